@@ -41,3 +41,5 @@ target_include_directories(luabind SYSTEM PUBLIC ${LUABIND_SOURCE_DIR} ${CMAKE_B
 target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11)
 target_compile_options(luabind PRIVATE -w)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
+
+find_package(SDL2 REQUIRED)
