@@ -1,0 +1,51 @@
+#pragma once
+// The parts the application object makes but whose classes live in other
+// layers (the 3-D back end, the widget toolkit, sound, the resource
+// managers, images). Each layer registers its maker here before the
+// application is constructed; a part that is needed but not registered is a
+// fatal error (talvo::Exception naming the part).
+
+#include <functional>
+#include <memory>
+
+#include "platform/win/win_window.h"
+
+namespace talvo::resources {
+class ResourceManager;
+}
+
+namespace Kiln {
+
+class KilnAppBase;
+class D3DInterface;
+class WidgetManager;
+class ResourceManager;
+class SoundManager;
+class MusicInterface;
+class MemoryImage;
+
+enum class MusicKind { Silent, Fmod, Bass };
+
+struct AppParts {
+    std::function<std::unique_ptr<D3DInterface>(KilnAppBase&)> makeD3DInterface;
+    std::function<std::unique_ptr<WidgetManager>(KilnAppBase&)> makeWidgetManager;
+    // The framework resource manager.
+    std::function<std::unique_ptr<ResourceManager>(KilnAppBase&)> makeResourceManager;
+    // The studio's registry of resource loaders, and the registration of the
+    // image and font loaders in it.
+    std::function<std::shared_ptr<talvo::resources::ResourceManager>()> makeResourceRegistry;
+    std::function<void(KilnAppBase&)> registerResourceLoaders;
+    // window is null when the program runs without sound.
+    std::function<std::unique_ptr<SoundManager>(KilnAppBase&, platform::hwnd window, bool useFmod)> makeSoundManager;
+    std::function<std::unique_ptr<MusicInterface>(KilnAppBase&, MusicKind kind, platform::hwnd window)>
+        makeMusicInterface;
+    // Operations on the registered memory images.
+    std::function<void(MemoryImage*)> reinitialiseImage;
+    std::function<void(MemoryImage*)> dropDerivedBuffers;
+    std::function<void(MemoryImage*)> dropBuffersAndTextures;
+};
+
+// The process-wide makers.
+AppParts& GetAppParts();
+
+} // namespace Kiln

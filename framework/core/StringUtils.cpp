@@ -1,0 +1,463 @@
+#include "framework/core/StringUtils.h"
+
+#include "platform/posix/folders.h"
+#include "platform/posix/dirs.h"
+#include "platform/posix/file.h"
+#include "tv/Text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace Kiln {
+
+namespace {
+
+wchar_t UpperWide(wchar_t c)
+{
+    if (c >= L'a' && c <= L'z')
+        return c - L'a' + L'A';
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 0x50;
+    if (c == 0xFF)
+        return 0x178;
+    return c;
+}
+
+} // namespace
+
+std::wstring StringToWString(const std::string& text)
+{
+    std::wstring result;
+    result.reserve(text.size());
+    for (char c : text)
+        result.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::wstring StringToWString(const char* text)
+{
+    return StringToWString(std::string(text ? text : ""));
+}
+
+std::string WStringToString(const std::wstring& text)
+{
+    std::string result;
+    if (text.empty() || talvo::to_narrow(text.data(), text.size(), result, talvo::CP_1251) < 0)
+        return {};
+    if (result.size() != text.size())
+        return {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (result[i] != '?' || text[i] == L'?')
+            continue;
+        // Not in the code page: characters up to 255 keep their value, so
+        // text widened byte by byte narrows back unchanged.
+        if (text[i] < 0 || text[i] > 0xFF)
+            return {};
+        result[i] = static_cast<char>(static_cast<unsigned char>(text[i]));
+    }
+    return result;
+}
+
+std::string WStringToString(const wchar_t* text)
+{
+    return WStringToString(std::wstring(text ? text : L""));
+}
+
+std::string StringToLower(const std::string& text)
+{
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::wstring WStringToUpper(const std::wstring& text)
+{
+    std::wstring result = text;
+    for (wchar_t& c : result)
+        c = UpperWide(c);
+    return result;
+}
+
+namespace {
+
+// Reads the arguments of one va_list in order.
+class ArgReader {
+public:
+    explicit ArgReader(va_list args) { va_copy(mArgs, args); }
+    ~ArgReader() { va_end(mArgs); }
+    ArgReader(const ArgReader&) = delete;
+    ArgReader& operator=(const ArgReader&) = delete;
+
+    template <typename T>
+    T Next()
+    {
+        return va_arg(mArgs, T);
+    }
+
+private:
+    va_list mArgs;
+};
+
+template <typename CharT>
+void AppendAscii(std::basic_string<CharT>& out, const char* text, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(static_cast<CharT>(static_cast<unsigned char>(text[i])));
+}
+
+// Formats one numeric conversion with the C library (its output is ASCII).
+template <typename CharT, typename T>
+void AppendNumber(std::basic_string<CharT>& out, const std::string& piece, T value)
+{
+    char stack[128];
+    const int n = std::snprintf(stack, sizeof stack, piece.c_str(), value);
+    if (n < 0)
+        return;
+    if (static_cast<std::size_t>(n) < sizeof stack) {
+        AppendAscii(out, stack, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string heap(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(heap.data(), heap.size(), piece.c_str(), value);
+    AppendAscii(out, heap.data(), static_cast<std::size_t>(n));
+}
+
+template <typename CharT>
+void AppendPadded(std::basic_string<CharT>& out, const std::basic_string<CharT>& text, int width, bool left)
+{
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > text.size()
+                                ? static_cast<std::size_t>(width) - text.size()
+                                : 0;
+    if (!left)
+        out.append(pad, CharT(' '));
+    out += text;
+    if (left)
+        out.append(pad, CharT(' '));
+}
+
+// Characters before the terminator, at most precision of them when it is set
+// (the text need not be terminated then).
+template <typename T>
+std::size_t BoundedLength(const T* text, int precision)
+{
+    std::size_t n = 0;
+    while ((precision < 0 || n < static_cast<std::size_t>(precision)) && text[n])
+        ++n;
+    return n;
+}
+
+std::basic_string<char> ConvertText(const std::wstring& text, char*)
+{
+    return WStringToString(text);
+}
+std::basic_string<wchar_t> ConvertText(const std::wstring& text, wchar_t*)
+{
+    return text;
+}
+std::basic_string<char> ConvertText(const std::string& text, char*)
+{
+    return text;
+}
+std::basic_string<wchar_t> ConvertText(const std::string& text, wchar_t*)
+{
+    return StringToWString(text);
+}
+
+// printf over a va_list. Numbers go through the C library conversion by
+// conversion; texts and characters are converted here (narrow text widens
+// byte for byte, wide text narrows to code page 1251), so the result never
+// depends on the process locale's character set. "%n" writes nothing;
+// positional arguments are not supported and are copied as written.
+template <typename CharT>
+std::basic_string<CharT> FormatImpl(const CharT* format, va_list args)
+{
+    std::basic_string<CharT> out;
+    if (!format)
+        return out;
+    ArgReader reader(args);
+    CharT* const tag = nullptr;
+    const CharT* p = format;
+    while (*p) {
+        if (*p != CharT('%')) {
+            out.push_back(*p++);
+            continue;
+        }
+        const CharT* const pieceStart = p++;
+        if (*p == CharT('%')) {
+            out.push_back(CharT('%'));
+            ++p;
+            continue;
+        }
+        std::string flags;
+        while (*p == CharT('-') || *p == CharT('+') || *p == CharT(' ') || *p == CharT('#') || *p == CharT('0') ||
+               *p == CharT('\''))
+            flags.push_back(static_cast<char>(*p++));
+        bool left = flags.find('-') != std::string::npos;
+
+        int width = -1;
+        if (*p == CharT('*')) {
+            width = reader.Next<int>();
+            if (width < 0) {
+                left = true;
+                flags.push_back('-');
+                width = -width;
+            }
+            ++p;
+        } else {
+            while (*p >= CharT('0') && *p <= CharT('9'))
+                width = (width < 0 ? 0 : width) * 10 + static_cast<int>(*p++ - CharT('0'));
+        }
+        int precision = -1;
+        if (*p == CharT('.')) {
+            ++p;
+            precision = 0;
+            if (*p == CharT('*')) {
+                precision = reader.Next<int>();
+                ++p;
+            } else {
+                while (*p >= CharT('0') && *p <= CharT('9'))
+                    precision = precision * 10 + static_cast<int>(*p++ - CharT('0'));
+            }
+        }
+        std::string length;
+        while (*p == CharT('h') || *p == CharT('l') || *p == CharT('L') || *p == CharT('q') || *p == CharT('j') ||
+               *p == CharT('z') || *p == CharT('t'))
+            length.push_back(static_cast<char>(*p++));
+        const CharT conversion = *p;
+        if (conversion)
+            ++p;
+
+        std::string piece = "%" + flags;
+        if (width >= 0)
+            piece += std::to_string(width);
+        if (precision >= 0)
+            piece += "." + std::to_string(precision);
+
+        const bool wideArg = length == "l" || length == "ll";
+        switch (conversion) {
+        case CharT('d'):
+        case CharT('i'):
+            piece += "lld";
+            if (length == "l")
+                AppendNumber(out, piece, static_cast<long long>(reader.Next<long>()));
+            else if (length == "ll" || length == "q")
+                AppendNumber(out, piece, reader.Next<long long>());
+            else if (length == "j")
+                AppendNumber(out, piece, static_cast<long long>(reader.Next<std::intmax_t>()));
+            else if (length == "z" || length == "t")
+                AppendNumber(out, piece, static_cast<long long>(reader.Next<std::ptrdiff_t>()));
+            else if (length == "h")
+                AppendNumber(out, piece, static_cast<long long>(static_cast<short>(reader.Next<int>())));
+            else if (length == "hh")
+                AppendNumber(out, piece, static_cast<long long>(static_cast<signed char>(reader.Next<int>())));
+            else
+                AppendNumber(out, piece, static_cast<long long>(reader.Next<int>()));
+            break;
+        case CharT('o'):
+        case CharT('u'):
+        case CharT('x'):
+        case CharT('X'):
+            piece += "ll";
+            piece.push_back(static_cast<char>(conversion));
+            if (length == "l")
+                AppendNumber(out, piece, static_cast<unsigned long long>(reader.Next<unsigned long>()));
+            else if (length == "ll" || length == "q")
+                AppendNumber(out, piece, reader.Next<unsigned long long>());
+            else if (length == "j")
+                AppendNumber(out, piece, static_cast<unsigned long long>(reader.Next<std::uintmax_t>()));
+            else if (length == "z" || length == "t")
+                AppendNumber(out, piece, static_cast<unsigned long long>(reader.Next<std::size_t>()));
+            else if (length == "h")
+                AppendNumber(out, piece,
+                             static_cast<unsigned long long>(static_cast<unsigned short>(reader.Next<unsigned>())));
+            else if (length == "hh")
+                AppendNumber(out, piece,
+                             static_cast<unsigned long long>(static_cast<unsigned char>(reader.Next<unsigned>())));
+            else
+                AppendNumber(out, piece, static_cast<unsigned long long>(reader.Next<unsigned>()));
+            break;
+        case CharT('f'):
+        case CharT('F'):
+        case CharT('e'):
+        case CharT('E'):
+        case CharT('g'):
+        case CharT('G'):
+        case CharT('a'):
+        case CharT('A'):
+            if (length == "L") {
+                piece += "L";
+                piece.push_back(static_cast<char>(conversion));
+                AppendNumber(out, piece, reader.Next<long double>());
+            } else {
+                piece.push_back(static_cast<char>(conversion));
+                AppendNumber(out, piece, reader.Next<double>());
+            }
+            break;
+        case CharT('p'):
+            piece += "p";
+            AppendNumber(out, piece, reader.Next<void*>());
+            break;
+        case CharT('c'):
+            if (wideArg)
+                AppendPadded(out, ConvertText(std::wstring(1, static_cast<wchar_t>(reader.Next<wint_t>())), tag),
+                             width, left);
+            else
+                AppendPadded(out, ConvertText(std::string(1, static_cast<char>(reader.Next<int>())), tag), width,
+                             left);
+            break;
+        case CharT('s'):
+            if (wideArg) {
+                const wchar_t* text = reader.Next<const wchar_t*>();
+                if (!text)
+                    text = L"(null)";
+                const std::size_t n = BoundedLength(text, precision);
+                AppendPadded(out, ConvertText(std::wstring(text, n), tag), width, left);
+            } else {
+                const char* text = reader.Next<const char*>();
+                if (!text)
+                    text = "(null)";
+                const std::size_t n = BoundedLength(text, precision);
+                AppendPadded(out, ConvertText(std::string(text, n), tag), width, left);
+            }
+            break;
+        case CharT('n'):
+            reader.Next<void*>(); // never written through
+            break;
+        default:
+            // Unknown or positional: copy the conversion as written.
+            out.append(pieceStart, p);
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FormatString(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string result = FormatStringV(format, args);
+    va_end(args);
+    return result;
+}
+
+std::string FormatStringV(const char* format, va_list args)
+{
+    return FormatImpl(format, args);
+}
+
+std::wstring FormatWString(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring result = FormatWStringV(format, args);
+    va_end(args);
+    return result;
+}
+
+std::wstring FormatWStringV(const wchar_t* format, va_list args)
+{
+    return FormatImpl(format, args);
+}
+
+std::wstring GroupThousands(std::int32_t value)
+{
+    if (value < 0)
+        return {};
+    if (value == 0)
+        return L"0";
+    std::wstring reversed;
+    int digits = 0;
+    for (std::int32_t v = value; v > 0; v /= 10) {
+        if (digits > 0 && digits % 3 == 0)
+            reversed.push_back(L',');
+        reversed.push_back(static_cast<wchar_t>(L'0' + v % 10));
+        ++digits;
+    }
+    return std::wstring(reversed.rbegin(), reversed.rend());
+}
+
+std::string ResolvePath(const std::string& relative, const std::string& folderIn)
+{
+    if (relative.size() >= 2 && relative[1] == ':')
+        return relative;
+    const bool backslash =
+        relative.find('\\') != std::string::npos || folderIn.find('\\') != std::string::npos;
+    const char sep = backslash ? '\\' : '/';
+    const char other = backslash ? '/' : '\\';
+
+    std::string drive;
+    std::string folder = folderIn;
+    if (folder.size() >= 2 && folder[1] == ':') {
+        drive = folder.substr(0, 2);
+        folder.erase(0, 2);
+    }
+    auto isSep = [](char c) { return c == '/' || c == '\\'; };
+    if (!folder.empty() && !isSep(folder.back()))
+        folder += sep;
+
+    std::string rest = relative;
+    while (!folder.empty()) {
+        const std::size_t cut = rest.find_first_of("/\\");
+        if (cut == std::string::npos)
+            break;
+        const std::string part = rest.substr(0, cut);
+        rest.erase(0, cut + 1);
+        if (part == "..") {
+            // The folder ends with a separator; its last name precedes it.
+            const std::size_t prev = folder.find_last_of("/\\", folder.size() - 2);
+            const std::size_t start = prev == std::string::npos ? 0 : prev + 1;
+            const std::string last = folder.substr(start, folder.size() - 1 - start);
+            if (last == "..")
+                folder += std::string("..") + sep;
+            else if (!last.empty())
+                folder.erase(start);
+            // A folder that is only a separator (the root) stays.
+        } else if (part.empty()) {
+            folder = std::string(1, sep);
+            break;
+        } else if (part != ".") {
+            folder += part;
+            folder += sep;
+            break;
+        }
+    }
+    std::string result = drive + folder + rest;
+    for (char& c : result)
+        if (c == other)
+            c = sep;
+    return result;
+}
+
+std::string CurrentDirectory()
+{
+    return platform::current_folder();
+}
+
+std::string ResolveFromCurrentDirectory(const std::string& relative)
+{
+    return ResolvePath(relative, CurrentDirectory());
+}
+
+bool DeleteTree(const std::string& folder)
+{
+    if (folder.size() < 2)
+        return false;
+    std::string path = platform::resolve_path(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    // Links inside are removed as links, never followed; a folder path that
+    // is itself a link is refused.
+    return platform::remove_tree(path.c_str());
+}
+
+} // namespace Kiln

@@ -1,0 +1,233 @@
+// The software Direct3D 9 device: states, resources, scenes and draw calls,
+// presentation, loss and reset. Draw calls are validated and journalled and
+// then handed to the rasteriser set on the device; without one nothing is
+// drawn.
+#pragma once
+
+#include "platform/d3d9/machine.h"
+#include "platform/d3d9/resources.h"
+#include "platform/d3d9/states.h"
+#include "platform/d3d9/types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::d3d9 {
+
+class direct3d;
+
+struct stream_binding {
+    vertex_buffer* buffer = nullptr;
+    std::uint32_t offset = 0;
+    std::uint32_t stride = 0;
+};
+
+// Everything a draw call depends on.
+struct device_state {
+    // Pixel samplers 0-15, the displacement-map sampler, four vertex samplers.
+    static constexpr std::uint32_t sampler_slots = pixel_samplers + 1 + vertex_samplers;
+    static constexpr std::uint32_t stream_slots = 16;
+    // View, projection, eight texture transforms, 256 world matrices.
+    static constexpr std::uint32_t transform_slots = 2 + 8 + 256;
+
+    std::array<std::uint32_t, max_render_state + 1> render{};
+    std::array<std::array<std::uint32_t, max_texture_stage_state + 1>, texture_stages> stage{};
+    std::array<std::array<std::uint32_t, max_sampler_state + 1>, sampler_slots> sampler{};
+    std::array<texture*, sampler_slots> textures{};
+    std::array<stream_binding, stream_slots> streams{};
+    std::array<matrix, transform_slots> transforms{};
+    viewport view;
+    rect scissor;
+    std::uint32_t fvf = 0;
+    bool software_vertex_processing = false;
+    surface* render_target = nullptr;
+    surface* depth_stencil = nullptr;
+    std::uint32_t current_palette = 0xFFFF;
+    bool in_scene = false;
+
+    // Slot of a sampler or texture stage number; -1 when there is none.
+    static int sampler_slot(std::uint32_t sampler);
+    // Slot of a transform state; -1 when there is none.
+    static int transform_slot(std::uint32_t state);
+};
+
+// One validated draw call.
+struct draw_call {
+    primitive_type type = pt_triangle_list;
+    std::uint32_t primitive_count = 0;
+    // The first vertex of the call and the number of vertices it uses.
+    const std::uint8_t* vertices = nullptr;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t stride = 0;
+    std::uint32_t fvf = 0;
+    const device_state* state = nullptr;
+    surface* render_target = nullptr;
+    surface* depth_stencil = nullptr;
+};
+
+// Turns draw calls into pixels of the render target.
+class rasterizer {
+public:
+    virtual ~rasterizer() = default;
+    virtual void draw(const draw_call& call) = 0;
+};
+
+// Receives every presented back buffer (the window layer shows it).
+class present_target {
+public:
+    virtual ~present_target() = default;
+    virtual void present(const surface& back_buffer, window_handle window) = 0;
+};
+
+// A presented back buffer as 0xAARRGGBB pixels.
+struct frame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+class device : public object {
+public:
+    // Frame and lifecycle.
+    hresult test_cooperative_level();
+    hresult reset(present_parameters* params);
+    hresult present(const rect* source, const rect* dest, window_handle override_window,
+                    const void* dirty_region);
+    hresult get_device_caps(caps* out);
+    hresult get_direct3d(direct3d** out);
+    hresult get_display_mode(std::uint32_t swap_chain, display_mode* out);
+
+    // States.
+    hresult set_render_state(render_state state, std::uint32_t value);
+    hresult get_render_state(render_state state, std::uint32_t* value);
+    hresult set_texture_stage_state(std::uint32_t stage, texture_stage_state type, std::uint32_t value);
+    hresult get_texture_stage_state(std::uint32_t stage, texture_stage_state type, std::uint32_t* value);
+    hresult set_sampler_state(std::uint32_t sampler, sampler_state type, std::uint32_t value);
+    hresult get_sampler_state(std::uint32_t sampler, sampler_state type, std::uint32_t* value);
+    hresult set_texture(std::uint32_t stage, texture* t);
+    hresult get_texture(std::uint32_t stage, texture** out);
+    hresult set_stream_source(std::uint32_t stream, vertex_buffer* buffer, std::uint32_t offset,
+                              std::uint32_t stride);
+    hresult get_stream_source(std::uint32_t stream, vertex_buffer** buffer, std::uint32_t* offset,
+                              std::uint32_t* stride);
+    hresult set_transform(std::uint32_t state, const matrix* m);
+    hresult get_transform(std::uint32_t state, matrix* out);
+    hresult set_viewport(const viewport* vp);
+    hresult get_viewport(viewport* out);
+    hresult set_scissor_rect(const rect* r);
+    hresult get_scissor_rect(rect* out);
+    hresult set_fvf(std::uint32_t fvf);
+    hresult get_fvf(std::uint32_t* out);
+    hresult set_vertex_shader(vertex_shader* shader);
+    hresult get_vertex_shader(vertex_shader** out);
+    hresult set_pixel_shader(pixel_shader* shader);
+    hresult get_pixel_shader(pixel_shader** out);
+    hresult set_software_vertex_processing(bool software);
+    bool get_software_vertex_processing();
+
+    // Render targets.
+    hresult set_render_target(std::uint32_t index, surface* target);
+    hresult get_render_target(std::uint32_t index, surface** out);
+    hresult set_depth_stencil_surface(surface* depth);
+    hresult get_depth_stencil_surface(surface** out);
+    hresult get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, back_buffer_type type,
+                            surface** out);
+
+    // Scenes and drawing.
+    hresult clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags,
+                  std::uint32_t color, float z, std::uint32_t stencil);
+    hresult begin_scene();
+    hresult end_scene();
+    hresult draw_primitive(primitive_type type, std::uint32_t start_vertex,
+                           std::uint32_t primitive_count);
+    hresult draw_primitive_up(primitive_type type, std::uint32_t primitive_count,
+                              const void* vertices, std::uint32_t stride);
+
+    // Resources.
+    hresult create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                           std::uint32_t usage, format fmt, pool p, texture** out,
+                           void* shared_handle);
+    hresult create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
+                                 pool p, vertex_buffer** out, void* shared_handle);
+    hresult create_offscreen_plain_surface(std::uint32_t width, std::uint32_t height, format fmt,
+                                           pool p, surface** out, void* shared_handle);
+
+    // Copies between surfaces.
+    hresult stretch_rect(surface* source, const rect* source_rect, surface* dest,
+                         const rect* dest_rect, texture_filter filter);
+    hresult get_render_target_data(surface* render_target, surface* dest);
+    hresult update_texture(texture* source, texture* dest);
+    hresult update_surface(surface* source, const rect* source_rect, surface* dest,
+                           const point* dest_point);
+
+    // Palettes.
+    hresult set_palette_entries(std::uint32_t slot, const palette_entry* entries);
+    hresult get_palette_entries(std::uint32_t slot, palette_entry* out);
+    hresult set_current_texture_palette(std::uint32_t slot);
+    hresult get_current_texture_palette(std::uint32_t* out);
+
+    // Stand-in controls.
+    // The device is lost: present reports it; the next `lost_checks` calls of
+    // test_cooperative_level report it lost, later ones not reset, until a
+    // reset succeeds.
+    void simulate_loss(std::uint32_t lost_checks = 1);
+    bool is_lost() const;
+    void set_rasterizer(rasterizer* r);
+    void set_present_target(present_target* t);
+    const device_state& state() const { return state_; }
+    const present_parameters& parameters() const { return params_; }
+    std::uint32_t behavior_flags() const { return behavior_; }
+    device_type type() const { return type_; }
+    std::uint32_t adapter() const { return adapter_; }
+    // The back buffer as it was at the last successful present.
+    frame last_presented() const;
+    std::uint32_t present_count() const { return present_count_; }
+    // Live default-pool textures and buffers created on this device.
+    std::size_t default_pool_resources() const;
+
+private:
+    friend class direct3d;
+    device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus,
+           std::uint32_t behavior, const present_parameters& params, const adapter_config& config,
+           std::uint32_t pitch_alignment);
+    ~device() override;
+
+    enum class loss { none, lost, not_reset };
+
+    void build_swap_chain();
+    void release_swap_chain();
+    void reset_states();
+    void unbind_all();
+    bool swap_chain_held() const;
+    hresult validate_draw(primitive_type type, std::uint32_t primitive_count) const;
+    void draw(const draw_call& call);
+    void capture_frame();
+
+    direct3d* d3d_;
+    std::uint32_t adapter_;
+    device_type type_;
+    window_handle focus_;
+    std::uint32_t behavior_;
+    present_parameters params_;
+    device_kind_config kind_;
+    std::shared_ptr<detail::device_core> core_;
+
+    device_state state_;
+    std::vector<surface*> back_buffers_;
+    surface* auto_depth_ = nullptr;
+    std::vector<std::optional<std::array<palette_entry, 256>>> palettes_;
+
+    loss loss_ = loss::none;
+    std::uint32_t lost_checks_ = 0;
+    rasterizer* rasterizer_ = nullptr;
+    present_target* present_target_ = nullptr;
+    texels presented_;
+    std::uint32_t present_count_ = 0;
+};
+
+} // namespace platform::d3d9

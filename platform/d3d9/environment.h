@@ -1,0 +1,48 @@
+// Inner services of the Direct3D 9 stand-in shared by its source files.
+#pragma once
+
+#include "platform/d3d9/machine.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+namespace platform::d3d9::detail {
+
+// Takes a pending failure of the call; true when one was pending.
+bool take_failure(const char* call, hresult& result);
+
+// The display mode an adapter shows now (the desktop, or the mode of a
+// full-screen device).
+display_mode current_display_mode(std::uint32_t adapter);
+void set_display_mode(std::uint32_t adapter, const display_mode& mode);
+void restore_display_mode(std::uint32_t adapter);
+
+bool query_window_size(window_handle window, std::uint32_t& width, std::uint32_t& height);
+
+template <class T>
+std::uint64_t to_arg(T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<std::uintptr_t>(value);
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<std::uint64_t>(value);
+    else if constexpr (std::is_floating_point_v<T>)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    else if constexpr (std::is_signed_v<T>)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    else
+        return static_cast<std::uint64_t>(value);
+}
+
+// Records a finished call and returns its result.
+template <class... A>
+hresult done(const void* object, const char* call, hresult result, A... args)
+{
+    journal& j = the_journal();
+    if (j.enabled())
+        j.record(object, call, result, {to_arg(args)...});
+    return result;
+}
+
+} // namespace platform::d3d9::detail

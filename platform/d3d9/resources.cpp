@@ -1,0 +1,344 @@
+#include "platform/d3d9/core.h"
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/environment.h"
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/resources.h"
+
+#include <algorithm>
+
+namespace platform::d3d9 {
+
+using detail::done;
+
+object::~object() = default;
+
+std::uint32_t object::add_ref()
+{
+    return ++refs_;
+}
+
+std::uint32_t object::release()
+{
+    const std::uint32_t n = --refs_;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+std::uint32_t object::ref_count() const
+{
+    return refs_;
+}
+
+resource::resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p,
+                   std::uint32_t usage, format fmt, bool counted_in_pool)
+    : core_(std::move(core)), type_(type), pool_(p), usage_(usage), format_(fmt),
+      counted_(counted_in_pool && p == pool_default)
+{
+    if (counted_) {
+        std::lock_guard lock(core_->mutex);
+        core_->default_pool.insert(this);
+    }
+}
+
+resource::~resource()
+{
+    if (counted_) {
+        std::lock_guard lock(core_->mutex);
+        core_->default_pool.erase(this);
+    }
+}
+
+hresult resource::get_device(device** out)
+{
+    std::lock_guard lock(core_->mutex);
+    if (!out || !core_->owner)
+        return done(this, "resource.get_device", err_invalid_call);
+    core_->owner->add_ref();
+    *out = core_->owner;
+    return done(this, "resource.get_device", ok);
+}
+
+namespace detail {
+
+texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::uint32_t alignment)
+{
+    texels t;
+    t.width = width;
+    t.height = height;
+    t.fmt = fmt;
+    t.bytes_per_texel = storage_bytes(fmt);
+    const std::uint64_t row = std::uint64_t(width) * t.bytes_per_texel;
+    const std::uint64_t pitch = (row + alignment - 1) / alignment * alignment;
+    t.pitch = static_cast<std::int32_t>(pitch);
+    t.bytes.assign(static_cast<std::size_t>(pitch * height), 0);
+    return t;
+}
+
+} // namespace detail
+
+// Surfaces.
+
+surface::surface(std::shared_ptr<detail::device_core> core, kind k, texture* container,
+                 std::uint32_t level, std::uint32_t width, std::uint32_t height, format fmt,
+                 pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool)
+    : resource(core, rtype_surface, p, usage, fmt, counted_in_pool), kind_(k),
+      container_(container), level_(level), multisample_(ms),
+      texels_(detail::make_texels(width, height, fmt, core->pitch_alignment))
+{
+}
+
+std::uint32_t surface::add_ref()
+{
+    return container_ ? container_->add_ref() : object::add_ref();
+}
+
+std::uint32_t surface::release()
+{
+    return container_ ? container_->release() : object::release();
+}
+
+std::uint32_t surface::ref_count() const
+{
+    return container_ ? container_->ref_count() : object::ref_count();
+}
+
+hresult surface::get_desc(surface_desc* out)
+{
+    if (!out)
+        return done(this, "surface.get_desc", err_invalid_call);
+    out->fmt = fmt();
+    out->type = rtype_surface;
+    out->usage = usage();
+    out->pool_kind = pool_kind();
+    out->multisample = multisample_;
+    out->multisample_quality = 0;
+    out->width = texels_.width;
+    out->height = texels_.height;
+    return done(this, "surface.get_desc", ok);
+}
+
+std::uint32_t surface::read_pixel(std::uint32_t x, std::uint32_t y) const
+{
+    std::uint32_t argb = 0;
+    if (x < texels_.width && y < texels_.height)
+        decode_texel(texels_.fmt, texels_.at(x, y), argb);
+    return argb;
+}
+
+hresult surface::lock_texels(const char* call, locked_rect* out, const rect* area, std::uint32_t flags)
+{
+    std::lock_guard lock(core_->mutex);
+    const auto fail = [&] { return done(this, call, err_invalid_call, flags); };
+    if (hresult hr; detail::take_failure(call, hr))
+        return done(this, call, hr, flags);
+    if (!out || locked_)
+        return fail();
+
+    bool lockable = true;
+    switch (kind_) {
+    case kind::texture_level:
+        if ((usage() & (usage_render_target | usage_depth_stencil)) != 0)
+            lockable = (usage() & usage_depth_stencil) && is_lockable_depth_format(fmt());
+        else if (pool_kind() == pool_default)
+            lockable = (usage() & usage_dynamic) != 0;
+        break;
+    case kind::back_buffer:
+        lockable = core_->owner &&
+                   (core_->owner->parameters().flags & present_flag_lockable_back_buffer) != 0 &&
+                   multisample_ == multisample_none;
+        break;
+    case kind::depth_stencil:
+        lockable = is_lockable_depth_format(fmt());
+        break;
+    case kind::offscreen:
+        break;
+    }
+    if (!lockable)
+        return fail();
+    if ((flags & lock_discard) && ((usage() & usage_dynamic) == 0 || (flags & lock_read_only)))
+        return fail();
+
+    rect r{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
+    if (area) {
+        if (area->left < 0 || area->top < 0 || area->left >= area->right || area->top >= area->bottom ||
+            area->right > r.right || area->bottom > r.bottom)
+            return fail();
+        r = *area;
+    }
+    if (container_ && !(flags & (lock_read_only | lock_no_dirty_update)))
+        container_->mark_dirty(level_, r);
+
+    locked_ = true;
+    out->pitch = texels_.pitch;
+    out->bits = texels_.at(static_cast<std::uint32_t>(r.left), static_cast<std::uint32_t>(r.top));
+    return done(this, call, ok, flags, r.left, r.top, r.right, r.bottom);
+}
+
+hresult surface::unlock_texels(const char* call)
+{
+    std::lock_guard lock(core_->mutex);
+    if (hresult hr; detail::take_failure(call, hr))
+        return done(this, call, hr);
+    if (!locked_)
+        return done(this, call, err_invalid_call);
+    locked_ = false;
+    return done(this, call, ok);
+}
+
+hresult surface::lock_rect(locked_rect* out, const rect* area, std::uint32_t flags)
+{
+    return lock_texels("surface.lock_rect", out, area, flags);
+}
+
+hresult surface::unlock_rect()
+{
+    return unlock_texels("surface.unlock_rect");
+}
+
+// Textures.
+
+texture::texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t levels, std::uint32_t usage, format fmt, pool p)
+    : resource(core, rtype_texture, p, usage, fmt, true)
+{
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        const std::uint32_t w = std::max(1u, width >> i);
+        const std::uint32_t h = std::max(1u, height >> i);
+        levels_.push_back(new surface(core, surface::kind::texture_level, this, i, w, h, fmt, p,
+                                      usage, multisample_none, false));
+    }
+    dirty_rect_ = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+}
+
+texture::~texture()
+{
+    for (surface* s : levels_)
+        delete s;
+}
+
+std::uint32_t texture::get_level_count() const
+{
+    return static_cast<std::uint32_t>(levels_.size());
+}
+
+hresult texture::get_level_desc(std::uint32_t level, surface_desc* out)
+{
+    if (level >= levels_.size() || !out)
+        return done(this, "texture.get_level_desc", err_invalid_call, level);
+    levels_[level]->get_desc(out);
+    return done(this, "texture.get_level_desc", ok, level);
+}
+
+hresult texture::get_surface_level(std::uint32_t level, surface** out)
+{
+    if (hresult hr; detail::take_failure("texture.get_surface_level", hr))
+        return done(this, "texture.get_surface_level", hr, level);
+    if (level >= levels_.size() || !out)
+        return done(this, "texture.get_surface_level", err_invalid_call, level);
+    add_ref();
+    *out = levels_[level];
+    return done(this, "texture.get_surface_level", ok, level);
+}
+
+hresult texture::lock_rect(std::uint32_t level, locked_rect* out, const rect* area, std::uint32_t flags)
+{
+    if (level >= levels_.size())
+        return done(this, "texture.lock_rect", err_invalid_call, flags);
+    return levels_[level]->lock_texels("texture.lock_rect", out, area, flags);
+}
+
+hresult texture::unlock_rect(std::uint32_t level)
+{
+    if (level >= levels_.size())
+        return done(this, "texture.unlock_rect", err_invalid_call);
+    return levels_[level]->unlock_texels("texture.unlock_rect");
+}
+
+hresult texture::add_dirty_rect(const rect* area)
+{
+    std::lock_guard lock(core_->mutex);
+    const rect whole{0, 0, static_cast<std::int32_t>(width()), static_cast<std::int32_t>(height())};
+    if (!area) {
+        dirty_ = true;
+        dirty_rect_ = whole;
+        return done(this, "texture.add_dirty_rect", ok, 0);
+    }
+    if (area->left < 0 || area->top < 0 || area->left >= area->right || area->top >= area->bottom ||
+        area->right > whole.right || area->bottom > whole.bottom)
+        return done(this, "texture.add_dirty_rect", err_invalid_call, 1);
+    mark_dirty(0, *area);
+    return done(this, "texture.add_dirty_rect", ok, 1);
+}
+
+void texture::mark_dirty(std::uint32_t level, const rect& area)
+{
+    // Scale the region up to level 0, covering every texel it touches.
+    rect r{area.left << level, area.top << level, area.right << level, area.bottom << level};
+    r.right = std::min<std::int32_t>(r.right, static_cast<std::int32_t>(width()));
+    r.bottom = std::min<std::int32_t>(r.bottom, static_cast<std::int32_t>(height()));
+    if (!dirty_) {
+        dirty_rect_ = r;
+        dirty_ = true;
+        return;
+    }
+    dirty_rect_.left = std::min(dirty_rect_.left, r.left);
+    dirty_rect_.top = std::min(dirty_rect_.top, r.top);
+    dirty_rect_.right = std::max(dirty_rect_.right, r.right);
+    dirty_rect_.bottom = std::max(dirty_rect_.bottom, r.bottom);
+}
+
+// Vertex buffers.
+
+vertex_buffer::vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length,
+                             std::uint32_t usage, std::uint32_t fvf, pool p)
+    : resource(std::move(core), rtype_vertex_buffer, p, usage, fmt_vertexdata, true),
+      bytes_(length, 0), fvf_(fvf)
+{
+}
+
+hresult vertex_buffer::lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
+{
+    std::lock_guard lock(core_->mutex);
+    if (hresult hr; detail::take_failure("vertex_buffer.lock", hr))
+        return done(this, "vertex_buffer.lock", hr, offset, size, flags);
+    const auto fail = [&] { return done(this, "vertex_buffer.lock", err_invalid_call, offset, size, flags); };
+    if (!data)
+        return fail();
+    const std::uint64_t end = size == 0 ? bytes_.size() : std::uint64_t(offset) + size;
+    if (offset > bytes_.size() || end > bytes_.size())
+        return fail();
+    if ((flags & (lock_discard | lock_no_overwrite)) && (usage() & usage_dynamic) == 0)
+        return fail();
+    if ((flags & lock_discard) && (flags & lock_read_only))
+        return fail();
+    ++locks_;
+    *data = bytes_.data() + offset;
+    return done(this, "vertex_buffer.lock", ok, offset, size, flags);
+}
+
+hresult vertex_buffer::unlock()
+{
+    std::lock_guard lock(core_->mutex);
+    if (hresult hr; detail::take_failure("vertex_buffer.unlock", hr))
+        return done(this, "vertex_buffer.unlock", hr);
+    if (locks_ == 0)
+        return done(this, "vertex_buffer.unlock", err_invalid_call);
+    --locks_;
+    return done(this, "vertex_buffer.unlock", ok);
+}
+
+hresult vertex_buffer::get_desc(vertex_buffer_desc* out)
+{
+    if (!out)
+        return done(this, "vertex_buffer.get_desc", err_invalid_call);
+    out->fmt = fmt_vertexdata;
+    out->type = rtype_vertex_buffer;
+    out->usage = usage();
+    out->pool_kind = pool_kind();
+    out->size = length();
+    out->fvf = fvf_;
+    return done(this, "vertex_buffer.get_desc", ok);
+}
+
+} // namespace platform::d3d9

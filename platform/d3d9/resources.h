@@ -1,0 +1,196 @@
+// Reference-counted objects of the Direct3D 9 stand-in: textures, surfaces
+// and vertex buffers. Texels are stored in their format with a row pitch, as
+// a video driver keeps them.
+#pragma once
+
+#include "platform/d3d9/results.h"
+#include "platform/d3d9/types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform::d3d9 {
+
+class device;
+class texture;
+
+namespace detail {
+struct device_core;
+}
+
+// Base of every object of the stand-in. A new object holds one reference;
+// the last release deletes it.
+class object {
+public:
+    object(const object&) = delete;
+    object& operator=(const object&) = delete;
+
+    virtual std::uint32_t add_ref();
+    virtual std::uint32_t release();
+    // References held now (for tests).
+    virtual std::uint32_t ref_count() const;
+
+protected:
+    object() = default;
+    virtual ~object();
+
+private:
+    std::atomic<std::uint32_t> refs_{1};
+};
+
+class resource : public object {
+public:
+    // The device that created the resource, with a reference added; fails
+    // once that device is gone.
+    hresult get_device(device** out);
+
+    resource_type type() const { return type_; }
+    pool pool_kind() const { return pool_; }
+    std::uint32_t usage() const { return usage_; }
+    format fmt() const { return format_; }
+
+protected:
+    friend class device;
+    resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p,
+             std::uint32_t usage, format fmt, bool counted_in_pool);
+    ~resource() override;
+
+    std::shared_ptr<detail::device_core> core_;
+
+private:
+    resource_type type_;
+    pool pool_;
+    std::uint32_t usage_;
+    format format_;
+    bool counted_;
+};
+
+// Stored texels of one surface.
+struct texels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    format fmt = fmt_unknown;
+    std::int32_t pitch = 0;
+    std::uint32_t bytes_per_texel = 0;
+    std::vector<std::uint8_t> bytes;
+
+    std::uint8_t* at(std::uint32_t x, std::uint32_t y)
+    {
+        return bytes.data() + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * bytes_per_texel;
+    }
+    const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const
+    {
+        return bytes.data() + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * bytes_per_texel;
+    }
+};
+
+class surface : public resource {
+public:
+    enum class kind { texture_level, back_buffer, depth_stencil, offscreen };
+
+    // A level of a texture shares the reference count of its texture, so a
+    // held level keeps the texture alive.
+    std::uint32_t add_ref() override;
+    std::uint32_t release() override;
+    std::uint32_t ref_count() const override;
+
+    hresult get_desc(surface_desc* out);
+    hresult lock_rect(locked_rect* out, const rect* area, std::uint32_t flags);
+    hresult unlock_rect();
+
+    // Stand-in access for tests, the rasteriser and the presenting window.
+    kind surface_kind() const { return kind_; }
+    texture* container() const { return container_; }
+    std::uint32_t level_index() const { return level_; }
+    std::uint32_t width() const { return texels_.width; }
+    std::uint32_t height() const { return texels_.height; }
+    bool locked() const { return locked_; }
+    const texels& pixels() const { return texels_; }
+    texels& pixels() { return texels_; }
+    // The texel at (x, y) as 0xAARRGGBB; 0 outside the surface or for a
+    // format that has no colour conversion.
+    std::uint32_t read_pixel(std::uint32_t x, std::uint32_t y) const;
+
+private:
+    friend class device;
+    friend class texture;
+    surface(std::shared_ptr<detail::device_core> core, kind k, texture* container,
+            std::uint32_t level, std::uint32_t width, std::uint32_t height, format fmt,
+            pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool);
+
+    hresult lock_texels(const char* call, locked_rect* out, const rect* area, std::uint32_t flags);
+    hresult unlock_texels(const char* call);
+
+    kind kind_;
+    texture* container_;
+    std::uint32_t level_;
+    multisample_type multisample_;
+    texels texels_;
+    bool locked_ = false;
+};
+
+class texture : public resource {
+public:
+    std::uint32_t get_level_count() const;
+    hresult get_level_desc(std::uint32_t level, surface_desc* out);
+    hresult get_surface_level(std::uint32_t level, surface** out);
+    hresult lock_rect(std::uint32_t level, locked_rect* out, const rect* area, std::uint32_t flags);
+    hresult unlock_rect(std::uint32_t level);
+    // Marks a region of level 0 (everything for null) for the next
+    // update_texture from this texture.
+    hresult add_dirty_rect(const rect* area);
+
+    // Stand-in access.
+    surface* level(std::uint32_t i) const { return i < levels_.size() ? levels_[i] : nullptr; }
+    std::uint32_t width() const { return levels_.front()->width(); }
+    std::uint32_t height() const { return levels_.front()->height(); }
+    bool has_dirty_region() const { return dirty_; }
+    rect dirty_region() const { return dirty_rect_; }
+
+private:
+    friend class device;
+    friend class surface;
+    texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height,
+            std::uint32_t levels, std::uint32_t usage, format fmt, pool p);
+    ~texture() override;
+
+    void mark_dirty(std::uint32_t level, const rect& area);
+    void clear_dirty() { dirty_ = false; dirty_rect_ = {}; }
+
+    std::vector<surface*> levels_;
+    bool dirty_ = true;
+    rect dirty_rect_;
+};
+
+class vertex_buffer : public resource {
+public:
+    // A size of 0 locks from the offset to the end. Locks nest; every lock
+    // needs its unlock.
+    hresult lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags);
+    hresult unlock();
+    hresult get_desc(vertex_buffer_desc* out);
+
+    // Stand-in access.
+    std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+    std::uint32_t lock_count() const { return locks_; }
+    std::uint32_t fvf() const { return fvf_; }
+    const std::uint8_t* data() const { return bytes_.data(); }
+
+private:
+    friend class device;
+    vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length,
+                  std::uint32_t usage, std::uint32_t fvf, pool p);
+
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t fvf_;
+    std::uint32_t locks_ = 0;
+};
+
+// Shaders cannot be created on the software device; only null shaders are
+// set.
+class vertex_shader;
+class pixel_shader;
+
+} // namespace platform::d3d9

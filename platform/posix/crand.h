@@ -1,0 +1,16 @@
+#pragma once
+// The classic C library generator: a 15-bit linear congruential sequence
+// (state * 214013 + 2531011, result (state >> 16) & 0x7FFF), the same on
+// every platform so ranges and replays repeat.
+
+#include <cstdint>
+
+namespace platform {
+
+constexpr int crand_max = 0x7FFF;
+
+// Next number, 0 .. 32767. Like the C library's, one state per process.
+int crand();
+void csrand(std::uint32_t seed);
+
+} // namespace platform

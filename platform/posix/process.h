@@ -1,0 +1,26 @@
+#pragma once
+
+// The running program: its file, its user, its environment and the
+// system's memory page size.
+
+#include <string>
+
+namespace platform {
+
+// The executable's full path (/proc/self/exe), or empty when unknown.
+std::string executable_path();
+// Tests: makes executable_path() return path; an empty path removes the override.
+void set_executable_path_override(const std::string& path);
+
+// The system's memory page size, 0 when the system does not say.
+unsigned system_page_size();
+
+// The numeric id of the user running the process.
+unsigned user_id();
+
+// Environment variables: the value, or empty with found = false.
+std::string environment_variable(const std::string& name, bool* found = nullptr);
+void set_environment_variable(const std::string& name, const std::string& value);
+void unset_environment_variable(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/win/win_dialogs.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/win_text.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex g_lock;
+message_box_hook g_hook;
+
+struct button {
+    int id;
+    const char* text;
+};
+
+std::vector<button> buttons_of(std::uint32_t flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+
+std::size_t default_index(std::uint32_t flags, std::size_t count)
+{
+    std::size_t index = 0;
+    if ((flags & MB_DEFMASK) == MB_DEFBUTTON2)
+        index = 1;
+    else if ((flags & MB_DEFMASK) == MB_DEFBUTTON3)
+        index = 2;
+    return index < count ? index : 0;
+}
+
+int show_with_sdl(const message_box_request& r)
+{
+    const std::vector<button> buttons = buttons_of(r.flags);
+    const std::size_t def = default_index(r.flags, buttons.size());
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        Uint32 f = 0;
+        if (i == def)
+            f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (buttons[i].id == IDCANCEL || buttons[i].id == IDNO)
+            f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({f, buttons[i].id, buttons[i].text});
+    }
+    Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((r.flags & MB_ICONMASK) == MB_ICONERROR)
+        kind = SDL_MESSAGEBOX_ERROR;
+    else if ((r.flags & MB_ICONMASK) == MB_ICONWARNING)
+        kind = SDL_MESSAGEBOX_WARNING;
+    const std::string text = utf8_from_utf16(r.text);
+    const std::string caption = utf8_from_utf16(r.caption);
+    SDL_MessageBoxData box{};
+    box.flags = kind;
+    box.window = static_cast<SDL_Window*>(sdl_window_of(r.owner));
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int answer = 0;
+    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+        std::fprintf(stderr, "message box [%s]: %s (not shown: %s)\n", caption.c_str(), text.c_str(), SDL_GetError());
+        return buttons[def].id;
+    }
+    return answer;
+}
+
+} // namespace
+
+message_box_hook set_message_box_hook(message_box_hook hook)
+{
+    std::lock_guard l(g_lock);
+    message_box_hook old = std::move(g_hook);
+    g_hook = std::move(hook);
+    return old;
+}
+
+int message_box_default_answer(std::uint32_t flags)
+{
+    const std::vector<button> buttons = buttons_of(flags);
+    return buttons[default_index(flags, buttons.size())].id;
+}
+
+int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags)
+{
+    message_box_request request{owner, std::u16string(text), std::u16string(caption), flags};
+    message_box_hook hook;
+    {
+        std::lock_guard l(g_lock);
+        hook = g_hook;
+    }
+    if (hook)
+        return hook(request);
+    if (video_is_headless()) {
+        const int answer = message_box_default_answer(flags);
+        std::fprintf(stderr, "message box [%s]: %s -> %d\n", utf8_from_utf16(caption).c_str(),
+                     utf8_from_utf16(text).c_str(), answer);
+        return answer;
+    }
+    return show_with_sdl(request);
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Message boxes. Every box goes through a replaceable hook so tests script
+// the answers; without a hook a box is shown with SDL on a real display,
+// while headless (the "dummy" video driver) its text is logged to stderr and
+// the default button's answer is returned.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/win/win_window.h"
+
+namespace platform {
+
+struct message_box_request {
+    hwnd owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    std::uint32_t flags = 0;
+};
+
+using message_box_hook = std::function<int(const message_box_request&)>;
+// Installs a hook (empty restores the default) and returns the previous one.
+message_box_hook set_message_box_hook(message_box_hook hook);
+
+// Shows a box of MB_* flags; returns the ID* answer.
+int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags);
+
+// The answer of the default button of a box with these flags.
+int message_box_default_answer(std::uint32_t flags);
+
+} // namespace platform

@@ -1,0 +1,194 @@
+#include "platform/win/win_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/posix/folders.h"
+#include "platform/win/win_text.h"
+#include "platform/win/win_time.h"
+#include "platform/win/win_window.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<exit_hook> g_exit{nullptr};
+std::atomic<int> g_owned_locks{0};
+std::atomic<std::uint32_t> g_last_poll{0};
+
+std::string file_name_for(std::u16string_view name)
+{
+    std::string out;
+    for (char c : utf8_from_utf16(name)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.';
+        out += plain ? c : '_';
+    }
+    if (out.empty() || out[0] == '.')
+        out.insert(out.begin(), '_');
+    return out;
+}
+
+bool is_folder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool create_private_folders(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    for (std::size_t i = 1; i <= p.size(); ++i) {
+        if (i == p.size() || p[i] == '/') {
+            const std::string part = p.substr(0, i);
+            if (!part.empty() && !is_folder(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return is_folder(p);
+}
+
+std::string get_folder_path(int csidl)
+{
+    if (csidl != CSIDL_APPDATA && csidl != CSIDL_LOCAL_APPDATA && csidl != CSIDL_COMMON_APPDATA)
+        return {};
+    std::string folder = user_data_folder();
+    if (folder.empty() || !create_private_folders(folder))
+        return {};
+    return folder;
+}
+
+std::string instance_folder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && is_folder(runtime))
+        return runtime;
+    std::string folder = user_data_folder();
+    if (folder.empty() || !create_private_folders(folder))
+        return {};
+    return folder;
+}
+
+instance_mutex::~instance_mutex()
+{
+    if (fd_ >= 0) {
+        if (owner_)
+            --g_owned_locks;
+        ::close(fd_); // releases the lock; the file stays for the next run
+    }
+}
+
+std::unique_ptr<instance_mutex> create_instance_mutex(std::u16string_view name)
+{
+    const std::string folder = instance_folder();
+    if (folder.empty())
+        return nullptr;
+    std::unique_ptr<instance_mutex> m(new instance_mutex);
+    m->path_ = folder + "/" + file_name_for(name) + ".lock";
+    m->fd_ = ::open(m->path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m->fd_ < 0)
+        return nullptr;
+    if (::flock(m->fd_, LOCK_EX | LOCK_NB) == 0) {
+        m->owner_ = true;
+        ++g_owned_locks;
+    } else if (errno != EWOULDBLOCK) {
+        return nullptr;
+    }
+    return m;
+}
+
+void notify_other_instances(const std::u16string& message_name, wparam_t wparam, lparam_t lparam)
+{
+    const std::string folder = instance_folder();
+    if (folder.empty())
+        return;
+    const std::string path = folder + "/" + file_name_for(message_name) + ".notify";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%llu %lld\n", static_cast<unsigned long long>(wparam),
+                                static_cast<long long>(lparam));
+    if (n > 0 && ::write(fd, line, static_cast<std::size_t>(n)) != n)
+        std::fprintf(stderr, "notify_other_instances: short write to %s\n", path.c_str());
+    ::close(fd);
+}
+
+void poll_instance_notifications()
+{
+    if (g_owned_locks.load() == 0)
+        return;
+    const std::uint32_t now = time_get_time();
+    const std::uint32_t last = g_last_poll.load();
+    if (last != 0 && now - last < 100)
+        return;
+    g_last_poll = now == 0 ? 1 : now;
+    const std::string folder = instance_folder();
+    if (folder.empty())
+        return;
+    for (std::uint32_t number = first_registered_message; number <= last_registered_message; ++number) {
+        const std::u16string name = registered_message_name(number);
+        if (name.empty())
+            break;
+        const std::string path = folder + "/" + file_name_for(name) + ".notify";
+        const std::string taken = path + "." + std::to_string(::getpid());
+        if (::rename(path.c_str(), taken.c_str()) != 0)
+            continue;
+        std::string text;
+        const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                text.assign(buffer, static_cast<std::size_t>(n));
+            ::close(fd);
+        }
+        ::unlink(taken.c_str());
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                break; // an unfinished line is dropped
+            const char* p = text.data() + pos;
+            const char* e = text.data() + end;
+            unsigned long long wp = 0;
+            long long lp = 0;
+            auto r1 = std::from_chars(p, e, wp);
+            if (r1.ec == std::errc() && r1.ptr < e && *r1.ptr == ' ') {
+                auto r2 = std::from_chars(r1.ptr + 1, e, lp);
+                if (r2.ec == std::errc() && r2.ptr == e)
+                    post_message_to_own_windows(number, static_cast<wparam_t>(wp), static_cast<lparam_t>(lp));
+            }
+            pos = end + 1;
+        }
+    }
+}
+
+exit_hook set_exit_hook(exit_hook hook) { return g_exit.exchange(hook); }
+
+void exit_process(int code)
+{
+    if (exit_hook hook = g_exit.load())
+        hook(code);
+    std::exit(code);
+}
+
+} // namespace platform

@@ -1,0 +1,1310 @@
+#include "platform/win/win_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/win_instance.h"
+#include "platform/win/win_keys.h"
+#include "platform/win/win_text.h"
+#include "platform/win/win_time.h"
+
+namespace platform {
+
+struct window {
+    std::string class_name;
+    wndproc proc = nullptr;
+    std::uint32_t class_style = 0;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    void* user_data = nullptr;
+    SDL_Window* sdl = nullptr;
+    std::uint32_t sdl_id = 0;
+    point origin;        // client area's top-left corner, screen coordinates
+    int client_w = 0;
+    int client_h = 0;
+    int show_state = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    bool visible = false;
+    bool enabled = true;
+    rect normal_position;
+};
+
+struct cursor {
+    SDL_Cursor* sdl = nullptr;
+    bool owned = false;
+};
+
+namespace {
+
+struct window_class {
+    std::uint32_t style = 0;
+    wndproc proc = nullptr;
+};
+
+struct timer_rec {
+    hwnd w = nullptr;
+    std::uintptr_t id = 0;
+    std::uint32_t interval = 0;
+    std::uint32_t due = 0;
+};
+
+struct insets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct layer_state {
+    std::recursive_mutex lock;
+    std::map<std::string, window_class> classes;
+    std::vector<std::unique_ptr<window>> windows; // creation order
+    std::unordered_map<std::uint32_t, hwnd> by_sdl_id;
+    std::deque<msg> queue;
+    std::vector<timer_rec> timers;
+    std::vector<hwnd> paint_pending;
+    std::map<std::u16string, std::uint32_t> registered;
+    hwnd active = nullptr;
+    hwnd focus = nullptr;
+    hwnd capture = nullptr;
+    point cursor_pos;
+    std::array<bool, 256> keys{};
+    int cursor_counter = 0;
+    cursor* current_cursor = nullptr;
+    std::map<int, cursor> system_cursors;
+    hwnd hover_window = nullptr;
+    std::uint32_t hover_time = 0;
+    std::uint32_t hover_start = 0;
+    point hover_anchor;
+    hwnd leave_window = nullptr;
+    std::uint32_t default_hover_time = 400;
+    bool display_override = false;
+    int desktop_w = 0;
+    int desktop_h = 0;
+    rect work_area;
+    bool video_started = false;
+    bool headless = false;
+};
+
+layer_state& g()
+{
+    static layer_state state;
+    return state;
+}
+
+window g_broadcast_target;
+
+using lock_t = std::unique_lock<std::recursive_mutex>;
+
+bool valid(hwnd w)
+{
+    if (!w)
+        return false;
+    for (const auto& p : g().windows)
+        if (p.get() == w)
+            return true;
+    return false;
+}
+
+insets frame_insets(std::uint32_t style)
+{
+    if ((style & WS_DLGFRAME) != 0)
+        return {3, 3 + 19, 3, 3}; // frame and caption
+    if ((style & WS_BORDER) != 0)
+        return {1, 1, 1, 1};
+    return {};
+}
+
+rect outer_rect(const window& w)
+{
+    const insets in = frame_insets(w.style);
+    return {w.origin.x - in.left, w.origin.y - in.top, w.origin.x + w.client_w + in.right,
+            w.origin.y + w.client_h + in.bottom};
+}
+
+std::uintptr_t mouse_key_flags()
+{
+    layer_state& s = g();
+    std::uintptr_t flags = 0;
+    if (s.keys[VK_LBUTTON])
+        flags |= MK_LBUTTON;
+    if (s.keys[VK_RBUTTON])
+        flags |= MK_RBUTTON;
+    if (s.keys[VK_MBUTTON])
+        flags |= MK_MBUTTON;
+    if (s.keys[VK_SHIFT])
+        flags |= MK_SHIFT;
+    if (s.keys[VK_CONTROL])
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// Calls a window procedure without holding the layer's lock.
+lresult_t call_proc(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam)
+{
+    wndproc proc = nullptr;
+    {
+        lock_t l(g().lock);
+        if (!valid(w))
+            return 0;
+        proc = w->proc;
+    }
+    return proc ? proc(w, message, wparam, lparam) : def_window_proc(w, message, wparam, lparam);
+}
+
+void enqueue(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam, bool front = false)
+{
+    layer_state& s = g();
+    msg m;
+    m.window = w;
+    m.message = message;
+    m.wparam = wparam;
+    m.lparam = lparam;
+    m.time = time_get_time();
+    m.pt = s.cursor_pos;
+    if (front)
+        s.queue.push_front(m);
+    else
+        s.queue.push_back(m);
+}
+
+std::vector<hwnd> top_level_windows()
+{
+    std::vector<hwnd> out;
+    for (const auto& p : g().windows)
+        out.push_back(p.get());
+    return out;
+}
+
+// Moves activation to w (null: to no window of this program), telling every
+// window of the program when activation enters or leaves it.
+void activate(hwnd w)
+{
+    hwnd old;
+    std::vector<hwnd> all;
+    {
+        lock_t l(g().lock);
+        if (w && !valid(w))
+            return;
+        old = g().active;
+        if (old == w)
+            return;
+        g().active = w;
+        g().focus = w;
+        all = top_level_windows();
+    }
+    if ((old == nullptr) != (w == nullptr)) {
+        const wparam_t state = w ? 1 : 0;
+        for (hwnd t : all)
+            if (is_window(t))
+                call_proc(t, WM_ACTIVATEAPP, state, 0);
+    }
+}
+
+void set_show_state(hwnd w, int state)
+{
+    int cw = 0, ch = 0;
+    {
+        lock_t l(g().lock);
+        if (!valid(w) || w->show_state == state)
+            return;
+        w->show_state = state;
+        cw = w->client_w;
+        ch = w->client_h;
+    }
+    std::uintptr_t kind = SIZE_RESTORED;
+    if (state == SW_SHOWMINIMIZED) {
+        kind = SIZE_MINIMIZED;
+        cw = ch = 0;
+    } else if (state == SW_SHOWMAXIMIZED) {
+        kind = SIZE_MAXIMIZED;
+    }
+    call_proc(w, WM_SIZE, kind, make_lparam(cw, ch));
+}
+
+void client_size_changed(hwnd w, int cw, int ch)
+{
+    std::uintptr_t kind;
+    {
+        lock_t l(g().lock);
+        if (!valid(w) || (w->client_w == cw && w->client_h == ch))
+            return;
+        w->client_w = cw;
+        w->client_h = ch;
+        if (w->show_state == SW_SHOWNORMAL)
+            w->normal_position = outer_rect(*w);
+        kind = w->show_state == SW_SHOWMAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        if (w->show_state == SW_SHOWMINIMIZED)
+            return;
+    }
+    call_proc(w, WM_SIZE, kind, make_lparam(cw, ch));
+}
+
+void origin_changed(hwnd w, int x, int y)
+{
+    {
+        lock_t l(g().lock);
+        if (!valid(w) || (w->origin.x == x && w->origin.y == y))
+            return;
+        w->origin = {x, y};
+        if (w->show_state == SW_SHOWNORMAL)
+            w->normal_position = outer_rect(*w);
+    }
+    call_proc(w, WM_MOVE, 0, make_lparam(x, y));
+}
+
+hwnd window_of_sdl(std::uint32_t id)
+{
+    auto it = g().by_sdl_id.find(id);
+    return it == g().by_sdl_id.end() ? nullptr : it->second;
+}
+
+// The window that receives keyboard input.
+hwnd keyboard_target(std::uint32_t sdl_id)
+{
+    layer_state& s = g();
+    if (valid(s.focus))
+        return s.focus;
+    if (valid(s.active))
+        return s.active;
+    return window_of_sdl(sdl_id);
+}
+
+// The window that receives mouse input at a client position of the SDL
+// window: the capture window when there is one.
+hwnd mouse_target(std::uint32_t sdl_id)
+{
+    layer_state& s = g();
+    if (valid(s.capture))
+        return s.capture;
+    return window_of_sdl(sdl_id);
+}
+
+void mouse_moved_to(hwnd source, int cx, int cy)
+{
+    layer_state& s = g();
+    s.cursor_pos = {source->origin.x + cx, source->origin.y + cy};
+    if (s.hover_window) {
+        const int dx = s.cursor_pos.x - s.hover_anchor.x;
+        const int dy = s.cursor_pos.y - s.hover_anchor.y;
+        if (dx > 2 || dx < -2 || dy > 2 || dy < -2) {
+            s.hover_anchor = s.cursor_pos;
+            s.hover_start = time_get_time();
+        }
+    }
+}
+
+point client_of(hwnd target, point screen) { return {screen.x - target->origin.x, screen.y - target->origin.y}; }
+
+void translate_mouse_button(const SDL_MouseButtonEvent& e, bool down)
+{
+    layer_state& s = g();
+    hwnd source = window_of_sdl(e.windowID);
+    if (source)
+        mouse_moved_to(source, e.x, e.y);
+    hwnd target = mouse_target(e.windowID);
+    if (!target)
+        return;
+    int vk;
+    std::uint32_t down_msg, up_msg, dbl_msg;
+    switch (e.button) {
+    case SDL_BUTTON_LEFT: vk = VK_LBUTTON, down_msg = WM_LBUTTONDOWN, up_msg = WM_LBUTTONUP, dbl_msg = WM_LBUTTONDBLCLK; break;
+    case SDL_BUTTON_RIGHT: vk = VK_RBUTTON, down_msg = WM_RBUTTONDOWN, up_msg = WM_RBUTTONUP, dbl_msg = WM_RBUTTONDBLCLK; break;
+    case SDL_BUTTON_MIDDLE: vk = VK_MBUTTON, down_msg = WM_MBUTTONDOWN, up_msg = WM_MBUTTONUP, dbl_msg = WM_MBUTTONDBLCLK; break;
+    default: return;
+    }
+    s.keys[vk] = down;
+    std::uint32_t message = up_msg;
+    if (down) {
+        const bool dbl = e.clicks >= 2 && e.clicks % 2 == 0 && (target->class_style & CS_DBLCLKS) != 0;
+        message = dbl ? dbl_msg : down_msg;
+    }
+    const point c = client_of(target, s.cursor_pos);
+    enqueue(target, message, mouse_key_flags(), make_lparam(c.x, c.y));
+}
+
+void post_chars(hwnd target, std::u16string_view units, bool sys)
+{
+    for (char16_t u : units)
+        enqueue(target, sys ? WM_SYSCHAR : WM_CHAR, u, 1);
+}
+
+void translate_key(const SDL_KeyboardEvent& e, bool down)
+{
+    layer_state& s = g();
+    const int vk = vk_from_sdl_key(e.keysym.sym);
+    if (vk == 0)
+        return;
+    const bool alt_before = s.keys[VK_MENU];
+    s.keys[vk] = down;
+    switch (e.keysym.sym) {
+    case SDLK_LSHIFT: s.keys[VK_LSHIFT] = down; break;
+    case SDLK_RSHIFT: s.keys[VK_RSHIFT] = down; break;
+    case SDLK_LCTRL: s.keys[VK_LCONTROL] = down; break;
+    case SDLK_RCTRL: s.keys[VK_RCONTROL] = down; break;
+    case SDLK_LALT: s.keys[VK_LMENU] = down; break;
+    case SDLK_RALT: s.keys[VK_RMENU] = down; break;
+    default: break;
+    }
+    hwnd target = keyboard_target(e.windowID);
+    if (!target)
+        return;
+    const bool alt = down ? s.keys[VK_MENU] : alt_before;
+    const bool sys = (alt && !s.keys[VK_CONTROL]) || vk == VK_F10;
+    std::uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    std::uint32_t l = 1u | ((static_cast<std::uint32_t>(e.keysym.scancode) & 0xFF) << 16);
+    if (is_extended_sdl_key(e.keysym.sym))
+        l |= 1u << 24;
+    if (alt)
+        l |= 1u << 29;
+    if (!down || e.repeat)
+        l |= 1u << 30;
+    if (!down)
+        l |= 1u << 31;
+    enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)));
+}
+
+void translate_window_event(const SDL_WindowEvent& e)
+{
+    hwnd w = window_of_sdl(e.windowID);
+    if (!w)
+        return;
+    layer_state& s = g();
+    lock_t l(s.lock, std::defer_lock);
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SHOWN: l.lock(); w->visible = true; break;
+    case SDL_WINDOWEVENT_HIDDEN: l.lock(); w->visible = false; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        l.lock();
+        if (std::find(s.paint_pending.begin(), s.paint_pending.end(), w) == s.paint_pending.end())
+            s.paint_pending.push_back(w);
+        break;
+    case SDL_WINDOWEVENT_MOVED: origin_changed(w, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED: client_size_changed(w, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_MINIMIZED: set_show_state(w, SW_SHOWMINIMIZED); break;
+    case SDL_WINDOWEVENT_MAXIMIZED: set_show_state(w, SW_SHOWMAXIMIZED); break;
+    case SDL_WINDOWEVENT_RESTORED: set_show_state(w, SW_SHOWNORMAL); break;
+    case SDL_WINDOWEVENT_LEAVE:
+        l.lock();
+        if (s.leave_window == w) {
+            s.leave_window = nullptr;
+            enqueue(w, WM_MOUSELEAVE, 0, 0);
+        }
+        if (s.hover_window == w)
+            s.hover_window = nullptr;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(w); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (s.active == w)
+            activate(nullptr);
+        break;
+    case SDL_WINDOWEVENT_CLOSE: {
+        l.lock();
+        const point p = s.cursor_pos;
+        enqueue(w, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
+        break;
+    }
+    default: break;
+    }
+}
+
+void translate(const SDL_Event& e)
+{
+    if (e.type == SDL_WINDOWEVENT) {
+        translate_window_event(e.window);
+        return;
+    }
+    layer_state& s = g();
+    lock_t l(s.lock);
+    switch (e.type) {
+    case SDL_MOUSEMOTION: {
+        hwnd source = window_of_sdl(e.motion.windowID);
+        if (source)
+            mouse_moved_to(source, e.motion.x, e.motion.y);
+        hwnd target = mouse_target(e.motion.windowID);
+        if (target) {
+            const point c = client_of(target, s.cursor_pos);
+            enqueue(target, WM_MOUSEMOVE, mouse_key_flags(), make_lparam(c.x, c.y));
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN: translate_mouse_button(e.button, true); break;
+    case SDL_MOUSEBUTTONUP: translate_mouse_button(e.button, false); break;
+    case SDL_MOUSEWHEEL: {
+        hwnd target = valid(s.focus) ? s.focus : mouse_target(e.wheel.windowID);
+        if (!target)
+            break;
+        float amount = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            amount = -amount;
+        const int delta = static_cast<int>(std::lround(amount * wheel_delta));
+        if (delta == 0)
+            break;
+        enqueue(target, WM_MOUSEWHEEL, make_wparam(static_cast<int>(mouse_key_flags()), delta),
+                make_lparam(s.cursor_pos.x, s.cursor_pos.y));
+        break;
+    }
+    case SDL_KEYDOWN: translate_key(e.key, true); break;
+    case SDL_KEYUP: translate_key(e.key, false); break;
+    case SDL_TEXTINPUT: {
+        hwnd target = keyboard_target(e.text.windowID);
+        if (target)
+            post_chars(target, utf16_from_utf8(e.text.text), s.keys[VK_MENU] && !s.keys[VK_CONTROL]);
+        break;
+    }
+    default: break;
+    }
+}
+
+void pump_display_events()
+{
+    if (!g().video_started)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+}
+
+bool matches(const msg& m, hwnd filter) { return filter == nullptr || m.window == filter; }
+
+SDL_SystemCursor sdl_system_cursor(int idc)
+{
+    switch (idc) {
+    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+void apply_cursor_visibility()
+{
+    layer_state& s = g();
+    if (!s.video_started)
+        return;
+    const bool show = s.cursor_counter >= 0 && s.current_cursor != nullptr;
+    if (show && s.current_cursor->sdl)
+        SDL_SetCursor(s.current_cursor->sdl);
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+} // namespace
+
+hwnd hwnd_broadcast() { return &g_broadcast_target; }
+
+bool ensure_video()
+{
+    layer_state& s = g();
+    lock_t l(s.lock);
+    if (s.video_started)
+        return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "video: %s; using the dummy driver\n", SDL_GetError());
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "video: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s.headless = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
+    s.video_started = true;
+    return true;
+}
+
+bool video_is_headless()
+{
+    if (!ensure_video())
+        return true;
+    return g().headless;
+}
+
+bool register_class(const std::string& name, std::uint32_t class_style, wndproc proc)
+{
+    lock_t l(g().lock);
+    if (name.empty() || g().classes.count(name) != 0)
+        return false;
+    g().classes[name] = {class_style, proc};
+    return true;
+}
+
+bool unregister_class(const std::string& name)
+{
+    lock_t l(g().lock);
+    for (const auto& w : g().windows)
+        if (w->class_name == name)
+            return false;
+    return g().classes.erase(name) != 0;
+}
+
+hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u16string_view title,
+                   std::uint32_t style, int x, int y, int width, int height)
+{
+    layer_state& s = g();
+    hwnd w;
+    {
+        lock_t l(s.lock);
+        auto it = s.classes.find(class_name);
+        if (it == s.classes.end())
+            return nullptr;
+        auto owned = std::make_unique<window>();
+        w = owned.get();
+        w->class_name = class_name;
+        w->proc = it->second.proc;
+        w->class_style = it->second.style;
+        w->style = style;
+        w->ex_style = ex_style;
+        const insets in = frame_insets(style);
+        w->origin = {x + in.left, y + in.top};
+        w->client_w = std::max(0, width - in.left - in.right);
+        w->client_h = std::max(0, height - in.top - in.bottom);
+        w->normal_position = {x, y, x + width, y + height};
+        if (width > 0 && height > 0) {
+            if (!ensure_video())
+                return nullptr;
+            std::uint32_t flags = 0;
+            if ((style & WS_VISIBLE) == 0)
+                flags |= SDL_WINDOW_HIDDEN;
+            if ((style & (WS_DLGFRAME | WS_BORDER)) == 0)
+                flags |= SDL_WINDOW_BORDERLESS;
+            if ((style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
+                width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN))
+                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            const std::string utf8 = utf8_from_utf16(title);
+            w->sdl = SDL_CreateWindow(utf8.c_str(), w->origin.x, w->origin.y, std::max(1, w->client_w),
+                                      std::max(1, w->client_h), flags);
+            if (!w->sdl) {
+                std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
+                return nullptr;
+            }
+            w->sdl_id = SDL_GetWindowID(w->sdl);
+            s.by_sdl_id[w->sdl_id] = w;
+        }
+        s.windows.push_back(std::move(owned));
+    }
+    if (call_proc(w, WM_CREATE, 0, 0) == -1) {
+        destroy_window(w);
+        return nullptr;
+    }
+    if (!is_window(w))
+        return nullptr;
+    call_proc(w, WM_SIZE, SIZE_RESTORED, make_lparam(w->client_w, w->client_h));
+    call_proc(w, WM_MOVE, 0, make_lparam(w->origin.x, w->origin.y));
+    if ((style & WS_VISIBLE) != 0 && is_window(w)) {
+        w->visible = true;
+        activate(w);
+    }
+    return is_window(w) ? w : nullptr;
+}
+
+bool destroy_window(hwnd w)
+{
+    if (!is_window(w))
+        return false;
+    call_proc(w, WM_DESTROY, 0, 0);
+    call_proc(w, WM_NCDESTROY, 0, 0);
+    layer_state& s = g();
+    lock_t l(s.lock);
+    auto it = std::find_if(s.windows.begin(), s.windows.end(), [w](const auto& p) { return p.get() == w; });
+    if (it == s.windows.end())
+        return false;
+    if (s.active == w)
+        s.active = nullptr;
+    if (s.focus == w)
+        s.focus = nullptr;
+    if (s.capture == w) {
+        s.capture = nullptr;
+        if (s.video_started)
+            SDL_CaptureMouse(SDL_FALSE);
+    }
+    if (s.hover_window == w)
+        s.hover_window = nullptr;
+    if (s.leave_window == w)
+        s.leave_window = nullptr;
+    std::erase_if(s.timers, [w](const timer_rec& t) { return t.w == w; });
+    std::erase_if(s.queue, [w](const msg& m) { return m.window == w; });
+    std::erase(s.paint_pending, w);
+    if (w->sdl) {
+        s.by_sdl_id.erase(w->sdl_id);
+        SDL_DestroyWindow(w->sdl);
+    }
+    s.windows.erase(it);
+    return true;
+}
+
+bool is_window(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w);
+}
+
+void set_window_user_data(hwnd w, void* data)
+{
+    lock_t l(g().lock);
+    if (valid(w))
+        w->user_data = data;
+}
+
+void* get_window_user_data(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w) ? w->user_data : nullptr;
+}
+
+bool show_window(hwnd w, int show_cmd)
+{
+    bool was_visible;
+    {
+        lock_t l(g().lock);
+        if (!valid(w))
+            return false;
+        was_visible = w->visible;
+        w->visible = show_cmd != SW_HIDE;
+        if (w->sdl) {
+            if (show_cmd == SW_HIDE)
+                SDL_HideWindow(w->sdl);
+            else
+                SDL_ShowWindow(w->sdl);
+        }
+    }
+    switch (show_cmd) {
+    case SW_HIDE:
+        if (get_active_window() == w)
+            activate(nullptr);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        if (w->sdl && w->show_state != SW_SHOWNORMAL)
+            SDL_RestoreWindow(w->sdl);
+        set_show_state(w, SW_SHOWNORMAL);
+        activate(w);
+        break;
+    case SW_SHOWNOACTIVATE:
+        if (w->sdl && w->show_state != SW_SHOWNORMAL)
+            SDL_RestoreWindow(w->sdl);
+        set_show_state(w, SW_SHOWNORMAL);
+        break;
+    case SW_SHOW:
+        activate(w);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (w->sdl)
+            SDL_MinimizeWindow(w->sdl);
+        set_show_state(w, SW_SHOWMINIMIZED);
+        if (show_cmd == SW_MINIMIZE && get_active_window() == w)
+            activate(nullptr);
+        break;
+    case SW_SHOWMAXIMIZED:
+        if (w->sdl)
+            SDL_MaximizeWindow(w->sdl);
+        set_show_state(w, SW_SHOWMAXIMIZED);
+        activate(w);
+        break;
+    default: break;
+    }
+    return was_visible;
+}
+
+bool is_window_visible(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w) && w->visible;
+}
+
+bool is_iconic(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w) && w->show_state == SW_SHOWMINIMIZED;
+}
+
+bool set_foreground_window(hwnd w)
+{
+    if (!is_window(w))
+        return false;
+    if (w->sdl)
+        SDL_RaiseWindow(w->sdl);
+    activate(w);
+    return true;
+}
+
+hwnd set_focus(hwnd w)
+{
+    lock_t l(g().lock);
+    hwnd old = g().focus;
+    if (w == nullptr || valid(w))
+        g().focus = w;
+    return old;
+}
+
+hwnd get_focus()
+{
+    lock_t l(g().lock);
+    return g().focus;
+}
+
+hwnd get_active_window()
+{
+    lock_t l(g().lock);
+    return g().active;
+}
+
+bool enable_window(hwnd w, bool enable)
+{
+    bool was_disabled;
+    {
+        lock_t l(g().lock);
+        if (!valid(w))
+            return false;
+        was_disabled = !w->enabled;
+        if (w->enabled == enable)
+            return was_disabled;
+        w->enabled = enable;
+    }
+    call_proc(w, WM_ENABLE, enable ? 1 : 0, 0);
+    return was_disabled;
+}
+
+bool get_client_rect(hwnd w, rect& out)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    if (w->show_state == SW_SHOWMINIMIZED)
+        out = {};
+    else
+        out = {0, 0, w->client_w, w->client_h};
+    return true;
+}
+
+bool get_window_rect(hwnd w, rect& out)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    out = outer_rect(*w);
+    return true;
+}
+
+bool set_window_pos(hwnd w, int x, int y, int width, int height)
+{
+    int cx, cy, cw, ch;
+    {
+        lock_t l(g().lock);
+        if (!valid(w))
+            return false;
+        const insets in = frame_insets(w->style);
+        cx = x + in.left;
+        cy = y + in.top;
+        cw = std::max(0, width - in.left - in.right);
+        ch = std::max(0, height - in.top - in.bottom);
+        if (w->sdl) {
+            SDL_SetWindowPosition(w->sdl, cx, cy);
+            SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
+        }
+    }
+    origin_changed(w, cx, cy);
+    client_size_changed(w, cw, ch);
+    return true;
+}
+
+rect adjust_window_rect(const rect& client, std::uint32_t style, std::uint32_t)
+{
+    const insets in = frame_insets(style);
+    return {client.left - in.left, client.top - in.top, client.right + in.right, client.bottom + in.bottom};
+}
+
+bool get_window_placement(hwnd w, window_placement& out)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    out.show_cmd = !w->visible ? SW_HIDE : w->show_state;
+    out.normal_position = w->normal_position;
+    return true;
+}
+
+bool client_to_screen(hwnd w, point& p)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    p.x += w->origin.x;
+    p.y += w->origin.y;
+    return true;
+}
+
+bool screen_to_client(hwnd w, point& p)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    p.x -= w->origin.x;
+    p.y -= w->origin.y;
+    return true;
+}
+
+hwnd window_from_point(point p)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    auto inside = [&p](const window& w) {
+        const rect r = outer_rect(w);
+        return w.visible && w.sdl && w.show_state != SW_SHOWMINIMIZED && p.x >= r.left && p.x < r.right &&
+               p.y >= r.top && p.y < r.bottom;
+    };
+    if (valid(s.active) && inside(*s.active))
+        return s.active;
+    for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it)
+        if (inside(**it))
+            return it->get();
+    return nullptr;
+}
+
+int get_system_metrics(int index)
+{
+    layer_state& s = g();
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN)
+        return 0;
+    {
+        lock_t l(s.lock);
+        if (s.display_override)
+            return index == SM_CXSCREEN ? s.desktop_w : s.desktop_h;
+    }
+    SDL_DisplayMode mode{};
+    if (!ensure_video() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return index == SM_CXSCREEN ? 1024 : 768;
+    return index == SM_CXSCREEN ? mode.w : mode.h;
+}
+
+rect get_work_area()
+{
+    layer_state& s = g();
+    {
+        lock_t l(s.lock);
+        if (s.display_override)
+            return s.work_area;
+    }
+    SDL_Rect r{};
+    if (ensure_video() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+        return {r.x, r.y, r.x + r.w, r.y + r.h};
+    return {0, 0, get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN)};
+}
+
+void set_display_override(int desktop_width, int desktop_height, const rect& work_area)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    s.display_override = desktop_width > 0 && desktop_height > 0;
+    s.desktop_w = desktop_width;
+    s.desktop_h = desktop_height;
+    s.work_area = work_area;
+}
+
+bool get_cursor_pos(point& out)
+{
+    lock_t l(g().lock);
+    out = g().cursor_pos;
+    return true;
+}
+
+bool set_cursor_pos(point p)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    s.cursor_pos = p;
+    if (s.video_started && !s.headless)
+        SDL_WarpMouseGlobal(p.x, p.y);
+    return true;
+}
+
+hwnd set_capture(hwnd w)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    hwnd old = s.capture;
+    if (!valid(w))
+        return old;
+    s.capture = w;
+    if (s.video_started)
+        SDL_CaptureMouse(SDL_TRUE);
+    return old;
+}
+
+bool release_capture()
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    s.capture = nullptr;
+    if (s.video_started)
+        SDL_CaptureMouse(SDL_FALSE);
+    return true;
+}
+
+hwnd get_capture()
+{
+    lock_t l(g().lock);
+    return g().capture;
+}
+
+bool track_mouse_event(hwnd w, std::uint32_t flags, std::uint32_t hover_ms)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    if (!valid(w))
+        return false;
+    if ((flags & TME_CANCEL) != 0) {
+        if ((flags & TME_HOVER) != 0 && s.hover_window == w)
+            s.hover_window = nullptr;
+        if ((flags & TME_LEAVE) != 0 && s.leave_window == w)
+            s.leave_window = nullptr;
+        return true;
+    }
+    if ((flags & TME_HOVER) != 0) {
+        s.hover_window = w;
+        s.hover_time = hover_ms == HOVER_DEFAULT ? s.default_hover_time : hover_ms;
+        s.hover_start = time_get_time();
+        s.hover_anchor = s.cursor_pos;
+    }
+    if ((flags & TME_LEAVE) != 0)
+        s.leave_window = w;
+    return true;
+}
+
+void set_mouse_hover_time(std::uint32_t ms)
+{
+    lock_t l(g().lock);
+    g().default_hover_time = ms;
+}
+
+std::uint32_t get_mouse_hover_time()
+{
+    lock_t l(g().lock);
+    return g().default_hover_time;
+}
+
+std::int16_t get_async_key_state(int vk)
+{
+    lock_t l(g().lock);
+    if (vk < 0 || vk > 255)
+        return 0;
+    return g().keys[static_cast<std::size_t>(vk)] ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+int show_cursor(bool show)
+{
+    lock_t l(g().lock);
+    g().cursor_counter += show ? 1 : -1;
+    apply_cursor_visibility();
+    return g().cursor_counter;
+}
+
+bool peek_message(msg& out, hwnd filter, bool remove)
+{
+    layer_state& s = g();
+    pump_display_events();
+    poll_instance_notifications();
+    lock_t l(s.lock);
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (!matches(*it, filter))
+            continue;
+        out = *it;
+        if (remove)
+            s.queue.erase(it);
+        return true;
+    }
+    for (auto it = s.paint_pending.begin(); it != s.paint_pending.end(); ++it) {
+        if (filter && *it != filter)
+            continue;
+        out = msg{*it, WM_PAINT, 0, 0, time_get_time(), s.cursor_pos};
+        if (remove)
+            s.paint_pending.erase(it);
+        return true;
+    }
+    const std::uint32_t now = time_get_time();
+    timer_rec* due = nullptr;
+    for (timer_rec& t : s.timers) {
+        if (filter && t.w != filter)
+            continue;
+        if (static_cast<std::int32_t>(now - t.due) >= 0 &&
+            (!due || static_cast<std::int32_t>(t.due - due->due) < 0))
+            due = &t;
+    }
+    if (due) {
+        out = msg{due->w, WM_TIMER, due->id, 0, now, s.cursor_pos};
+        if (remove)
+            due->due = now + due->interval;
+        return true;
+    }
+    if (s.hover_window && (!filter || s.hover_window == filter) && now - s.hover_start >= s.hover_time) {
+        const point c = client_of(s.hover_window, s.cursor_pos);
+        out = msg{s.hover_window, WM_MOUSEHOVER, mouse_key_flags(), make_lparam(c.x, c.y), now, s.cursor_pos};
+        if (remove)
+            s.hover_window = nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool translate_message(const msg& m)
+{
+    if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)
+        return false;
+    lock_t l(g().lock);
+    layer_state& s = g();
+    const int vk = static_cast<int>(m.wparam & 0xFF);
+    const bool sys = m.message == WM_SYSKEYDOWN;
+    const bool ctrl = s.keys[VK_CONTROL];
+    char16_t c = 0;
+    switch (vk) {
+    case VK_RETURN: c = 13; break;
+    case VK_BACK: c = 8; break;
+    case VK_TAB: c = 9; break;
+    case VK_ESCAPE: c = 27; break;
+    default:
+        if (vk >= 'A' && vk <= 'Z') {
+            if (ctrl && !s.keys[VK_MENU])
+                c = static_cast<char16_t>(vk - 'A' + 1);
+            else if (sys)
+                c = static_cast<char16_t>(vk - 'A' + 'a');
+        }
+        break;
+    }
+    if (c == 0 || !valid(m.window))
+        return false;
+    enqueue(m.window, sys ? WM_SYSCHAR : WM_CHAR, c, m.lparam, true);
+    return true;
+}
+
+lresult_t dispatch_message(const msg& m) { return call_proc(m.window, m.message, m.wparam, m.lparam); }
+
+void post_message_to_own_windows(std::uint32_t message, wparam_t wparam, lparam_t lparam)
+{
+    lock_t l(g().lock);
+    for (hwnd t : top_level_windows())
+        enqueue(t, message, wparam, lparam);
+}
+
+bool post_message(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam)
+{
+    if (w == hwnd_broadcast()) {
+        post_message_to_own_windows(message, wparam, lparam);
+        const std::u16string name = registered_message_name(message);
+        if (!name.empty())
+            notify_other_instances(name, wparam, lparam);
+        return true;
+    }
+    lock_t l(g().lock);
+    if (w != nullptr && !valid(w))
+        return false;
+    enqueue(w, message, wparam, lparam);
+    return true;
+}
+
+lresult_t send_message(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam)
+{
+    if (w == hwnd_broadcast()) {
+        std::vector<hwnd> all;
+        {
+            lock_t l(g().lock);
+            all = top_level_windows();
+        }
+        for (hwnd t : all)
+            call_proc(t, message, wparam, lparam);
+        return 0;
+    }
+    return call_proc(w, message, wparam, lparam);
+}
+
+lresult_t def_window_proc(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        destroy_window(w);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wparam == static_cast<wparam_t>(VK_F4) && (static_cast<std::uint32_t>(lparam) & (1u << 29)) != 0)
+            send_message(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wparam & 0xFFF0) {
+        case SC_CLOSE: send_message(w, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: show_window(w, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: show_window(w, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: show_window(w, SW_RESTORE); break;
+        default: break;
+        }
+        return 0;
+    case WM_QUERYOPEN:
+    case WM_QUERYENDSESSION:
+    case WM_NCACTIVATE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t register_window_message(std::u16string_view name)
+{
+    if (name.empty())
+        return 0;
+    lock_t l(g().lock);
+    layer_state& s = g();
+    auto it = s.registered.find(std::u16string(name));
+    if (it != s.registered.end())
+        return it->second;
+    const auto next = static_cast<std::uint32_t>(first_registered_message + s.registered.size());
+    if (next > last_registered_message)
+        return 0;
+    s.registered.emplace(std::u16string(name), next);
+    return next;
+}
+
+std::u16string registered_message_name(std::uint32_t message)
+{
+    lock_t l(g().lock);
+    for (const auto& [name, number] : g().registered)
+        if (number == message)
+            return name;
+    return {};
+}
+
+std::size_t queued_message_count()
+{
+    lock_t l(g().lock);
+    return g().queue.size();
+}
+
+bool set_timer(hwnd w, std::uintptr_t id, std::uint32_t interval_ms)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    if (!valid(w))
+        return false;
+    interval_ms = std::max<std::uint32_t>(interval_ms, 1);
+    const std::uint32_t due = time_get_time() + interval_ms;
+    for (timer_rec& t : s.timers) {
+        if (t.w == w && t.id == id) {
+            t.interval = interval_ms;
+            t.due = due;
+            return true;
+        }
+    }
+    s.timers.push_back({w, id, interval_ms, due});
+    return true;
+}
+
+bool kill_timer(hwnd w, std::uintptr_t id)
+{
+    lock_t l(g().lock);
+    return std::erase_if(g().timers, [w, id](const timer_rec& t) { return t.w == w && t.id == id; }) != 0;
+}
+
+void* sdl_window_of(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w) ? static_cast<void*>(w->sdl) : nullptr;
+}
+
+cursor* load_cursor(int idc)
+{
+    lock_t l(g().lock);
+    layer_state& s = g();
+    auto [it, added] = s.system_cursors.try_emplace(idc);
+    if (added && ensure_video() && !s.headless)
+        it->second.sdl = SDL_CreateSystemCursor(sdl_system_cursor(idc));
+    return &it->second;
+}
+
+cursor* create_cursor(int hot_x, int hot_y, int width, int height, const std::uint8_t* and_mask,
+                      const std::uint8_t* xor_mask)
+{
+    if (width <= 0 || height <= 0 || width % 8 != 0 || !and_mask || !xor_mask)
+        return nullptr;
+    auto* c = new cursor;
+    c->owned = true;
+    if (ensure_video() && !g().headless) {
+        const std::size_t n = static_cast<std::size_t>(width / 8) * static_cast<std::size_t>(height);
+        std::vector<Uint8> data(n), mask(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            data[i] = static_cast<Uint8>(~(and_mask[i] ^ xor_mask[i]));
+            mask[i] = static_cast<Uint8>(~and_mask[i]);
+        }
+        c->sdl = SDL_CreateCursor(data.data(), mask.data(), width, height, hot_x, hot_y);
+    }
+    return c;
+}
+
+void destroy_cursor(cursor* c)
+{
+    if (!c || !c->owned)
+        return;
+    {
+        lock_t l(g().lock);
+        if (g().current_cursor == c)
+            g().current_cursor = nullptr;
+    }
+    if (c->sdl)
+        SDL_FreeCursor(c->sdl);
+    delete c;
+}
+
+cursor* set_cursor(cursor* c)
+{
+    lock_t l(g().lock);
+    cursor* old = g().current_cursor;
+    g().current_cursor = c;
+    apply_cursor_visibility();
+    return old;
+}
+
+cursor* get_cursor()
+{
+    lock_t l(g().lock);
+    return g().current_cursor;
+}
+
+void reset_window_system()
+{
+    std::vector<hwnd> all;
+    {
+        lock_t l(g().lock);
+        all = top_level_windows();
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        destroy_window(*it);
+    lock_t l(g().lock);
+    layer_state& s = g();
+    s.classes.clear();
+    s.queue.clear();
+    s.timers.clear();
+    s.paint_pending.clear();
+    s.active = s.focus = s.capture = nullptr;
+    s.hover_window = s.leave_window = nullptr;
+    s.keys.fill(false);
+    s.cursor_pos = {};
+    s.cursor_counter = 0;
+    s.current_cursor = nullptr;
+    if (s.video_started) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    }
+}
+
+} // namespace platform

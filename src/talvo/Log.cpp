@@ -1,0 +1,437 @@
+#include "tv/Log.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/posix/debug.h"
+#include "tv/File.h"
+#include "tv/LogTesting.h"
+
+namespace talvo {
+namespace {
+
+struct LogState {
+  std::recursive_mutex lock;
+  LogSettings master;
+  LogSettings defaults;
+  // Node-based: a record's address stays valid while the process runs.
+  std::unordered_map<std::string, LogSettings> registry;
+  std::atomic<bool> settings_read{false};
+  bool settings_reading = false;  // guarded by lock
+  LogFileBuf* process_buffer = nullptr;
+  LogStream* process_stream = nullptr;
+};
+
+// Created on first use and never destroyed, so that logging works during
+// static destruction too.
+LogState& state() {
+  static LogState* instance = new LogState;
+  return *instance;
+}
+
+// Entries of this thread are not written while it writes a log file itself
+// (the file layer logs its own opens and failures).
+thread_local int writing_log = 0;
+
+struct WritingLog {
+  WritingLog() noexcept { ++writing_log; }
+  ~WritingLog() { --writing_log; }
+};
+
+// Reads the settings file once, whichever thread opens the first entry;
+// other threads wait for it on the log lock.
+void ensure_settings_read() {
+  LogState& s = state();
+  if (s.settings_read.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.settings_reading || s.settings_read.load(std::memory_order_relaxed)) return;
+  s.settings_reading = true;
+  read_log_settings();
+  s.settings_read.store(true, std::memory_order_release);
+  s.settings_reading = false;
+}
+
+int clamp_severity(int severity) { return severity < 0 ? 0 : severity > 2 ? 2 : severity; }
+
+void flush_process_log_at_exit() {
+  LogState& s = state();
+  std::unique_lock<std::recursive_mutex> guard(s.lock, std::try_to_lock);
+  if (!guard || !s.process_stream) return;
+  std::unique_lock<std::recursive_mutex> buffer_guard(s.process_buffer->lock(), std::try_to_lock);
+  if (buffer_guard) s.process_stream->flush();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+LogSettings::LogSettings() noexcept : suspend_count(0), levels{all_levels, all_levels, all_levels} {}
+
+LogSettings::LogSettings(const LogSettings& other) noexcept
+    : suspend_count(other.suspend_count.load(std::memory_order_relaxed)),
+      levels{other.levels[0].load(std::memory_order_relaxed),
+             other.levels[1].load(std::memory_order_relaxed),
+             other.levels[2].load(std::memory_order_relaxed)} {}
+
+LogSettings& LogSettings::operator=(const LogSettings& other) noexcept {
+  suspend_count.store(other.suspend_count.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  for (int i = 0; i < 3; ++i)
+    levels[i].store(other.levels[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  return *this;
+}
+
+void LogSettings::disable(int flags, std::int32_t level) noexcept {
+  const std::int64_t lowered = static_cast<std::int64_t>(level) - 1;
+  for (int i = 0; i < 3; ++i) {
+    if (!(flags & (1 << i))) continue;
+    if (lowered < levels[i].load(std::memory_order_relaxed))
+      levels[i].store(static_cast<std::int32_t>(lowered < INT32_MIN ? INT32_MIN : lowered),
+                      std::memory_order_relaxed);
+  }
+}
+
+void LogSettings::enable(int flags, std::int32_t level) noexcept {
+  for (int i = 0; i < 3; ++i) {
+    if (!(flags & (1 << i))) continue;
+    if (level > levels[i].load(std::memory_order_relaxed)) levels[i].store(level, std::memory_order_relaxed);
+  }
+}
+
+bool LogSettings::passes(int severity, std::int32_t level) const noexcept {
+  return suspend_count.load(std::memory_order_relaxed) <= 0 &&
+         levels[clamp_severity(severity)].load(std::memory_order_relaxed) >= level;
+}
+
+LogSettings& master_log_settings() { return state().master; }
+
+LogSettings& default_log_settings() { return state().defaults; }
+
+LogSettings* find_log_settings(const std::string& name) {
+  LogState& s = state();
+  if (name == "!") return &s.master;
+  if (name == "*") return &s.defaults;
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  auto found = s.registry.find(name);
+  return found != s.registry.end() ? &found->second : nullptr;
+}
+
+LogSettings* get_log_settings(const std::string& name) {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (LogSettings* found = find_log_settings(name)) return found;
+  return &s.registry.emplace(name, s.defaults).first->second;
+}
+
+std::vector<std::string> log_settings_names() {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  std::vector<std::string> names;
+  names.reserve(s.registry.size());
+  for (const auto& entry : s.registry) names.push_back(entry.first);
+  return names;
+}
+
+bool log_enabled(const LogSettings* channel_settings, int severity, std::int32_t level) {
+  if (writing_log > 0) return false;
+  LogState& s = state();
+  return s.master.passes(severity, level) &&
+         (channel_settings ? channel_settings : &s.defaults)->passes(severity, level);
+}
+
+bool log_enabled(const std::string& name, int severity, std::int32_t level) {
+  std::lock_guard<std::recursive_mutex> guard(state().lock);
+  const LogSettings* record = (name == "!" || name == "*") ? nullptr : find_log_settings(name);
+  return log_enabled(record, severity, level);
+}
+
+void log_init(int flags, std::int32_t level) {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.master.disable(flags, level);
+  s.defaults.disable(flags, level);
+}
+
+std::recursive_mutex& log_lock() { return state().lock; }
+
+LogSuspension::LogSuspension() noexcept { ++state().master.suspend_count; }
+
+LogSuspension::~LogSuspension() { --state().master.suspend_count; }
+
+// ---------------------------------------------------------------------------
+
+LogFileBuf::LogFileBuf() : echo_(platform::debugger_present()) {}
+
+LogFileBuf::~LogFileBuf() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (pptr() != pbase()) flush_(nullptr, 0);
+}
+
+void LogFileBuf::open(const std::string& file_name, int mode) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  file_name_ = file_name;
+  mode_ = file_name.empty() ? 0 : mode;
+}
+
+bool LogFileBuf::close() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const bool flushed = flush_(nullptr, 0);
+  bool closed = true;
+  if (file_ && file_->is_open()) {
+    WritingLog writing;
+    closed = file_->close();
+  }
+  return flushed && closed;
+}
+
+bool LogFileBuf::begin_entry(const char* name, int severity, std::int32_t level) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  bool flushed = true;
+  const std::string_view new_name = name ? name : "";
+  if (pptr() != pbase() && (new_name != entry_name_ || severity != entry_severity_))
+    flushed = flush_(nullptr, 0);
+  has_name_ = name != nullptr;
+  entry_name_ = new_name;
+  entry_severity_ = clamp_severity(severity);
+  entry_level_ = level;
+  make_prefix();
+  at_entry_start_ = true;
+  after_line_end_ = false;
+  return flushed;
+}
+
+void LogFileBuf::make_prefix() {
+  prefix_.clear();
+  if (has_name_) {
+    prefix_ += '[';
+    prefix_ += entry_name_;
+    prefix_ += "] ";
+  }
+  if (entry_severity_ == log_error_severity)
+    prefix_ += "error: ";
+  else if (entry_severity_ == log_warning_severity)
+    prefix_ += "warning: ";
+}
+
+int LogFileBuf::overflow(int c) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!(mode_ & 0x02)) return traits_type::eof();
+  if (!block_) {
+    block_size_ = page_size();
+    if (block_size_ < 16) block_size_ = 16;
+    block_.reset(new char[block_size_]);
+    setp(block_.get(), block_.get() + block_size_ - 2);
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  bool flushed;
+  if (traits_type::eq_int_type(c, traits_type::eof())) {
+    flushed = flush_(nullptr, 0);
+  } else {
+    const char extra = traits_type::to_char_type(c);
+    flushed = flush_(&extra, 1);
+  }
+  return flushed ? traits_type::not_eof(c) : traits_type::eof();
+}
+
+int LogFileBuf::sync() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return flush_(nullptr, 0) ? 0 : -1;
+}
+
+bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
+  std::string text;
+  if (pbase() != pptr()) text.assign(pbase(), pptr());
+  if (extra_size) text.append(extra, extra_size);
+  if (block_) setp(block_.get(), block_.get() + block_size_ - 2);
+  if (text.empty()) return true;
+
+  WritingLog writing;
+  if ((!file_ || !file_->is_open()) && !file_name_.empty()) {
+    if (!file_) file_ = std::make_unique<File>();
+    if (!open_in_writable_folder(*file_, file_name_.c_str(), mode_)) file_name_.clear();
+  }
+
+  const std::string indent(prefix_.size(), ' ');
+  std::string output;
+  output.reserve(text.size() + prefix_.size() + 16);
+  if (at_entry_start_) {
+    output = prefix_;
+    at_entry_start_ = false;
+  } else if (after_line_end_) {
+    output = indent;
+  }
+  after_line_end_ = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    output += text[i];
+    if (text[i] == '\n' && i + 1 < text.size()) output += indent;
+  }
+  if (text.back() == '\n') after_line_end_ = true;
+
+  if (echo_ && entry_severity_ <= log_warning_severity) platform::debug_output(output);
+
+  // With a file, success is a complete write; without one, only the echo
+  // can take the text.
+  if (file_ && file_->is_open()) return file_->write(output.data(), output.size()) == output.size();
+  return echo_;
+}
+
+// ---------------------------------------------------------------------------
+
+LogStream::Sentry::Sentry(LogStream& stream)
+    : stream_(stream), ok_(false), buffer_lock_(stream.buffer().lock()) {
+  if (stream.good() && stream.tie()) stream.tie()->flush();
+  ok_ = stream.good();
+}
+
+LogStream::Sentry::~Sentry() = default;
+
+LogStream::LogStream(LogFileBuf& buffer) : std::ostream(&buffer), buffer_(&buffer) {}
+
+LogStream::LogStream(LogFileBuf& buffer, const std::string& file_name, int mode)
+    : std::ostream(&buffer), buffer_(&buffer) {
+  buffer.open(file_name, mode | 0x02);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string log_file_name() {
+  const std::string executable = module_file_name();
+  const PathParts parts = split_path(executable);
+  std::string name = parts.name.empty() ? std::string("_talvo") : std::string(parts.name);
+  return name + ".log";
+}
+
+LogStream* log_file_stream() {
+  LogState& s = state();
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.process_stream) return s.process_stream;
+  }
+  // Built outside the log lock (opening the buffer takes the buffer's lock);
+  // the first one installed wins.
+  auto buffer = std::make_unique<LogFileBuf>();
+  auto stream = std::make_unique<LogStream>(*buffer, log_file_name(), 0x02 | 0x10);
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.process_stream) {
+    s.process_buffer = buffer.release();
+    s.process_stream = stream.release();
+    std::atexit(&flush_process_log_at_exit);
+  }
+  return s.process_stream;
+}
+
+// ---------------------------------------------------------------------------
+
+LogChannel::LogChannel(const std::string& name, int severity_flags, std::int32_t level)
+    : stream(nullptr), stream_source(&log_file_stream), name(name), settings(get_log_settings(name)),
+      severity(severity_of(severity_flags)), level(level) {}
+
+LogChannel::LogChannel(LogStream* stream, const std::string& name, int severity_flags,
+                       std::int32_t level)
+    : stream(stream), stream_source(nullptr), name(name), settings(get_log_settings(name)),
+      severity(severity_of(severity_flags)), level(level) {}
+
+LogChannel::LogChannel(LogStream* stream, int severity_flags, std::int32_t level)
+    : stream(stream), stream_source(nullptr), name(), settings(nullptr),
+      severity(severity_of(severity_flags)), level(level) {}
+
+LogEntry LogChannel::open_entry() { return open_entry(level); }
+
+LogEntry LogChannel::open_entry(std::int32_t entry_level) {
+  ensure_settings_read();
+  if (!log_enabled(settings, severity, entry_level)) return {};
+  return open_(name.c_str(), entry_level);
+}
+
+LogEntry LogChannel::open_entry(const std::string& entry_name) {
+  ensure_settings_read();
+  if (!log_enabled(entry_name, severity, level)) return {};
+  return open_(entry_name.c_str(), level);
+}
+
+LogEntry LogChannel::open_(const char* entry_name, std::int32_t entry_level) {
+  LogStream* target;
+  {
+    std::lock_guard<std::recursive_mutex> guard(log_lock());
+    target = stream;
+  }
+  if (!target && stream_source) {
+    // The source may build its stream; it takes the locks it needs.
+    LogStream* source = stream_source();
+    std::lock_guard<std::recursive_mutex> guard(log_lock());
+    if (!stream) stream = source;
+    target = stream;
+  }
+  if (!target) return {};
+  // The buffer lock is taken after the log lock is released: a thread that
+  // holds the log lock never waits for a buffer lock.
+  LogEntry entry;
+  entry.sentry = std::make_shared<LogStream::Sentry>(*target);
+  entry.stream = target;
+  if (!target->buffer().begin_entry(entry_name, severity, entry_level)) target->setstate(std::ios_base::badbit);
+  return entry;
+}
+
+LogEntry LogChannel::write(const char* text) {
+  LogEntry entry = open_entry();
+  if (entry.stream && text) *entry.stream << text;
+  return entry;
+}
+
+LogEntry LogChannel::write(char c) {
+  LogEntry entry = open_entry();
+  if (entry.stream) *entry.stream << c;
+  return entry;
+}
+
+constinit LogChannel log_error(LogChannel::DefaultTag{}, log_error_flag);
+constinit LogChannel log_warning(LogChannel::DefaultTag{}, log_warning_flag);
+constinit LogChannel log_info(LogChannel::DefaultTag{}, log_info_flag);
+
+LogChannel& log_exception_channel() {
+  static LogChannel* channel = new LogChannel("exception", log_error_flag);
+  return *channel;
+}
+
+LogChannel& log_io_channel(int severity) {
+  static LogChannel* channels[3] = {new LogChannel("talvo.io", log_error_flag),
+                                    new LogChannel("talvo.io", log_warning_flag),
+                                    new LogChannel("talvo.io", log_info_flag)};
+  return *channels[clamp_severity(severity)];
+}
+
+// ---------------------------------------------------------------------------
+
+namespace log_testing {
+
+void reset_log() {
+  LogState& s = state();
+  LogFileBuf* buffer;
+  LogStream* stream;
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.master = LogSettings();
+    s.defaults = LogSettings();
+    for (auto& [name, record] : s.registry) record = LogSettings();
+    s.settings_read.store(false);
+    s.settings_reading = false;
+    buffer = s.process_buffer;
+    stream = s.process_stream;
+  }
+  if (!stream) return;
+  // The buffer lock is taken without the log lock, as everywhere.
+  std::lock_guard<std::recursive_mutex> buffer_guard(buffer->lock());
+  buffer->close();
+  buffer->open(log_file_name(), 0x02 | 0x10);
+  buffer->set_echo(platform::debugger_present());
+  stream->clear();
+}
+
+void mark_log_settings_read() { state().settings_read.store(true); }
+
+}  // namespace log_testing
+}  // namespace talvo

@@ -1,0 +1,146 @@
+#include <cstdio>
+#include <ostream>
+
+#include "io_log.h"
+#include "tv/io/Registry.h"
+
+namespace talvo::io {
+namespace {
+
+bool same_kind(const RecordKind& a, const RecordKind& b) noexcept {
+  return a.type && b.type && *a.type == *b.type && a.size == b.size;
+}
+
+std::size_t format_then_base(const ErrorInfo& info, char* buffer, std::size_t size, int written) {
+  std::size_t n = written < 0 ? 0 : static_cast<std::size_t>(written);
+  if (n > size - 1) n = size - 1;
+  return n + info.ErrorInfo::format(buffer + n, size - n);
+}
+
+}  // namespace
+
+RecordKind object_record_kind() noexcept { return RecordKind{&typeid(Object), 0}; }
+
+std::size_t InvalidFactoryNameLengthError::format(char* buffer, std::size_t size) const {
+  if (!buffer || size == 0) return 0;
+  const int written = std::snprintf(buffer, size, "Invalid factory name length (%u).", length);
+  return format_then_base(*this, buffer, size, written);
+}
+
+std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t size) const {
+  if (!buffer || size == 0) return 0;
+  const int written = std::snprintf(
+      buffer, size,
+      "Invalid factory id (%u) while loading object. There are %u factories loaded at this time.",
+      index, count);
+  return format_then_base(*this, buffer, size, written);
+}
+
+void BasicRegistry::clear_objects() {
+  loaded_objects_.clear();
+  written_objects_.clear();
+  next_identity_ = 2;
+}
+
+void BasicRegistry::clear_factories() {
+  loaded_factories_.clear();
+  written_names_.clear();
+}
+
+bool BasicRegistry::write_object_head(OStream& stream, const void* object,
+                                      std::string_view type_name, bool untracked) {
+  if (!object) untracked = false;
+  std::uint32_t identity = null_identity;
+  bool known = false;
+  if (object && untracked) {
+    identity = untracked_identity;
+  } else if (object) {
+    if (auto it = written_objects_.find(object); it != written_objects_.end()) {
+      identity = it->second;
+      known = true;
+    } else if (next_identity_ == 0xFFFFFFFF) {
+      stream.fail_();  // the counters of one stream are used up
+      return false;
+    } else {
+      identity = next_identity_;
+    }
+  }
+  stream.write_uint32(object_marker);
+  stream.write_uint32(identity);
+  stream.write_uint32(0);
+  if (stream.bad() || !object || known) return false;
+  if (!write_factory(stream, type_name)) return false;
+  if (!untracked) {
+    written_objects_.emplace(object, identity);
+    ++next_identity_;
+  }
+  return true;
+}
+
+bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHead& head,
+                                     const RecordKind& kind) {
+  head.identity = null_identity;
+  std::uint32_t word = 0;
+  if (!stream.read_uint32(word)) return false;
+  std::uint32_t identity = word;
+  if (word >= legacy_marker_first && word <= legacy_marker_last) {
+    if (!stream.read_uint32(identity)) return false;
+    std::uint32_t reserved = 0;
+    if (word == object_marker && !stream.read_uint32(reserved)) return false;
+  }
+  // Otherwise the record has no marker: the word just read is its identity.
+  if (identity == null_identity) return false;
+  head.identity = identity;
+  if (identity != untracked_identity) {
+    if (auto it = loaded_objects_.find(identity); it != loaded_objects_.end()) {
+      if (!same_kind(it->second.kind, kind)) {
+        detail::log_line(detail::io_error(), "Invalid object reference (", identity, ").");
+        stream.fail_();
+        return false;
+      }
+      slot.object = it->second.ptr;
+      slot.owner = it->second.owner;
+      return false;
+    }
+  }
+  AbstractFactory* factory = read_factory(stream, slot.factory == nullptr);
+  if (!slot.factory) slot.factory = factory;
+  return !stream.bad();
+}
+
+void BasicRegistry::register_loaded(void* object, const RecordHead& head, const RecordKind& kind,
+                                    const void* owner) {
+  if (head.identity <= untracked_identity) return;
+  loaded_objects_.insert_or_assign(head.identity, Loaded{object, kind, owner});
+}
+
+void BasicRegistry::forget(const RecordHead& head) { loaded_objects_.erase(head.identity); }
+
+AbstractFactory* BasicRegistry::read_factory_name(IStream& stream, std::uint32_t length,
+                                                  bool resolve) {
+  if (length == 0 || length > max_factory_name_length) {
+    detail::log_line(detail::io_error(), "Invalid factory name length (", length, ").");
+    stream.fail_(InvalidFactoryNameLengthError(length));
+    return nullptr;
+  }
+  std::string name(length, '\0');
+  if (!stream.read_bytes(name.data(), length)) {
+    detail::log_line(detail::io_error(), "Reading factory name failed.");
+    return nullptr;
+  }
+  AbstractFactory* factory = find_factory(std::string_view(name));
+  loaded_factories_.push_back(factory);
+  if (resolve && !factory) {
+    detail::log_line(detail::io_warning(), '`', name, "' factory not found.");
+  }
+  return factory;
+}
+
+void BasicRegistry::invalid_factory_id(IStream& stream, std::uint32_t index) {
+  const auto count = static_cast<std::uint32_t>(loaded_factories_.size());
+  detail::log_line(detail::io_error(), "Invalid factory id (", index,
+                   ") while loading object. There are ", count, " factories loaded at the time.");
+  stream.fail_(InvalidFactoryIdError(index, count));
+}
+
+}  // namespace talvo::io

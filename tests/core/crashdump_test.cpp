@@ -1,0 +1,102 @@
+#include "tv/CrashDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/posix/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dump_file(const std::string& version, int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", n);
+  return "game" + version + "-dump-" + number + ".dmp";
+}
+
+// The executable seems to live in a fresh temporary folder.
+class CrashDumpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::random_device random;
+    root_ = fs::temp_directory_path() / ("talvo-dump-" + std::to_string(random()));
+    fs::create_directories(root_);
+    platform::set_executable_path_override((root_ / "game.bin").string());
+  }
+  void TearDown() override {
+    platform::set_executable_path_override("");
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void touch(const std::string& name) { std::ofstream(root_ / name) << "old dump"; }
+
+  fs::path root_;
+};
+
+TEST_F(CrashDumpTest, ReservesFirstFreeNumber) {
+  for (int n = 0; n < 3; ++n) touch(dump_file("-1.2(345)", n));
+  talvo::make_minidump_path("-1.2(345)");
+
+  EXPECT_EQ(talvo::minidump_path(), (root_ / dump_file("-1.2(345)", 3)).string());
+  EXPECT_EQ(talvo::get_minidump_path(), talvo::minidump_path());
+  EXPECT_EQ(talvo::minidump_name(), "-1.2(345)-dump-0003");
+  // The name is held on disk, so another instance skips it.
+  EXPECT_TRUE(fs::is_regular_file(talvo::minidump_path()));
+  EXPECT_EQ(fs::file_size(talvo::minidump_path()), 0u);
+}
+
+TEST_F(CrashDumpTest, AllNumbersTakenLeavesPathEmpty) {
+  for (int n = 0; n < 1000; ++n) touch(dump_file("-v", n));
+  talvo::make_minidump_path("-v");
+  EXPECT_EQ(talvo::minidump_path(), "");
+  EXPECT_EQ(talvo::minidump_name(), "-v");
+  EXPECT_FALSE(fs::exists(root_ / dump_file("-v", 1000)));
+}
+
+TEST_F(CrashDumpTest, NewReservationReleasesTheEarlierOne) {
+  talvo::make_minidump_path("-a");
+  const std::string first = talvo::minidump_path();
+  ASSERT_TRUE(fs::exists(first));
+  talvo::make_minidump_path("-b");
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(talvo::minidump_path(), (root_ / dump_file("-b", 0)).string());
+  EXPECT_TRUE(fs::exists(talvo::minidump_path()));
+}
+
+TEST_F(CrashDumpTest, WriteLogsTheStackAndReleasesTheReservation) {
+  talvo::make_minidump_path("-w");
+  const std::string path = talvo::minidump_path();
+  ASSERT_TRUE(fs::exists(path));
+
+  std::ostringstream log;
+  EXPECT_FALSE(talvo::write_minidump(nullptr, log));  // no dump format here
+  EXPECT_EQ(log.str().rfind("\nCallStack:\n\n", 0), 0u);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(CrashDumpTest, FileWithContentIsNotReleased) {
+  talvo::make_minidump_path("-k");
+  const std::string path = talvo::minidump_path();
+  std::ofstream(path) << "written by someone";
+  std::ostringstream log;
+  talvo::write_minidump(nullptr, log);
+  EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(CrashDumpTest, UnwritableFolderKeepsFirstFreeNameUnreserved) {
+  platform::set_executable_path_override((root_ / "missing" / "game.bin").string());
+  talvo::make_minidump_path("-m");
+  EXPECT_EQ(talvo::minidump_path(), (root_ / "missing" / dump_file("-m", 0)).string());
+  EXPECT_EQ(talvo::minidump_name(), "-m-dump-0000");
+  EXPECT_FALSE(fs::exists(root_ / "missing"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "framework/core/DemoCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kiln::Buffer;
+using Kiln::DemoCommand;
+
+DemoCommand Long(int code)
+{
+    DemoCommand c;
+    c.code = code;
+    return c;
+}
+
+TEST(DemoCommand, EveryCodeRoundTrips)
+{
+    std::vector<std::pair<std::int32_t, DemoCommand>> commands;
+    auto add = [&](std::int32_t step, DemoCommand c) { commands.emplace_back(step, std::move(c)); };
+
+    DemoCommand delta;
+    delta.isShort = true;
+    delta.code = Kiln::DemoShortMouseDelta;
+    delta.x = -31;
+    delta.y = 31;
+    add(1, delta);
+    DemoCommand button;
+    button.isShort = true;
+    button.code = Kiln::DemoShortMouseButton;
+    button.flag = true;
+    button.button = -2;
+    add(1, button);
+    DemoCommand move = Long(Kiln::DemoMouseMove);
+    move.x = 1279;
+    move.y = 767;
+    add(2, move);
+    DemoCommand active = Long(Kiln::DemoActivate);
+    active.flag = true;
+    add(2, active);
+    DemoCommand minimized = Long(Kiln::DemoMinimize);
+    minimized.flag = true;
+    add(3, minimized);
+    DemoCommand key = Long(Kiln::DemoKeyDown);
+    key.key = 13;
+    add(3, key);
+    DemoCommand ch = Long(Kiln::DemoKeyChar);
+    ch.flag = true;
+    ch.key = 0x0436;
+    add(4, ch);
+    DemoCommand reg = Long(Kiln::DemoRegistryRead);
+    reg.flag = true;
+    reg.value = 4;
+    reg.data = {1, 2, 3, 4};
+    add(4, reg);
+    DemoCommand regFail = Long(Kiln::DemoRegistryRead);
+    add(4, regFail);
+    DemoCommand http = Long(Kiln::DemoHttpResult);
+    http.value = 3;
+    http.result = 1;
+    http.text = std::string(40000, 'r'); // longer than a 16-bit signed length
+    add(5, http);
+    DemoCommand trip = Long(Kiln::DemoRoundTrip);
+    trip.data = {9, 8, 7};
+    add(5, trip);
+    DemoCommand wheel = Long(Kiln::DemoMouseWheel);
+    wheel.value = -3;
+    add(6, wheel);
+    DemoCommand screen = Long(Kiln::DemoScreenSetup);
+    screen.flag = true;
+    screen.result = 60;
+    screen.logicalWidth = 1280;
+    screen.logicalHeight = 768;
+    screen.width = 1920;
+    screen.height = 1080;
+    screen.offsetX = -4;
+    screen.offsetY = 12;
+    screen.alternateSize = true;
+    add(6, screen);
+    DemoCommand unfixed = Long(Kiln::DemoUnfixedStep);
+    unfixed.value = 17;
+    add(100, unfixed);
+    add(100, Long(Kiln::DemoClose));
+    add(100, Long(25)); // never written by the recorder; no payload
+
+    Buffer buffer;
+    std::int32_t last = 0;
+    for (const auto& [step, command] : commands)
+        Kiln::WriteDemoCommand(buffer, last, step, command);
+
+    std::int32_t step = 0;
+    for (const auto& [expectedStep, expected] : commands) {
+        DemoCommand got;
+        do {
+            ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, got));
+        } while (!got.isShort && got.code == Kiln::DemoNoOp); // gap fillers
+        EXPECT_EQ(step, expectedStep);
+        EXPECT_EQ(got.isShort, expected.isShort);
+        EXPECT_EQ(got.code, expected.code);
+        EXPECT_EQ(got.x, expected.x);
+        EXPECT_EQ(got.y, expected.y);
+        EXPECT_EQ(got.flag, expected.flag);
+        EXPECT_EQ(got.button, expected.button);
+        EXPECT_EQ(got.key, expected.key);
+        EXPECT_EQ(got.value, expected.value);
+        EXPECT_EQ(got.result, expected.result);
+        EXPECT_EQ(got.text, expected.text);
+        EXPECT_EQ(got.data, expected.data);
+        EXPECT_EQ(got.width, expected.width);
+        EXPECT_EQ(got.offsetX, expected.offsetX);
+        EXPECT_EQ(got.alternateSize, expected.alternateSize);
+    }
+    DemoCommand none;
+    EXPECT_FALSE(Kiln::ReadDemoCommand(buffer, step, none));
+}
+
+TEST(DemoCommand, LongGapsAreFilledWithNoOperations)
+{
+    Buffer buffer;
+    std::int32_t last = 10;
+    Kiln::WriteDemoCommand(buffer, last, 50, Long(Kiln::DemoUpdate));
+    EXPECT_EQ(last, 50);
+
+    std::int32_t step = 10;
+    bool isShort;
+    int code;
+    const std::pair<int, int> expected[] = {{25, Kiln::DemoNoOp}, {40, Kiln::DemoNoOp}, {50, Kiln::DemoUpdate}};
+    for (const auto& [expectedStep, expectedCode] : expected) {
+        ASSERT_TRUE(Kiln::ReadDemoCommandHeader(buffer, step, isShort, code));
+        EXPECT_FALSE(isShort);
+        EXPECT_EQ(code, expectedCode);
+        EXPECT_EQ(step, expectedStep);
+    }
+    EXPECT_TRUE(buffer.ReadFinished());
+}
+
+TEST(DemoCommand, HeaderBitLayout)
+{
+    Buffer buffer;
+    std::int32_t last = 0;
+    DemoCommand button;
+    button.isShort = true;
+    button.code = Kiln::DemoShortMouseButton;
+    button.flag = true;
+    button.button = -1;
+    Kiln::WriteDemoCommand(buffer, last, 3, button);
+    // Least significant first: delta 3, form 1, code 1, down 1, button -1 in 3 bits.
+    EXPECT_EQ(buffer.GetBitSize(), 10);
+    EXPECT_EQ(buffer.GetData()[0], 0xF3);
+    EXPECT_EQ(buffer.GetData()[1], 0x03);
+}
+
+TEST(DemoCommand, DamagedLengthsDoNotAllocateBeyondTheStream)
+{
+    Buffer buffer;
+    std::int32_t last = 0;
+    Kiln::WriteDemoStepDelta(buffer, last, 0);
+    Kiln::WriteDemoCommandCode(buffer, false, Kiln::DemoRoundTrip);
+    buffer.WriteInt32(0x7FFFFFFF); // claims 2 GiB
+    buffer.WriteInt32(5);
+
+    std::int32_t step = 0;
+    DemoCommand c;
+    ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, c));
+    EXPECT_EQ(c.code, Kiln::DemoRoundTrip);
+    EXPECT_LE(c.data.size(), 4u);
+    EXPECT_TRUE(buffer.ReadFinished());
+}
+
+TEST(DemoCommand, EarlierStepIsWrittenAsZeroDelta)
+{
+    Buffer buffer;
+    std::int32_t last = 20;
+    Kiln::WriteDemoCommand(buffer, last, 5, Long(Kiln::DemoUpdate));
+    EXPECT_EQ(last, 20);
+    std::int32_t step = 20;
+    DemoCommand c;
+    ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, c));
+    EXPECT_EQ(step, 20);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "framework/core/Random.h"
+
+#include "platform/posix/crand.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TEST(MersenneTwister, MatchesReferenceWithTopBitCleared)
+{
+    Kiln::MersenneTwister twister;
+    twister.Seed(5489);
+    std::mt19937 reference(5489);
+    EXPECT_EQ(twister.NextInt(), 1351727964); // 3499211612 without its top bit
+    reference();
+    // Past several regenerations of the 624-word state.
+    for (int i = 1; i < 2000; ++i)
+        ASSERT_EQ(static_cast<std::uint32_t>(twister.NextInt()), reference() & 0x7FFFFFFFu) << "output " << i;
+}
+
+TEST(MersenneTwister, SeedZeroActsAsDefaultSeed)
+{
+    Kiln::MersenneTwister zero, fixed, fresh;
+    zero.Seed(0);
+    fixed.Seed(4357);
+    for (int i = 0; i < 10; ++i) {
+        const std::int32_t expected = fixed.NextInt();
+        EXPECT_EQ(zero.NextInt(), expected);
+        EXPECT_EQ(fresh.NextInt(), expected); // construction seeds 4357
+    }
+}
+
+TEST(CRand, ClassicSequence)
+{
+    platform::csrand(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int value : expected)
+        EXPECT_EQ(platform::crand(), value);
+}
+
+TEST(NextRandomInt, SideScopesDrawFromTheTwister)
+{
+    Kiln::SeedRandom(5489);
+    platform::csrand(1);
+    EXPECT_EQ(Kiln::NextRandomInt(), 41); // the C library's sequence
+    {
+        Kiln::RandomSideScope scope;
+        EXPECT_EQ(Kiln::NextRandomInt(), 1351727964);
+    }
+    EXPECT_EQ(Kiln::NextRandomInt(), 18467); // untouched by the side scope
+}
+
+TEST(NextRandomInt, LeavingAnUnenteredScopeKeepsTheCounterAtZero)
+{
+    platform::csrand(1);
+    Kiln::LeaveRandomSideScope();
+    Kiln::EnterRandomSideScope();
+    Kiln::LeaveRandomSideScope();
+    EXPECT_EQ(Kiln::NextRandomInt(), 41);
+}
+
+TEST(NextRandomInt, RestoreRewindsTheTwister)
+{
+    Kiln::SeedRandom(77);
+    Kiln::RandomSideScope scope;
+    Kiln::NextRandomInt();
+    Kiln::SaveRandomState();
+    const std::int32_t next = Kiln::NextRandomInt();
+    for (int i = 0; i < 700; ++i)
+        Kiln::NextRandomInt();
+    Kiln::RestoreRandomState();
+    EXPECT_EQ(Kiln::NextRandomInt(), next);
+}
+
+TEST(NextRandomInt, SideScopeIsLeftWhenAnExceptionPasses)
+{
+    platform::csrand(1);
+    try {
+        Kiln::RandomSideScope scope;
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(Kiln::NextRandomInt(), 41);
+}
+
+} // namespace
