@@ -182,6 +182,53 @@ void poll_instance_notifications()
     }
 }
 
+namespace {
+
+std::mutex g_command_line_lock;
+std::string g_command_line_override;
+
+} // namespace
+
+std::string get_command_line()
+{
+    {
+        std::lock_guard l(g_command_line_lock);
+        if (!g_command_line_override.empty())
+            return g_command_line_override;
+    }
+    std::string raw;
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            raw.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+    }
+    std::string line;
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find('\0', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        const std::string arg = raw.substr(start, end - start);
+        if (!line.empty())
+            line += ' ';
+        if (arg.empty() || arg.find(' ') != std::string::npos)
+            line += '"' + arg + '"';
+        else
+            line += arg;
+        start = end + 1;
+    }
+    return line;
+}
+
+void set_command_line_override(const std::string& text)
+{
+    std::lock_guard l(g_command_line_lock);
+    g_command_line_override = text;
+}
+
 exit_hook set_exit_hook(exit_hook hook) { return g_exit.exchange(hook); }
 
 void exit_process(int code)

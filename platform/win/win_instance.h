@@ -54,6 +54,13 @@ std::string get_folder_path(int csidl);
 // 0700; true when the whole path exists as a folder afterwards.
 bool create_private_folders(const std::string& path);
 
+// The process's command line as one text: the program path first, each
+// argument separated by a blank, arguments that are empty or hold a blank
+// in double quotes.
+std::string get_command_line();
+// Tests: a fixed command line; an empty text removes the override.
+void set_command_line_override(const std::string& text);
+
 // Ends the process with an exit code, through the hook when one is set (a
 // test's hook throws instead of returning; should it return, the process
 // ends anyway).

@@ -266,6 +266,13 @@ Property* PropertyHolder::find_or_add_property(const std::string& name, const st
         }
         properties_->add_property(created);
         found = created.get();
+    } else if (updater && found->link_set_) {
+        // A property that already follows: this reader hears the followed
+        // value's changes too, like the reader that created it.
+        auto& followers = found->link_set_->followers_;
+        followers[found->name_][found->link_holder_][found].push_back(updater);
+        PropertyHolder* registrant = derived_ ? derived_ : this;
+        registrant->follower_updaters_.emplace_back(found->weak_from_this(), updater);
     }
     if (derived_) {
         if (Properties* derived_set = derived_->properties_) {

@@ -85,11 +85,10 @@ constexpr std::uint32_t rescale(std::uint32_t v) noexcept {
   } else if constexpr (T == 8 && S == 4) {
     return v * 17;
   } else if constexpr (T == 8 && S == 5) {
-    const std::uint16_t w = std::uint16_t(v);  // 16-bit lanes when vectorised
-    return std::uint16_t((w * 527 + 23) >> 6);
+    // The sums stay below 2^16, so the vectorised loops work in 16-bit lanes.
+    return std::uint16_t(std::uint16_t(v * 527 + 23) >> 6);
   } else if constexpr (T == 8 && S == 6) {
-    const std::uint16_t w = std::uint16_t(v);
-    return std::uint16_t((w * 259 + 33) >> 6);
+    return std::uint16_t(std::uint16_t(v * 259 + 33) >> 6);
   } else {
     static_assert(detail::has_rescale_table<S, T>, "no rescaling table for this pair of widths");
     return rescale_table<S, T>[v];
