@@ -14,6 +14,7 @@
 #include "platform/posix/process.h"
 #include "platform/win/win_time.h"
 #include "tv/Exception.h"
+#include "tv/Log.h"
 
 namespace Kiln {
 
@@ -83,7 +84,11 @@ KilnAppBase::~KilnAppBase()
     for (auto& drawer : mCursorDrawers)
         drawer.reset();
 
-    KilnAppBase::Shutdown();
+    try {
+        KilnAppBase::Shutdown();
+    } catch (const std::exception& e) {
+        talvo::log_error.write("Shut-down failed: ") << e.what() << '\n';
+    }
     if (mCursorThread.joinable())
         mCursorThread.join();
 
@@ -178,9 +183,7 @@ std::string KilnAppBase::GetProductVersion(const std::string& path)
 
 void KilnAppBase::OnUnhandledException()
 {
-    mMusicVolume = 0.0;
-    if (mMusicInterface)
-        mMusicInterface->SetVolume(0.0);
+    SetMusicVolume(0.0);
     if (platform::hwnd main = mMainWindow.load())
         platform::show_window(main, platform::SW_HIDE);
     mHiddenAfterCrash = true;

@@ -375,6 +375,9 @@ private:
 extern std::atomic<KilnAppBase*> gKilnApp;
 inline KilnAppBase* GetKilnApp() { return gKilnApp.load(); }
 
+// Wide text (UTF-32 here) as UTF-16 units.
+std::u16string WideToUtf16(const std::wstring& text);
+
 // Whether the system is Windows Vista or later; always here.
 bool IsVistaOrLater();
 

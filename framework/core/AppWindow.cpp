@@ -168,7 +168,7 @@ void KilnAppBase::MakeWindow()
         mHeight = mNarrowHeight;
     }
 
-    const std::u16string title(mTitle.begin(), mTitle.end());
+    const std::u16string title = WideToUtf16(mTitle);
     hwnd main = nullptr;
     if (IsPlayingDemo() || mWindowed) {
         const rect outer = adjust_window_rect({0, 0, mWidth, mHeight}, kFramedStyle, 0);

@@ -38,6 +38,8 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t size) const 
 
 void BasicRegistry::clear_objects() {
   loaded_objects_.clear();
+  object_blocks_.clear();
+  handle_objects_.clear();
   written_objects_.clear();
   next_identity_ = 2;
 }
@@ -99,7 +101,6 @@ bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHe
         return false;
       }
       slot.object = it->second.ptr;
-      slot.owner = it->second.owner;
       return false;
     }
   }
@@ -108,10 +109,26 @@ bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHe
   return !stream.bad();
 }
 
-void BasicRegistry::register_loaded(void* object, const RecordHead& head, const RecordKind& kind,
-                                    const void* owner) {
+void BasicRegistry::register_loaded(void* object, const RecordHead& head, const RecordKind& kind) {
   if (head.identity <= untracked_identity) return;
-  loaded_objects_.insert_or_assign(head.identity, Loaded{object, kind, owner});
+  loaded_objects_.insert_or_assign(head.identity, Loaded{object, kind});
+}
+
+std::uint32_t BasicRegistry::block_of(std::uint32_t object) const {
+  auto it = object_blocks_.find(object);
+  return it == object_blocks_.end() ? 0 : it->second;
+}
+
+void BasicRegistry::set_block_of(std::uint32_t object, std::uint32_t block) {
+  if (object > untracked_identity) object_blocks_.insert_or_assign(object, block);
+}
+
+bool BasicRegistry::held_by_handles(std::uint32_t object) const {
+  return handle_objects_.count(object) != 0;
+}
+
+void BasicRegistry::set_held_by_handles(std::uint32_t object) {
+  if (object > untracked_identity) handle_objects_.insert(object);
 }
 
 void BasicRegistry::forget(const RecordHead& head) { loaded_objects_.erase(head.identity); }

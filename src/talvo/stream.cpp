@@ -472,11 +472,16 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
     return result;
   }
   registry.register_loaded(object, head, kind);
+  // An object that a control block took while its body was read belongs to
+  // that block from then on.
+  auto discard = [&] {
+    registry.forget(head);
+    if (registry.block_of(head.identity) == 0) f->destroy(storage);
+  };
   try {
     object->load(*this);
   } catch (...) {
-    registry.forget(head);
-    f->destroy(storage);
+    discard();
     throw;
   }
 
@@ -488,8 +493,7 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
                        end <= expected ? "loaded less than must" : "loaded more than must");
       state_ |= eofbit | badbit;
       if (state_ & exceptions_) {
-        registry.forget(head);
-        f->destroy(storage);
+        discard();
         throw_failure_(nullptr);
       }
     }
@@ -502,20 +506,22 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
 }
 
 Object* IStream::read_object(AbstractFactory* factory) {
-  return static_cast<Object*>(read_object_record_(factory).ptr);
+  const RecordRead r = read_object_record_(factory);
+  if (r.fresh) set_block_of_(r.identity, 1);  // the caller owns it
+  return static_cast<Object*>(r.ptr);
 }
 
 void IStream::reject_object_(const RecordRead& r) {
   detail::log_line(detail::io_error(), "Object of an unexpected class.");
-  if (r.fresh && r.factory) {
+  if (r.fresh && r.factory && block_of_(r.identity) == 0) {
     forget_(r.identity);
     r.factory->destroy(r.storage);
   }
   fail_();
 }
 
-RecordRead IStream::read_shared_value_record_(AbstractFactory* factory, std::uint32_t expected_size,
-                                              const void* owner) {
+RecordRead IStream::read_shared_value_record_(AbstractFactory* factory,
+                                              std::uint32_t expected_size) {
   RecordRead result;
   Registry& registry = ensure_registry_();
   const RecordKind kind{factory ? &factory->product_type() : &typeid(void), expected_size};
@@ -525,7 +531,6 @@ RecordRead IStream::read_shared_value_record_(AbstractFactory* factory, std::uin
   result.identity = head.identity;
   if (!body) {
     result.ptr = slot.object;
-    result.owner = slot.owner;
     return result;
   }
   AbstractFactory* f = factory ? factory : slot.factory;
@@ -545,17 +550,32 @@ RecordRead IStream::read_shared_value_record_(AbstractFactory* factory, std::uin
     }
     return result;
   }
-  registry.register_loaded(storage, head, kind, owner);
+  registry.register_loaded(storage, head, kind);
   result.ptr = storage;
   result.fresh = true;
-  result.owner = owner;
   result.factory = f;
   result.storage = storage;
   return result;
 }
 
 void* IStream::read_shared_value(AbstractFactory* factory, std::uint32_t expected_size) {
-  return read_shared_value_record_(factory, expected_size, nullptr).ptr;
+  return read_shared_value_record_(factory, expected_size).ptr;
+}
+
+std::uint32_t IStream::block_of_(std::uint32_t object) const {
+  return registry_ ? registry_->block_of(object) : 0;
+}
+
+void IStream::set_block_of_(std::uint32_t object, std::uint32_t block) {
+  if (registry_) registry_->set_block_of(object, block);
+}
+
+bool IStream::held_by_handles_(std::uint32_t object) const {
+  return registry_ && registry_->held_by_handles(object);
+}
+
+void IStream::set_held_by_handles_(std::uint32_t object) {
+  if (registry_) registry_->set_held_by_handles(object);
 }
 
 void IStream::forget_(std::uint32_t identity) {

@@ -14,6 +14,7 @@ namespace {
 template <int S, int T>
 void expect_table_follows_rule() {
   for (std::uint32_t v = 0; v < (1u << S); ++v) {
+    EXPECT_EQ((rescale_table<S, T>[v]), rt::rescale(v, S, T)) << S << " to " << T << " at " << v;
     EXPECT_EQ((rescale<S, T>(v)), rt::rescale(v, S, T)) << S << " to " << T << " at " << v;
   }
 }

@@ -74,8 +74,9 @@ constexpr bool has_rescale_table =
 template <int S, int T>
 inline constexpr auto rescale_table = detail::make_rescale_table<S, T>();
 
-// Rescales a field value of S bits to T bits. Widening to 8 bits uses exact
-// multiply-and-shift forms of the rule, which vectorise; the rest look up.
+// Rescales a field value of S bits to T bits. To and from 8 bits it uses
+// exact multiply-and-shift forms of the tables' rule, which vectorise; the
+// other pairs look up.
 template <int S, int T>
 constexpr std::uint32_t rescale(std::uint32_t v) noexcept {
   if constexpr (S == T) {
@@ -89,6 +90,10 @@ constexpr std::uint32_t rescale(std::uint32_t v) noexcept {
     return std::uint16_t(std::uint16_t(v * 527 + 23) >> 6);
   } else if constexpr (T == 8 && S == 6) {
     return std::uint16_t(std::uint16_t(v * 259 + 33) >> 6);
+  } else if constexpr (S == 8) {
+    // round(x / 255) for x = v * (2^T - 1), all within 16 bits.
+    const std::uint16_t x = std::uint16_t(v * ((1u << T) - 1) + 128);
+    return std::uint16_t(std::uint16_t(x + (x >> 8)) >> 8);
   } else {
     static_assert(detail::has_rescale_table<S, T>, "no rescaling table for this pair of widths");
     return rescale_table<S, T>[v];

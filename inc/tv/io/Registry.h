@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tv/Exception.h"
@@ -60,7 +61,6 @@ struct RecordHead {
 struct RecordSlot {
   void* object = nullptr;
   AbstractFactory* factory = nullptr;
-  const void* owner = nullptr;
 };
 
 // The kind every object record has.
@@ -85,9 +85,16 @@ public:
   // otherwise.
   virtual bool read_object_head(IStream& stream, RecordSlot& slot, RecordHead& head,
                                 const RecordKind& kind) = 0;
-  virtual void register_loaded(void* object, const RecordHead& head, const RecordKind& kind,
-                               const void* owner = nullptr) = 0;
+  virtual void register_loaded(void* object, const RecordHead& head, const RecordKind& kind) = 0;
   virtual void forget(const RecordHead& head) = 0;
+
+  // Who owns each loaded object (by identity): the identity of its control
+  // block, 1 for an owner outside the stream, 0 for none yet; and whether
+  // handles took it. Forgotten with the objects.
+  virtual std::uint32_t block_of(std::uint32_t object) const = 0;
+  virtual void set_block_of(std::uint32_t object, std::uint32_t block) = 0;
+  virtual bool held_by_handles(std::uint32_t object) const = 0;
+  virtual void set_held_by_handles(std::uint32_t object) = 0;
 };
 
 class BasicRegistry : public Registry {
@@ -98,9 +105,12 @@ public:
                          bool untracked) override;
   bool read_object_head(IStream& stream, RecordSlot& slot, RecordHead& head,
                         const RecordKind& kind) override;
-  void register_loaded(void* object, const RecordHead& head, const RecordKind& kind,
-                       const void* owner = nullptr) override;
+  void register_loaded(void* object, const RecordHead& head, const RecordKind& kind) override;
   void forget(const RecordHead& head) override;
+  std::uint32_t block_of(std::uint32_t object) const override;
+  void set_block_of(std::uint32_t object, std::uint32_t block) override;
+  bool held_by_handles(std::uint32_t object) const override;
+  void set_held_by_handles(std::uint32_t object) override;
 
   // A factory reference in the registry's format.
   virtual bool write_factory(OStream& stream, std::string_view name) = 0;
@@ -117,10 +127,11 @@ protected:
   struct Loaded {
     void* ptr;
     RecordKind kind;
-    const void* owner;
   };
 
   std::unordered_map<std::uint32_t, Loaded> loaded_objects_;
+  std::unordered_map<std::uint32_t, std::uint32_t> object_blocks_;
+  std::unordered_set<std::uint32_t> handle_objects_;
   std::vector<AbstractFactory*> loaded_factories_;
   // Written objects and their identities; counters start at 2.
   std::unordered_map<const void*, std::uint32_t> written_objects_;

@@ -58,17 +58,25 @@ inline constexpr std::string_view refs_type_name = "long";
 
 namespace detail {
 
-// Reads an object record and its block record into handle. object_fresh
-// tells whether the object was created by this read.
+// What read_ref_records learnt about the object record.
+struct RefRead {
+  std::uint32_t object = 0;  // its stream identity
+  bool fresh = false;        // created by this read
+};
+
+// Reads an object record and its block record into handle. An object gets
+// at most one block, and a block record that comes again must belong to the
+// same object; anything else fails the stream.
 template <class T>
-bool read_ref_records(IStream& s, RefPtr<T>& handle, bool& object_fresh) {
+bool read_ref_records(IStream& s, RefPtr<T>& handle, RefRead& info) {
   static_assert(std::is_base_of_v<Object, T>, "streamed handles hold talvo::io::Object classes");
   handle.reset();
-  object_fresh = false;
   RecordRead object = s.read_object_record_(nullptr);
+  info = RefRead{object.identity, object.fresh};
   T* typed = object.ptr ? dynamic_cast<T*>(static_cast<Object*>(object.ptr)) : nullptr;
+  // A new object that no block took is still the reader's to destroy.
   auto drop_object = [&] {
-    if (object.fresh && object.factory) {
+    if (object.fresh && object.factory && s.block_of_(object.identity) == 0) {
       s.forget_(object.identity);
       object.factory->destroy(object.storage);
     }
@@ -83,39 +91,51 @@ bool read_ref_records(IStream& s, RefPtr<T>& handle, bool& object_fresh) {
     return false;
   }
 
-  const void* owner = typed ? static_cast<const void*>(static_cast<const Object*>(typed)) : nullptr;
   RefsIoFactory<T> factory(typed);
-  RecordRead block = s.read_shared_value_record_(&factory, sizeof(std::int32_t), owner);
-  auto drop_block = [&](bool keep_null) {
+  const RecordKind block_kind{&factory.product_type(), sizeof(std::int32_t)};
+  RecordRead block = s.read_shared_value_record_(&factory, sizeof(std::int32_t));
+  auto drop_block = [&] {
     if (!block.fresh) return;
     s.forget_(block.identity);
     factory.discard(block.storage);
-    if (keep_null) {
-      s.register_null_(block.identity, RecordKind{&factory.product_type(), sizeof(std::int32_t)});
-    }
   };
   if (!s) {
-    drop_block(false);
+    drop_block();
     drop_object();
     return false;
   }
   if (!typed) {
     // A skipped object: its block stays unused, later references read null.
-    drop_block(true);
+    if (block.fresh) {
+      drop_block();
+      s.register_null_(block.identity, block_kind);
+    }
     return true;
   }
 
   PtrRefs* refs = block.ptr ? RefsIoFactory<T>::to_block(block.ptr) : nullptr;
-  const bool consistent = object.fresh ? (block.fresh || !refs) : (!block.fresh && refs && block.owner == owner);
+  const std::uint32_t owned_by = s.block_of_(object.identity);
+  bool consistent;
+  if (block.fresh) {
+    consistent = owned_by == 0;  // the object's first block
+  } else if (refs) {
+    consistent = block.identity > 1 && owned_by == block.identity;  // its own block again
+  } else {
+    consistent = object.fresh && owned_by == 0;  // no block: the handle makes one
+  }
   if (!consistent) {
-    drop_block(false);
+    drop_block();
     drop_object();
     s.fail_();
     return false;
   }
-  if (block.fresh) refs->use_count = 0;  // the stored count is always 0
+  if (block.fresh) {
+    refs->use_count = 0;  // the stored count is always 0
+    s.set_block_of_(object.identity, block.identity);
+  } else if (!refs) {
+    s.set_block_of_(object.identity, 1);
+  }
   handle.assign(typed, refs);
-  object_fresh = object.fresh;
   return true;
 }
 
@@ -143,14 +163,16 @@ void write_ref(OStream& s, const RefPtr<T>& handle) {
 // writer share one new block.
 template <class T>
 bool read_ref(IStream& s, RefPtr<T>& handle) {
-  bool fresh = false;
-  if (!detail::read_ref_records(s, handle, fresh)) return false;
+  detail::RefRead info;
+  if (!detail::read_ref_records(s, handle, info)) return false;
+  if (!handle) return true;
   const stream::BoostRegistry* shared = s.find_boost_registry();
-  if (handle && !fresh && shared && shared->contains(handle.get())) {
+  if (shared && shared->contains(handle.get())) {
     handle.reset();  // owned by the stream's shared pointers
     s.fail_();
     return false;
   }
+  s.set_held_by_handles_(info.object);
   return true;
 }
 
@@ -183,8 +205,8 @@ template <class T>
 bool read_shared_ref(IStream& s, std::shared_ptr<T>& pointer) {
   pointer.reset();
   RefPtr<T> handle;
-  bool fresh = false;
-  if (!detail::read_ref_records(s, handle, fresh)) return false;
+  detail::RefRead info;
+  if (!detail::read_ref_records(s, handle, info)) return false;
   if (!handle) return true;
   Object* raw = handle.get();
   if (std::shared_ptr<Object> known = s.boost_registry().shared_ptr_for(raw)) {
@@ -193,8 +215,8 @@ bool read_shared_ref(IStream& s, std::shared_ptr<T>& pointer) {
     if (!pointer) s.fail_();
     return bool(pointer);
   }
-  if (!fresh) {
-    handle.reset();  // owned by handles or by a plain reader
+  if (s.held_by_handles_(info.object)) {
+    handle.reset();  // owned by handles
     s.fail_();
     return false;
   }

@@ -67,7 +67,6 @@ struct RecordRead {
   void* ptr = nullptr;              // the object (as Object*) or the value
   std::uint32_t identity = 0;       // 0 null, 1 untracked, else the stream identity
   bool fresh = false;               // created by this read (not a reference)
-  const void* owner = nullptr;      // for a control block: the object it owns
   AbstractFactory* factory = nullptr;  // what created a fresh record
   void* storage = nullptr;             // what that factory's create_obj returned
 };
@@ -239,7 +238,9 @@ public:
   template <class T>
   T* read_object_as() {
     RecordRead r = read_object_record_(nullptr);
-    return checked_cast_<T>(r);
+    T* object = checked_cast_<T>(r);
+    if (object && r.fresh) set_block_of_(r.identity, 1);  // the caller owns it
+    return object;
   }
   // Reads a shared value record of the expected size and returns its
   // storage: new, that of a reference, or null. A record of another size
@@ -259,12 +260,18 @@ public:
   // Record reads with their identity and whether they created something;
   // the shared-pointer forms build on them.
   RecordRead read_object_record_(AbstractFactory* factory);
-  RecordRead read_shared_value_record_(AbstractFactory* factory, std::uint32_t expected_size,
-                                       const void* owner);
+  RecordRead read_shared_value_record_(AbstractFactory* factory, std::uint32_t expected_size);
   // Drops an identity from the loaded records.
   void forget_(std::uint32_t identity);
   // Makes later references to the identity read as null.
   void register_null_(std::uint32_t identity, const RecordKind& kind);
+  // The control block that owns a loaded object (by identities): 0 none yet,
+  // 1 an owner outside the stream's blocks.
+  std::uint32_t block_of_(std::uint32_t object) const;
+  void set_block_of_(std::uint32_t object, std::uint32_t block);
+  // Whether a handle (not a shared pointer) took the loaded object.
+  bool held_by_handles_(std::uint32_t object) const;
+  void set_held_by_handles_(std::uint32_t object);
 
 private:
   bool read_guard_();
