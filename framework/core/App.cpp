@@ -69,7 +69,7 @@ KilnAppBase::KilnAppBase()
         AppParts& parts = GetAppParts();
         mD3DInterface = RequirePart(parts.makeD3DInterface, "3-D interface")(*this);
         mWidgetManager = RequirePart(parts.makeWidgetManager, "widget manager")(*this);
-        mResourceManager = RequirePart(parts.makeResourceManager, "resource manager")(*this);
+        mResourceManager = std::make_unique<ResourceManager>(this);
 
         mTabletPC = platform::get_system_metrics(platform::SM_TABLETPC) != 0;
     } catch (...) {

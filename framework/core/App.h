@@ -363,6 +363,7 @@ private:
     std::pair<int, int> MouseGamePosition(platform::lparam_t lparam);
 
     std::thread mCursorThread;
+    int mD3DFailures = 0; // consecutive failures to start the 3-D device
     std::uint32_t mLoopStartTime = 0;
     std::uint32_t mLastTimerTick = 0;
     std::uint32_t mLastStallTick = 0;

@@ -1,7 +1,9 @@
 // The main loop: update steps, the fixed-step and the unfixed schedulers,
 // drawing and presenting, and the safe-delete list.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/core/App.h"
 #include "framework/core/D3DInterface.h"
@@ -180,7 +182,10 @@ bool KilnAppBase::Process(bool allowSleep)
     if (mUpdateState == UPDATESTATE_PROCESS_1) {
         talvo::ProfileBlock state("KilnAppBase::Process.UPDATESTATE_PROCESS_1");
         ++mUpdatesInBatch;
-        if (mUpdatesInBatch < static_cast<int>(std::ceil(mUpdateSpeed * 10.0)) && stepLength <= mPendingTime) {
+        // At least one update per batch, so that slow speeds (0.1 and below)
+        // still advance.
+        const int batchLimit = std::max(2, static_cast<int>(std::ceil(mUpdateSpeed * 10.0)));
+        if (mUpdatesInBatch < batchLimit && stepLength <= mPendingTime) {
             if (DoUpdateFrames())
                 mUpdateState = UPDATESTATE_PROCESS_2;
             mUpdatedSinceDraw = true;
@@ -332,9 +337,9 @@ void KilnAppBase::ProcessSafeDeleteList()
     // the same walk.
     for (auto it = mSafeDeleteList.begin(); it != mSafeDeleteList.end();) {
         if (it->first >= mUpdateDepth) {
-            Widget* widget = it->second;
-            it = mSafeDeleteList.erase(it);
+            Widget* widget = std::exchange(it->second, nullptr);
             delete widget;
+            it = mSafeDeleteList.erase(it);
         } else {
             ++it;
         }

@@ -1,9 +1,10 @@
 #pragma once
 // The parts the application object makes but whose classes live in other
-// layers (the 3-D back end, the widget toolkit, sound, the resource
-// managers, images). Each layer registers its maker here before the
-// application is constructed; a part that is needed but not registered is a
-// fatal error (talvo::Exception naming the part).
+// layers or are not part of this build (the 3-D back end, the widget
+// toolkit, sound, the studio's resource registry, images). Each layer
+// registers its maker here before the application is constructed; a part
+// that is needed but not registered is a fatal error (talvo::Exception
+// naming the part).
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,6 @@ namespace Kiln {
 class KilnAppBase;
 class D3DInterface;
 class WidgetManager;
-class ResourceManager;
 class SoundManager;
 class MusicInterface;
 class MemoryImage;
@@ -29,8 +29,6 @@ enum class MusicKind { Silent, Fmod, Bass };
 struct AppParts {
     std::function<std::unique_ptr<D3DInterface>(KilnAppBase&)> makeD3DInterface;
     std::function<std::unique_ptr<WidgetManager>(KilnAppBase&)> makeWidgetManager;
-    // The framework resource manager.
-    std::function<std::unique_ptr<ResourceManager>(KilnAppBase&)> makeResourceManager;
     // The studio's registry of resource loaders, and the registration of the
     // image and font loaders in it.
     std::function<std::shared_ptr<talvo::resources::ResourceManager>()> makeResourceRegistry;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "framework/core/App.h"
+#include "framework/core/PakArchive.h"
 #include "framework/core/D3DInterface.h"
 #include "framework/core/MusicInterface.h"
 #include "framework/core/Random.h"
@@ -199,8 +200,9 @@ void KilnAppBase::Init()
             talvo::log_warning.write("Cannot change the working folder to ") << mProgramFolder << '\n';
     }
 
-    // The archive layer mounts "main.pak" when it exists; none is built in.
-    talvo::log_warning.write("No archive layer: \"main.pak\" is not mounted\n");
+    // "main.pak" overrides every archive mounted before it; a missing one is no error.
+    if (PakInterface* pak = Kiln::SharedPakInterfacePtr())
+        pak->MountArchive("main.pak");
 
     mNotifyMessage = register_window_message(ToUtf16(mProductName + "Notify"));
     mInstanceMutex = create_instance_mutex(ToUtf16(mProductName + "Mutex"));

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::uint32_t kFramedStyle = WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX;
 
-// Consecutive failures to start the 3-D device.
-int gD3DFailures = 0;
 // The last monitor-power command.
 bool gMonitorPowerSeen = false;
 std::uint32_t gLastMonitorPowerTick = 0;
@@ -200,9 +198,9 @@ void KilnAppBase::MakeWindow()
         set_window_user_data(main, this);
 
     if (InitDirect3D() || mShutdown) {
-        gD3DFailures = 0;
+        mD3DFailures = 0;
     } else {
-        const int old = gD3DFailures++;
+        const int old = mD3DFailures++;
         if (old == 1) {
             if (mWindowed) {
                 mForceFullscreen = true;
@@ -212,7 +210,7 @@ void KilnAppBase::MakeWindow()
                 SwitchScreenMode(true);
             }
         }
-        if (gD3DFailures > 0) {
+        if (mD3DFailures > 0) {
             if (mShutdown)
                 return;
             mForceFullscreen = false;

@@ -102,6 +102,12 @@ BasicFileBuf::int_type BasicFileBuf::overflow(int_type c) {
     writing_ = true;
     // The last character of the buffer is kept for the overflowing one.
     setp(buffer_, buffer_ + buffer_size_ - 1);
+    // The first character waits in the new put area.
+    if (pptr() < epptr() && !traits::eq_int_type(c, traits::eof())) {
+      *pptr() = traits::to_char_type(c);
+      pbump(1);
+      return c;
+    }
   }
   const bool has_char = !traits::eq_int_type(c, traits::eof());
   if (has_char) {

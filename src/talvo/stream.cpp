@@ -410,6 +410,11 @@ void IStream::read_header() {
   // Probe without the mask: a short or foreign start is a legacy stream,
   // not a failure.
   const unsigned before = state_;
+  struct MaskRestore {
+    unsigned& mask;
+    unsigned value;
+    ~MaskRestore() { mask = value; }
+  } restore{exceptions_, mask};
   exceptions_ = 0;
   char probe[17];
   std::uint32_t stored = 0;
@@ -506,9 +511,7 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
 }
 
 Object* IStream::read_object(AbstractFactory* factory) {
-  const RecordRead r = read_object_record_(factory);
-  if (r.fresh) set_block_of_(r.identity, 1);  // the caller owns it
-  return static_cast<Object*>(r.ptr);
+  return static_cast<Object*>(read_object_record_(factory).ptr);
 }
 
 void IStream::reject_object_(const RecordRead& r) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "stream_fixture.h"
@@ -66,11 +67,10 @@ TEST(FileStream, LengthWordsAreRightAcrossBufferFlushes) {
   TempFolder folder;
   const std::string path = folder / "big.sav";
   {
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 3000; ++i) pairs.emplace_back(i, -i);
     OFStream out(path.c_str(), write_truncate, common_mask);
-    for (int i = 0; i < 3000; ++i) {
-      Pair pair(i, -i);
-      out.write_object(&pair);
-    }
+    for (const Pair& pair : pairs) out.write_object(&pair);
   }
   IFStream in(path.c_str(), talvo::open_read, common_mask);
   for (int i = 0; i < 3000; ++i) {

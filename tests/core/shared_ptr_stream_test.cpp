@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "stream_fixture.h"
 #include "tv/io/Registry.h"
@@ -31,6 +32,21 @@ Bytes tree_with_block(std::uint32_t object_id, std::uint32_t block_id, std::int3
       .head(object_id).name(tree_name).u32(32).raw(tree_body(value))
       .head(block_id).name("long").u32(4).u32(0);
 }
+
+// Hands the handle it reads in its body to a list outside itself.
+struct Registrant : talvo::io::Object {
+  static std::vector<RefPtr<Registrant>> seen;
+  void save(OStream&) const override {}
+  void load(IStream& s) override {
+    RefPtr<Registrant> handle;
+    talvo::io::read_ref(s, handle);
+    seen.push_back(handle);
+    std::uint32_t more = 0;
+    s.read_uint32(more);
+  }
+};
+std::vector<RefPtr<Registrant>> Registrant::seen;
+const talvo::PersistentClass<Registrant> registrant_class("class shared_ptr_test::Registrant");
 
 class SharedRefs : public ::testing::Test {
 protected:
@@ -193,6 +209,35 @@ TEST_F(SharedRefs, FreshObjectWithAnEarlierBlockIsRejected) {
   EXPECT_FALSE(talvo::io::read_ref(in, second));
   EXPECT_FALSE(second);
   EXPECT_EQ(first->value, 1);
+}
+
+TEST_F(SharedRefs, PlainLinkWrittenBeforeTheOwningHandleIsTheSameObject) {
+  auto buffer = memory();
+  {
+    RefPtr<Tree> owner(new Tree(8));
+    OStream out(buffer.get(), nullptr);
+    out.write_object(owner.get());  // a link that does not own
+    talvo::io::write_ref(out, owner);
+  }
+  IStream in(buffer.get(), nullptr);
+  Tree* link = in.read_object_as<Tree>();
+  RefPtr<Tree> handle;
+  EXPECT_TRUE(talvo::io::read_ref(in, handle));
+  EXPECT_EQ(handle.get(), link);
+  EXPECT_EQ(handle.refs()->use_count, 1);
+}
+
+TEST_F(SharedRefs, ObjectTakenByAHandleInsideItsFailedBodyStaysWithTheHandle) {
+  const std::string bytes = Bytes()
+                                .head(2).name("class shared_ptr_test::Registrant").u32(40)
+                                .head(2).head(3).name("long").u32(4).u32(0);  // then nothing
+  auto buffer = memory(bytes);
+  IStream in(buffer.get(), nullptr);
+  in.exceptions(0xD);
+  EXPECT_THROW(in.read_object(), talvo::io::Failure);
+  ASSERT_EQ(Registrant::seen.size(), 1u);
+  EXPECT_EQ(Registrant::seen[0].refs()->use_count, 1);
+  Registrant::seen.clear();  // the one owner deletes it
 }
 
 TEST_F(SharedRefs, ObjectOwnedBySharedPointersCannotGoToAHandle) {

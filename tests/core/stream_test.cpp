@@ -231,6 +231,11 @@ TEST(ObjectStream, ExceptionFromTheBufferMarksTheStreamAndContinues) {
   std::uint32_t word = 0;
   EXPECT_THROW(in.read_uint32(word), std::runtime_error);
   EXPECT_EQ(in.rdstate(), unsigned(Stream::eofbit | Stream::badbit));
+
+  IStream probing(&buffer, nullptr);
+  probing.exceptions(0xD);
+  EXPECT_THROW(probing.read_header(), std::runtime_error);
+  EXPECT_EQ(probing.exceptions(), 0xDu);
 }
 
 TEST(StreamHeader, IsTheTextAndTheFlagsWord) {

@@ -195,8 +195,6 @@ public:
     double volume = -1;
 };
 
-class FakeResourceManager : public Kiln::ResourceManager {};
-
 // The parts, registered for the lifetime of the object.
 class FakeParts {
 public:
@@ -217,7 +215,6 @@ public:
             widgets = w.get();
             return w;
         };
-        parts.makeResourceManager = [](Kiln::KilnAppBase&) { return std::make_unique<FakeResourceManager>(); };
         parts.makeResourceRegistry = [] {
             Events().push_back("registry.make");
             return std::shared_ptr<talvo::resources::ResourceManager>();
@@ -263,6 +260,7 @@ struct ExitCalled : std::runtime_error {
 // An application that keeps the working folder and notes its virtual calls.
 class TestApp : public Kiln::KilnAppBase {
 public:
+    using KilnAppBase::ShowFatalError;
     bool OverrideWorkingFolder(const std::string&) override
     {
         Events().push_back("OverrideWorkingFolder");

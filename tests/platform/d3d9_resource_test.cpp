@@ -112,10 +112,10 @@ TEST_F(D3d9Test, TexelsAreStoredInFormatWithPitch) {
   ASSERT_EQ(t->lock_rect(0, &lr, nullptr, 0), ok);
   EXPECT_EQ(lr.pitch, 64) << "20 bytes of texels rounded to the alignment";
   auto* row1 = static_cast<std::uint8_t*>(lr.bits) + lr.pitch;
-  row1[2] = 0x4F;  // texel (1, 1) = 0xF?4F... in A4R4G4B4: bytes low, high
+  row1[2] = 0x4F;  // texel (1, 1) = 0xF84F, low byte first
   row1[3] = 0xF8;
   t->unlock_rect(0);
-  EXPECT_EQ(t->level(0)->read_pixel(1, 1), 0xFF884FFu | 0xF0000000u);
+  EXPECT_EQ(t->level(0)->read_pixel(1, 1), 0xFF8844FFu);
 
   rect r{2, 1, 4, 3};
   ASSERT_EQ(t->lock_rect(0, &lr, &r, lock_read_only), ok);
@@ -164,6 +164,7 @@ TEST_F(D3d9Test, HeldLevelKeepsItsTextureAlive) {
   texture* t = nullptr;
   d->create_texture(16, 16, 2, 0, fmt_r5g6b5, pool_managed, &t, nullptr);
   surface* level = nullptr;
+  EXPECT_EQ(t->get_surface_level(2, &level), err_invalid_call);
   ASSERT_EQ(t->get_surface_level(1, &level), ok);
   EXPECT_EQ(t->ref_count(), 2u);
   EXPECT_EQ(t->release(), 1u);
@@ -173,7 +174,6 @@ TEST_F(D3d9Test, HeldLevelKeepsItsTextureAlive) {
   EXPECT_EQ(level->lock_rect(&lr, nullptr, 0), ok) << "the texture lives on through its level";
   level->unlock_rect();
   EXPECT_EQ(level->release(), 0u);
-  EXPECT_EQ(t->get_surface_level(2, &level), err_invalid_call);
 }
 
 TEST_F(D3d9Test, VertexBufferLocksNestAndStayInRange) {
@@ -249,7 +249,7 @@ TEST_F(D3d9Test, RenderTargetDataReadsBackInTheTargetsFormat) {
   d->set_render_target(0, rt.get());
   d->clear(0, nullptr, clear_target, 0xFF123456, 1.0f, 0);
   ASSERT_EQ(d->get_render_target_data(rt.get(), copy.get()), ok);
-  EXPECT_EQ(copy->read_pixel(3, 3), 0xFF103431u) << "quantised to 5-6-5";
+  EXPECT_EQ(copy->read_pixel(3, 3), 0xFF103452u) << "quantised to 5-6-5";
 
   held<surface> wrong_size;
   d->create_offscreen_plain_surface(2, 2, fmt_r5g6b5, pool_system_mem, wrong_size.out(), nullptr);
@@ -270,13 +270,14 @@ TEST_F(D3d9Test, StretchRectScalesAndConvertsBetweenTargets) {
   d->clear(1, &left, clear_target, 0xFF000000, 1.0f, 0);
   d->clear(1, &right, clear_target, 0xFFFFFFFF, 1.0f, 0);
   d->set_render_target(0, back.get());
+  d->clear(0, nullptr, clear_target, 0xFF0000FF, 1.0f, 0);
 
   rect dest{0, 0, 8, 2};
   ASSERT_EQ(d->stretch_rect(src.get(), nullptr, back.get(), &dest, texf_point), ok);
   EXPECT_EQ(back->read_pixel(0, 0), 0xFF000000u);
   EXPECT_EQ(back->read_pixel(3, 1), 0xFF000000u);
   EXPECT_EQ(back->read_pixel(4, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(back->read_pixel(8, 0), 0u == 1 ? 1u : back->read_pixel(8, 0)) << "outside untouched";
+  EXPECT_EQ(back->read_pixel(8, 0), 0xFF0000FFu) << "outside the rectangle";
 
   ASSERT_EQ(d->stretch_rect(src.get(), nullptr, back.get(), &dest, texf_linear), ok);
   EXPECT_EQ(back->read_pixel(0, 0), 0xFF000000u) << "clamped at the edge";

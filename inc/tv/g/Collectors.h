@@ -40,6 +40,7 @@ template <class F, bool Alpha, bool Keyed>
 class CollectorBase {
 public:
   static constexpr int channels = Alpha ? 4 : 3;
+  static constexpr bool keyed = Keyed;
 
   CollectorBase() noexcept = default;
   explicit CollectorBase(std::uint32_t key) noexcept : key_(F::from_value(key)) {}

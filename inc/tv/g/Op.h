@@ -12,15 +12,21 @@
 //
 // Adding an operation X:
 //   class X : public DirectCases<X, BOp> {            // or UOp
-//     template <class F> void on_direct() { apply_implementation<XImplementation<F>>(*this, *source); }
-//     // override on_palette/on_id9/... where the default "NOT IMPLEMENTED" does not fit
+//   public:
+//     template <class F> void on_direct() { apply_implementation<XImplementation<F>>(*this, source_of(*this)); }
+//     // override on_palette/on_id9/... where "NOT IMPLEMENTED" does not fit
 //   };
 //   template <class F>
 //   class XImplementation : public DirectCases<XImplementation<F>, X> {
+//   public:
 //     explicit XImplementation(const X& op) : DirectCases<XImplementation<F>, X>(op) {}
 //     template <class S> void on_direct();              // the routine for source S into F
 //   };
-// and give the image context a factory for it.
+// (a one-image operation applies its implementation to *destination), and
+// define its ImageContext factory in the operation's source file. Row loops
+// of two-image routines go through walk_rows (tv/g/RowWalk.h); the copy's
+// cases (assign_case and friends, tv/g/Assign.h) serve any operation that
+// copies some of its pairs.
 
 #include <cstdint>
 

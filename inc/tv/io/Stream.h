@@ -178,7 +178,9 @@ public:
   void write_header();
 
   // Writes an object record: the first occurrence of an object in full, later
-  // ones as references; null as a null record.
+  // ones as references; null as a null record. An object is known by its
+  // address until the next reset, so everything written must stay alive
+  // (and not move) until then.
   void write_object(const Object* object, std::string_view type_name, bool untracked = false);
   // The same with the persistent type name of the object's dynamic class.
   void write_object(const Object* object);
@@ -229,18 +231,16 @@ public:
   // stream from its start.
   void read_header();
 
-  // Reads an object record: a new object (owned by the caller), the object of
-  // a reference (not owned), or null. A given factory creates the object
-  // whatever the record names.
+  // Reads an object record: a new object, the object of a reference, or null.
+  // The stream owns nothing: a new object is its caller's, unless a later
+  // handle or shared pointer record of the same object takes it. A given
+  // factory creates the object whatever the record names.
   Object* read_object(AbstractFactory* factory = nullptr);
   // The same, checked against T: a wrong class fails the stream (badbit) and
   // gives null.
   template <class T>
   T* read_object_as() {
-    RecordRead r = read_object_record_(nullptr);
-    T* object = checked_cast_<T>(r);
-    if (object && r.fresh) set_block_of_(r.identity, 1);  // the caller owns it
-    return object;
+    return checked_cast_<T>(read_object_record_(nullptr));
   }
   // Reads a shared value record of the expected size and returns its
   // storage: new, that of a reference, or null. A record of another size

@@ -1,0 +1,190 @@
+// Reading content: every file of a 50 MB pak archive against the same files
+// on the disk, and the framework's XML pull parser against pugixml on one
+// large document. The data are generated into a temporary folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include "framework/core/PakArchive.h"
+#include "framework/core/PakArchiveWriter.h"
+#include "framework/core/XmlParser.h"
+
+namespace {
+
+constexpr int kFileCount = 400;
+constexpr std::size_t kFileSize = 128 * 1024; // 400 x 128 KB = 50 MB
+constexpr int kXmlItems = 100000;
+
+class BenchData {
+public:
+    BenchData()
+    {
+        mFolder = std::filesystem::temp_directory_path() / ("pak_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mFolder / "files");
+        Kiln::PakWriter writer;
+        std::uint32_t seed = 12345;
+        std::string bytes(kFileSize, '\0');
+        for (int i = 0; i < kFileCount; ++i) {
+            for (char& c : bytes) {
+                seed = seed * 214013u + 2531011u;
+                c = static_cast<char>(seed >> 16);
+            }
+            const std::string name = "files/file" + std::to_string(i) + ".bin";
+            mNames.push_back(name);
+            std::ofstream(mFolder / name, std::ios::binary) << bytes;
+            writer.AddFile(name, bytes);
+        }
+        writer.Write((mFolder / "bench.pak").string());
+        mPak.MountArchive((mFolder / "bench.pak").string());
+
+        std::ofstream xml(mFolder / "big.xml", std::ios::binary);
+        xml << "<?xml version=\"1.0\"?>\n<items>\n";
+        for (int i = 0; i < kXmlItems; ++i) {
+            xml << "  <item id=\"" << i << "\" name=\"item &amp; " << i << "\" kind=\"k" << (i % 7)
+                << "\">\n    <child a=\"1\" b=\"two\">some text for item " << i
+                << "</child>\n    <empty flag=\"yes\"/>\n  </item>\n";
+        }
+        xml << "</items>\n";
+        xml.close();
+        mXmlPath = (mFolder / "big.xml").string();
+        mXmlSize = static_cast<std::int64_t>(std::filesystem::file_size(mXmlPath));
+    }
+    ~BenchData()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+
+    std::filesystem::path mFolder;
+    std::vector<std::string> mNames;
+    PakInterface mPak;
+    std::string mXmlPath;
+    std::int64_t mXmlSize = 0;
+};
+
+BenchData& Data()
+{
+    static BenchData data;
+    return data;
+}
+
+void BM_PakArchiveReadAll(benchmark::State& state)
+{
+    BenchData& data = Data();
+    std::vector<char> buffer(kFileSize);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& name : data.mNames) {
+            PakFile* file = data.mPak.Open(name.c_str(), "rb");
+            data.mPak.Seek(file, 0, 2);
+            const std::int32_t size = data.mPak.Tell(file);
+            data.mPak.Seek(file, 0, 0);
+            total += data.mPak.Read(buffer.data(), 1, static_cast<std::size_t>(size), file);
+            data.mPak.Close(file);
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileCount * static_cast<std::int64_t>(kFileSize));
+}
+BENCHMARK(BM_PakArchiveReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_DiskReadAll(benchmark::State& state)
+{
+    BenchData& data = Data();
+    std::vector<char> buffer(kFileSize);
+    std::vector<std::string> paths;
+    for (const std::string& name : data.mNames)
+        paths.push_back((data.mFolder / name).string());
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& path : paths) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            std::fseek(file, 0, SEEK_END);
+            const long size = std::ftell(file);
+            std::fseek(file, 0, SEEK_SET);
+            total += std::fread(buffer.data(), 1, static_cast<std::size_t>(size), file);
+            std::fclose(file);
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileCount * static_cast<std::int64_t>(kFileSize));
+}
+BENCHMARK(BM_DiskReadAll)->Unit(benchmark::kMillisecond);
+
+// The same disk files through the pak layer's fallback (names in no archive).
+void BM_PakLayerDiskFallbackReadAll(benchmark::State& state)
+{
+    BenchData& data = Data();
+    PakInterface empty;
+    std::vector<char> buffer(kFileSize);
+    std::vector<std::string> paths;
+    for (const std::string& name : data.mNames)
+        paths.push_back((data.mFolder / name).string());
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const std::string& path : paths) {
+            PakFile* file = empty.Open(path.c_str(), "rb");
+            total += empty.Read(buffer.data(), 1, buffer.size(), file);
+            empty.Close(file);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileCount * static_cast<std::int64_t>(kFileSize));
+}
+BENCHMARK(BM_PakLayerDiskFallbackReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_XmlPullParser(benchmark::State& state)
+{
+    BenchData& data = Data();
+    for (auto _ : state) {
+        Kiln::XMLParser parser;
+        parser.OpenFile(data.mXmlPath);
+        Kiln::XMLElement element;
+        std::size_t items = 0;
+        while (parser.NextElement(&element))
+            items += element.mAttributes.size() + 1;
+        if (parser.HasFailed())
+            state.SkipWithError("the document did not parse");
+        benchmark::DoNotOptimize(items);
+    }
+    state.SetBytesProcessed(state.iterations() * data.mXmlSize);
+}
+BENCHMARK(BM_XmlPullParser)->Unit(benchmark::kMillisecond);
+
+std::size_t CountNodes(const pugi::xml_node& node)
+{
+    std::size_t items = 0;
+    for (const pugi::xml_node& child : node.children()) {
+        items += 1;
+        for (const pugi::xml_attribute& attribute : child.attributes())
+            items += attribute.value()[0] != 0;
+        items += CountNodes(child);
+    }
+    return items;
+}
+
+void BM_Pugixml(benchmark::State& state)
+{
+    BenchData& data = Data();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_file(data.mXmlPath.c_str()))
+            state.SkipWithError("the document did not parse");
+        benchmark::DoNotOptimize(CountNodes(document));
+    }
+    state.SetBytesProcessed(state.iterations() * data.mXmlSize);
+}
+BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
+
+} // namespace

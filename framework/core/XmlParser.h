@@ -1,0 +1,109 @@
+#pragma once
+// The framework's XML pull parser: reads a file through the pak layer and
+// hands out one item per call (start tag with attributes, end tag, text,
+// processing instruction, comment). It checks that end tags match, counts
+// lines and decodes the predefined entities; it reads no document type,
+// CDATA or numeric character references.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PakFile;
+
+namespace Kiln {
+
+class XMLElement {
+public:
+    enum Type : std::int32_t {
+        TYPE_NONE = 0,
+        TYPE_START = 1,
+        TYPE_END = 2,
+        TYPE_ELEMENT = 3, // text
+        TYPE_INSTRUCTION = 4,
+        TYPE_COMMENT = 5,
+    };
+
+    std::int32_t mType = TYPE_NONE;
+    // The open elements when the item began, outermost first, joined by "/".
+    std::wstring mSection;
+    // Tag name, text, or instruction target.
+    std::wstring mValue;
+    // The rest of an instruction after its target; a comment's body.
+    std::wstring mInstruction;
+    std::map<std::wstring, std::wstring> mAttributes;
+    // Attribute names in the order they were read ("/" never listed; a
+    // repeated name is listed again).
+    std::vector<std::wstring> mAttributeOrder;
+};
+
+// Replaces "&lt;", "&amp;", "&gt;", "&quot;", "&apos;", "&nbsp;" (a space)
+// and "&cr;" (a line feed); anything else stays as written.
+std::wstring DecodeXmlEntities(const std::wstring& text);
+
+class XMLParser {
+public:
+    enum Encoding { ENCODING_SINGLE_BYTE, ENCODING_UTF8, ENCODING_UTF16 };
+
+    XMLParser();
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // Opens the file through the pak layer; the encoding is chosen from a
+    // byte-order mark (single bytes without one) unless one was forced.
+    bool OpenFile(const std::string& fileName);
+    // True when the element holds a new item; false at the end of the file
+    // or on failure (HasFailed tells which).
+    bool NextElement(XMLElement* element);
+
+    bool HasFailed() const { return mHasFailed; }
+    std::wstring GetErrorText() const { return mErrorText; }
+    std::string GetFileName() const { return mFileName; }
+    std::int32_t GetCurrentLineNum() const { return mLineNum; }
+
+    // Comments are returned only when allowed.
+    void AllowComments(bool allow) { mAllowComments = allow; }
+    // Reads every later file in this encoding, whatever it starts with.
+    void ForceEncoding(Encoding encoding);
+
+private:
+    struct Decoded {
+        bool got = false;
+        wchar_t c = 0;
+    };
+
+    bool Fail(const std::wstring& text);
+    // Makes at least count unread bytes available; false at the end.
+    bool Fill(std::size_t count);
+    // The next raw byte, -1 at the end of the file.
+    int NextByte();
+    // The next character (carriage returns skipped); got false at the end
+    // or on a bad sequence (error set).
+    Decoded DecodeSingleByte(bool& error);
+    Decoded DecodeUtf8(bool& error);
+    Decoded DecodeUtf16(bool& error);
+    Decoded NextChar(bool& error);
+    void CloseFile();
+
+    std::string mFileName;
+    std::wstring mErrorText;
+    std::int32_t mLineNum = 0;
+    PakFile* mFile = nullptr;
+    bool mHasFailed = false;
+    bool mAllowComments = false;
+    std::vector<wchar_t> mPushedBack; // the top is read next
+    std::wstring mSection;
+    Encoding mEncoding = ENCODING_UTF8;
+    bool mForcedEncoding = false;
+    bool mFirstChar = false;
+    bool mByteSwap = false;
+
+    std::vector<std::uint8_t> mBuffer;
+    std::size_t mBufferPos = 0;
+    bool mFileEnded = false;
+};
+
+} // namespace Kiln

@@ -1,0 +1,171 @@
+#pragma once
+// Pixel arithmetic and clipping shared by the memory image's software
+// drawing. Pixels are 0xAARRGGBB words, not premultiplied.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstddef>
+
+#include "framework/core/IntRect.h"
+#include "framework/graphics/Color.h"
+
+namespace Kiln::pixel {
+
+// A colour with its channels clamped to 0..255 (drawing code only trusts
+// colours within range).
+struct Channels {
+    std::uint32_t r, g, b, a;
+
+    explicit Channels(const Color& c)
+        : r(Clamp(c.mRed)), g(Clamp(c.mGreen)), b(Clamp(c.mBlue)), a(Clamp(c.mAlpha))
+    {
+    }
+    static std::uint32_t Clamp(int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); }
+    std::uint32_t Packed() const { return (a << 24) | (r << 16) | (g << 8) | b; }
+    bool IsWhite() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+// Alpha of source alpha a (0..255) over destination alpha da:
+// A = da + (255 - da) * a / 255 and the source weight w = a * 255 / A.
+// The two common destination alphas skip the divisions (same results).
+inline void Compose(std::uint32_t da, std::uint32_t a, std::uint32_t& A, std::uint32_t& w)
+{
+    if (da == 255) {
+        A = 255;
+        w = a;
+    } else if (da == 0) {
+        A = a;
+        w = a != 0 ? 255 : 0;
+    } else {
+        A = da + ((255 - da) * a) / 255;
+        w = (a * 255) / A;
+    }
+}
+
+// Fills, coverage spans and anti-aliased lines: the colour (r, g, b) with
+// source alpha a over d; a pixel whose alpha would be 0 becomes 0.
+inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
+{
+    std::uint32_t A, sw;
+    Compose(d >> 24, a, A, sw);
+    if (A == 0)
+        return 0;
+    const std::uint32_t dw = 256 - sw;
+    const std::uint32_t outR = (r * sw + ((d >> 16) & 0xFF) * dw) >> 8;
+    const std::uint32_t outG = (g * sw + ((d >> 8) & 0xFF) * dw) >> 8;
+    const std::uint32_t outB = (b * sw + (d & 0xFF) * dw) >> 8;
+    return (A << 24) | (outR << 16) | (outG << 8) | outB;
+}
+
+// The part of (x, y, width, height) inside (0, 0, boundsWidth,
+// boundsHeight), computed without overflow; width or height 0 when nothing
+// is left.
+inline IntRect ClipToBounds(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                            int boundsWidth, int boundsHeight)
+{
+    const std::int64_t left = std::max<std::int64_t>(x, 0);
+    const std::int64_t top = std::max<std::int64_t>(y, 0);
+    const std::int64_t right = std::min<std::int64_t>(x + width, boundsWidth);
+    const std::int64_t bottom = std::min<std::int64_t>(y + height, boundsHeight);
+    if (right <= left || bottom <= top)
+        return IntRect(0, 0, 0, 0);
+    return IntRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                   static_cast<int>(bottom - top));
+}
+
+} // namespace Kiln::pixel
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace Kiln::pixel::simd {
+
+// Four pixels at a time. Every routine here gives exactly the results of the
+// scalar rules it stands in for; values stay within 16-bit lanes.
+
+// Four destination pixels walked in direction Dir from index i: lane n holds
+// pixel i + Dir * n.
+template <int Dir>
+inline __m128i LoadDest(const std::uint32_t* p, std::ptrdiff_t i)
+{
+    if constexpr (Dir > 0)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+template <int Dir>
+inline void StoreDest(std::uint32_t* p, std::ptrdiff_t i, __m128i v)
+{
+    if constexpr (Dir > 0)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i - 3), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
+inline bool AllOpaque(__m128i d)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), alpha)) == 0xFFFF;
+}
+
+// Each 16-bit lane of a pixel pair gets that pixel's alpha.
+inline __m128i BroadcastAlpha(__m128i pair16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Mix of two pixels in 16-bit lanes by weight w: red and green
+// (d(256 - w) + s w) >> 8, blue (d(256 - w) >> 8) + (s w >> 8), as the
+// packed red-blue arithmetic gives them.
+inline __m128i MixPair(__m128i d16, __m128i s16, __m128i w16)
+{
+    const __m128i dp = _mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), w16));
+    const __m128i sp = _mm_mullo_epi16(s16, w16);
+    const __m128i combined = _mm_srli_epi16(_mm_add_epi16(dp, sp), 8);
+    const __m128i separate = _mm_add_epi16(_mm_srli_epi16(dp, 8), _mm_srli_epi16(sp, 8));
+    const __m128i blue = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm_or_si128(_mm_and_si128(blue, separate), _mm_andnot_si128(blue, combined));
+}
+
+// Mix(d, s, s alpha) | opaque for four pixels.
+inline __m128i MixBySourceAlpha(__m128i d, __m128i s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    const __m128i lo = MixPair(_mm_unpacklo_epi8(d, zero), sLo, BroadcastAlpha(sLo));
+    const __m128i hi = MixPair(_mm_unpackhi_epi8(d, zero), sHi, BroadcastAlpha(sHi));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// The fill blend over opaque pixels: each channel (c sw + d (256 - sw)) >> 8,
+// alpha 255. colourTimesWeight holds c sw per lane of a pixel pair.
+inline __m128i FillOverOpaque(__m128i d, __m128i colourTimesWeight, __m128i destWeight)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), destWeight)), 8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), destWeight)), 8);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// Saturating add of the source's colour, alpha kept.
+inline __m128i AddSaturated(__m128i d, __m128i s)
+{
+    return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
+}
+
+// Saturating add of each colour channel times the source alpha >> 8.
+inline __m128i AddSaturatedByAlpha(__m128i d, __m128i s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(sLo, BroadcastAlpha(sLo)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(sHi, BroadcastAlpha(sHi)), 8);
+    const __m128i add = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+    return _mm_adds_epu8(d, add);
+}
+
+} // namespace Kiln::pixel::simd
+#endif

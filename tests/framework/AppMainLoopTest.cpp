@@ -1,0 +1,281 @@
+// The main loop's schedulers, drawing and the safe-delete list, driven by a
+// manual clock so every count is exact.
+
+#include "AppTestDoubles.h"
+#include "framework/core/Widget.h"
+
+using namespace apptest;
+
+namespace {
+
+class MainLoop : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        app = std::make_unique<TestApp>();
+        app->mFrameTime = 10;
+        app->mUnfixedTiming = false;
+    }
+    void TearDown() override
+    {
+        app.reset();
+        AppFixture::TearDown();
+    }
+
+    // Runs update steps until the widget tree was drawn n times in all.
+    void RunUntilDraws(int n)
+    {
+        for (int guard = 0; parts.widgets->draws < n; ++guard) {
+            ASSERT_LT(guard, 100000) << "the loop stopped drawing";
+            app->UpdateAppStep();
+        }
+    }
+
+    platform::manual_clock clock{5000};
+    std::unique_ptr<TestApp> app;
+};
+
+struct BatchCase {
+    double speed;
+    int perBatch;     // updates before the first draw
+    int totalUpdates; // what 1000 ms of backlog buys
+    int draws;        // draws until the backlog is used up
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << "speed " << c.speed; }
+
+class FixedStepScheduler : public MainLoop, public ::testing::WithParamInterface<BatchCase> {};
+
+} // namespace
+
+TEST_P(FixedStepScheduler, RunsBatchesOfUpdatesBetweenDraws)
+{
+    const BatchCase c = GetParam();
+    app->mUpdateSpeed = c.speed;
+    app->mPendingTime = 1000.0;
+
+    RunUntilDraws(1);
+    EXPECT_EQ(parts.widgets->updates, c.perBatch);
+    EXPECT_EQ(app->mUpdateCount, c.perBatch);
+
+    RunUntilDraws(c.draws);
+    EXPECT_EQ(parts.widgets->updates, c.totalUpdates);
+    EXPECT_EQ(app->mSleepCount, 0);
+    EXPECT_EQ(parts.d3d3->presents, c.draws);
+    EXPECT_EQ(app->mUpdateStep, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FixedStepScheduler,
+                         ::testing::Values(BatchCase{1.0, 9, 100, 12}, BatchCase{2.5, 24, 250, 11},
+                                           BatchCase{0.25, 2, 25, 13},
+                                           // Below 0.2 every batch still runs one update.
+                                           BatchCase{0.05, 1, 5, 5}));
+
+TEST_F(MainLoop, FixedStepFollowsTheClock)
+{
+    // The first batch has nothing to run but draws (nothing was drawn yet).
+    RunUntilDraws(1);
+    EXPECT_EQ(parts.widgets->updates, 0);
+    // 95 ms of real time at speed 1 buys 9 updates; 5 ms wait for later.
+    clock.advance_ms(95);
+    RunUntilDraws(2);
+    EXPECT_EQ(parts.widgets->updates, 9);
+    EXPECT_NEAR(app->mPendingTime, 5.0, 1e-9);
+    EXPECT_EQ(clock.sleep_count(), 0u);
+}
+
+TEST_F(MainLoop, FixedStepSleepsOutTheRestOfTheStep)
+{
+    app->mPendingTime = 1000.0;
+    RunUntilDraws(12);
+    EXPECT_EQ(parts.widgets->updates, 100);
+    RunUntilDraws(13);
+    EXPECT_EQ(parts.widgets->updates, 101);
+    EXPECT_EQ(app->mSleepCount, 1);
+    EXPECT_EQ(clock.slept_ms(), 10u);
+    RunUntilDraws(20);
+    EXPECT_EQ(parts.widgets->updates, 108);
+    EXPECT_EQ(clock.slept_ms(), 80u);
+}
+
+TEST_F(MainLoop, SpeedZeroNeitherUpdatesNorDraws)
+{
+    app->mUpdateSpeed = 0.0;
+    app->mPendingTime = 1000.0;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(app->UpdateAppStep());
+    EXPECT_EQ(parts.widgets->updates, 0);
+    EXPECT_EQ(parts.widgets->draws, 0);
+    EXPECT_EQ(clock.sleep_count(), 0u);
+}
+
+TEST_F(MainLoop, ProcessRefusesToSleepWhenNotAllowed)
+{
+    app->mAllowSleep = false;
+    app->mUpdatedSinceDraw = false;
+    app->UpdateAppStep(); // messages
+    app->mUpdateState = Kiln::UPDATESTATE_PROCESS_1;
+    EXPECT_FALSE(app->Process(false));
+    app->mUpdateState = Kiln::UPDATESTATE_PROCESS_1;
+    EXPECT_TRUE(app->UpdateAppStep());
+    EXPECT_EQ(clock.sleep_count(), 0u);
+    EXPECT_EQ(parts.widgets->updates, 0);
+}
+
+TEST_F(MainLoop, PendingTimeIsCappedAtOneSecond)
+{
+    app->UpdateTimer();
+    clock.advance_ms(5000);
+    app->UpdateTimer();
+    EXPECT_EQ(app->mPendingTime, 1000.0);
+    app->mPendingTime = 0.0;
+    app->mUpdateSpeed = 2.0;
+    clock.advance_ms(100);
+    app->UpdateTimer();
+    EXPECT_EQ(app->mPendingTime, 200.0);
+}
+
+struct UnfixedCase {
+    double speed;
+    int refreshRate;
+    int step;           // update step in ms
+    int sleepsPerUpdate;
+};
+
+void PrintTo(const UnfixedCase& c, std::ostream* out) { *out << "speed " << c.speed << " at " << c.refreshRate << " Hz"; }
+
+class UnfixedScheduler : public MainLoop, public ::testing::WithParamInterface<UnfixedCase> {};
+
+TEST_P(UnfixedScheduler, OneUpdateAndOneDrawPerFrameLength)
+{
+    const UnfixedCase c = GetParam();
+    app->mUnfixedTiming = true;
+    app->mUpdateSpeed = c.speed;
+    app->mRefreshRate = c.refreshRate;
+    for (int guard = 0; parts.widgets->updates < 10; ++guard) {
+        ASSERT_LT(guard, 10000);
+        app->UpdateAppStep();
+    }
+    EXPECT_EQ(app->mUpdateStep, c.step);
+    EXPECT_EQ(parts.widgets->draws, 10);
+    EXPECT_EQ(parts.d3d3->presents, 10);
+    EXPECT_EQ(clock.sleep_count(), static_cast<std::uint64_t>(10 * c.sleepsPerUpdate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
+                         ::testing::Values(UnfixedCase{1.0, 100, 10, 10}, UnfixedCase{2.0, 100, 10, 5},
+                                           UnfixedCase{1.0, 60, 16, 16}, UnfixedCase{1.0, 0, 10, 10}));
+
+TEST_F(MainLoop, UnfixedUpdatesDoNotDrawDuringShutdownOrPause)
+{
+    app->mUnfixedTiming = true;
+    app->mAllowSleep = false;
+    app->mPendingTime = 30.0;
+    app->mLastTimerTime = platform::time_get_time();
+    app->mPaused = true;
+    app->ProcessUnfixed(false);
+    EXPECT_EQ(parts.widgets->updates, 0);
+    EXPECT_EQ(app->mPendingTime, 0.0);
+
+    app->mPaused = false;
+    app->mPendingTime = 30.0;
+    app->mShutdown = true;
+    app->ProcessUnfixed(false);
+    EXPECT_EQ(parts.widgets->updates, 1);
+    EXPECT_EQ(parts.widgets->draws, 0);
+}
+
+TEST_F(MainLoop, DrawPresentsEveryTimeButNeverWhileDrawingOrShutDown)
+{
+    EXPECT_TRUE(app->DrawDirtyStuff());
+    EXPECT_TRUE(app->DrawDirtyStuff());
+    EXPECT_EQ(parts.d3d3->presents, 2);
+    EXPECT_EQ(app->mPresentCount, 2);
+    EXPECT_EQ(app->mDrawAttempts, 2);
+    EXPECT_FALSE(app->mDrawing);
+
+    app->mDrawing = true;
+    app->Redraw();
+    EXPECT_EQ(parts.d3d3->presents, 2);
+    app->mDrawing = false;
+    app->mShutdown = true;
+    app->Redraw();
+    EXPECT_EQ(parts.d3d3->presents, 2);
+}
+
+TEST_F(MainLoop, UpdateAppReturnsOnceAnUpdateRan)
+{
+    app->mPendingTime = 1000.0;
+    EXPECT_TRUE(app->UpdateApp());
+    EXPECT_EQ(parts.widgets->updates, 1);
+    EXPECT_TRUE(app->UpdateApp());
+    EXPECT_EQ(parts.widgets->updates, 2);
+    app->mExitToTop = true;
+    EXPECT_FALSE(app->UpdateApp());
+    EXPECT_FALSE(app->UpdateAppStep());
+}
+
+TEST_F(MainLoop, RunMainLoopEndsWithShutdown)
+{
+    app->mPendingTime = 1000.0;
+    parts.widgets->onUpdate = [this] {
+        if (parts.widgets->updates == 25)
+            app->Shutdown();
+    };
+    app->RunMainLoop();
+    EXPECT_EQ(parts.widgets->updates, 25);
+    EXPECT_TRUE(app->mShutdown);
+}
+
+namespace {
+
+struct CountedWidget : Kiln::Widget {
+    explicit CountedWidget(std::vector<int>& log, int id, Kiln::KilnAppBase* queueOnDelete = nullptr)
+        : log_(log), id_(id), queue_(queueOnDelete)
+    {
+    }
+    ~CountedWidget() override
+    {
+        log_.push_back(id_);
+        if (queue_)
+            queue_->QueueWidgetDelete(new CountedWidget(log_, id_ + 100));
+    }
+    std::vector<int>& log_;
+    int id_;
+    Kiln::KilnAppBase* queue_;
+};
+
+} // namespace
+
+TEST_F(MainLoop, SafeDeleteWaitsForTheStepThatQueued)
+{
+    std::vector<int> deleted;
+    app->mUpdateDepth = 1;
+    app->QueueWidgetDelete(new CountedWidget(deleted, 1));
+    app->mUpdateDepth = 2; // a nested update step
+    app->QueueWidgetDelete(new CountedWidget(deleted, 2));
+    app->ProcessSafeDeleteList();
+    EXPECT_EQ(deleted, (std::vector<int>{2}));
+    app->mUpdateDepth = 1;
+    app->ProcessSafeDeleteList();
+    EXPECT_EQ(deleted, (std::vector<int>{2, 1}));
+    app->mUpdateDepth = 0;
+}
+
+TEST_F(MainLoop, WidgetsQueuedWhileDeletingGoInTheSameWalk)
+{
+    std::vector<int> deleted;
+    app->QueueWidgetDelete(new CountedWidget(deleted, 1, app.get()));
+    app->ProcessSafeDeleteList();
+    EXPECT_EQ(deleted, (std::vector<int>{1, 101}));
+    EXPECT_TRUE(app->mSafeDeleteList.empty());
+}
+
+TEST_F(MainLoop, UpdatesSkipTheWidgetTreeWhileMinimized)
+{
+    app->mMinimized = true;
+    app->UpdateFrames();
+    EXPECT_EQ(app->mUpdateCount, 1);
+    EXPECT_EQ(parts.widgets->updates, 0);
+}

@@ -1,0 +1,338 @@
+// Start-up and shut-down: the order of Init, Start and Shutdown, the command
+// line, the user-data folder, the single-instance protocol and the failures
+// that end the program.
+
+#include <fstream>
+
+#include "AppTestDoubles.h"
+#include "framework/core/Utils.h"
+
+using namespace apptest;
+using Kiln::DemoCommand;
+
+namespace {
+
+class Startup : public AppFixture {
+protected:
+    std::unique_ptr<TestApp> MakeApp()
+    {
+        auto app = std::make_unique<TestApp>();
+        app->mCompanyName = "Studio";
+        app->mProductName = "Product";
+        return app;
+    }
+
+    std::string UserFolder() const { return Folder() + "/data/Studio/Product/"; }
+
+    platform::manual_clock clock{5000};
+};
+
+std::vector<std::string> Without(const std::vector<std::string>& events, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.rfind(prefix, 0) != 0)
+            out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Startup, InitRunsItsStepsInOrder)
+{
+    auto app = MakeApp();
+    app->Init();
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "CreateResourceManager", "registry.make", "RegisterResourceLoaders", "registry.loaders",
+                            "ReadSettingsFromRegistry", "OverrideWorkingFolder", "OnBeforeWindow", "MakeWindow",
+                            "d3d.init(windowed)", "sound.make", "CreateMusicInterface", "music.make", "OnInitDone"}));
+    EXPECT_TRUE(app->mInitialized);
+    EXPECT_TRUE(app->mRecording);
+    EXPECT_FALSE(app->mPlaying);
+    EXPECT_EQ(app->mRandomSeed, 1u);
+    EXPECT_NE(app->mMainWindow.load(), nullptr);
+    EXPECT_NE(app->mInvisWindow, nullptr);
+    EXPECT_NE(app->mHandCursor, nullptr);
+    EXPECT_NE(app->mDraggingCursor, nullptr);
+    EXPECT_EQ(app->mNotifyMessage, platform::register_window_message(u"ProductNotify"));
+    EXPECT_EQ(parts.sound->window, app->mMainWindow.load());
+    EXPECT_EQ(parts.sound->volume, 0.85);
+    EXPECT_EQ(parts.music->volume, 0.85);
+    EXPECT_EQ(Kiln::GetAppDataFolder(), UserFolder());
+    EXPECT_EQ(app->mDemoFileName, UserFolder() + "kilnapp.dmo");
+    EXPECT_TRUE(std::filesystem::is_directory(UserFolder()));
+}
+
+TEST_F(Startup, StartRunsTheLoopAndShutdownEndsIt)
+{
+    auto app = MakeApp();
+    app->Init();
+    Events().clear();
+    parts.widgets->onUpdate = [&] {
+        if (parts.widgets->updates == 3)
+            platform::post_message(app->mMainWindow.load(), platform::WM_CLOSE, 0, 0);
+    };
+    app->Start();
+    EXPECT_EQ(Without(Without(Events(), "widgets."), "d3d."),
+              (std::vector<std::string>{"OnCloseRequest", "OnShutdownStarted", "music.stopAll",
+                                        "WriteSettingsToRegistry", "OnMainLoopDone", "WriteSettingsToRegistry"}));
+    EXPECT_EQ(parts.widgets->updates, 3);
+    EXPECT_TRUE(app->mCloseRequested);
+    EXPECT_FALSE(app->mRunning);
+    EXPECT_FALSE(app->mCursorThreadRunning);
+    EXPECT_FALSE(platform::is_window_visible(app->mMainWindow.load()));
+
+    Events().clear();
+    app->Shutdown();
+    EXPECT_TRUE(Events().empty());
+    app.reset(); // runs Shutdown once more, to no effect
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(Startup, NoDeviceEndsInitBeforeSoundAndStartReturnsAtOnce)
+{
+    parts.windowedWorks = false;
+    auto app = MakeApp();
+    app->Init();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"This application requires 3D Acceleration to run.");
+    EXPECT_EQ(boxes[0].caption, u"You need 3D Acceleration");
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_FALSE(app->mInitialized);
+    EXPECT_EQ(parts.sound, nullptr);
+    Events().clear();
+    app->Start();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_FALSE(platform::is_window_visible(app->mMainWindow.load()));
+    EXPECT_FALSE(app->mCursorThreadRunning);
+}
+
+TEST_F(Startup, HeadlessLoopRecordsEveryStep)
+{
+    auto app = MakeApp();
+    app->Init();
+    app->mRunning = true;
+    for (int i = 0; i < 200; ++i)
+        app->UpdateAppStep();
+    app->mRunning = false;
+
+    // 200 steps alternate between messages and the scheduler, which sleeps
+    // one millisecond a pass until a frame of 10 ms has built up.
+    EXPECT_EQ(parts.widgets->updates, 9);
+    EXPECT_EQ(parts.widgets->draws, 9);
+    EXPECT_EQ(clock.sleep_count(), 91u);
+    const auto commands = DecodeCommands(app->mDemoBuffer);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].second.code, Kiln::DemoScreenSetup);
+    EXPECT_TRUE(commands[0].second.flag);
+    EXPECT_EQ(commands[0].second.width, 640);
+    EXPECT_EQ(commands[0].second.result, 100);
+    int steps = 0;
+    for (std::size_t i = 1; i < commands.size(); ++i) {
+        const DemoCommand& c = commands[i].second;
+        if (c.code == Kiln::DemoUnfixedStep) {
+            EXPECT_EQ(c.value, 10);
+            ASSERT_LT(i + 1, commands.size());
+            EXPECT_EQ(commands[i + 1].second.code, Kiln::DemoUpdate);
+            EXPECT_EQ(commands[i + 1].first, steps);
+            ++steps;
+        }
+    }
+    EXPECT_EQ(steps, 9);
+}
+
+TEST_F(Startup, TheRecordingIsSavedWhenTheApplicationEnds)
+{
+    auto app = MakeApp();
+    app->Init();
+    app->mPendingTime = 20;
+    app->UpdateAppStep();
+    app->UpdateAppStep();
+    const std::string name = app->mDemoFileName;
+    app.reset();
+    std::string message;
+    Kiln::DemoFileContents contents;
+    Kiln::Buffer buffer;
+    ASSERT_TRUE(Kiln::LoadDemoFile(name, "1.0.0.0", contents, buffer, message)) << message;
+    EXPECT_EQ(contents.seed, 1u);
+    EXPECT_EQ(contents.demoLength, 1);
+}
+
+struct SplitCase {
+    const char* commandLine;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.params.size() << " parameters"; }
+
+class CommandLine : public Startup, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(CommandLine, SplitsIntoNamesAndValues)
+{
+    auto app = MakeApp();
+    app->forwardParams = false;
+    platform::set_command_line_override(GetParam().commandLine);
+    app->ParseCommandLine();
+    EXPECT_TRUE(app->mCmdLineParsed);
+    EXPECT_EQ(app->params, GetParam().params);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLine,
+    ::testing::Values(
+        SplitCase{"\"C:\\Program Files\\game.exe\" -play -demofile=x.dmo", {{"-play", ""}, {"-demofile", "x.dmo"}}},
+        SplitCase{"game.exe", {}},
+        SplitCase{"\"C:\\Program Files\\game.exe\"", {}},
+        SplitCase{"\"unclosed -play", {}},
+        SplitCase{"game.exe -demofile=c:\\a b.dmo", {{"-demofile", "c:\\a"}, {"b.dmo", ""}}},
+        SplitCase{"game.exe -demofile=\"c:\\a b.dmo\"", {{"-demofile", "c:\\a b.dmo"}}},
+        SplitCase{"game.exe -demofile=\"c:\\a b.dmo\" -record", {{"-demofile", "c:\\a b.dmo"}, {"-record", ""}}},
+        SplitCase{"game.exe  -play  ", {{"-play", ""}}},
+        SplitCase{"game.exe \"-changedir=/a b\"", {{"-changedir", "/a b"}}},
+        SplitCase{"game.exe -x=1=2", {{"-x", "12"}}}));
+
+TEST_F(Startup, DemoFileNamesAreMadeAbsoluteUnderTheUserFolder)
+{
+    auto app = MakeApp();
+    Kiln::SetAppDataFolder("/u/");
+    const std::pair<std::string, std::string> table[] = {
+        {"x.dmo", "/u/x.dmo"},     {"d:\\x.dmo", "d:\\x.dmo"}, {"\\\\\\x.dmo", "\\\\\\x.dmo"},
+        {"ab\\x.dmo", "ab\\x.dmo"}, {"/tmp/x.dmo", "/tmp/x.dmo"}, {"", "/u/"},
+    };
+    for (const auto& [value, expected] : table) {
+        app->HandleCmdLineParam("-demofile", value);
+        EXPECT_EQ(app->mDemoFileName, expected) << value;
+    }
+}
+
+TEST_F(Startup, SwitchesChooseRecordingOrPlayback)
+{
+    auto app = MakeApp();
+    // The application saves its recording when it ends: keep it in the test folder.
+    app->mDemoFileName = Folder() + "/kilnapp.dmo";
+    app->HandleCmdLineParam("-play", "");
+    EXPECT_TRUE(app->mPlaying);
+    EXPECT_FALSE(app->mRecording);
+    app->HandleCmdLineParam("-record", "");
+    EXPECT_FALSE(app->mPlaying);
+    EXPECT_TRUE(app->mRecording);
+    app->HandleCmdLineParam("-screensaver", "");
+    EXPECT_TRUE(app->mScreenSaverMode);
+    app->HandleCmdLineParam("-changedir", "/elsewhere");
+    EXPECT_EQ(app->mProgramFolder, "/elsewhere");
+}
+
+TEST_F(Startup, NumberedRecordingsRotate)
+{
+    auto app = MakeApp();
+    Kiln::SetAppDataFolder(Folder() + "/");
+    app->HandleCmdLineParam("-recnum", "3");
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp1.dmo");
+
+    for (int n : {3, 4, 5, 6, 7})
+        std::ofstream(Folder() + "/kilnapp" + std::to_string(n) + ".dmo") << "x";
+    std::ofstream(Folder() + "/kilnappx.dmo") << "x";
+    app->HandleCmdLineParam("-recnum", "5");
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp8.dmo");
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/kilnapp3.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/kilnapp4.dmo"));
+
+    app->HandleCmdLineParam("-recnum", "0"); // like 5: 4 files left, none deleted
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp8.dmo");
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/kilnapp4.dmo"));
+
+    app->HandleCmdLineParam("-playnum", "1");
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp7.dmo");
+    EXPECT_TRUE(app->mPlaying);
+    app->HandleCmdLineParam("-playnum", "0");
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp7.dmo");
+    app->HandleCmdLineParam("-playnum", "2");
+    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp6.dmo");
+}
+
+TEST_F(Startup, UnknownSwitchIsFatalWithANonZeroExitCode)
+{
+    platform::set_command_line_override("game.exe -PLAY");
+    auto app = MakeApp();
+    try {
+        app->Init();
+        FAIL() << "Init went on";
+    } catch (const ExitCalled& e) {
+        EXPECT_NE(e.code, 0);
+    }
+    ASSERT_EQ(app->fatalErrors.size(), 1u);
+    EXPECT_EQ(app->fatalErrors[0], L"Invalid command line parameter: -PLAY");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"FATAL ERROR");
+    EXPECT_EQ(boxes[0].text, u"Invalid command line parameter: -PLAY");
+}
+
+TEST_F(Startup, UnreadableRecordingIsFatalWithANonZeroExitCode)
+{
+    platform::set_command_line_override("game.exe -play -demofile=missing.dmo");
+    auto app = MakeApp();
+    try {
+        app->Init();
+        FAIL() << "Init went on";
+    } catch (const ExitCalled& e) {
+        EXPECT_NE(e.code, 0);
+    }
+    EXPECT_FALSE(app->mPlaying);
+    ASSERT_EQ(app->fatalErrors.size(), 1u);
+    const std::string folder = UserFolder();
+    EXPECT_EQ(app->fatalErrors[0], L"Demo file not found: " + std::wstring(folder.begin(), folder.end()) + L"missing.dmo");
+}
+
+TEST_F(Startup, SecondInstanceNotifiesTheFirstAndExitsWithZero)
+{
+    auto first = platform::create_instance_mutex(u"ProductMutex"); // another process
+    ASSERT_FALSE(first->already_existed());
+    auto app = MakeApp();
+    try {
+        app->Init();
+        FAIL() << "Init went on";
+    } catch (const ExitCalled& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(Events().back(), "OnAlreadyRunning");
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/run/ProductNotify.notify"));
+}
+
+TEST_F(Startup, ScreenSaverRunsBesideAnotherInstance)
+{
+    platform::set_command_line_override("game.exe -screensaver");
+    auto first = platform::create_instance_mutex(u"ProductMutex");
+    auto app = MakeApp();
+    app->Init();
+    EXPECT_TRUE(app->mInitialized);
+    EXPECT_FALSE(app->mQuitWhenAlreadyRunning);
+    EXPECT_EQ(app->mCursorNum, 11);
+}
+
+TEST_F(Startup, NotifyMessageRestoresAndRaisesTheMainWindow)
+{
+    auto app = MakeApp();
+    app->Init();
+    const platform::hwnd main = app->mMainWindow.load();
+    platform::show_window(main, platform::SW_SHOWMINIMIZED);
+    ASSERT_TRUE(platform::is_iconic(main));
+    platform::notify_other_instances(u"ProductNotify", 0, 0); // a second instance's broadcast
+    clock.advance_ms(1000); // the pump looks for notifications now and then
+    Events().clear();
+    Pump(*app);
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "OnNotifyMessage"), Events().end());
+    EXPECT_FALSE(platform::is_iconic(main));
+    EXPECT_EQ(platform::get_active_window(), main);
+}
+
+TEST(IsAbsoluteDemoPath, DriveRootAndPosixPathsAreAbsolute)
+{
+    EXPECT_TRUE(Kiln::IsAbsoluteDemoPath("d:\\x.dmo"));
+    EXPECT_TRUE(Kiln::IsAbsoluteDemoPath("d:x.dmo"));
+    EXPECT_TRUE(Kiln::IsAbsoluteDemoPath("ab\\x.dmo"));
+    EXPECT_TRUE(Kiln::IsAbsoluteDemoPath("/x.dmo"));
+    EXPECT_FALSE(Kiln::IsAbsoluteDemoPath("x.dmo"));
+    EXPECT_FALSE(Kiln::IsAbsoluteDemoPath("x"));
+    EXPECT_FALSE(Kiln::IsAbsoluteDemoPath(""));
+}

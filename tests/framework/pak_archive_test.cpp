@@ -1,0 +1,319 @@
+// Pak archives: name normalisation, the archive format, mounting, the
+// packer and the shared interface.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "TempFolder.h"
+#include "framework/core/PakArchive.h"
+#include "framework/core/PakArchiveWriter.h"
+#include "pak_fixture.h"
+#include "platform/posix/folders.h"
+
+using paktest::RawPak;
+using paktest::ReadFile;
+
+namespace {
+
+class PakArchiveTest : public ::testing::Test {
+protected:
+    std::string WriteArchive(const std::string& name, const std::string& bytes)
+    {
+        mTemp.Write(name, bytes);
+        return mTemp.Path(name);
+    }
+    std::string Pack(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                     std::uint8_t key = kPakDefaultKey)
+    {
+        Kiln::PakWriter writer(key);
+        for (const auto& [file, data] : files)
+            EXPECT_TRUE(writer.AddFile(file, data)) << writer.GetError();
+        EXPECT_TRUE(writer.Write(mTemp.Path(name))) << writer.GetError();
+        return mTemp.Path(name);
+    }
+
+    fwtest::TempFolder mTemp;
+    PakInterface mPak;
+};
+
+} // namespace
+
+TEST(PakArchive, NormalizePakPathGivesTheDirectoryKey)
+{
+    const struct {
+        const char* input;
+        const char* key;
+    } cases[] = {
+        {"data/images//a.png", "DATA\\IMAGES\\A.PNG"},
+        {"data\\sub\\..\\a.png", "DATA\\A.PNG"},
+        {"sub\\..\\a.png", "A.PNG"},
+        {"\\sub\\..\\a", "\\A"},
+        {"./a.png", ".\\A.PNG"},
+        {"a\\b\\..\\..\\c", "C"},
+        {"\\..\\a", "\\A"},
+        {"..\\a", "..\\A"},
+        {"Mixed/Case.Txt", "MIXED\\CASE.TXT"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizePakPath(c.input), c.key) << c.input;
+}
+
+TEST(PakArchive, NormalizePakPathDropsTheCurrentFolder)
+{
+    const std::string cwd = platform::current_folder();
+    ASSERT_FALSE(cwd.empty());
+    EXPECT_EQ(NormalizePakPath(cwd + "/data/a.png"), "DATA\\A.PNG");
+    EXPECT_EQ(NormalizePakPath("/elsewhere-not-cwd/a.png"), "\\ELSEWHERE-NOT-CWD\\A.PNG");
+}
+
+TEST(PakArchive, NormalizePakPathBufferFormStopsAt255Characters)
+{
+    const std::string longName(300, 'a');
+    char out[256];
+    std::memset(out, 'x', sizeof out);
+    NormalizePakPath(longName.c_str(), out);
+    EXPECT_EQ(std::string(out), std::string(255, 'A'));
+    // The unlimited key of a long name never matches a stored name.
+    EXPECT_EQ(NormalizePakPath(longName).size(), 300u);
+}
+
+TEST_F(PakArchiveTest, MountedFilesAreReadByAnyCaseAndSeparator)
+{
+    const std::string path = Pack("a.pak", {{"data/images/a.png", "PNGDATA"}, {"readme.txt", "hello"}});
+    ASSERT_TRUE(mPak.MountArchive(path));
+    EXPECT_EQ(ReadFile(mPak, "data/images/a.png"), "PNGDATA");
+    EXPECT_EQ(ReadFile(mPak, "DATA\\Images\\A.PNG"), "PNGDATA");
+    EXPECT_EQ(ReadFile(mPak, "data//images/../images/a.png"), "PNGDATA");
+    EXPECT_EQ(ReadFile(mPak, "README.TXT"), "hello");
+    EXPECT_EQ(mPak.GetDirectory().at("DATA\\IMAGES\\A.PNG").mName, "data\\images\\a.png");
+}
+
+TEST_F(PakArchiveTest, LaterArchiveWins)
+{
+    const std::string first = Pack("first.pak", {{"data/a.png", "first"}, {"data/only_first.txt", "1"}});
+    const std::string second = Pack("second.pak", {{"data/a.png", "second"}});
+    ASSERT_TRUE(mPak.MountArchive(first));
+    ASSERT_TRUE(mPak.MountArchive(second));
+    EXPECT_EQ(ReadFile(mPak, "data/a.png"), "second");
+    // The first archive stays mapped for the names only it holds.
+    EXPECT_EQ(ReadFile(mPak, "data/only_first.txt"), "1");
+    EXPECT_EQ(mPak.GetArchiveCount(), 2u);
+}
+
+TEST_F(PakArchiveTest, LaterRecordOfTheSameKeyWins)
+{
+    RawPak raw;
+    raw.Add("DATA\\A.PNG", "one").Add("data\\x.txt", "x").Add("DATA\\A.PNG", "two").Add("Data\\X.TXT", "X!");
+    ASSERT_TRUE(mPak.MountArchive(WriteArchive("dup.pak", raw.Bytes())));
+    EXPECT_EQ(ReadFile(mPak, "data/a.png"), "two");
+    EXPECT_EQ(ReadFile(mPak, "data/x.txt"), "X!");
+    EXPECT_EQ(mPak.GetDirectory().at("DATA\\X.TXT").mName, "Data\\X.TXT");
+}
+
+TEST_F(PakArchiveTest, StoredNameWithSlashIsNeverFound)
+{
+    RawPak raw;
+    raw.Add("data/a.png", "slash");
+    ASSERT_TRUE(mPak.MountArchive(WriteArchive("slash.pak", raw.Bytes())));
+    EXPECT_EQ(mPak.GetDirectory().count("DATA/A.PNG"), 1u);
+    EXPECT_FALSE(mPak.IsInArchive("data/a.png"));
+    EXPECT_FALSE(mPak.IsInArchive("DATA/A.PNG"));
+}
+
+TEST_F(PakArchiveTest, EmptyDirectoryMountsWithOnlyTheWholeArchiveEntry)
+{
+    const std::string path = WriteArchive("Empty.pak", RawPak().Bytes());
+    ASSERT_TRUE(mPak.MountArchive(path));
+    ASSERT_EQ(mPak.GetDirectory().size(), 1u);
+    EXPECT_EQ(mPak.GetDirectory().begin()->first, "EMPTY.PAK");
+}
+
+TEST_F(PakArchiveTest, EmptyNameGivesTheEmptyKey)
+{
+    RawPak raw;
+    raw.Add("", "nameless");
+    ASSERT_TRUE(mPak.MountArchive(WriteArchive("e.pak", raw.Bytes())));
+    ASSERT_EQ(mPak.GetDirectory().count(""), 1u);
+    EXPECT_EQ(mPak.GetDirectory().at("").mSize, 8);
+}
+
+TEST_F(PakArchiveTest, WholeArchiveEntryReadsTheArchiveItself)
+{
+    RawPak raw;
+    raw.Add("a.txt", "abc");
+    const std::string path = WriteArchive("sub/Whole.pak", raw.Bytes());
+    ASSERT_TRUE(mPak.MountArchive(path));
+    // The descrambled archive, and never a byte beyond its mapping.
+    EXPECT_EQ(ReadFile(mPak, "whole.pak"), raw.Plain());
+    PakFile* file = mPak.Open("WHOLE.PAK", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(mPak.Seek(file, 1 << 20, 0), 0);
+    EXPECT_EQ(mPak.Tell(file), static_cast<std::int32_t>(raw.Plain().size()));
+    char c = 0;
+    EXPECT_EQ(mPak.Read(&c, 1, 1, file), 0u);
+    mPak.Close(file);
+}
+
+TEST_F(PakArchiveTest, MountingTheSameArchiveTwiceUsesTheSecondMapping)
+{
+    const std::string path = Pack("twice.pak", {{"a.txt", "A"}, {"b.txt", "B"}});
+    ASSERT_TRUE(mPak.MountArchive(path));
+    const PakArchive* first = mPak.GetDirectory().at("A.TXT").mArchive;
+    ASSERT_TRUE(mPak.MountArchive(path));
+    EXPECT_EQ(mPak.GetArchiveCount(), 2u);
+    for (const auto& [key, entry] : mPak.GetDirectory())
+        EXPECT_NE(entry.mArchive, first) << key;
+    EXPECT_EQ(ReadFile(mPak, "b.txt"), "B");
+}
+
+TEST_F(PakArchiveTest, WrongMagicOrVersionIsRejectedAndUnmapped)
+{
+    ASSERT_TRUE(mPak.MountArchive(Pack("good.pak", {{"a.txt", "good"}})));
+    const auto before = mPak.GetDirectory().size();
+    RawPak badVersion;
+    badVersion.Version(1).Add("a.txt", "bad");
+    RawPak badMagic;
+    badMagic.Magic(0x12345678).Add("a.txt", "bad");
+    EXPECT_FALSE(mPak.MountArchive(WriteArchive("version.pak", badVersion.Bytes())));
+    EXPECT_FALSE(mPak.MountArchive(WriteArchive("magic.pak", badMagic.Bytes())));
+    EXPECT_EQ(mPak.GetArchiveCount(), 1u);
+    EXPECT_EQ(mPak.GetDirectory().size(), before);
+    EXPECT_FALSE(mPak.IsInArchive("version.pak"));
+    EXPECT_EQ(ReadFile(mPak, "a.txt"), "good");
+}
+
+TEST_F(PakArchiveTest, DamagedDirectoriesAreRejectedWholly)
+{
+    ASSERT_TRUE(mPak.MountArchive(Pack("good.pak", {{"a.txt", "good"}})));
+    const auto before = mPak.GetDirectory().size();
+
+    RawPak negative;
+    negative.Add("a.txt", "x").Add(RawPak::Record{"b.txt", "", 0, 0, 0xFFFFFFFBu});
+    RawPak beyondEnd;
+    beyondEnd.Add("a.txt", "x").Add(RawPak::Record{"b.txt", "yy", 0, 0, 1000});
+    RawPak hugeSize;
+    hugeSize.Add(RawPak::Record{"a.txt", "", 0, 0, 0x7FFFFFFF}).Add(RawPak::Record{"b.txt", "", 0, 0, 0x7FFFFFFF});
+    std::string noEnd = RawPak().Add("a.txt", "").Plain();
+    noEnd.pop_back(); // the end byte
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"negative size", negative.Bytes()},
+        {"data beyond the end", beyondEnd.Bytes()},
+        {"sizes adding up past 2 GB", hugeSize.Bytes()},
+        {"no end byte", RawPak::Scramble(noEnd, kPakDefaultKey)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(mPak.MountArchive(WriteArchive("bad.pak", c.bytes))) << c.what;
+        EXPECT_EQ(mPak.GetArchiveCount(), 1u) << c.what;
+        EXPECT_EQ(mPak.GetDirectory().size(), before) << c.what;
+        EXPECT_EQ(ReadFile(mPak, "a.txt"), "good") << c.what;
+    }
+}
+
+TEST_F(PakArchiveTest, TruncatedArchivesAreRejectedAtEveryLength)
+{
+    RawPak raw;
+    raw.Add("data\\first.txt", "0123456789").Add("second.bin", std::string(40, '\x0D'));
+    const std::string bytes = raw.Bytes();
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        PakInterface pak;
+        EXPECT_FALSE(pak.MountArchive(WriteArchive("cut.pak", bytes.substr(0, length)))) << length;
+        EXPECT_TRUE(pak.GetDirectory().empty()) << length;
+    }
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(WriteArchive("cut.pak", bytes)));
+    EXPECT_EQ(ReadFile(pak, "second.bin"), std::string(40, '\x0D'));
+}
+
+TEST_F(PakArchiveTest, MissingOrEmptyFileMountsNothing)
+{
+    EXPECT_FALSE(mPak.MountArchive(mTemp.Path("missing.pak")));
+    EXPECT_FALSE(mPak.MountArchive(WriteArchive("zero.pak", "")));
+    EXPECT_FALSE(mPak.MountArchive(mTemp.Path()));
+    EXPECT_EQ(mPak.GetArchiveCount(), 0u);
+    EXPECT_TRUE(mPak.GetDirectory().empty());
+}
+
+TEST_F(PakArchiveTest, ArchiveKeyIsASetting)
+{
+    const std::string path = Pack("keyed.pak", {{"a.txt", "keyed"}}, 0x5A);
+    EXPECT_FALSE(mPak.MountArchive(path)); // the default key reads garbage
+    mPak.SetArchiveKey(0x5A);
+    ASSERT_TRUE(mPak.MountArchive(path));
+    EXPECT_EQ(ReadFile(mPak, "a.txt"), "keyed");
+    // Every stored byte is scrambled, the header included.
+    const std::string stored = mTemp.Read("keyed.pak");
+    EXPECT_EQ(static_cast<std::uint8_t>(stored[0]), (kPakMagic & 0xFF) ^ 0x5A);
+}
+
+TEST_F(PakArchiveTest, ArchivesKeepTheirOwnKey)
+{
+    const std::string plain = Pack("plain.pak", {{"a.txt", "default"}});
+    const std::string keyed = Pack("keyed.pak", {{"b.txt", "keyed"}}, 0x11);
+    ASSERT_TRUE(mPak.MountArchive(plain));
+    mPak.SetArchiveKey(0x11);
+    ASSERT_TRUE(mPak.MountArchive(keyed));
+    EXPECT_EQ(ReadFile(mPak, "a.txt"), "default");
+    EXPECT_EQ(ReadFile(mPak, "b.txt"), "keyed");
+}
+
+TEST_F(PakArchiveTest, WriterRefusesNamesNoLookupCouldFind)
+{
+    Kiln::PakWriter writer;
+    for (const char* name : {"", "\\a.txt", "a\\\\b.txt", "a\\", "a\\..\\b.txt", "..", "c:\\a.txt"})
+        EXPECT_FALSE(writer.AddFile(name, "x")) << name;
+    EXPECT_FALSE(writer.AddFile(std::string(256, 'n'), "x"));
+    EXPECT_TRUE(writer.AddFile(std::string(255, 'n'), "x"));
+    EXPECT_TRUE(writer.AddFile("dir/a..b.txt", "x"));
+    EXPECT_EQ(writer.GetFileCount(), 2u);
+}
+
+TEST_F(PakArchiveTest, WriterReplacesARepeatedName)
+{
+    Kiln::PakWriter writer;
+    ASSERT_TRUE(writer.AddFile("data/a.txt", "old"));
+    ASSERT_TRUE(writer.AddFile("DATA\\A.TXT", "new"));
+    EXPECT_EQ(writer.GetFileCount(), 1u);
+    std::string bytes;
+    ASSERT_TRUE(writer.Build(bytes));
+    ASSERT_TRUE(mPak.MountArchive(WriteArchive("r.pak", bytes)));
+    EXPECT_EQ(ReadFile(mPak, "data/a.txt"), "new");
+}
+
+TEST_F(PakArchiveTest, WriterPacksAFolderWithFileTimes)
+{
+    mTemp.Write("content/images/a.png", "image");
+    mTemp.Write("content/b.txt", "text");
+    Kiln::PakWriter writer;
+    ASSERT_TRUE(writer.AddFolder(mTemp.Path("content"))) << writer.GetError();
+    ASSERT_TRUE(writer.Write(mTemp.Path("out.pak"))) << writer.GetError();
+    EXPECT_FALSE(std::filesystem::exists(mTemp.Path("out.pak.tmp")));
+    ASSERT_TRUE(mPak.MountArchive(mTemp.Path("out.pak")));
+    EXPECT_EQ(ReadFile(mPak, "images/a.png"), "image");
+    EXPECT_EQ(ReadFile(mPak, "b.txt"), "text");
+    EXPECT_NE(mPak.GetDirectory().at("B.TXT").mFileTime.dwHighDateTime, 0u);
+}
+
+TEST(PakSharedInterface, FirstInterfaceIsPublishedAndADeletedOneIsWithdrawn)
+{
+    paktest::SharedPakScope none(nullptr);
+    auto first = std::make_unique<PakInterface>();
+    EXPECT_EQ(Kiln::SharedPakInterfacePtr(), first.get());
+    {
+        PakInterface second;
+        EXPECT_EQ(Kiln::SharedPakInterfacePtr(), first.get());
+    }
+    EXPECT_EQ(Kiln::SharedPakInterfacePtr(), first.get());
+    first.reset();
+    EXPECT_EQ(Kiln::SharedPakInterfacePtr(), nullptr);
+}
+
+TEST(PakSharedInterface, StartupInterfaceExistsBeforeMain)
+{
+    ASSERT_NE(StartupPakInterface, nullptr);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// Helpers of the pak layer tests: archives built byte by byte (also
+// damaged ones), and publishing a test's own pak interface.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/PakArchive.h"
+#include "framework/core/PakArchiveWriter.h"
+
+namespace paktest {
+
+// An archive written field by field, so tests can build what the packer
+// refuses to: repeated names, names with "/", cut records.
+class RawPak {
+public:
+    explicit RawPak(std::uint8_t key = kPakDefaultKey) : mKey(key) {}
+
+    struct Record {
+        std::string name;
+        std::string data;
+        std::uint32_t timeLow = 0;
+        std::uint32_t timeHigh = 0;
+        std::optional<std::uint32_t> storedSize; // instead of the data's size
+    };
+
+    RawPak& Add(const std::string& name, const std::string& data)
+    {
+        Record record;
+        record.name = name;
+        record.data = data;
+        mRecords.push_back(record);
+        return *this;
+    }
+    RawPak& Add(const Record& record)
+    {
+        mRecords.push_back(record);
+        return *this;
+    }
+    RawPak& Magic(std::uint32_t magic)
+    {
+        mMagic = magic;
+        return *this;
+    }
+    RawPak& Version(std::uint32_t version)
+    {
+        mVersion = version;
+        return *this;
+    }
+
+    // The plain (unscrambled) bytes.
+    std::string Plain() const
+    {
+        std::string out;
+        Put32(out, mMagic);
+        Put32(out, mVersion);
+        for (const Record& r : mRecords) {
+            out += '\0';
+            out += static_cast<char>(r.name.size());
+            out += r.name;
+            Put32(out, r.storedSize ? *r.storedSize : static_cast<std::uint32_t>(r.data.size()));
+            Put32(out, r.timeLow);
+            Put32(out, r.timeHigh);
+        }
+        out += static_cast<char>(0x80);
+        for (const Record& r : mRecords)
+            out += r.data;
+        return out;
+    }
+    // Scrambled with the key, as stored.
+    std::string Bytes() const { return Scramble(Plain(), mKey); }
+
+    static std::string Scramble(std::string bytes, std::uint8_t key)
+    {
+        for (char& c : bytes)
+            c = static_cast<char>(static_cast<std::uint8_t>(c) ^ key);
+        return bytes;
+    }
+    static void Put32(std::string& out, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+
+private:
+    std::uint8_t mKey;
+    std::uint32_t mMagic = kPakMagic;
+    std::uint32_t mVersion = kPakVersion;
+    std::vector<Record> mRecords;
+};
+
+// Publishes an interface for the lifetime of the object (null: none).
+class SharedPakScope {
+public:
+    explicit SharedPakScope(PakInterface* pak) : mPrevious(Kiln::SetSharedPakInterface(pak)) {}
+    ~SharedPakScope() { Kiln::SetSharedPakInterface(mPrevious); }
+    SharedPakScope(const SharedPakScope&) = delete;
+    SharedPakScope& operator=(const SharedPakScope&) = delete;
+
+private:
+    PakInterface* mPrevious;
+};
+
+// Reads a whole open file through the interface.
+inline std::string ReadAll(PakInterface& pak, PakFile* file)
+{
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const std::size_t got = pak.Read(buffer, 1, sizeof buffer, file);
+        if (got == 0)
+            return out;
+        out.append(buffer, got);
+    }
+}
+
+inline std::string ReadFile(PakInterface& pak, const std::string& name)
+{
+    PakFile* file = pak.Open(name.c_str(), "rb");
+    if (!file)
+        return "<missing>";
+    std::string out = ReadAll(pak, file);
+    pak.Close(file);
+    return out;
+}
+
+} // namespace paktest
