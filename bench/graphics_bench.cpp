@@ -1,35 +1,24 @@
 // Memory image blits and fills on 1024 x 768 32-bit images, each against
-// pixman doing the matching operation in the same run. Every benchmark
-// reports "pixman_ns" (pixman's time per operation, measured beside ours) and
-// "vs_pixman" (our time divided by pixman's: below 1 is faster). pixman works
-// on premultiplied pixels and our rules are not premultiplied, so the
-// results are not compared, only the times.
-
-#include <benchmark/benchmark.h>
-#include <pixman.h>
+// pixman doing the matching operation in the same run (see pixman_support.h
+// for what is reported). pixman works on premultiplied pixels and our rules
+// are not premultiplied, so the results are not compared, only the times.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "pixman_support.h"
 
 namespace {
 
+using bench::run_against_pixman;
+using bench::scramble;
+
 constexpr int width = 1024;
 constexpr int height = 768;
-
-std::uint32_t scramble(std::uint32_t i)
-{
-    std::uint32_t x = i * 2654435761u + 0x9E3779B9u;
-    x ^= x >> 15;
-    x *= 0x85EBCA6Bu;
-    return x ^ (x >> 13);
-}
+constexpr std::int64_t pixel_count = std::int64_t(width) * height;
 
 // A sprite-like source: runs of transparent, opaque and translucent pixels.
 std::vector<std::uint32_t> sprite_pixels()
@@ -59,41 +48,13 @@ std::vector<std::uint32_t> premultiplied(const std::vector<std::uint32_t>& pixel
     return out;
 }
 
-struct PixmanImage {
+// A pixman image over a whole width x height buffer of a8r8g8b8 pixels.
+struct PixmanImage : bench::PixmanImage {
     explicit PixmanImage(std::vector<std::uint32_t>& pixels)
-        : handle(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels.data(), width * 4))
+        : bench::PixmanImage(PIXMAN_a8r8g8b8, width, height, pixels.data(), width * 4)
     {
-        if (!handle)
-            throw std::runtime_error("pixman image");
     }
-    ~PixmanImage() { pixman_image_unref(handle); }
-    pixman_image_t* handle;
 };
-
-// Runs ours under the benchmark's clock and pixman beside it, paused.
-void run_against_pixman(benchmark::State& state, const std::function<void()>& ours,
-                        const std::function<void()>& theirs)
-{
-    using clock = std::chrono::steady_clock;
-    clock::duration ours_total{}, theirs_total{};
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        ours();
-        benchmark::ClobberMemory();
-        const auto t1 = clock::now();
-        ours_total += t1 - t0;
-        state.PauseTiming();
-        const auto t2 = clock::now();
-        theirs();
-        benchmark::ClobberMemory();
-        theirs_total += clock::now() - t2;
-        state.ResumeTiming();
-    }
-    const double n = double(state.iterations());
-    state.counters["pixman_ns"] = std::chrono::duration<double, std::nano>(theirs_total).count() / n;
-    state.counters["vs_pixman"] = double(ours_total.count()) / double(theirs_total.count());
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * width * height);
-}
 
 std::unique_ptr<Kiln::MemoryImage> make_image(const std::vector<std::uint32_t>& pixels)
 {
@@ -126,7 +87,7 @@ void blend_against_pixman(benchmark::State& state, const Kiln::Color& colour, bo
         pixman_image_set_component_alpha(mask, 1);
     }
     run_against_pixman(
-        state, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), colour, 0); },
+        state, pixel_count, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), colour, 0); },
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, 0, 0, 0, 0, 0, 0, width, height);
         });
@@ -157,7 +118,7 @@ void BM_AddRect(benchmark::State& state)
     std::vector<std::uint32_t> theirSrc = premultiplied(src), theirDest = base;
     PixmanImage s(theirSrc), d(theirDest);
     run_against_pixman(
-        state, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), Kiln::Color::White, 1); },
+        state, pixel_count, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), Kiln::Color::White, 1); },
         [&] { pixman_image_composite32(PIXMAN_OP_ADD, s.handle, nullptr, d.handle, 0, 0, 0, 0, 0, 0, width, height); });
 }
 BENCHMARK(BM_AddRect)->Unit(benchmark::kMicrosecond);
@@ -168,7 +129,7 @@ void BM_FillOpaque(benchmark::State& state)
     auto ours = make_image(theirs);
     const Kiln::Color colour(0x12, 0x34, 0x56);
     run_against_pixman(
-        state, [&] { ours->FillRectangle(Kiln::IntRect(0, 0, width, height), colour, 0); },
+        state, pixel_count, [&] { ours->FillRectangle(Kiln::IntRect(0, 0, width, height), colour, 0); },
         [&] { pixman_fill(theirs.data(), width, 32, 0, 0, width, height, colour.ToInt()); });
     const std::uint32_t* bits = ours->GetBits();
     if (!std::equal(theirs.begin(), theirs.end(), bits))
@@ -191,7 +152,7 @@ void BM_FillTranslucent(benchmark::State& state)
                            static_cast<std::uint16_t>(50 * 128 / 255 * 257), static_cast<std::uint16_t>(128 * 257)};
     pixman_image_t* solid = pixman_image_create_solid_fill(&c);
     run_against_pixman(
-        state, [&] { ours->FillRectangle(Kiln::IntRect(0, 0, width, height), colour, 0); },
+        state, pixel_count, [&] { ours->FillRectangle(Kiln::IntRect(0, 0, width, height), colour, 0); },
         [&] { pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, d.handle, 0, 0, 0, 0, 0, 0, width, height); });
     pixman_image_unref(solid);
 }

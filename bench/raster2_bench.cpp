@@ -1,84 +1,19 @@
 // Area-average scaling and constant-alpha blending, each against pixman doing
-// the nearest operation it has in the same run. Every benchmark reports
-// "pixman_ns" (pixman's time per operation, measured beside ours) and
-// "vs_pixman" (our time divided by pixman's: below 1 is faster).
+// the nearest operation it has in the same run (see pixman_support.h for what
+// is reported).
 
-#include <benchmark/benchmark.h>
-#include <pixman.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <stdexcept>
 
+#include "pixman_support.h"
 #include "tv/g/AlphaK.h"
 #include "tv/g/Image.h"
 #include "tv/g/Scale.h"
 
 using namespace talvo::g;
+using namespace bench;
 
 namespace {
-
-std::uint32_t scramble(std::uint32_t i) {
-  std::uint32_t x = i * 2654435761u + 0x9E3779B9u;
-  x ^= x >> 15;
-  x *= 0x85EBCA6Bu;
-  return x ^ (x >> 13);
-}
-
-void scribble(ImageRow& image) {
-  std::uint8_t* p = image.block();
-  for (std::int32_t i = 0; i < image.pitch() * image.height(); ++i) p[i] = std::uint8_t(scramble(std::uint32_t(i)));
-}
-
-struct PixmanImage {
-  PixmanImage(pixman_format_code_t format, ImageRow& image)
-      : handle(pixman_image_create_bits(format, image.width(), image.height(),
-                                        reinterpret_cast<std::uint32_t*>(image.block()), image.pitch())) {
-    if (!handle) throw std::runtime_error("pixman image");
-  }
-  ~PixmanImage() { pixman_image_unref(handle); }
-  PixmanImage(const PixmanImage&) = delete;
-  PixmanImage& operator=(const PixmanImage&) = delete;
-  pixman_image_t* handle;
-};
-
-// Runs ours under the benchmark's clock and pixman beside it, paused.
-void run_against_pixman(benchmark::State& state, std::int64_t pixels, const std::function<void()>& ours,
-                        const std::function<void()>& theirs) {
-  using clock = std::chrono::steady_clock;
-  clock::duration ours_total{}, theirs_total{};
-  for (auto _ : state) {
-    const auto t0 = clock::now();
-    ours();
-    benchmark::ClobberMemory();
-    ours_total += clock::now() - t0;
-    state.PauseTiming();
-    const auto t1 = clock::now();
-    theirs();
-    benchmark::ClobberMemory();
-    theirs_total += clock::now() - t1;
-    state.ResumeTiming();
-  }
-  const double n = double(state.iterations());
-  state.counters["pixman_ns"] = std::chrono::duration<double, std::nano>(theirs_total).count() / n;
-  state.counters["vs_pixman"] = double(ours_total.count()) / double(theirs_total.count());
-  state.SetItemsProcessed(std::int64_t(state.iterations()) * pixels);
-}
-
-// Whether two 32-bit images agree within tolerance in every byte of mask.
-bool close(const ImageRow& a, const ImageRow& b, int tolerance, std::uint32_t mask) {
-  const std::int32_t n = a.width() * a.height();
-  for (std::int32_t i = 0; i < n; ++i) {
-    for (int c = 0; c < 4; ++c) {
-      if (!((mask >> (8 * c)) & 0xFF)) continue;
-      const int x = a.block()[4 * i + c], y = b.block()[4 * i + c];
-      if (x - y > tolerance || y - x > tolerance) return false;
-    }
-  }
-  return true;
-}
 
 // Halving 1024 x 1024, the step of a mip-map chain. pixman's bilinear filter
 // sampling between the four pixels of each block averages them too, with
@@ -99,7 +34,7 @@ void halve_against_pixman(benchmark::State& state, std::int32_t kind) {
       [&] {
         pixman_image_composite32(PIXMAN_OP_SRC, src.handle, nullptr, dst.handle, 0, 0, 0, 0, 0, 0, size / 2, size / 2);
       });
-  if (!close(ours, theirs, 2, 0xFFFFFFFFu)) state.SkipWithError("results differ from pixman's");
+  if (!within_tolerance(ours, theirs, 2, 0xFFFFFFFFu)) state.SkipWithError("results differ from pixman's");
 }
 
 void BM_ScaleHalveRgba8888Clamp(benchmark::State& state) { halve_against_pixman(state, scale_kind_clamp); }
@@ -132,7 +67,7 @@ void blend_against_pixman(benchmark::State& state, std::int32_t format, pixman_f
   // One pass each for the comparison, then the timed runs.
   ours.apply_from(&target, source, nullptr, *op);
   pixman_image_composite32(PIXMAN_OP_OVER, src.handle, mask, dst.handle, 0, 0, 0, 0, 0, 0, width, height);
-  const bool same = close(ours, theirs, 2, compare_mask);
+  const bool same = within_tolerance(ours, theirs, 2, compare_mask);
   run_against_pixman(
       state, std::int64_t(width) * height, [&] { ours.apply_from(&target, source, nullptr, *op); },
       [&] { pixman_image_composite32(PIXMAN_OP_OVER, src.handle, mask, dst.handle, 0, 0, 0, 0, 0, 0, width, height); });

@@ -43,3 +43,8 @@ target_compile_options(luabind PRIVATE -w)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
+
+# System fonts: FreeType with fontconfig.
+find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)

@@ -12,6 +12,7 @@
 
 #include "framework/core/App.h"
 #include "framework/core/WidgetManager.h"
+#include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
 #include "tv/Exception.h"
@@ -61,16 +62,8 @@ std::u16string WideToUtf16(const std::wstring& text)
     std::u16string out;
     out.reserve(text.size());
     for (wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
-        } else {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 | (c >> 10));
-            out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
-        }
+        const auto c = static_cast<char32_t>(wc);
+        platform::append_utf16(out, c > 0x10FFFF || platform::is_surrogate(c) ? platform::replacement_char : c);
     }
     return out;
 }

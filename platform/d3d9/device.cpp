@@ -3,6 +3,7 @@
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/environment.h"
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline.h"
 
 #include <algorithm>
 #include <bitset>
@@ -75,33 +76,6 @@ bool render_target_usage(const surface& s)
     return (s.usage() & usage_render_target) != 0;
 }
 
-// Reads a texel of a colour surface with bilinear filtering at texel-space
-// coordinates (texel centres at +0.5), clamped to the rectangle.
-std::uint32_t sample_linear(const texels& t, const rect& r, double x, double y)
-{
-    const double fx = std::clamp(x - 0.5, double(r.left), double(r.right - 1));
-    const double fy = std::clamp(y - 0.5, double(r.top), double(r.bottom - 1));
-    const auto x0 = static_cast<std::uint32_t>(fx);
-    const auto y0 = static_cast<std::uint32_t>(fy);
-    const std::uint32_t x1 = std::min<std::uint32_t>(x0 + 1, static_cast<std::uint32_t>(r.right - 1));
-    const std::uint32_t y1 = std::min<std::uint32_t>(y0 + 1, static_cast<std::uint32_t>(r.bottom - 1));
-    const double ax = fx - x0, ay = fy - y0;
-    std::uint32_t c[4] = {};
-    decode_texel(t.fmt, t.at(x0, y0), c[0]);
-    decode_texel(t.fmt, t.at(x1, y0), c[1]);
-    decode_texel(t.fmt, t.at(x0, y1), c[2]);
-    decode_texel(t.fmt, t.at(x1, y1), c[3]);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double v00 = (c[0] >> shift) & 0xFF, v10 = (c[1] >> shift) & 0xFF;
-        const double v01 = (c[2] >> shift) & 0xFF, v11 = (c[3] >> shift) & 0xFF;
-        const double top = v00 + (v10 - v00) * ax, bottom = v01 + (v11 - v01) * ax;
-        const auto v = static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ay));
-        out |= std::min<std::uint32_t>(v, 255) << shift;
-    }
-    return out;
-}
-
 } // namespace
 
 int device_state::sampler_slot(std::uint32_t sampler)
@@ -138,6 +112,8 @@ device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_
     kind_.device_caps.type = type;
     kind_.device_caps.adapter_ordinal = adapter;
     state_.software_vertex_processing = (behavior & create_software_vertex_processing) != 0;
+    own_rasterizer_ = std::make_unique<pipeline>();
+    rasterizer_ = own_rasterizer_.get();
     build_swap_chain();
     reset_states();
     if (!params_.windowed)
@@ -376,9 +352,12 @@ frame device::last_presented() const
     f.width = presented_.width;
     f.height = presented_.height;
     f.pixels.resize(std::size_t(f.width) * f.height);
+    const texel_codec* codec = texel_codec::find(presented_.fmt);
+    if (!codec)
+        return f;
     for (std::uint32_t y = 0; y < f.height; ++y)
         for (std::uint32_t x = 0; x < f.width; ++x)
-            decode_texel(presented_.fmt, presented_.at(x, y), f.pixels[std::size_t(y) * f.width + x]);
+            f.pixels[std::size_t(y) * f.width + x] = codec->decode(presented_.at(x, y));
     return f;
 }
 
@@ -769,15 +748,8 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
         area = intersect(area, state_.scissor);
 
     const auto fill = [&](const rect& r) {
-        if (flags & clear_target) {
-            texels& t = state_.render_target->pixels();
-            const rect c = intersect(r, whole(*state_.render_target));
-            std::uint8_t texel[16] = {};
-            if (encode_texel(t.fmt, color, texel))
-                for (std::int32_t y = c.top; y < c.bottom; ++y)
-                    for (std::int32_t x = c.left; x < c.right; ++x)
-                        std::memcpy(t.at(std::uint32_t(x), std::uint32_t(y)), texel, t.bytes_per_texel);
-        }
+        if (flags & clear_target)
+            fill_texels(state_.render_target->pixels(), intersect(r, whole(*state_.render_target)), color);
         if (flags & (clear_zbuffer | clear_stencil)) {
             texels& t = depth->pixels();
             const rect c = intersect(r, whole(*depth));
@@ -1019,25 +991,7 @@ hresult device::stretch_rect(surface* source, const rect* source_rect, surface* 
     if (loss_ != loss::none)
         return finish(ok);
 
-    const texels& s = source->pixels();
-    texels& d = dest->pixels();
-    const std::int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-    const std::int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-    for (std::int32_t y = 0; y < dh; ++y) {
-        for (std::int32_t x = 0; x < dw; ++x) {
-            const double sx = sr.left + (x + 0.5) * sw / dw;
-            const double sy = sr.top + (y + 0.5) * sh / dh;
-            std::uint32_t argb = 0;
-            if (filter == texf_linear && (sw != dw || sh != dh)) {
-                argb = sample_linear(s, sr, sx, sy);
-            } else {
-                const auto px = static_cast<std::uint32_t>(std::min<double>(std::floor(sx), sr.right - 1));
-                const auto py = static_cast<std::uint32_t>(std::min<double>(std::floor(sy), sr.bottom - 1));
-                decode_texel(s.fmt, s.at(px, py), argb);
-            }
-            encode_texel(d.fmt, argb, d.at(std::uint32_t(dr.left + x), std::uint32_t(dr.top + y)));
-        }
-    }
+    stretch_texels(source->pixels(), sr, dest->pixels(), dr, filter);
     return finish(ok);
 }
 

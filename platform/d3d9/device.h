@@ -1,6 +1,7 @@
 // The software Direct3D 9 device: states, resources, scenes and draw calls,
 // presentation, loss and reset. Draw calls are validated and journalled and
-// then handed to the rasteriser set on the device; without one nothing is
+// then handed to the rasteriser set on the device: a new device draws with
+// its own software pipeline (pipeline.h); without a rasteriser nothing is
 // drawn.
 #pragma once
 
@@ -177,7 +178,9 @@ public:
     // reset succeeds.
     void simulate_loss(std::uint32_t lost_checks = 1);
     bool is_lost() const;
+    // Null stops drawing; default_rasterizer() is the device's own.
     void set_rasterizer(rasterizer* r);
+    rasterizer* default_rasterizer() const { return own_rasterizer_.get(); }
     void set_present_target(present_target* t);
     const device_state& state() const { return state_; }
     const present_parameters& parameters() const { return params_; }
@@ -225,6 +228,7 @@ private:
     loss loss_ = loss::none;
     std::uint32_t lost_checks_ = 0;
     rasterizer* rasterizer_ = nullptr;
+    std::unique_ptr<rasterizer> own_rasterizer_;
     present_target* present_target_ = nullptr;
     texels presented_;
     std::uint32_t present_count_ = 0;

@@ -41,15 +41,7 @@ std::uint32_t narrow(std::uint32_t v8, int bits)
     return v8 >> (8 - bits);
 }
 
-struct layout {
-    format fmt;
-    std::uint8_t bytes;
-    // Channel bit positions and widths: a, r, g, b (width 0 = absent).
-    std::uint8_t a_shift, a_bits, r_shift, r_bits, g_shift, g_bits, b_shift, b_bits;
-    bool luminance;
-};
-
-constexpr layout color_layouts[] = {
+constexpr texel_codec color_layouts[] = {
     {fmt_a8r8g8b8, 4, 24, 8, 16, 8, 8, 8, 0, 8, false},
     {fmt_x8r8g8b8, 4, 0, 0, 16, 8, 8, 8, 0, 8, false},
     {fmt_r8g8b8, 3, 0, 0, 16, 8, 8, 8, 0, 8, false},
@@ -69,14 +61,6 @@ constexpr layout color_layouts[] = {
     {fmt_a8l8, 2, 8, 8, 0, 8, 0, 0, 0, 0, true},
     {fmt_a4l4, 1, 4, 4, 0, 4, 0, 0, 0, 0, true},
 };
-
-const layout* find_layout(format fmt)
-{
-    for (const auto& l : color_layouts)
-        if (l.fmt == fmt)
-            return &l;
-    return nullptr;
-}
 
 std::uint32_t field(std::uint32_t v, int shift, int bits)
 {
@@ -132,53 +116,71 @@ bool is_lockable_depth_format(format fmt)
 
 bool is_color_format(format fmt)
 {
-    return find_layout(fmt) != nullptr;
+    return texel_codec::find(fmt) != nullptr;
+}
+
+const texel_codec* texel_codec::find(format fmt)
+{
+    for (const auto& l : color_layouts)
+        if (l.fmt == fmt)
+            return &l;
+    return nullptr;
+}
+
+std::uint32_t texel_codec::decode(const std::uint8_t* p) const
+{
+    const std::uint32_t v = load(p, size);
+    const std::uint32_t a = a_bits ? widen(field(v, a_shift, a_bits), a_bits) : 0xFFu;
+    std::uint32_t r = 0, g = 0, b = 0;
+    if (luminance) {
+        r = g = b = widen(field(v, r_shift, r_bits), r_bits);
+    } else {
+        if (r_bits)
+            r = widen(field(v, r_shift, r_bits), r_bits);
+        if (g_bits)
+            g = widen(field(v, g_shift, g_bits), g_bits);
+        if (b_bits)
+            b = widen(field(v, b_shift, b_bits), b_bits);
+    }
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+void texel_codec::encode(std::uint32_t argb, std::uint8_t* p) const
+{
+    const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    std::uint32_t v = 0;
+    if (a_bits)
+        v |= narrow(a, a_bits) << a_shift;
+    if (luminance) {
+        // Rec. 601 luma, rounded.
+        const std::uint32_t lum = (299 * r + 587 * g + 114 * b + 500) / 1000;
+        v |= narrow(lum, r_bits) << r_shift;
+    } else {
+        if (r_bits)
+            v |= narrow(r, r_bits) << r_shift;
+        if (g_bits)
+            v |= narrow(g, g_bits) << g_shift;
+        if (b_bits)
+            v |= narrow(b, b_bits) << b_shift;
+    }
+    store(p, size, v);
 }
 
 bool decode_texel(format fmt, const std::uint8_t* p, std::uint32_t& argb)
 {
-    const layout* l = find_layout(fmt);
-    if (!l)
+    const texel_codec* c = texel_codec::find(fmt);
+    if (!c)
         return false;
-    const std::uint32_t v = load(p, l->bytes);
-    const std::uint32_t a = l->a_bits ? widen(field(v, l->a_shift, l->a_bits), l->a_bits) : 0xFFu;
-    std::uint32_t r = 0, g = 0, b = 0;
-    if (l->luminance) {
-        r = g = b = widen(field(v, l->r_shift, l->r_bits), l->r_bits);
-    } else {
-        if (l->r_bits)
-            r = widen(field(v, l->r_shift, l->r_bits), l->r_bits);
-        if (l->g_bits)
-            g = widen(field(v, l->g_shift, l->g_bits), l->g_bits);
-        if (l->b_bits)
-            b = widen(field(v, l->b_shift, l->b_bits), l->b_bits);
-    }
-    argb = (a << 24) | (r << 16) | (g << 8) | b;
+    argb = c->decode(p);
     return true;
 }
 
 bool encode_texel(format fmt, std::uint32_t argb, std::uint8_t* p)
 {
-    const layout* l = find_layout(fmt);
-    if (!l)
+    const texel_codec* c = texel_codec::find(fmt);
+    if (!c)
         return false;
-    const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    std::uint32_t v = 0;
-    if (l->a_bits)
-        v |= narrow(a, l->a_bits) << l->a_shift;
-    if (l->luminance) {
-        // Rec. 601 luma, rounded.
-        const std::uint32_t lum = (299 * r + 587 * g + 114 * b + 500) / 1000;
-        v |= narrow(lum, l->r_bits) << l->r_shift;
-    } else {
-        if (l->r_bits)
-            v |= narrow(r, l->r_bits) << l->r_shift;
-        if (l->g_bits)
-            v |= narrow(g, l->g_bits) << l->g_shift;
-        if (l->b_bits)
-            v |= narrow(b, l->b_bits) << l->b_shift;
-    }
-    store(p, l->bytes, v);
+    c->encode(argb, p);
     return true;
 }
 

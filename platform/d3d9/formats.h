@@ -20,6 +20,23 @@ bool is_lockable_depth_format(format fmt);
 // Colour formats whose texels convert to and from 0xAARRGGBB.
 bool is_color_format(format fmt);
 
+// The conversion of one colour format, looked up once and used per texel.
+class texel_codec {
+public:
+    // Null for a format that is not a colour format.
+    static const texel_codec* find(format fmt);
+
+    std::uint32_t decode(const std::uint8_t* p) const;
+    void encode(std::uint32_t argb, std::uint8_t* p) const;
+
+    format fmt;
+    std::uint8_t size;
+    // Channel positions and widths (width 0: absent): a, r, g, b.
+    std::uint8_t a_shift, a_bits, r_shift, r_bits, g_shift, g_bits, b_shift, b_bits;
+    // One grey channel in the red slot.
+    bool luminance;
+};
+
 // Reads one texel at p; formats without alpha read as opaque. False for a
 // format that is not a colour format.
 bool decode_texel(format fmt, const std::uint8_t* p, std::uint32_t& argb);

@@ -83,9 +83,13 @@ machine current_machine();
 // every pending failure.
 void reset_environment();
 
-// The next `times` calls of the named operation (the journal's call name,
-// such as "create_device" or "create_texture") fail with `result` without
-// doing anything. The factory creation is named "create_direct3d".
+// The next `times` calls of the named operation fail with `result` without
+// doing anything. Names are those of the journal: factory and device
+// operations by their method name ("create_device", "create_texture",
+// "present"; the device's own caps query is "device.get_device_caps"),
+// resource operations with their class ("texture.lock_rect",
+// "surface.lock_rect", "vertex_buffer.lock"); the factory creation is
+// "create_direct3d".
 void fail_next(std::string_view call, hresult result, unsigned times = 1);
 void clear_failures();
 

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <ostream>
 
+#include "platform/posix/utf.h"
+
 namespace talvo {
 namespace {
 
@@ -40,39 +42,6 @@ char wide_to_cp1251(std::uint32_t code) {
   return default_char;
 }
 
-bool is_high_surrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Reads one character: a surrogate pair is joined, a lone surrogate or a
-// value beyond Unicode gives U+FFFD.
-std::uint32_t next_code_point(const wchar_t* chars, std::size_t count, std::size_t& i) {
-  const auto c = static_cast<std::uint32_t>(chars[i++]);
-  if (is_high_surrogate(c) && i < count && is_low_surrogate(static_cast<std::uint32_t>(chars[i]))) {
-    const auto low = static_cast<std::uint32_t>(chars[i++]);
-    return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-  }
-  if (is_high_surrogate(c) || is_low_surrogate(c) || c > 0x10FFFF) return 0xFFFD;
-  return c;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool is_ansi(unsigned code_page) {
   return code_page == CP_ACP || code_page == CP_THREAD_ACP || code_page == CP_1251;
 }
@@ -98,9 +67,9 @@ int to_narrow(const wchar_t* chars, std::size_t count, std::string& target, unsi
   std::string out;
   out.reserve(count);
   for (std::size_t i = 0; i < count;) {
-    const std::uint32_t c = next_code_point(chars, count, i);
+    const char32_t c = platform::next_utf16(chars, count, i);
     if (utf8) {
-      append_utf8(out, c);
+      platform::append_utf8(out, c);
     } else {
       out += wide_to_cp1251(c);
     }

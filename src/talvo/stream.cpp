@@ -7,6 +7,7 @@
 #include "tv/Allocator.h"
 #include "tv/Factory.h"
 #include "io_log.h"
+#include "platform/posix/utf.h"
 #include "tv/io/Registry.h"
 #include "tv/io/SharedPtr.h"
 
@@ -35,6 +36,28 @@ bool read_elements(IStream& s, C& out, std::size_t count) {
     done += piece;
   }
   return true;
+}
+
+// A length word, then the characters.
+template <class Char>
+bool write_text(OStream& s, std::basic_string_view<Char> text) {
+  // 0xFFFFFFFF would read back as the empty string.
+  if (text.size() >= string_absent) {
+    if (!(s.rdstate() & ~unsigned(Stream::skipbit))) s.fail_();
+    return false;
+  }
+  s.write_uint32(static_cast<std::uint32_t>(text.size()));
+  if (s.rdstate() & ~unsigned(Stream::skipbit)) return false;
+  return s.write_bytes(text.data(), text.size() * sizeof(Char));
+}
+
+template <class Text>
+bool read_text(IStream& s, Text& text) {
+  text.clear();
+  std::uint32_t count = 0;
+  if (!s.read_uint32(count)) return false;
+  if (count == string_absent) return true;
+  return read_elements(s, text, count);
 }
 
 }  // namespace
@@ -208,40 +231,17 @@ bool OStream::write_bytes(const void* data, std::size_t count) {
   return true;
 }
 
-bool OStream::write_string(std::string_view text) {
-  // 0xFFFFFFFF would read back as the empty string.
-  if (text.size() >= string_absent) {
-    if (!(state_ & ~unsigned(skipbit))) fail_();
-    return false;
-  }
-  write_uint32(static_cast<std::uint32_t>(text.size()));
-  if (state_ & ~unsigned(skipbit)) return false;
-  return write_bytes(text.data(), text.size());
-}
+bool OStream::write_string(std::string_view text) { return write_text(*this, text); }
 
-bool OStream::write_wstring(std::u16string_view text) {
-  if (text.size() >= string_absent) {
-    if (!(state_ & ~unsigned(skipbit))) fail_();
-    return false;
-  }
-  write_uint32(static_cast<std::uint32_t>(text.size()));
-  if (state_ & ~unsigned(skipbit)) return false;
-  return write_bytes(text.data(), text.size() * sizeof(char16_t));
-}
+bool OStream::write_wstring(std::u16string_view text) { return write_text(*this, text); }
 
 bool OStream::write_wstring(std::wstring_view text) {
   std::u16string units;
   units.reserve(text.size());
   for (wchar_t wc : text) {
-    auto c = static_cast<std::uint32_t>(wc);
-    if (c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
+    // Lone surrogates are stored as they are, so they read back the same.
+    const auto c = static_cast<char32_t>(wc);
+    platform::append_utf16(units, c > 0x10FFFF ? platform::replacement_char : c);
   }
   return write_wstring(std::u16string_view(units));
 }
@@ -363,36 +363,18 @@ std::size_t IStream::read_some(void* data, std::size_t count) {
   return static_cast<std::size_t>(got);
 }
 
-bool IStream::read_string(std::string& text) {
-  text.clear();
-  std::uint32_t length = 0;
-  if (!read_uint32(length)) return false;
-  if (length == string_absent) return true;
-  return read_elements(*this, text, length);
-}
+bool IStream::read_string(std::string& text) { return read_text(*this, text); }
 
-bool IStream::read_wstring(std::u16string& text) {
-  text.clear();
-  std::uint32_t count = 0;
-  if (!read_uint32(count)) return false;
-  if (count == string_absent) return true;
-  return read_elements(*this, text, count);
-}
+bool IStream::read_wstring(std::u16string& text) { return read_text(*this, text); }
 
 bool IStream::read_wstring(std::wstring& text) {
   text.clear();
   std::u16string units;
   if (!read_wstring(units)) return false;
   text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000) {
-      text.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
-      ++i;
-    } else {
-      text.push_back(static_cast<wchar_t>(u));
-    }
+  for (std::size_t i = 0; i < units.size();) {
+    text.push_back(static_cast<wchar_t>(
+        platform::next_utf16(units.data(), units.size(), i, platform::lone_surrogate::keep)));
   }
   return true;
 }

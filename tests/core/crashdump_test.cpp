@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "core_fixture.h"
 #include "platform/posix/process.h"
 
 namespace fs = std::filesystem;
@@ -24,21 +24,13 @@ std::string dump_file(const std::string& version, int n) {
 // The executable seems to live in a fresh temporary folder.
 class CrashDumpTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("talvo-dump-" + std::to_string(random()));
-    fs::create_directories(root_);
-    platform::set_executable_path_override((root_ / "game.bin").string());
-  }
-  void TearDown() override {
-    platform::set_executable_path_override("");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { platform::set_executable_path_override((root_ / "game.bin").string()); }
+  void TearDown() override { platform::set_executable_path_override(""); }
 
   void touch(const std::string& name) { std::ofstream(root_ / name) << "old dump"; }
 
-  fs::path root_;
+  core_test::TempFolder folder_;
+  fs::path root_{folder_.path()};
 };
 
 TEST_F(CrashDumpTest, ReservesFirstFreeNumber) {

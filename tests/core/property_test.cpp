@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -10,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core_fixture.h"
 #include "platform/posix/file.h"
 #include "tv/Profiler.h"
 #include "tv/properties/Holder.h"
@@ -510,28 +508,7 @@ public:
     }
 };
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("orvelle_props_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                 "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name, const std::string& text) const
-    {
-        const auto p = path_ / name;
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using core_test::TempFolder;
 
 bool can_open_for_writing(const std::string& path)
 {
@@ -549,7 +526,8 @@ TEST(PropertyManager, SaveWritesOnlyAfterAChange)
     TempFolder folder;
     FileManager manager;
     manager.build_on_load = {"a", "b"};
-    const std::string file = folder.file("props.xml", "<root/>");
+    const std::string file = folder / "props.xml";
+    core_test::write_file(file, "<root/>");
     manager.load(file);
     EXPECT_EQ(manager.loads, std::vector<std::string>{file});
     EXPECT_EQ(manager.file_name(), file);
@@ -584,7 +562,8 @@ TEST(PropertyManager, SaveWithoutFileNameWritesNothing)
 TEST(PropertyManager, LockFileKeepsWritersOutExceptDuringSave)
 {
     TempFolder folder;
-    const std::string file = folder.file("props.xml", "<root/>");
+    const std::string file = folder / "props.xml";
+    core_test::write_file(file, "<root/>");
     FileManager manager;
     bool lock_held_while_saving = true;
     bool writable_while_saving = false;
@@ -607,7 +586,7 @@ TEST(PropertyManager, LockFileKeepsWritersOutExceptDuringSave)
     EXPECT_TRUE(can_open_for_writing(file));
 
     FileManager missing;
-    missing.load(folder.path("absent.xml"));
+    missing.load(folder / "absent.xml");
     EXPECT_FALSE(missing.holds_lock_file());
 
     FileManager read_only;

@@ -70,6 +70,19 @@ TEST(ObjectStream, StringsAreALengthWordAndTheirBytes) {
   EXPECT_EQ(in.rdstate(), 0u);
 }
 
+TEST(ObjectStream, WideStringsKeepLoneSurrogatesAndReplaceValuesBeyondUnicode) {
+  auto buffer = memory();
+  OStream out(buffer.get(), nullptr);
+  const wchar_t text[] = {0xDC00, L'a', 0xD800, 0x110000};
+  out.write_wstring(std::wstring(text, 4));
+  EXPECT_EQ(hex(written(*buffer)), "04 00 00 00 00 dc 61 00 00 d8 fd ff");
+
+  IStream in(buffer.get(), nullptr);
+  std::wstring wide;
+  EXPECT_TRUE(in.read_wstring(wide));
+  EXPECT_EQ(wide, (std::wstring{wchar_t(0xDC00), L'a', wchar_t(0xD800), wchar_t(0xFFFD)}));
+}
+
 TEST(ObjectStream, AbsentLengthReadsEmptyAndConsumesNothingMore) {
   auto buffer = memory(Bytes().u32(0xFFFFFFFF).raw("A"));
   IStream in(buffer.get(), nullptr);

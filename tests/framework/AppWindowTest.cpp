@@ -64,7 +64,7 @@ TEST_F(AppWindow, ConstructionSetsDefaultsAndTheGlobalPointer)
 
 TEST_F(AppWindow, MissingPartFailsConstructionLoudly)
 {
-    Kiln::GetAppParts().makeWidgetManager = nullptr;
+    Kiln::GetAppParts().makeD3DInterface = nullptr;
     EXPECT_THROW(TestApp app, talvo::Exception);
     EXPECT_EQ(Kiln::GetKilnApp(), nullptr);
 }

@@ -15,14 +15,7 @@ namespace rt = raster_test;
 
 namespace {
 
-bool raises_not_implemented(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const talvo::Exception& e) {
-    return std::string(e.what()) == "NOT IMPLEMENTED";
-  }
-  return false;
-}
+using rt::raises_not_implemented;
 
 void scribble(ImageRow& image, std::uint32_t seed) {
   std::uint8_t* p = image.block();

@@ -16,20 +16,8 @@ namespace rt = raster_test;
 
 namespace {
 
-bool raises_not_implemented(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const talvo::Exception& e) {
-    return std::string(e.what()) == "NOT IMPLEMENTED";
-  }
-  return false;
-}
-
-void make(ImageRow& image, std::int32_t id, std::int32_t w, std::int32_t h, std::uint32_t seed) {
-  image.reset(w, h, PelFmt(id));
-  for (std::int32_t y = 0; y < h; ++y)
-    for (std::int32_t x = 0; x < w; ++x) rt::put(image, x, y, rt::scramble(seed + std::uint32_t(y * w + x)));
-}
+using rt::make;
+using rt::raises_not_implemented;
 
 void draw(ImageRow& destination, std::int32_t x, std::int32_t y, Image& source, const Rect* from = nullptr) {
   ImageContext& context = destination.context();

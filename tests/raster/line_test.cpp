@@ -20,14 +20,7 @@ namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-bool raises_not_implemented(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const talvo::Exception& e) {
-    return std::string(e.what()) == "NOT IMPLEMENTED";
-  }
-  return false;
-}
+using rt::raises_not_implemented;
 
 // The pixels that are no longer 0.
 Pixels written(const ImageRow& image) {

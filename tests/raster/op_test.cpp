@@ -16,14 +16,7 @@ namespace rt = raster_test;
 
 namespace {
 
-bool raises_not_implemented(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const talvo::Exception& e) {
-    return std::string(e.what()) == "NOT IMPLEMENTED";
-  }
-  return false;
-}
+using rt::raises_not_implemented;
 
 // A one-image operation that records the format its direct case saw, the way
 // the library's operations are built.

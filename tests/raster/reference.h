@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tv/Exception.h"
 #include "tv/g/Image.h"
 
 namespace raster_test {
@@ -88,6 +90,13 @@ inline void put(talvo::g::ImageRow& image, std::int32_t x, std::int32_t y, std::
   for (int i = 0; i < n; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }
 
+// A w x h image of format id holding scrambled values from seed on.
+inline void make(talvo::g::ImageRow& image, std::int32_t id, std::int32_t w, std::int32_t h, std::uint32_t seed) {
+  image.reset(w, h, talvo::g::PelFmt(id));
+  for (std::int32_t y = 0; y < h; ++y)
+    for (std::int32_t x = 0; x < w; ++x) put(image, x, y, scramble(seed + std::uint32_t(y * w + x)));
+}
+
 inline std::uint32_t at(const talvo::g::ImageRow& image, std::int32_t x, std::int32_t y) {
   const int n = talvo::g::bytes_per_pixel(image.format().id());
   const std::uint8_t* p = image.block() + std::ptrdiff_t(y) * image.pitch() + std::ptrdiff_t(x) * n;
@@ -99,6 +108,16 @@ inline std::uint32_t at(const talvo::g::ImageRow& image, std::int32_t x, std::in
 inline std::vector<std::uint8_t> bytes_of(const talvo::g::ImageRow& image) {
   const std::size_t n = std::size_t(image.pitch()) * std::size_t(image.height());
   return std::vector<std::uint8_t>(image.block(), image.block() + n);
+}
+
+// Whether f fails with the library's "NOT IMPLEMENTED" error.
+inline bool raises_not_implemented(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const talvo::Exception& e) {
+    return std::string(e.what()) == "NOT IMPLEMENTED";
+  }
+  return false;
 }
 
 }  // namespace raster_test

@@ -26,7 +26,7 @@ public:
 
   // Word-by-word comparison, unsigned; the first differing word decides.
   bool operator<(const ShaderType& other) const;
-  bool operator==(const ShaderType& other) const = default;
+  bool operator==(const ShaderType& other) const { return m_words == other.m_words; }
 
   // A version byte 0, then the 15 words, little-endian.
   void save(talvo::io::OStream& stream) const override;

@@ -1,10 +1,23 @@
-#include "platform/win/win_text.h"
-
-#include <cstdint>
+#include "platform/posix/utf.h"
 
 namespace platform {
 
 namespace {
+
+template <class Unit>
+char32_t next_unit(const Unit* units, std::size_t count, std::size_t& i, lone_surrogate lone)
+{
+    const auto c = static_cast<char32_t>(units[i++]);
+    if (is_high_surrogate(c) && i < count && is_low_surrogate(static_cast<char32_t>(units[i]))) {
+        const auto low = static_cast<char32_t>(units[i++]);
+        return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (c > 0x10FFFF || (is_surrogate(c) && lone == lone_surrogate::replace))
+        return replacement_char;
+    return c;
+}
+
+} // namespace
 
 void append_utf8(std::string& out, char32_t c)
 {
@@ -36,22 +49,22 @@ void append_utf16(std::u16string& out, char32_t c)
     }
 }
 
-} // namespace
+char32_t next_utf16(const char16_t* units, std::size_t count, std::size_t& i, lone_surrogate lone)
+{
+    return next_unit(units, count, i, lone);
+}
+
+char32_t next_utf16(const wchar_t* units, std::size_t count, std::size_t& i, lone_surrogate lone)
+{
+    return next_unit(units, count, i, lone);
+}
 
 std::string utf8_from_utf16(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        append_utf8(out, c);
-    }
+    for (std::size_t i = 0; i < text.size();)
+        append_utf8(out, next_utf16(text.data(), text.size(), i));
     return out;
 }
 
@@ -74,7 +87,7 @@ std::u16string utf16_from_utf8(std::string_view text)
         } else if ((b & 0xF8) == 0xF0) {
             extra = 3, c = b & 0x07, min = 0x10000;
         } else {
-            append_utf16(out, 0xFFFD);
+            append_utf16(out, replacement_char);
             ++i;
             continue;
         }
@@ -92,8 +105,8 @@ std::u16string utf16_from_utf8(std::string_view text)
             }
             c = (c << 6) | (cb & 0x3F);
         }
-        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            append_utf16(out, 0xFFFD);
+        if (!ok || c < min || c > 0x10FFFF || is_surrogate(c)) {
+            append_utf16(out, replacement_char);
             i += j > 1 ? j : 1;
             continue;
         }

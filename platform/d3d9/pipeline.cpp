@@ -1,0 +1,975 @@
+#include "platform/d3d9/pipeline.h"
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+
+namespace platform::d3d9 {
+
+using namespace pipe;
+
+namespace {
+
+// Screen positions are snapped to 1/256 pixel; beyond the guard band
+// (in pixels) triangles are clipped first.
+constexpr std::int64_t subpixel = 256;
+constexpr float guard = 1 << 20;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+
+float read_float(const std::uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+std::uint32_t read_dword(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Where the parts of a vertex of a flexible vertex format lie.
+struct vertex_layout {
+    bool pretransformed = false;
+    bool has_w = false;
+    int diffuse = -1;
+    int specular = -1;
+    int tex_count = 0;
+    int tex[8] = {};
+    int tex_dim[8] = {};
+};
+
+vertex_layout layout_of(std::uint32_t fvf)
+{
+    vertex_layout l;
+    int offset = 0;
+    const std::uint32_t position = fvf & fvf_position_mask;
+    if (position == fvf_xyzrhw) {
+        l.pretransformed = true;
+        offset = 16;
+    } else if (position == fvf_xyzw) {
+        l.has_w = true;
+        offset = 16;
+    } else if (position >= fvf_xyzb1 && position <= fvf_xyzb5) {
+        offset = 12 + 4 * int((position - 4) / 2);
+    } else {
+        offset = 12;
+    }
+    if (fvf & fvf_normal)
+        offset += 12;
+    if (fvf & fvf_psize)
+        offset += 4;
+    if (fvf & fvf_diffuse) {
+        l.diffuse = offset;
+        offset += 4;
+    }
+    if (fvf & fvf_specular) {
+        l.specular = offset;
+        offset += 4;
+    }
+    l.tex_count = int((fvf & fvf_tex_count_mask) >> fvf_tex_count_shift);
+    l.tex_count = std::min(l.tex_count, 8);
+    for (int i = 0; i < l.tex_count; ++i) {
+        static constexpr int dims[4] = {2, 3, 4, 1};
+        l.tex_dim[i] = dims[(fvf >> (16 + 2 * i)) & 3];
+        l.tex[i] = offset;
+        offset += 4 * l.tex_dim[i];
+    }
+    return l;
+}
+
+void unpack(std::uint32_t c, float* out)
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = float((c >> (8 * k)) & 0xFF);
+}
+
+std::uint32_t pack(const float* c)
+{
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k)
+        v |= std::uint32_t(std::clamp(std::lround(c[k]), 0L, 255L)) << (8 * k);
+    return v;
+}
+
+matrix multiply(const matrix& a, const matrix& b)
+{
+    matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+std::array<float, 4> transform(const float* v, const matrix& m)
+{
+    std::array<float, 4> r{};
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+    return r;
+}
+
+float fog_factor(std::uint32_t mode, float d, float density, float start, float end)
+{
+    switch (mode) {
+    case fog_exp: return std::exp(-density * d);
+    case fog_exp2: return std::exp(-(density * d) * (density * d));
+    case fog_linear: return end == start ? 1.0f : (end - d) / (end - start);
+    default: return 1.0f;
+    }
+}
+
+// Every float of a vertex, for interpolation.
+constexpr int float_count = sizeof(svert) / sizeof(float);
+static_assert(sizeof(svert) == float_count * sizeof(float));
+
+svert lerp(const svert& a, const svert& b, float t)
+{
+    svert r;
+    const float* pa = reinterpret_cast<const float*>(&a);
+    const float* pb = reinterpret_cast<const float*>(&b);
+    float* pr = reinterpret_cast<float*>(&r);
+    for (int i = 0; i < float_count; ++i)
+        pr[i] = pa[i] + (pb[i] - pa[i]) * t;
+    return r;
+}
+
+// Interpolation along a screen-space edge: attributes follow rhw.
+svert lerp_screen(const svert& a, const svert& b, float t)
+{
+    if (a.rhw == b.rhw)
+        return lerp(a, b, t);
+    const float rhw = a.rhw + (b.rhw - a.rhw) * t;
+    svert r = lerp(a, b, t);
+    const float* pa = reinterpret_cast<const float*>(&a);
+    const float* pb = reinterpret_cast<const float*>(&b);
+    float* pr = reinterpret_cast<float*>(&r);
+    constexpr int first = offsetof(svert, diffuse) / sizeof(float);
+    for (int i = first; i < float_count; ++i)
+        pr[i] = (pa[i] * a.rhw + (pb[i] * b.rhw - pa[i] * a.rhw) * t) / rhw;
+    r.rhw = rhw;
+    return r;
+}
+
+bool finite(const svert& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw) && v.rhw > 0;
+}
+
+// Sutherland-Hodgman clipping of a polygon by d(v) >= 0.
+template <class D, class L>
+void clip(std::vector<svert>& poly, std::vector<svert>& scratch, D distance, L interpolate)
+{
+    scratch.clear();
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const svert& a = poly[i];
+        const svert& b = poly[(i + 1) % n];
+        const float da = distance(a), db = distance(b);
+        if (da >= 0)
+            scratch.push_back(a);
+        if ((da >= 0) != (db >= 0))
+            scratch.push_back(interpolate(a, b, da / (da - db)));
+    }
+    poly.swap(scratch);
+}
+
+} // namespace
+
+// Attribute planes of a triangle.
+
+namespace pipe {
+
+namespace {
+
+plane plane_of(const svert& a, const svert& b, const svert& c, double area, double fa, double fb, double fc)
+{
+    plane p;
+    const double ax = a.x, ay = a.y;
+    p.dx = ((fb - fa) * (double(c.y) - ay) - (fc - fa) * (double(b.y) - ay)) / area;
+    p.dy = ((fc - fa) * (double(b.x) - ax) - (fb - fa) * (double(c.x) - ax)) / area;
+    p.a = fa - p.dx * ax - p.dy * ay;
+    return p;
+}
+
+plane constant(double v) { return {v, 0, 0}; }
+
+bool equal4(const float* a, const float* b) { return std::memcmp(a, b, 4 * sizeof(float)) == 0; }
+
+} // namespace
+
+bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert& c, prim& out)
+{
+    const double area = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
+    if (area == 0 || !std::isfinite(area))
+        return false;
+    out.perspective = !(a.rhw == b.rhw && b.rhw == c.rhw);
+    const bool p = out.perspective;
+    const auto attr = [&](float fa, float fb, float fc) {
+        if (!p)
+            return plane_of(a, b, c, area, fa, fb, fc);
+        return plane_of(a, b, c, area, double(fa) * a.rhw, double(fb) * b.rhw, double(fc) * c.rhw);
+    };
+    if (p)
+        out.w = plane_of(a, b, c, area, a.rhw, b.rhw, c.rhw);
+
+    out.const_diffuse = cfg.flat || (equal4(a.diffuse, b.diffuse) && equal4(a.diffuse, c.diffuse));
+    if (out.const_diffuse)
+        out.diffuse = pack(a.diffuse);
+    else
+        for (int k = 0; k < 4; ++k)
+            out.dif[k] = attr(a.diffuse[k], b.diffuse[k], c.diffuse[k]);
+    if (cfg.needs_specular) {
+        out.const_specular = cfg.flat || (equal4(a.specular, b.specular) && equal4(a.specular, c.specular));
+        if (out.const_specular)
+            out.specular = pack(a.specular);
+        else
+            for (int k = 0; k < 4; ++k)
+                out.spec[k] = attr(a.specular[k], b.specular[k], c.specular[k]);
+    }
+    if (cfg.fog) {
+        out.const_fog = a.fog == b.fog && a.fog == c.fog;
+        if (out.const_fog)
+            out.fog = std::uint32_t(std::clamp(std::lround(a.fog), 0L, 255L));
+        else
+            out.fogp = attr(a.fog, b.fog, c.fog);
+    }
+    for (int s = 0; s < cfg.stages; ++s) {
+        const stage_cfg& sc = cfg.stage[s];
+        if (!sc.sampled || !sc.bound)
+            continue;
+        const float w = float(sc.sampler.tex.width), h = float(sc.sampler.tex.height);
+        out.u[s] = attr(a.tex[s][0] * w, b.tex[s][0] * w, c.tex[s][0] * w);
+        out.v[s] = attr(a.tex[s][1] * h, b.tex[s][1] * h, c.tex[s][1] * h);
+        // Texels per pixel decide between the magnifying and minifying
+        // filters.
+        double dudx = out.u[s].dx, dudy = out.u[s].dy, dvdx = out.v[s].dx, dvdy = out.v[s].dy;
+        if (p) {
+            const double w0 = a.rhw;
+            dudx = (dudx - a.tex[s][0] * w * out.w.dx) / w0;
+            dudy = (dudy - a.tex[s][0] * w * out.w.dy) / w0;
+            dvdx = (dvdx - a.tex[s][1] * h * out.w.dx) / w0;
+            dvdy = (dvdy - a.tex[s][1] * h * out.w.dy) / w0;
+        }
+        // Squared texels per pixel along x and y.
+        const double footprint = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        out.linear[s] = footprint > 1.0002 ? sc.sampler.min_linear : sc.sampler.mag_linear;
+    }
+    if (cfg.z_test)
+        out.z = plane_of(a, b, c, area, a.z, b.z, c.z);
+    return true;
+}
+
+void setup_const_prim(const draw_cfg& cfg, const svert& v, prim& out)
+{
+    out = prim{};
+    out.const_diffuse = true;
+    out.diffuse = pack(v.diffuse);
+    out.const_specular = true;
+    out.specular = pack(v.specular);
+    out.const_fog = true;
+    out.fog = std::uint32_t(std::clamp(std::lround(v.fog), 0L, 255L));
+    for (int s = 0; s < cfg.stages; ++s) {
+        const stage_cfg& sc = cfg.stage[s];
+        if (!sc.sampled || !sc.bound)
+            continue;
+        out.u[s] = constant(double(v.tex[s][0]) * sc.sampler.tex.width);
+        out.v[s] = constant(double(v.tex[s][1]) * sc.sampler.tex.height);
+        out.linear[s] = sc.sampler.mag_linear;
+    }
+    out.z = constant(v.z);
+}
+
+} // namespace pipe
+
+struct pipeline::impl {
+    shade_buffers buf;
+    std::vector<svert> verts;
+    std::vector<svert> poly, scratch;
+    bool baseline = false;
+
+    draw_cfg cfg;
+    const device_state* state = nullptr;
+    vertex_layout layout;
+    // Fog of transformed vertices and the projection's kind.
+    bool w_fog = false;
+    matrix world_view;
+    matrix world_view_projection;
+
+    bool configure(const draw_call& call);
+    void process_vertices(const draw_call& call);
+    svert fetch(const std::uint8_t* v, std::array<float, 4>& clip) const;
+    void draw_triangle(const svert& a, const svert& b, const svert& c);
+    void triangle_clip_space(const svert& a, const svert& b, const svert& c);
+    bool culled(const svert& a, const svert& b, const svert& c) const;
+    void fill_triangle(const svert& a, const svert& b, const svert& c);
+    void raster_triangle(const svert& a, const svert& b, const svert& c);
+    bool try_rectangle(const svert* v, int d0, int d1, int c0, int c1);
+    void draw_line(const svert& a, const svert& b);
+    void draw_point(const svert& v);
+    void shade_pixel(const svert& v, std::int32_t x, std::int32_t y);
+};
+
+pipeline::pipeline() : impl_(std::make_unique<impl>()) {}
+pipeline::~pipeline() = default;
+
+void pipeline::use_baseline_kernels(bool on) { impl_->baseline = on; }
+
+const char* pipeline::kernel_set() const
+{
+    return impl_->baseline ? baseline_kernels().name : active_kernels().name;
+}
+
+namespace {
+
+bool uses_texture(std::uint32_t op, std::uint32_t a1, std::uint32_t a2, std::uint32_t a0)
+{
+    const auto tex = [](std::uint32_t a) { return (a & 0xF) == ta_texture; };
+    switch (op) {
+    case top_disable: return false;
+    case top_select_arg1: return tex(a1);
+    case top_select_arg2: return tex(a2);
+    case 13: case 15: return true; // blend by texture alpha
+    case 25: case 26: return tex(a1) || tex(a2) || tex(a0);
+    default: return tex(a1) || tex(a2);
+    }
+}
+
+bool uses_arg(std::uint32_t op, std::uint32_t a1, std::uint32_t a2, std::uint32_t a0, std::uint32_t which)
+{
+    const auto is = [which](std::uint32_t a) { return (a & 0xF) == which; };
+    switch (op) {
+    case top_disable: return false;
+    case top_select_arg1: return is(a1);
+    case top_select_arg2: return is(a2);
+    case 25: case 26: return is(a1) || is(a2) || is(a0);
+    default: return is(a1) || is(a2);
+    }
+}
+
+bool has_alpha(format fmt)
+{
+    switch (fmt) {
+    case fmt_a8r8g8b8: case fmt_a1r5g5b5: case fmt_a4r4g4b4: case fmt_a8r3g3b2: case fmt_a2b10g10r10:
+    case fmt_a8b8g8r8: case fmt_a2r10g10b10: case fmt_a8: case fmt_a8l8: case fmt_a4l4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+blend_kind classify(std::uint32_t src, std::uint32_t dst, std::uint32_t op)
+{
+    if (op != blend_op_add)
+        return blend_kind::generic;
+    if (src == blend_one && dst == blend_zero) return blend_kind::copy;
+    if (src == blend_src_alpha && dst == blend_inv_src_alpha) return blend_kind::alpha;
+    if (src == 12) return blend_kind::alpha; // both source alpha
+    if (src == blend_one && dst == blend_inv_src_alpha) return blend_kind::premul;
+    if (src == blend_src_alpha && dst == blend_one) return blend_kind::add;
+    if (src == blend_one && dst == blend_one) return blend_kind::add_one;
+    if ((src == blend_zero && dst == blend_src_color) || (src == blend_dest_color && dst == blend_zero))
+        return blend_kind::mul;
+    if (src == blend_zero && dst == blend_one) return blend_kind::keep;
+    return blend_kind::generic;
+}
+
+} // namespace
+
+bool pipeline::impl::configure(const draw_call& call)
+{
+    const device_state& st = *call.state;
+    state = &st;
+    texels& t = call.render_target->pixels();
+    cfg = draw_cfg{};
+    cfg.k = baseline ? &baseline_kernels() : &active_kernels();
+    cfg.fmt = t.fmt;
+    cfg.bits = t.bytes.data();
+    cfg.pitch = t.pitch;
+    cfg.argb32 = t.fmt == fmt_a8r8g8b8 || t.fmt == fmt_x8r8g8b8;
+    cfg.target_alpha = has_alpha(t.fmt);
+    if (!cfg.argb32 && !is_color_format(t.fmt))
+        return false;
+
+    const auto rs = [&](render_state s) { return st.render[s]; };
+    cfg.x0 = std::int32_t(std::min<std::uint32_t>(st.view.x, t.width));
+    cfg.y0 = std::int32_t(std::min<std::uint32_t>(st.view.y, t.height));
+    cfg.x1 = std::int32_t(std::min<std::uint64_t>(std::uint64_t(st.view.x) + st.view.width, t.width));
+    cfg.y1 = std::int32_t(std::min<std::uint64_t>(std::uint64_t(st.view.y) + st.view.height, t.height));
+    if (rs(rs_scissor_test_enable)) {
+        cfg.x0 = std::max(cfg.x0, st.scissor.left);
+        cfg.y0 = std::max(cfg.y0, st.scissor.top);
+        cfg.x1 = std::min(cfg.x1, st.scissor.right);
+        cfg.y1 = std::min(cfg.y1, st.scissor.bottom);
+    }
+    if (cfg.x0 >= cfg.x1 || cfg.y0 >= cfg.y1)
+        return false;
+
+    // Texture stages up to the first disabled colour operation.
+    for (int s = 0; s < max_stages; ++s) {
+        const auto& ss = st.stage[std::size_t(s)];
+        if (ss[tss_color_op] == top_disable)
+            break;
+        stage_cfg& sc = cfg.stage[s];
+        sc.color_op = ss[tss_color_op];
+        sc.color_arg1 = ss[tss_color_arg1];
+        sc.color_arg2 = ss[tss_color_arg2];
+        sc.color_arg0 = ss[tss_color_arg0];
+        sc.alpha_op = ss[tss_alpha_op];
+        sc.alpha_arg1 = ss[tss_alpha_arg1];
+        sc.alpha_arg2 = ss[tss_alpha_arg2];
+        sc.alpha_arg0 = ss[tss_alpha_arg0];
+        sc.constant = ss[tss_constant];
+        sc.coord_set = ss[tss_tex_coord_index] & 0xFFFF;
+        sc.transform_flags = ss[tss_texture_transform_flags];
+        const int slot = device_state::transform_slot(ts_texture0 + std::uint32_t(s));
+        if (slot >= 0)
+            sc.transform = st.transforms[std::size_t(slot)];
+        sc.sampled = uses_texture(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0) ||
+                     uses_texture(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0);
+        const texture* tex = st.textures[std::size_t(s)];
+        const surface* level = tex ? tex->level(0) : nullptr;
+        if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
+            const texels& tx = level->pixels();
+            sc.bound = true;
+            sampler_cfg& sm = sc.sampler;
+            sm.tex = {tx.bytes.data(), tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
+                      tx.bytes_per_texel};
+            sm.kind = fetch_kind_of(tx.fmt);
+            sm.k = cfg.k;
+            const auto& samp = st.sampler[std::size_t(s)];
+            sm.address_u = samp[samp_address_u];
+            sm.address_v = samp[samp_address_v];
+            sm.border = samp[samp_border_color];
+            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
+            sm.min_linear = samp[samp_min_filter] >= texf_linear;
+        }
+        if (uses_arg(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, ta_specular) ||
+            uses_arg(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0, ta_specular))
+            cfg.needs_specular = true;
+        cfg.stages = s + 1;
+    }
+    cfg.tfactor = rs(rs_texture_factor);
+    cfg.specular_add = rs(rs_specular_enable) != 0;
+    cfg.needs_specular = cfg.needs_specular || cfg.specular_add;
+    cfg.flat = rs(rs_shade_mode) == shade_flat;
+    cfg.fog = rs(rs_fog_enable) != 0;
+    cfg.fog_color = rs(rs_fog_color);
+    cfg.fog_table = rs(rs_fog_table_mode);
+    cfg.fog_vertex = rs(rs_fog_vertex_mode);
+    cfg.fog_density = std::bit_cast<float>(rs(rs_fog_density));
+    cfg.fog_start = std::bit_cast<float>(rs(rs_fog_start));
+    cfg.fog_end = std::bit_cast<float>(rs(rs_fog_end));
+    cfg.range_fog = rs(rs_range_fog_enable) != 0;
+
+    cfg.alpha_test = rs(rs_alpha_test_enable) != 0;
+    cfg.alpha_ref = rs(rs_alpha_ref) & 0xFF;
+    cfg.alpha_func = rs(rs_alpha_func);
+    if (cfg.alpha_test && cfg.alpha_func == cmp_never)
+        return false;
+
+    cfg.blending = rs(rs_alpha_blend_enable) != 0;
+    cfg.src_blend = rs(rs_src_blend);
+    cfg.dest_blend = rs(rs_dest_blend);
+    cfg.blend_op = rs(rs_blend_op);
+    cfg.blend_factor = rs(rs_blend_factor);
+    cfg.separate_alpha = cfg.blending && rs(rs_separate_alpha_blend_enable) != 0;
+    cfg.src_blend_alpha = rs(rs_src_blend_alpha);
+    cfg.dest_blend_alpha = rs(rs_dest_blend_alpha);
+    cfg.blend_op_alpha = rs(rs_blend_op_alpha);
+    cfg.blend = cfg.blending ? classify(cfg.src_blend, cfg.dest_blend, cfg.blend_op) : blend_kind::copy;
+    if (cfg.blend == blend_kind::keep && !cfg.separate_alpha)
+        return false;
+
+    const std::uint32_t enable = rs(rs_color_write_enable);
+    cfg.write_mask = ((enable & 1) ? 0x00FF0000u : 0) | ((enable & 2) ? 0x0000FF00u : 0) |
+                     ((enable & 4) ? 0x000000FFu : 0) | ((enable & 8) ? 0xFF000000u : 0);
+    if (cfg.write_mask == 0)
+        return false;
+
+    if (rs(rs_zenable) && call.depth_stencil && is_depth_format(call.depth_stencil->fmt()) &&
+        call.depth_stencil->width() >= std::uint32_t(cfg.x1) && call.depth_stencil->height() >= std::uint32_t(cfg.y1)) {
+        cfg.depth = &call.depth_stencil->pixels();
+        cfg.z_test = true;
+        cfg.z_write = rs(rs_zwrite_enable) != 0;
+        cfg.z_func = rs(rs_zfunc);
+    }
+
+    // An alpha test that only rejects pixels the blend would leave as they
+    // are costs a pass and changes nothing.
+    if (cfg.alpha_test) {
+        const bool always = cfg.alpha_func == cmp_always ||
+                            (cfg.alpha_func == cmp_greater_equal && cfg.alpha_ref == 0);
+        const bool zero_kept = cfg.alpha_func == cmp_greater && cfg.alpha_ref == 0 &&
+                               (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::add) &&
+                               (!cfg.separate_alpha || cfg.blend_op_alpha == blend_op_max) && !cfg.z_write;
+        if (always || zero_kept)
+            cfg.alpha_test = false;
+    }
+
+    const stage_cfg& s0 = cfg.stage[0];
+    const auto modulates = [](std::uint32_t op, std::uint32_t a1, std::uint32_t a2) {
+        return op == top_modulate &&
+               ((a1 == ta_texture && a2 == ta_diffuse) || (a1 == ta_diffuse && a2 == ta_texture));
+    };
+    cfg.lean = cfg.stages == 1 && s0.bound && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
+               modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
+               !cfg.alpha_test && !cfg.z_test;
+
+    // Transforms and fog of transformed vertices.
+    const int projection = device_state::transform_slot(ts_projection);
+    const matrix& proj = st.transforms[std::size_t(projection)];
+    w_fog = proj.m[2][3] != 0.0f;
+    if (!layout.pretransformed) {
+        const int world = device_state::transform_slot(ts_world);
+        const int view = device_state::transform_slot(ts_view);
+        world_view = multiply(st.transforms[std::size_t(world)], st.transforms[std::size_t(view)]);
+        world_view_projection = multiply(world_view, proj);
+    }
+    return true;
+}
+
+svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) const
+{
+    svert r;
+    float pos[4] = {read_float(v), read_float(v + 4), read_float(v + 8), 1.0f};
+    if (layout.pretransformed || layout.has_w)
+        pos[3] = read_float(v + 12);
+    unpack(layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu, r.diffuse);
+    const std::uint32_t specular = layout.specular >= 0 ? read_dword(v + layout.specular) : 0u;
+    unpack(specular, r.specular);
+
+    for (int s = 0; s < cfg.stages; ++s) {
+        const stage_cfg& sc = cfg.stage[s];
+        if (!sc.sampled)
+            continue;
+        float in[4] = {0, 0, 0, 0};
+        int dim = 2;
+        if (int(sc.coord_set) < layout.tex_count) {
+            dim = layout.tex_dim[sc.coord_set];
+            for (int k = 0; k < dim; ++k)
+                in[k] = read_float(v + layout.tex[sc.coord_set] + 4 * k);
+        }
+        const std::uint32_t count = sc.transform_flags & 0xFF;
+        if (!layout.pretransformed && count != ttff_disable) {
+            // A missing component after the last one given reads 1.
+            if (dim < 4)
+                in[dim] = 1.0f;
+            const std::array<float, 4> t = transform(in, sc.transform);
+            float u = t[0], w = t[1];
+            if ((sc.transform_flags & ttff_projected) && count >= 2 && t[count - 1] != 0.0f) {
+                u /= t[count - 1];
+                w = count > 2 ? w / t[count - 1] : w;
+            }
+            in[0] = u;
+            in[1] = w;
+        }
+        r.tex[s][0] = in[0];
+        r.tex[s][1] = in[1];
+    }
+
+    const std::uint32_t fog_table = cfg.fog_table, fog_vertex = cfg.fog_vertex;
+    const float density = cfg.fog_density, start = cfg.fog_start, end = cfg.fog_end;
+
+    if (layout.pretransformed) {
+        r.x = pos[0];
+        r.y = pos[1];
+        r.z = pos[2];
+        r.rhw = pos[3];
+        if (cfg.fog) {
+            float f = float(specular >> 24) / 255.0f;
+            if (fog_table != fog_none) {
+                const float depth = w_fog ? (r.rhw != 0 ? 1.0f / r.rhw : 0.0f) : r.z;
+                f = fog_factor(fog_table, depth, density, start, end);
+            }
+            r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
+        }
+        return r;
+    }
+    const std::array<float, 4> c = transform(pos, world_view_projection);
+    clip = c;
+    if (cfg.fog) {
+        float f = float(specular >> 24) / 255.0f;
+        if (fog_table != fog_none) {
+            const float depth = w_fog ? c[3] : (c[3] != 0 ? c[2] / c[3] : 0.0f);
+            f = fog_factor(fog_table, depth, density, start, end);
+        } else if (fog_vertex != fog_none) {
+            const std::array<float, 4> eye = transform(pos, world_view);
+            const float depth = cfg.range_fog
+                                    ? std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2])
+                                    : std::abs(eye[2]);
+            f = fog_factor(fog_vertex, depth, density, start, end);
+        }
+        r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
+    }
+    return r;
+}
+
+void pipeline::impl::process_vertices(const draw_call& call)
+{
+    verts.resize(call.vertex_count);
+    for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+        std::array<float, 4> c{};
+        verts[i] = fetch(call.vertices + std::size_t(i) * call.stride, c);
+        if (!layout.pretransformed) {
+            // Clip-space position until the triangle is clipped.
+            verts[i].x = c[0];
+            verts[i].y = c[1];
+            verts[i].z = c[2];
+            verts[i].rhw = c[3];
+        }
+    }
+}
+
+bool pipeline::impl::culled(const svert& a, const svert& b, const svert& c) const
+{
+    const std::uint32_t mode = state->render[rs_cull_mode];
+    if (mode != cull_cw && mode != cull_ccw)
+        return false;
+    const double area = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
+    // Positive area: clockwise on the screen.
+    return mode == cull_ccw ? area < 0 : area > 0;
+}
+
+void pipeline::impl::draw_triangle(const svert& a, const svert& b, const svert& c)
+{
+    if (!layout.pretransformed) {
+        triangle_clip_space(a, b, c);
+        return;
+    }
+    if (!finite(a) || !finite(b) || !finite(c))
+        return;
+    if (culled(a, b, c))
+        return;
+    fill_triangle(a, b, c);
+}
+
+void pipeline::impl::triangle_clip_space(const svert& a, const svert& b, const svert& c)
+{
+    poly.assign({a, b, c});
+    // The view volume (rhw holds w here), with a guard band on x and y.
+    constexpr float band = 64.0f;
+    clip(poly, scratch, [](const svert& v) { return v.z; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return v.rhw - v.z; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return v.rhw - 1e-6f; }, lerp);
+    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.x; }, lerp);
+    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.x; }, lerp);
+    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.y; }, lerp);
+    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.y; }, lerp);
+    if (poly.size() < 3)
+        return;
+    const viewport& vp = state->view;
+    for (svert& v : poly) {
+        const float inv = 1.0f / v.rhw;
+        v.x = float(vp.x) + (1.0f + v.x * inv) * float(vp.width) * 0.5f;
+        v.y = float(vp.y) + (1.0f - v.y * inv) * float(vp.height) * 0.5f;
+        v.z = vp.min_z + v.z * inv * (vp.max_z - vp.min_z);
+        v.rhw = inv;
+    }
+    const std::vector<svert> fan = poly;
+    for (std::size_t i = 1; i + 1 < fan.size(); ++i) {
+        if (!finite(fan[0]) || !finite(fan[i]) || !finite(fan[i + 1]))
+            continue;
+        if (culled(fan[0], fan[i], fan[i + 1]))
+            continue;
+        fill_triangle(fan[0], fan[i], fan[i + 1]);
+    }
+}
+
+void pipeline::impl::fill_triangle(const svert& a, const svert& b, const svert& c)
+{
+    switch (state->render[rs_fill_mode]) {
+    case fill_point:
+        draw_point(a);
+        draw_point(b);
+        draw_point(c);
+        return;
+    case fill_wireframe:
+        draw_line(a, b);
+        draw_line(b, c);
+        draw_line(c, a);
+        return;
+    default:
+        break;
+    }
+    const auto outside = [](const svert& v) { return std::abs(v.x) > guard || std::abs(v.y) > guard; };
+    if (!outside(a) && !outside(b) && !outside(c)) {
+        raster_triangle(a, b, c);
+        return;
+    }
+    poly.assign({a, b, c});
+    constexpr float edge = guard / 2;
+    clip(poly, scratch, [](const svert& v) { return edge - v.x; }, lerp_screen);
+    clip(poly, scratch, [](const svert& v) { return edge + v.x; }, lerp_screen);
+    clip(poly, scratch, [](const svert& v) { return edge - v.y; }, lerp_screen);
+    clip(poly, scratch, [](const svert& v) { return edge + v.y; }, lerp_screen);
+    const std::vector<svert> fan = poly;
+    for (std::size_t i = 1; i + 1 < fan.size(); ++i)
+        raster_triangle(fan[0], fan[i], fan[i + 1]);
+}
+
+void pipeline::impl::raster_triangle(const svert& a, const svert& b, const svert& c)
+{
+    prim p;
+    if (!setup_prim(cfg, a, b, c, p))
+        return;
+    std::int64_t X[3] = {std::llround(double(a.x) * subpixel), std::llround(double(b.x) * subpixel),
+                         std::llround(double(c.x) * subpixel)};
+    std::int64_t Y[3] = {std::llround(double(a.y) * subpixel), std::llround(double(b.y) * subpixel),
+                         std::llround(double(c.y) * subpixel)};
+    const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return;
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    struct edge {
+        std::int64_t x, y, dx, dy;
+        std::int64_t bias;
+    } edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        edge& e = edges[i];
+        e.x = X[i];
+        e.y = Y[i];
+        e.dx = X[j] - X[i];
+        e.dy = Y[j] - Y[i];
+        // Pixel centres on a top or left edge belong to the triangle.
+        const bool top_left = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.bias = top_left ? 0 : 1;
+    }
+    const std::int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
+    const std::int64_t row0 = std::max<std::int64_t>(ceil_div(ymin, subpixel), cfg.y0);
+    const std::int64_t row1 = std::min<std::int64_t>(floor_div(ymax, subpixel), cfg.y1 - 1);
+    for (std::int64_t py = row0; py <= row1; ++py) {
+        const std::int64_t Py = py * subpixel;
+        std::int64_t left = cfg.x0, right = cfg.x1 - 1;
+        for (const edge& e : edges) {
+            // Pixel px is inside when px * 256 * dy <= C.
+            const std::int64_t C = e.dx * (Py - e.y) + e.x * e.dy - e.bias;
+            const std::int64_t k = e.dy * subpixel;
+            if (k > 0)
+                right = std::min(right, floor_div(C, k));
+            else if (k < 0)
+                left = std::max(left, ceil_div(C, k));
+            else if (C < 0)
+                left = right + 1;
+        }
+        if (left <= right)
+            shade_span(cfg, p, buf, std::int32_t(py), std::int32_t(left), std::int32_t(right + 1));
+    }
+}
+
+bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c1)
+{
+    const svert &a = v[d0], &b = v[d1], &c = v[c0], &d = v[c1];
+    for (int i = 0; i < 4; ++i)
+        if (!finite(v[i]) || std::abs(v[i].x) > guard || std::abs(v[i].y) > guard)
+            return false;
+    // The diagonal joins opposite corners; the other two corners share one
+    // coordinate with each end.
+    if (a.x == b.x || a.y == b.y)
+        return false;
+    const bool c_first = c.x == a.x && c.y == b.y && d.x == b.x && d.y == a.y;
+    const bool c_second = c.x == b.x && c.y == a.y && d.x == a.x && d.y == b.y;
+    if (!c_first && !c_second)
+        return false;
+    if (!(a.rhw == b.rhw && a.rhw == c.rhw && a.rhw == d.rhw))
+        return false;
+    if (state->render[rs_fill_mode] != fill_solid && state->render[rs_fill_mode] != 0)
+        return false;
+    // Attributes must be affine over the rectangle: opposite corners sum
+    // alike.
+    const float* pa = reinterpret_cast<const float*>(&a);
+    const float* pb = reinterpret_cast<const float*>(&b);
+    const float* pc = reinterpret_cast<const float*>(&c);
+    const float* pd = reinterpret_cast<const float*>(&d);
+    for (int i = 0; i < float_count; ++i) {
+        const float s1 = pa[i] + pb[i], s2 = pc[i] + pd[i];
+        const float scale = std::max({std::abs(pa[i]), std::abs(pb[i]), std::abs(pc[i]), std::abs(pd[i]), 1.0f});
+        if (std::abs(s1 - s2) > scale * 1e-6f)
+            return false;
+    }
+    prim p;
+    if (!setup_prim(cfg, a, c, b, p))
+        return false;
+    const std::int64_t xa = std::llround(double(std::min(a.x, b.x)) * subpixel);
+    const std::int64_t xb = std::llround(double(std::max(a.x, b.x)) * subpixel);
+    const std::int64_t ya = std::llround(double(std::min(a.y, b.y)) * subpixel);
+    const std::int64_t yb = std::llround(double(std::max(a.y, b.y)) * subpixel);
+    const std::int64_t left = std::max<std::int64_t>(ceil_div(xa, subpixel), cfg.x0);
+    const std::int64_t right = std::min<std::int64_t>(ceil_div(xb, subpixel), cfg.x1);
+    const std::int64_t top = std::max<std::int64_t>(ceil_div(ya, subpixel), cfg.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(ceil_div(yb, subpixel), cfg.y1);
+    if (left < right && top < bottom)
+        shade_rect(cfg, p, buf, std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom));
+    return true;
+}
+
+void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)
+{
+    if (x < cfg.x0 || x >= cfg.x1 || y < cfg.y0 || y >= cfg.y1)
+        return;
+    prim p;
+    setup_const_prim(cfg, v, p);
+    shade_span(cfg, p, buf, y, x, x + 1);
+}
+
+void pipeline::impl::draw_point(const svert& v)
+{
+    if (!finite(v))
+        return;
+    shade_pixel(v, std::int32_t(std::ceil(v.x - 0.5f)), std::int32_t(std::ceil(v.y - 0.5f)));
+}
+
+void pipeline::impl::draw_line(const svert& a0, const svert& b0)
+{
+    if (!finite(a0) || !finite(b0))
+        return;
+    const double dx = double(b0.x) - a0.x, dy = double(b0.y) - a0.y;
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    const double major = x_major ? dx : dy;
+    if (major == 0)
+        return;
+    // Walking from the lower end: the pixels whose centre the line passes
+    // on the major axis, the first end included and the last excluded.
+    const bool reverse = major < 0;
+    const svert& a = reverse ? b0 : a0;
+    const svert& b = reverse ? a0 : b0;
+    const double from = x_major ? a.x : a.y, to = x_major ? b.x : b.y;
+    const double length = to - from;
+    const auto first = std::int64_t(std::floor(from - 0.5)) + 1;
+    const auto last = std::int64_t(std::floor(to - 0.5));
+    const std::int64_t lo = x_major ? cfg.x0 : cfg.y0, hi = (x_major ? cfg.x1 : cfg.y1) - 1;
+    for (std::int64_t i = std::max(first, lo); i <= std::min(last, hi); ++i) {
+        const float t = float((double(i) - from) / length);
+        const svert v = lerp_screen(a, b, std::clamp(t, 0.0f, 1.0f));
+        const double minor = x_major ? v.y : v.x;
+        const auto m = std::int32_t(std::floor(minor + 0.5));
+        if (x_major)
+            shade_pixel(v, std::int32_t(i), m);
+        else
+            shade_pixel(v, m, std::int32_t(i));
+    }
+}
+
+void pipeline::draw(const draw_call& call)
+{
+    if (!call.state || !call.render_target || !call.vertices || call.vertex_count == 0)
+        return;
+    impl& m = *impl_;
+    m.layout = layout_of(call.fvf);
+    if (!m.configure(call))
+        return;
+    m.process_vertices(call);
+    const std::vector<svert>& v = m.verts;
+    const std::uint32_t n = call.primitive_count;
+    const std::size_t count = v.size();
+    switch (call.type) {
+    case pt_point_list:
+        for (std::uint32_t i = 0; i < n && i < count; ++i) {
+            if (m.layout.pretransformed) {
+                m.draw_point(v[i]);
+            } else {
+                // A point of the view volume.
+                svert p = v[i];
+                if (!(p.rhw > 0) || p.z < 0 || p.z > p.rhw)
+                    continue;
+                const viewport& vp = m.state->view;
+                const float inv = 1.0f / p.rhw;
+                p.x = float(vp.x) + (1.0f + p.x * inv) * float(vp.width) * 0.5f;
+                p.y = float(vp.y) + (1.0f - p.y * inv) * float(vp.height) * 0.5f;
+                p.z = vp.min_z + p.z * inv * (vp.max_z - vp.min_z);
+                p.rhw = inv;
+                m.draw_point(p);
+            }
+        }
+        return;
+    case pt_line_list:
+    case pt_line_strip:
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::size_t a = call.type == pt_line_list ? 2 * std::size_t(i) : i;
+            if (a + 1 >= count)
+                break;
+            if (m.layout.pretransformed) {
+                m.draw_line(v[a], v[a + 1]);
+            } else {
+                // Ends outside the near, far or w > 0 planes move onto them.
+                svert p[2] = {v[a], v[a + 1]};
+                bool visible = true;
+                const auto clip_end = [&](auto distance) {
+                    const float da = distance(p[0]), db = distance(p[1]);
+                    if (da < 0 && db < 0)
+                        visible = false;
+                    else if (da < 0)
+                        p[0] = lerp(p[0], p[1], da / (da - db));
+                    else if (db < 0)
+                        p[1] = lerp(p[1], p[0], db / (db - da));
+                };
+                clip_end([](const svert& s) { return s.z; });
+                clip_end([](const svert& s) { return s.rhw - s.z; });
+                clip_end([](const svert& s) { return s.rhw - 1e-6f; });
+                if (!visible)
+                    continue;
+                const viewport& vp = m.state->view;
+                for (svert& s : p) {
+                    const float inv = 1.0f / s.rhw;
+                    s.x = float(vp.x) + (1.0f + s.x * inv) * float(vp.width) * 0.5f;
+                    s.y = float(vp.y) + (1.0f - s.y * inv) * float(vp.height) * 0.5f;
+                    s.z = vp.min_z + s.z * inv * (vp.max_z - vp.min_z);
+                    s.rhw = inv;
+                }
+                m.draw_line(p[0], p[1]);
+            }
+        }
+        return;
+    case pt_triangle_list:
+        for (std::uint32_t i = 0; i < n && 3 * std::size_t(i) + 2 < count; ++i)
+            m.draw_triangle(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+        return;
+    case pt_triangle_strip:
+        if (n == 2 && count >= 4 && m.layout.pretransformed && !m.culled(v[0], v[1], v[2]) &&
+            m.try_rectangle(v.data(), 1, 2, 0, 3))
+            return;
+        for (std::uint32_t i = 0; i < n && std::size_t(i) + 2 < count; ++i) {
+            if (i % 2 == 0)
+                m.draw_triangle(v[i], v[i + 1], v[i + 2]);
+            else
+                m.draw_triangle(v[i + 1], v[i], v[i + 2]);
+        }
+        return;
+    case pt_triangle_fan:
+        if (n == 2 && count >= 4 && m.layout.pretransformed && !m.culled(v[0], v[1], v[2]) &&
+            m.try_rectangle(v.data(), 0, 2, 1, 3))
+            return;
+        for (std::uint32_t i = 0; i < n && std::size_t(i) + 2 < count; ++i)
+            m.draw_triangle(v[0], v[i + 1], v[i + 2]);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace platform::d3d9

@@ -1,0 +1,606 @@
+// The span shader of the software pipeline: texture stages, specular, fog,
+// alpha and depth tests, blending and the write into the target, a run of
+// up to `chunk` pixels at a time.
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::d3d9::pipe {
+
+namespace {
+
+constexpr std::uint32_t white = 0xFFFFFFFF;
+
+// A stage argument: a run of pixels, or one value for all of them.
+struct operand {
+    const std::uint32_t* p;
+    std::uint32_t c;
+};
+
+inline operand value(std::uint32_t c) { return {nullptr, c}; }
+inline operand run(const std::uint32_t* p) { return {p, 0}; }
+inline std::uint32_t at(const operand& o, int i) { return o.p ? o.p[i] : o.c; }
+inline bool same(const operand& a, const operand& b) { return a.p == b.p && (a.p || a.c == b.c); }
+
+inline std::uint32_t channel(std::uint32_t v, int k) { return (v >> k) & 0xFF; }
+inline std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+
+struct span {
+    const draw_cfg& cfg;
+    shade_buffers& buf;
+    int n;
+    operand diffuse = {nullptr, white};
+    operand specular = {nullptr, 0};
+    operand tex[max_stages];  // set for the sampled stages
+    int temp_base = 0;
+    int temp_used = 0;
+
+    span(const draw_cfg& c, shade_buffers& b, int count) : cfg(c), buf(b), n(count) {}
+
+    std::uint32_t* temp() { return buf.temp[temp_base + temp_used++]; }
+};
+
+operand resolve(span& s, int stage, std::uint32_t arg, const operand& current)
+{
+    operand o = value(0);
+    switch (arg & 0xF) {
+    case ta_diffuse: o = s.diffuse; break;
+    case ta_current: o = current; break;
+    case ta_texture: o = s.tex[stage]; break;
+    case ta_tfactor: o = value(s.cfg.tfactor); break;
+    case ta_specular: o = s.specular; break;
+    case ta_constant: o = value(s.cfg.stage[stage].constant); break;
+    default: o = value(0); break; // the temporary register is not kept
+    }
+    if (arg & 0x30) {
+        const auto modify = [arg](std::uint32_t v) {
+            if (arg & 0x20)
+                v = (v >> 24) * 0x01010101u;
+            if (arg & 0x10)
+                v = ~v;
+            return v;
+        };
+        if (!o.p) {
+            o.c = modify(o.c);
+        } else {
+            std::uint32_t* t = s.temp();
+            for (int i = 0; i < s.n; ++i)
+                t[i] = modify(o.p[i]);
+            o.p = t;
+        }
+    }
+    return o;
+}
+
+std::uint32_t blend_channels(std::uint32_t x, std::uint32_t y, std::uint32_t a)
+{
+    std::uint32_t r = 0;
+    for (int k = 0; k < 32; k += 8)
+        r |= div255(channel(x, k) * a + channel(y, k) * (255 - a)) << k;
+    return r;
+}
+
+// One pixel of a texture operation that has no row kernel.
+std::uint32_t op_px(std::uint32_t op, std::uint32_t x, std::uint32_t y, std::uint32_t z, std::uint32_t a)
+{
+    std::uint32_t r = 0;
+    switch (op) {
+    case top_modulate2x:
+    case top_modulate4x: {
+        const std::uint32_t shift = op == top_modulate2x ? 1 : 2;
+        for (int k = 0; k < 32; k += 8)
+            r |= std::min<std::uint32_t>(mul8(channel(x, k), channel(y, k)) << shift, 255) << k;
+        return r;
+    }
+    case top_add:
+        for (int k = 0; k < 32; k += 8)
+            r |= std::min<std::uint32_t>(channel(x, k) + channel(y, k), 255) << k;
+        return r;
+    case 8:  // add signed
+    case 9:  // add signed 2x
+        for (int k = 0; k < 32; k += 8) {
+            int v = int(channel(x, k)) + int(channel(y, k)) - 128;
+            if (op == 9)
+                v *= 2;
+            r |= std::uint32_t(std::clamp(v, 0, 255)) << k;
+        }
+        return r;
+    case 10: // subtract
+        for (int k = 0; k < 32; k += 8)
+            r |= std::uint32_t(std::max(int(channel(x, k)) - int(channel(y, k)), 0)) << k;
+        return r;
+    case 11: // add smooth
+        for (int k = 0; k < 32; k += 8)
+            r |= std::min<std::uint32_t>(channel(x, k) + mul8(255 - channel(x, k), channel(y, k)), 255) << k;
+        return r;
+    case 12: // blend diffuse alpha
+    case 13: // blend texture alpha
+    case 14: // blend factor alpha
+    case 16: // blend current alpha
+        return blend_channels(x, y, a);
+    case 15: // blend texture alpha, premultiplied
+        for (int k = 0; k < 32; k += 8)
+            r |= std::min<std::uint32_t>(channel(x, k) + mul8(channel(y, k), 255 - a), 255) << k;
+        return r;
+    case 25: // multiply-add
+        for (int k = 0; k < 32; k += 8)
+            r |= std::min<std::uint32_t>(channel(z, k) + mul8(channel(x, k), channel(y, k)), 255) << k;
+        return r;
+    case 26: // lerp
+        for (int k = 0; k < 32; k += 8)
+            r |= div255(channel(z, k) * channel(x, k) + (255 - channel(z, k)) * channel(y, k)) << k;
+        return r;
+    default:
+        return x;
+    }
+}
+
+// The result of one colour or alpha operation of a stage.
+operand apply(span& s, int stage, std::uint32_t op, std::uint32_t a1, std::uint32_t a2, std::uint32_t a0,
+              const operand& current, std::uint32_t* out)
+{
+    s.temp_used = 0;
+    switch (op) {
+    case top_select_arg1: return resolve(s, stage, a1, current);
+    case top_select_arg2: return resolve(s, stage, a2, current);
+    case top_modulate: {
+        operand x = resolve(s, stage, a1, current), y = resolve(s, stage, a2, current);
+        if (!x.p && !y.p)
+            return value(mul_px(x.c, y.c));
+        if (!x.p)
+            std::swap(x, y);
+        if (!y.p) {
+            if (y.c == white)
+                return x;
+            s.cfg.k->modulate_const(out, x.p, y.c, std::size_t(s.n));
+            return run(out);
+        }
+        s.cfg.k->modulate(out, x.p, y.p, std::size_t(s.n));
+        return run(out);
+    }
+    default: break;
+    }
+    const operand x = resolve(s, stage, a1, current), y = resolve(s, stage, a2, current);
+    const operand z = (op == 25 || op == 26) ? resolve(s, stage, a0, current) : value(0);
+    operand alpha_source = value(0);
+    switch (op) {
+    case 12: alpha_source = s.diffuse; break;
+    case 13: case 15: alpha_source = s.tex[stage]; break;
+    case 14: alpha_source = value(s.cfg.tfactor); break;
+    case 16: alpha_source = current; break;
+    default: break;
+    }
+    for (int i = 0; i < s.n; ++i)
+        out[i] = op_px(op, at(x, i), at(y, i), at(z, i), at(alpha_source, i) >> 24);
+    return run(out);
+}
+
+bool alpha_passes(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
+{
+    switch (func) {
+    case cmp_never: return false;
+    case cmp_less: return a < ref;
+    case cmp_equal: return a == ref;
+    case cmp_less_equal: return a <= ref;
+    case cmp_greater: return a > ref;
+    case cmp_not_equal: return a != ref;
+    case cmp_greater_equal: return a >= ref;
+    default: return true;
+    }
+}
+
+bool depth_passes(std::uint32_t func, float z, float stored)
+{
+    switch (func) {
+    case cmp_never: return false;
+    case cmp_less: return z < stored;
+    case cmp_equal: return z == stored;
+    case cmp_less_equal: return z <= stored;
+    case cmp_greater: return z > stored;
+    case cmp_not_equal: return z != stored;
+    case cmp_greater_equal: return z >= stored;
+    default: return true;
+    }
+}
+
+std::uint32_t factor(std::uint32_t f, int k, std::uint32_t s, std::uint32_t d, std::uint32_t bf)
+{
+    const std::uint32_t sa = s >> 24, da = d >> 24;
+    switch (f) {
+    case blend_zero: return 0;
+    case blend_one: return 255;
+    case blend_src_color: return channel(s, k);
+    case blend_inv_src_color: return 255 - channel(s, k);
+    case blend_src_alpha: return sa;
+    case blend_inv_src_alpha: return 255 - sa;
+    case blend_dest_alpha: return da;
+    case blend_inv_dest_alpha: return 255 - da;
+    case blend_dest_color: return channel(d, k);
+    case blend_inv_dest_color: return 255 - channel(d, k);
+    case 11: return k == 24 ? 255 : std::min(sa, 255 - da); // source alpha saturated
+    case 14: return channel(bf, k);                          // blend factor
+    case 15: return 255 - channel(bf, k);                    // inverse blend factor
+    default: return 255;
+    }
+}
+
+std::uint32_t blend_channel(std::uint32_t src_f, std::uint32_t dst_f, std::uint32_t op, int k, std::uint32_t s,
+                            std::uint32_t d, std::uint32_t bf)
+{
+    if (src_f == 12) { // both source alpha
+        src_f = blend_src_alpha;
+        dst_f = blend_inv_src_alpha;
+    } else if (src_f == 13) { // both inverse source alpha
+        src_f = blend_inv_src_alpha;
+        dst_f = blend_src_alpha;
+    }
+    const std::uint32_t sc = channel(s, k), dc = channel(d, k);
+    switch (op) {
+    case blend_op_min: return std::min(sc, dc);
+    case blend_op_max: return std::max(sc, dc);
+    default: break;
+    }
+    const int x = int(sc * factor(src_f, k, s, d, bf)), y = int(dc * factor(dst_f, k, s, d, bf));
+    int v;
+    switch (op) {
+    case blend_op_subtract: v = x - y; break;
+    case blend_op_rev_subtract: v = y - x; break;
+    default: v = x + y; break;
+    }
+    return std::min<std::uint32_t>(div255(std::uint32_t(std::max(v, 0))), 255);
+}
+
+// Writes a run of shaded pixels into row y, [x, x + n).
+void output(const draw_cfg& cfg, shade_buffers& buf, int n, const std::uint32_t* src, bool masked, std::int32_t y,
+            std::int32_t x)
+{
+    std::uint8_t* row = cfg.bits + std::ptrdiff_t(y) * cfg.pitch;
+    std::uint32_t* d;
+    const std::uint32_t bytes = cfg.argb32 ? 4 : storage_bytes(cfg.fmt);
+    if (cfg.argb32) {
+        d = reinterpret_cast<std::uint32_t*>(row) + x;
+    } else {
+        d = buf.dest;
+        for (int i = 0; i < n; ++i)
+            decode_texel(cfg.fmt, row + std::size_t(x + i) * bytes, d[i]);
+    }
+    const bool full_mask = cfg.write_mask == white;
+    const bool need_old = masked || cfg.separate_alpha || !full_mask || cfg.blend == blend_kind::generic;
+    if (need_old)
+        std::memcpy(buf.old, d, std::size_t(n) * 4);
+
+    const kernels& k = *cfg.k;
+    switch (cfg.blend) {
+    case blend_kind::copy: std::memcpy(d, src, std::size_t(n) * 4); break;
+    case blend_kind::alpha: k.blend_alpha(d, src, std::size_t(n)); break;
+    case blend_kind::premul: k.blend_premul(d, src, std::size_t(n)); break;
+    case blend_kind::add: k.blend_add(d, src, std::size_t(n)); break;
+    case blend_kind::add_one: k.blend_add_one(d, src, std::size_t(n)); break;
+    case blend_kind::mul: k.blend_mul(d, src, std::size_t(n)); break;
+    case blend_kind::keep: break;
+    case blend_kind::generic:
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t sp = src[i];
+            std::uint32_t dp = buf.old[i];
+            if (!cfg.target_alpha)
+                dp |= 0xFF000000u;
+            std::uint32_t r = 0;
+            for (int c = 0; c < 32; c += 8)
+                r |= blend_channel(cfg.src_blend, cfg.dest_blend, cfg.blend_op, c, sp, dp, cfg.blend_factor) << c;
+            d[i] = r;
+        }
+        break;
+    }
+    if (cfg.separate_alpha) {
+        if (cfg.blend_op_alpha == blend_op_max) {
+            k.max_alpha(d, src, buf.old, std::size_t(n));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                std::uint32_t dp = buf.old[i];
+                if (!cfg.target_alpha)
+                    dp |= 0xFF000000u;
+                const std::uint32_t a = blend_channel(cfg.src_blend_alpha, cfg.dest_blend_alpha,
+                                                      cfg.blend_op_alpha, 24, src[i], dp, cfg.blend_factor);
+                d[i] = (d[i] & 0x00FFFFFFu) | (a << 24);
+            }
+        }
+    }
+    if (!full_mask)
+        for (int i = 0; i < n; ++i)
+            d[i] = (d[i] & cfg.write_mask) | (buf.old[i] & ~cfg.write_mask);
+    if (masked)
+        k.select(d, buf.old, buf.mask, std::size_t(n));
+    if (!cfg.argb32)
+        for (int i = 0; i < n; ++i)
+            encode_texel(cfg.fmt, d[i], row + std::size_t(x + i) * bytes);
+}
+
+std::int64_t to_fixed(double texels)
+{
+    constexpr double limit = 1e9;
+    return round_int(std::clamp(texels, -limit, limit) * 4294967296.0);
+}
+
+// Packs four per-channel values of 0..255 (b, g, r, a) at each pixel.
+void interpolate_color(const prim& p, const plane* ch, shade_buffers& buf, std::int32_t y, std::int32_t x, int n,
+                       std::uint32_t* out)
+{
+    if (p.perspective) {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) {
+                const double f = ch[c].at(x + i, y) * buf.inv_w[i];
+                v |= std::uint32_t(std::clamp<std::int64_t>(round_int(f), 0, 255)) << (8 * c);
+            }
+            out[i] = v;
+        }
+        return;
+    }
+    std::int32_t start[4], step[4];
+    for (int c = 0; c < 4; ++c) {
+        start[c] = std::int32_t(round_int(std::clamp(ch[c].at(x, y), -1024.0, 1024.0) * 65536.0)) + 32768;
+        step[c] = std::int32_t(round_int(std::clamp(ch[c].dx, -1024.0, 1024.0) * 65536.0));
+    }
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t v = 0;
+        for (int c = 0; c < 4; ++c)
+            v |= std::uint32_t(std::clamp((start[c] + step[c] * i) >> 16, 0, 255)) << (8 * c);
+        out[i] = v;
+    }
+}
+
+// Texel coordinates of an affine run: steps within 1/1024 texel over the
+// run read whole texels.
+void affine_run(const plane& u, const plane& v, std::int32_t y, std::int32_t x, int n, std::int64_t& u0,
+                std::int64_t& du, std::int64_t& v0, std::int64_t& dv)
+{
+    double su = u.dx, sv = v.dx;
+    if (std::abs(su - 1.0) * n < 1.0 / 1024)
+        su = 1.0;
+    if (std::abs(sv) * n < 1.0 / 1024)
+        sv = 0.0;
+    u0 = to_fixed(u.at(x, y));
+    du = to_fixed(su);
+    v0 = to_fixed(v.at(x, y));
+    dv = to_fixed(sv);
+}
+
+void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x, int n)
+{
+    if (cfg.lean && !p.perspective && p.const_diffuse) {
+        // One texture modulated by one colour.
+        std::int64_t u0, du, v0, dv;
+        affine_run(p.u[0], p.v[0], y, x, n, u0, du, v0, dv);
+        const std::uint32_t* src =
+            sample_run(cfg.stage[0].sampler, p.linear[0], u0, du, v0, dv, n, buf.tex[0], buf.rows);
+        if (p.diffuse != white) {
+            cfg.k->modulate_const(buf.work[0], src, p.diffuse, std::size_t(n));
+            src = buf.work[0];
+        }
+        output(cfg, buf, n, src, false, y, x);
+        return;
+    }
+    span s{cfg, buf, n};
+    if (p.perspective)
+        for (int i = 0; i < n; ++i)
+            buf.inv_w[i] = 1.0 / p.w.at(x + i, y);
+
+    // Textures.
+    for (int st = 0; st < cfg.stages; ++st) {
+        const stage_cfg& sc = cfg.stage[st];
+        if (!sc.sampled)
+            continue;
+        if (!sc.bound) {
+            s.tex[st] = value(white);
+            continue;
+        }
+        const bool linear = p.linear[st];
+        if (!p.perspective) {
+            std::int64_t u0, du, v0, dv;
+            affine_run(p.u[st], p.v[st], y, x, n, u0, du, v0, dv);
+            s.tex[st] = run(sample_run(sc.sampler, linear, u0, du, v0, dv, n, buf.tex[st], buf.rows));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                buf.u[i] = to_fixed(p.u[st].at(x + i, y) * buf.inv_w[i]);
+                buf.v[i] = to_fixed(p.v[st].at(x + i, y) * buf.inv_w[i]);
+            }
+            sample_each(sc.sampler, linear, buf.u, buf.v, n, buf.tex[st]);
+            s.tex[st] = run(buf.tex[st]);
+        }
+    }
+
+    // Vertex colours.
+    if (cfg.needs_diffuse) {
+        if (p.const_diffuse) {
+            s.diffuse = value(p.diffuse);
+        } else {
+            interpolate_color(p, p.dif, buf, y, x, n, buf.diffuse);
+            s.diffuse = run(buf.diffuse);
+        }
+    }
+    if (cfg.needs_specular) {
+        if (p.const_specular) {
+            s.specular = value(p.specular);
+        } else {
+            interpolate_color(p, p.spec, buf, y, x, n, buf.specular);
+            s.specular = run(buf.specular);
+        }
+    }
+
+    // Texture stages.
+    operand current = s.diffuse;
+    int next = 0;
+    for (int st = 0; st < cfg.stages; ++st) {
+        const stage_cfg& sc = cfg.stage[st];
+        std::uint32_t* out = buf.work[next];
+        if (current.p == out) {
+            next ^= 1;
+            out = buf.work[next];
+        }
+        s.temp_base = 0;
+        const operand color =
+            apply(s, st, sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, current, out);
+        operand alpha = current;
+        if (sc.alpha_op != top_disable) {
+            s.temp_base = 3;
+            alpha = apply(s, st, sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0, current, buf.alpha);
+        }
+        if (same(color, alpha)) {
+            current = color;
+        } else if (!color.p && !alpha.p) {
+            current = value((color.c & 0x00FFFFFFu) | (alpha.c & 0xFF000000u));
+        } else {
+            for (int i = 0; i < n; ++i)
+                out[i] = (at(color, i) & 0x00FFFFFFu) | (at(alpha, i) & 0xFF000000u);
+            current = run(out);
+        }
+        // The next stage reuses the temporaries.
+        const auto at_address = reinterpret_cast<std::uintptr_t>(current.p);
+        const auto temps = reinterpret_cast<std::uintptr_t>(&buf.temp);
+        if (current.p && at_address >= temps && at_address < temps + sizeof buf.temp) {
+            std::memcpy(out, current.p, std::size_t(n) * 4);
+            current = run(out);
+        }
+        if (current.p == out)
+            next ^= 1;
+    }
+
+    // The shaded colour in a writable run.
+    std::uint32_t* color = buf.work[next];
+    if (current.p == color) {
+        next ^= 1;
+        color = buf.work[next];
+    }
+    const bool modify = cfg.specular_add || cfg.fog;
+    if (!current.p)
+        cfg.k->fill(color, current.c, std::size_t(n));
+    else if (modify)
+        std::memcpy(color, current.p, std::size_t(n) * 4);
+    const std::uint32_t* src = (current.p && !modify) ? current.p : color;
+
+    if (cfg.specular_add)
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t a = color[i], b = at(s.specular, i);
+            std::uint32_t r = a & 0xFF000000u;
+            for (int c = 0; c < 24; c += 8)
+                r |= std::min<std::uint32_t>(channel(a, c) + channel(b, c), 255) << c;
+            color[i] = r;
+        }
+    if (cfg.fog) {
+        if (p.const_fog) {
+            if (p.fog < 255) {
+                cfg.k->fill(buf.fog, p.fog, std::size_t(n));
+                cfg.k->fog(color, buf.fog, cfg.fog_color, std::size_t(n));
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                double f = p.fogp.at(x + i, y);
+                if (p.perspective)
+                    f *= buf.inv_w[i];
+                buf.fog[i] = std::uint32_t(std::clamp<std::int64_t>(round_int(f), 0, 255));
+            }
+            cfg.k->fog(color, buf.fog, cfg.fog_color, std::size_t(n));
+        }
+    }
+
+    // Alpha and depth tests: mask lanes are all ones where the pixel is kept
+    // as it was.
+    bool masked = false;
+    if (cfg.alpha_test) {
+        for (int i = 0; i < n; ++i) {
+            const bool fail = !alpha_passes(cfg.alpha_func, src[i] >> 24, cfg.alpha_ref);
+            buf.mask[i] = fail ? white : 0;
+            masked |= fail;
+        }
+    }
+    if (cfg.z_test) {
+        if (!cfg.alpha_test)
+            std::memset(buf.mask, 0, std::size_t(n) * 4);
+        texels& depth = *cfg.depth;
+        for (int i = 0; i < n; ++i) {
+            if (buf.mask[i])
+                continue;
+            std::uint8_t* texel = depth.at(std::uint32_t(x + i), std::uint32_t(y));
+            const float z = float(std::clamp(p.z.at(x + i, y), 0.0, 1.0));
+            float stored = 1.0f;
+            decode_depth(depth.fmt, texel, stored);
+            if (!depth_passes(cfg.z_func, z, stored)) {
+                buf.mask[i] = white;
+                masked = true;
+            } else if (cfg.z_write) {
+                encode_depth(depth.fmt, true, z, false, 0, texel);
+            }
+        }
+    }
+    if (masked && std::all_of(buf.mask, buf.mask + n, [](std::uint32_t m) { return m != 0; }))
+        return;
+    output(cfg, buf, n, src, masked, y, x);
+}
+
+} // namespace
+
+void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0,
+                std::int32_t x1)
+{
+    for (std::int32_t x = x0; x < x1; x += chunk)
+        shade_chunk(cfg, p, buf, y, x, std::min<std::int32_t>(chunk, x1 - x));
+}
+
+void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0,
+                std::int32_t x1, std::int32_t y1)
+{
+    const int n = x1 - x0;
+    if (!(cfg.lean && !p.perspective && p.const_diffuse && n <= chunk && p.u[0].dy == 0 && p.v[0].dx == 0)) {
+        for (std::int32_t y = y0; y < y1; ++y)
+            shade_span(cfg, p, buf, y, x0, x1);
+        return;
+    }
+    // A screen-aligned textured rectangle: the texel columns are the same on
+    // every row.
+    std::int64_t u0, du, v0, dv;
+    affine_run(p.u[0], p.v[0], y0, x0, n, u0, du, v0, dv);
+    const sampler_cfg& sampler = cfg.stage[0].sampler;
+    const kernels& k = *cfg.k;
+    const bool in_place =
+        cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
+    // Whole texels of a stored 0xAARRGGBB row are read where they lie.
+    constexpr std::int64_t one = std::int64_t(1) << 32, half = one / 2;
+    const tex_view& t = sampler.tex;
+    const std::int64_t ix = (p.linear[0] ? u0 - half + (one >> 9) : u0) >> 32;
+    const bool whole_columns = sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width &&
+                               (!p.linear[0] || ((u0 - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const std::int64_t v = to_fixed(p.v[0].at(x0, y));
+        const std::int64_t iy = (p.linear[0] ? v - half + (one >> 9) : v) >> 32;
+        const std::uint32_t* src;
+        if (whole_columns && iy >= 0 && iy < t.height &&
+            (!p.linear[0] || ((v - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8))) {
+            src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix;
+        } else {
+            src = sample_run(sampler, p.linear[0], u0, du, v, 0, n, buf.tex[0], buf.rows);
+        }
+        if (p.diffuse != white) {
+            k.modulate_const(buf.work[0], src, p.diffuse, std::size_t(n));
+            src = buf.work[0];
+        }
+        if (!in_place) {
+            output(cfg, buf, n, src, false, y, x0);
+            continue;
+        }
+        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(cfg.bits + std::ptrdiff_t(y) * cfg.pitch) + x0;
+        switch (cfg.blend) {
+        case blend_kind::alpha: k.blend_alpha(d, src, std::size_t(n)); break;
+        case blend_kind::premul: k.blend_premul(d, src, std::size_t(n)); break;
+        case blend_kind::add: k.blend_add(d, src, std::size_t(n)); break;
+        case blend_kind::add_one: k.blend_add_one(d, src, std::size_t(n)); break;
+        case blend_kind::mul: k.blend_mul(d, src, std::size_t(n)); break;
+        case blend_kind::copy: std::memcpy(d, src, std::size_t(n) * 4); break;
+        default: break;
+        }
+    }
+}
+
+} // namespace platform::d3d9::pipe
