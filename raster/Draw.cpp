@@ -13,7 +13,8 @@ void draw_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source
     for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
       const std::uint32_t v = load_pixel<S>(s);
       if constexpr (Keyed) {
-        if (v == key) continue;  // every bit, alpha included
+        // every bit of the pixel, alpha included; key bits above it play no part
+        if (matches_key<S>(v, key)) continue;
       }
       store_pixel<D>(d, draw_value<D, S>(load_pixel<D>(d), v));
     }

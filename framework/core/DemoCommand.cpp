@@ -1,6 +1,7 @@
 #include "framework/core/DemoCommand.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Kiln {
 
@@ -131,7 +132,9 @@ bool ReadDemoCommandHeader(Buffer& buffer, std::int32_t& step, bool& isShort, in
 {
     if (buffer.ReadFinished())
         return false;
-    step += buffer.ReadBits(4);
+    // A damaged stream of many commands must not overflow the step.
+    const std::int64_t next = static_cast<std::int64_t>(step) + buffer.ReadBits(4);
+    step = static_cast<std::int32_t>(std::min<std::int64_t>(next, std::numeric_limits<std::int32_t>::max()));
     isShort = buffer.ReadBits(1) != 0;
     code = buffer.ReadBits(isShort ? 1 : 5);
     return true;

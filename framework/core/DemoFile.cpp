@@ -91,13 +91,14 @@ public:
         out.assign(reinterpret_cast<const char*>(mData), n);
         return Skip(n);
     }
-    // A count that may be escaped by kLongCount; each counted record takes at
-    // least minRecord bytes, so a count beyond the bytes left is refused.
-    bool Count(std::size_t minRecord, std::uint32_t& n)
+    // A count (escaped by kLongCount only where escaped says so); each
+    // counted record takes at least minRecord bytes, so a count beyond the
+    // bytes left is refused.
+    bool Count(std::size_t minRecord, bool escaped, std::uint32_t& n)
     {
         if (!U32(n))
             return false;
-        if (n == kLongCount && !U32(n))
+        if (escaped && n == kLongCount && !U32(n))
             return false;
         return n <= mLeft / minRecord;
     }
@@ -219,13 +220,13 @@ bool DecodeDemoFile(const std::uint8_t* data, std::size_t size, const std::strin
     }
 
     std::uint32_t count = 0;
-    bool ok = in.Count(8, count);
+    bool ok = in.Count(8, true, count);
     for (std::uint32_t i = 0; ok && i < count; ++i) {
         DemoMarker marker;
         ok = in.Text(marker.name) && in.U32(marker.step);
         read.markers.push_back(std::move(marker));
     }
-    ok = ok && in.Count(8, count);
+    ok = ok && in.Count(8, false, count); // map counts have no escape
     for (std::uint32_t i = 0; ok && i < count; ++i) {
         std::string key;
         std::uint32_t length = 0;
@@ -234,7 +235,7 @@ bool DecodeDemoFile(const std::uint8_t* data, std::size_t size, const std::strin
         if (ok)
             read.files[key] = std::move(bytes);
     }
-    ok = ok && in.Count(8, count);
+    ok = ok && in.Count(8, false, count); // map counts have no escape
     for (std::uint32_t i = 0; ok && i < count; ++i) {
         std::string key, value;
         ok = in.Text(key) && in.Text(value);

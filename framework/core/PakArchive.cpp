@@ -43,7 +43,8 @@ bool SamePathPrefix(std::string_view a, std::string_view b)
 std::string_view StripCurrentFolder(std::string_view name)
 {
     const bool drive = name.size() >= 2 && name[1] == ':';
-    const bool absolute = !name.empty() && IsSeparator(name[0]);
+    // A leading "\" is a rooted name without a drive and stays as it is.
+    const bool absolute = !name.empty() && name[0] == '/';
     if (!drive && !absolute)
         return name;
     std::string folder = platform::current_folder();

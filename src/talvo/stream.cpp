@@ -449,6 +449,11 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
   std::uint32_t length = 0;
   if (prefixed && !read_uint32(length)) return result;
   const std::int64_t start = tellg();
+  if (nesting_ >= max_nesting) {
+    detail::log_line(detail::io_error(), "Objects nested too deeply.");
+    fail_();
+    return result;
+  }
 
   void* storage = f->create_obj();
   Object* object = f->as_object(storage);
@@ -465,7 +470,13 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
     registry.forget(head);
     if (registry.block_of(head.identity) == 0) f->destroy(storage);
   };
+  struct Nesting {
+    unsigned& depth;
+    ~Nesting() { --depth; }
+  };
   try {
+    ++nesting_;
+    const Nesting nesting{nesting_};
     object->load(*this);
   } catch (...) {
     discard();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "stream_fixture.h"
@@ -417,6 +418,48 @@ TEST_F(Records, UntrackedObjectsAreWrittenInFullEveryTime) {
   std::unique_ptr<talvo::io::Object> b(in.read_object());
   EXPECT_NE(a, nullptr);
   EXPECT_NE(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of nodes, each linking the next; nested records when written.
+std::vector<std::unique_ptr<Node>> chain(std::size_t length) {
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (std::size_t i = 0; i < length; ++i) nodes.push_back(std::make_unique<Node>(std::int32_t(i)));
+  for (std::size_t i = 0; i + 1 < length; ++i) nodes[i]->link = nodes[i + 1].get();
+  return nodes;
+}
+
+// Deletes a chain read back; returns its length.
+std::size_t delete_chain(Node* node) {
+  std::size_t length = 0;
+  while (node) {
+    Node* next = node->link;
+    delete node;
+    node = next;
+    ++length;
+  }
+  return length;
+}
+
+TEST_F(Records, ObjectsNestedTooDeeplyFailTheStreamInsteadOfTheCallStack) {
+  for (std::size_t depth : {std::size_t(IStream::max_nesting), std::size_t(IStream::max_nesting) + 1}) {
+    auto buffer = memory();
+    {
+      const auto nodes = chain(depth);
+      OStream out(buffer.get(), nullptr);
+      out.write_object(nodes.front().get());
+      ASSERT_EQ(out.rdstate(), 0u);
+    }
+    IStream in(buffer.get(), nullptr);
+    Node* first = in.read_object_as<Node>();
+    const bool too_deep = depth > IStream::max_nesting;
+    EXPECT_EQ(in.bad(), too_deep) << depth;
+    EXPECT_EQ(delete_chain(first), std::size_t(IStream::max_nesting)) << depth;
+    EXPECT_EQ(log_text().find("Objects nested too deeply.") != std::string::npos, too_deep) << depth;
+  }
 }
 
 }  // namespace

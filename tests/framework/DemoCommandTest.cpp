@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Kiln::Buffer;
@@ -165,6 +167,17 @@ TEST(DemoCommand, DamagedLengthsDoNotAllocateBeyondTheStream)
     EXPECT_EQ(c.code, Kiln::DemoRoundTrip);
     EXPECT_LE(c.data.size(), 4u);
     EXPECT_TRUE(buffer.ReadFinished());
+}
+
+TEST(DemoCommand, StepStopsAtTheLargestCountInsteadOfOverflowing)
+{
+    Buffer buffer;
+    std::int32_t last = 0;
+    Kiln::WriteDemoCommand(buffer, last, 10, Long(Kiln::DemoUpdate));
+    std::int32_t step = std::numeric_limits<std::int32_t>::max() - 3;
+    DemoCommand c;
+    ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, c));
+    EXPECT_EQ(step, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(DemoCommand, EarlierStepIsWrittenAsZeroDelta)

@@ -141,6 +141,9 @@ TEST(DemoFile, HugeCountsAndLengthsAreRefused)
         {version, Le32(0), Le32(1), Le32(0), Le32(0x7FFFFFFFu)}, // recorded file bytes
         {version, Le32(0), Le32(0), Le32(0x20000000u)},         // value count
         {version, Le32(0), Le32(0), Le32(0), Le32(1), Le32(0xFFFFFFFFu), {1, 2}}, // stream length
+        // Only the marker list and the recorded files' bytes know the 0xFFFFFFFE escape.
+        {version, Le32(0), Le32(0xFFFFFFFEu), Le32(0), Le32(0), Le32(0), Le32(0)}, // recorded file count
+        {version, Le32(0), Le32(0), Le32(0xFFFFFFFEu), Le32(0), Le32(0), Le32(0)}, // recorded value count
     };
     for (const auto& parts : damaged) {
         const std::vector<std::uint8_t> bytes = file(parts);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "TempFolder.h"
@@ -67,6 +68,17 @@ TEST(PakArchive, NormalizePakPathDropsTheCurrentFolder)
     ASSERT_FALSE(cwd.empty());
     EXPECT_EQ(NormalizePakPath(cwd + "/data/a.png"), "DATA\\A.PNG");
     EXPECT_EQ(NormalizePakPath("/elsewhere-not-cwd/a.png"), "\\ELSEWHERE-NOT-CWD\\A.PNG");
+}
+
+TEST(PakArchive, NormalizePakPathKeepsALeadingBackslashWhateverTheCurrentFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    const std::string rooted = NormalizePakPath("\\sub\\..\\a");
+    const std::string below = NormalizePakPath("/data/a.png");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(rooted, "\\A");
+    EXPECT_EQ(below, "DATA\\A.PNG");
 }
 
 TEST(PakArchive, NormalizePakPathBufferFormStopsAt255Characters)

@@ -138,6 +138,34 @@ TEST(DrawStd, KeyedSourceSkipsKeyPixelsEvenWhenOpaque) {
   EXPECT_EQ(rt::at(destination, 2, 0), 0x00FF00u);
 }
 
+// The key is compared over the source pixel's own bits, alpha included, as
+// the copy and the blend compare it: key bits above a 16-bit pixel play no
+// part.
+TEST(DrawStd, KeyIsComparedOverThePixelsBits) {
+  struct Case {
+    std::int32_t source;
+    std::uint32_t key, pixel, drawn;  // drawn: the Rgb888 result when not skipped
+    bool skipped;
+  };
+  const Case cases[] = {
+      {fmt_rgba4444, 0xABCD0F0Fu, 0xFF0Fu, 0xFF00FFu, false},  // differs in alpha: drawn
+      {fmt_rgba4444, 0xABCDFF0Fu, 0xFF0Fu, 0xFF00FFu, true},   // opaque, equal in 16 bits: skipped
+      {fmt_rgba5551, 0x00018000u | 31u << 10, 0x8000u | 31u << 10, 0xFF0000u, true},
+      {fmt_rgba5551, 31u << 10, 0x8000u | 31u << 10, 0xFF0000u, false},
+      {fmt_rgba8888, 0xFFFF00FFu, 0xFFFF00FFu, 0xFF00FFu, true},
+      {fmt_rgba8888, 0x7FFF00FFu, 0xFFFF00FFu, 0xFF00FFu, false},
+  };
+  for (const Case& c : cases) {
+    ImageRow destination, source;
+    destination.reset(1, 1, PelFmt(fmt_rgb888));
+    source.reset(1, 1, PelFmt(c.source));
+    rt::put(source, 0, 0, c.pixel);
+    source.set_color_key(c.key);
+    draw(destination, 0, 0, source);
+    EXPECT_EQ(rt::at(destination, 0, 0), c.skipped ? 0u : c.drawn) << c.source << " key " << std::hex << c.key;
+  }
+}
+
 TEST(DrawStd, SourcesWithoutAlphaAreCopied) {
   for (std::int32_t sid : {fmt_rgb888, fmt_rgbx8888, fmt_rgb565, fmt_rgbx5551, fmt_rgbx4444}) {
     ImageRow source, drawn, copied;

@@ -30,7 +30,8 @@ constexpr void draw_pixel(D& d, const S& s) noexcept {
 
 // source_rect of source drawn to (x, y) of destination; S is a format with
 // alpha. The keyed member skips source pixels equal to the source's key in
-// every bit. No clipping or bounds test of their own.
+// every bit of the pixel, alpha included. No clipping or bounds test of their
+// own.
 template <class D, class S>
 void draw_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
 template <class D, class S>

@@ -231,6 +231,10 @@ public:
   // stream from its start.
   void read_header();
 
+  // Object bodies read inside one another, at most; a deeper record fails the
+  // stream instead of exhausting the call stack.
+  static constexpr unsigned max_nesting = 1024;
+
   // Reads an object record: a new object, the object of a reference, or null.
   // The stream owns nothing: a new object is its caller's, unless a later
   // handle or shared pointer record of the same object takes it. A given
@@ -285,6 +289,7 @@ private:
   }
   void reject_object_(const RecordRead& r);
   std::unique_ptr<Registry> legacy_registry_;
+  unsigned nesting_ = 0;  // object bodies being read
 };
 
 // Plain values of the sizes the formats use.

@@ -1,0 +1,354 @@
+#include "d3d/interface/D3DInterfaceImpl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "d3d/interface/DXError.h"
+#include "framework/core/App.h"
+#include "framework/core/AppParts.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "tv/Timer.h"
+#include "tv/g/d3d/D3d.h"
+#include "tv/g/d3d/DeviceMode.h"
+
+namespace Kiln {
+
+namespace d3d9 = platform::d3d9;
+namespace d3d = talvo::g::d3d;
+
+namespace {
+
+ScreenImageMaker& ScreenMaker()
+{
+    static ScreenImageMaker maker;
+    return maker;
+}
+
+// Measures the time between cursor updates; started by the first frame
+// that draws a cursor.
+talvo::Stopwatch gCursorStopwatch;
+bool gCursorStopwatchStarted = false;
+
+bool DescriptionContains(const d3d9::adapter_identifier& id, std::string_view text)
+{
+    const std::string_view description(id.description, strnlen(id.description, sizeof(id.description)));
+    return description.find(text) != std::string_view::npos;
+}
+
+} // namespace
+
+ScreenImageMaker SetScreenImageMaker(ScreenImageMaker maker) { return std::exchange(ScreenMaker(), std::move(maker)); }
+
+const ScreenImageMaker& GetScreenImageMaker() { return ScreenMaker(); }
+
+D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app)
+    : mApp(app), mDevice(std::make_unique<d3d::Device>()), mMainThread(std::this_thread::get_id())
+{
+    GetTextureLimits() = TextureLimits{};
+    ResetLinearFilter();
+    mDevice->set_free_video_mem_handler([this] { ReleaseDeviceResources(); });
+    try {
+        d3d::init();
+        mDirect3D = d3d::d3d_p;
+    } catch (...) {
+        // Without the wrapper Init fails; the application reacts there.
+        mDirect3D = nullptr;
+    }
+}
+
+D3DInterfaceImpl::~D3DInterfaceImpl()
+{
+    try {
+        FreeDevice();
+    } catch (...) {
+        // Reported where it was thrown.
+    }
+    mScreenImage.reset();
+    {
+        AutoCrit lock(GetLock());
+        mCursorDrawer.reset();
+    }
+    // The device must not call back into a half-destroyed interface.
+    mDevice->set_free_video_mem_handler({});
+    mDevice.reset();
+    d3d::exit();
+    mDirect3D = nullptr;
+}
+
+bool D3DInterfaceImpl::Init(platform::hwnd window, bool windowed)
+{
+    mWindow = window;
+    platform::rect client;
+    if (!window || !platform::get_client_rect(window, client))
+        client = platform::rect{};
+    mClientWidth = client.right;
+    mClientHeight = client.bottom;
+    mLogicalWidth = mApp.GetWidth();
+    mLogicalHeight = mApp.GetHeight();
+    mWindowed = windowed;
+    return InitD3D();
+}
+
+bool D3DInterfaceImpl::InitD3D()
+{
+    if (!mDirect3D)
+        return false;
+
+    std::uint32_t adapter = 0;
+    bool reference = false;
+    const std::uint32_t count = mDirect3D->get_adapter_count();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        d3d9::adapter_identifier id;
+        if (d3d9::succeeded(mDirect3D->get_adapter_identifier(i, 0, &id)) && DescriptionContains(id, "PerfHUD")) {
+            adapter = i;
+            reference = true;
+            break;
+        }
+    }
+
+    d3d::DeviceModeRequest request;
+    request.m_window = mWindow;
+    request.m_adapter = 0;
+    request.m_width = static_cast<std::uint32_t>(std::max(mClientWidth, 0));
+    request.m_height = static_cast<std::uint32_t>(std::max(mClientHeight, 0));
+    request.m_format_class = 3;
+    request.m_refresh_policy = 0;
+    request.m_full_screen = mWindowed ? 0 : 1;
+    request.m_device_requirement = reference ? 4 : 0;
+    request.m_back_buffer_count = 2;
+    request.m_lockable_back_buffer = 0;
+    request.m_multisample_request = 0;
+    request.m_depth_class = 0;
+    request.m_depth_variant = 0;
+    request.m_allow_pure_device = 0;
+    try {
+        d3d::DeviceMode mode;
+        mode.create(request);
+        mode.m_adapter = adapter;
+        mode.m_multithreaded = 1;
+        if (reference)
+            mode.m_device_kind = d3d::kind_ref;
+        mDevice->create(mode);
+    } catch (const talvo::Exception&) {
+        return false;
+    }
+
+    d3d9::display_mode display;
+    if (CheckDXError(mDirect3D->get_adapter_display_mode(0, &display), "") || display.fmt == d3d9::fmt_unknown)
+        return false;
+    // A display that reports no rate keeps the previous one.
+    if (display.refresh_rate > 0) {
+        mRefreshRate = static_cast<int>(std::min<std::uint32_t>(display.refresh_rate, 1000));
+        mMillisecondsPerRefresh = 1000 / mRefreshRate;
+    }
+
+    d3d9::caps caps;
+    if (CheckDXError(mDevice->d3d_device()->get_device_caps(&caps), ""))
+        return false;
+
+    SetTextureLimitsFromCaps(caps);
+    ResetLinearFilter();
+
+    SetupViewport();
+    mDevice->clear(0, nullptr, d3d9::clear_target, 0, 0, 1.0f);
+
+    const ScreenImageMaker& maker = GetScreenImageMaker();
+    if (!maker) {
+        WriteD3DLog("", "The 3-D interface has no screen image to draw on");
+        return false;
+    }
+    std::unique_ptr<ScreenImageBase> screen = maker(*this);
+    if (!screen)
+        return false;
+    mScreenImage = std::move(screen);
+    mScreenImage->Create(mLogicalWidth, mLogicalHeight);
+    const d3d9::rect r = mScreenImage->GetPresentationRect();
+    mPresentationRect = IntRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    mFrameBegun = false;
+    mSceneDepth = 0;
+    return true;
+}
+
+void D3DInterfaceImpl::SetupViewport()
+{
+    platform::rect client;
+    if (!mWindow || !platform::get_client_rect(mWindow, client))
+        client = platform::rect{};
+    platform::point topLeft{0, 0};
+    platform::point bottomRight{client.right, client.bottom};
+    if (mWindow) {
+        platform::client_to_screen(mWindow, topLeft);
+        platform::client_to_screen(mWindow, bottomRight);
+    }
+    d3d9::viewport viewport;
+    viewport.x = 0;
+    viewport.y = 0;
+    viewport.width = static_cast<std::uint32_t>(std::max(bottomRight.x - topLeft.x, 0));
+    viewport.height = static_cast<std::uint32_t>(std::max(bottomRight.y - topLeft.y, 0));
+    viewport.min_z = 0.0f;
+    viewport.max_z = 1.0f;
+    mViewport = viewport;
+    mDevice->set_viewport(viewport);
+}
+
+void D3DInterfaceImpl::FreeDevice() { mDevice->free(); }
+
+void D3DInterfaceImpl::BeginScene()
+{
+    if (mSceneDepth == 0)
+        mDevice->begin_scene();
+    ++mSceneDepth;
+}
+
+void D3DInterfaceImpl::EndScene()
+{
+    if (mSceneDepth <= 0)
+        return;
+    if (--mSceneDepth == 0)
+        mDevice->end_scene();
+}
+
+bool D3DInterfaceImpl::Flush()
+{
+    if (mApp.mDrawAttempts == 0)
+        WriteD3DLog("", "Flush without drawing");
+    mApp.mDrawAttempts = 0;
+
+    if (!HasDevice()) {
+        mFrameBegun = false;
+        return true;
+    }
+
+    if (mFrameBegun) {
+        if (mScreenImage)
+            mScreenImage->PresentToBackBuffer();
+        EndScene();
+        mFrameBegun = false;
+    }
+
+    mDevice->present(nullptr, nullptr, nullptr);
+
+    const int x = mPresentationRect.x;
+    const int y = mPresentationRect.y;
+    const int w = mPresentationRect.width;
+    const int h = mPresentationRect.height;
+    const int W = mClientWidth;
+    const int H = mClientHeight;
+    d3d9::clear_rect rects[4];
+    std::uint32_t count = 0;
+    if (x >= 1)
+        rects[count++] = {0, 0, x, H};
+    if (x + w < W)
+        rects[count++] = {x + w, 0, W, H};
+    if (y > 0)
+        rects[count++] = {0, 0, W, y};
+    if (y + h < H)
+        rects[count++] = {0, y + h, W, H};
+    mDevice->clear(count, count > 0 ? rects : nullptr, d3d9::clear_target, 0, 0, 1.0f);
+    return true;
+}
+
+bool D3DInterfaceImpl::Redraw()
+{
+    AutoCrit lock(GetLock());
+    if (mCursorDrawer && mScreenImage && HasDevice()) {
+        if (!gCursorStopwatchStarted) {
+            gCursorStopwatch.restart();
+            gCursorStopwatchStarted = true;
+        }
+        const float seconds = static_cast<float>(gCursorStopwatch.elapsed_ms()) / 1000.0f;
+        mCursorDrawer->update(seconds);
+        gCursorStopwatch.restart();
+        ImageGraphics graphics(mScreenImage.get());
+        mCursorDrawer->draw(graphics, mCursorX.load(), mCursorY.load());
+    }
+    return Flush();
+}
+
+void D3DInterfaceImpl::ReleaseDeviceResources()
+{
+    AutoCrit lock(GetLock());
+    for (MemoryImage* image : mImageSet) {
+        delete static_cast<TextureData*>(image->GetTextureData());
+        image->SetTextureData(nullptr);
+    }
+    mImageSet.clear();
+
+    // A cleanup may unregister its image: work on a copy.
+    std::map<MemoryImage*, std::function<void()>> targets;
+    targets.swap(mRTImages);
+    for (auto& [image, cleanup] : targets) {
+        delete static_cast<TextureData*>(image->GetTextureData());
+        image->SetTextureData(nullptr);
+        if (cleanup)
+            cleanup();
+    }
+
+    if (mScreenImage)
+        mScreenImage->ReleaseTextures();
+}
+
+void D3DInterfaceImpl::AddRTImage(MemoryImage* image, std::function<void()> cleanup)
+{
+    if (!image)
+        return;
+    AutoCrit lock(GetLock());
+    mRTImages[image] = std::move(cleanup);
+}
+
+void D3DInterfaceImpl::RemoveRTImage(MemoryImage* image)
+{
+    AutoCrit lock(GetLock());
+    mRTImages.erase(image);
+}
+
+bool D3DInterfaceImpl::SetCursorDrawer(std::shared_ptr<BaseCursorDrawer> drawer)
+{
+    std::shared_ptr<BaseCursorDrawer> previous;
+    AutoCrit lock(GetLock());
+    if (drawer == mCursorDrawer)
+        return false;
+    previous = std::exchange(mCursorDrawer, std::move(drawer));
+    return true;
+}
+
+void D3DInterfaceImpl::SetCursorPos(int x, int y)
+{
+    mCursorX = x;
+    mCursorY = y;
+}
+
+void D3DInterfaceImpl::GetCursorPos(int& x, int& y)
+{
+    x = mCursorX.load();
+    y = mCursorY.load();
+}
+
+std::set<MemoryImage*> D3DInterfaceImpl::GetImageSet()
+{
+    AutoCrit lock(GetLock());
+    return mImageSet;
+}
+
+std::set<MemoryImage*> D3DInterfaceImpl::GetRTImageSet()
+{
+    AutoCrit lock(GetLock());
+    std::set<MemoryImage*> result;
+    for (const auto& entry : mRTImages)
+        result.insert(entry.first);
+    return result;
+}
+
+void InstallD3DInterface()
+{
+    GetAppParts().makeD3DInterface = [](KilnAppBase& app) -> std::unique_ptr<D3DInterface> {
+        return std::make_unique<D3DInterfaceImpl>(app);
+    };
+}
+
+} // namespace Kiln

@@ -1,0 +1,38 @@
+#pragma once
+// What the 3-D interface needs of its screen image: the image the framework
+// draws the screen into, the rectangle of the back buffer it is presented
+// in, the copy of an off-screen texture into the back buffer at the end of a
+// frame, and the release of its textures when the device loses its memory.
+// The screen image class derives from it and registers its maker.
+
+#include <functional>
+#include <memory>
+
+#include "framework/graphics/Image.h"
+#include "platform/d3d9/types.h"
+
+namespace Kiln {
+
+class D3DInterfaceImpl;
+
+class ScreenImageBase : public Image {
+public:
+    // Where the logical screen lands in the back buffer (left, top, right,
+    // bottom), set by Create (width, height).
+    virtual platform::d3d9::rect GetPresentationRect() const = 0;
+    // Copies an off-screen texture into the back buffer (inside the frame's
+    // scene); nothing when the screen draws straight into the back buffer.
+    virtual void PresentToBackBuffer() = 0;
+    // Releases the off-screen texture and the saved targets; the next
+    // drawing makes them again.
+    virtual void ReleaseTextures() = 0;
+};
+
+using ScreenImageMaker = std::function<std::unique_ptr<ScreenImageBase>(D3DInterfaceImpl&)>;
+
+// The process-wide maker used by every device start; the previous one is
+// returned.
+ScreenImageMaker SetScreenImageMaker(ScreenImageMaker maker);
+const ScreenImageMaker& GetScreenImageMaker();
+
+} // namespace Kiln
