@@ -38,7 +38,7 @@ configure_file(${LUABIND_SOURCE_DIR}/build_information.hpp.cmake_in
 file(GLOB _luabind_sources ${LUABIND_SOURCE_DIR}/src/*.cpp)
 add_library(luabind STATIC ${_luabind_sources})
 target_include_directories(luabind SYSTEM PUBLIC ${LUABIND_SOURCE_DIR} ${CMAKE_BINARY_DIR}/luabind-config)
-target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11)
+target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(luabind PRIVATE -w)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 

@@ -457,11 +457,12 @@ void WidgetManager::SetModalWidget(Widget* widget, const int adjust[2])
     baseModalWidget = widget;
     belowModalSet = adjust[0];
     belowModalClear = adjust[1];
-    if (!widget)
-        return;
     const bool cutsMouse = (adjust[1] & WIDGETFLAGS_ALLOW_MOUSE) != 0;
     const bool cutsFocus = (adjust[1] & WIDGETFLAGS_ALLOW_FOCUS) != 0;
-    // The modal widget itself is above the cut.
+    // The modal widget itself is above the cut. Without a modal widget every
+    // attached widget counts as behind, so a pop that falls through a record
+    // with a cutting adjustment drops the focus and the next record's saved
+    // focus comes back.
     auto below = [&](Widget* w) { return w && w != widget && IsBehind(w, widget); };
     if (cutsMouse && below(overWidget)) {
         Widget* old = overWidget;

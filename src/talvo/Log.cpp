@@ -273,8 +273,9 @@ bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
 
   if (echo_ && entry_severity_ <= log_warning_severity) platform::debug_output(output);
 
-  // With a file, success is a complete write; without one, only the echo
-  // can take the text.
+  // With a file, success is a complete write (a failed write is never
+  // reported as done, even when the debugger saw the text); without one,
+  // only the echo can take the text.
   if (file_ && file_->is_open()) return file_->write(output.data(), output.size()) == output.size();
   return echo_;
 }
@@ -403,6 +404,16 @@ LogChannel& log_io_channel(int severity) {
                                     new LogChannel("talvo.io", log_info_flag)};
   return *channels[clamp_severity(severity)];
 }
+
+namespace {
+
+// The library's channels take their records at start-up, before the entry
+// point's log_init switches the defaults off, as channels of static storage
+// duration do.
+[[maybe_unused]] const bool library_channels_registered =
+    (log_exception_channel(), log_io_channel(log_error_severity), true);
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 

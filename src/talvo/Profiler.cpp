@@ -214,6 +214,11 @@ void report_thread(std::string& out, ProfileThread& record, float threshold)
     ProfileNode& root = record.root;
     root.time = 0;
     for (auto& top : root.children) {
+        // Only an entered top-level node is charged for the update.
+        if (top->open == 0) {
+            bring_up_to_date(*top);
+            continue;
+        }
         const std::int64_t t = ticks();
         bring_up_to_date(*top);
         top->own_overhead += since(t);

@@ -99,7 +99,12 @@ float parse_float(const std::string& text)
         value = underflows(p, result.ptr, hex) ? 0.0 : std::numeric_limits<double>::infinity();
     if (negative)
         value = -value;
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    // Narrowing rounds to nearest: values below the midpoint between the
+    // largest float and the next power of two still give the largest float.
+    using float_limits = std::numeric_limits<float>;
+    const double float_limit = static_cast<double>(float_limits::max()) +
+                               std::ldexp(1.0, float_limits::max_exponent - float_limits::digits - 1);
+    if (std::isfinite(value) && std::fabs(value) >= float_limit)
         return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -104,13 +105,17 @@ TEST(PropertyHolder, TypedReads)
         const char* text;
         float value;
     } floats[] = {{"1.5", 1.5f}, {" -2.25e1x", -22.5f}, {"abc", 0.0f}, {"", 0.0f}, {"+.5", 0.5f},
-                  {"0x1p3", 8.0f}, {"1e-400", 0.0f}, {"--1", 0.0f}};
+                  {"0x1p3", 8.0f}, {"1e-400", 0.0f}, {"--1", 0.0f},
+                  // Narrowing rounds: just above the largest float is still it.
+                  {"3.4028235e38", FLT_MAX}, {"-3.40282356e38", -FLT_MAX}};
     for (const FloatCase& c : floats) {
         stored("f", c.text);
         EXPECT_EQ(holder.get_float("f", 1.0f), c.value) << '"' << c.text << '"';
     }
-    stored("f", "1e300");
-    EXPECT_TRUE(std::isinf(holder.get_float("f", 0.0f)));
+    for (const char* text : {"1e300", "3.4028236e38", "-1e39"}) {
+        stored("f", text);
+        EXPECT_TRUE(std::isinf(holder.get_float("f", 0.0f))) << text;
+    }
 }
 
 TEST(PropertyHolder, TypedReadsStoreTheirDefaultsAsText)

@@ -6,6 +6,7 @@
 
 #include "core_fixture.h"
 #include "tv/Exception.h"
+#include "tv/File.h"
 #include "tv/Log.h"
 
 using core_test::exists;
@@ -55,6 +56,21 @@ TEST_F(LogIni, MasterAloneLetsChannelsWithOwnRecordsWrite) {
   own << "not written" << std::endl;
   talvo::log_info << "not written either" << std::endl;
   EXPECT_EQ(log_text(), "[ini.early] written\n");
+}
+
+TEST_F(LogIni, MasterAloneLetsTheLibraryChannelsWrite) {
+  // "exception" and "talvo.io" took their records before log_init; the
+  // unnamed default channels follow the default record and stay off.
+  settings_file("[!]\n+*\n");
+  talvo::report_exception(talvo::SourceLocation{"a.cpp", 3, "f"}, talvo::Exception("x"));
+  talvo::File missing;
+  EXPECT_FALSE(missing.open((folder / "missing.txt").c_str(), talvo::open_read));
+  talvo::log_error << "not written" << std::endl;
+  const std::string text = log_text();
+  EXPECT_EQ(text.find("[exception] error: talvo::Exception\n"), 0u) << text;
+  EXPECT_NE(text.find("[talvo.io] warning: '" + (folder / "missing.txt") + "' open failed: "), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("not written"), std::string::npos) << text;
 }
 
 TEST_F(LogIni, KeywordAppliesToTheNextValueAcrossComments) {

@@ -68,6 +68,7 @@ TEST(PosixErrors, TextsHaveNoLineEnd) {
     }
   }
   EXPECT_EQ(platform::error_text(ENOENT), "No such file or directory");
+  EXPECT_EQ(platform::error_text(9999), "") << "a code without system text";
 }
 
 TEST(PosixProcess, ExecutablePathAndOverride) {

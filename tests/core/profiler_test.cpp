@@ -208,20 +208,50 @@ TEST(Profiler, OwnOverheadIsReportedAndTakenOffOnce)
         talvo::ProfileBlock block("Costly");
         g_busy_now += 100 * kMs;
     });
-    // Entry: 1 ms, exit: 1 ms, bringing it up to date in the report: 1 ms.
+    // Entry: 1 ms, exit: 1 ms. The block is left, so the report has nothing
+    // to bring up to date and charges nothing.
     const std::string first = last_section(talvo::Profiler::report(1.0f));
     const std::string second = last_section(talvo::Profiler::report(1.0f));
     platform::set_clock_hook(previous);
 
     EXPECT_EQ(first,
+              "Time lost on profile: 0.002\n"
+              "all: 100.00%[100.00]. time: 0.10\n"
+              "  Costly: 100.00%. time: 0.10. n: 1. average: 99.00\n");
+    // A second report does not take the overhead off again.
+    EXPECT_EQ(second, first);
+}
+
+TEST(Profiler, ReportChargesTheUpdateOfAnEnteredBlock)
+{
+    talvo::Profiler::reset();
+    const platform::clock_hook previous = platform::set_clock_hook(&busy_clock);
+    std::atomic<int> step{0};
+    std::thread thread([&] {
+        talvo::ProfileBlock block("Open");
+        g_busy_now += 100 * kMs;
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    // Entry: 1 ms; each report reads the clock three times around the
+    // update of the entered block and is charged 2 ms for it.
+    const std::string first = last_section(talvo::Profiler::report(1.0f));
+    const std::string second = last_section(talvo::Profiler::report(1.0f));
+    step = 2;
+    thread.join();
+    platform::set_clock_hook(previous);
+
+    EXPECT_EQ(first,
               "Time lost on profile: 0.003\n"
               "all: 100.00%[100.00]. time: 0.10\n"
-              "  Costly: 100.00%. time: 0.10. n: 1. average: 98.00\n");
-    // The second report adds its own 1 ms but does not take the first 3 again.
+              "  Open: 100.00%. time: 0.10. n: 1. average: 99.00\n");
     EXPECT_EQ(second,
-              "Time lost on profile: 0.004\n"
+              "Time lost on profile: 0.005\n"
               "all: 100.00%[100.00]. time: 0.10\n"
-              "  Costly: 100.00%. time: 0.10. n: 1. average: 97.00\n");
+              "  Open: 100.00%. time: 0.10. n: 1. average: 100.00\n");
 }
 
 TEST_F(ProfilerTest, BlockReenteringItsOwnNodeFromRootNests)

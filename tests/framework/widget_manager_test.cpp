@@ -224,6 +224,35 @@ TEST_F(Manager, APopFallsThroughRecordsWhosePreviousModalWidgetIsGone)
     EXPECT_EQ(manager.modalStack.back().widget, &first);
 }
 
+TEST_F(Manager, AFallThroughPopGivesTheFocusBackToTheWidgetSavedBeforeTheVanishedModal)
+{
+    LogWidget& back = Add("back", 0, 0, 400, 300);
+    LogWidget& first = Add("first", 0, 0, 100, 100);
+    LogWidget& field = Add("field", 10, 10, 20, 20, &first);
+    LogWidget& second = Add("second", 200, 0, 100, 100);
+    manager.SetFocusTo(&back);
+    manager.PushModalWidget(&first);
+    manager.SetFocusTo(&field);
+    manager.PushModalWidget(&second);
+    manager.SetFocusTo(&second);
+    manager.HandleMouseMove(250, 50);
+    manager.RemoveChild(&first); // its record and the saved focus go with it
+    Take();
+
+    manager.PopModalWidget(&second);
+    // The record of second has no previous modal widget left, so with its
+    // cutting adjustment everything counts as behind: second loses the mouse
+    // and the focus, and the older record restores the focus saved before it.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"second.Leave", "second.LostFocus", "back.GotFocus"}));
+    EXPECT_EQ(manager.focusWidget, &back);
+    EXPECT_EQ(manager.overWidget, nullptr);
+    EXPECT_EQ(manager.baseModalWidget, nullptr);
+    EXPECT_TRUE(manager.modalStack.empty());
+    manager.HandleMouseMove(251, 50);
+    EXPECT_EQ(manager.overWidget, &second);
+    (void)field;
+}
+
 TEST_F(Manager, LosingTheWindowFocusReleasesHeldKeys)
 {
     LogWidget& field = Add("field", 0, 0, 10, 10);

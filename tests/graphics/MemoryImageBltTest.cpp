@@ -238,6 +238,29 @@ TEST(MemoryImageBlt, CompositeMethodWhenTheDestinationHasAlpha)
     EXPECT_EQ(PixelAt(*dest, 1, 0), 0x80FEFEFEu);
 }
 
+TEST(MemoryImageBlt, WhiteCompositeOverOpaqueStretchesFollowsTheRule)
+{
+    // An opaque destination whose transparent flag is set takes the
+    // composite method even where four pixels in a row are opaque.
+    Noise noise(404);
+    for (bool mirror : {false, true}) {
+        Picture src = RandomPicture(noise, 23, 5, false);
+        Picture dest = RandomPicture(noise, 27, 6, true);
+        dest.at(26, 5) = 0x00000000u;
+        auto srcImage = MakeImage(src.width, src.height, src.pixels);
+        auto destImage = MakeImage(dest.width, dest.height, dest.pixels);
+        ASSERT_TRUE(destImage->HasTransparentPixels());
+        const IntRect rect(0, 0, 23, 5);
+        ReferenceBlit(dest, src, 2, 1, rect, mirror,
+                      [](std::uint32_t d, std::uint32_t s) { return ReferenceComposite(d, s, Color::White); });
+        if (mirror)
+            destImage->BltImageMirror(srcImage.get(), 2, 1, rect, Color::White, 0);
+        else
+            destImage->BltImage(srcImage.get(), 2, 1, rect, Color::White, 0);
+        EXPECT_EQ(Pixels(*destImage), dest.pixels) << "mirror " << mirror;
+    }
+}
+
 TEST(MemoryImageBlt, ColourAlphaZeroChangesNothingButMarks)
 {
     auto dest = MakeFilled(2, 2, 0x80102030u);

@@ -3,6 +3,7 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DrawTypes.h"
 #include "framework/graphics/Matrix4.h"
+#include "framework/core/IntRect.h"
 
 using Kiln::AspectRatio;
 using Kiln::Color;
@@ -86,4 +87,23 @@ TEST(DoubleRect, IntersectionKeepsZeroSizes)
     EXPECT_EQ(DoubleRect(0, 0, 10, 10).Intersection(DoubleRect(10, 0, 5, 5)), DoubleRect(10, 0, 0, 5));
     EXPECT_EQ(DoubleRect(0, 0, 10, 10).Intersection(DoubleRect(11, 0, 5, 5)), DoubleRect());
     EXPECT_EQ(DoubleRect(0, 0, 10, 10).Intersection(DoubleRect(2.5, 3, 20, 1)), DoubleRect(2.5, 3, 7.5, 1));
+}
+
+TEST(IntRect, IntersectionIsZerosOnlyWhenApart)
+{
+    using Kiln::IntRect;
+    struct Case {
+        IntRect a, b, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},  // touching: zero width keeps its place
+        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},   // apart
+        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
+        {{2147483000, 0, 2000, 10}, {2147483600, 0, 100, 10}, {2147483600, 0, 100, 10}},  // no overflow
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a.Intersection(c.b), c.expected);
+        EXPECT_EQ(c.b.Intersection(c.a), c.expected);
+    }
 }
