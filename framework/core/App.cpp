@@ -235,12 +235,22 @@ void KilnAppBase::ClearKeyStates()
 
 void KilnAppBase::AddMemoryImage(MemoryImage* image)
 {
+    if (!mD3DInterface) {
+        mMemoryImageSet.insert(image);
+        return;
+    }
     AutoCrit lock(mD3DInterface->GetLock());
     mMemoryImageSet.insert(image);
 }
 
 void KilnAppBase::RemoveMemoryImage(MemoryImage* image)
 {
+    // Images released while the 3-D interface is being destroyed (its cursor
+    // image, say) have no textures left to remove.
+    if (!mD3DInterface) {
+        mMemoryImageSet.erase(image);
+        return;
+    }
     AutoCrit lock(mD3DInterface->GetLock());
     if (mMemoryImageSet.erase(image) != 0)
         mD3DInterface->RemoveImageTextures(image);

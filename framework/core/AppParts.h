@@ -41,6 +41,8 @@ struct AppParts {
     std::function<void(MemoryImage*)> reinitialiseImage;
     std::function<void(MemoryImage*)> dropDerivedBuffers;
     std::function<void(MemoryImage*)> dropBuffersAndTextures;
+    // Shows the application's current cursor (system or drawn).
+    std::function<void(KilnAppBase&)> applyCursor;
 };
 
 // The process-wide makers.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "framework/core/App.h"
+#include "framework/core/AppParts.h"
 #include "framework/core/WidgetManager.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
@@ -193,7 +194,13 @@ void KilnAppBase::AddDialog(Dialog*) { Missing("The dialog toolkit"); }
 
 void KilnAppBase::AddDialog(int, Dialog*) { Missing("The dialog toolkit"); }
 
-void KilnAppBase::ApplyCursor() { ReportMissingOnce("Cursor handling"); }
+void KilnAppBase::ApplyCursor()
+{
+    if (const auto& apply = GetAppParts().applyCursor)
+        apply(*this);
+    else
+        ReportMissingOnce("Cursor handling");
+}
 
 void KilnAppBase::ReadSettingsFromRegistry()
 {

@@ -1,4 +1,6 @@
 #include "d3d/interface/D3DInterfaceImpl.h"
+#include "d3d/interface/ScreenImage.h"
+#include "d3d/interface/AppCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -265,7 +267,10 @@ bool D3DInterfaceImpl::Redraw()
         mCursorDrawer->update(seconds);
         gCursorStopwatch.restart();
         ImageGraphics graphics(mScreenImage.get());
-        mCursorDrawer->draw(graphics, mCursorX.load(), mCursorY.load());
+        int x = 0;
+        int y = 0;
+        GetCursorPos(x, y);
+        mCursorDrawer->draw(graphics, x, y);
     }
     return Flush();
 }
@@ -319,14 +324,14 @@ bool D3DInterfaceImpl::SetCursorDrawer(std::shared_ptr<BaseCursorDrawer> drawer)
 
 void D3DInterfaceImpl::SetCursorPos(int x, int y)
 {
-    mCursorX = x;
-    mCursorY = y;
+    mCursorPos = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
 }
 
 void D3DInterfaceImpl::GetCursorPos(int& x, int& y)
 {
-    x = mCursorX.load();
-    y = mCursorY.load();
+    const std::uint64_t position = mCursorPos.load();
+    x = static_cast<int>(static_cast<std::uint32_t>(position >> 32));
+    y = static_cast<int>(static_cast<std::uint32_t>(position));
 }
 
 std::set<MemoryImage*> D3DInterfaceImpl::GetImageSet()
@@ -349,6 +354,8 @@ void InstallD3DInterface()
     GetAppParts().makeD3DInterface = [](KilnAppBase& app) -> std::unique_ptr<D3DInterface> {
         return std::make_unique<D3DInterfaceImpl>(app);
     };
+    GetAppParts().applyCursor = [](KilnAppBase& app) { ApplyAppCursor(app); };
+    InstallD3DImages();
 }
 
 } // namespace Kiln

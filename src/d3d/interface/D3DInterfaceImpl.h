@@ -127,8 +127,9 @@ private:
     std::set<MemoryImage*> mImageSet;
     std::map<MemoryImage*, std::function<void()>> mRTImages;
     int mMillisecondsPerRefresh = 16;
-    std::atomic<int> mCursorX{0};
-    std::atomic<int> mCursorY{0};
+    // x in the high half, y in the low half: the cursor thread writes both
+    // at once, so a frame never draws a new x with an old y.
+    std::atomic<std::uint64_t> mCursorPos{0};
     KilnAppBase& mApp;
     std::unique_ptr<talvo::g::d3d::Device> mDevice;
     std::shared_ptr<BaseCursorDrawer> mCursorDrawer;

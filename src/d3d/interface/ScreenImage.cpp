@@ -1,0 +1,314 @@
+#include "d3d/interface/ScreenImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "d3d/interface/D3DImageSlots.h"
+#include "d3d/interface/D3DInterfaceImpl.h"
+#include "d3d/interface/DXError.h"
+#include "d3d/interface/RenderTargetImage.h"
+#include "framework/core/Graphics.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/win/win_window.h"
+#include "tv/g/d3d/Device.h"
+
+namespace Kiln {
+
+namespace d3d9 = platform::d3d9;
+
+namespace {
+
+// The screen image whose presenter the device uses; a newer screen takes
+// over before the older one goes.
+const D3dScreenImage* gPresenterOwner = nullptr;
+
+template <class T>
+void Release(T*& object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}
+
+} // namespace
+
+D3dScreenImage::D3dScreenImage(D3DInterfaceImpl& d3d) : mInterface(d3d)
+{
+    if (!d3d.HasDevice() || platform::video_is_headless())
+        return;
+    mPresenter = std::make_unique<d3d9::window_presenter>(
+        [](d3d9::window_handle window) { return platform::sdl_window_of(static_cast<platform::hwnd>(window)); });
+    d3d.GetDevice().d3d_device()->set_present_target(mPresenter.get());
+    gPresenterOwner = this;
+}
+
+D3dScreenImage::~D3dScreenImage()
+{
+    ReleaseTextures();
+    if (gPresenterOwner == this) {
+        if (mInterface.HasDevice())
+            mInterface.GetDevice().d3d_device()->set_present_target(nullptr);
+        gPresenterOwner = nullptr;
+    }
+}
+
+void D3dScreenImage::Create(int width, int height)
+{
+    // A new size needs a new texture.
+    ReleaseTextures();
+    mWidth = width;
+    mHeight = height;
+    mBackBufferWidth = mInterface.GetClientWidth();
+    mBackBufferHeight = mInterface.GetClientHeight();
+    const int bw = mBackBufferWidth;
+    const int bh = mBackBufferHeight;
+    mPresentation = d3d9::rect{0, 0, bw, bh};
+    if (width <= 0 || height <= 0 || bw <= 0 || bh <= 0)
+        return;
+
+    const float backRatio = static_cast<float>(bw) / static_cast<float>(bh);
+    const float logicalRatio = static_cast<float>(width) / static_cast<float>(height);
+    if (std::fabs(backRatio - logicalRatio) < 0.2f)
+        return; // stretched over the whole back buffer
+
+    const float scale =
+        std::min(static_cast<float>(bh) / static_cast<float>(height), static_cast<float>(bw) / static_cast<float>(width));
+    const int pw = static_cast<int>(static_cast<float>(width) * scale + 0.5f);
+    const int ph = static_cast<int>(static_cast<float>(height) * scale + 0.5f);
+    mPresentation.left = (bw - pw) / 2;
+    mPresentation.right = mPresentation.left + pw;
+    mPresentation.top = (bh - ph) / 2;
+    mPresentation.bottom = mPresentation.top + ph;
+}
+
+void D3dScreenImage::CreateRenderTexture()
+{
+    if (mTexture || !mInterface.HasDevice())
+        return;
+    if (mWidth == mInterface.GetClientWidth() && mHeight == mInterface.GetClientHeight())
+        return;
+    if (mWidth <= 0 || mHeight <= 0)
+        return;
+    mTexture = mInterface.GetDevice().create_direct3d_texture(
+        std::nothrow, static_cast<std::uint32_t>(mWidth), static_cast<std::uint32_t>(mHeight), d3d9::fmt_x8r8g8b8, 1,
+        d3d9::usage_render_target, d3d9::pool_default);
+    mViewport.x = 0;
+    mViewport.y = 0;
+    mViewport.width = static_cast<std::uint32_t>(mWidth);
+    mViewport.height = static_cast<std::uint32_t>(mHeight);
+    mViewport.min_z = 0.0f;
+    mViewport.max_z = 1.0f;
+}
+
+void D3dScreenImage::begin_draw()
+{
+    if (!mInterface.HasDevice() || mSurface)
+        return;
+    if (!mTexture)
+        CreateRenderTexture();
+    // Without the texture the screen draws straight into the back buffer.
+    if (!mTexture)
+        return;
+    if (d3d9::failed(mTexture->get_surface_level(0, &mSurface)) || !mSurface) {
+        mSurface = nullptr;
+        return;
+    }
+
+    talvo::g::d3d::Device& device = mInterface.GetDevice();
+    device.get_viewport(mSavedViewport);
+    mSavedTarget = device.get_render_target(0);
+    mSavedDepth = device.get_depth_stencil_surface();
+    device.set_render_target(mSurface, static_cast<d3d9::surface*>(nullptr));
+    device.set_viewport(mViewport);
+    mInterface.SetupDrawMode(ImageGraphics::Of(GetDrawingGraphics()));
+    mInterface.BeginScene();
+}
+
+void D3dScreenImage::end_draw()
+{
+    if (!mSurface)
+        return;
+    if (mInterface.HasDevice()) {
+        talvo::g::d3d::Device& device = mInterface.GetDevice();
+        device.set_render_target(mSavedTarget.get(), mSavedDepth.get());
+        device.set_viewport(mSavedViewport);
+    }
+    mSavedTarget.reset();
+    mSavedDepth.reset();
+    Release(mSurface);
+    mInterface.EndScene();
+}
+
+void D3dScreenImage::PresentToBackBuffer()
+{
+    if (!mTexture || !mInterface.HasDevice())
+        return;
+    d3d9::surface* source = nullptr;
+    if (d3d9::failed(mTexture->get_surface_level(0, &source)) || !source)
+        return;
+    talvo::g::d3d::Device& device = mInterface.GetDevice();
+    talvo::g::d3d::SurfacePtr target = device.get_render_target(0);
+    if (target && target->d3d_surface()) {
+        const d3d9::rect dest = mPresentation;
+        CheckDXError(device.d3d_device()->stretch_rect(source, nullptr, target->d3d_surface(), &dest, d3d9::texf_linear),
+                     "");
+    }
+    source->release();
+}
+
+void D3dScreenImage::ReleaseTextures()
+{
+    Release(mSurface);
+    Release(mTexture);
+    mSavedTarget.reset();
+    mSavedDepth.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing slots
+
+bool D3dScreenImage::FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color,
+                                 int drawMode, int tx, int ty, bool)
+{
+    return d3d_slots::FillPolygon(mInterface, *this, points, count, clip, color, drawMode, tx, ty);
+}
+
+void D3dScreenImage::FillRectangle(const IntRect& rect, const Color& color, int drawMode)
+{
+    d3d_slots::FillRectangle(mInterface, *this, rect, color, drawMode);
+}
+
+void D3dScreenImage::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    d3d_slots::DrawLineSegment(mInterface, *this, x1, y1, x2, y2, color, drawMode);
+}
+
+void D3dScreenImage::DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    d3d_slots::DrawLineSegment(mInterface, *this, x1, y1, x2, y2, color, drawMode);
+}
+
+void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                                       const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                       int coverHeight)
+{
+    if (!spans || count <= 0)
+        return;
+    // The bounding box of the spans, cut to the screen: nothing outside it
+    // can show.
+    std::int64_t left = INT64_MAX;
+    std::int64_t top = INT64_MAX;
+    std::int64_t right = INT64_MIN;
+    std::int64_t bottom = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].width <= 0)
+            continue;
+        left = std::min<std::int64_t>(left, spans[i].x);
+        top = std::min<std::int64_t>(top, spans[i].y);
+        right = std::max<std::int64_t>(right, static_cast<std::int64_t>(spans[i].x) + spans[i].width);
+        bottom = std::max<std::int64_t>(bottom, static_cast<std::int64_t>(spans[i].y) + 1);
+    }
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, mWidth);
+    bottom = std::min<std::int64_t>(bottom, mHeight);
+    if (right <= left || bottom <= top)
+        return;
+    const int boxX = static_cast<int>(left);
+    const int boxY = static_cast<int>(top);
+    const int boxWidth = static_cast<int>(right - left);
+    const int boxHeight = static_cast<int>(bottom - top);
+
+    std::vector<Span> moved;
+    moved.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        moved.push_back(Span{spans[i].y - boxY, spans[i].x - boxX, spans[i].width});
+
+    // Registered with the application, so its textures go with it.
+    MemoryImage box(&mInterface.GetApp());
+    box.Create(boxWidth, boxHeight);
+    box.ClearBits();
+    box.MemoryImage::FillSpansCoverage(moved.data(), count, color, drawMode, coverage, coverX - boxX, coverY - boxY,
+                                       coverWidth, coverHeight);
+    BltImage(&box, boxX, boxY, IntRect(0, 0, boxWidth, boxHeight), Color::White, drawMode);
+}
+
+void D3dScreenImage::BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode)
+{
+    d3d_slots::BltImage(mInterface, *this, source, x, y, srcRect, color, drawMode);
+}
+
+void D3dScreenImage::BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
+                               const Color& color, int drawMode)
+{
+    d3d_slots::BltImageF(mInterface, *this, source, x, y, srcRect, clip, color, drawMode);
+}
+
+void D3dScreenImage::BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
+                                     const Color& color, int drawMode, double angle, float centerX, float centerY)
+{
+    d3d_slots::BltImageRotated(mInterface, *this, source, x, y, srcRect, clip, color, drawMode, angle, centerX,
+                               centerY);
+}
+
+void D3dScreenImage::BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect,
+                                       const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
+{
+    d3d_slots::BltImageStretched(mInterface, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
+                                 false);
+}
+
+void D3dScreenImage::BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                                    const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend)
+{
+    d3d_slots::BltImageMatrix(mInterface, *this, source, x, y, matrix, clip, color, drawMode, srcRect, linearBlend);
+}
+
+void D3dScreenImage::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count,
+                                          const IntRect&, const Color& color, int drawMode, float tx, float ty,
+                                          bool linearBlend)
+{
+    d3d_slots::BltTexturedTriangles(mInterface, *this, source, triangles, count, color, drawMode, tx, ty,
+                                    linearBlend);
+}
+
+void D3dScreenImage::BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
+                                             const IntRect&, const Color& color, int drawMode, float, float,
+                                             bool linearBlend)
+{
+    d3d_slots::BltTexturedTriangleList(mInterface, *this, source, triangles, count, color, drawMode, linearBlend);
+}
+
+void D3dScreenImage::BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
+                                    int drawMode)
+{
+    d3d_slots::BltImageMirror(mInterface, *this, source, x, y, srcRect, color, drawMode);
+}
+
+void D3dScreenImage::BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
+                                             const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
+{
+    d3d_slots::BltImageStretched(mInterface, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
+                                 true);
+}
+
+// ---------------------------------------------------------------------------
+
+bool IsD3dScreenImage(const Image* image) { return dynamic_cast<const D3dScreenImage*>(image) != nullptr; }
+
+void InstallD3DImages()
+{
+    SetScreenImageMaker(
+        [](D3DInterfaceImpl& d3d) -> std::unique_ptr<ScreenImageBase> { return std::make_unique<D3dScreenImage>(d3d); });
+    SetScreenImageTest(&IsD3dScreenImage);
+    GetGraphicsParts().makeRenderTarget = [](int width, int height) -> std::shared_ptr<Image> {
+        auto image = std::make_shared<RTImage>();
+        image->Create(width, height);
+        return image;
+    };
+}
+
+} // namespace Kiln

@@ -1,0 +1,166 @@
+#pragma once
+// Fixture of the drawing tests: the 3-D interface started with the real
+// screen image, a rasteriser that notes every draw call (primitive, vertices,
+// texture and states) before the device's own draws it, and readers of the
+// presented frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "d3d/interface/AppCursor.h"
+#include "d3d/interface/D3DDrawing.h"
+#include "d3d/interface/RenderTargetImage.h"
+#include "d3d/interface/ScreenImage.h"
+#include "d3di_fixture.h"
+#include "tv/g/d3d/Vertices.h"
+
+namespace d3ddraw_test {
+
+namespace d3d9 = platform::d3d9;
+
+// One draw call as the device saw it.
+struct DrawnCall {
+    d3d9::primitive_type type = d3d9::pt_triangle_list;
+    std::uint32_t primitives = 0;
+    std::uint32_t fvf = 0;
+    std::vector<_D3DTLVERTEX> screenVertices; // fvf 0x2C4
+    std::vector<_D3DVERTEX> vertices;         // fvf 0x2C2
+    d3d9::texture* texture0 = nullptr;
+    d3d9::surface* target = nullptr;
+    std::uint32_t srcBlend = 0;
+    std::uint32_t fillMode = 0;
+    std::uint32_t stage0TransformFlags = 0;
+};
+
+// Notes every call, then hands it to the device's own rasteriser.
+class RecordingRasterizer : public d3d9::rasterizer {
+public:
+    explicit RecordingRasterizer(d3d9::rasterizer* next) : mNext(next) {}
+
+    void draw(const d3d9::draw_call& call) override
+    {
+        DrawnCall c;
+        c.type = call.type;
+        c.primitives = call.primitive_count;
+        c.fvf = call.fvf;
+        for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+            const std::uint8_t* p = call.vertices + static_cast<std::size_t>(i) * call.stride;
+            if (call.fvf == _D3DTLVERTEX::fvf && call.stride == sizeof(_D3DTLVERTEX)) {
+                _D3DTLVERTEX v;
+                std::memcpy(&v, p, sizeof v);
+                c.screenVertices.push_back(v);
+            } else if (call.fvf == _D3DVERTEX::fvf && call.stride == sizeof(_D3DVERTEX)) {
+                _D3DVERTEX v;
+                std::memcpy(&v, p, sizeof v);
+                c.vertices.push_back(v);
+            }
+        }
+        c.texture0 = call.state->textures[0];
+        c.target = call.render_target;
+        c.srcBlend = call.state->render[d3d9::rs_src_blend];
+        c.fillMode = call.state->render[d3d9::rs_fill_mode];
+        c.stage0TransformFlags = call.state->stage[0][d3d9::tss_texture_transform_flags];
+        calls.push_back(std::move(c));
+        if (mNext)
+            mNext->draw(call);
+    }
+
+    std::vector<DrawnCall> calls;
+
+private:
+    d3d9::rasterizer* mNext;
+};
+
+class D3dDrawTest : public d3di_test::D3diTest {
+protected:
+    void SetUp() override
+    {
+        D3diTest::SetUp();
+        Kiln::InstallD3DImages();
+    }
+
+    void TearDown() override
+    {
+        if (app && d3d && d3d->HasDevice())
+            Direct3DDevice().set_rasterizer(Direct3DDevice().default_rasterizer());
+        recorder.reset();
+        Kiln::SetScreenImageTest(nullptr);
+        Kiln::GetGraphicsParts().makeRenderTarget = {};
+        D3diTest::TearDown();
+    }
+
+    // The interface with the real screen image; calls are recorded.
+    Kiln::D3dScreenImage& StartScreen(int clientWidth = 160, int clientHeight = 120, int logicalWidth = 160,
+                                      int logicalHeight = 120)
+    {
+        Start(clientWidth, clientHeight, logicalWidth, logicalHeight);
+        EXPECT_TRUE(started);
+        recorder = std::make_unique<RecordingRasterizer>(Direct3DDevice().default_rasterizer());
+        Direct3DDevice().set_rasterizer(recorder.get());
+        return Screen();
+    }
+
+    Kiln::D3dScreenImage& Screen() { return *dynamic_cast<Kiln::D3dScreenImage*>(d3d->GetScreenImage()); }
+
+    std::vector<DrawnCall>& Calls() { return recorder->calls; }
+
+    // Ends the frame and presents; the presented back buffer.
+    d3d9::frame Present()
+    {
+        d3d->Flush();
+        return Direct3DDevice().last_presented();
+    }
+
+    // Fills the whole screen in one colour with a Graphics of its own.
+    void ClearScreen(const Kiln::Color& color)
+    {
+        Kiln::ImageGraphics g(d3d->GetScreenImage());
+        g.SetColor(color);
+        g.FillRect(0, 0, d3d->GetScreenImage()->GetWidth(), d3d->GetScreenImage()->GetHeight());
+    }
+
+    // An image whose left `split` columns are one colour and the rest
+    // another.
+    static std::unique_ptr<Kiln::MemoryImage> MakeSplitImage(int width, int height, int split, std::uint32_t left,
+                                                             std::uint32_t right)
+    {
+        auto image = std::make_unique<Kiln::MemoryImage>();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = x < split ? left : right;
+        image->SetBits(pixels.data(), width, height);
+        return image;
+    }
+
+    std::unique_ptr<RecordingRasterizer> recorder;
+};
+
+// An application whose ApplyCursor is the real one.
+class CursorApp : public apptest::TestApp {
+public:
+    void ApplyCursor() override
+    {
+        ++applies;
+        Kiln::ApplyAppCursor(*this);
+    }
+    int applies = 0;
+};
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kBlack = 0xFF000000;
+
+// A presented pixel without its (undefined) alpha byte.
+inline std::uint32_t Rgb(const d3d9::frame& f, int x, int y)
+{
+    return f.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) & 0x00FFFFFF;
+}
+
+} // namespace d3ddraw_test

@@ -1,0 +1,193 @@
+// The application drawing its scene into a real X window: a screenshot of
+// the window, taken from the X server, shows the scene as the device
+// presented it. Runs only where a display was provided for it
+// (ORVELLE_REAL_DISPLAY, set by the test that starts it under xvfb-run);
+// skipped in the headless run.
+
+#include "d3ddraw_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "framework/core/WidgetManager.h"
+
+// Last: the X headers define short macro names.
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace d3ddraw_test {
+namespace {
+
+// Pixels of a rectangle of the X screen, read through libX11 loaded at run
+// time (the test program does not link it).
+class XScreenshot {
+public:
+    XScreenshot()
+    {
+        mLibrary = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!mLibrary)
+            return;
+        mOpen = reinterpret_cast<Display* (*)(const char*)>(::dlsym(mLibrary, "XOpenDisplay"));
+        mClose = reinterpret_cast<int (*)(Display*)>(::dlsym(mLibrary, "XCloseDisplay"));
+        mRoot = reinterpret_cast<Window (*)(Display*)>(::dlsym(mLibrary, "XDefaultRootWindow"));
+        mSync = reinterpret_cast<int (*)(Display*, Bool)>(::dlsym(mLibrary, "XSync"));
+        mGetImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+            ::dlsym(mLibrary, "XGetImage"));
+        if (mOpen && mClose && mRoot && mSync && mGetImage)
+            mDisplay = mOpen(nullptr);
+    }
+    ~XScreenshot()
+    {
+        if (mDisplay)
+            mClose(mDisplay);
+        if (mLibrary)
+            ::dlclose(mLibrary);
+    }
+    XScreenshot(const XScreenshot&) = delete;
+    XScreenshot& operator=(const XScreenshot&) = delete;
+
+    bool Ready() const { return mDisplay != nullptr; }
+
+    // 0xRRGGBB pixels of the rectangle, row by row; empty on failure.
+    std::vector<std::uint32_t> Take(int x, int y, int width, int height)
+    {
+        std::vector<std::uint32_t> out;
+        if (!mDisplay)
+            return out;
+        mSync(mDisplay, False);
+        XImage* image = mGetImage(mDisplay, mRoot(mDisplay), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), ~0UL, ZPixmap);
+        if (!image)
+            return out;
+        out.reserve(static_cast<std::size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                out.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0x00FFFFFF);
+        XDestroyImage(image);
+        return out;
+    }
+
+private:
+    void* mLibrary = nullptr;
+    Display* (*mOpen)(const char*) = nullptr;
+    int (*mClose)(Display*) = nullptr;
+    Window (*mRoot)(Display*) = nullptr;
+    int (*mSync)(Display*, Bool) = nullptr;
+    XImage* (*mGetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Display* mDisplay = nullptr;
+};
+
+class SceneWidgetManager : public Kiln::WidgetManager {
+public:
+    explicit SceneWidgetManager(Kiln::KilnAppBase* owner) : WidgetManager(owner) {}
+
+    bool DrawScreen() override
+    {
+        std::unique_ptr<Kiln::Graphics> face = Kiln::MakeGraphics(screenImage);
+        if (Kiln::ImageGraphics* g = Kiln::ImageGraphics::Of(face.get()); g && scene)
+            scene(*g);
+        return true;
+    }
+
+    bool UpdateFrame() override
+    {
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+        return WidgetManager::UpdateFrame();
+    }
+
+    std::function<void(Kiln::ImageGraphics&)> scene;
+    std::function<void()> onUpdate;
+    int updates = 0;
+};
+
+class D3dRealWindow : public D3dDrawTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ORVELLE_REAL_DISPLAY"))
+            GTEST_SKIP() << "needs a real display (run under xvfb-run with ORVELLE_REAL_DISPLAY=1)";
+        D3dDrawTest::SetUp();
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        platform::set_display_override(0, 0, {});
+    }
+};
+
+TEST_F(D3dRealWindow, AScreenshotOfTheWindowShowsThePresentedScene)
+{
+    XScreenshot screenshot;
+    ASSERT_TRUE(screenshot.Ready()) << "no X display";
+
+    SceneWidgetManager* widgets = nullptr;
+    Kiln::GetAppParts().makeWidgetManager = [&widgets](Kiln::KilnAppBase& owner) {
+        auto w = std::make_unique<SceneWidgetManager>(&owner);
+        widgets = w.get();
+        return std::unique_ptr<Kiln::WidgetManager>(std::move(w));
+    };
+    auto owned = std::make_unique<CursorApp>();
+    CursorApp& a = *owned;
+    app = std::move(owned);
+    a.mCompanyName = "Studio";
+    a.mProductName = "Draw";
+    a.mWidth = 160;
+    a.mHeight = 120;
+    a.Init();
+    ASSERT_TRUE(a.mInitialized);
+    ASSERT_FALSE(platform::video_is_headless()) << "no X display";
+    d3d = Kiln::InterfaceOf(&a);
+    ASSERT_NE(d3d, nullptr);
+
+    std::shared_ptr<Kiln::MemoryImage> red = MakeImage(20, 20, kRed);
+    widgets->scene = [&](Kiln::ImageGraphics& g) {
+        g.SetColor(Kiln::Color(0, 0, 64));
+        g.FillRect(0, 0, 160, 120);
+        g.DrawImage(red.get(), 10, 10);
+        g.SetColor(Kiln::Color(0, 255, 0));
+        g.FillRect(60, 10, 30, 20);
+        g.SetColor(Kiln::Color(255, 255, 255));
+        g.FillRect(100, 70, 40, 30);
+    };
+
+    std::vector<std::uint32_t> shot;
+    std::vector<std::uint32_t> presented;
+    widgets->onUpdate = [&] {
+        if (widgets->updates == 10) {
+            // Give the X server time to show the last frame, then read it
+            // where the window's client area is.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            platform::point origin{0, 0};
+            platform::client_to_screen(a.mMainWindow.load(), origin);
+            shot = screenshot.Take(origin.x, origin.y, 160, 120);
+            const d3d9::frame f = Direct3DDevice().last_presented();
+            for (std::uint32_t p : f.pixels)
+                presented.push_back(p & 0x00FFFFFF);
+            platform::post_message(a.mMainWindow.load(), platform::WM_CLOSE, 0, 0);
+        }
+        if (widgets->updates > 1000)
+            a.Shutdown(); // never hang the test
+    };
+    a.Start();
+
+    ASSERT_EQ(shot.size(), 160u * 120u);
+    auto at = [&](int x, int y) { return shot[static_cast<std::size_t>(y) * 160 + x]; };
+    EXPECT_EQ(at(150, 110), 0x000040u);
+    EXPECT_EQ(at(12, 12), 0xFF0000u);
+    EXPECT_EQ(at(29, 29), 0xFF0000u);
+    EXPECT_EQ(at(30, 30), 0x000040u);
+    EXPECT_EQ(at(70, 15), 0x00FF00u);
+    EXPECT_EQ(at(120, 85), 0xFFFFFFu);
+    // The whole window matches the presented back buffer.
+    ASSERT_EQ(presented.size(), shot.size());
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+        different += shot[i] != presented[i] ? 1 : 0;
+    EXPECT_EQ(different, 0u);
+}
+
+} // namespace
+} // namespace d3ddraw_test
