@@ -191,6 +191,8 @@ void ImageGraphics::DrawRect(int x, int y, int width, int height)
         return;
     const IntRect outline(TruncToInt(static_cast<double>(mTransX) + x),
                           TruncToInt(static_cast<double>(mTransY) + y), AddSat(width, 1), AddSat(height, 1));
+    // A width or height of -1 leaves R empty; the image's outline would then
+    // reach outside it, so the clipped fills draw such a rectangle.
     if (outline.width > 0 && outline.height > 0 && Intersect(outline, mClipRect) == outline) {
         Dest()->OutlineRectangle(IntRect(outline.x, outline.y, width, height), mColor, mDrawMode);
         return;

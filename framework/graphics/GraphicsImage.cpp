@@ -369,13 +369,19 @@ void ImageGraphics::DrawImageBox(const IntRect& src, const IntRect& dest, Image*
     const int ch = src.height / 3;
     const int mw = src.width - 2 * cw;
     const int mh = src.height - 2 * ch;
-    const int right = AddSat(dest.x, dest.width - cw);
-    const int bottom = AddSat(dest.y, dest.height - ch);
+    const int right = Saturate(static_cast<std::int64_t>(dest.x) + dest.width - cw);
+    const int bottom = Saturate(static_cast<std::int64_t>(dest.y) + dest.height - ch);
+    // Source columns and rows of the pieces; out-of-range ones saturate and
+    // are then refused as outside the image.
+    const int srcMidX = AddSat(src.x, cw);
+    const int srcMidY = AddSat(src.y, ch);
+    const int srcEndX = AddSat(srcMidX, mw);
+    const int srcEndY = AddSat(srcMidY, mh);
 
     DrawImageSrcRect(image, dest.x, dest.y, IntRect(src.x, src.y, cw, ch));
-    DrawImageSrcRect(image, right, dest.y, IntRect(src.x + cw + mw, src.y, cw, ch));
-    DrawImageSrcRect(image, dest.x, bottom, IntRect(src.x, src.y + ch + mh, cw, ch));
-    DrawImageSrcRect(image, right, bottom, IntRect(src.x + cw + mw, src.y + ch + mh, cw, ch));
+    DrawImageSrcRect(image, right, dest.y, IntRect(srcEndX, src.y, cw, ch));
+    DrawImageSrcRect(image, dest.x, bottom, IntRect(src.x, srcEndY, cw, ch));
+    DrawImageSrcRect(image, right, bottom, IntRect(srcEndX, srcEndY, cw, ch));
 
     const std::int64_t innerWidth = static_cast<std::int64_t>(dest.width) - 2 * cw;
     const std::int64_t innerHeight = static_cast<std::int64_t>(dest.height) - 2 * ch;
@@ -411,8 +417,8 @@ void ImageGraphics::DrawImageBox(const IntRect& src, const IntRect& dest, Image*
         tiles(edges, true, left, mw, across, first, end);
         for (int k = first; k < end; ++k) {
             const int x = Saturate(static_cast<std::int64_t>(left) + static_cast<std::int64_t>(k) * mw);
-            edges.DrawImageSrcRect(image, x, dest.y, IntRect(src.x + cw, src.y, mw, ch));
-            edges.DrawImageSrcRect(image, x, bottom, IntRect(src.x + cw, src.y + ch + mh, mw, ch));
+            edges.DrawImageSrcRect(image, x, dest.y, IntRect(srcMidX, src.y, mw, ch));
+            edges.DrawImageSrcRect(image, x, bottom, IntRect(srcMidX, srcEndY, mw, ch));
         }
     }
     if (down > 0) {
@@ -421,8 +427,8 @@ void ImageGraphics::DrawImageBox(const IntRect& src, const IntRect& dest, Image*
         tiles(edges, false, top, mh, down, first, end);
         for (int k = first; k < end; ++k) {
             const int y = Saturate(static_cast<std::int64_t>(top) + static_cast<std::int64_t>(k) * mh);
-            edges.DrawImageSrcRect(image, dest.x, y, IntRect(src.x, src.y + ch, cw, mh));
-            edges.DrawImageSrcRect(image, right, y, IntRect(src.x + cw + mw, src.y + ch, cw, mh));
+            edges.DrawImageSrcRect(image, dest.x, y, IntRect(src.x, srcMidY, cw, mh));
+            edges.DrawImageSrcRect(image, right, y, IntRect(srcEndX, srcMidY, cw, mh));
         }
     }
     if (across > 0 && down > 0) {
@@ -434,7 +440,7 @@ void ImageGraphics::DrawImageBox(const IntRect& src, const IntRect& dest, Image*
             const int x = Saturate(static_cast<std::int64_t>(left) + static_cast<std::int64_t>(i) * mw);
             for (int j = rowFirst; j < rowEnd; ++j) {
                 const int y = Saturate(static_cast<std::int64_t>(top) + static_cast<std::int64_t>(j) * mh);
-                centre.DrawImageSrcRect(image, x, y, IntRect(src.x + cw, src.y + ch, mw, mh));
+                centre.DrawImageSrcRect(image, x, y, IntRect(srcMidX, srcMidY, mw, mh));
             }
         }
     }

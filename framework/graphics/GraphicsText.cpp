@@ -150,7 +150,7 @@ int ImageGraphics::WrapString(const IntRect& rect, const std::wstring& text, int
 
     const int size = static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
     const int limit = length < 0 ? size : std::min(length, size);
-    int yOffset = font.GetAscent() - font.GetAscentPadding();
+    int yOffset = graphics_math::Saturate(static_cast<std::int64_t>(font.GetAscent()) - font.GetAscentPadding());
     if (lineSpacing == -1)
         lineSpacing = font.GetLineSpacing();
 
@@ -189,7 +189,8 @@ int ImageGraphics::WrapString(const IntRect& rect, const std::wstring& text, int
         advance = AddSat(advance, font.CharWidthKern(c, previous));
         previous = c;
 
-        if (advance <= rect.width) {
+        // A line feed always breaks, also when rect.width + 1 saturates.
+        if (c != L'\n' && advance <= rect.width) {
             ++i;
             continue;
         }
@@ -250,7 +251,7 @@ int ImageGraphics::WrapString(const IntRect& rect, const std::wstring& text, int
     mColor = savedColor;
     if (widestLine)
         *widestLine = widest;
-    return AddSat(yOffset - lineSpacing, font.GetDescent());
+    return graphics_math::Saturate(static_cast<std::int64_t>(yOffset) - lineSpacing + font.GetDescent());
 }
 
 int ImageGraphics::MeasureWrappedHeight(int width, const std::wstring& text, int lineSpacing, int* widestLine)

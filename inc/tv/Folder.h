@@ -52,8 +52,8 @@ std::size_t current_folder(char* buffer, std::size_t size = max_path);
 
 // Walks the entries of a folder that match a wildcard pattern such as
 // "dir/*.*". Matching ignores case; "*" matches any run of characters, "?"
-// one character, and a pattern ending in ".*" also matches names without a
-// dot. "." and ".." are folders like any other.
+// one character, and a closing ".*" may also match nothing at the end of
+// the name ("x.*" matches x). "." and ".." are folders like any other.
 class FileFinder {
 public:
   // Filter bits.

@@ -116,6 +116,8 @@ public:
   // Points the handle at p. Assigning the object already held changes
   // nothing, whatever block is given. Otherwise the handle lets go of its
   // object; then it shares refs when given, or makes a new block owning p.
+  // The new block is counted before the old one is let go, so passing the
+  // block the handle already holds never frees it on the way.
   void assign(T* p, PtrRefs* refs) {
     if (p == obj_) return;
     if (!p) {
@@ -130,10 +132,10 @@ public:
         throw;
       }
     }
+    refs->add_ref();
     reset();
     obj_ = p;
     refs_ = refs;
-    refs_->add_ref();
   }
 
   // Gives back one use and one hold; both pointers become null.

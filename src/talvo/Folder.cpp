@@ -163,10 +163,10 @@ std::size_t current_folder(char* buffer, std::size_t size) {
 
 bool wildcard_match(const std::string& pattern, const std::string& name) {
   if (glob_match(pattern, name)) return true;
-  // "x.*" also matches x without any extension, so "*.*" matches every name.
+  // A closing ".*" may also match nothing at the end of the name: "x.*"
+  // matches x, "a.b.*" matches a.b, and "*.*" matches every name.
   const std::string_view p(pattern);
-  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" && name.find('.') == std::string::npos &&
-         glob_match(p.substr(0, p.size() - 2), name);
+  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" && glob_match(p.substr(0, p.size() - 2), name);
 }
 
 FileFinder::FileFinder(std::string pattern, int filter) : pattern_(std::move(pattern)), filter_(filter) {

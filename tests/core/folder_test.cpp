@@ -236,6 +236,8 @@ TEST(FolderWildcards, WindowsRules) {
       {"?.txt", "b.txt", true},    {"readme.*", "README", true},  {"readme.*", "readme.md", true},
       {"read*me", "readme", true}, {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYc_", false},
       {"name", "NAME", true},      {"name", "names", false},      {"", "", true},
+      {"a.b.*", "a.b", true},      {"*.txt.*", "a.txt", true},    {"*.txt.*", "a.bin", false},
+      {"readme.*", "readm", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(talvo::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;

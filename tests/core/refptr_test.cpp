@@ -97,6 +97,24 @@ TEST(RefPtr, AssignWithBlockAddsOneToBothCounts) {
   EXPECT_EQ(block.destroyed, 1);
 }
 
+TEST(RefPtr, AssigningOtherObjectWithHeldBlockKeepsBlock) {
+  int deletions = 0;
+  Tracked first(&deletions);
+  Tracked second(&deletions);
+  CountingRefs block(0, 0);
+  talvo::RefPtr<Tracked> handle(&first, &block);
+  handle.assign(&second, &block);
+  EXPECT_EQ(handle.get(), &second);
+  EXPECT_EQ(handle.refs(), &block);
+  EXPECT_EQ(block.use_count, 1);
+  EXPECT_EQ(block.hold_count, 1);
+  EXPECT_EQ(block.disposed, 0);
+  EXPECT_EQ(block.destroyed, 0);
+  handle.reset();
+  EXPECT_EQ(block.disposed, 1);
+  EXPECT_EQ(block.destroyed, 1);
+}
+
 TEST(RefPtr, AssigningOtherObjectReleasesPrevious) {
   int deletions = 0;
   talvo::RefPtr<Tracked> handle(new Tracked(&deletions));

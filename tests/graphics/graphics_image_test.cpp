@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,6 +324,18 @@ TEST_F(GraphicsImageTest, BoxesKeepCornersAndTileEdgesAndCentre)
     g.DrawImageBox(IntRect(0, 0, 0, 30), IntRect(0, 0, 100, 40), box.get());
     g.DrawImageBox(IntRect(0, 0, 100, 40), nullptr);
     EXPECT_TRUE(dest.calls.empty());
+}
+
+TEST_F(GraphicsImageTest, BoxesWithPiecesBeyondTheIntegerRangeDrawNothingOfThem)
+{
+    auto box = std::make_shared<SizedImage>(31, 30);
+    dest.names[box.get()] = "box";
+    const int big = std::numeric_limits<int>::max() - 5;
+    g.DrawImageBox(IntRect(big, big, 31, 30), IntRect(0, 0, 100, 40), box.get());
+    const int small = std::numeric_limits<int>::min() + 3;
+    g.DrawImageBox(IntRect(0, 0, 31, 30), IntRect(0, 0, small, small), box.get());
+    // Only the top-left corner of the second box lies in the destination.
+    EXPECT_EQ(dest.calls, Calls({"BltImage box at 0,0 src(0,0,10,10) " + kWhite + " m0"}));
 }
 
 TEST_F(GraphicsImageTest, HugeBoxesOnlyVisitTheVisibleTiles)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,17 @@ TEST_F(GraphicsTextTest, LineFeedsBreakWithoutSkippingTheSpacesAfterThem)
     int last = 7;
     EXPECT_EQ(g.DrawWrappedString(IntRect(0, 0, 100, 100), L"ab\n", -1, -1, nullptr, -1, &last), 28);
     EXPECT_EQ(last, 0);
+}
+
+TEST_F(GraphicsTextTest, LineFeedsBreakAlsoInTheWidestRectangle)
+{
+    // rect.width + 1 cannot exceed the largest width: the line feed must
+    // still break, and measuring must agree.
+    const int widest = std::numeric_limits<int>::max();
+    EXPECT_EQ(g.DrawWrappedString(IntRect(0, 0, widest, 100), L"ab\ncd"), 10 + 2 * 15 - 15 + 3);
+    EXPECT_EQ(Drawn(), (Texts{L"ab", L"cd"}));
+    EXPECT_EQ(g.MeasureWrappedHeight(widest, L"ab\ncd"), 28);
+    EXPECT_EQ(g.MeasureWrappedHeight(widest, L"ab\n"), 28);
 }
 
 TEST_F(GraphicsTextTest, LastWidthContinuesALineAndReportsTheLastOne)
