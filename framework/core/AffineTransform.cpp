@@ -109,7 +109,9 @@ void AffineTransform::Rotate(float angle)
         mMatrix.Rotate(angle);
         return;
     }
-    if (mHasScale) {
+    // A held scale, or a translation already applied after the rotation
+    // (which the rotation must turn too), needs the full matrix.
+    if (mHasScale || mTx2 != 0 || mTy2 != 0) {
         mMatrixMode = true;
         RebuildMatrix();
         mMatrix.Rotate(angle);
@@ -122,8 +124,10 @@ void AffineTransform::Rotate(float angle)
 
 void AffineTransform::Scale(float x, float y)
 {
-    const bool parametric = !mMatrixMode && !mHasRotation && mTx1 == 0 && mTy1 == 0 && y >= 0 &&
-                            (x >= 0 || mSx * x == -1.0f);
+    // The parametric form cannot scale a translation that is already applied
+    // after the scale, so one of those also takes the matrix.
+    const bool parametric = !mMatrixMode && !mHasRotation && mTx1 == 0 && mTy1 == 0 && mTx2 == 0 && mTy2 == 0 &&
+                            y >= 0 && (x >= 0 || mSx * x == -1.0f);
     if (parametric) {
         mSx *= x;
         mSy *= y;

@@ -220,6 +220,7 @@ void KilnAppBase::Init()
         if (!LoadDemoFile(message)) {
             mPlaying = false;
             ShowFatalError(message);
+            // A replay that cannot run must not look like a successful one.
             exit_process(1);
         }
     }

@@ -429,13 +429,8 @@ lresult_t KilnAppBase::WindowProc(hwnd w, std::uint32_t m, wparam_t p, lparam_t 
 
             const auto& queue = app->mDeferredMessages;
             auto anyQueued = [&queue](auto test) { return std::any_of(queue.begin(), queue.end(), test); };
-            bool queued = false;
             if (anyQueued([](const QueuedMessage& q) { return q.message == WM_CLOSE; })) {
-                // Nothing is queued behind a close. A second close is
-                // swallowed, so the window is not destroyed under the
-                // application while it shuts down.
-                if (m == WM_CLOSE)
-                    return 0;
+                // Nothing is queued behind a close.
             } else if (m == WM_TIMER && !queue.empty() && queue.back().message == WM_TIMER) {
                 // One timer tick waiting is enough.
             } else if ((m == WM_SYSCOLORCHANGE || m == WM_DISPLAYCHANGE) &&
@@ -445,16 +440,16 @@ lresult_t KilnAppBase::WindowProc(hwnd w, std::uint32_t m, wparam_t p, lparam_t 
                 // Already waiting.
             } else {
                 app->QueueMessage(w, m, p, l);
-                queued = true;
             }
 
-            if (queued) {
-                if (m == WM_SYSKEYDOWN && p != static_cast<wparam_t>(VK_F4))
-                    return 0;
-                if (m == WM_CLOSE) {
-                    app->OnCloseRequest();
-                    return 0;
-                }
+            // Queued or not: Alt with any key but F4 does nothing else, and a
+            // close never reaches the default procedure (which would destroy
+            // the window under the application).
+            if (m == WM_SYSKEYDOWN && p != static_cast<wparam_t>(VK_F4))
+                return 0;
+            if (m == WM_CLOSE) {
+                app->OnCloseRequest();
+                return 0;
             }
         }
     }

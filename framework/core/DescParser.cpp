@@ -220,7 +220,12 @@ bool DescParserW::ParseCommand(const std::wstring& text)
 bool DescParserW::SplitToList(const std::wstring& text, ListDataElement& list, bool expectListEnd, int* position)
 {
     int local = 0;
-    int& pos = position ? *position : local;
+    return SplitToListAt(text, list, expectListEnd, position ? *position : local, 0);
+}
+
+bool DescParserW::SplitToListAt(const std::wstring& text, ListDataElement& list, bool expectListEnd, int& pos,
+                                int depth)
+{
     SingleDataElementW* token = nullptr;
     bool inSingle = false;
     bool inDouble = false;
@@ -258,8 +263,14 @@ bool DescParserW::SplitToList(const std::wstring& text, ListDataElement& list, b
                     ReportError(L"Unexpected List Start");
                     return false;
                 }
+                // Bounded, so a hostile file cannot exhaust the stack here or
+                // in the recursive walks over the tree.
+                if (depth >= kMaxListDepth) {
+                    ReportError(L"List Nesting Too Deep");
+                    return false;
+                }
                 auto* sub = static_cast<ListDataElement*>(list.Append(std::make_unique<ListDataElement>()));
-                if (!SplitToList(text, *sub, true, &pos))
+                if (!SplitToListAt(text, *sub, true, pos, depth + 1))
                     return false;
                 continue;
             }

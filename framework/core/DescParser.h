@@ -83,7 +83,9 @@ public:
     // Tokenises one command and executes it.
     bool ParseCommand(const std::wstring& text);
     // Splits text from *position (0 when null) into tokens and nested lists.
+    // Lists nest at most kMaxListDepth deep ("List Nesting Too Deep").
     bool SplitToList(const std::wstring& text, ListDataElement& list, bool expectListEnd, int* position);
+    static constexpr int kMaxListDepth = 256;
     // Strips quotes, keeps literals and replaces names by duplicates of their
     // definitions, recursively.
     bool ResolveValues(const ListDataElement& source, ListDataElement& values);
@@ -126,6 +128,7 @@ public:
 
 private:
     bool ReadCommands(const std::wstring& chars);
+    bool SplitToListAt(const std::wstring& text, ListDataElement& list, bool expectListEnd, int& pos, int depth);
     bool ReportUndefined(const std::wstring& name);
 };
 

@@ -5,6 +5,8 @@
 #include "platform/posix/file.h"
 #include "tv/Text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +131,106 @@ void AppendNumber(std::basic_string<CharT>& out, const std::string& piece, T val
     AppendAscii(out, heap.data(), static_cast<std::size_t>(n));
 }
 
+// The digits of one floating conversion in the "C" locale.
+template <typename F>
+std::string FloatChars(F value, std::chars_format format, int precision)
+{
+    std::string buffer(64, '\0');
+    for (;;) {
+        const std::to_chars_result r =
+            precision < 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format)
+                          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+        if (r.ec == std::errc()) {
+            buffer.resize(static_cast<std::size_t>(r.ptr - buffer.data()));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Puts a '.' after the leading digits when there is none ('#' flag).
+void ForcePoint(std::string& body)
+{
+    if (body.find('.') != std::string::npos)
+        return;
+    const std::size_t exponent = body.find_first_of("ep");
+    body.insert(exponent == std::string::npos ? body.size() : exponent, 1, '.');
+}
+
+// %f %e %g %a with printf's flags, width and precision, always with the "C"
+// locale's decimal point and never grouped, whatever the process locale.
+template <typename CharT, typename F>
+void AppendFloat(std::basic_string<CharT>& out, const std::string& flags, int width, int precision, char conversion,
+                 F value)
+{
+    const bool upper = conversion >= 'A' && conversion <= 'Z';
+    const char kind = upper ? static_cast<char>(conversion - 'A' + 'a') : conversion;
+    const bool alternate = flags.find('#') != std::string::npos;
+    const bool negative = std::signbit(value);
+    const F magnitude = negative ? -value : value;
+
+    std::string prefix;
+    std::string body;
+    const bool finite = std::isfinite(value);
+    if (!finite) {
+        body = std::isnan(value) ? "nan" : "inf";
+    } else if (kind == 'f') {
+        body = FloatChars(magnitude, std::chars_format::fixed, precision < 0 ? 6 : precision);
+    } else if (kind == 'e') {
+        body = FloatChars(magnitude, std::chars_format::scientific, precision < 0 ? 6 : precision);
+    } else if (kind == 'a') {
+        prefix = "0x";
+        body = FloatChars(magnitude, std::chars_format::hex, precision);
+    } else {
+        // %g: scientific when the exponent is below -4 or not below the
+        // precision, else fixed; trailing zeros go unless '#' is given.
+        const int significant = precision < 0 ? 6 : (precision == 0 ? 1 : precision);
+        body = FloatChars(magnitude, std::chars_format::scientific, significant - 1);
+        const std::size_t e = body.find('e');
+        int exponent = 0;
+        std::from_chars(body.data() + e + (body[e + 1] == '+' ? 2 : 1), body.data() + body.size(), exponent);
+        if (exponent >= -4 && exponent < significant)
+            body = FloatChars(magnitude, std::chars_format::fixed, significant - 1 - exponent);
+        if (!alternate) {
+            const std::size_t end = body.find('e') == std::string::npos ? body.size() : body.find('e');
+            std::size_t cut = end;
+            if (body.find('.') < end) {
+                while (body[cut - 1] == '0')
+                    --cut;
+                if (body[cut - 1] == '.')
+                    --cut;
+            }
+            body.erase(cut, end - cut);
+        }
+    }
+    if (alternate && finite)
+        ForcePoint(body);
+
+    std::string sign;
+    if (negative)
+        sign = "-";
+    else if (flags.find('+') != std::string::npos)
+        sign = "+";
+    else if (flags.find(' ') != std::string::npos)
+        sign = " ";
+
+    const std::size_t length = sign.size() + prefix.size() + body.size();
+    const std::size_t pad =
+        width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+    std::string text;
+    if (flags.find('-') != std::string::npos)
+        text = sign + prefix + body + std::string(pad, ' ');
+    else if (flags.find('0') != std::string::npos && finite)
+        text = sign + prefix + std::string(pad, '0') + body;
+    else
+        text = std::string(pad, ' ') + sign + prefix + body;
+    if (upper)
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    AppendAscii(out, text.data(), text.size());
+}
+
 template <typename CharT>
 void AppendPadded(std::basic_string<CharT>& out, const std::basic_string<CharT>& text, int width, bool left)
 {
@@ -170,11 +272,12 @@ std::basic_string<wchar_t> ConvertText(const std::string& text, wchar_t*)
     return StringToWString(text);
 }
 
-// printf over a va_list. Numbers go through the C library conversion by
-// conversion; texts and characters are converted here (narrow text widens
-// byte for byte, wide text narrows to code page 1251), so the result never
-// depends on the process locale's character set. "%n" writes nothing;
-// positional arguments are not supported and are copied as written.
+// printf over a va_list. Integers go through the C library conversion by
+// conversion, floating numbers through std::to_chars; texts and characters
+// are converted here (narrow text widens byte for byte, wide text narrows to
+// code page 1251), so the result never depends on the process locale. "%n"
+// writes nothing; positional arguments are not supported and are copied as
+// written.
 template <typename CharT>
 std::basic_string<CharT> FormatImpl(const CharT* format, va_list args)
 {
@@ -234,7 +337,11 @@ std::basic_string<CharT> FormatImpl(const CharT* format, va_list args)
         if (conversion)
             ++p;
 
-        std::string piece = "%" + flags;
+        // "'" groups digits only outside the "C" locale: never passed on.
+        std::string piece = "%";
+        for (char f : flags)
+            if (f != '\'')
+                piece.push_back(f);
         if (width >= 0)
             piece += std::to_string(width);
         if (precision >= 0)
@@ -291,14 +398,10 @@ std::basic_string<CharT> FormatImpl(const CharT* format, va_list args)
         case CharT('G'):
         case CharT('a'):
         case CharT('A'):
-            if (length == "L") {
-                piece += "L";
-                piece.push_back(static_cast<char>(conversion));
-                AppendNumber(out, piece, reader.Next<long double>());
-            } else {
-                piece.push_back(static_cast<char>(conversion));
-                AppendNumber(out, piece, reader.Next<double>());
-            }
+            if (length == "L")
+                AppendFloat(out, flags, width, precision, static_cast<char>(conversion), reader.Next<long double>());
+            else
+                AppendFloat(out, flags, width, precision, static_cast<char>(conversion), reader.Next<double>());
             break;
         case CharT('p'):
             piece += "p";

@@ -120,6 +120,36 @@ TEST(AffineTransform, RotationAfterScaleSwitchesToMatrix)
     ExpectMatrix(t.GetMatrix(), Matrix3::RotationMatrix(0.3f).Multiply(Matrix3::ScaleMatrix(2, 2)));
 }
 
+// A rotation or scale after a translation that already follows the first
+// rotation or scale turns or scales that translation too, as the matrix
+// operations do.
+TEST(AffineTransform, LaterOperationsApplyToTheTranslationAfter)
+{
+    AffineTransform scaled;
+    scaled.Scale(2, 2);
+    scaled.Translate(10, 0);
+    scaled.Scale(3, 3);
+    EXPECT_TRUE(scaled.mMatrixMode);
+    ExpectMatrix(scaled.GetMatrix(), Matrix3(6, 0, 30, 0, 6, 0, 0, 0, 1));
+
+    AffineTransform turned;
+    turned.Rotate(0.5f);
+    turned.Translate(3, 4);
+    turned.Rotate(0.25f);
+    EXPECT_TRUE(turned.mMatrixMode);
+    Matrix3 expected = Matrix3::RotationMatrix(0.5f);
+    expected.Translate(3, 4);
+    expected.Rotate(0.25f);
+    ExpectMatrix(turned.GetMatrix(), expected);
+
+    // Without a translation after, both stay parametric.
+    AffineTransform plain;
+    plain.Translate(1, 1);
+    plain.Rotate(0.5f);
+    plain.Rotate(0.25f);
+    EXPECT_FALSE(plain.mMatrixMode);
+}
+
 TEST(AffineTransform, NegativeVerticalScaleUsesMatrix)
 {
     AffineTransform t;

@@ -204,6 +204,42 @@ TEST_F(MainLoop, DrawPresentsEveryTimeButNeverWhileDrawingOrShutDown)
     EXPECT_EQ(parts.d3d3->presents, 2);
 }
 
+TEST_F(MainLoop, UndrawnFramesArePresentedOncePerSecond)
+{
+    // The last present time starts at construction.
+    parts.widgets->drawResult = false;
+
+    struct Case {
+        std::uint64_t wait;
+        bool cursorChanged;
+        bool presents;
+    };
+    const Case table[] = {
+        {999, false, false},
+        {1, false, true}, // 1000 ms since construction
+        {10, false, false},
+        {0, true, true},  // a changed custom cursor forces it
+        {0, false, false},
+    };
+    int expected = 0;
+    for (const Case& c : table) {
+        clock.advance_ms(c.wait);
+        app->mCustomCursorChanged = c.cursorChanged;
+        app->mUpdatedSinceDraw = true;
+        EXPECT_EQ(app->DrawDirtyStuff(), c.presents) << c.wait;
+        expected += c.presents ? 1 : 0;
+        EXPECT_EQ(parts.d3d3->presents, expected) << c.wait;
+        EXPECT_FALSE(app->mUpdatedSinceDraw);
+    }
+
+    // Never before the end of the last present.
+    parts.widgets->drawResult = true;
+    app->mEndOfLastPresent = platform::time_get_time() + 5;
+    EXPECT_FALSE(app->DrawDirtyStuff());
+    clock.advance_ms(5);
+    EXPECT_TRUE(app->DrawDirtyStuff());
+}
+
 TEST_F(MainLoop, UpdateAppReturnsOnceAnUpdateRan)
 {
     app->mPendingTime = 1000.0;

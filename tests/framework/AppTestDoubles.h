@@ -99,7 +99,7 @@ public:
     bool DrawScreen() override
     {
         ++draws;
-        return true;
+        return drawResult;
     }
     void InvalidateAll() override { ++invalidations; }
     void SysColorsChangedTree() override { ++colourChanges; }
@@ -120,6 +120,7 @@ public:
     std::vector<int> wheels, keysDown, keysUp;
     std::vector<wchar_t> chars;
     int leftWindow = 0, releasedCaptures = 0, updates = 0, draws = 0, invalidations = 0, colourChanges = 0;
+    bool drawResult = true; // what DrawScreen reports
     std::function<void()> onUpdate;
 };
 

@@ -240,10 +240,14 @@ TEST_F(AppWindow, NothingIsQueuedBehindAClose)
     EXPECT_EQ(send_message(main, WM_CLOSE, 0, 0), 0);
     EXPECT_EQ(Count("OnCloseRequest"), 1);
     send_message(main, WM_KEYDOWN, 'A', 0);
-    send_message(main, WM_CLOSE, 0, 0); // a second close does not destroy the window
+    // A second close is not queued and does not destroy the window, but the
+    // application still hears of it; so does Alt+F4 after the close.
+    send_message(main, WM_CLOSE, 0, 0);
+    send_message(main, WM_SYSKEYDOWN, VK_F4, static_cast<lparam_t>(1 << 29));
+    EXPECT_EQ(send_message(main, WM_SYSKEYDOWN, 'X', static_cast<lparam_t>(1 << 29)), 0);
     EXPECT_EQ(app->mDeferredMessages.size(), 1u);
     EXPECT_TRUE(is_window(main));
-    EXPECT_EQ(Count("OnCloseRequest"), 1);
+    EXPECT_EQ(Count("OnCloseRequest"), 3);
 }
 
 TEST_F(AppWindow, ColourAndDisplayChangesWaitOnce)

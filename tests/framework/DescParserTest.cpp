@@ -130,6 +130,17 @@ TEST_F(DescParserTest, SplitErrors)
     EXPECT_TRUE(parser.commands.empty());
 }
 
+TEST_F(DescParserTest, HostileNestingFailsInsteadOfExhaustingTheStack)
+{
+    EXPECT_FALSE(Load("A " + std::string(1000000, '(')));
+    EXPECT_EQ(parser.mError, L"List Nesting Too Deep");
+    EXPECT_TRUE(parser.commands.empty());
+
+    const int depth = Kiln::DescParserW::kMaxListDepth;
+    EXPECT_TRUE(Load("A " + std::string(depth, '(') + "x" + std::string(depth, ')')));
+    EXPECT_EQ(parser.commands.size(), 1u);
+}
+
 TEST_F(DescParserTest, TokensKeepQuotesAndEscapes)
 {
     ListDataElement list;

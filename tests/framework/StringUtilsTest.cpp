@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -94,6 +95,29 @@ TEST(FormatString, FlagsWidthsAndLengths)
     int written = 0;
     EXPECT_EQ(Kiln::FormatString("a%nb", &written), "ab");
     EXPECT_EQ(written, 0); // never written through
+}
+
+TEST(FormatString, FloatingConversionsInTheCLocale)
+{
+    struct Case {
+        std::string got;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Kiln::FormatString("%f|%.0f|%#.0f|%.3f", 1.5, 2.5, 3.0, -0.0005), "1.500000|2|3.|-0.001"},
+        {Kiln::FormatString("%+08.2f|%-8.1f|% f|%08.3e", 3.14159, -2.0, 1.0, 12345.678),
+         "+0003.14|-2.0    | 1.000000|1.235e+04"},
+        {Kiln::FormatString("%g|%g|%g|%g|%.3g|%#g", 100000.0, 1000000.0, 0.0001, 0.00001, 3.14159, 1.5),
+         "100000|1e+06|0.0001|1e-05|3.14|1.50000"},
+        {Kiln::FormatString("%G|%.0g|%E|%a|%A", 1e-10, 0.5, 1.0, 1.0, -1.5), "1E-10|0.5|1.000000E+00|0x1p+0|-0X1.8P+0"},
+        {Kiln::FormatString("%5.1f|%f|%F|%06f|%-5f|", -0.0, HUGE_VAL, -HUGE_VAL, HUGE_VAL, std::nan("")),
+         " -0.0|inf|-INF|   inf|nan  |"},
+        {Kiln::FormatString("%.2Lf|%Lg|%'.1f|%'d", 2.345L, 1e30L, 1234567.25, 1234567), "2.35|1e+30|1234567.2|1234567"},
+        {Kiln::FormatString("%.1f", 1e300).substr(0, 5), "10000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+    EXPECT_EQ(Kiln::FormatWString(L"%.2f|%g|%e", 0.125, 2.5e-7, -1.0), L"0.12|2.5e-07|-1.000000e+00");
 }
 
 TEST(GroupThousands, Cases)

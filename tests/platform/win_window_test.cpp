@@ -39,6 +39,10 @@ TEST(WinConstants, RecordedNumbersHaveThePlatformValues)
         {WM_MOUSEHOVER, 0x02A1},  {WM_MOUSELEAVE, 0x02A3},    {VK_RETURN, 0x0D},
         {VK_CONTROL, 0x11},       {VK_MENU, 0x12},            {VK_F4, 0x73},
         {VK_OEM_3, 0xC0},         {SC_SCREENSAVE, 0xF140},    {SC_MONITORPOWER, 0xF170},
+        {WM_LBUTTONDOWN, 0x0201}, {WM_LBUTTONUP, 0x0202},     {WM_RBUTTONDOWN, 0x0204},
+        {WM_RBUTTONDBLCLK, 0x0206}, {WM_MBUTTONDOWN, 0x0207}, {WM_SYSCOLORCHANGE, 0x0015},
+        {WM_DISPLAYCHANGE, 0x007E}, {SIZE_MINIMIZED, 1},      {SIZE_MAXIMIZED, 2},
+        {VK_SHIFT, 0x10},         {VK_F10, 0x79},             {SW_SHOWMINIMIZED, 2},
     };
     for (const auto& [value, expected] : table)
         EXPECT_EQ(value, expected);
