@@ -246,7 +246,7 @@ bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert
             out.specular = pack(a.specular);
         else
             for (int k = 0; k < 4; ++k)
-                out.spec[k] = attr(a.specular[k], b.specular[k], c.specular[k]);
+                out.spc[k] = attr(a.specular[k], b.specular[k], c.specular[k]);
     }
     if (cfg.fog) {
         out.const_fog = a.fog == b.fog && a.fog == c.fog;

@@ -137,7 +137,7 @@ struct prim {
     plane dif[4];
     bool const_specular = true;
     std::uint32_t specular = 0;
-    plane spec[4];
+    plane spc[4];
     bool const_fog = true;
     std::uint32_t fog = 255;
     plane fogp;

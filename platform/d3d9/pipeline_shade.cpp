@@ -425,7 +425,7 @@ void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::in
         if (p.const_specular) {
             s.specular = value(p.specular);
         } else {
-            interpolate_color(p, p.spec, buf, y, x, n, buf.specular);
+            interpolate_color(p, p.spc, buf, y, x, n, buf.specular);
             s.specular = run(buf.specular);
         }
     }
