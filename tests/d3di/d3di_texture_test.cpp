@@ -343,6 +343,35 @@ TEST_F(ImageTextures, ARenderTargetIsOneTextureOutsideTheImageSet)
     EXPECT_EQ(target->release(), 0u);
 }
 
+TEST_F(ImageTextures, ReleasedTexturesHoldNoPieceForAnyPoint)
+{
+    StartOn(true);
+    auto image = MakeImage(640, 480, 0xFF204060u);
+    ASSERT_TRUE(d3d->CreateImageTexture(image.get()));
+    Kiln::TextureData& data = *Data(*image);
+    data.ReleaseTextures();
+    EXPECT_TRUE(data.GetPieces().empty());
+    EXPECT_EQ(data.GetTextureMemory(), 0);
+    int w = 10, h = 10;
+    float u0, v0, u1, v1;
+    EXPECT_EQ(data.GetTexture(600, 100, w, h, u0, v0, u1, v1), nullptr);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+}
+
+TEST_F(ImageTextures, ACopyNeverWritesPastTheRowsOfTheTexture)
+{
+    StartOn(false);
+    auto image = MakeImage(8, 8, 0x80112233u);
+    // A 16-bit texture handed a 32-bit format: each row stops at its pitch.
+    d3d9::texture* t = d3d->GetDevice().create_direct3d_texture(std::nothrow, 4, 4, d3d9::fmt_r5g6b5, 1, 0,
+                                                               d3d9::pool_managed);
+    ASSERT_NE(t, nullptr);
+    Kiln::CopyImageToTexture(t, image.get(), 0, 0, 4, 4, Kiln::kTextureFormatA8R8G8B8);
+    EXPECT_EQ(Texel16(t, 0, 3), 0x2233u);
+    t->release();
+}
+
 TEST_F(ImageTextures, AnEmptyImageHasNoUsableTextures)
 {
     StartOn(false);

@@ -181,6 +181,9 @@ void CopyImageToTexture(d3d9::texture* texture, MemoryImage* image, int x, int y
         textureWidth = std::min(textureWidth, static_cast<int>(desc.width));
         textureHeight = std::min(textureHeight, static_cast<int>(desc.height));
     }
+    // Nor past a row's pitch, whatever format was asked for.
+    if (const int texel = TextureFormatBytes(format); texel > 0)
+        textureWidth = std::min(textureWidth, std::max(locked.pitch, 0) / texel);
 
     const int width = image->GetWidth();
     const int cw = std::min(width - x, textureWidth);
@@ -322,12 +325,14 @@ d3d9::texture* TextureData::GetTexture(int x, int y, int& width, int& height, fl
     }
     const int column = x / mPieceWidth;
     const int row = y / mPieceHeight;
-    if (column >= mColumns || row >= mRows) {
+    const std::size_t index =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column);
+    // Released pieces leave the grid size behind: no piece, no texture.
+    if (column >= mColumns || row >= mRows || index >= mPieces.size()) {
         width = height = 0;
         return nullptr;
     }
-    const TextureDataPiece& piece =
-        mPieces[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
+    const TextureDataPiece& piece = mPieces[index];
     const int localX = x % mPieceWidth;
     const int localY = y % mPieceHeight;
     width = std::min(localX + width, piece.textureWidth) - localX;
