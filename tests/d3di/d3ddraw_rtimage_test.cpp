@@ -126,6 +126,21 @@ TEST_F(D3dRTImage, PixelsAreReadBackOncePerChange)
     EXPECT_EQ(Journal().count("get_render_target_data"), 2u);
 }
 
+TEST_F(D3dRTImage, LocksAreReadOnlyViewsOfTheTexture)
+{
+    Kiln::RTImage image;
+    image.Create(8, 8);
+    Fill(image, Kiln::IntRect(0, 0, 8, 8), Kiln::Color(255, 0, 0));
+    {
+        // A lock asked for writing still only shows the texture's pixels.
+        Kiln::Image::Lock lock(&image, Kiln::IntRect(0, 0, 8, 8), 0);
+        ASSERT_NE(lock.mBits, nullptr);
+        lock.mBits[1 * (lock.mPitch / 4) + 1] = 0xFF0000FFu;
+    }
+    EXPECT_EQ(image.ReadPixel(1, 1), Kiln::Color(255, 0, 0, 255));
+    EXPECT_EQ(image.GetBits()[1 * 8 + 1], 0xFFFF0000u);
+}
+
 TEST_F(D3dRTImage, AfterDeviceLossTheImageIsUnusableUntilItsNextPass)
 {
     Kiln::RTImage image;

@@ -4,7 +4,9 @@
 
 #include "d3ddraw_fixture.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace d3ddraw_test {
 namespace {
@@ -119,6 +121,21 @@ TEST_F(D3dTriangles, TrianglesAcrossPiecesAreSplitAndDrawnWithEachPiecesTexture)
     const std::vector<DrawnCall> lists = TriangleLists();
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_NE(lists[0].texture0, lists[1].texture0);
+    // u 200/300 .. 1 is 0.78125 .. 1.171875 pieces: the first piece from
+    // 0.78125 to its edge, the last one (64 texels, 44 used) from 0 to 44/64.
+    const auto range = [](const DrawnCall& c) {
+        float lo = 10.0f;
+        float hi = -10.0f;
+        for (const _D3DTLVERTEX& v : c.screenVertices) {
+            lo = std::min(lo, v.tu);
+            hi = std::max(hi, v.tu);
+        }
+        return std::pair<float, float>(lo, hi);
+    };
+    EXPECT_NEAR(range(lists[0]).first, 0.78125f, 1e-4f);
+    EXPECT_NEAR(range(lists[0]).second, 1.0f, 1e-4f);
+    EXPECT_NEAR(range(lists[1]).first, 0.0f, 1e-4f);
+    EXPECT_NEAR(range(lists[1]).second, 44.0f / 64.0f, 1e-4f);
     for (const DrawnCall& c : lists) {
         for (const _D3DTLVERTEX& v : c.screenVertices) {
             // Rebased into the piece and clipped to it; no mask coordinates.

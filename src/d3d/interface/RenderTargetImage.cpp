@@ -231,6 +231,10 @@ void RTImage::do_unlock(Lock& lock)
     }
     mLockedSurface->unlock_rect();
     Release(mLockedSurface);
+    // The lock is a view of the texture: whatever a writing lock left in the
+    // copy is not in the texture, so the next read copies it afresh.
+    if (lock.mMode != 1)
+        mReadbackValid = false;
 }
 
 Color RTImage::ReadPixel(int x, int y) { return Image::ReadPixel(x, y); }
