@@ -321,8 +321,18 @@ public:
     bool mDemoIsShort = false;
     int mDemoCommand = 0;
     int mDemoLength = 0;
-    std::atomic<int> mDemoMouseX{0};
-    std::atomic<int> mDemoMouseY{0};
+    // The demo mouse position as one (x, y) pair, so the cursor thread never
+    // reads half of an update.
+    std::pair<int, int> GetDemoMouse() const
+    {
+        const std::uint64_t v = mDemoMouse.load();
+        return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
+    }
+    void SetDemoMouse(int x, int y)
+    {
+        mDemoMouse.store((std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y));
+    }
+    std::atomic<std::uint64_t> mDemoMouse{0};
     std::vector<DemoMarker> mDemoMarkers;
     bool mWireframe = false;
     int mMaxTriangles = 0;

@@ -146,8 +146,9 @@ void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)
         return;
 
     const auto [x, y] = MouseGamePosition(m.lparam);
-    const int dx = x - mDemoMouseX;
-    const int dy = y - mDemoMouseY;
+    const auto [lastX, lastY] = GetDemoMouse();
+    const int dx = x - lastX;
+    const int dy = y - lastY;
     if (std::abs(dx) < 32 && std::abs(dy) < 32) {
         if (dx != 0 || dy != 0) {
             DemoCommand move;
@@ -173,8 +174,7 @@ void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)
         press.button = button.code;
         RecordDemoCommand(press);
     }
-    mDemoMouseX = x;
-    mDemoMouseY = y;
+    SetDemoMouse(x, y);
 }
 
 void KilnAppBase::HandleQueuedMessage(const QueuedMessage& m)

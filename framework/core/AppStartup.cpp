@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "framework/core/App.h"
 #include "framework/core/PakArchive.h"
@@ -499,8 +500,7 @@ void KilnAppBase::CursorThreadProc()
         int x;
         int y;
         if (IsPlayingDemo()) {
-            x = mDemoMouseX;
-            y = mDemoMouseY;
+            std::tie(x, y) = GetDemoMouse();
         } else {
             point p;
             get_cursor_pos(p);

@@ -80,8 +80,7 @@ TEST_F(Messages, MouseMovesAreRecordedAsDeltasOrPositions)
     Mouse(WM_MOUSEMOVE, 171, 69);  // no movement, nothing recorded
     Pump(*app);
     EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L0 100,100", "L7", "S0 31,-31", "L0 171,69"}));
-    EXPECT_EQ(app->mDemoMouseX, 171);
-    EXPECT_EQ(app->mDemoMouseY, 69);
+    EXPECT_EQ(app->GetDemoMouse(), std::make_pair(171, 69));
     EXPECT_TRUE(app->mMouseIn);
     EXPECT_EQ(parts.widgets->moves.size(), 4u);
 }
@@ -110,8 +109,7 @@ TEST_F(Messages, PositionsOutsideTheRecordableRangeAreClampedForEveryone)
     EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L0 4095,0", "L7", "S0 0,3"}));
     using Point = FakeWidgetManager::Point;
     EXPECT_EQ(parts.widgets->moves, (std::vector<Point>{{4095, 0}, {4095, 3}}));
-    EXPECT_EQ(app->mDemoMouseX, 4095);
-    EXPECT_EQ(app->mDemoMouseY, 3);
+    EXPECT_EQ(app->GetDemoMouse(), std::make_pair(4095, 3));
 }
 
 TEST_F(Messages, CaptureIsKeptWhileAnotherButtonIsDown)
