@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/posix/debug.h"
 #include "platform/posix/process.h"
@@ -20,13 +21,15 @@
 
 namespace core_test {
 
+// A fresh folder below the system's temporary folder, removed with all it
+// holds when the object goes.
 class TempFolder {
 public:
-  TempFolder() {
+  explicit TempFolder(const std::string& prefix = "talvo-test-") {
     std::random_device seed;
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0;; ++attempt) {
-      const auto candidate = base / ("talvo-test-" + std::to_string(seed()) + std::to_string(attempt));
+      const auto candidate = base / (prefix + std::to_string(seed()) + "-" + std::to_string(attempt));
       if (std::filesystem::create_directory(candidate)) {
         path_ = candidate.string();
         break;
@@ -70,6 +73,38 @@ inline bool exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
+
+// Sets environment variables; the previous values (or their absence) come
+// back when the object goes.
+class EnvironmentOverride {
+public:
+  EnvironmentOverride() = default;
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+  ~EnvironmentOverride() {
+    for (auto& [name, value, found] : saved_) {
+      if (found)
+        platform::set_environment_variable(name, value);
+      else
+        platform::unset_environment_variable(name);
+    }
+  }
+
+  void set(const std::string& name, const std::string& value) {
+    bool found = false;
+    std::string old = platform::environment_variable(name, &found);
+    saved_.push_back({name, old, found});
+    platform::set_environment_variable(name, value);
+  }
+
+private:
+  struct Saved {
+    std::string name;
+    std::string value;
+    bool found;
+  };
+  std::vector<Saved> saved_;
+};
 
 // Captures debugger output.
 inline std::string& echoed() {

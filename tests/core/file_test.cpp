@@ -391,35 +391,17 @@ public:
     core_test::write_file(folder / "blocker", "");
     std::filesystem::create_directory(folder / "data");
     std::filesystem::create_directory(folder / "tmp");
-    set("XDG_DATA_HOME", data_usable ? folder / "data" : folder / "blocker");
-    set("TMPDIR", folder / "tmp");
+    environment_.set("XDG_DATA_HOME", data_usable ? folder / "data" : folder / "blocker");
+    environment_.set("TMPDIR", folder / "tmp");
     platform::set_executable_path_override(folder / "blocker/game.bin");
     std::filesystem::create_directory(folder / "cwd");
     std::filesystem::current_path(folder / "cwd");
   }
-  ~Fallbacks() {
-    std::filesystem::current_path(cwd_);
-    for (auto& [name, value, found] : saved_) {
-      if (found)
-        platform::set_environment_variable(name, value);
-      else
-        platform::unset_environment_variable(name);
-    }
-  }
+  ~Fallbacks() { std::filesystem::current_path(cwd_); }
 
 private:
-  void set(const std::string& name, const std::string& value) {
-    bool found = false;
-    const std::string old = platform::environment_variable(name, &found);
-    saved_.push_back({name, old, found});
-    platform::set_environment_variable(name, value);
-  }
-  struct Saved {
-    std::string name, value;
-    bool found;
-  };
   std::filesystem::path cwd_;
-  std::vector<Saved> saved_;
+  core_test::EnvironmentOverride environment_;
 };
 
 }  // namespace

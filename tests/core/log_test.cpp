@@ -182,38 +182,18 @@ public:
   explicit NoWritableFolder(const core_test::TempFolder& folder) : old_cwd_(std::filesystem::current_path()) {
     const std::string blocker = folder / "blocker";
     core_test::write_file(blocker, "file, not a folder");
-    save("XDG_DATA_HOME", blocker);
-    save("TMPDIR", blocker + "/");
+    environment_.set("XDG_DATA_HOME", blocker);
+    environment_.set("TMPDIR", blocker + "/");
     platform::set_executable_path_override(blocker + "/game.bin");
     std::filesystem::create_directory(folder / "gone");
     std::filesystem::current_path(folder / "gone");
     std::filesystem::remove(folder / "gone");
   }
-  ~NoWritableFolder() {
-    std::filesystem::current_path(old_cwd_);
-    for (auto& [name, value, found] : saved_) {
-      if (found)
-        platform::set_environment_variable(name, value);
-      else
-        platform::unset_environment_variable(name);
-    }
-  }
+  ~NoWritableFolder() { std::filesystem::current_path(old_cwd_); }
 
 private:
-  void save(const std::string& name, const std::string& value) {
-    bool found = false;
-    std::string old = platform::environment_variable(name, &found);
-    saved_.push_back({name, old, found});
-    platform::set_environment_variable(name, value);
-  }
-
-  struct Saved {
-    std::string name;
-    std::string value;
-    bool found;
-  };
   std::filesystem::path old_cwd_;
-  std::vector<Saved> saved_;
+  core_test::EnvironmentOverride environment_;
 };
 
 }  // namespace

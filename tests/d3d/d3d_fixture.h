@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
+#include "../core/core_fixture.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
 #include "tv/Log.h"
@@ -22,39 +19,13 @@ namespace d3d_test {
 
 namespace d3d9 = platform::d3d9;
 
-class TempFolder {
+// Test folders named after the wrapper.
+class TempFolder : public core_test::TempFolder {
 public:
-  TempFolder() {
-    std::random_device seed;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0;; ++attempt) {
-      const auto candidate = base / ("d3d-test-" + std::to_string(seed()) + "-" + std::to_string(attempt));
-      if (std::filesystem::create_directory(candidate)) {
-        path_ = candidate.string();
-        break;
-      }
-    }
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
+  TempFolder() : core_test::TempFolder("d3d-test-") {}
 };
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using core_test::read_file;
 
 class D3dTest : public ::testing::Test {
 protected:

@@ -6,45 +6,12 @@
 #include "d3ddraw_fixture.h"
 
 #include <chrono>
-#include <functional>
 
 #include "d3d/interface/CursorImageDrawer.h"
-#include "framework/core/WidgetManager.h"
 #include "platform/d3d9/present.h"
 
 namespace d3ddraw_test {
 namespace {
-
-// A widget manager that draws a fixed scene instead of widgets.
-class SceneWidgetManager : public Kiln::WidgetManager {
-public:
-    explicit SceneWidgetManager(Kiln::KilnAppBase* owner) : WidgetManager(owner) {}
-
-    bool DrawScreen() override
-    {
-        std::unique_ptr<Kiln::Graphics> face = Kiln::MakeGraphics(screenImage);
-        Kiln::ImageGraphics* g = Kiln::ImageGraphics::Of(face.get());
-        if (!g)
-            return false;
-        if (scene)
-            scene(*g);
-        ++draws;
-        return true;
-    }
-
-    bool UpdateFrame() override
-    {
-        ++updates;
-        if (onUpdate)
-            onUpdate();
-        return WidgetManager::UpdateFrame();
-    }
-
-    std::function<void(Kiln::ImageGraphics&)> scene;
-    std::function<void()> onUpdate;
-    int updates = 0;
-    int draws = 0;
-};
 
 // Keeps the last presented back buffer.
 class FrameCapture : public d3d9::present_target {
@@ -74,19 +41,7 @@ int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shif
 TEST_F(D3dApp, TheApplicationPresentsItsSceneAndTheDrawnCursorFrameByFrame)
 {
     SceneWidgetManager* widgets = nullptr;
-    Kiln::GetAppParts().makeWidgetManager = [&widgets](Kiln::KilnAppBase& owner) {
-        auto w = std::make_unique<SceneWidgetManager>(&owner);
-        widgets = w.get();
-        return std::unique_ptr<Kiln::WidgetManager>(std::move(w));
-    };
-    auto owned = std::make_unique<CursorApp>();
-    CursorApp& a = *owned;
-    app = std::move(owned);
-    a.mCompanyName = "Studio";
-    a.mProductName = "Draw";
-    a.mWidth = 160;
-    a.mHeight = 120;
-    a.Init();
+    CursorApp& a = InitSceneApp(widgets);
     ASSERT_TRUE(a.mInitialized);
     ASSERT_NE(widgets, nullptr);
     d3d = Kiln::InterfaceOf(&a);

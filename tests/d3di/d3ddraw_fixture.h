@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
 #include "d3di_fixture.h"
+#include "framework/core/WidgetManager.h"
 #include "tv/g/d3d/Vertices.h"
 
 namespace d3ddraw_test {
@@ -73,6 +75,54 @@ public:
 
 private:
     d3d9::rasterizer* mNext;
+};
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kBlack = 0xFF000000;
+
+// An application whose ApplyCursor is the real one.
+class CursorApp : public apptest::TestApp {
+public:
+    void ApplyCursor() override
+    {
+        ++applies;
+        Kiln::ApplyAppCursor(*this);
+    }
+    int applies = 0;
+};
+
+// A widget manager that draws a fixed scene instead of widgets.
+class SceneWidgetManager : public Kiln::WidgetManager {
+public:
+    explicit SceneWidgetManager(Kiln::KilnAppBase* owner) : WidgetManager(owner) {}
+
+    bool DrawScreen() override
+    {
+        std::unique_ptr<Kiln::Graphics> face = Kiln::MakeGraphics(screenImage);
+        Kiln::ImageGraphics* g = Kiln::ImageGraphics::Of(face.get());
+        if (!g)
+            return false;
+        if (scene)
+            scene(*g);
+        ++draws;
+        return true;
+    }
+
+    bool UpdateFrame() override
+    {
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+        return WidgetManager::UpdateFrame();
+    }
+
+    std::function<void(Kiln::ImageGraphics&)> scene;
+    std::function<void()> onUpdate;
+    int updates = 0;
+    int draws = 0;
 };
 
 class D3dDrawTest : public d3di_test::D3diTest {
@@ -137,25 +187,40 @@ protected:
         return image;
     }
 
+    // A 160 x 120 application, initialised, whose widget manager (in
+    // `widgets`) draws a scene.
+    CursorApp& InitSceneApp(SceneWidgetManager*& widgets)
+    {
+        Kiln::GetAppParts().makeWidgetManager = [&widgets](Kiln::KilnAppBase& owner) {
+            auto w = std::make_unique<SceneWidgetManager>(&owner);
+            widgets = w.get();
+            return std::unique_ptr<Kiln::WidgetManager>(std::move(w));
+        };
+        auto owned = std::make_unique<CursorApp>();
+        CursorApp& a = *owned;
+        app = std::move(owned);
+        a.mCompanyName = "Studio";
+        a.mProductName = "Draw";
+        a.mWidth = 160;
+        a.mHeight = 120;
+        a.Init();
+        return a;
+    }
+
+    // An 8 x 8 red atlas whose top-right 4 x 4 quarter is green.
+    static std::shared_ptr<Kiln::MemoryImage> MakeQuarterAtlas()
+    {
+        std::shared_ptr<Kiln::MemoryImage> atlas = MakeImage(8, 8, kRed);
+        std::uint32_t* bits = atlas->GetBits();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 4; x < 8; ++x)
+                bits[y * 8 + x] = kGreen;
+        atlas->MarkBitsChanged();
+        return atlas;
+    }
+
     std::unique_ptr<RecordingRasterizer> recorder;
 };
-
-// An application whose ApplyCursor is the real one.
-class CursorApp : public apptest::TestApp {
-public:
-    void ApplyCursor() override
-    {
-        ++applies;
-        Kiln::ApplyAppCursor(*this);
-    }
-    int applies = 0;
-};
-
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr std::uint32_t kGreen = 0xFF00FF00;
-constexpr std::uint32_t kBlue = 0xFF0000FF;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-constexpr std::uint32_t kBlack = 0xFF000000;
 
 // A presented pixel without its (undefined) alpha byte.
 inline std::uint32_t Rgb(const d3d9::frame& f, int x, int y)

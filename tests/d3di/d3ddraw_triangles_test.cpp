@@ -267,12 +267,7 @@ TEST_F(D3dTriangles, ASubImageMapsTheTrianglesOntoItsRectangleOfTheAtlas)
 {
     Kiln::D3dScreenImage& screen = StartScreen();
     ClearScreen(Kiln::Color(0, 0, 0));
-    std::shared_ptr<Kiln::MemoryImage> atlas = MakeImage(8, 8, kRed);
-    std::uint32_t* bits = atlas->GetBits();
-    for (int y = 0; y < 4; ++y)
-        for (int x = 4; x < 8; ++x)
-            bits[y * 8 + x] = kGreen;
-    atlas->MarkBitsChanged();
+    std::shared_ptr<Kiln::MemoryImage> atlas = MakeQuarterAtlas();
     Kiln::MemoryImage sub;
     sub.SetLink(atlas, Kiln::IntRect(4, 0, 4, 4));
     std::vector<Triangle> triangles;

@@ -8,10 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <thread>
-
-#include "framework/core/WidgetManager.h"
 
 // Last: the X headers define short macro names.
 #include <dlfcn.h>
@@ -81,31 +78,6 @@ private:
     Display* mDisplay = nullptr;
 };
 
-class SceneWidgetManager : public Kiln::WidgetManager {
-public:
-    explicit SceneWidgetManager(Kiln::KilnAppBase* owner) : WidgetManager(owner) {}
-
-    bool DrawScreen() override
-    {
-        std::unique_ptr<Kiln::Graphics> face = Kiln::MakeGraphics(screenImage);
-        if (Kiln::ImageGraphics* g = Kiln::ImageGraphics::Of(face.get()); g && scene)
-            scene(*g);
-        return true;
-    }
-
-    bool UpdateFrame() override
-    {
-        ++updates;
-        if (onUpdate)
-            onUpdate();
-        return WidgetManager::UpdateFrame();
-    }
-
-    std::function<void(Kiln::ImageGraphics&)> scene;
-    std::function<void()> onUpdate;
-    int updates = 0;
-};
-
 class D3dRealWindow : public D3dDrawTest {
 protected:
     void SetUp() override
@@ -124,19 +96,7 @@ TEST_F(D3dRealWindow, AScreenshotOfTheWindowShowsThePresentedScene)
     ASSERT_TRUE(screenshot.Ready()) << "no X display";
 
     SceneWidgetManager* widgets = nullptr;
-    Kiln::GetAppParts().makeWidgetManager = [&widgets](Kiln::KilnAppBase& owner) {
-        auto w = std::make_unique<SceneWidgetManager>(&owner);
-        widgets = w.get();
-        return std::unique_ptr<Kiln::WidgetManager>(std::move(w));
-    };
-    auto owned = std::make_unique<CursorApp>();
-    CursorApp& a = *owned;
-    app = std::move(owned);
-    a.mCompanyName = "Studio";
-    a.mProductName = "Draw";
-    a.mWidth = 160;
-    a.mHeight = 120;
-    a.Init();
+    CursorApp& a = InitSceneApp(widgets);
     ASSERT_TRUE(a.mInitialized);
     ASSERT_FALSE(platform::video_is_headless()) << "no X display";
     d3d = Kiln::InterfaceOf(&a);

@@ -33,4 +33,13 @@ private:
 // Sets the screen-space vertex format when the device has another one.
 void UseScreenVertexFormat(talvo::g::d3d::Device& device);
 
+// Releases a device object, if any, and clears the pointer.
+template <class T>
+void ReleaseAndClear(T*& object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}
+
 } // namespace Kiln

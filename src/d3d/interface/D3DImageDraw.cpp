@@ -106,6 +106,30 @@ bool ClipSourceToImage(const TextureData& data, const IntRect& src, IntRect& par
     return true;
 }
 
+// The start shared by the image blits: BeginBlit, the premultiplied blend
+// for as long as the object lives, and the part of src inside the image.
+// ok false: draw nothing.
+class BlitStart {
+public:
+    BlitStart(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& src, const Color& color, int drawMode,
+              ImageGraphics* graphics, bool linear, bool clampSampler0)
+        : data(BeginBlit(d3d, image, drawMode, color, graphics, linear, clampSampler0)), packed(PackColor(color)),
+          mBlend(d3d, data, packed)
+    {
+        ok = data && src.width > 0 && src.height > 0 && ClipSourceToImage(*data, src, part, dx, dy);
+    }
+
+    TextureData* const data;
+    const std::uint32_t packed;
+    IntRect part;
+    int dx = 0;
+    int dy = 0;
+    bool ok = false;
+
+private:
+    PremultipliedBlend mBlend;
+};
+
 // Walks the source rectangle in bands of pieces, left to right within a
 // band: fn (texture, x and y of the part relative to the rectangle, part
 // width and height, u0, v0, u1, v1).
@@ -145,24 +169,16 @@ bool InsideClip(const IntRect& clip, float x, float y)
 void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color,
          int drawMode, ImageGraphics* graphics, bool linear)
 {
-    TextureData* data = BeginBlit(d3d, image, drawMode, color, graphics, linear, false);
-    if (!data)
+    const BlitStart start(d3d, image, src, color, drawMode, graphics, linear, false);
+    if (!start.ok)
         return;
-    const std::uint32_t packed = PackColor(color);
-    PremultipliedBlend blend(d3d, data, packed);
-    if (src.width <= 0 || src.height <= 0)
-        return;
-    IntRect part;
-    int dx = 0;
-    int dy = 0;
-    if (!ClipSourceToImage(*data, src, part, dx, dy))
-        return;
+    const std::uint32_t packed = start.packed;
 
     talvo::g::d3d::Device& device = d3d.GetDevice();
     UseScreenVertexFormat(device);
-    const float left = x + static_cast<float>(dx) - 0.5f;
-    const float top = y + static_cast<float>(dy) - 0.5f;
-    ForEachPiecePart(*data, part,
+    const float left = x + static_cast<float>(start.dx) - 0.5f;
+    const float top = y + static_cast<float>(start.dy) - 0.5f;
+    ForEachPiecePart(*start.data, start.part,
                      [&](d3d9::texture* texture, int px, int py, int w, int h, float u0, float v0, float u1, float v1) {
                          const float X = left + static_cast<float>(px);
                          const float Y = top + static_cast<float>(py);
@@ -183,30 +199,22 @@ void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* cl
                     int drawMode, const IntRect& src, const Matrix3& transform, bool linear,
                     ImageGraphics* graphics, float x, float y, bool centred)
 {
-    TextureData* data = BeginBlit(d3d, image, drawMode, color, graphics, linear, true);
-    if (!data)
+    const BlitStart start(d3d, image, src, color, drawMode, graphics, linear, true);
+    if (!start.ok)
         return;
-    const std::uint32_t packed = PackColor(color);
-    PremultipliedBlend blend(d3d, data, packed);
-    if (src.width <= 0 || src.height <= 0)
-        return;
-    IntRect part;
-    int dx = 0;
-    int dy = 0;
-    if (!ClipSourceToImage(*data, src, part, dx, dy))
-        return;
+    const std::uint32_t packed = start.packed;
 
     // Source-local coordinates of the rectangle's corner, and the shift onto
     // the screen.
     float startX = centred ? -static_cast<float>(src.width) / 2.0f : 0.0f;
     float startY = centred ? -static_cast<float>(src.height) / 2.0f : 0.0f;
-    startX += static_cast<float>(dx);
-    startY += static_cast<float>(dy);
+    startX += static_cast<float>(start.dx);
+    startY += static_cast<float>(start.dy);
     const float shiftX = centred ? x : x - 0.5f;
     const float shiftY = centred ? y : y - 0.5f;
 
     talvo::g::d3d::Device& device = d3d.GetDevice();
-    ForEachPiecePart(*data, part,
+    ForEachPiecePart(*start.data, start.part,
                      [&](d3d9::texture* texture, int px, int py, int w, int h, float u0, float v0, float u1, float v1) {
                          const float left = startX + static_cast<float>(px);
                          const float top = startY + static_cast<float>(py);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "d3d/interface/D3DDrawingInternal.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
 #include "framework/core/App.h"
@@ -12,18 +13,6 @@
 namespace Kiln {
 
 namespace d3d9 = platform::d3d9;
-
-namespace {
-
-template <class T>
-void Release(T*& object)
-{
-    if (object)
-        object->release();
-    object = nullptr;
-}
-
-} // namespace
 
 RTImage::RTImage() : RTImage(InterfaceOf(GetKilnApp())) {}
 
@@ -54,12 +43,12 @@ void RTImage::ReleaseAll(bool reportUnlock)
         if (reportUnlock)
             CheckDXError(result, "");
     }
-    Release(mRenderSurface);
+    ReleaseAndClear(mRenderSurface);
     mSavedTarget.reset();
     mSavedDepth.reset();
-    Release(mLockedSurface);
-    Release(mReadbackTexture);
-    Release(mRenderTexture);
+    ReleaseAndClear(mLockedSurface);
+    ReleaseAndClear(mReadbackTexture);
+    ReleaseAndClear(mRenderTexture);
     mReadbackValid = false;
     mBitsValid = false;
 }
@@ -155,7 +144,7 @@ void RTImage::end_draw()
         device.set_render_target(mSavedTarget.get(), mSavedDepth.get());
         device.set_viewport(mSavedViewport);
     }
-    Release(mRenderSurface);
+    ReleaseAndClear(mRenderSurface);
     mSavedTarget.reset();
     mSavedDepth.reset();
     mDrawnInto = true;
@@ -188,8 +177,8 @@ bool RTImage::UpdateReadback()
         result = mReadbackTexture->get_surface_level(0, &dest);
     if (d3d9::succeeded(result))
         result = device.d3d_device()->get_render_target_data(source, dest);
-    Release(source);
-    Release(dest);
+    ReleaseAndClear(source);
+    ReleaseAndClear(dest);
     if (d3d9::failed(result))
         return false;
     mReadbackValid = true;
@@ -217,7 +206,7 @@ void RTImage::do_lock(Lock& lock, const IntRect& rect, int mode)
     const d3d9::rect area{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
     d3d9::locked_rect locked;
     if (d3d9::failed(mLockedSurface->lock_rect(&locked, &area, d3d9::lock_read_only)) || !locked.bits) {
-        Release(mLockedSurface);
+        ReleaseAndClear(mLockedSurface);
         return;
     }
     lock.Set(rect, static_cast<std::uint32_t*>(locked.bits), locked.pitch);
@@ -230,7 +219,7 @@ void RTImage::do_unlock(Lock& lock)
         return;
     }
     mLockedSurface->unlock_rect();
-    Release(mLockedSurface);
+    ReleaseAndClear(mLockedSurface);
     // The lock is a view of the texture: whatever a writing lock left in the
     // copy is not in the texture, so the next read copies it afresh.
     if (lock.mMode != 1)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "d3d/interface/D3DDrawingInternal.h"
 #include "d3d/interface/D3DImageSlots.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
@@ -24,14 +25,6 @@ namespace {
 // The screen image whose presenter the device uses; a newer screen takes
 // over before the older one goes.
 const D3dScreenImage* gPresenterOwner = nullptr;
-
-template <class T>
-void Release(T*& object)
-{
-    if (object)
-        object->release();
-    object = nullptr;
-}
 
 } // namespace
 
@@ -138,7 +131,7 @@ void D3dScreenImage::end_draw()
     }
     mSavedTarget.reset();
     mSavedDepth.reset();
-    Release(mSurface);
+    ReleaseAndClear(mSurface);
     mInterface.EndScene();
 }
 
@@ -161,8 +154,8 @@ void D3dScreenImage::PresentToBackBuffer()
 
 void D3dScreenImage::ReleaseTextures()
 {
-    Release(mSurface);
-    Release(mTexture);
+    ReleaseAndClear(mSurface);
+    ReleaseAndClear(mTexture);
     mSavedTarget.reset();
     mSavedDepth.reset();
 }
