@@ -52,11 +52,9 @@ PATCH_STAMP=$(cat "$PATCH_DIR"/luabind-*.patch | md5sum | cut -c1-12)
 need_luabind=0
 [ -f "$LUABIND_CACHE/src/class.cpp" ] && [ "$(cat "$LUABIND_CACHE/.orvelle-patches" 2>/dev/null)" = "$PATCH_STAMP" ] || need_luabind=1
 
-updated=0
 if [ ${#missing[@]} -gt 0 ] || [ $need_luabind = 1 ]; then
   enable_deb_src || true
   $SUDO apt-get update -qq
-  updated=1
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
