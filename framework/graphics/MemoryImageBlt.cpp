@@ -98,6 +98,17 @@ bool Place(const Image& source, const IntRect& srcRect, int x, int y, bool mirro
     return true;
 }
 
+// The memory image a rectangle blit reads, with its placement on a
+// destination of the given size; null when nothing is to be drawn.
+MemoryImage* PlaceRectBlit(Image* source, const IntRect& srcRect, int x, int y, bool mirror, int destWidth,
+                           int destHeight, Placement& pl)
+{
+    IntRect rect = srcRect;
+    if (!ResolveAtlas(source, rect, x, y, mirror) || !Place(*source, rect, x, y, mirror, destWidth, destHeight, pl))
+        return nullptr;
+    return dynamic_cast<MemoryImage*>(source);
+}
+
 // Source pixel readers: 32-bit bits, or 8-bit indices into a colour table.
 struct Bits32 {
     const std::uint32_t* bits;
@@ -399,13 +410,8 @@ void MemoryImage::BltImageMirror(Image* source, int x, int y, const IntRect& src
 
 void MemoryImage::BlendRect(Image* source, int x, int y, const IntRect& srcRect, const Color& color, bool mirror)
 {
-    IntRect rect = srcRect;
-    if (!ResolveAtlas(source, rect, x, y, mirror))
-        return;
     Placement pl;
-    if (!Place(*source, rect, x, y, mirror, mWidth, mHeight, pl))
-        return;
-    auto* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* src = PlaceRectBlit(source, srcRect, x, y, mirror, mWidth, mHeight, pl);
     if (!src)
         return;
 
@@ -435,13 +441,8 @@ void MemoryImage::BlendRect(Image* source, int x, int y, const IntRect& srcRect,
 
 void MemoryImage::AddRect(Image* source, int x, int y, const IntRect& srcRect, const Color& color, bool mirror)
 {
-    IntRect rect = srcRect;
-    if (!ResolveAtlas(source, rect, x, y, mirror))
-        return;
     Placement pl;
-    if (!Place(*source, rect, x, y, mirror, mWidth, mHeight, pl))
-        return;
-    auto* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* src = PlaceRectBlit(source, srcRect, x, y, mirror, mWidth, mHeight, pl);
     if (!src)
         return;
 
