@@ -1,7 +1,7 @@
 // Writing and reading a million demo commands through Kiln::Buffer.
 
-#include "framework/core/Buffer.h"
-#include "framework/core/DemoCommand.h"
+#include "framework/core/util/Buffer.h"
+#include "framework/core/demo/DemoCommand.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 
 #include <pugixml.hpp>
 
-#include "framework/core/PakArchive.h"
-#include "framework/core/PakArchiveWriter.h"
-#include "framework/core/XmlParser.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
+#include "framework/core/xml/XmlParser.h"
 
 namespace {
 

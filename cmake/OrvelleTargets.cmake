@@ -1,28 +1,123 @@
 # Helpers that give every subsystem the same shape: one static library built
 # from the .cpp files of its folders, one GoogleTest program per subsystem.
+#
+# Include walls: a library's headers are reached through generated include
+# trees of symbolic links, one public and one private tree per library, so a
+# source sees the public headers of the libraries it links and its own
+# private ones, nothing else. A header's include name is its path from the
+# project root with a leading "inc/" or "src/" dropped.
+#
+# Layers: ORVELLE_LAYERS (top-level CMakeLists.txt) lists the libraries lowest
+# first; a library may link only libraries below it. The layer check test
+# (tools/layercheck) reads the manifest written here and fails on any include
+# of a higher layer's header.
 
 set(ORVELLE_WARNINGS -Wall -Wextra)
+set(ORVELLE_INCLUDE_TREES ${CMAKE_BINARY_DIR}/include)
+set(ORVELLE_LAYER_MANIFEST ${CMAKE_BINARY_DIR}/layers.txt)
+file(WRITE ${ORVELLE_LAYER_MANIFEST} "")
 
-# orvelle_library(<name> DIRS <dir>... [LIBS <lib>...])
+function(_orvelle_include_name out file)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+  string(REGEX REPLACE "^(inc|src)/" "" rel "${rel}")
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+# Links each header under <tree>/<include name>.
+function(_orvelle_link_headers tree)
+  foreach(header IN LISTS ARGN)
+    _orvelle_include_name(name ${header})
+    get_filename_component(dir ${tree}/${name} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${header} ${tree}/${name} SYMBOLIC)
+  endforeach()
+endfunction()
+
+function(_orvelle_layer_rank out name)
+  list(FIND ORVELLE_LAYERS ${name} rank)
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# orvelle_library(<name> DIRS <dir>... [LIBS <lib>...]
+#                 [HEADERS <dir>...] [PRIVATE_HEADERS <file or glob>...])
+# DIRS hold the sources (and, without HEADERS, the headers); HEADERS name
+# other folders of public headers. Every header is public unless matched by
+# PRIVATE_HEADERS. Paths are relative to the calling CMakeLists.txt.
 function(orvelle_library name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;HEADERS;PRIVATE_HEADERS" ${ARGN})
+  _orvelle_layer_rank(rank ${name})
+  if(rank LESS 0)
+    message(FATAL_ERROR "${name} is not in ORVELLE_LAYERS")
+  endif()
+  foreach(lib IN LISTS A_LIBS)
+    _orvelle_layer_rank(lib_rank ${lib})
+    if(lib_rank GREATER_EQUAL rank)
+      message(FATAL_ERROR "${name} links ${lib}, which is not below it in ORVELLE_LAYERS")
+    endif()
+  endforeach()
+
   set(sources)
+  set(headers)
+  set(scan_dirs)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
+    get_filename_component(abs ${dir} ABSOLUTE)
+    list(APPEND scan_dirs ${abs})
   endforeach()
+  if(A_HEADERS)
+    set(header_dirs ${A_HEADERS})
+  else()
+    set(header_dirs ${A_DIRS})
+  endif()
+  foreach(dir IN LISTS header_dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.inc)
+    list(APPEND headers ${found})
+    get_filename_component(abs ${dir} ABSOLUTE)
+    list(APPEND scan_dirs ${abs})
+  endforeach()
+  set(private)
+  foreach(pattern IN LISTS A_PRIVATE_HEADERS)
+    file(GLOB found CONFIGURE_DEPENDS ${pattern})
+    list(APPEND private ${found})
+  endforeach()
+  if(private)
+    list(REMOVE_ITEM headers ${private})
+  endif()
+
+  set(tree ${ORVELLE_INCLUDE_TREES}/${name})
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree}/public ${tree}/private)
+  _orvelle_link_headers(${tree}/public ${headers})
+  _orvelle_link_headers(${tree}/private ${private})
+
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/inc ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${tree}/public PRIVATE ${tree}/private)
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+
+  list(REMOVE_DUPLICATES scan_dirs)
+  string(REPLACE ";" " " dirs_text "${scan_dirs}")
+  file(APPEND ${ORVELLE_LAYER_MANIFEST} "library ${name} ${rank} ${dirs_text}\n")
+  foreach(header IN LISTS headers private)
+    _orvelle_include_name(include_name ${header})
+    file(APPEND ${ORVELLE_LAYER_MANIFEST} "header ${name} ${include_name}\n")
+  endforeach()
 endfunction()
 
-# orvelle_test(<name> DIRS <dir>... LIBS <lib>...)
+# The private include tree of a library, for white-box tests.
+function(orvelle_private_headers_of target)
+  foreach(lib IN LISTS ARGN)
+    target_include_directories(${target} PRIVATE ${ORVELLE_INCLUDE_TREES}/${lib}/private)
+  endforeach()
+endfunction()
+
+# orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...])
 function(orvelle_test name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;PRIVATE_OF" ${ARGN})
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -33,16 +128,17 @@ function(orvelle_test name)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
-  target_compile_definitions(${name} PRIVATE ORVELLE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
 
-# orvelle_bench(<name> SOURCES <file>... LIBS <lib>...)
+# orvelle_bench(<name> SOURCES <file>... LIBS <lib>... [PRIVATE_OF <lib>...])
 function(orvelle_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_OF" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
+  orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

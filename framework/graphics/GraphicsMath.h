@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "framework/core/IntRect.h"
+#include "framework/core/types/IntRect.h"
 
 namespace Kiln::graphics_math {
 

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <new>
 
-#include "framework/core/App.h"
-#include "framework/core/AppParts.h"
+#include "framework/core/app/App.h"
+#include "framework/core/app/AppParts.h"
 #include "framework/graphics/TextureRecord.h"
 #include "tv/Exception.h"
 #include "tv/Profiler.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/core/Utils.h"
+#include "framework/core/util/CritSect.h"
 #include "framework/graphics/Image.h"
 
 namespace Kiln {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "framework/core/IntRect.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/types/Color.h"
 
 namespace Kiln::pixel {
 

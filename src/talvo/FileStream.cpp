@@ -279,6 +279,12 @@ void OFStream::open(const char* path, int mode, unsigned mask) {
   }
   clear(goodbit);
   exceptions(mask);
+  // Records patch their lengths behind them, which appending cannot do.
+  if (mode & open_append) {
+    const TextualErrorInfo refused("append mode is not supported", path ? path : "");
+    fail_(refused);
+    return;
+  }
   if (!file_buffer_.open(path, mode | open_write | open_binary)) {
     const ErrorInfo failure(path ? path : "", file_buffer_.error_info());
     fail_(failure);

@@ -79,8 +79,7 @@ bool BasicRegistry::write_object_head(OStream& stream, const void* object,
   return true;
 }
 
-bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHead& head,
-                                     const RecordKind& kind) {
+bool BasicRegistry::read_identity(IStream& stream, RecordHead& head) {
   head.identity = null_identity;
   std::uint32_t word = 0;
   if (!stream.read_uint32(word)) return false;
@@ -91,8 +90,14 @@ bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHe
     if (word == object_marker && !stream.read_uint32(reserved)) return false;
   }
   // Otherwise the record has no marker: the word just read is its identity.
-  if (identity == null_identity) return false;
   head.identity = identity;
+  return identity != null_identity;
+}
+
+bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHead& head,
+                                     const RecordKind& kind) {
+  if (!read_identity(stream, head)) return false;
+  const std::uint32_t identity = head.identity;
   if (identity != untracked_identity) {
     if (auto it = loaded_objects_.find(identity); it != loaded_objects_.end()) {
       if (!same_kind(it->second.kind, kind)) {
@@ -106,6 +111,15 @@ bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHe
   }
   AbstractFactory* factory = read_factory(stream, slot.factory == nullptr);
   if (!slot.factory) slot.factory = factory;
+  return !stream.bad();
+}
+
+bool BasicRegistry::skip_object_head(IStream& stream) {
+  RecordHead head;
+  if (!read_identity(stream, head)) return false;
+  // A reference carries nothing more, and no body follows it.
+  if (head.identity != untracked_identity && loaded_objects_.count(head.identity) != 0) return false;
+  read_factory(stream, false);
   return !stream.bad();
 }
 

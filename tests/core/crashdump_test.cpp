@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/posix/process.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/posix/error.h"
 #include "tv/File.h"
 #include "tv/Log.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "stream_fixture.h"
 #include "tv/io/Registry.h"
 #include "tv/io/SharedPtr.h"
@@ -125,6 +125,17 @@ TEST(FileStream, FailedOpenSetsBadbitOrThrowsWithThePath) {
     EXPECT_NE(message.find(" ('" + path + "')"), std::string::npos) << message;
     EXPECT_GT(message.find(" ('"), 0u) << "the file's error text comes first: " << message;
   }
+}
+
+TEST(FileStream, AppendModeIsRefusedAndLeavesTheFileAlone) {
+  TempFolder folder;
+  const std::string path = folder / "game.sav";
+  write_file(path, "kept");
+  OFStream out(path.c_str(), talvo::open_write | talvo::open_append, 0);
+  EXPECT_FALSE(out.is_open());
+  EXPECT_EQ(out.rdstate(), unsigned(Stream::badbit));
+  EXPECT_EQ(read_file(path), "kept");
+  EXPECT_THROW(OFStream(path.c_str(), talvo::open_write | talvo::open_append, common_mask), talvo::io::Failure);
 }
 
 TEST(FileStream, ReopeningStartsANewObjectGraph) {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "tv/Exception.h"
 #include "tv/File.h"
 #include "tv/Log.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/posix/file.h"
 #include "platform/posix/process.h"
 #include "tv/File.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/posix/debug.h"
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"

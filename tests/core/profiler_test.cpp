@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 #include "tv/Profiler.h"
 
 namespace {

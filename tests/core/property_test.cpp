@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/posix/file.h"
 #include "tv/Profiler.h"
 #include "tv/properties/Holder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "support/core_fixture.h"
 #include "stream_fixture.h"
 #include "tv/Allocator.h"
 
@@ -58,6 +58,39 @@ TEST_F(Records, FirstRecordNamesTheClassAndLaterOnesUseItsIndex) {
   EXPECT_EQ(a->b, 2);
   EXPECT_EQ(b->a, 3);
   EXPECT_EQ(in.rdstate(), 0u);
+}
+
+TEST_F(Records, SkippingHeadsReadsEachHeadWithoutResolvingItsFactory) {
+  auto buffer = memory();
+  OStream out(buffer.get(), nullptr);
+  out.write_header();
+  Pair pair(1, 2);
+  out.write_object(nullptr);
+  out.write_object(&pair);
+  IStream in(buffer.get(), nullptr);
+  in.read_header();
+  talvo::io::Registry2 registry;
+  EXPECT_FALSE(registry.skip_object_head(in)) << "null object";
+  EXPECT_TRUE(registry.skip_object_head(in)) << "new record";
+  EXPECT_EQ(registry.loaded_factory_count(), 1u);
+  std::uint32_t length = 0;
+  ASSERT_TRUE(in.read_uint32(length));
+  EXPECT_EQ(length, 8u) << "the body length comes right after the head";
+
+  // A reference: its identity was loaded before, and no body follows.
+  auto refs = memory();
+  OStream again(refs.get(), nullptr);
+  again.write_header();
+  again.write_object(&pair);
+  again.write_object(&pair);
+  IStream back(refs.get(), nullptr);
+  back.read_header();
+  std::unique_ptr<Pair> first(back.read_object_as<Pair>());
+  ASSERT_TRUE(first);
+  talvo::io::Registry* own = back.registry();
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->skip_object_head(back));
+  EXPECT_EQ(back.rdstate(), 0u);
 }
 
 TEST_F(Records, RepeatedObjectIsAReferenceReadBackAsTheSameObject) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_clock.h"
+#include "support/fake_clock.h"
 #include "tv/Timer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../core/core_fixture.h"
+#include "support/core_fixture.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
 #include "tv/Log.h"

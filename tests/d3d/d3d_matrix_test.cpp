@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "tv/g/Image.h"
@@ -87,10 +88,17 @@ TEST(Matrix4, InverseTimesMatrixIsIdentity) {
   expect_near(product, Matrix4::Identity());
 }
 
-TEST(Matrix4, SingularMatrixGivesNoCrash) {
-  const Matrix4 zero;
-  const Matrix4 inverse = Matrix4::Inverse(zero);
-  (void)inverse;  // values are undefined; the call must simply return
+TEST(Matrix4, ZeroPivotOfASingularMatrixBecomesTenToTheMinusTwenty) {
+  // Rows 0 and 3 are equal: the last pivot is exactly 0 and is replaced by
+  // 1e-20, so the inverse is finite with entries of about 1e20.
+  const Matrix4 singular = from_rows({{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}});
+  const Matrix4 inverse = Matrix4::Inverse(singular);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(inverse(r, c))) << r << "," << c;
+  EXPECT_FLOAT_EQ(inverse(0, 0), -1e20f);
+  EXPECT_FLOAT_EQ(inverse(3, 0), 1e20f);
+  EXPECT_FLOAT_EQ(inverse(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(inverse(2, 2), 1.0f);
 }
 
 TEST(Matrix4, TranslateThenScale) {

@@ -3,6 +3,7 @@
 // cursor thread that moves the drawn cursor.
 
 #include "d3ddraw_fixture.h"
+#include "support/fake_clock.h"
 
 #include <atomic>
 #include <chrono>
@@ -111,14 +112,18 @@ TEST_F(D3dCursor, TheInterfaceInstallsEachDrawerOnce)
 TEST_F(D3dCursor, TheDrawnCursorIsTheLastThingOfEveryPresentedFrame)
 {
     StartScreen();
+    test::FakeClock clock;
     auto counting = std::make_shared<CountingDrawer>();
     d3d->SetCursorDrawer(counting);
     d3d->SetCursorPos(30, 20);
     d3d->Redraw();
+    clock.advance_ms(250);
     d3d->SetCursorPos(31, 21);
     d3d->Redraw();
     EXPECT_EQ(counting->draws, 2);
-    EXPECT_EQ(counting->updates.size(), 2u);
+    ASSERT_EQ(counting->updates.size(), 2u);
+    // Each update gets the seconds since the previous one.
+    EXPECT_FLOAT_EQ(counting->updates[1], 0.25f);
     EXPECT_EQ(counting->lastX, 31);
     EXPECT_EQ(counting->lastY, 21);
 

@@ -17,7 +17,7 @@
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
 #include "d3di_fixture.h"
-#include "framework/core/WidgetManager.h"
+#include "framework/core/widgets/WidgetManager.h"
 #include "tv/g/d3d/Vertices.h"
 
 namespace d3ddraw_test {

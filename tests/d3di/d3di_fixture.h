@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../framework/AppTestDoubles.h"
+#include "support/AppTestDoubles.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
 #include "framework/graphics/Graphics.h"

@@ -1,4 +1,4 @@
-#include "framework/core/AffineTransform.h"
+#include "framework/core/util/AffineTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The main loop's schedulers, drawing and the safe-delete list, driven by a
 // manual clock so every count is exact.
 
-#include "AppTestDoubles.h"
-#include "framework/core/Widget.h"
+#include "support/AppTestDoubles.h"
+#include "framework/core/widgets/Widget.h"
 
 using namespace apptest;
 

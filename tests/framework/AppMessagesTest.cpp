@@ -1,7 +1,7 @@
 // Queued input: what the update step records of each window message and how
 // it hands the message to the widget manager.
 
-#include "AppTestDoubles.h"
+#include "support/AppTestDoubles.h"
 
 using namespace apptest;
 using namespace platform;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "AppTestDoubles.h"
+#include "support/AppTestDoubles.h"
 
 using namespace apptest;
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "AppTestDoubles.h"
-#include "framework/core/Utils.h"
+#include "support/AppTestDoubles.h"
+#include "framework/core/util/Paths.h"
 
 using namespace apptest;
 using Kiln::DemoCommand;

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "AppTestDoubles.h"
+#include "support/AppTestDoubles.h"
 #include "tv/Exception.h"
 
 using namespace apptest;

@@ -1,4 +1,4 @@
-#include "framework/core/Buffer.h"
+#include "framework/core/util/Buffer.h"
 
 #include <gtest/gtest.h>
 

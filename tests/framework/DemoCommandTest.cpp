@@ -1,4 +1,4 @@
-#include "framework/core/DemoCommand.h"
+#include "framework/core/demo/DemoCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "framework/core/DemoFile.h"
+#include "framework/core/demo/DemoFile.h"
 
-#include "framework/core/Random.h"
+#include "framework/core/util/Random.h"
 #include "platform/posix/crand.h"
 
 #include "TempFolder.h"

@@ -1,5 +1,5 @@
-#include "framework/core/DescParser.h"
-#include "framework/core/StringUtils.h"
+#include "framework/core/xml/DescParser.h"
+#include "framework/core/util/Strings.h"
 
 #include "TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "framework/core/Random.h"
+#include "framework/core/util/Random.h"
 
 #include "platform/posix/crand.h"
 

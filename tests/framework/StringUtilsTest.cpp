@@ -1,4 +1,7 @@
-#include "framework/core/StringUtils.h"
+#include "framework/core/util/DeleteTree.h"
+#include "framework/core/util/Format.h"
+#include "framework/core/util/Paths.h"
+#include "framework/core/util/Strings.h"
 
 #include "TempFolder.h"
 

@@ -1,4 +1,9 @@
-#include "framework/core/Utils.h"
+#include "framework/core/util/CritSect.h"
+#include "framework/core/util/Numbers.h"
+#include "framework/core/util/Paths.h"
+#include "framework/core/util/PerfTimer.h"
+#include "framework/core/util/Strings.h"
+#include "framework/core/util/System.h"
 
 #include "platform/posix/clock.h"
 

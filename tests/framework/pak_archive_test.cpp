@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "TempFolder.h"
-#include "framework/core/PakArchive.h"
-#include "framework/core/PakArchiveWriter.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
 #include "pak_fixture.h"
 #include "platform/posix/folders.h"
 

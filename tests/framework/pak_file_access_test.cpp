@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "framework/core/PakArchive.h"
-#include "framework/core/PakArchiveWriter.h"
-#include "framework/core/PakFileAccess.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
+#include "framework/pak/PakFileAccess.h"
 #include "pak_fixture.h"
 
 using paktest::ReadAll;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/AnimInfo.h"
-#include "framework/core/ResourceManager.h"
-#include "framework/core/ResourceManagerParts.h"
+#include "framework/core/resources/AnimInfo.h"
+#include "framework/core/resources/ResourceManager.h"
+#include "framework/core/resources/ResourceManagerParts.h"
 
 namespace Kiln {
 

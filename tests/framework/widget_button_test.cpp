@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/ButtonWidget.h"
+#include "framework/core/widgets/ButtonWidget.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AppTestDoubles.h"
-#include "framework/core/ButtonWidget.h"
+#include "support/AppTestDoubles.h"
+#include "framework/core/widgets/ButtonWidget.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AppTestDoubles.h"
-#include "framework/core/FaderEffect.h"
+#include "support/AppTestDoubles.h"
+#include "framework/core/widgets/FaderEffect.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/Graphics.h"
-#include "framework/core/Widget.h"
-#include "framework/core/WidgetManager.h"
+#include "framework/core/app/Graphics.h"
+#include "framework/core/widgets/Widget.h"
+#include "framework/core/widgets/WidgetManager.h"
 
 namespace widgettest {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "framework/core/PakArchiveWriter.h"
-#include "framework/core/XmlParser.h"
+#include "framework/pak/PakArchiveWriter.h"
+#include "framework/core/xml/XmlParser.h"
 #include "pak_fixture.h"
 
 using Kiln::XMLElement;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../framework/AppTestDoubles.h"
+#include "support/AppTestDoubles.h"
 #include "GraphicsTestUtil.h"
 
 using Kiln::Color;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/DrawTypes.h"
+#include "framework/core/types/Color.h"
+#include "framework/core/types/DrawTypes.h"
 #include "framework/graphics/Matrix4.h"
-#include "framework/core/IntRect.h"
+#include "framework/core/types/IntRect.h"
 
 using Kiln::AspectRatio;
 using Kiln::Color;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GraphicsTestUtil.h"
-#include "framework/core/Graphics.h"
+#include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GraphicsTestUtil.h"
-#include "framework/core/AffineTransform.h"
+#include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"

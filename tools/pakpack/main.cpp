@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/PakArchive.h"
-#include "framework/core/PakArchiveWriter.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
 #include "platform/posix/file.h"
 
 namespace {

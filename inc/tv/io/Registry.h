@@ -87,6 +87,9 @@ public:
                                 const RecordKind& kind) = 0;
   virtual void register_loaded(void* object, const RecordHead& head, const RecordKind& kind) = 0;
   virtual void forget(const RecordHead& head) = 0;
+  // Reads past a record head without resolving its factory; true when a
+  // body follows (a new record), false for a null object or a reference.
+  virtual bool skip_object_head(IStream& stream) = 0;
 
   // Who owns each loaded object (by identity): the identity of its control
   // block, 1 for an owner outside the stream, 0 for none yet; and whether
@@ -107,6 +110,7 @@ public:
                         const RecordKind& kind) override;
   void register_loaded(void* object, const RecordHead& head, const RecordKind& kind) override;
   void forget(const RecordHead& head) override;
+  bool skip_object_head(IStream& stream) override;
   std::uint32_t block_of(std::uint32_t object) const override;
   void set_block_of(std::uint32_t object, std::uint32_t block) override;
   bool held_by_handles(std::uint32_t object) const override;
@@ -119,6 +123,9 @@ public:
   std::size_t loaded_factory_count() const noexcept { return loaded_factories_.size(); }
 
 protected:
+  // Reads the marker and identity of a record head into head; false when
+  // the read failed or the record is a null object.
+  bool read_identity(IStream& stream, RecordHead& head);
   // Reads a name of the given length and appends its factory (or null).
   AbstractFactory* read_factory_name(IStream& stream, std::uint32_t length, bool resolve);
   // Logs and fails the stream for an index outside the loaded factories.

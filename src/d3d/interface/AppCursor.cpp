@@ -5,7 +5,7 @@
 #include "d3d/interface/CursorImageDrawer.h"
 #include "d3d/interface/D3DImage.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/App.h"
+#include "framework/core/app/App.h"
 
 namespace Kiln {
 

@@ -85,15 +85,19 @@ void ClipToTextureSquareT(VertexList<V>& list)
 
 } // namespace
 
-_D3DTLVERTEX InterpolateVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, float t)
+namespace {
+
+// Every field but the specular colour, which is taken from the first vertex.
+template <class V>
+V LerpVertex(const V& a, const V& b, float t)
 {
-    _D3DTLVERTEX r;
+    V r = a;
     r.x = Lerp(a.x, b.x, t);
     r.y = Lerp(a.y, b.y, t);
     r.z = Lerp(a.z, b.z, t);
-    r.rhw = Lerp(a.rhw, b.rhw, t);
+    if constexpr (requires { r.rhw; })
+        r.rhw = Lerp(a.rhw, b.rhw, t);
     r.diffuse = Lerp(a.diffuse, b.diffuse, t);
-    r.specular = a.specular;
     r.tu = Lerp(a.tu, b.tu, t);
     r.tv = Lerp(a.tv, b.tv, t);
     r.tu2 = Lerp(a.tu2, b.tu2, t);
@@ -101,20 +105,11 @@ _D3DTLVERTEX InterpolateVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, flo
     return r;
 }
 
-_D3DVERTEX InterpolateVertex(const _D3DVERTEX& a, const _D3DVERTEX& b, float t)
-{
-    _D3DVERTEX r;
-    r.x = Lerp(a.x, b.x, t);
-    r.y = Lerp(a.y, b.y, t);
-    r.z = Lerp(a.z, b.z, t);
-    r.diffuse = Lerp(a.diffuse, b.diffuse, t);
-    r.specular = a.specular;
-    r.tu = Lerp(a.tu, b.tu, t);
-    r.tv = Lerp(a.tv, b.tv, t);
-    r.tu2 = Lerp(a.tu2, b.tu2, t);
-    r.tv2 = Lerp(a.tv2, b.tv2, t);
-    return r;
-}
+} // namespace
+
+_D3DTLVERTEX InterpolateVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, float t) { return LerpVertex(a, b, t); }
+
+_D3DVERTEX InterpolateVertex(const _D3DVERTEX& a, const _D3DVERTEX& b, float t) { return LerpVertex(a, b, t); }
 
 void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DTLVERTEX& a, const _D3DTLVERTEX& b,
               TLVertexList& out)

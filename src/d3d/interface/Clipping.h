@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "d3d/interface/VertexList.h"
-#include "framework/core/IntRect.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/types/Color.h"
 #include "tv/g/d3d/Vertices.h"
 
 namespace talvo::g::d3d {

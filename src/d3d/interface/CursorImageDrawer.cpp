@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/Graphics.h"
+#include "framework/core/app/Graphics.h"
 #include "framework/graphics/Image.h"
 
 namespace Kiln {

@@ -2,7 +2,7 @@
 
 #include "d3d/interface/D3DImageSlots.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/App.h"
+#include "framework/core/app/App.h"
 
 namespace Kiln {
 

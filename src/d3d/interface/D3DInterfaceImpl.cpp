@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "d3d/interface/DXError.h"
-#include "framework/core/App.h"
-#include "framework/core/AppParts.h"
+#include "framework/core/app/App.h"
+#include "framework/core/app/AppParts.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tv/Timer.h"

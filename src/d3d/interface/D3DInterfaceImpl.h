@@ -22,7 +22,7 @@
 #include "d3d/interface/CursorDrawer.h"
 #include "d3d/interface/ScreenImageBase.h"
 #include "d3d/interface/TextureData.h"
-#include "framework/core/D3DInterface.h"
+#include "framework/core/app/D3DInterface.h"
 #include "tv/g/d3d/Device.h"
 
 namespace Kiln {

@@ -13,7 +13,7 @@
 #include "d3d/interface/D3DDrawing.h"
 #include "d3d/interface/D3DDrawingInternal.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/App.h"
+#include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tv/g/d3d/BatchRenderer.h"

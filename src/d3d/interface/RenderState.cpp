@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/App.h"
+#include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 

@@ -5,7 +5,7 @@
 #include "d3d/interface/D3DDrawingInternal.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
-#include "framework/core/App.h"
+#include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "tv/Profiler.h"
 #include "tv/g/d3d/Device.h"

@@ -10,7 +10,7 @@
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
 #include "d3d/interface/RenderTargetImage.h"
-#include "framework/core/Graphics.h"
+#include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/win/win_window.h"

@@ -1,0 +1,403 @@
+#pragma once
+// The framework's application object: one per process, from the start of
+// the program to its end. It owns the main and the invisible window, the
+// widget manager, the 3-D interface, sound and music, the resource managers,
+// the input recording state and the counters of the main loop.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "framework/core/app/AppParts.h"
+#include "framework/core/util/Buffer.h"
+#include "framework/core/widgets/ButtonListener.h"
+#include "framework/core/demo/DemoCommand.h"
+#include "framework/core/demo/DemoFile.h"
+#include "framework/core/widgets/DialogListener.h"
+#include "framework/core/types/IntRect.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_instance.h"
+#include "platform/win/win_window.h"
+
+namespace Kiln {
+
+class D3DInterface;
+class Dialog;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class SysFont;
+class Widget;
+class WidgetManager;
+class BaseCursorDrawer;
+
+// A window message kept for the update step.
+struct QueuedMessage {
+    platform::hwnd window = nullptr;
+    std::uint32_t message = 0;
+    platform::wparam_t wparam = 0;
+    platform::lparam_t lparam = 0;
+};
+
+// Update states of UpdateAppStep.
+enum UpdateState : std::int32_t {
+    UPDATESTATE_MESSAGES = 0,
+    UPDATESTATE_PROCESS_1 = 1,
+    UPDATESTATE_PROCESS_2 = 2,
+    UPDATESTATE_DONE = 3,
+};
+
+constexpr int kCursorCount = 13;
+constexpr std::uintptr_t kWindowTimerId = 100;
+// Largest game coordinate a recording can hold (12 bits).
+constexpr int kDemoMaxCoordinate = 4095;
+
+class KilnAppBase : public ButtonListener, public DialogListener {
+public:
+    KilnAppBase();
+    KilnAppBase(const KilnAppBase&) = delete;
+    KilnAppBase& operator=(const KilnAppBase&) = delete;
+
+    // Virtual operations, in their fixed order.
+    virtual void DestroyResourceManager();
+    virtual bool Process(bool allowSleep = true);
+    virtual bool ProcessUnfixed(bool allowSleep = true);
+    virtual void UpdateFrames();
+    virtual bool DoUpdateFrames();
+    virtual void UpdateFramesSmooth(float fraction);
+    virtual void MakeWindow();
+    virtual void ApplyCursor();
+    virtual void RebindImagesToDevice();
+    virtual void DropImageBuffers();
+    virtual void ReleaseImageMemory();
+    virtual void CreateResourceManager();
+    virtual void RegisterResourceLoaders();
+    virtual ~KilnAppBase();
+    virtual void CreateMusicInterface(platform::hwnd window);
+    virtual void OnInitDone() {}
+    virtual void OnShutdownStarted() {}
+    virtual void OnMainLoopDone() {}
+    virtual void WriteSettingsToRegistry();
+    virtual void ReadSettingsFromRegistry();
+    virtual Dialog* NewDialog(int id, bool modal, const std::wstring& header, const std::wstring& lines,
+                              const std::wstring& footer, int buttonMode);
+    virtual void OnBeforeWindow() {}
+    virtual void BeginModalPopup();
+    virtual void EndModalPopup();
+    virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, std::uint32_t flags);
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
+    virtual void ShowFatalError(const std::wstring& text);
+    virtual void ShowFatalError(const std::string& text);
+    virtual void WriteErrorLog(const std::string& text);
+    virtual void QueueWidgetDelete(Widget* widget);
+    virtual void OnUrlOpenFailed(const std::string& url);
+    virtual void OnUrlOpened(const std::string& url);
+    virtual bool OpenUrl(const std::string& url, bool shutdownAfter = false);
+    virtual std::string GetProductVersion(const std::string& path);
+    virtual void OnUnhandledException();
+    virtual std::string GetGameStatsText();
+    virtual void AddCrashReportFields(std::map<std::string, std::string>&) {}
+    virtual void Shutdown();
+    virtual void ParseCommandLine();
+    virtual void ParseCommandLineText(const std::string& text);
+    virtual void HandleCmdLineParam(const std::string& name, const std::string& value);
+    virtual void OnNotifyMessage(platform::wparam_t wparam, platform::lparam_t lparam);
+    virtual void OnAlreadyRunning();
+    virtual void Start();
+    virtual void Init();
+    virtual bool OverrideWorkingFolder(const std::string&) { return false; }
+    virtual void PlaySample(int soundId, int pan);
+    virtual void PlaySample(int soundId);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool automatic = false);
+    virtual void Unmute(bool automatic = false);
+    virtual void FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, bool flag);
+    virtual void FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, const std::string& variant,
+                                 bool* isNew);
+    virtual void SwitchScreenMode(bool windowed, bool is3d, bool force = false);
+    virtual void SwitchScreenMode(bool windowed);
+    virtual void SwitchScreenMode();
+    virtual Dialog* ShowDialog(int id, bool modal, const std::wstring& header, const std::wstring& lines,
+                               const std::wstring& footer, int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    virtual void AddDialog(Dialog* dialog);
+    virtual void AddDialog(int id, Dialog* dialog);
+    virtual bool RemoveDialog(Dialog* dialog);
+    virtual bool RemoveDialog(int id);
+    virtual bool RemoveDialog(int id, bool removeWidget, bool deleteWidget);
+    virtual int GetDialogCount();
+    virtual void OnModalDialogAdded() {}
+    virtual void OnModalDialogRemoved() {}
+    virtual void OnGotFocus() {}
+    virtual void OnLostFocus() {}
+    virtual bool SwallowSysChar(int ch);
+    virtual bool OnDebugKey(int key);
+    virtual bool OnKeyDownFilter(int, bool, bool) { return false; }
+    virtual void OnCloseRequest() {}
+    virtual bool DrawDirtyStuff();
+    virtual void Redraw(const IntRect* clip = nullptr);
+    virtual void RunMainLoop();
+    virtual bool UpdateAppStep(bool* updated = nullptr);
+    virtual bool UpdateApp();
+    virtual bool CanRestoreWindow() { return !mDisabled; }
+
+    // Dialog listener: buttons 1000 and 1001 of dialog d reach the button
+    // listener as d + 2000 and d + 3000.
+    void OnDialogButtonPress(int dialogId, int buttonId) override;
+    void OnDialogButtonClick(int dialogId, int buttonId) override;
+
+    // Non-virtual operations.
+    int GetWidth() const { return mAppWidth > 0 ? mAppWidth : mWidth; }
+    int GetHeight() const { return mAppHeight > 0 ? mAppHeight : mHeight; }
+    bool IsWideScreen() const;
+    std::pair<int, int> GetScreenOffset() const { return {mScreenOffsetX, mScreenOffsetY}; }
+    bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
+    bool IsRecordingDemo() const { return mRecording && !mDemoSuspended; }
+    bool IsPlayingDemo() const { return mPlaying && !mDemoSuspended; }
+    bool IsKeyDown(int virtualKey) const;
+    void ClearKeyStates();
+    void AddMemoryImage(MemoryImage* image);
+    void RemoveMemoryImage(MemoryImage* image);
+    void DropImageTextures(MemoryImage* image);
+    std::pair<const std::string, std::vector<std::uint8_t>>& RegisterDemoFile(const std::string& fileName);
+    bool ReadBufferFromFile(const std::string& path, Buffer& buffer);
+
+    // Main window, procedure and focus.
+    bool InitDirect3D();
+    void RecordScreenSetup();
+    void RehupFocus();
+    // Window procedure of the "MainWindow" and "InvisWindow" classes.
+    static platform::lresult_t WindowProc(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
+                                          platform::lparam_t lparam);
+    // Queued input: handles messages from the front; true when some remain.
+    bool HandleQueuedMessages(bool oneOnly);
+    void ProcessSafeDeleteList();
+    void UpdateTimer();
+
+    // Recording: the step delta of a new command (the caller writes the
+    // code and payload), or a whole command.
+    void WriteDemoStepDelta();
+    void RecordDemoCommand(const DemoCommand& command);
+    void SaveDemoFile();
+    bool LoadDemoFile(std::string& message);
+    // Playback of the commands due at the current update count.
+    void PlayDemoCommands();
+    // Reads the screen set-up a recording starts with.
+    void ReadDemoScreenSetup();
+
+    // A character typed while a recording plays (the playback keys).
+    void OnPlaybackKey(int ch);
+    // The cursor thread's body.
+    void CursorThreadProc();
+
+    // Fields, in declaration order.
+    std::uint32_t mRandomSeed = 0;
+    std::string mCompanyName;
+    std::string mProductName = "Product";
+    std::wstring mTitle = L"KilnApp";
+    std::string mRegKey;
+    std::string mProgramFolder;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    int mWidth = 640;
+    int mHeight = 480;
+    int mNarrowWidth = 0;
+    int mNarrowHeight = 0;
+    bool mUseNarrowSize = false;
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    bool mNoSound = false;
+    bool mUseFmod = false;
+    bool mCmdLineParsed = false;
+    bool mDrawing = false;
+    std::unique_ptr<platform::instance_mutex> mInstanceMutex;
+    bool mQuitWhenAlreadyRunning = true;
+    std::uint32_t mNotifyMessage = 0;
+    std::uint8_t mAdd8BitMaxTable[512] = {};
+    std::unique_ptr<WidgetManager> mWidgetManager;
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+    std::thread::id mPrimaryThreadId;
+    std::atomic<bool> mHiddenAfterCrash{false};
+    std::atomic<bool> mShutdown{false};
+    bool mExitToTop = false;
+    bool mWindowed = true;
+    bool mPhysicallyWindowed = true;
+    bool mForceFullscreen = false;
+    bool mForceWindowed = false;
+    bool mInitialized = false;
+    std::uint32_t mLoadTick = 0;
+    std::atomic<platform::hwnd> mMainWindow{nullptr};
+    platform::hwnd mInvisWindow = nullptr;
+    int mDrawAttempts = 0;
+    bool mScreenSaverMode = false;
+    std::list<QueuedMessage> mDeferredMessages;
+    bool mNoDefer = false;
+    bool mTabletPC = false;
+    std::unique_ptr<D3DInterface> mD3DInterface;
+    std::unique_ptr<MusicInterface> mMusicInterface;
+    bool mSettingsRead = false;
+    std::string mProductVersion;
+    std::shared_ptr<BaseCursorDrawer> mCursorDrawers[kCursorCount];
+    bool mOpeningURL = false;
+    bool mShutdownOnURLOpen = false;
+    std::string mOpeningURLName;
+    std::uint32_t mOpeningURLTick = 0;
+    std::uint32_t mInputTimeStamp = 0;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMuteOnLostFocus = true;
+    std::set<MemoryImage*> mMemoryImageSet;
+    int mUpdatesInBatch = 0;
+    int mFrameTime = 10;
+    int mUpdateStep = 0;
+    bool mUnfixedTiming = true;
+    bool mUpdatedSinceDraw = true;
+    double mPendingTime = 0.0;
+    std::uint32_t mLastTimerTime = 0;
+    bool mPurgeImages = true;
+    bool mAllowSleep = true;
+    int mSleepCount = 0;
+    std::atomic<int> mPresentCount{0};
+    int mUpdateCount = 0;
+    int mUpdateState = UPDATESTATE_MESSAGES;
+    int mUpdateDepth = 0;
+    double mUpdateSpeed = 1.0;
+    bool mPaused = false;
+    int mFastForwardTarget = 0;
+    bool mRunToEnd = false;
+    bool mSingleStep = false;
+    std::uint32_t mLastPresentTime = 0;
+    std::uint32_t mEndOfLastPresent = 0;
+    int mStepMode = 0;
+    int mCursorNum = 0;
+    std::unique_ptr<SoundManager> mSoundManager;
+    platform::cursor* mHandCursor = nullptr;
+    platform::cursor* mDraggingCursor = nullptr;
+    std::list<std::pair<int, Widget*>> mSafeDeleteList;
+    bool mMouseIn = false;
+    std::atomic<bool> mRunning{false};
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mDisabled = false;
+    bool mHasFocus = true;
+    int mDrawTimeTotal = 0;
+    bool mShowOverlay = false;
+    int mOverlayKind = 0;
+    int mLastPresentDuration = 0;
+    std::atomic<bool> mCursorThreadRunning{false};
+    bool mCustomCursorsEnabled = false;
+    bool mCustomCursorChanged = false;
+    bool mLastRunEndedCleanly = true;
+    bool mUnicodeWindows = true;
+    bool mCloseRequested = false;
+    double mDemoMusicVolume = 0.0;
+    double mDemoSfxVolume = 0.0;
+    bool mMutedByFastForward = false;
+    std::atomic<bool> mRecording{false};
+    std::atomic<bool> mPlaying{false};
+    std::string mDemoPrefix = "kilnapp";
+    std::string mDemoFileName;
+    Buffer mDemoBuffer;
+    std::int32_t mDemoNextStep = 0;   // step of the last command written or read
+    bool mDemoCommandPending = true;  // playback: the next header is unread
+    bool mDemoIsShort = false;
+    int mDemoCommand = 0;
+    int mDemoLength = 0;
+    // The demo mouse position as one (x, y) pair, so the cursor thread never
+    // reads half of an update.
+    std::pair<int, int> GetDemoMouse() const
+    {
+        const std::uint64_t v = mDemoMouse.load();
+        return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
+    }
+    void SetDemoMouse(int x, int y)
+    {
+        mDemoMouse.store((std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y));
+    }
+    std::atomic<std::uint64_t> mDemoMouse{0};
+    std::vector<DemoMarker> mDemoMarkers;
+    bool mWireframe = false;
+    int mMaxTriangles = 0;
+    int mMaxRenderStates = 0;
+    int mMaxVideoTime = 0;
+    int mMaxDrawPrimitives = 0;
+    int mStatsCountdown = 100;
+    bool mDebugKeysEnabled = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    int mRefreshRate = 100;
+    bool mVSyncUpdates = false;
+    bool mWaitForVSync = false;
+    IntRect mScreenRect;
+    std::unique_ptr<ResourceManager> mResourceManager;
+    std::shared_ptr<SysFont> mDebugFont;
+    std::shared_ptr<talvo::resources::ResourceManager> mResourceRegistry;
+    std::thread::id mMainThreadId;
+    int mAppWidth = 0;
+    int mAppHeight = 0;
+    int mScreenOffsetX = 0;
+    int mScreenOffsetY = 0;
+    std::map<std::string, std::int32_t> mDemoKeyCounters;
+    std::map<std::string, std::vector<std::uint8_t>> mDemoFiles;
+    std::map<std::string, std::string> mDemoValues;
+    std::atomic<bool> mDemoSuspended{false};
+
+private:
+    void RemoveAllDialogs();
+    void ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeight) const;
+    void HandleQueuedMessage(const QueuedMessage& m);
+    void RecordQueuedMessage(const QueuedMessage& m);
+    void HandleKeyDownMessage(const QueuedMessage& m);
+    void HandleMouseMessage(const QueuedMessage& m);
+    void HandleTimerMessage(const QueuedMessage& m);
+    void QueueMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
+                      platform::lparam_t lparam);
+    std::pair<int, int> MouseGamePosition(platform::lparam_t lparam);
+
+    std::thread mCursorThread;
+    int mD3DFailures = 0; // consecutive failures to start the 3-D device
+    std::uint32_t mLoopStartTime = 0;
+    std::uint32_t mLastTimerTick = 0;
+    std::uint32_t mLastStallTick = 0;
+    bool mFastForwardTickTaken = false;
+    std::uint32_t mLastFastForwardTick = 0;
+};
+
+// The process-wide application (set during construction, cleared during
+// destruction).
+extern std::atomic<KilnAppBase*> gKilnApp;
+inline KilnAppBase* GetKilnApp() { return gKilnApp.load(); }
+
+// Wide text (UTF-32 here) as UTF-16 units.
+std::u16string WideToUtf16(const std::wstring& text);
+
+// Whether the system is Windows Vista or later; always here.
+bool IsVistaOrLater();
+
+// Whether a demo file name is absolute: a drive ("x:"), a UNC or drive root
+// ("x:\"), or a path from the file-system root ('/').
+bool IsAbsoluteDemoPath(const std::string& path);
+
+// The highest number n of the files prefix + n + ".dmo" (0 when none); with
+// deleteOldest, removes the lowest-numbered one when at least count exist.
+int ScanNumberedDemoFiles(const std::string& prefix, int count, bool deleteOldest);
+
+} // namespace Kiln

@@ -1,0 +1,349 @@
+// The main loop: update steps, the fixed-step and the unfixed schedulers,
+// drawing and presenting, and the safe-delete list.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "framework/core/app/App.h"
+#include "framework/core/app/D3DInterface.h"
+#include "framework/core/sound/MusicInterface.h"
+#include "framework/core/util/Random.h"
+#include "framework/core/sound/SoundManager.h"
+#include "framework/core/widgets/Widget.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "platform/win/win_time.h"
+#include "tv/Exception.h"
+#include "tv/Profiler.h"
+
+namespace Kiln {
+
+namespace {
+
+constexpr double kPendingTimeCap = 1000.0;
+
+// Restores a value when the scope ends, however it ends.
+template <class T>
+class ScopedValue {
+public:
+    ScopedValue(T& target, T value) : mTarget(target), mOld(target) { mTarget = value; }
+    ~ScopedValue() { mTarget = mOld; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+private:
+    T& mTarget;
+    T mOld;
+};
+
+} // namespace
+
+void KilnAppBase::RunMainLoop()
+{
+    while (!mShutdown) {
+        if (mExitToTop)
+            mExitToTop = false;
+        UpdateApp();
+    }
+}
+
+bool KilnAppBase::UpdateApp()
+{
+    bool updated = false;
+    do {
+        if (!UpdateAppStep(&updated))
+            return false;
+    } while (!updated);
+    return true;
+}
+
+bool KilnAppBase::UpdateAppStep(bool* updated)
+{
+    talvo::ProfileBlock block("KilnAppBase::UpdateAppStep");
+    if (updated)
+        *updated = false;
+    if (mExitToTop)
+        return false;
+    if (mUpdateState == UPDATESTATE_DONE)
+        mUpdateState = UPDATESTATE_MESSAGES;
+
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } depth(mUpdateDepth);
+
+    if (mUpdateState == UPDATESTATE_MESSAGES) {
+        talvo::ProfileBlock messages("KilnAppBase::UpdateAppStep.UPDATESTATE_MESSAGES");
+        platform::msg m;
+        while (!mShutdown && platform::peek_message(m)) {
+            platform::translate_message(m);
+            platform::dispatch_message(m);
+        }
+        PlayDemoCommands();
+        if (!HandleQueuedMessages(false))
+            mUpdateState = UPDATESTATE_PROCESS_1;
+        return true;
+    }
+
+    switch (mStepMode) {
+    case 0: {
+        talvo::ProfileBlock process("KilnAppBase::UpdateAppStep.Process");
+        const int before = mUpdateCount;
+        Process(mAllowSleep);
+        if (updated && mUpdateCount != before)
+            *updated = true;
+        break;
+    }
+    case 2: {
+        talvo::ProfileBlock sleep("KilnAppBase::UpdateAppStep.Sleep");
+        platform::sleep_ms(static_cast<std::uint32_t>(mFrameTime > 0 ? mFrameTime : 0));
+        mUpdateState = UPDATESTATE_DONE;
+        break;
+    }
+    case 1: {
+        talvo::ProfileBlock step("KilnAppBase::UpdateAppStep.DoUpdateFrames");
+        mStepMode = 2;
+        DoUpdateFrames();
+        UpdateFramesSmooth(1.0f);
+        DrawDirtyStuff();
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void KilnAppBase::UpdateTimer()
+{
+    const std::uint32_t now = platform::time_get_time();
+    if (mLastTimerTime != 0) {
+        mPendingTime += static_cast<double>(now - mLastTimerTime) * mUpdateSpeed;
+        if (mPendingTime > kPendingTimeCap)
+            mPendingTime = kPendingTimeCap;
+    }
+    mLastTimerTime = now;
+}
+
+bool KilnAppBase::Process(bool allowSleep)
+{
+    if (mUnfixedTiming)
+        return ProcessUnfixed(allowSleep);
+
+    talvo::ProfileBlock block("KilnAppBase::Process");
+    const bool running = mUpdateSpeed > 0.0;
+    const double stepLength = running ? mFrameTime / mUpdateSpeed : 0.0;
+    mUpdateStep = mFrameTime;
+
+    if (IsPlayingDemo() && (mUpdateCount < mFastForwardTarget || mRunToEnd)) {
+        if (!mMutedByFastForward && !mSingleStep) {
+            mMutedByFastForward = true;
+            Mute(true);
+        }
+        if (!mFastForwardTickTaken) {
+            mFastForwardTickTaken = true;
+            mLastFastForwardTick = platform::get_tick_count();
+        }
+        while (mUpdateCount < mFastForwardTarget || mRunToEnd) {
+            mPendingTime = 0.0;
+            mLastTimerTime = platform::time_get_time();
+            const int before = mUpdateCount;
+            PlayDemoCommands();
+            if (DoUpdateFrames()) {
+                ProcessSafeDeleteList();
+                UpdateFramesSmooth(1.0f);
+                ProcessSafeDeleteList();
+            }
+            if (mUpdateCount == before)
+                return true;
+            const std::uint32_t now = platform::get_tick_count();
+            if (now - mLastFastForwardTick < 1000 && !mSingleStep)
+                continue;
+            mSingleStep = false;
+            mLastFastForwardTick = now;
+            DrawDirtyStuff();
+            return true;
+        }
+    } else if (mMutedByFastForward) {
+        mMutedByFastForward = false;
+        if (mSoundManager)
+            mSoundManager->StopAllSounds();
+        Unmute(true);
+    }
+
+    if (mPaused || !running) {
+        ProcessSafeDeleteList();
+        return true;
+    }
+
+    UpdateTimer();
+
+    if (mUpdateState == UPDATESTATE_PROCESS_1) {
+        talvo::ProfileBlock state("KilnAppBase::Process.UPDATESTATE_PROCESS_1");
+        ++mUpdatesInBatch;
+        // At least one update per batch, so that slow speeds (0.1 and below)
+        // still advance.
+        const int batchLimit = std::max(2, static_cast<int>(std::ceil(mUpdateSpeed * 10.0)));
+        if (mUpdatesInBatch < batchLimit && stepLength <= mPendingTime) {
+            if (DoUpdateFrames())
+                mUpdateState = UPDATESTATE_PROCESS_2;
+            mUpdatedSinceDraw = true;
+            ProcessSafeDeleteList();
+            return true;
+        }
+    } else if (mUpdateState == UPDATESTATE_PROCESS_2) {
+        talvo::ProfileBlock state("KilnAppBase::Process.UPDATESTATE_PROCESS_2");
+        mUpdateState = UPDATESTATE_DONE;
+        ProcessSafeDeleteList();
+        UpdateFramesSmooth(1.0f);
+        ProcessSafeDeleteList();
+        mPendingTime -= stepLength;
+        ProcessSafeDeleteList();
+        return true;
+    }
+
+    // The end of a batch: draw what the updates changed, or sleep for the
+    // rest of the step.
+    mUpdateState = UPDATESTATE_DONE;
+    mUpdatesInBatch = 0;
+    if (mUpdatedSinceDraw) {
+        DrawDirtyStuff();
+    } else {
+        const int rest = static_cast<int>(stepLength - mPendingTime);
+        if (rest > 0) {
+            if (!allowSleep)
+                return false;
+            talvo::ProfileBlock sleep("KilnAppBase::Process.Sleep");
+            ++mSleepCount;
+            platform::sleep_ms(static_cast<std::uint32_t>(rest));
+        }
+    }
+    ProcessSafeDeleteList();
+    return true;
+}
+
+bool KilnAppBase::ProcessUnfixed(bool allowSleep)
+{
+    UpdateTimer();
+    mUpdateState = UPDATESTATE_DONE;
+
+    // An unknown refresh rate counts as the default one.
+    const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
+    if (allowSleep && 1000 / refreshRate > mPendingTime) {
+        talvo::ProfileBlock sleep("KilnAppBase::ProcessUnfixed.Sleep");
+        platform::sleep_ms(1);
+        return true;
+    }
+
+    talvo::ProfileBlock block("KilnAppBase::ProcessUnfixed");
+    if (!IsPlayingDemo())
+        mUpdateStep = static_cast<int>(mPendingTime);
+    if (IsRecordingDemo()) {
+        DemoCommand step;
+        step.code = DemoUnfixedStep;
+        step.value = mUpdateStep;
+        RecordDemoCommand(step);
+    }
+    mPendingTime -= mUpdateStep;
+
+    if (!mPaused && mUpdateStep > 0 && DoUpdateFrames()) {
+        const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
+        if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
+            DrawDirtyStuff();
+    }
+    ProcessSafeDeleteList();
+    return true;
+}
+
+bool KilnAppBase::DoUpdateFrames()
+{
+    // During playback the commands of the current step come first.
+    if (IsPlayingDemo() && !mDemoCommandPending && mUpdateCount == mDemoNextStep)
+        return false;
+    if (IsRecordingDemo()) {
+        DemoCommand update;
+        update.code = DemoUpdate;
+        RecordDemoCommand(update);
+    }
+    UpdateFrames();
+    return true;
+}
+
+void KilnAppBase::UpdateFrames()
+{
+    talvo::ProfileBlock block("UpdateFrames()");
+    ++mUpdateCount;
+    if (!mMinimized)
+        mWidgetManager->UpdateFrame();
+    if (mMusicInterface)
+        mMusicInterface->Update();
+    if (mSoundManager)
+        mSoundManager->Update();
+}
+
+void KilnAppBase::UpdateFramesSmooth(float) {}
+
+bool KilnAppBase::DrawDirtyStuff()
+{
+    talvo::ProfileBlock block("KilnAppBase::DrawDirtyStuff");
+    RandomSideScope side;
+
+    if (mShowOverlay)
+        talvo::throw_not_implemented("The developer overlay is not available");
+
+    const std::uint32_t now = platform::time_get_time();
+    bool drawn;
+    {
+        ScopedValue<bool> drawing(mDrawing, true);
+        ++mDrawAttempts;
+        drawn = mWidgetManager->DrawScreen();
+    }
+
+    const bool wanted = drawn || now - mLastPresentTime >= 1000 || mCustomCursorChanged;
+    const bool presentOver = static_cast<std::int32_t>(now - mEndOfLastPresent) >= 0;
+    if (!wanted || !presentOver) {
+        mUpdatedSinceDraw = false;
+        return false;
+    }
+
+    ++mPresentCount;
+    mUpdatedSinceDraw = false;
+    mDrawTimeTotal += static_cast<int>(platform::time_get_time() - now);
+    mLastPresentTime = platform::time_get_time();
+    Redraw(nullptr);
+    UpdateTimer();
+    const std::uint32_t end = platform::time_get_time();
+    mLastPresentDuration = static_cast<int>(end - mLastPresentTime);
+    mEndOfLastPresent = end;
+    mCustomCursorChanged = false;
+    return true;
+}
+
+void KilnAppBase::Redraw(const IntRect*)
+{
+    talvo::ProfileBlock block("KilnAppBase::Redraw");
+    if (!mDrawing && !mShutdown && mD3DInterface)
+        mD3DInterface->Redraw();
+}
+
+void KilnAppBase::QueueWidgetDelete(Widget* widget) { mSafeDeleteList.emplace_back(mUpdateDepth, widget); }
+
+void KilnAppBase::ProcessSafeDeleteList()
+{
+    talvo::ProfileBlock block("KilnAppBase::ProcessSafeDeleteList");
+    RandomSideScope side;
+    // Widgets queued while one is deleted land at the end and are reached by
+    // the same walk.
+    for (auto it = mSafeDeleteList.begin(); it != mSafeDeleteList.end();) {
+        if (it->first >= mUpdateDepth) {
+            Widget* widget = std::exchange(it->second, nullptr);
+            delete widget;
+            it = mSafeDeleteList.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Kiln

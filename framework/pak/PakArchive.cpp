@@ -1,0 +1,303 @@
+// Pak archives: the shared interface, name normalisation and mounting.
+
+#include "framework/pak/PakArchive.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/posix/error.h"
+#include "platform/posix/file.h"
+#include "platform/posix/folders.h"
+#include "tv/Log.h"
+
+namespace {
+
+constinit std::atomic<PakInterface*> gSharedPakInterface{nullptr};
+
+char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Compares without regard to ASCII case; "/" and "\" are equal.
+bool SamePathPrefix(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsSeparator(a[i]) && IsSeparator(b[i]))
+            continue;
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The part of a name below the current folder, when the name starts with
+// it; otherwise the whole name.
+std::string_view StripCurrentFolder(std::string_view name)
+{
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    // A leading "\" is a rooted name without a drive and stays as it is.
+    const bool absolute = !name.empty() && name[0] == '/';
+    if (!drive && !absolute)
+        return name;
+    std::string folder = platform::current_folder();
+    if (folder.empty())
+        return name;
+    if (!IsSeparator(folder.back()))
+        folder += '\\';
+    if (name.size() >= folder.size() && SamePathPrefix(name.substr(0, folder.size()), folder))
+        return name.substr(folder.size());
+    return name;
+}
+
+// Reads the scrambled archive bytes in order, never past the mapping.
+class ArchiveReader {
+public:
+    ArchiveReader(const std::uint8_t* view, std::size_t size, std::uint8_t key)
+        : mView(view), mSize(size), mKey(key)
+    {
+    }
+
+    std::size_t Position() const { return mPos; }
+    std::size_t Left() const { return mSize - mPos; }
+
+    bool Byte(std::uint8_t& out)
+    {
+        if (Left() < 1)
+            return false;
+        out = static_cast<std::uint8_t>(mView[mPos++] ^ mKey);
+        return true;
+    }
+    bool Uint32(std::uint32_t& out)
+    {
+        if (Left() < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i)
+            out |= static_cast<std::uint32_t>(mView[mPos + i] ^ mKey) << (8 * i);
+        mPos += 4;
+        return true;
+    }
+    bool Text(std::size_t length, std::string& out)
+    {
+        if (Left() < length)
+            return false;
+        out.resize(length);
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(mView[mPos + i] ^ mKey);
+        mPos += length;
+        return true;
+    }
+
+private:
+    const std::uint8_t* mView;
+    std::size_t mSize;
+    std::uint8_t mKey;
+    std::size_t mPos = 0;
+};
+
+struct DirectoryRecord {
+    std::string mName;
+    std::int32_t mSize = 0;
+    PakFileTime mFileTime;
+    std::int64_t mOffset = 0; // from the start of the data area
+};
+
+void LogMountError(const std::string& path, const std::string& reason)
+{
+    talvo::log_error.write("Pak archive '") << path << "' rejected: " << reason << '\n';
+}
+
+// Reads and checks the whole directory. The data offset is the position
+// just after the end byte.
+bool ReadDirectory(ArchiveReader& reader, std::vector<DirectoryRecord>& records, std::string& reason)
+{
+    std::uint32_t magic = 0;
+    std::uint32_t version = 0;
+    if (!reader.Uint32(magic) || magic != kPakMagic) {
+        reason = "not a pak archive";
+        return false;
+    }
+    if (!reader.Uint32(version)) {
+        reason = "the header is cut off";
+        return false;
+    }
+    if (version != kPakVersion) {
+        reason = "unsupported version " + std::to_string(version);
+        return false;
+    }
+    std::int64_t running = 0;
+    for (;;) {
+        std::uint8_t flags = 0;
+        if (!reader.Byte(flags)) {
+            reason = "the directory has no end";
+            return false;
+        }
+        if (flags & 0x80)
+            break;
+        DirectoryRecord record;
+        std::uint8_t length = 0;
+        std::uint32_t size = 0;
+        if (!reader.Byte(length) || !reader.Text(length, record.mName) || !reader.Uint32(size) ||
+            !reader.Uint32(record.mFileTime.dwLowDateTime) || !reader.Uint32(record.mFileTime.dwHighDateTime)) {
+            reason = "directory record " + std::to_string(records.size()) + " is cut off";
+            return false;
+        }
+        record.mSize = static_cast<std::int32_t>(size);
+        if (record.mSize < 0) {
+            reason = "'" + record.mName + "' has a negative size";
+            return false;
+        }
+        record.mOffset = running;
+        running += record.mSize;
+        records.push_back(std::move(record));
+    }
+    const std::int64_t dataSize = static_cast<std::int64_t>(reader.Left());
+    if (running > dataSize) {
+        for (const DirectoryRecord& record : records) {
+            if (record.mOffset + record.mSize > dataSize) {
+                reason = "the data of '" + record.mName + "' lies beyond the end of the file";
+                break;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Created before the program's main body runs, so it is the shared one.
+PakInterface* StartupPakInterface = new PakInterface;
+
+namespace Kiln {
+
+PakInterface* SharedPakInterfacePtr()
+{
+    return gSharedPakInterface.load(std::memory_order_acquire);
+}
+
+PakInterface* SetSharedPakInterface(PakInterface* pak)
+{
+    return gSharedPakInterface.exchange(pak, std::memory_order_acq_rel);
+}
+
+} // namespace Kiln
+
+PakInterface::PakInterface()
+{
+    PakInterface* none = nullptr;
+    gSharedPakInterface.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+}
+
+PakInterface::~PakInterface()
+{
+    // A deleted interface must never be handed out again.
+    PakInterface* self = this;
+    gSharedPakInterface.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (StartupPakInterface == this)
+        StartupPakInterface = nullptr;
+}
+
+std::string NormalizePakPath(std::string_view name)
+{
+    const std::string_view rest = StripCurrentFolder(name);
+    std::string out;
+    out.reserve(rest.size());
+    bool afterSeparator = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (IsSeparator(c)) {
+            if (!afterSeparator)
+                out += '\\';
+            afterSeparator = true;
+        } else if (c == '.' && afterSeparator && i + 1 < rest.size() && rest[i + 1] == '.') {
+            ++i;
+            // Back to the start of the previous component, but never before
+            // a leading separator.
+            std::size_t keep = 0;
+            if (out.size() >= 2) {
+                const std::size_t previous = out.rfind('\\', out.size() - 2);
+                if (previous != std::string::npos)
+                    keep = previous + 1;
+            }
+            if (keep == 0 && !out.empty() && out[0] == '\\')
+                keep = 1;
+            out.resize(keep);
+        } else {
+            out += UpperAscii(c);
+            afterSeparator = false;
+        }
+    }
+    return out;
+}
+
+void NormalizePakPath(const char* name, char* out)
+{
+    const std::string key = NormalizePakPath(std::string_view(name ? name : ""));
+    const std::size_t length = std::min(key.size(), kPakMaxKeyLength);
+    std::memcpy(out, key.data(), length);
+    out[length] = 0;
+}
+
+bool PakInterface::MountArchive(const std::string& path)
+{
+    PakArchive archive;
+    archive.mKey = mArchiveKey;
+    if (!archive.mMapping.open(platform::resolve_path(path).c_str())) {
+        // A missing archive is no error.
+        if (errno == EINVAL)
+            LogMountError(path, "empty, or not a regular file");
+        else if (errno != ENOENT && errno != ENOTDIR)
+            LogMountError(path, platform::error_text(static_cast<std::uint32_t>(errno)));
+        return false;
+    }
+    if (archive.mMapping.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        LogMountError(path, "larger than 2 GB");
+        return false;
+    }
+
+    ArchiveReader reader(archive.View(), archive.mMapping.size(), archive.mKey);
+    std::vector<DirectoryRecord> records;
+    std::string reason;
+    if (!ReadDirectory(reader, records, reason)) {
+        LogMountError(path, reason);
+        return false; // the mapping goes with the local archive
+    }
+    const auto dataStart = static_cast<std::int32_t>(reader.Position());
+
+    PakArchive& mounted = mArchives.emplace_back(std::move(archive));
+
+    // The archive itself, under its bare file name: the whole file.
+    std::string bare = path.substr(path.find_last_of('/') + 1); // npos + 1 is 0
+    bare = bare.substr(bare.find_last_of('\\') + 1);
+    std::string bareKey = bare;
+    for (char& c : bareKey)
+        c = UpperAscii(c);
+    mDirectory[bareKey] = PakEntry{&mounted, bare, PakFileTime{}, 0, mounted.Size()};
+
+    for (DirectoryRecord& record : records) {
+        std::string key = record.mName;
+        for (char& c : key)
+            c = UpperAscii(c);
+        mDirectory[std::move(key)] = PakEntry{&mounted, std::move(record.mName), record.mFileTime,
+                                              static_cast<std::int32_t>(dataStart + record.mOffset), record.mSize};
+    }
+    return true;
+}
+
+PakEntry* PakInterface::FindEntry(std::string_view name)
+{
+    const std::string key = NormalizePakPath(name);
+    if (key.size() > kPakMaxKeyLength)
+        return nullptr;
+    const auto it = mDirectory.find(key);
+    return it == mDirectory.end() ? nullptr : &it->second;
+}
