@@ -33,7 +33,11 @@ class KilnAppBase;
 
 class D3DInterfaceImpl : public D3DInterface {
 public:
+    // Draws the screen with D3dScreenImage.
     explicit D3DInterfaceImpl(KilnAppBase& app);
+    // Draws the screen with what the maker makes; without a maker Init
+    // fails.
+    D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen);
     D3DInterfaceImpl(const D3DInterfaceImpl&) = delete;
     D3DInterfaceImpl& operator=(const D3DInterfaceImpl&) = delete;
     ~D3DInterfaceImpl() override;
@@ -134,10 +138,13 @@ private:
     std::unique_ptr<talvo::g::d3d::Device> mDevice;
     std::shared_ptr<BaseCursorDrawer> mCursorDrawer;
     std::unique_ptr<ScreenImageBase> mScreenImage;
+    ScreenImageMaker mMakeScreen;
     std::thread::id mMainThread;
 };
 
-// Registers the maker of the application's 3-D interface.
+// Installs this library's parts: the application's 3-D interface (on the
+// Direct3D screen image), its cursor handling, and the screen and
+// render-target images (InstallD3DImages).
 void InstallD3DInterface();
 
 // The rectangle from (x, y) to (x + width, y + height).

@@ -211,10 +211,13 @@ void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color
 
 bool IsD3dScreenImage(const Image* image) { return dynamic_cast<const D3dScreenImage*>(image) != nullptr; }
 
+std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d)
+{
+    return std::make_unique<D3dScreenImage>(d3d);
+}
+
 void InstallD3DImages()
 {
-    SetScreenImageMaker(
-        [](D3DInterfaceImpl& d3d) -> std::unique_ptr<ScreenImageBase> { return std::make_unique<D3dScreenImage>(d3d); });
     SetScreenImageTest(&IsD3dScreenImage);
     GetGraphicsParts().makeRenderTarget = [](int width, int height) -> std::shared_ptr<Image> {
         auto image = std::make_shared<RTImage>();

@@ -78,9 +78,11 @@ private:
 // Whether an image is the Direct3D screen.
 bool IsD3dScreenImage(const Image* image);
 
-// Makes the 3-D interface draw the screen with D3dScreenImage, lets every
-// Graphics recognise it, and makes render-target images the framework's
-// render targets.
+// The interface's screen image (the maker D3DInterfaceImpl uses by default).
+std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d);
+
+// Lets every Graphics recognise the Direct3D screen, and makes
+// render-target images the framework's render targets.
 void InstallD3DImages();
 
 } // namespace Kiln
