@@ -39,12 +39,14 @@ function(_orvelle_layer_rank out name)
 endfunction()
 
 # orvelle_library(<name> DIRS <dir>... [LIBS <lib>...]
-#                 [HEADERS <dir>...] [PRIVATE_HEADERS <file or glob>...])
+#                 [HEADERS <dir>...] [PRIVATE_HEADERS <file or glob>...]
+#                 [PUBLIC_HEADERS <file>...])
 # DIRS hold the sources (and, without HEADERS, the headers); HEADERS name
 # other folders of public headers. Every header is public unless matched by
-# PRIVATE_HEADERS. Paths are relative to the calling CMakeLists.txt.
+# PRIVATE_HEADERS and not named in PUBLIC_HEADERS. Paths are relative to the
+# calling CMakeLists.txt.
 function(orvelle_library name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS;HEADERS;PRIVATE_HEADERS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;HEADERS;PRIVATE_HEADERS;PUBLIC_HEADERS" ${ARGN})
   _orvelle_layer_rank(rank ${name})
   if(rank LESS 0)
     message(FATAL_ERROR "${name} is not in ORVELLE_LAYERS")
@@ -80,6 +82,10 @@ function(orvelle_library name)
   foreach(pattern IN LISTS A_PRIVATE_HEADERS)
     file(GLOB found CONFIGURE_DEPENDS ${pattern})
     list(APPEND private ${found})
+  endforeach()
+  foreach(file IN LISTS A_PUBLIC_HEADERS)
+    get_filename_component(abs ${file} ABSOLUTE)
+    list(REMOVE_ITEM private ${abs})
   endforeach()
   if(private)
     list(REMOVE_ITEM headers ${private})

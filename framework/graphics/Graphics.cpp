@@ -26,18 +26,6 @@ constexpr std::size_t kMaxPolygonSpans = 8192;
 
 void SetScreenImageTest(ScreenImageTest test) { gScreenImageTest = test; }
 
-void InstallGraphicsMaker()
-{
-    GetGraphicsParts().makeGraphics = [](Image* destination) -> std::unique_ptr<Graphics> {
-        return std::make_unique<ImageGraphics>(destination);
-    };
-}
-
-namespace {
-// Contexts can be made through the core from the start.
-const bool gGraphicsMakerInstalled = (InstallGraphicsMaker(), true);
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Life and the state stack
 

@@ -283,8 +283,9 @@ std::wstring EscapeColorMarks(const std::wstring& text);
 using ScreenImageTest = bool (*)(const Image* image);
 void SetScreenImageTest(ScreenImageTest test);
 
-// Registers ImageGraphics as the maker of the core's contexts
-// (MakeGraphics). Done at start-up by this library as well.
-void InstallGraphicsMaker();
+// Installs what this layer gives the core: ImageGraphics as the maker of
+// its contexts (MakeGraphics) and the operations the application runs over
+// its registered memory images.
+void InstallGraphicsParts();
 
 } // namespace Kiln

@@ -193,7 +193,8 @@ void ReleaseImageLink(Image* atlas)
         releaser(atlas);
         return;
     }
-    // Only the registry marks images as linked, and it installs itself.
+    // Only the registry marks images as linked, and the composition installs
+    // its releaser along with it.
     talvo::log_error.write("A linked image was released with no image link registry installed\n");
 }
 

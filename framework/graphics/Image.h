@@ -168,8 +168,9 @@ protected:
 // The process-wide empty image: size 0, every operation does nothing.
 Image* GetEmptyImage();
 
-// The image link registry's release of one use of an atlas; it installs
-// itself here. Image destructors call it for linked sub-images.
+// The image link registry's release of one use of an atlas, installed by
+// the program's composition. Image destructors call it for linked
+// sub-images.
 using ImageLinkReleaser = void (*)(Image* atlas);
 void SetImageLinkReleaser(ImageLinkReleaser releaser);
 void ReleaseImageLink(Image* atlas);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "framework/core/app/App.h"
@@ -158,21 +157,6 @@ bool BuildColorTable(const std::uint32_t* pixels, int width, int height, std::ui
 // ---------------------------------------------------------------------------
 // Life and registration
 
-void InstallMemoryImageParts()
-{
-    // Checked on every construction: whoever replaces the parts (a test, a
-    // layer of its own) may leave these empty again.
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    AppParts& parts = GetAppParts();
-    if (!parts.reinitialiseImage)
-        parts.reinitialiseImage = [](MemoryImage* image) { image->Reinitialise(); };
-    if (!parts.dropDerivedBuffers)
-        parts.dropDerivedBuffers = [](MemoryImage* image) { image->DropDerivedBuffers(); };
-    if (!parts.dropBuffersAndTextures)
-        parts.dropBuffersAndTextures = [](MemoryImage* image) { image->DropAllBuffers(); };
-}
-
 MemoryImage::MemoryImage() : MemoryImage(GetKilnApp()) {}
 
 MemoryImage::MemoryImage(KilnAppBase* app) : mApp(app) { Register(); }
@@ -229,7 +213,6 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 void MemoryImage::Register()
 {
-    InstallMemoryImageParts();
     if (mApp)
         mApp->AddMemoryImage(this);
 }

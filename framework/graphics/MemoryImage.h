@@ -183,8 +183,4 @@ private:
     KilnAppBase* mApp = nullptr;
 };
 
-// Installs the memory-image operations the application runs over its
-// registered images (done by the first memory image as well).
-void InstallMemoryImageParts();
-
 } // namespace Kiln

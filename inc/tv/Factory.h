@@ -3,10 +3,14 @@
 // Factories of saved classes, the process-wide factory registry and the
 // persistent type names under which classes appear in object streams.
 //
-// A saved class names itself ONCE, beside its factory, in the .cpp file that
-// defines its virtual functions (so the linker keeps the registration):
+// A saved class names itself ONCE, beside its factory, in its library's
+// registration function, which the program's composition calls (a registrar
+// at namespace scope in a static library is dropped by the linker when
+// nothing else in its object file is used):
 //
-//   static const talvo::PersistentClass<X> x_class("class talvo::kiln_game::X");
+//   void register_persistent_classes() {
+//     static const talvo::PersistentClass<X> x_class("class talvo::kiln_game::X");
+//   }
 //
 // The text is the class's persistent type name ("class " or "struct " and the
 // qualified name; inside template arguments every class again carries its
@@ -14,8 +18,8 @@
 // (PersistentClass<X, 3>) also lets the factory copy objects. The writer of an
 // object finds the name from the object's dynamic type (persistent_type_name
 // of typeid(object)); the reader finds the factory by the name in the stream.
-// Names that earlier builds wrote are added as plain alias factories, which do
-// not touch the type table:
+// Names that earlier builds wrote are added in the same function as plain
+// alias factories, which do not touch the type table:
 //
 //   static talvo::Factory<X> x_alias("class talvo::kelvane::X");
 //

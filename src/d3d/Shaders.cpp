@@ -8,13 +8,15 @@ namespace talvo::g::d3d {
 
 namespace {
 
-const PersistentClass<ShaderType> shader_type_class("class talvo::g::d3d::ShaderType");
-const PersistentClass<ShaderPair> shader_pair_class("class talvo::g::d3d::ShaderPair");
-const PersistentClass<ShadersDictionary> dictionary_class("class talvo::g::d3d::ShadersDictionary");
-
 constexpr std::uint8_t version = 0;
 
 }  // namespace
+
+void register_persistent_classes() {
+  static const PersistentClass<ShaderType> shader_type_class("class talvo::g::d3d::ShaderType");
+  static const PersistentClass<ShaderPair> shader_pair_class("class talvo::g::d3d::ShaderPair");
+  static const PersistentClass<ShadersDictionary> dictionary_class("class talvo::g::d3d::ShadersDictionary");
+}
 
 const std::array<ShaderParameterInfo, 20> shader_parameters = {{
     {"light_ambient", "light_ambient", "float4", 4, false},

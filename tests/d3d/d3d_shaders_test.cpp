@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tv/Factory.h"
 #include "tv/io/Stream.h"
 #include "tv/g/d3d/Shaders.h"
 
@@ -68,7 +69,29 @@ TEST(ShadersDictionary, MissingKeyIsInsertedEmpty) {
   EXPECT_EQ(d.entries().size(), 1u);
 }
 
+TEST(ShadersDictionary, SavedClassesRegisterUnderTheirStreamNames) {
+  register_persistent_classes();
+  register_persistent_classes();
+  const struct {
+    const char* name;
+    const std::type_info& type;
+  } classes[] = {
+      {"class talvo::g::d3d::ShaderType", typeid(ShaderType)},
+      {"class talvo::g::d3d::ShaderPair", typeid(ShaderPair)},
+      {"class talvo::g::d3d::ShadersDictionary", typeid(ShadersDictionary)},
+  };
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.name);
+    talvo::AbstractFactory* factory = talvo::find_factory(c.name);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->product_type(), c.type);
+    EXPECT_EQ(factory->next(), nullptr) << "registered once";
+    EXPECT_EQ(talvo::persistent_type_name(c.type), c.name);
+  }
+}
+
 TEST(ShadersDictionary, RoundTripKeepsKeysAndSharedPairs) {
+  register_persistent_classes();
   ShadersDictionary d;
   talvo::RefPtr<ShaderPair> shared(new ShaderPair);
   d[key({{0, 2}})] = shared;
@@ -91,6 +114,7 @@ TEST(ShadersDictionary, RoundTripKeepsKeysAndSharedPairs) {
 }
 
 TEST(ShadersDictionary, LoadingStopsAtTheFirstBrokenEntry) {
+  register_persistent_classes();
   ShadersDictionary d;
   d[key({{0, 1}})] = talvo::RefPtr<ShaderPair>(new ShaderPair);
   d[key({{0, 2}})] = talvo::RefPtr<ShaderPair>(new ShaderPair);

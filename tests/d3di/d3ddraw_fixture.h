@@ -130,6 +130,7 @@ protected:
     void SetUp() override
     {
         D3diTest::SetUp();
+        screenMaker = &Kiln::MakeD3dScreenImage;
         Kiln::InstallD3DImages();
     }
 

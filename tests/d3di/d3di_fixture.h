@@ -65,15 +65,10 @@ protected:
         platform::set_executable_path_override(Folder() + "/game");
         talvo::g::d3d::reopen_log_files();
 
-        Kiln::GetAppParts().makeD3DInterface = [](Kiln::KilnAppBase& app) -> std::unique_ptr<Kiln::D3DInterface> {
-            return std::make_unique<Kiln::D3DInterfaceImpl>(app);
+        Kiln::InstallGraphicsParts();
+        Kiln::GetAppParts().makeD3DInterface = [this](Kiln::KilnAppBase& app) -> std::unique_ptr<Kiln::D3DInterface> {
+            return std::make_unique<Kiln::D3DInterfaceImpl>(app, screenMaker);
         };
-        savedMaker_ = Kiln::SetScreenImageMaker([this](Kiln::D3DInterfaceImpl&) {
-            auto screen = std::make_unique<FakeScreen>();
-            screen->presentation = presentation;
-            this->screen = screen.get();
-            return screen;
-        });
         Kiln::D3DReportHooks& hooks = Kiln::GetD3DReportHooks();
         savedHooks_ = hooks;
         hooks.writeLog = [this](const std::string& channel, const std::string& line) {
@@ -90,7 +85,6 @@ protected:
         if (window)
             platform::destroy_window(window);
         Kiln::GetD3DReportHooks() = savedHooks_;
-        Kiln::SetScreenImageMaker(savedMaker_);
         talvo::g::d3d::exit();
         platform::set_executable_path_override("");
         talvo::g::d3d::reopen_log_files();
@@ -173,6 +167,13 @@ protected:
     }
 
     d3d9::rect presentation{0, 0, 800, 600};
+    // What the interfaces the application makes draw the screen with.
+    Kiln::ScreenImageMaker screenMaker = [this](Kiln::D3DInterfaceImpl&) {
+        auto made = std::make_unique<FakeScreen>();
+        made->presentation = presentation;
+        screen = made.get();
+        return made;
+    };
     FakeScreen* screen = nullptr;
     std::unique_ptr<apptest::TestApp> app;
     Kiln::D3DInterfaceImpl* d3d = nullptr;
@@ -182,7 +183,6 @@ protected:
     std::vector<std::pair<std::string, std::string>> registryWrites;
 
 private:
-    Kiln::ScreenImageMaker savedMaker_;
     Kiln::D3DReportHooks savedHooks_;
 };
 

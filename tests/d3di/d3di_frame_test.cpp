@@ -120,7 +120,7 @@ TEST_F(D3DInterfaceStart, FailsWithoutDirect3DOrADeviceOrAScreenImage)
     platform::destroy_window(window);
 
     // Nobody makes the screen image.
-    Kiln::SetScreenImageMaker({});
+    screenMaker = {};
     Start();
     EXPECT_FALSE(started);
     EXPECT_EQ(LogCount("", "The 3-D interface has no screen image to draw on"), 1u);

@@ -51,7 +51,8 @@ public:
 
 namespace rmtest {
 
-class FakeParts : public Kiln::ResourceManagerParts {
+// All three faces in one double, so that a test can arrange every kind.
+class FakeParts : public Kiln::ImageResourceParts, public Kiln::FontResourceParts, public Kiln::SoundResourceParts {
 public:
     // Images by path: "memory" (a memory image) or "other" (another kind).
     std::map<std::string, std::string> mImages;
@@ -158,19 +159,31 @@ public:
     }
 };
 
-// Registers parts for the lifetime of the object.
+// Installs the faces for the lifetime of the object; a null face leaves
+// its kind without one.
 class PartsScope {
 public:
-    explicit PartsScope(std::shared_ptr<Kiln::ResourceManagerParts> parts)
-        : mPrevious(Kiln::SetResourceManagerParts(std::move(parts)))
+    explicit PartsScope(const std::shared_ptr<FakeParts>& parts) : PartsScope(parts, parts, parts) {}
+    PartsScope(std::shared_ptr<Kiln::ImageResourceParts> images, std::shared_ptr<Kiln::FontResourceParts> fonts,
+               std::shared_ptr<Kiln::SoundResourceParts> sounds)
+        : mImages(Kiln::SetImageResourceParts(std::move(images))),
+          mFonts(Kiln::SetFontResourceParts(std::move(fonts))),
+          mSounds(Kiln::SetSoundResourceParts(std::move(sounds)))
     {
     }
-    ~PartsScope() { Kiln::SetResourceManagerParts(mPrevious); }
+    ~PartsScope()
+    {
+        Kiln::SetImageResourceParts(mImages);
+        Kiln::SetFontResourceParts(mFonts);
+        Kiln::SetSoundResourceParts(mSounds);
+    }
     PartsScope(const PartsScope&) = delete;
     PartsScope& operator=(const PartsScope&) = delete;
 
 private:
-    std::shared_ptr<Kiln::ResourceManagerParts> mPrevious;
+    std::shared_ptr<Kiln::ImageResourceParts> mImages;
+    std::shared_ptr<Kiln::FontResourceParts> mFonts;
+    std::shared_ptr<Kiln::SoundResourceParts> mSounds;
 };
 
 // A manager whose tables the tests may read.

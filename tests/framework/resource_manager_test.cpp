@@ -285,3 +285,41 @@ TEST(ResourceManagerWithoutParts, LoadingFailsLoudly)
     EXPECT_FALSE(manager.LoadGroup("g"));
     EXPECT_EQ(manager.GetErrorText(), "Failed to load image: a.png");
 }
+
+// Each kind loads through its own face: without one face, the entries that
+// need it fail and the other kinds still load.
+TEST(ResourceManagerWithoutParts, EachKindNeedsOnlyItsOwnFace)
+{
+    struct Case {
+        std::string missing;
+        std::string entry;
+        std::string error;
+        std::string others; // entries of the kinds whose faces are there
+    };
+    const Case cases[] = {
+        {"image", "<Image path=\"a.png\"/>", "Failed to load image: a.png",
+         "<Font path=\"!sys:Sans\" size=\"9\"/><Sound path=\"t\"/>"},
+        {"image", "<Font path=\"f.txt\" image=\"f.png\"/>", "Failed to load image: f.png",
+         "<Font path=\"!sys:Sans\" size=\"9\"/><Sound path=\"t\"/>"},
+        {"font", "<Font path=\"!sys:Arial\" size=\"9\"/>", "Failed to load font: Arial",
+         "<Image path=\"b.png\"/><Sound path=\"t\"/>"},
+        {"sound", "<Sound path=\"s\"/>", "Failed to load sound: s",
+         "<Image path=\"b.png\"/><Font path=\"!sys:Sans\" size=\"9\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto parts = std::make_shared<FakeParts>();
+        parts->mImages = {{"a.png", "memory"}, {"b.png", "memory"}, {"f.png", "memory"}};
+        parts->mSounds = {"s", "t"};
+        rmtest::PartsScope scope(c.missing == "image" ? nullptr : parts, c.missing == "font" ? nullptr : parts,
+                                 c.missing == "sound" ? nullptr : parts);
+        fwtest::TempFolder temp;
+        temp.Write("r.xml", "<ResourceManifest><Resources id=\"others\">" + c.others +
+                                "</Resources><Resources id=\"g\">" + c.entry + "</Resources></ResourceManifest>");
+        TestManager manager;
+        ASSERT_TRUE(manager.ReadManifest(temp.Path("r.xml"))) << manager.GetErrorText();
+        EXPECT_TRUE(manager.LoadGroup("others")) << manager.GetErrorText();
+        EXPECT_FALSE(manager.LoadGroup("g"));
+        EXPECT_EQ(manager.GetErrorText(), c.error);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "support/AppTestDoubles.h"
 #include "GraphicsTestUtil.h"
+#include "framework/graphics/Graphics.h"
 
 using Kiln::Color;
 using Kiln::IntRect;
@@ -13,7 +14,14 @@ using Kiln::MemoryImage;
 
 namespace {
 
-class MemoryImageApp : public apptest::AppFixture {};
+class MemoryImageApp : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        Kiln::InstallGraphicsParts();
+    }
+};
 
 } // namespace
 

@@ -195,6 +195,7 @@ TEST(GraphicsContext, ScreenImagesAreRecognisedThroughTheInstalledTest)
 
 TEST(GraphicsContext, TheCoreMakesImageContexts)
 {
+    Kiln::InstallGraphicsParts();
     RecordingImage image(8, 8);
     std::unique_ptr<Kiln::Graphics> g = Kiln::MakeGraphics(&image);
     ASSERT_NE(dynamic_cast<ImageGraphics*>(g.get()), nullptr);

@@ -1,10 +1,10 @@
 #pragma once
 // The parts the application object makes but whose classes live in other
 // layers or are not part of this build (the 3-D back end, the widget
-// toolkit, sound, the studio's resource registry, images). Each layer
-// registers its maker here before the application is constructed; a part
-// that is needed but not registered is a fatal error (talvo::Exception
-// naming the part).
+// toolkit, sound, the studio's resource registry, images). The program's
+// composition installs each layer's makers here before the application is
+// constructed; a part that is needed but not installed is a fatal error
+// (talvo::Exception naming the part).
 
 #include <functional>
 #include <memory>

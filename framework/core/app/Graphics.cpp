@@ -1,4 +1,4 @@
-// The makers the graphics layer registers for the core.
+// The makers the layers above install for the core.
 
 #include "framework/core/app/Graphics.h"
 

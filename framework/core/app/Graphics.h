@@ -2,7 +2,8 @@
 // The drawing context as the widget toolkit of the framework core sees it.
 // The graphics layer above the core implements it on its images; the core
 // only draws through this face and makes contexts, render targets and
-// system fonts through the makers below, which the graphics layer registers.
+// system fonts through the makers below, which the program's composition
+// installs from the layers above.
 
 #include <functional>
 #include <memory>

@@ -16,16 +16,33 @@ namespace Kiln {
 
 namespace {
 
-std::mutex& PartsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+// One installed face of a kind, swapped under a lock; users hold their own
+// reference while they work with it.
+template <class Face>
+class InstalledFace {
+public:
+    std::shared_ptr<Face> Get()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mFace;
+    }
+    std::shared_ptr<Face> Set(std::shared_ptr<Face> face)
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mFace.swap(face);
+        return face;
+    }
 
-std::shared_ptr<ResourceManagerParts>& RegisteredParts()
+private:
+    std::mutex mLock;
+    std::shared_ptr<Face> mFace;
+};
+
+template <class Face>
+InstalledFace<Face>& Installed()
 {
-    static std::shared_ptr<ResourceManagerParts> parts;
-    return parts;
+    static InstalledFace<Face> face;
+    return face;
 }
 
 unsigned char LowerAscii(unsigned char c)
@@ -38,10 +55,12 @@ bool SameGroup(const std::string& a, const std::string& b)
     return !GroupNameLess()(a, b) && !GroupNameLess()(b, a);
 }
 
-// The parts that loading needs; logs once per call when none are there.
-ResourceManagerParts* PartsFor(const char* what)
+// The face that loading of a kind needs; logs once per call when it is not
+// installed.
+template <class Face>
+std::shared_ptr<Face> PartsFor(const char* what)
 {
-    ResourceManagerParts* parts = GetResourceManagerParts();
+    std::shared_ptr<Face> parts = Installed<Face>().Get();
     if (!parts)
         talvo::log_error.write("Resource manager: no ") << what << " loader is registered\n";
     return parts;
@@ -49,23 +68,33 @@ ResourceManagerParts* PartsFor(const char* what)
 
 bool IsMemoryImage(const std::shared_ptr<Image>& image)
 {
-    ResourceManagerParts* parts = GetResourceManagerParts();
-    return image && parts && parts->AsMemoryImage(*image);
+    if (!image)
+        return false;
+    const std::shared_ptr<ImageResourceParts> parts = GetImageResourceParts();
+    return parts && parts->AsMemoryImage(*image);
 }
 
 } // namespace
 
-ResourceManagerParts* GetResourceManagerParts()
+std::shared_ptr<ImageResourceParts> GetImageResourceParts() { return Installed<ImageResourceParts>().Get(); }
+
+std::shared_ptr<ImageResourceParts> SetImageResourceParts(std::shared_ptr<ImageResourceParts> parts)
 {
-    std::lock_guard<std::mutex> hold(PartsLock());
-    return RegisteredParts().get();
+    return Installed<ImageResourceParts>().Set(std::move(parts));
 }
 
-std::shared_ptr<ResourceManagerParts> SetResourceManagerParts(std::shared_ptr<ResourceManagerParts> parts)
+std::shared_ptr<FontResourceParts> GetFontResourceParts() { return Installed<FontResourceParts>().Get(); }
+
+std::shared_ptr<FontResourceParts> SetFontResourceParts(std::shared_ptr<FontResourceParts> parts)
 {
-    std::lock_guard<std::mutex> hold(PartsLock());
-    RegisteredParts().swap(parts);
-    return parts;
+    return Installed<FontResourceParts>().Set(std::move(parts));
+}
+
+std::shared_ptr<SoundResourceParts> GetSoundResourceParts() { return Installed<SoundResourceParts>().Get(); }
+
+std::shared_ptr<SoundResourceParts> SetSoundResourceParts(std::shared_ptr<SoundResourceParts> parts)
+{
+    return Installed<SoundResourceParts>().Set(std::move(parts));
 }
 
 bool GroupNameLess::operator()(const std::string& a, const std::string& b) const
@@ -78,7 +107,7 @@ bool GroupNameLess::operator()(const std::string& a, const std::string& b) const
 void ResourceManager::SoundRes::ReleaseResource()
 {
     if (mSoundId >= 0) {
-        if (ResourceManagerParts* parts = PartsFor("sound"))
+        if (const auto parts = PartsFor<SoundResourceParts>("sound"))
             parts->ReleaseSound(mSoundId);
     }
     mSoundId = -1;
@@ -224,7 +253,7 @@ std::int32_t ResourceManager::GetGroupResourceCount(const std::string& group) co
 
 bool ResourceManager::LoadImageEntry(ImageRes* res)
 {
-    ResourceManagerParts* parts = PartsFor("image");
+    const auto parts = PartsFor<ImageResourceParts>("image");
     std::shared_ptr<Image> image = parts ? parts->FindSharedImage(res->mPath) : nullptr;
     MemoryImage* memory = image ? parts->AsMemoryImage(*image) : nullptr;
     if (!memory)
@@ -238,7 +267,7 @@ bool ResourceManager::LoadImageEntry(ImageRes* res)
 
 bool ResourceManager::LoadSoundEntry(SoundRes* res)
 {
-    ResourceManagerParts* parts = PartsFor("sound");
+    const auto parts = PartsFor<SoundResourceParts>("sound");
     if (!parts)
         return Fail(FormatString("Failed to load sound: %s", res->mPath.c_str()));
     const std::int32_t id = parts->GetFreeSoundId();
@@ -257,7 +286,7 @@ bool ResourceManager::LoadSoundEntry(SoundRes* res)
 
 bool ResourceManager::LoadFontEntry(FontRes* res)
 {
-    ResourceManagerParts* parts = PartsFor("font");
+    const auto parts = PartsFor<FontResourceParts>("font");
     if (!parts)
         return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
 
@@ -266,7 +295,8 @@ bool ResourceManager::LoadFontEntry(FontRes* res)
         const bool bold = res->mBold && !IsWindows9x();
         font = parts->CreateSysFont(res->mPath, res->mSize, bold, res->mItalic, res->mUnderline);
     } else if (!res->mImagePath.empty()) {
-        std::shared_ptr<Image> image = parts->FindSharedImage(res->mImagePath);
+        const auto images = PartsFor<ImageResourceParts>("image");
+        std::shared_ptr<Image> image = images ? images->FindSharedImage(res->mImagePath) : nullptr;
         if (!image)
             return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
         res->mImage = image;

@@ -1,8 +1,9 @@
 #pragma once
 // What the resource manager uses of the layers that make images, fonts and
-// sounds. Those classes live above the framework core, so the manager holds
-// them only through shared pointers and reaches them through this
-// interface; the application registers an implementation at start-up.
+// sounds: one face per kind. Those classes live above the framework core, so
+// the manager holds them only through shared pointers and reaches them
+// through these faces; the program's composition installs each one. A
+// missing face makes loading of its kind fail with a logged error.
 
 #include <cstdint>
 #include <memory>
@@ -16,11 +17,10 @@ class Image;
 class ImageFont;
 class MemoryImage;
 
-class ResourceManagerParts {
+class ImageResourceParts {
 public:
-    virtual ~ResourceManagerParts() = default;
+    virtual ~ImageResourceParts() = default;
 
-    // Images.
     // The application's shared image of a path; empty when it cannot be
     // loaded.
     virtual std::shared_ptr<Image> FindSharedImage(const std::string& path) = 0;
@@ -31,8 +31,12 @@ public:
     // the row and column counts; then purges its bits when purgeBits is set.
     virtual void ApplyImageSettings(MemoryImage& image, bool purgeBits, const AnimInfo* anim, std::int32_t rows,
                                     std::int32_t cols) = 0;
+};
 
-    // Fonts.
+class FontResourceParts {
+public:
+    virtual ~FontResourceParts() = default;
+
     // A font drawn by the system (Cyrillic character set).
     virtual std::shared_ptr<Font> CreateSysFont(const std::string& face, std::int32_t pointSize, bool bold,
                                                 bool italic, bool underline) = 0;
@@ -47,8 +51,13 @@ public:
     virtual bool IsFontDataInitialised(ImageFont& font) = 0;
     virtual void AddFontTag(ImageFont& font, const std::string& tag) = 0;
     virtual void PrepareFont(ImageFont& font) = 0;
+};
 
-    // Sounds, in the application's sound manager.
+// Sounds, in the application's sound manager.
+class SoundResourceParts {
+public:
+    virtual ~SoundResourceParts() = default;
+
     // The lowest free sound id, -1 when all are used.
     virtual std::int32_t GetFreeSoundId() = 0;
     virtual bool LoadSound(std::int32_t id, const std::string& path) = 0;
@@ -57,9 +66,13 @@ public:
     virtual void ReleaseSound(std::int32_t id) = 0;
 };
 
-// The process-wide parts; null until registered.
-ResourceManagerParts* GetResourceManagerParts();
-// Registers the parts (null: none); returns the ones registered before.
-std::shared_ptr<ResourceManagerParts> SetResourceManagerParts(std::shared_ptr<ResourceManagerParts> parts);
+// The process-wide faces; empty until installed. Each Set installs a face
+// (null: none) and returns the one installed before.
+std::shared_ptr<ImageResourceParts> GetImageResourceParts();
+std::shared_ptr<ImageResourceParts> SetImageResourceParts(std::shared_ptr<ImageResourceParts> parts);
+std::shared_ptr<FontResourceParts> GetFontResourceParts();
+std::shared_ptr<FontResourceParts> SetFontResourceParts(std::shared_ptr<FontResourceParts> parts);
+std::shared_ptr<SoundResourceParts> GetSoundResourceParts();
+std::shared_ptr<SoundResourceParts> SetSoundResourceParts(std::shared_ptr<SoundResourceParts> parts);
 
 } // namespace Kiln

@@ -25,12 +25,6 @@ namespace d3d = talvo::g::d3d;
 
 namespace {
 
-ScreenImageMaker& ScreenMaker()
-{
-    static ScreenImageMaker maker;
-    return maker;
-}
-
 // Measures the time between cursor updates; started by the first frame
 // that draws a cursor.
 talvo::Stopwatch gCursorStopwatch;
@@ -44,12 +38,11 @@ bool DescriptionContains(const d3d9::adapter_identifier& id, std::string_view te
 
 } // namespace
 
-ScreenImageMaker SetScreenImageMaker(ScreenImageMaker maker) { return std::exchange(ScreenMaker(), std::move(maker)); }
+D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app) : D3DInterfaceImpl(app, &MakeD3dScreenImage) {}
 
-const ScreenImageMaker& GetScreenImageMaker() { return ScreenMaker(); }
-
-D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app)
-    : mApp(app), mDevice(std::make_unique<d3d::Device>()), mMainThread(std::this_thread::get_id())
+D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen)
+    : mApp(app), mDevice(std::make_unique<d3d::Device>()), mMakeScreen(std::move(makeScreen)),
+      mMainThread(std::this_thread::get_id())
 {
     GetTextureLimits() = TextureLimits{};
     ResetLinearFilter();
@@ -159,12 +152,11 @@ bool D3DInterfaceImpl::InitD3D()
     SetupViewport();
     mDevice->clear(0, nullptr, d3d9::clear_target, 0, 0, 1.0f);
 
-    const ScreenImageMaker& maker = GetScreenImageMaker();
-    if (!maker) {
+    if (!mMakeScreen) {
         WriteD3DLog("", "The 3-D interface has no screen image to draw on");
         return false;
     }
-    std::unique_ptr<ScreenImageBase> screen = maker(*this);
+    std::unique_ptr<ScreenImageBase> screen = mMakeScreen(*this);
     if (!screen)
         return false;
     mScreenImage = std::move(screen);

@@ -11,6 +11,7 @@
 // AddRTImage, RemoveRTImage and SetCursorDrawer, which take the lock.
 // Textures are only ever created on the main thread.
 
+#include "d3d/interface/Install.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,11 @@ class KilnAppBase;
 
 class D3DInterfaceImpl : public D3DInterface {
 public:
+    // Draws the screen with D3dScreenImage.
     explicit D3DInterfaceImpl(KilnAppBase& app);
+    // Draws the screen with what the maker makes; without a maker Init
+    // fails.
+    D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen);
     D3DInterfaceImpl(const D3DInterfaceImpl&) = delete;
     D3DInterfaceImpl& operator=(const D3DInterfaceImpl&) = delete;
     ~D3DInterfaceImpl() override;
@@ -134,11 +139,10 @@ private:
     std::unique_ptr<talvo::g::d3d::Device> mDevice;
     std::shared_ptr<BaseCursorDrawer> mCursorDrawer;
     std::unique_ptr<ScreenImageBase> mScreenImage;
+    ScreenImageMaker mMakeScreen;
     std::thread::id mMainThread;
 };
 
-// Registers the maker of the application's 3-D interface.
-void InstallD3DInterface();
 
 // The rectangle from (x, y) to (x + width, y + height).
 inline platform::rect RectFromPointAndSize(int x, int y, int width, int height)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "d3d/interface/D3DDrawingInternal.h"
-#include "d3d/interface/D3DImageSlots.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/DXError.h"
 #include "d3d/interface/RenderTargetImage.h"
@@ -163,27 +162,6 @@ void D3dScreenImage::ReleaseTextures()
 // ---------------------------------------------------------------------------
 // Drawing slots
 
-bool D3dScreenImage::FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color,
-                                 int drawMode, int tx, int ty, bool)
-{
-    return d3d_slots::FillPolygon(mInterface, *this, points, count, clip, color, drawMode, tx, ty);
-}
-
-void D3dScreenImage::FillRectangle(const IntRect& rect, const Color& color, int drawMode)
-{
-    d3d_slots::FillRectangle(mInterface, *this, rect, color, drawMode);
-}
-
-void D3dScreenImage::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
-{
-    d3d_slots::DrawLineSegment(mInterface, *this, x1, y1, x2, y2, color, drawMode);
-}
-
-void D3dScreenImage::DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
-{
-    d3d_slots::DrawLineSegment(mInterface, *this, x1, y1, x2, y2, color, drawMode);
-}
-
 void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
                                        const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                        int coverHeight)
@@ -229,73 +207,17 @@ void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color
     BltImage(&box, boxX, boxY, IntRect(0, 0, boxWidth, boxHeight), Color::White, drawMode);
 }
 
-void D3dScreenImage::BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode)
-{
-    d3d_slots::BltImage(mInterface, *this, source, x, y, srcRect, color, drawMode);
-}
-
-void D3dScreenImage::BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                               const Color& color, int drawMode)
-{
-    d3d_slots::BltImageF(mInterface, *this, source, x, y, srcRect, clip, color, drawMode);
-}
-
-void D3dScreenImage::BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                                     const Color& color, int drawMode, double angle, float centerX, float centerY)
-{
-    d3d_slots::BltImageRotated(mInterface, *this, source, x, y, srcRect, clip, color, drawMode, angle, centerX,
-                               centerY);
-}
-
-void D3dScreenImage::BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                       const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
-{
-    d3d_slots::BltImageStretched(mInterface, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
-                                 false);
-}
-
-void D3dScreenImage::BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
-                                    const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend)
-{
-    d3d_slots::BltImageMatrix(mInterface, *this, source, x, y, matrix, clip, color, drawMode, srcRect, linearBlend);
-}
-
-void D3dScreenImage::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count,
-                                          const IntRect&, const Color& color, int drawMode, float tx, float ty,
-                                          bool linearBlend)
-{
-    d3d_slots::BltTexturedTriangles(mInterface, *this, source, triangles, count, color, drawMode, tx, ty,
-                                    linearBlend);
-}
-
-void D3dScreenImage::BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
-                                             const IntRect&, const Color& color, int drawMode, float, float,
-                                             bool linearBlend)
-{
-    d3d_slots::BltTexturedTriangleList(mInterface, *this, source, triangles, count, color, drawMode, linearBlend);
-}
-
-void D3dScreenImage::BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                                    int drawMode)
-{
-    d3d_slots::BltImageMirror(mInterface, *this, source, x, y, srcRect, color, drawMode);
-}
-
-void D3dScreenImage::BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                             const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
-{
-    d3d_slots::BltImageStretched(mInterface, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
-                                 true);
-}
-
 // ---------------------------------------------------------------------------
 
 bool IsD3dScreenImage(const Image* image) { return dynamic_cast<const D3dScreenImage*>(image) != nullptr; }
 
+std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d)
+{
+    return std::make_unique<D3dScreenImage>(d3d);
+}
+
 void InstallD3DImages()
 {
-    SetScreenImageMaker(
-        [](D3DInterfaceImpl& d3d) -> std::unique_ptr<ScreenImageBase> { return std::make_unique<D3dScreenImage>(d3d); });
     SetScreenImageTest(&IsD3dScreenImage);
     GetGraphicsParts().makeRenderTarget = [](int width, int height) -> std::shared_ptr<Image> {
         auto image = std::make_shared<RTImage>();

@@ -10,8 +10,10 @@
 // With a real display, the screen made last also shows the presented back
 // buffers in the device's window.
 
+#include "d3d/interface/Install.h"
 #include <memory>
 
+#include "d3d/interface/D3DDrawSlots.h"
 #include "d3d/interface/ScreenImageBase.h"
 #include "platform/d3d9/present.h"
 #include "platform/d3d9/types.h"
@@ -21,7 +23,9 @@ namespace Kiln {
 
 class D3DInterfaceImpl;
 
-class D3dScreenImage : public ScreenImageBase {
+extern template class D3DDrawSlots<ScreenImageBase>;
+
+class D3dScreenImage : public D3DDrawSlots<ScreenImageBase> {
 public:
     explicit D3dScreenImage(D3DInterfaceImpl& d3d);
     D3dScreenImage(const D3dScreenImage&) = delete;
@@ -49,37 +53,16 @@ public:
     int GetBackBufferHeight() const { return mBackBufferHeight; }
     D3DInterfaceImpl& GetInterface() const { return mInterface; }
 
-    // Drawing slots.
-    bool FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color, int drawMode,
-                     int tx, int ty, bool convex) override;
-    void FillRectangle(const IntRect& rect, const Color& color, int drawMode) override;
-    void DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
-    void DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
-    // Rendered in software into a temporary image of the spans' bounding
-    // box, which is then drawn like any image.
+    // The one drawing slot of its own: rendered in software into a
+    // temporary image of the spans' bounding box, which is then drawn like
+    // any image.
     void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
                            const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
                            int coverHeight) override;
-    void BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
-    void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                   const Color& color, int drawMode) override;
-    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                         const Color& color, int drawMode, double angle, float centerX, float centerY) override;
-    void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
-                           const Color& color, int drawMode, bool fastStretch) override;
-    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
-                        const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend) override;
-    void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
-                              const Color& color, int drawMode, float tx, float ty, bool linearBlend) override;
-    void BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
-                                 const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
-                                 bool linearBlend) override;
-    void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                        int drawMode) override;
-    void BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
-                                 const Color& color, int drawMode, bool fastStretch) override;
 
 private:
+    D3DInterfaceImpl* DrawTarget() override { return &mInterface; }
+
     platform::d3d9::rect mPresentation;
     D3DInterfaceImpl& mInterface;
     platform::d3d9::texture* mTexture = nullptr;
@@ -96,9 +79,8 @@ private:
 // Whether an image is the Direct3D screen.
 bool IsD3dScreenImage(const Image* image);
 
-// Makes the 3-D interface draw the screen with D3dScreenImage, lets every
-// Graphics recognise it, and makes render-target images the framework's
-// render targets.
-void InstallD3DImages();
+// The interface's screen image (the maker D3DInterfaceImpl uses by default).
+std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d);
+
 
 } // namespace Kiln

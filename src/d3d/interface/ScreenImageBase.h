@@ -3,7 +3,8 @@
 // draws the screen into, the rectangle of the back buffer it is presented
 // in, the copy of an off-screen texture into the back buffer at the end of a
 // frame, and the release of its textures when the device loses its memory.
-// The screen image class derives from it and registers its maker.
+// The screen image class derives from it; the interface makes its screen
+// through the maker it was given.
 
 #include <functional>
 #include <memory>
@@ -28,11 +29,7 @@ public:
     virtual void ReleaseTextures() = 0;
 };
 
+// Makes the screen image at every device start.
 using ScreenImageMaker = std::function<std::unique_ptr<ScreenImageBase>(D3DInterfaceImpl&)>;
-
-// The process-wide maker used by every device start; the previous one is
-// returned.
-ScreenImageMaker SetScreenImageMaker(ScreenImageMaker maker);
-const ScreenImageMaker& GetScreenImageMaker();
 
 } // namespace Kiln

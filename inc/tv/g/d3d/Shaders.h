@@ -112,4 +112,8 @@ struct ShaderParameterInfo {
 // The 20 shader constants, in table order.
 extern const std::array<ShaderParameterInfo, 20> shader_parameters;
 
+// Registers the factories and persistent type names of the saved classes
+// above; the first call does it, later calls do nothing.
+void register_persistent_classes();
+
 }  // namespace talvo::g::d3d

@@ -1,0 +1,37 @@
+#include "compose/Compose.h"
+
+#include "d3d/interface/Install.h"
+#include "framework/core/app/AppParts.h"
+#include "framework/core/app/Graphics.h"
+#include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
+#include "tv/g/d3d/Shaders.h"
+
+namespace compose {
+
+void InstallParts()
+{
+    talvo::g::d3d::register_persistent_classes();
+    Kiln::InstallWidgetManagerMaker();
+    Kiln::InstallGraphicsParts();
+    Kiln::InstallD3DInterface();
+    // Not built yet, so nothing is installed for them and using them fails
+    // with an error naming the part: the resource faces (images, fonts,
+    // sounds), the resource loader registry and its loaders, sound, music,
+    // system fonts and the image link registry.
+}
+
+void ResetParts()
+{
+    Kiln::GetAppParts() = {};
+    Kiln::GetGraphicsParts() = {};
+    Kiln::SetScreenImageTest(nullptr);
+    Kiln::SetImageLinkReleaser(nullptr);
+    Kiln::SetImageResourceParts(nullptr);
+    Kiln::SetFontResourceParts(nullptr);
+    Kiln::SetSoundResourceParts(nullptr);
+}
+
+} // namespace compose

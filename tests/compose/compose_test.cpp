@@ -1,0 +1,163 @@
+// The program's composition: every part this build implements is installed
+// by one call, again by a second call, removed by the reset, and the
+// application starts on the composed stack and draws through it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "support/AppTestDoubles.h"
+#include "compose/Compose.h"
+#include "d3d/interface/D3DImage.h"
+#include "d3d/interface/D3DInterfaceImpl.h"
+#include "d3d/interface/RenderTargetImage.h"
+#include "d3d/interface/ScreenImage.h"
+#include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/posix/process.h"
+#include "tv/Exception.h"
+#include "tv/Factory.h"
+#include "tv/g/d3d/D3d.h"
+#include "tv/g/d3d/Shaders.h"
+
+namespace {
+
+namespace d3d9 = platform::d3d9;
+
+class Compose : public ::testing::Test {
+protected:
+    void SetUp() override { compose::ResetParts(); }
+    void TearDown() override { compose::ResetParts(); }
+
+    // Whether every part this build implements is there and makes the
+    // classes of this build.
+    static void ExpectAllInstalled()
+    {
+        const Kiln::AppParts& app = Kiln::GetAppParts();
+        EXPECT_TRUE(app.makeD3DInterface);
+        EXPECT_TRUE(app.makeWidgetManager);
+        EXPECT_TRUE(app.applyCursor);
+        EXPECT_TRUE(app.reinitialiseImage);
+        EXPECT_TRUE(app.dropDerivedBuffers);
+        EXPECT_TRUE(app.dropBuffersAndTextures);
+
+        Kiln::MemoryImage image(nullptr);
+        image.Create(4, 4);
+        const std::unique_ptr<Kiln::Graphics> g = Kiln::MakeGraphics(&image);
+        EXPECT_NE(Kiln::ImageGraphics::Of(g.get()), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<Kiln::RTImage>(Kiln::MakeRenderTarget(4, 4)), nullptr);
+
+        for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
+                                 "class talvo::g::d3d::ShadersDictionary"}) {
+            const talvo::AbstractFactory* factory = talvo::find_factory(name);
+            ASSERT_NE(factory, nullptr) << name;
+            EXPECT_EQ(factory->next(), nullptr) << name << " registered once";
+        }
+    }
+};
+
+TEST_F(Compose, InstallsEveryPartThisBuildImplements)
+{
+    compose::InstallParts();
+    ExpectAllInstalled();
+}
+
+TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
+{
+    compose::InstallParts();
+    Kiln::GetGraphicsParts().makeGraphics = nullptr;
+    Kiln::GetAppParts().reinitialiseImage = nullptr;
+    compose::InstallParts();
+    ExpectAllInstalled();
+}
+
+TEST_F(Compose, ResetLeavesNothingInstalled)
+{
+    compose::InstallParts();
+    compose::ResetParts();
+    const Kiln::AppParts& app = Kiln::GetAppParts();
+    EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
+                 app.dropDerivedBuffers || app.dropBuffersAndTextures);
+    EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
+    EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
+    EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
+    Kiln::MemoryImage image(nullptr);
+    try {
+        Kiln::MakeGraphics(&image);
+        ADD_FAILURE() << "a context was made without a maker";
+    } catch (const talvo::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "No maker registered for graphics contexts");
+    }
+}
+
+// The application on the composed stack, with the test doubles only for what
+// this build does not implement (sound, music, the resource registry).
+class ComposedApp : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        d3d9::reset_environment();
+        platform::set_executable_path_override(Folder() + "/game");
+        talvo::g::d3d::reopen_log_files();
+        compose::InstallParts();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        compose::ResetParts();
+        talvo::g::d3d::exit();
+        platform::set_executable_path_override("");
+        talvo::g::d3d::reopen_log_files();
+        d3d9::reset_environment();
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<apptest::TestApp> app;
+};
+
+TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->mWidth = 160;
+    app->mHeight = 120;
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    EXPECT_NE(dynamic_cast<Kiln::WidgetManager*>(app->mWidgetManager.get()), nullptr);
+
+    Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(app.get());
+    ASSERT_NE(d3d, nullptr);
+    ASSERT_TRUE(d3d->HasDevice());
+    Kiln::Image* screen = d3d->GetScreenImage();
+    ASSERT_TRUE(Kiln::IsD3dScreenImage(screen));
+
+    {
+        std::unique_ptr<Kiln::Graphics> g = Kiln::MakeGraphics(screen);
+        ASSERT_NE(Kiln::ImageGraphics::Of(g.get()), nullptr);
+        EXPECT_TRUE(Kiln::ImageGraphics::Of(g.get())->IsDrawingToScreen());
+        g->SetColor(Kiln::Color(0, 255, 0));
+        g->FillRect(0, 0, 160, 120);
+    }
+    d3d->Flush();
+    const d3d9::frame presented = d3d->GetDevice().d3d_device()->last_presented();
+    ASSERT_GT(presented.width, 80u);
+    ASSERT_GT(presented.height, 60u);
+    EXPECT_EQ(presented.at(80, 60) & 0x00FFFFFF, 0x0000FF00u);
+
+    // Images follow the device through the composed image operations.
+    Kiln::MemoryImage image;
+    EXPECT_EQ(image.GetApp(), app.get());
+    EXPECT_NO_THROW(app->RebindImagesToDevice());
+    EXPECT_NO_THROW(app->DropImageBuffers());
+    EXPECT_NO_THROW(app->ReleaseImageMemory());
+}
+
+} // namespace
