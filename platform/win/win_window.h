@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/geometry.h"
 #include "platform/win/win_constants.h"
 
 namespace platform {
@@ -22,22 +23,6 @@ using hwnd = window*;
 
 // The address of post_message that reaches every top-level window.
 hwnd hwnd_broadcast();
-
-struct point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const point&, const point&) = default;
-};
-
-struct rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    friend bool operator==(const rect&, const rect&) = default;
-};
 
 using wndproc = lresult_t (*)(hwnd, std::uint32_t, wparam_t, lparam_t);
 
