@@ -6,7 +6,7 @@
 
 #include "framework/core/IntRect.h"
 #include "framework/core/Utils.h"
-#include "platform/win/win_window.h"
+#include "platform/win/win_types.h"
 
 namespace Kiln {
 

@@ -15,11 +15,9 @@
 
 #include "platform/posix/geometry.h"
 #include "platform/win/win_constants.h"
+#include "platform/win/win_types.h"
 
 namespace platform {
-
-struct window;
-using hwnd = window*;
 
 // The address of post_message that reaches every top-level window.
 hwnd hwnd_broadcast();
@@ -148,7 +146,6 @@ void* sdl_window_of(hwnd w);
 
 // Cursors: system cursors by their IDC_* number, or 32x32 monochrome ones
 // from AND and XOR masks (128 bytes each, rows of 4 bytes, top row first).
-struct cursor;
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_IBEAM = 32513;
 constexpr int IDC_WAIT = 32514;
