@@ -15,7 +15,8 @@
 
 namespace talvo {
 
-// Open-mode bits (the values of the original's standard library).
+// Open-mode bits, with the values the Windows C++ library gives its open
+// modes.
 enum : int {
   open_read = 0x01,
   open_write = 0x02,

@@ -238,9 +238,10 @@ std::size_t device::default_pool_resources() const
 hresult device::test_cooperative_level()
 {
     std::lock_guard lock(core_->mutex);
+    const detail::journaled_call finish(this, "test_cooperative_level");
     hresult hr = ok;
-    if (detail::take_failure("test_cooperative_level", hr))
-        return done(this, "test_cooperative_level", hr);
+    if (finish.injected(hr))
+        return hr;
     switch (loss_) {
     case loss::none:
         hr = ok;
@@ -258,7 +259,7 @@ hresult device::test_cooperative_level()
         hr = err_device_not_reset;
         break;
     }
-    return done(this, "test_cooperative_level", hr);
+    return finish(hr);
 }
 
 void device::simulate_loss(std::uint32_t lost_checks)
@@ -328,9 +329,9 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
                         const void* dirty_region)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "present", hr, source, dest, override_window); };
-    if (hresult hr; detail::take_failure("present", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "present", source, dest, override_window);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (loss_ != loss::none)
         return finish(err_device_lost);
     if ((source || dest || dirty_region) && params_.swap != swap_effect_copy)
@@ -375,12 +376,13 @@ void device::set_present_target(present_target* t)
 
 hresult device::get_device_caps(caps* out)
 {
-    if (hresult hr; detail::take_failure("device.get_device_caps", hr))
-        return done(this, "device.get_device_caps", hr);
+    const detail::journaled_call finish(this, "device.get_device_caps");
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!out)
-        return done(this, "device.get_device_caps", err_invalid_call);
+        return finish(err_invalid_call);
     *out = kind_.device_caps;
-    return done(this, "device.get_device_caps", ok);
+    return finish(ok);
 }
 
 hresult device::get_direct3d(direct3d** out)
@@ -725,9 +727,9 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
                       float z, std::uint32_t stencil)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "clear", hr, count, flags, color, stencil); };
-    if (hresult hr; detail::take_failure("clear", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "clear", count, flags, color, stencil);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if ((count > 0 && !rects) || (flags & (clear_target | clear_zbuffer | clear_stencil)) == 0 ||
         (flags & ~(clear_target | clear_zbuffer | clear_stencil)) != 0)
         return finish(err_invalid_call);
@@ -771,23 +773,25 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
 hresult device::begin_scene()
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure("begin_scene", hr))
-        return done(this, "begin_scene", hr);
+    const detail::journaled_call finish(this, "begin_scene");
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (state_.in_scene)
-        return done(this, "begin_scene", err_invalid_call);
+        return finish(err_invalid_call);
     state_.in_scene = true;
-    return done(this, "begin_scene", ok);
+    return finish(ok);
 }
 
 hresult device::end_scene()
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure("end_scene", hr))
-        return done(this, "end_scene", hr);
+    const detail::journaled_call finish(this, "end_scene");
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!state_.in_scene)
-        return done(this, "end_scene", err_invalid_call);
+        return finish(err_invalid_call);
     state_.in_scene = false;
-    return done(this, "end_scene", ok);
+    return finish(ok);
 }
 
 hresult device::validate_draw(primitive_type type, std::uint32_t primitive_count) const
@@ -812,11 +816,9 @@ void device::draw(const draw_call& call)
 hresult device::draw_primitive(primitive_type type, std::uint32_t start_vertex, std::uint32_t primitive_count)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) {
-        return done(this, "draw_primitive", hr, type, start_vertex, primitive_count);
-    };
-    if (hresult hr; detail::take_failure("draw_primitive", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "draw_primitive", type, start_vertex, primitive_count);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (hresult hr = validate_draw(type, primitive_count); failed(hr))
         return finish(hr);
     const stream_binding& s = state_.streams[0];
@@ -842,11 +844,9 @@ hresult device::draw_primitive_up(primitive_type type, std::uint32_t primitive_c
                                   std::uint32_t stride)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) {
-        return done(this, "draw_primitive_up", hr, type, primitive_count, stride);
-    };
-    if (hresult hr; detail::take_failure("draw_primitive_up", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "draw_primitive_up", type, primitive_count, stride);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (hresult hr = validate_draw(type, primitive_count); failed(hr))
         return finish(hr);
     if (!vertices || stride < fvf_vertex_size(state_.fvf))
@@ -876,13 +876,11 @@ hresult device::create_texture(std::uint32_t width, std::uint32_t height, std::u
                                std::uint32_t usage, format fmt, pool p, texture** out, void* shared_handle)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) {
-        return done(this, "create_texture", hr, width, height, levels, usage, fmt, p);
-    };
+    const detail::journaled_call finish(this, "create_texture", width, height, levels, usage, fmt, p);
     if (out)
         *out = nullptr;
-    if (hresult hr; detail::take_failure("create_texture", hr))
-        return finish(hr);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!out || shared_handle || width == 0 || height == 0 || p > pool_scratch || storage_bytes(fmt) == 0)
         return finish(err_invalid_call);
     if ((usage & usage_autogen_mipmap) || (usage & (usage_render_target | usage_depth_stencil)) == 
@@ -927,11 +925,11 @@ hresult device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage, 
                                      vertex_buffer** out, void* shared_handle)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "create_vertex_buffer", hr, length, usage, fvf, p); };
+    const detail::journaled_call finish(this, "create_vertex_buffer", length, usage, fvf, p);
     if (out)
         *out = nullptr;
-    if (hresult hr; detail::take_failure("create_vertex_buffer", hr))
-        return finish(hr);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!out || shared_handle || length == 0 || p > pool_system_mem)
         return finish(err_invalid_call);
     if ((usage & usage_dynamic) && p == pool_managed)
@@ -946,13 +944,11 @@ hresult device::create_offscreen_plain_surface(std::uint32_t width, std::uint32_
                                                surface** out, void* shared_handle)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) {
-        return done(this, "create_offscreen_plain_surface", hr, width, height, fmt, p);
-    };
+    const detail::journaled_call finish(this, "create_offscreen_plain_surface", width, height, fmt, p);
     if (out)
         *out = nullptr;
-    if (hresult hr; detail::take_failure("create_offscreen_plain_surface", hr))
-        return finish(hr);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!out || shared_handle || width == 0 || height == 0 || p == pool_managed || p > pool_scratch ||
         storage_bytes(fmt) == 0 || is_depth_format(fmt))
         return finish(err_invalid_call);
@@ -969,9 +965,9 @@ hresult device::stretch_rect(surface* source, const rect* source_rect, surface* 
                              texture_filter filter)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "stretch_rect", hr, source, dest, filter); };
-    if (hresult hr; detail::take_failure("stretch_rect", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "stretch_rect", source, dest, filter);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!source || !dest || source == dest || source->core_ != core_ || dest->core_ != core_)
         return finish(err_invalid_call);
     if (source->pool_kind() != pool_default || dest->pool_kind() != pool_default)
@@ -998,9 +994,9 @@ hresult device::stretch_rect(surface* source, const rect* source_rect, surface* 
 hresult device::get_render_target_data(surface* render_target, surface* dest)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "get_render_target_data", hr, render_target, dest); };
-    if (hresult hr; detail::take_failure("get_render_target_data", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "get_render_target_data", render_target, dest);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!render_target || !dest || render_target->core_ != core_ || dest->core_ != core_)
         return finish(err_invalid_call);
     if (!render_target_usage(*render_target) || render_target->pool_kind() != pool_default ||
@@ -1021,9 +1017,9 @@ hresult device::get_render_target_data(surface* render_target, surface* dest)
 hresult device::update_texture(texture* source, texture* dest)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "update_texture", hr, source, dest); };
-    if (hresult hr; detail::take_failure("update_texture", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "update_texture", source, dest);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!source || !dest || source->core_ != core_ || dest->core_ != core_ ||
         source->pool_kind() != pool_system_mem || dest->pool_kind() != pool_default || source->fmt() != dest->fmt())
         return finish(err_invalid_call);
@@ -1059,9 +1055,9 @@ hresult device::update_texture(texture* source, texture* dest)
 hresult device::update_surface(surface* source, const rect* source_rect, surface* dest, const point* dest_point)
 {
     std::lock_guard lock(core_->mutex);
-    const auto finish = [&](hresult hr) { return done(this, "update_surface", hr, source, dest); };
-    if (hresult hr; detail::take_failure("update_surface", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "update_surface", source, dest);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!source || !dest || source->core_ != core_ || dest->core_ != core_ ||
         source->pool_kind() != pool_system_mem || dest->pool_kind() != pool_default ||
         source->fmt() != dest->fmt() || is_depth_format(source->fmt()) || source->locked() || dest->locked())
@@ -1083,19 +1079,20 @@ hresult device::update_surface(surface* source, const rect* source_rect, surface
 hresult device::set_palette_entries(std::uint32_t slot, const palette_entry* entries)
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure("set_palette_entries", hr))
-        return done(this, "set_palette_entries", hr, slot);
+    const detail::journaled_call finish(this, "set_palette_entries", slot);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!entries || slot > 0xFFFF)
-        return done(this, "set_palette_entries", err_invalid_call, slot);
+        return finish(err_invalid_call);
     if (!(kind_.device_caps.texture_caps & ptexturecaps_alpha_palette))
         for (std::uint32_t i = 0; i < 256; ++i)
             if (entries[i].flags != 0xFF)
-                return done(this, "set_palette_entries", err_invalid_call, slot);
+                return finish(err_invalid_call);
     if (palettes_.size() <= slot)
         palettes_.resize(slot + 1);
     palettes_[slot].emplace();
     std::copy(entries, entries + 256, palettes_[slot]->begin());
-    return done(this, "set_palette_entries", ok, slot);
+    return finish(ok);
 }
 
 hresult device::get_palette_entries(std::uint32_t slot, palette_entry* out)

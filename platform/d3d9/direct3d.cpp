@@ -79,13 +79,14 @@ std::uint32_t direct3d::get_adapter_count()
 
 hresult direct3d::get_adapter_identifier(std::uint32_t adapter, std::uint32_t flags, adapter_identifier* out)
 {
-    if (hresult hr; detail::take_failure("get_adapter_identifier", hr))
-        return done(this, "get_adapter_identifier", hr, adapter, flags);
+    const detail::journaled_call finish(this, "get_adapter_identifier", adapter, flags);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !out)
-        return done(this, "get_adapter_identifier", err_invalid_call, adapter, flags);
+        return finish(err_invalid_call);
     *out = a->identifier;
-    return done(this, "get_adapter_identifier", ok, adapter, flags);
+    return finish(ok);
 }
 
 std::uint32_t direct3d::get_adapter_mode_count(std::uint32_t adapter, format fmt)
@@ -101,41 +102,42 @@ std::uint32_t direct3d::get_adapter_mode_count(std::uint32_t adapter, format fmt
 
 hresult direct3d::enum_adapter_modes(std::uint32_t adapter, format fmt, std::uint32_t mode, display_mode* out)
 {
-    if (hresult hr; detail::take_failure("enum_adapter_modes", hr))
-        return done(this, "enum_adapter_modes", hr, adapter, fmt, mode);
+    const detail::journaled_call finish(this, "enum_adapter_modes", adapter, fmt, mode);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !out || !is_display_format(fmt))
-        return done(this, "enum_adapter_modes", err_invalid_call, adapter, fmt, mode);
+        return finish(err_invalid_call);
     std::uint32_t index = 0;
     for (const display_mode& m : a->modes) {
         if (m.fmt != fmt)
             continue;
         if (index++ == mode) {
             *out = m;
-            return done(this, "enum_adapter_modes", ok, adapter, fmt, mode);
+            return finish(ok);
         }
     }
-    return done(this, "enum_adapter_modes", err_invalid_call, adapter, fmt, mode);
+    return finish(err_invalid_call);
 }
 
 hresult direct3d::get_adapter_display_mode(std::uint32_t adapter, display_mode* out)
 {
-    if (hresult hr; detail::take_failure("get_adapter_display_mode", hr))
-        return done(this, "get_adapter_display_mode", hr, adapter);
+    const detail::journaled_call finish(this, "get_adapter_display_mode", adapter);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!find_adapter(adapter) || !out)
-        return done(this, "get_adapter_display_mode", err_invalid_call, adapter);
+        return finish(err_invalid_call);
     *out = detail::current_display_mode(adapter);
-    return done(this, "get_adapter_display_mode", ok, adapter);
+    return finish(ok);
 }
 
 hresult direct3d::check_device_type(std::uint32_t adapter, device_type type, format display_format,
                                     format back_buffer_format, bool windowed)
 {
-    const auto finish = [&](hresult hr) {
-        return done(this, "check_device_type", hr, adapter, type, display_format, back_buffer_format, windowed);
-    };
-    if (hresult hr; detail::take_failure("check_device_type", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "check_device_type", adapter, type, display_format, back_buffer_format,
+                                        windowed);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !is_display_format(display_format))
         return finish(err_invalid_call);
@@ -153,11 +155,10 @@ hresult direct3d::check_device_type(std::uint32_t adapter, device_type type, for
 hresult direct3d::check_device_format(std::uint32_t adapter, device_type type, format adapter_format,
                                       std::uint32_t usage, resource_type rtype, format check_format)
 {
-    const auto finish = [&](hresult hr) {
-        return done(this, "check_device_format", hr, adapter, type, adapter_format, usage, rtype, check_format);
-    };
-    if (hresult hr; detail::take_failure("check_device_format", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "check_device_format", adapter, type, adapter_format, usage, rtype,
+                                        check_format);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !is_display_format(adapter_format))
         return finish(err_invalid_call);
@@ -173,13 +174,12 @@ hresult direct3d::check_device_multisample_type(std::uint32_t adapter, device_ty
                                                 bool windowed, multisample_type ms,
                                                 std::uint32_t* quality_levels)
 {
-    const auto finish = [&](hresult hr) {
-        return done(this, "check_device_multisample_type", hr, adapter, type, surface_format, windowed, ms);
-    };
+    const detail::journaled_call finish(this, "check_device_multisample_type", adapter, type, surface_format,
+                                        windowed, ms);
     if (quality_levels)
         *quality_levels = 0;
-    if (hresult hr; detail::take_failure("check_device_multisample_type", hr))
-        return finish(hr);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || ms > multisample_16_samples)
         return finish(err_invalid_call);
@@ -207,12 +207,10 @@ hresult direct3d::check_device_multisample_type(std::uint32_t adapter, device_ty
 hresult direct3d::check_depth_stencil_match(std::uint32_t adapter, device_type type, format adapter_format,
                                             format render_target_format, format depth_format)
 {
-    const auto finish = [&](hresult hr) {
-        return done(this, "check_depth_stencil_match", hr, adapter, type, adapter_format,
-                    render_target_format, depth_format);
-    };
-    if (hresult hr; detail::take_failure("check_depth_stencil_match", hr))
-        return finish(hr);
+    const detail::journaled_call finish(this, "check_depth_stencil_match", adapter, type, adapter_format,
+                                        render_target_format, depth_format);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !is_display_format(adapter_format))
         return finish(err_invalid_call);
@@ -227,18 +225,19 @@ hresult direct3d::check_depth_stencil_match(std::uint32_t adapter, device_type t
 
 hresult direct3d::get_device_caps(std::uint32_t adapter, device_type type, caps* out)
 {
-    if (hresult hr; detail::take_failure("get_device_caps", hr))
-        return done(this, "get_device_caps", hr, adapter, type);
+    const detail::journaled_call finish(this, "get_device_caps", adapter, type);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     const adapter_config* a = find_adapter(adapter);
     if (!a || !out)
-        return done(this, "get_device_caps", err_invalid_call, adapter, type);
+        return finish(err_invalid_call);
     const device_kind_config* k = a->kind(type);
     if (!k || !k->available)
-        return done(this, "get_device_caps", err_not_available, adapter, type);
+        return finish(err_not_available);
     *out = k->device_caps;
     out->type = type;
     out->adapter_ordinal = adapter;
-    return done(this, "get_device_caps", ok, adapter, type);
+    return finish(ok);
 }
 
 hresult direct3d::check_present_parameters(std::uint32_t adapter, const device_kind_config& kind,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <tuple>
 #include <type_traits>
 
 namespace platform::d3d9::detail {
@@ -44,5 +45,35 @@ hresult done(const void* object, const char* call, hresult result, A... args)
         j.record(object, call, result, {to_arg(args)...});
     return result;
 }
+
+// One journaled call, its object, name and arguments given once. The
+// arguments are bound by reference and read as the call ends, so the
+// journal shows them as the call leaves them.
+template <class... A>
+class journaled_call {
+public:
+    journaled_call(const void* object, const char* name, A&... args) : object_(object), name_(name), args_(args...) {}
+
+    // Takes a failure a test injected for the call and records it; true,
+    // with the failure in `result`, when there was one.
+    bool injected(hresult& result) const
+    {
+        if (!take_failure(name_, result))
+            return false;
+        (*this)(result);
+        return true;
+    }
+
+    // Records the call's result and returns it.
+    hresult operator()(hresult result) const
+    {
+        return std::apply([&](const A&... args) { return done(object_, name_, result, args...); }, args_);
+    }
+
+private:
+    const void* object_;
+    const char* name_;
+    std::tuple<A&...> args_;
+};
 
 } // namespace platform::d3d9::detail

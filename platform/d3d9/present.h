@@ -40,6 +40,11 @@ private:
     std::unique_ptr<impl> impl_;
 };
 
+// A presenter into the window layer's windows (the device's window handles
+// are the layer's hwnds); null when no real display is in use, and frames
+// then stay in the device's back buffers.
+std::unique_ptr<window_presenter> make_window_presenter();
+
 // Texels of a colour format as rows of 0xAARRGGBB (formats without alpha
 // read as opaque); empty for other formats.
 std::vector<std::uint32_t> to_argb(const texels& pixels);

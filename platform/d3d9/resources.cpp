@@ -129,11 +129,11 @@ std::uint32_t surface::read_pixel(std::uint32_t x, std::uint32_t y) const
 hresult surface::lock_texels(const char* call, locked_rect* out, const rect* area, std::uint32_t flags)
 {
     std::lock_guard lock(core_->mutex);
-    const auto fail = [&] { return done(this, call, err_invalid_call, flags); };
-    if (hresult hr; detail::take_failure(call, hr))
-        return done(this, call, hr, flags);
+    const detail::journaled_call finish(this, call, flags);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!out || locked_)
-        return fail();
+        return finish(err_invalid_call);
 
     bool lockable = true;
     switch (kind_) {
@@ -155,15 +155,15 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
         break;
     }
     if (!lockable)
-        return fail();
+        return finish(err_invalid_call);
     if ((flags & lock_discard) && ((usage() & usage_dynamic) == 0 || (flags & lock_read_only)))
-        return fail();
+        return finish(err_invalid_call);
 
     rect r{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
     if (area) {
         if (area->left < 0 || area->top < 0 || area->left >= area->right || area->top >= area->bottom ||
             area->right > r.right || area->bottom > r.bottom)
-            return fail();
+            return finish(err_invalid_call);
         r = *area;
     }
     if (container_ && !(flags & (lock_read_only | lock_no_dirty_update)))
@@ -178,12 +178,13 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
 hresult surface::unlock_texels(const char* call)
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure(call, hr))
-        return done(this, call, hr);
+    const detail::journaled_call finish(this, call);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!locked_)
-        return done(this, call, err_invalid_call);
+        return finish(err_invalid_call);
     locked_ = false;
-    return done(this, call, ok);
+    return finish(ok);
 }
 
 hresult surface::lock_rect(locked_rect* out, const rect* area, std::uint32_t flags)
@@ -232,13 +233,14 @@ hresult texture::get_level_desc(std::uint32_t level, surface_desc* out)
 
 hresult texture::get_surface_level(std::uint32_t level, surface** out)
 {
-    if (hresult hr; detail::take_failure("texture.get_surface_level", hr))
-        return done(this, "texture.get_surface_level", hr, level);
+    const detail::journaled_call finish(this, "texture.get_surface_level", level);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (level >= levels_.size() || !out)
-        return done(this, "texture.get_surface_level", err_invalid_call, level);
+        return finish(err_invalid_call);
     add_ref();
     *out = levels_[level];
-    return done(this, "texture.get_surface_level", ok, level);
+    return finish(ok);
 }
 
 hresult texture::lock_rect(std::uint32_t level, locked_rect* out, const rect* area, std::uint32_t flags)
@@ -300,32 +302,33 @@ vertex_buffer::vertex_buffer(std::shared_ptr<detail::device_core> core, std::uin
 hresult vertex_buffer::lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure("vertex_buffer.lock", hr))
-        return done(this, "vertex_buffer.lock", hr, offset, size, flags);
-    const auto fail = [&] { return done(this, "vertex_buffer.lock", err_invalid_call, offset, size, flags); };
+    const detail::journaled_call finish(this, "vertex_buffer.lock", offset, size, flags);
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (!data)
-        return fail();
+        return finish(err_invalid_call);
     const std::uint64_t end = size == 0 ? bytes_.size() : std::uint64_t(offset) + size;
     if (offset > bytes_.size() || end > bytes_.size())
-        return fail();
+        return finish(err_invalid_call);
     if ((flags & (lock_discard | lock_no_overwrite)) && (usage() & usage_dynamic) == 0)
-        return fail();
+        return finish(err_invalid_call);
     if ((flags & lock_discard) && (flags & lock_read_only))
-        return fail();
+        return finish(err_invalid_call);
     ++locks_;
     *data = bytes_.data() + offset;
-    return done(this, "vertex_buffer.lock", ok, offset, size, flags);
+    return finish(ok);
 }
 
 hresult vertex_buffer::unlock()
 {
     std::lock_guard lock(core_->mutex);
-    if (hresult hr; detail::take_failure("vertex_buffer.unlock", hr))
-        return done(this, "vertex_buffer.unlock", hr);
+    const detail::journaled_call finish(this, "vertex_buffer.unlock");
+    if (hresult hr; finish.injected(hr))
+        return hr;
     if (locks_ == 0)
-        return done(this, "vertex_buffer.unlock", err_invalid_call);
+        return finish(err_invalid_call);
     --locks_;
-    return done(this, "vertex_buffer.unlock", ok);
+    return finish(ok);
 }
 
 hresult vertex_buffer::get_desc(vertex_buffer_desc* out)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/posix/geometry.h"
+
 namespace platform::d3d9 {
 
 using window_handle = void*;
@@ -233,18 +235,14 @@ enum transform_state : std::uint32_t {
     ts_world_last = 511,
 };
 
-struct rect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
+using platform::rect;
 
 // A rectangle of a clear call (x1, y1 inclusive, x2, y2 exclusive).
 struct clear_rect {
     std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-struct point {
-    std::int32_t x = 0, y = 0;
-};
+using platform::point;
 
 struct locked_rect {
     std::int32_t pitch = 0;

@@ -20,7 +20,7 @@ struct file_open_options {
   bool truncate = false;   // empty after opening (once the lock is held)
   bool append = false;     // every write goes to the end
   // Writers take an exclusive lock; a file locked by another writer fails
-  // with EWOULDBLOCK (the sharing rules of the original's platform).
+  // with EWOULDBLOCK, as Windows' file sharing refuses a second writer.
   bool lock_for_writing = true;
   // Refuse symbolic links and files owned by another user; create new
   // files exclusively.

@@ -1,7 +1,7 @@
 #pragma once
 // Numbers of the window system: message numbers, virtual-key codes, flags and
-// the packing of message parameters. Recorded input (demo files) stores these
-// values, so they keep the values the original platform gave them.
+// the packing of message parameters. They are the values Windows uses: demo
+// files record input with them, so recordings stay compatible.
 
 #include <cstdint>
 

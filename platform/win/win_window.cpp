@@ -1,21 +1,20 @@
-#include "platform/win/win_window.h"
+// The window table and message queue: window classes, windows, posting,
+// peeking and dispatch, window procedures, and the display's events turned
+// into messages. The display itself is a window_backend (win_backend.h).
 
-#include <SDL.h>
+#include "platform/win/win_window.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/win/win_backend.h"
 #include "platform/win/win_instance.h"
-#include "platform/win/win_keys.h"
-#include "platform/win/win_text.h"
 #include "platform/win/win_time.h"
 
 namespace platform {
@@ -27,8 +26,7 @@ struct window {
     std::uint32_t style = 0;
     std::uint32_t ex_style = 0;
     void* user_data = nullptr;
-    SDL_Window* sdl = nullptr;
-    std::uint32_t sdl_id = 0;
+    void* native = nullptr; // the backend's visible counterpart; null for a message-only window
     point origin;        // client area's top-left corner, screen coordinates
     int client_w = 0;
     int client_h = 0;
@@ -39,7 +37,7 @@ struct window {
 };
 
 struct cursor {
-    SDL_Cursor* sdl = nullptr;
+    void* native = nullptr; // the backend's cursor; null when the display shows none
     bool owned = false;
 };
 
@@ -65,7 +63,7 @@ struct layer_state {
     std::recursive_mutex lock;
     std::map<std::string, window_class> classes;
     std::vector<std::unique_ptr<window>> windows; // creation order
-    std::unordered_map<std::uint32_t, hwnd> by_sdl_id;
+    std::unique_ptr<window_backend> backend;
     std::deque<msg> queue;
     std::vector<timer_rec> timers;
     std::vector<hwnd> paint_pending;
@@ -88,8 +86,6 @@ struct layer_state {
     int desktop_w = 0;
     int desktop_h = 0;
     rect work_area;
-    bool video_started = false;
-    bool headless = false;
 };
 
 layer_state& g()
@@ -101,6 +97,16 @@ layer_state& g()
 window g_broadcast_target;
 
 using lock_t = std::unique_lock<std::recursive_mutex>;
+
+// The display; the SDL one until another is selected. Called with the lock
+// held.
+window_backend& backend()
+{
+    layer_state& s = g();
+    if (!s.backend)
+        s.backend = make_sdl_window_backend();
+    return *s.backend;
+}
 
 bool valid(hwnd w)
 {
@@ -259,31 +265,25 @@ void origin_changed(hwnd w, int x, int y)
     call_proc(w, WM_MOVE, 0, make_lparam(x, y));
 }
 
-hwnd window_of_sdl(std::uint32_t id)
-{
-    auto it = g().by_sdl_id.find(id);
-    return it == g().by_sdl_id.end() ? nullptr : it->second;
-}
-
 // The window that receives keyboard input.
-hwnd keyboard_target(std::uint32_t sdl_id)
+hwnd keyboard_target(hwnd source)
 {
     layer_state& s = g();
     if (valid(s.focus))
         return s.focus;
     if (valid(s.active))
         return s.active;
-    return window_of_sdl(sdl_id);
+    return source;
 }
 
-// The window that receives mouse input at a client position of the SDL
+// The window that receives mouse input at a client position of the source
 // window: the capture window when there is one.
-hwnd mouse_target(std::uint32_t sdl_id)
+hwnd mouse_target(hwnd source)
 {
     layer_state& s = g();
     if (valid(s.capture))
         return s.capture;
-    return window_of_sdl(sdl_id);
+    return source;
 }
 
 void mouse_moved_to(hwnd source, int cx, int cy)
@@ -302,26 +302,25 @@ void mouse_moved_to(hwnd source, int cx, int cy)
 
 point client_of(hwnd target, point screen) { return {screen.x - target->origin.x, screen.y - target->origin.y}; }
 
-void translate_mouse_button(const SDL_MouseButtonEvent& e, bool down)
+void mouse_button_event(const display_event& e, hwnd source)
 {
     layer_state& s = g();
-    hwnd source = window_of_sdl(e.windowID);
     if (source)
         mouse_moved_to(source, e.x, e.y);
-    hwnd target = mouse_target(e.windowID);
+    hwnd target = mouse_target(source);
     if (!target)
         return;
     int vk;
     std::uint32_t down_msg, up_msg, dbl_msg;
     switch (e.button) {
-    case SDL_BUTTON_LEFT: vk = VK_LBUTTON, down_msg = WM_LBUTTONDOWN, up_msg = WM_LBUTTONUP, dbl_msg = WM_LBUTTONDBLCLK; break;
-    case SDL_BUTTON_RIGHT: vk = VK_RBUTTON, down_msg = WM_RBUTTONDOWN, up_msg = WM_RBUTTONUP, dbl_msg = WM_RBUTTONDBLCLK; break;
-    case SDL_BUTTON_MIDDLE: vk = VK_MBUTTON, down_msg = WM_MBUTTONDOWN, up_msg = WM_MBUTTONUP, dbl_msg = WM_MBUTTONDBLCLK; break;
+    case VK_LBUTTON: vk = VK_LBUTTON, down_msg = WM_LBUTTONDOWN, up_msg = WM_LBUTTONUP, dbl_msg = WM_LBUTTONDBLCLK; break;
+    case VK_RBUTTON: vk = VK_RBUTTON, down_msg = WM_RBUTTONDOWN, up_msg = WM_RBUTTONUP, dbl_msg = WM_RBUTTONDBLCLK; break;
+    case VK_MBUTTON: vk = VK_MBUTTON, down_msg = WM_MBUTTONDOWN, up_msg = WM_MBUTTONUP, dbl_msg = WM_MBUTTONDBLCLK; break;
     default: return;
     }
-    s.keys[vk] = down;
+    s.keys[vk] = e.down;
     std::uint32_t message = up_msg;
-    if (down) {
+    if (e.down) {
         const bool dbl = e.clicks >= 2 && e.clicks % 2 == 0 && (target->class_style & CS_DBLCLKS) != 0;
         message = dbl ? dbl_msg : down_msg;
     }
@@ -335,31 +334,27 @@ void post_chars(hwnd target, std::u16string_view units, bool sys)
         enqueue(target, sys ? WM_SYSCHAR : WM_CHAR, u, 1);
 }
 
-void translate_key(const SDL_KeyboardEvent& e, bool down)
+bool is_key_code(int vk) { return vk > 0 && vk < 256; }
+
+void key_event(const display_event& e, hwnd source)
 {
     layer_state& s = g();
-    const int vk = vk_from_sdl_key(e.keysym.sym);
-    if (vk == 0)
+    const int vk = e.vk;
+    if (!is_key_code(vk))
         return;
+    const bool down = e.down;
     const bool alt_before = s.keys[VK_MENU];
     s.keys[vk] = down;
-    switch (e.keysym.sym) {
-    case SDLK_LSHIFT: s.keys[VK_LSHIFT] = down; break;
-    case SDLK_RSHIFT: s.keys[VK_RSHIFT] = down; break;
-    case SDLK_LCTRL: s.keys[VK_LCONTROL] = down; break;
-    case SDLK_RCTRL: s.keys[VK_RCONTROL] = down; break;
-    case SDLK_LALT: s.keys[VK_LMENU] = down; break;
-    case SDLK_RALT: s.keys[VK_RMENU] = down; break;
-    default: break;
-    }
-    hwnd target = keyboard_target(e.windowID);
+    if (is_key_code(e.side_vk))
+        s.keys[e.side_vk] = down;
+    hwnd target = keyboard_target(source);
     if (!target)
         return;
     const bool alt = down ? s.keys[VK_MENU] : alt_before;
     const bool sys = (alt && !s.keys[VK_CONTROL]) || vk == VK_F10;
     std::uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    std::uint32_t l = 1u | ((static_cast<std::uint32_t>(e.keysym.scancode) & 0xFF) << 16);
-    if (is_extended_sdl_key(e.keysym.sym))
+    std::uint32_t l = 1u | (static_cast<std::uint32_t>(e.scan_code) << 16);
+    if (e.extended)
         l |= 1u << 24;
     if (alt)
         l |= 1u << 29;
@@ -370,29 +365,28 @@ void translate_key(const SDL_KeyboardEvent& e, bool down)
     enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)));
 }
 
-void translate_window_event(const SDL_WindowEvent& e)
+// Window events call window procedures, so the lock is left before them.
+void window_event(const display_event& e)
 {
-    hwnd w = window_of_sdl(e.windowID);
-    if (!w)
-        return;
     layer_state& s = g();
-    lock_t l(s.lock, std::defer_lock);
-    switch (e.event) {
-    case SDL_WINDOWEVENT_SHOWN: l.lock(); w->visible = true; break;
-    case SDL_WINDOWEVENT_HIDDEN: l.lock(); w->visible = false; break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        l.lock();
+    lock_t l(s.lock);
+    hwnd w = e.window;
+    if (!valid(w))
+        return;
+    using kind = display_event::kind;
+    switch (e.type) {
+    case kind::shown: w->visible = true; break;
+    case kind::hidden: w->visible = false; break;
+    case kind::exposed:
         if (std::find(s.paint_pending.begin(), s.paint_pending.end(), w) == s.paint_pending.end())
             s.paint_pending.push_back(w);
         break;
-    case SDL_WINDOWEVENT_MOVED: origin_changed(w, e.data1, e.data2); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED: client_size_changed(w, e.data1, e.data2); break;
-    case SDL_WINDOWEVENT_MINIMIZED: set_show_state(w, SW_SHOWMINIMIZED); break;
-    case SDL_WINDOWEVENT_MAXIMIZED: set_show_state(w, SW_SHOWMAXIMIZED); break;
-    case SDL_WINDOWEVENT_RESTORED: set_show_state(w, SW_SHOWNORMAL); break;
-    case SDL_WINDOWEVENT_LEAVE:
-        l.lock();
+    case kind::moved: l.unlock(); origin_changed(w, e.x, e.y); break;
+    case kind::resized: l.unlock(); client_size_changed(w, e.x, e.y); break;
+    case kind::minimized: l.unlock(); set_show_state(w, SW_SHOWMINIMIZED); break;
+    case kind::maximized: l.unlock(); set_show_state(w, SW_SHOWMAXIMIZED); break;
+    case kind::restored: l.unlock(); set_show_state(w, SW_SHOWNORMAL); break;
+    case kind::mouse_left:
         if (s.leave_window == w) {
             s.leave_window = nullptr;
             enqueue(w, WM_MOUSELEAVE, 0, 0);
@@ -400,13 +394,14 @@ void translate_window_event(const SDL_WindowEvent& e)
         if (s.hover_window == w)
             s.hover_window = nullptr;
         break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(w); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (s.active == w)
+    case kind::focus_gained: l.unlock(); activate(w); break;
+    case kind::focus_lost:
+        if (s.active == w) {
+            l.unlock();
             activate(nullptr);
+        }
         break;
-    case SDL_WINDOWEVENT_CLOSE: {
-        l.lock();
+    case kind::close: {
         const point p = s.cursor_pos;
         enqueue(w, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
         break;
@@ -415,123 +410,141 @@ void translate_window_event(const SDL_WindowEvent& e)
     }
 }
 
-void translate(const SDL_Event& e)
+// Turns one event of the display into messages and state.
+void handle(const display_event& e)
 {
-    if (e.type == SDL_WINDOWEVENT) {
-        translate_window_event(e.window);
-        return;
+    using kind = display_event::kind;
+    switch (e.type) {
+    case kind::mouse_move:
+    case kind::mouse_button:
+    case kind::mouse_wheel:
+    case kind::key:
+    case kind::text: break;
+    default: window_event(e); return;
     }
     layer_state& s = g();
     lock_t l(s.lock);
+    hwnd source = valid(e.window) ? e.window : nullptr;
     switch (e.type) {
-    case SDL_MOUSEMOTION: {
-        hwnd source = window_of_sdl(e.motion.windowID);
+    case kind::mouse_move: {
         if (source)
-            mouse_moved_to(source, e.motion.x, e.motion.y);
-        hwnd target = mouse_target(e.motion.windowID);
+            mouse_moved_to(source, e.x, e.y);
+        hwnd target = mouse_target(source);
         if (target) {
             const point c = client_of(target, s.cursor_pos);
             enqueue(target, WM_MOUSEMOVE, mouse_key_flags(), make_lparam(c.x, c.y));
         }
         break;
     }
-    case SDL_MOUSEBUTTONDOWN: translate_mouse_button(e.button, true); break;
-    case SDL_MOUSEBUTTONUP: translate_mouse_button(e.button, false); break;
-    case SDL_MOUSEWHEEL: {
-        hwnd target = valid(s.focus) ? s.focus : mouse_target(e.wheel.windowID);
+    case kind::mouse_button: mouse_button_event(e, source); break;
+    case kind::mouse_wheel: {
+        hwnd target = valid(s.focus) ? s.focus : mouse_target(source);
         if (!target)
             break;
-        float amount = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            amount = -amount;
-        const int delta = static_cast<int>(std::lround(amount * wheel_delta));
+        const int delta = static_cast<int>(std::lround(e.wheel * wheel_delta));
         if (delta == 0)
             break;
         enqueue(target, WM_MOUSEWHEEL, make_wparam(static_cast<int>(mouse_key_flags()), delta),
                 make_lparam(s.cursor_pos.x, s.cursor_pos.y));
         break;
     }
-    case SDL_KEYDOWN: translate_key(e.key, true); break;
-    case SDL_KEYUP: translate_key(e.key, false); break;
-    case SDL_TEXTINPUT: {
-        hwnd target = keyboard_target(e.text.windowID);
+    case kind::key: key_event(e, source); break;
+    case kind::text: {
+        hwnd target = keyboard_target(source);
         if (target)
-            post_chars(target, utf16_from_utf8(e.text.text), s.keys[VK_MENU] && !s.keys[VK_CONTROL]);
+            post_chars(target, e.text, s.keys[VK_MENU] && !s.keys[VK_CONTROL]);
         break;
     }
     default: break;
     }
 }
 
+bool next_display_event(display_event& out)
+{
+    lock_t l(g().lock);
+    return backend().next_event(out);
+}
+
 void pump_display_events()
 {
-    if (!g().video_started)
-        return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        translate(e);
+    display_event e;
+    while (next_display_event(e))
+        handle(e);
+}
+
+bool desktop_size(int& width, int& height)
+{
+    lock_t l(g().lock);
+    return backend().desktop_size(width, height);
+}
+
+bool display_work_area(rect& out)
+{
+    lock_t l(g().lock);
+    return backend().work_area(out);
 }
 
 bool matches(const msg& m, hwnd filter) { return filter == nullptr || m.window == filter; }
 
-SDL_SystemCursor sdl_system_cursor(int idc)
-{
-    switch (idc) {
-    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
-    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
-    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
-    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
-    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
-    }
-}
-
 void apply_cursor_visibility()
 {
     layer_state& s = g();
-    if (!s.video_started)
-        return;
     const bool show = s.cursor_counter >= 0 && s.current_cursor != nullptr;
-    if (show && s.current_cursor->sdl)
-        SDL_SetCursor(s.current_cursor->sdl);
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    backend().show_cursor(show ? s.current_cursor->native : nullptr, show);
+}
+
+// Passes a command to the window's visible counterpart, when it has one.
+void command(hwnd w, native_command c)
+{
+    lock_t l(g().lock);
+    if (valid(w) && w->native)
+        backend().command(w->native, c);
+}
+
+// Brings a minimized or maximized counterpart back to its normal size.
+void restore_native(hwnd w)
+{
+    lock_t l(g().lock);
+    if (valid(w) && w->show_state != SW_SHOWNORMAL)
+        command(w, native_command::restore);
 }
 
 } // namespace
 
 hwnd hwnd_broadcast() { return &g_broadcast_target; }
 
-bool ensure_video()
+bool select_window_backend(std::unique_ptr<window_backend> next)
 {
     layer_state& s = g();
     lock_t l(s.lock);
-    if (s.video_started)
-        return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "video: %s; using the dummy driver\n", SDL_GetError());
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "video: %s\n", SDL_GetError());
-            return false;
-        }
+    if (!s.windows.empty())
+        return false;
+    if (!next)
+        next = make_sdl_window_backend();
+    window_backend& old = backend();
+    // System cursors get a counterpart of the new backend when next loaded.
+    for (auto& entry : s.system_cursors) {
+        cursor& c = entry.second;
+        if (c.native)
+            old.destroy_cursor(c.native);
+        c.native = nullptr;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    s.headless = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
-    s.video_started = true;
+    s.backend = std::move(next);
     return true;
+}
+
+bool ensure_video()
+{
+    lock_t l(g().lock);
+    return backend().start();
 }
 
 bool video_is_headless()
 {
     if (!ensure_video())
         return true;
-    return g().headless;
+    lock_t l(g().lock);
+    return backend().headless();
 }
 
 bool register_class(const std::string& name, std::uint32_t class_style, wndproc proc)
@@ -577,23 +590,19 @@ hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u
         if (width > 0 && height > 0) {
             if (!ensure_video())
                 return nullptr;
-            std::uint32_t flags = 0;
-            if ((style & WS_VISIBLE) == 0)
-                flags |= SDL_WINDOW_HIDDEN;
-            if ((style & (WS_DLGFRAME | WS_BORDER)) == 0)
-                flags |= SDL_WINDOW_BORDERLESS;
-            if ((style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
-                width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN))
-                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            const std::string utf8 = utf8_from_utf16(title);
-            w->sdl = SDL_CreateWindow(utf8.c_str(), w->origin.x, w->origin.y, std::max(1, w->client_w),
-                                      std::max(1, w->client_h), flags);
-            if (!w->sdl) {
-                std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
+            native_window_spec spec;
+            spec.title = title;
+            spec.x = w->origin.x;
+            spec.y = w->origin.y;
+            spec.width = std::max(1, w->client_w);
+            spec.height = std::max(1, w->client_h);
+            spec.visible = (style & WS_VISIBLE) != 0;
+            spec.framed = (style & (WS_DLGFRAME | WS_BORDER)) != 0;
+            spec.fullscreen = (style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
+                              width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN);
+            w->native = backend().create_window(w, spec);
+            if (!w->native)
                 return nullptr;
-            }
-            w->sdl_id = SDL_GetWindowID(w->sdl);
-            s.by_sdl_id[w->sdl_id] = w;
         }
         s.windows.push_back(std::move(owned));
     }
@@ -629,8 +638,7 @@ bool destroy_window(hwnd w)
         s.focus = nullptr;
     if (s.capture == w) {
         s.capture = nullptr;
-        if (s.video_started)
-            SDL_CaptureMouse(SDL_FALSE);
+        backend().capture_mouse(false);
     }
     if (s.hover_window == w)
         s.hover_window = nullptr;
@@ -639,10 +647,8 @@ bool destroy_window(hwnd w)
     std::erase_if(s.timers, [w](const timer_rec& t) { return t.w == w; });
     std::erase_if(s.queue, [w](const msg& m) { return m.window == w; });
     std::erase(s.paint_pending, w);
-    if (w->sdl) {
-        s.by_sdl_id.erase(w->sdl_id);
-        SDL_DestroyWindow(w->sdl);
-    }
+    if (w->native)
+        backend().destroy_window(w->native);
     s.windows.erase(it);
     return true;
 }
@@ -675,12 +681,7 @@ bool show_window(hwnd w, int show_cmd)
             return false;
         was_visible = w->visible;
         w->visible = show_cmd != SW_HIDE;
-        if (w->sdl) {
-            if (show_cmd == SW_HIDE)
-                SDL_HideWindow(w->sdl);
-            else
-                SDL_ShowWindow(w->sdl);
-        }
+        command(w, show_cmd == SW_HIDE ? native_command::hide : native_command::show);
     }
     switch (show_cmd) {
     case SW_HIDE:
@@ -689,14 +690,12 @@ bool show_window(hwnd w, int show_cmd)
         break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-        if (w->sdl && w->show_state != SW_SHOWNORMAL)
-            SDL_RestoreWindow(w->sdl);
+        restore_native(w);
         set_show_state(w, SW_SHOWNORMAL);
         activate(w);
         break;
     case SW_SHOWNOACTIVATE:
-        if (w->sdl && w->show_state != SW_SHOWNORMAL)
-            SDL_RestoreWindow(w->sdl);
+        restore_native(w);
         set_show_state(w, SW_SHOWNORMAL);
         break;
     case SW_SHOW:
@@ -704,15 +703,13 @@ bool show_window(hwnd w, int show_cmd)
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-        if (w->sdl)
-            SDL_MinimizeWindow(w->sdl);
+        command(w, native_command::minimize);
         set_show_state(w, SW_SHOWMINIMIZED);
         if (show_cmd == SW_MINIMIZE && get_active_window() == w)
             activate(nullptr);
         break;
     case SW_SHOWMAXIMIZED:
-        if (w->sdl)
-            SDL_MaximizeWindow(w->sdl);
+        command(w, native_command::maximize);
         set_show_state(w, SW_SHOWMAXIMIZED);
         activate(w);
         break;
@@ -737,8 +734,7 @@ bool set_foreground_window(hwnd w)
 {
     if (!is_window(w))
         return false;
-    if (w->sdl)
-        SDL_RaiseWindow(w->sdl);
+    command(w, native_command::raise);
     activate(w);
     return true;
 }
@@ -813,10 +809,8 @@ bool set_window_pos(hwnd w, int x, int y, int width, int height)
         cy = y + in.top;
         cw = std::max(0, width - in.left - in.right);
         ch = std::max(0, height - in.top - in.bottom);
-        if (w->sdl) {
-            SDL_SetWindowPosition(w->sdl, cx, cy);
-            SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
-        }
+        if (w->native)
+            backend().set_client_area(w->native, cx, cy, std::max(1, cw), std::max(1, ch));
     }
     origin_changed(w, cx, cy);
     client_size_changed(w, cw, ch);
@@ -865,7 +859,7 @@ hwnd window_from_point(point p)
     layer_state& s = g();
     auto inside = [&p](const window& w) {
         const rect r = outer_rect(w);
-        return w.visible && w.sdl && w.show_state != SW_SHOWMINIMIZED && p.x >= r.left && p.x < r.right &&
+        return w.visible && w.native && w.show_state != SW_SHOWMINIMIZED && p.x >= r.left && p.x < r.right &&
                p.y >= r.top && p.y < r.bottom;
     };
     if (valid(s.active) && inside(*s.active))
@@ -886,10 +880,10 @@ int get_system_metrics(int index)
         if (s.display_override)
             return index == SM_CXSCREEN ? s.desktop_w : s.desktop_h;
     }
-    SDL_DisplayMode mode{};
-    if (!ensure_video() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    int width = 0, height = 0;
+    if (!ensure_video() || !desktop_size(width, height))
         return index == SM_CXSCREEN ? 1024 : 768;
-    return index == SM_CXSCREEN ? mode.w : mode.h;
+    return index == SM_CXSCREEN ? width : height;
 }
 
 rect get_work_area()
@@ -900,9 +894,8 @@ rect get_work_area()
         if (s.display_override)
             return s.work_area;
     }
-    SDL_Rect r{};
-    if (ensure_video() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
-        return {r.x, r.y, r.x + r.w, r.y + r.h};
+    if (rect r; ensure_video() && display_work_area(r))
+        return r;
     return {0, 0, get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN)};
 }
 
@@ -928,8 +921,7 @@ bool set_cursor_pos(point p)
     lock_t l(g().lock);
     layer_state& s = g();
     s.cursor_pos = p;
-    if (s.video_started && !s.headless)
-        SDL_WarpMouseGlobal(p.x, p.y);
+    backend().warp_mouse(p);
     return true;
 }
 
@@ -941,18 +933,15 @@ hwnd set_capture(hwnd w)
     if (!valid(w))
         return old;
     s.capture = w;
-    if (s.video_started)
-        SDL_CaptureMouse(SDL_TRUE);
+    backend().capture_mouse(true);
     return old;
 }
 
 bool release_capture()
 {
     lock_t l(g().lock);
-    layer_state& s = g();
-    s.capture = nullptr;
-    if (s.video_started)
-        SDL_CaptureMouse(SDL_FALSE);
+    g().capture = nullptr;
+    backend().capture_mouse(false);
     return true;
 }
 
@@ -1218,17 +1207,17 @@ bool kill_timer(hwnd w, std::uintptr_t id)
 void* sdl_window_of(hwnd w)
 {
     lock_t l(g().lock);
-    return valid(w) ? static_cast<void*>(w->sdl) : nullptr;
+    return valid(w) && w->native ? backend().sdl_window(w->native) : nullptr;
 }
 
 cursor* load_cursor(int idc)
 {
     lock_t l(g().lock);
     layer_state& s = g();
-    auto [it, added] = s.system_cursors.try_emplace(idc);
-    if (added && ensure_video() && !s.headless)
-        it->second.sdl = SDL_CreateSystemCursor(sdl_system_cursor(idc));
-    return &it->second;
+    cursor& c = s.system_cursors[idc];
+    if (!c.native)
+        c.native = backend().create_system_cursor(idc);
+    return &c;
 }
 
 cursor* create_cursor(int hot_x, int hot_y, int width, int height, const std::uint8_t* and_mask,
@@ -1238,15 +1227,8 @@ cursor* create_cursor(int hot_x, int hot_y, int width, int height, const std::ui
         return nullptr;
     auto* c = new cursor;
     c->owned = true;
-    if (ensure_video() && !g().headless) {
-        const std::size_t n = static_cast<std::size_t>(width / 8) * static_cast<std::size_t>(height);
-        std::vector<Uint8> data(n), mask(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            data[i] = static_cast<Uint8>(~(and_mask[i] ^ xor_mask[i]));
-            mask[i] = static_cast<Uint8>(~and_mask[i]);
-        }
-        c->sdl = SDL_CreateCursor(data.data(), mask.data(), width, height, hot_x, hot_y);
-    }
+    lock_t l(g().lock);
+    c->native = backend().create_cursor(hot_x, hot_y, width, height, and_mask, xor_mask);
     return c;
 }
 
@@ -1254,13 +1236,11 @@ void destroy_cursor(cursor* c)
 {
     if (!c || !c->owned)
         return;
-    {
-        lock_t l(g().lock);
-        if (g().current_cursor == c)
-            g().current_cursor = nullptr;
-    }
-    if (c->sdl)
-        SDL_FreeCursor(c->sdl);
+    lock_t l(g().lock);
+    if (g().current_cursor == c)
+        g().current_cursor = nullptr;
+    if (c->native)
+        backend().destroy_cursor(c->native);
     delete c;
 }
 
@@ -1300,11 +1280,7 @@ void reset_window_system()
     s.cursor_pos = {};
     s.cursor_counter = 0;
     s.current_cursor = nullptr;
-    if (s.video_started) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-    }
+    backend().discard_events();
 }
 
 } // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
-// Windows, window classes and the message queue over SDL2. Window messages
-// carry the platform's numbers and parameter packing (win_constants.h): SDL
+// Windows, window classes and the message queue. Window messages carry the
+// platform's numbers and parameter packing (win_constants.h): the display's
 // events are translated into them, queued, and handed to the window
-// procedure of the window they belong to. Runs headless on SDL's "dummy"
-// video driver and in a real window under X.
+// procedure of the window they belong to. The display is a window_backend
+// (win_backend.h): SDL2 by default, which runs headless on SDL's "dummy"
+// video driver and in a real window under X, or one a test selects.
 //
 // All of it belongs to the main thread, except get_cursor_pos,
 // screen_to_client, client_to_screen and is_window, which other threads may
@@ -13,31 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/geometry.h"
 #include "platform/win/win_constants.h"
+#include "platform/win/win_types.h"
 
 namespace platform {
 
-struct window;
-using hwnd = window*;
-
 // The address of post_message that reaches every top-level window.
 hwnd hwnd_broadcast();
-
-struct point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const point&, const point&) = default;
-};
-
-struct rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    friend bool operator==(const rect&, const rect&) = default;
-};
 
 using wndproc = lresult_t (*)(hwnd, std::uint32_t, wparam_t, lparam_t);
 
@@ -50,10 +34,11 @@ struct msg {
     point pt;
 };
 
-// Starts SDL's video subsystem if needed. Without a display it falls back to
-// the "dummy" driver; false only when no video driver at all can start.
+// Starts the display if needed. SDL's falls back to the "dummy" driver
+// without a screen; false only when no video driver at all can start.
 bool ensure_video();
-// True when no real display is in use (the "dummy" driver).
+// True when no real display is in use (the "dummy" driver, or a display
+// other than SDL's).
 bool video_is_headless();
 
 // Window classes. A class name can be registered once; false otherwise.
@@ -158,12 +143,11 @@ bool set_timer(hwnd w, std::uintptr_t id, std::uint32_t interval_ms);
 bool kill_timer(hwnd w, std::uintptr_t id);
 
 // The SDL window behind a window (as void*, so no SDL header is needed), or
-// null for a message-only window.
+// null for a message-only window and under a display other than SDL's.
 void* sdl_window_of(hwnd w);
 
 // Cursors: system cursors by their IDC_* number, or 32x32 monochrome ones
 // from AND and XOR masks (128 bytes each, rows of 4 bytes, top row first).
-struct cursor;
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_IBEAM = 32513;
 constexpr int IDC_WAIT = 32514;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/File.h"
 #include "tv/Log.h"
 #include "tv/g/d3d/Formats.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/g/d3d/Font.h"
 #include "tv/g/d3d/Formats.h"
 #include "tv/g/d3d/Resource.h"

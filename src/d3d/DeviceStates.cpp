@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/g/d3d/Device.h"
 
 namespace talvo::g::d3d {

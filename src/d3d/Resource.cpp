@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/g/d3d/Device.h"
 
 namespace talvo::g::d3d {

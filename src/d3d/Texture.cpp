@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/g/Scale.h"
 #include "tv/g/d3d/Device.h"
 #include "tv/g/d3d/Formats.h"

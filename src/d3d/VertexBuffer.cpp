@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/d3d9/d3d9.h"
 #include "tv/g/d3d/Device.h"
 
 namespace talvo::g::d3d {

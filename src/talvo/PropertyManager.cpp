@@ -1,5 +1,7 @@
+#include <type_traits>
 #include <vector>
 
+#include "platform/posix/file.h"
 #include "platform/posix/lock_file.h"
 #include "tv/Profiler.h"
 #include "tv/properties/Holder.h"
@@ -16,6 +18,9 @@ std::vector<typename Set::value_type> snapshot(const Set& set)
 }
 
 } // namespace
+
+// The header keeps the property file's handle as a plain int.
+static_assert(std::is_same_v<platform::file_handle, int> && platform::invalid_file == -1);
 
 PropertyManager::PropertyManager() = default;
 
@@ -182,6 +187,8 @@ void PropertyManager::child_names(const std::string& prefix, std::set<std::strin
             names.insert(std::move(name));
     }
 }
+
+bool PropertyManager::holds_lock_file() const { return lock_file_ != platform::invalid_file; }
 
 void PropertyManager::open_lock_file()
 {

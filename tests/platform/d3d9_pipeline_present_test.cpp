@@ -4,12 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "d3d9_pipeline_fixture.h"
 #include "platform/d3d9/present.h"
+#include "platform/win/win_window.h"
 
 namespace d3d9_pipeline_test {
 namespace {
@@ -75,6 +77,12 @@ TEST_F(PipelineTest, WindowPresenterShowsFramesInAnSdlWindow) {
   }
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(WindowLayerPresenter, NoneWithoutAScreen) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(platform::video_is_headless());
+  EXPECT_EQ(make_window_presenter(), nullptr);
 }
 
 }  // namespace

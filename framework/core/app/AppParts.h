@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/win/win_window.h"
+#include "platform/win/win_types.h"
 
 namespace talvo::resources {
 class ResourceManager;

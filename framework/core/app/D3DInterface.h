@@ -6,7 +6,7 @@
 
 #include "framework/core/types/IntRect.h"
 #include "framework/core/util/CritSect.h"
-#include "platform/win/win_window.h"
+#include "platform/win/win_types.h"
 
 namespace Kiln {
 

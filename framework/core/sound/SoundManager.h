@@ -2,7 +2,7 @@
 // The sound manager as the application object uses it. Created by Init
 // through AppParts.
 
-#include "platform/win/win_window.h"
+#include "platform/win/win_types.h"
 
 namespace Kiln {
 

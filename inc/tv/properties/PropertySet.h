@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/file.h"
 #include "tv/properties/PropertyValueUpdaterBase.h"
 
 namespace talvo::properties {
@@ -75,7 +74,7 @@ public:
     bool is_changed() const { return changed_; }
     const std::string& file_name() const { return file_name_; }
     // Whether the property file is held open (see load and save).
-    bool holds_lock_file() const { return lock_file_ != platform::invalid_file; }
+    bool holds_lock_file() const;
 
     // Tells every listener, then marks the manager changed.
     void on_property_changed(Property* property);
@@ -101,7 +100,8 @@ private:
     SetMap sets_;
     bool changed_ = false;
     bool read_only_ = false;
-    platform::file_handle lock_file_ = platform::invalid_file;
+    // The open property file: a platform file handle, -1 when none.
+    int lock_file_ = -1;
     std::string file_name_;
     std::set<PropertyManagerEvents*> listeners_;
     std::set<PropertyHolder*> holders_;

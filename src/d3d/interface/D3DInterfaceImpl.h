@@ -20,6 +20,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/d3d9/d3d9.h"
 #include "d3d/interface/CursorDrawer.h"
 #include "d3d/interface/ScreenImageBase.h"
 #include "d3d/interface/TextureData.h"

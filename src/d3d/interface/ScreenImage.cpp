@@ -12,7 +12,6 @@
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/win/win_window.h"
 #include "tv/g/d3d/Device.h"
 
 namespace Kiln {
@@ -29,10 +28,11 @@ const D3dScreenImage* gPresenterOwner = nullptr;
 
 D3dScreenImage::D3dScreenImage(D3DInterfaceImpl& d3d) : mInterface(d3d)
 {
-    if (!d3d.HasDevice() || platform::video_is_headless())
+    if (!d3d.HasDevice())
         return;
-    mPresenter = std::make_unique<d3d9::window_presenter>(
-        [](d3d9::window_handle window) { return platform::sdl_window_of(static_cast<platform::hwnd>(window)); });
+    mPresenter = d3d9::make_window_presenter();
+    if (!mPresenter)
+        return;
     d3d.GetDevice().d3d_device()->set_present_target(mPresenter.get());
     gPresenterOwner = this;
 }

@@ -8,6 +8,7 @@
 
 #include "d3d/interface/DXError.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/d3d9/d3d9.h"
 #include "tv/Profiler.h"
 #include "tv/g/d3d/Device.h"
 #include "tv/g/d3d/Surface.h"

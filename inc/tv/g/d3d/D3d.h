@@ -11,12 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/results.h"
+#include "platform/d3d9/types.h"
 #include "tv/Exception.h"
 
 namespace talvo {
 class LogChannel;
 }
+
+// The wrapper's headers hold the stand-in's objects by pointer; the sources
+// include platform/d3d9/d3d9.h.
+namespace platform::d3d9 {
+class direct3d;
+class device;
+class object;
+class pixel_shader;
+class surface;
+class texture;
+class vertex_buffer;
+class vertex_shader;
+}  // namespace platform::d3d9
 
 namespace talvo::g::d3d {
 

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/d3d9/states.h"
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/DeviceMode.h"
 #include "tv/g/d3d/Matrix4.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d9/resources.h"
 #include "tv/g/PelFmt.h"
 #include "tv/g/d3d/Resource.h"
 #include "tv/g/d3d/Surface.h"

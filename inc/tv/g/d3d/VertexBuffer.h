@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/d3d9/resources.h"
 #include "tv/g/d3d/Resource.h"
 
 namespace talvo::g::d3d {

@@ -1,0 +1,59 @@
+#pragma once
+// A display without a screen, for tests: windows get a counterpart that is
+// only remembered, and input, moves, sizes, focus and closing come from
+// events the test posts. They are turned into messages by the next
+// peek_message, as a display's events are.
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <set>
+
+#include "platform/win/win_backend.h"
+
+namespace platform {
+
+class headless_window_backend final : public window_backend {
+public:
+    // Queues an event of the display. Events of a window that is destroyed
+    // before they are taken lose their window, as a display's do.
+    void post(const display_event& e);
+    std::size_t waiting_events() const;
+
+    // Windows that have a counterpart now.
+    std::size_t window_count() const;
+    // Whether the program holds the mouse, and whether the pointer shows.
+    bool mouse_captured() const;
+    bool cursor_visible() const;
+    // Where the program last put the pointer (screen coordinates).
+    point warped_to() const;
+
+    bool start() override { return true; }
+    bool headless() const override { return true; }
+    void* create_window(hwnd w, const native_window_spec& spec) override;
+    void destroy_window(void* native) override;
+    void command(void*, native_command) override {}
+    void set_client_area(void*, int, int, int, int) override {}
+    void* sdl_window(void*) const override { return nullptr; }
+    bool next_event(display_event& out) override;
+    void discard_events() override;
+    // No display to ask: the window layer's defaults apply.
+    bool desktop_size(int&, int&) override { return false; }
+    bool work_area(rect&) override { return false; }
+    void warp_mouse(point p) override;
+    void capture_mouse(bool capture) override;
+    void* create_system_cursor(int) override { return nullptr; }
+    void* create_cursor(int, int, int, int, const std::uint8_t*, const std::uint8_t*) override { return nullptr; }
+    void destroy_cursor(void*) override {}
+    void show_cursor(void* native, bool show) override;
+
+private:
+    mutable std::mutex lock_;
+    std::deque<display_event> events_;
+    std::set<hwnd> windows_;
+    bool captured_ = false;
+    bool cursor_visible_ = true;
+    point warped_to_;
+};
+
+} // namespace platform

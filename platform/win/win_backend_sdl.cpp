@@ -1,0 +1,300 @@
+// The SDL2 display of the window layer: SDL windows and cursors, the
+// desktop's display mode, and SDL events translated into display events.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/win_backend.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_keys.h"
+#include "platform/win/win_text.h"
+#include "platform/win/win_window.h"
+
+namespace platform {
+
+namespace {
+
+SDL_SystemCursor sdl_system_cursor(int idc)
+{
+    switch (idc) {
+    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// The virtual key of an SDL mouse button; 0 for the others.
+int button_vk(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+    default: return 0;
+    }
+}
+
+// The side-specific virtual key of a modifier key; 0 for the others.
+int side_vk(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LSHIFT: return VK_LSHIFT;
+    case SDLK_RSHIFT: return VK_RSHIFT;
+    case SDLK_LCTRL: return VK_LCONTROL;
+    case SDLK_RCTRL: return VK_RCONTROL;
+    case SDLK_LALT: return VK_LMENU;
+    case SDLK_RALT: return VK_RMENU;
+    default: return 0;
+    }
+}
+
+class sdl_window_backend final : public window_backend {
+public:
+    bool start() override
+    {
+        if (started_)
+            return true;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "video: %s; using the dummy driver\n", SDL_GetError());
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::fprintf(stderr, "video: %s\n", SDL_GetError());
+                return false;
+            }
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        headless_ =
+            driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
+        started_ = true;
+        return true;
+    }
+
+    bool headless() const override { return headless_; }
+
+    void* create_window(hwnd w, const native_window_spec& spec) override
+    {
+        std::uint32_t flags = 0;
+        if (!spec.visible)
+            flags |= SDL_WINDOW_HIDDEN;
+        if (!spec.framed)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (spec.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const std::string utf8 = utf8_from_utf16(spec.title);
+        SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+        if (!sdl) {
+            std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        by_id_[SDL_GetWindowID(sdl)] = w;
+        return sdl;
+    }
+
+    void destroy_window(void* native) override
+    {
+        auto* sdl = static_cast<SDL_Window*>(native);
+        by_id_.erase(SDL_GetWindowID(sdl));
+        SDL_DestroyWindow(sdl);
+    }
+
+    void command(void* native, native_command c) override
+    {
+        auto* sdl = static_cast<SDL_Window*>(native);
+        switch (c) {
+        case native_command::show: SDL_ShowWindow(sdl); break;
+        case native_command::hide: SDL_HideWindow(sdl); break;
+        case native_command::restore: SDL_RestoreWindow(sdl); break;
+        case native_command::minimize: SDL_MinimizeWindow(sdl); break;
+        case native_command::maximize: SDL_MaximizeWindow(sdl); break;
+        case native_command::raise: SDL_RaiseWindow(sdl); break;
+        }
+    }
+
+    void set_client_area(void* native, int x, int y, int width, int height) override
+    {
+        auto* sdl = static_cast<SDL_Window*>(native);
+        SDL_SetWindowPosition(sdl, x, y);
+        SDL_SetWindowSize(sdl, width, height);
+    }
+
+    void* sdl_window(void* native) const override { return native; }
+
+    bool next_event(display_event& out) override
+    {
+        if (!started_)
+            return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (translate(e, out))
+                return true;
+        return false;
+    }
+
+    void discard_events() override
+    {
+        if (!started_)
+            return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    }
+
+    bool desktop_size(int& width, int& height) override
+    {
+        SDL_DisplayMode mode{};
+        if (!start() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return false;
+        width = mode.w;
+        height = mode.h;
+        return true;
+    }
+
+    bool work_area(rect& out) override
+    {
+        SDL_Rect r{};
+        if (!start() || SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+            return false;
+        out = {r.x, r.y, r.x + r.w, r.y + r.h};
+        return true;
+    }
+
+    void warp_mouse(point p) override
+    {
+        if (started_ && !headless_)
+            SDL_WarpMouseGlobal(p.x, p.y);
+    }
+
+    void capture_mouse(bool capture) override
+    {
+        if (started_)
+            SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void* create_system_cursor(int idc) override
+    {
+        if (!start() || headless_)
+            return nullptr;
+        return SDL_CreateSystemCursor(sdl_system_cursor(idc));
+    }
+
+    void* create_cursor(int hot_x, int hot_y, int width, int height, const std::uint8_t* and_mask,
+                        const std::uint8_t* xor_mask) override
+    {
+        if (!start() || headless_)
+            return nullptr;
+        const std::size_t n = static_cast<std::size_t>(width / 8) * static_cast<std::size_t>(height);
+        std::vector<Uint8> data(n), mask(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            data[i] = static_cast<Uint8>(~(and_mask[i] ^ xor_mask[i]));
+            mask[i] = static_cast<Uint8>(~and_mask[i]);
+        }
+        return SDL_CreateCursor(data.data(), mask.data(), width, height, hot_x, hot_y);
+    }
+
+    void destroy_cursor(void* native) override { SDL_FreeCursor(static_cast<SDL_Cursor*>(native)); }
+
+    void show_cursor(void* native, bool show) override
+    {
+        if (!started_)
+            return;
+        if (show && native)
+            SDL_SetCursor(static_cast<SDL_Cursor*>(native));
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+private:
+    hwnd window_of(std::uint32_t id) const
+    {
+        auto it = by_id_.find(id);
+        return it == by_id_.end() ? nullptr : it->second;
+    }
+
+    // False for events that carry nothing for the window layer.
+    bool translate(const SDL_Event& e, display_event& out) const
+    {
+        switch (e.type) {
+        case SDL_WINDOWEVENT: return translate_window_event(e.window, out);
+        case SDL_MOUSEMOTION:
+            out = display_event::mouse_move(window_of(e.motion.windowID), e.motion.x, e.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out = display_event::mouse_button(window_of(e.button.windowID), button_vk(e.button.button),
+                                              e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y,
+                                              e.button.clicks);
+            return true;
+        case SDL_MOUSEWHEEL: {
+            float amount = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                amount = -amount;
+            out = display_event::mouse_wheel(window_of(e.wheel.windowID), amount);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& k = e.key.keysym;
+            const int vk = vk_from_sdl_key(k.sym);
+            if (vk == 0)
+                return false;
+            out = display_event::key(window_of(e.key.windowID), vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            out.side_vk = side_vk(k.sym);
+            out.scan_code = static_cast<std::uint8_t>(static_cast<std::uint32_t>(k.scancode) & 0xFF);
+            out.extended = is_extended_sdl_key(k.sym);
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            out = display_event::typed(window_of(e.text.windowID), utf16_from_utf8(e.text.text));
+            return true;
+        default: return false;
+        }
+    }
+
+    bool translate_window_event(const SDL_WindowEvent& e, display_event& out) const
+    {
+        hwnd w = window_of(e.windowID);
+        if (!w)
+            return false;
+        using kind = display_event::kind;
+        switch (e.event) {
+        case SDL_WINDOWEVENT_SHOWN: out = display_event::of_window(w, kind::shown); return true;
+        case SDL_WINDOWEVENT_HIDDEN: out = display_event::of_window(w, kind::hidden); return true;
+        case SDL_WINDOWEVENT_EXPOSED: out = display_event::of_window(w, kind::exposed); return true;
+        case SDL_WINDOWEVENT_MOVED: out = display_event::moved(w, e.data1, e.data2); return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: out = display_event::resized(w, e.data1, e.data2); return true;
+        case SDL_WINDOWEVENT_MINIMIZED: out = display_event::of_window(w, kind::minimized); return true;
+        case SDL_WINDOWEVENT_MAXIMIZED: out = display_event::of_window(w, kind::maximized); return true;
+        case SDL_WINDOWEVENT_RESTORED: out = display_event::of_window(w, kind::restored); return true;
+        case SDL_WINDOWEVENT_LEAVE: out = display_event::of_window(w, kind::mouse_left); return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out = display_event::of_window(w, kind::focus_gained); return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out = display_event::of_window(w, kind::focus_lost); return true;
+        case SDL_WINDOWEVENT_CLOSE: out = display_event::of_window(w, kind::close); return true;
+        default: return false;
+        }
+    }
+
+    bool started_ = false;
+    bool headless_ = false;
+    std::unordered_map<std::uint32_t, hwnd> by_id_;
+};
+
+} // namespace
+
+std::unique_ptr<window_backend> make_sdl_window_backend() { return std::make_unique<sdl_window_backend>(); }
+
+} // namespace platform
