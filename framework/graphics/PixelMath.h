@@ -42,6 +42,20 @@ inline void Compose(std::uint32_t da, std::uint32_t a, std::uint32_t& A, std::ui
     }
 }
 
+// The white-colour composite of a source pixel s over d: the source alpha
+// composed with the destination's; alpha 0 leaves d unchanged.
+inline std::uint32_t WhiteComposite(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    std::uint32_t A, w;
+    Compose(d >> 24, a, A, w);
+    const std::uint32_t rb = ((((d & 0x00FF00FFu) * (256 - w)) >> 8) + (((s & 0x00FF00FFu) * w) >> 8)) & 0x00FF00FFu;
+    const std::uint32_t g = ((((d & 0x0000FF00u) * (256 - w)) >> 8) + (((s & 0x0000FF00u) * w) >> 8)) & 0x0000FF00u;
+    return rb | g | (A << 24);
+}
+
 // Fills, coverage spans and anti-aliased lines: the colour (r, g, b) with
 // source alpha a over d; a pixel whose alpha would be 0 becomes 0.
 inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
@@ -55,6 +69,24 @@ inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, st
     const std::uint32_t outG = (g * sw + ((d >> 8) & 0xFF) * dw) >> 8;
     const std::uint32_t outB = (b * sw + (d & 0xFF) * dw) >> 8;
     return (A << 24) | (outR << 16) | (outG << 8) | outB;
+}
+
+// n / d for 0 <= n < 2^17 and 1 <= d <= 256, by one multiplication: the
+// compositions divide by a resulting alpha per pixel. m[d] = 2^31 / d + 1
+// is exact over that range (n * (m[d] - 2^31 / d) < 2^31 / d).
+struct SmallDivisors {
+    std::uint32_t m[257];
+    constexpr SmallDivisors() : m()
+    {
+        for (std::uint32_t d = 1; d <= 256; ++d)
+            m[d] = static_cast<std::uint32_t>((std::uint64_t{1} << 31) / d + 1);
+    }
+};
+inline constexpr SmallDivisors kSmallDivisors{};
+
+inline std::uint32_t DivideSmall(std::uint32_t n, std::uint32_t d)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * kSmallDivisors.m[d]) >> 31);
 }
 
 // The part of (x, y, width, height) inside (0, 0, boundsWidth,
