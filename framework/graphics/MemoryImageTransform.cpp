@@ -69,11 +69,22 @@ int ClampedIndex(double v, int limit)
 struct Bits32 {
     const std::uint32_t* bits;
     std::uint32_t operator[](std::size_t i) const { return bits[i]; }
+#if defined(__SSE2__)
+    // Pixels i and i + 1 in the low two lanes.
+    __m128i Pair(std::size_t i) const { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + i)); }
+#endif
 };
 struct Indexed {
     const std::uint32_t* table;
     const std::uint8_t* indices;
     std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
+#if defined(__SSE2__)
+    __m128i Pair(std::size_t i) const
+    {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(table[indices[i]])),
+                                  _mm_cvtsi32_si128(static_cast<int>(table[indices[i + 1]])));
+    }
+#endif
 };
 
 // Runs f with the reader of the source's pixels.
@@ -114,17 +125,13 @@ inline std::uint32_t WeightedSum(const Quad& q, const Weights& w, int shift)
 }
 
 // Source alpha A (1 .. 255) and colour v over d: opaque above 250, else
-// composed with the destination's alpha.
+// composed with the destination's alpha, D = 256 - ((256 - d.a)(256 - A)
+// >> 8) and each channel (((d.c d.a) >> 8)(256 - A) + 256 v) / D.
 inline std::uint32_t RotatedOver(std::uint32_t d, std::uint32_t A, std::uint32_t vr, std::uint32_t vg, std::uint32_t vb)
 {
     if (A > 250)
         return 0xFF000000u | (vr << 16) | (vg << 8) | vb;
-    const std::uint32_t da = d >> 24;
-    const std::uint32_t D = 256 - (((256 - da) * (256 - A)) >> 8);
-    auto channel = [&](int shift, std::uint32_t v) {
-        return pixel::DivideSmall(((Ch(d, shift) * da) >> 8) * (256 - A) + 256 * v, D) & 0xFF;
-    };
-    return ((D - 1) << 24) | (channel(16, vr) << 16) | (channel(8, vg) << 8) | channel(0, vb);
+    return pixel::OverPremultiplied(d, A, vr, vg, vb);
 }
 
 struct RotatedNormalWhite {
@@ -193,6 +200,87 @@ void RotatedRow(const Src& src, std::size_t origin, std::size_t stride, std::uin
         dst[i] = op(dst[i], q, RotatedWeights(fx, fy, q));
     }
 }
+
+#if defined(__SSE2__)
+// The normal-mode result of one pixel in the low lane: A in the alpha byte
+// over the colour V, from the 2x2 neighbourhood at `at`. colorAlpha and the
+// factors take part only for a colour other than white.
+template <bool White, class Src>
+[[gnu::always_inline]] inline __m128i RotatedSample(const Src& src, std::size_t at, std::size_t stride,
+                                                    std::uint32_t fx, std::uint32_t fy, __m128i colorAlpha,
+                                                    __m128i factors, __m128i redFactor)
+{
+    using namespace pixel::simd;
+    const __m128i top16 = Lo16(src.Pair(at));
+    const __m128i bottom16 = Lo16(src.Pair(at + stride));
+    const __m128i xPair = _mm_cvtsi32_si128(static_cast<int>((0x10000 - fx) | fx << 16));
+    const __m128i xPairs = _mm_unpacklo_epi16(xPair, xPair);
+    const __m128i across = _mm_unpacklo_epi32(xPairs, xPairs);
+    const __m128i yPair = _mm_cvtsi32_si128(static_cast<int>((0x10000 - fy) | fy << 16));
+    const __m128i up = _mm_shufflelo_epi16(yPair, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128i down = _mm_shufflelo_epi16(yPair, _MM_SHUFFLE(1, 1, 1, 1));
+    __m128i wTop = _mm_mulhi_epu16(BroadcastAlpha(top16), _mm_mulhi_epu16(across, _mm_unpacklo_epi64(up, up)));
+    __m128i wBottom =
+        _mm_mulhi_epu16(BroadcastAlpha(bottom16), _mm_mulhi_epu16(across, _mm_unpacklo_epi64(down, down)));
+    if constexpr (!White) {
+        wTop = Mul16(wTop, colorAlpha);
+        wBottom = Mul16(wBottom, colorAlpha);
+    }
+    // Alpha lanes of 256 sum to 256 A.
+    const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i unit = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 256);
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(_mm_and_si128(top16, colour), unit), wTop),
+                                _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(bottom16, colour), unit), wBottom));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    __m128i v;
+    if constexpr (White) {
+        v = _mm_srli_epi16(sum, 8);
+    } else {
+        // Red (S (c.r + 1)) >> 16; green and blue ((S >> 8)(c + 1)) >> 8.
+        const __m128i redLane = _mm_setr_epi16(0, 0, -1, 0, 0, 0, 0, 0);
+        v = Select(redLane, _mm_mulhi_epu16(sum, redFactor), Mul16(_mm_srli_epi16(sum, 8), factors));
+    }
+    return _mm_packus_epi16(v, _mm_setzero_si128());
+}
+
+// A row of the normal mode, four pixels at a time.
+template <bool White, class Src>
+void RotatedRowNormal(const Src& src, std::size_t origin, std::size_t stride, std::uint32_t* dst, int count,
+                      std::int32_t sx, std::int32_t sy, std::int32_t dxs, std::int32_t dys, const pixel::Channels& c)
+{
+    using namespace pixel::simd;
+    const __m128i colorAlpha = _mm_set1_epi16(static_cast<short>(c.a));
+    const __m128i factors = _mm_setr_epi16(static_cast<short>(c.b + 1), static_cast<short>(c.g + 1), 0, 256, 0, 0,
+                                           0, 0);
+    const __m128i redFactor = _mm_setr_epi16(0, 0, static_cast<short>(c.r + 1), 0, 0, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        auto next = [&]() {
+            const std::size_t at =
+                origin + static_cast<std::size_t>(sy >> 16) * stride + static_cast<std::size_t>(sx >> 16);
+            const __m128i sample = RotatedSample<White>(src, at, stride, (static_cast<std::uint32_t>(sx) & 0xFFFE) + 1,
+                                                        (static_cast<std::uint32_t>(sy) & 0xFFFE) + 1, colorAlpha,
+                                                        factors, redFactor);
+            sx += dxs;
+            sy += dys;
+            return sample;
+        };
+        const __m128i s0 = next(), s1 = next(), s2 = next(), s3 = next();
+        const __m128i m = _mm_unpacklo_epi64(_mm_unpacklo_epi32(s0, s1), _mm_unpacklo_epi32(s2, s3));
+        const __m128i A = _mm_srli_epi32(m, 24);
+        const __m128i skip = _mm_cmpeq_epi32(A, _mm_setzero_si128());
+        const __m128i opaque = _mm_cmpgt_epi32(A, _mm_set1_epi32(250));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, Compose4<false, false>(_mm_loadu_si128(out), m, skip, opaque));
+    }
+    if (i < count) {
+        if constexpr (White)
+            RotatedRow(src, origin, stride, dst + i, count - i, sx, sy, dxs, dys, RotatedNormalWhite{});
+        else
+            RotatedRow(src, origin, stride, dst + i, count - i, sx, sy, dxs, dys, RotatedNormalColor{c});
+    }
+}
+#endif
 
 // A row of the rotated blit after its span is known.
 struct RotatedSpan {
@@ -418,10 +506,23 @@ void MemoryImage::BltImageRotated(Image* source, float x, float y, const IntRect
         });
     };
     if (drawMode == 0) {
+#if defined(__SSE2__)
+        WithSource(*src, [&](const auto& pixels) {
+            for (const RotatedSpan& span : spans) {
+                if (tint.IsWhite())
+                    RotatedRowNormal<true>(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
+                                           static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), tint);
+                else
+                    RotatedRowNormal<false>(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
+                                            static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), tint);
+            }
+        });
+#else
         if (tint.IsWhite())
             run(RotatedNormalWhite{});
         else
             run(RotatedNormalColor{tint});
+#endif
     } else if (tint.IsWhite()) {
         run(RotatedAddWhite{AdditiveTable()});
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/rasterizer/FillerSimd.h"
 #include "framework/rasterizer/TriangleWalker.h"
 
 namespace Kiln::raster {
@@ -117,12 +118,95 @@ struct TexturedMember {
 
     void Span(std::uint32_t* dst, int count, Attributes q, const Attributes& step) const
     {
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        if (count >= 4) {
+            i = Span4(dst, count, q, step);
+            for (int k = kFirst; k < kLast; ++k)
+                q.q[k] += static_cast<std::uint32_t>(i) * step.q[k];
+        }
+#endif
+        for (; i < count; ++i) {
             dst[i] = Pixel(dst[i], q);
             for (int k = kFirst; k < kLast; ++k)
                 q.q[k] += step.q[k];
         }
     }
+
+#if defined(__SSE2__)
+    // Groups of four pixels; returns how many pixels were drawn.
+    int Span4(std::uint32_t* dst, int count, const Attributes& q, const Attributes& step) const
+    {
+        using namespace simd;
+        const TriFillTexture tex = texture; // kept in registers across the stores
+        std::uint32_t u = q.q[kU], v = q.q[kV];
+        const std::uint32_t du = step.q[kU], dv = step.q[kV];
+        ColorLanes colors = kColors ? ColorLanes(q, step) : ColorLanes();
+        const __m128i tintPacked =
+            _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(tint.alpha) << 24 |
+                                            static_cast<std::uint32_t>(tint.red) << 16 |
+                                            static_cast<std::uint32_t>(tint.green) << 8 |
+                                            static_cast<std::uint32_t>(tint.blue)));
+        const __m128i ta = _mm_set1_epi32(tint.alpha), tr = _mm_set1_epi32(tint.red),
+                      tg = _mm_set1_epi32(tint.green), tb = _mm_set1_epi32(tint.blue);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            // Four texels built in a register (four stores and a wide load
+            // would stall on store forwarding).
+            auto fetch = [&]() {
+                __m128i t;
+                if constexpr (X == Texel::Linear)
+                    t = BilinearPacked(tex, u, v);
+                else
+                    t = _mm_cvtsi32_si128(static_cast<int>(NearestTexel(tex, u, v)));
+                u += du;
+                v += dv;
+                return t;
+            };
+            const __m128i t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
+            __m128i s = _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
+            __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+            if constexpr (X == Texel::Opaque && F == Factor::None) {
+                _mm_storeu_si128(out, _mm_or_si128(s, AlphaBits()));
+                continue;
+            }
+            __m128i skip = _mm_setzero_si128();
+            if constexpr (X == Texel::Opaque)
+                s = _mm_or_si128(s, AlphaBits());
+            else
+                skip = _mm_cmplt_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(9));
+            __m128i m = s;
+            if constexpr (F != Factor::None) {
+                __m128i f = tintPacked;
+                if constexpr (F == Factor::VColor) {
+                    f = PackChannels(Hold816(colors.a), Hold816(colors.r), Hold816(colors.g), Hold816(colors.b));
+                } else if constexpr (F == Factor::VColorTint) {
+                    f = _mm_or_si128(
+                        _mm_or_si128(_mm_slli_epi32(TintTimes(Hold816(colors.a), ta), 24),
+                                     _mm_slli_epi32(TintTimes(Hold816(colors.r), tr), 16)),
+                        _mm_or_si128(_mm_slli_epi32(TintTimes(Hold816(colors.g), tg), 8),
+                                     TintTimes(Hold816(colors.b), tb)));
+                }
+                if constexpr (kColors)
+                    colors.Advance();
+                m = MulBytes(s, f);
+                if constexpr (X == Texel::Linear) {
+                    // The colour once more by the factor's alpha.
+                    const __m128i keep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+                    const __m128i unit = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 256);
+                    auto byAlpha = [&](__m128i m16, __m128i f16) {
+                        return Mul16(m16, _mm_or_si128(_mm_and_si128(Alpha16(f16), keep), unit));
+                    };
+                    m = _mm_packus_epi16(byAlpha(Lo16(m), Lo16(f)), byAlpha(Hi16(m), Hi16(f)));
+                }
+            }
+            const __m128i opaque = _mm_cmpgt_epi32(_mm_srli_epi32(m, 24), _mm_set1_epi32(239));
+            const __m128i d = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, Compose4<X != Texel::Linear, D == Dest::XRGB>(d, m, skip, opaque));
+        }
+        return i;
+    }
+#endif
 };
 
 // The untextured member: interpolated colours, skipped at alpha 8.0 or
@@ -145,7 +229,25 @@ struct VertexColorMember {
 
     void Span(std::uint32_t* dst, int count, Attributes q, const Attributes& step) const
     {
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        using namespace simd;
+        if (count >= 4) {
+            ColorLanes colors(q, step);
+            for (; i + 4 <= count; i += 4) {
+                const __m128i a = Hold816(colors.a);
+                const __m128i m = PackChannels(a, Hold816(colors.r), Hold816(colors.g), Hold816(colors.b));
+                colors.Advance();
+                const __m128i skip = _mm_cmplt_epi32(a, _mm_set1_epi32(0x80001));
+                const __m128i opaque = _mm_cmpgt_epi32(a, _mm_set1_epi32(0xF00000));
+                __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+                _mm_storeu_si128(out, Compose4<true, D == Dest::XRGB>(_mm_loadu_si128(out), m, skip, opaque));
+            }
+            for (int k = kFirst; k < kLast; ++k)
+                q.q[k] += static_cast<std::uint32_t>(i) * step.q[k];
+        }
+#endif
+        for (; i < count; ++i) {
             dst[i] = Pixel(dst[i], q);
             for (int k = kFirst; k < kLast; ++k)
                 q.q[k] += step.q[k];

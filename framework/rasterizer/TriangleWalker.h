@@ -112,7 +112,7 @@ void WalkTriangle(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
             const std::int64_t end = std::min(Ceil16(xr), rowWidth);
             if (end > first) {
                 const std::int64_t px = (first << 16) - longX;
-                Attributes start;
+                Attributes start{};
                 for (int k = First; k < Last; ++k)
                     start.q[k] = longQ.q[k] + AttributeAdvance(pixelStep.q[k], px);
                 span(row + first, static_cast<int>(end - first), start, pixelStep);
@@ -201,14 +201,7 @@ inline Sample BilinearSample(const TriFillTexture& t, std::uint32_t u, std::uint
 // destination: its alpha is composed and the colour divided by the result.
 inline std::uint32_t OverARGB(std::uint32_t d, std::uint32_t A, std::uint32_t pr, std::uint32_t pg, std::uint32_t pb)
 {
-    const std::uint32_t da = d >> 24;
-    const std::uint32_t T = 256 - (((256 - da) * (256 - A)) >> 8);
-    if (T == 0)
-        return 0;
-    auto channel = [&](int shift, std::uint32_t p) {
-        return pixel::DivideSmall(256 * p + (256 - A) * ((Ch(d, shift) * da) / 256), T) & 0xFF;
-    };
-    return ((T - 1) << 24) | (channel(16, pr) << 16) | (channel(8, pg) << 8) | channel(0, pb);
+    return pixel::OverPremultiplied(d, A, pr, pg, pb);
 }
 
 // Over an XRGB destination, whose alpha byte is ignored and written 0xFF.

@@ -82,7 +82,7 @@ TEST(FillerReference, EveryMemberFollowsTheRulesPixelForPixel)
     constexpr int kWidth = 96, kHeight = 64;
     for (const Member& member : kMembers) {
         Noise noise(0x9E3779B9u ^ static_cast<std::uint32_t>(member.index * 7919));
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 90; ++round) {
             const int tw = 1 + noise.Below(9), th = 1 + noise.Below(7);
             std::vector<std::uint32_t> texels(static_cast<std::size_t>(tw) * th);
             const bool opaqueTexture = noise.Below(2) == 0;
@@ -104,9 +104,15 @@ TEST(FillerReference, EveryMemberFollowsTheRulesPixelForPixel)
                 v.u = noise.Fixed(-1, tw + 1);
                 v.v = noise.Fixed(-1, th + 1);
             }
+            // Destinations of mixed alpha, opaque, or transparent.
             Canvas ours(kWidth, kHeight), theirs(kWidth, kHeight);
-            for (std::size_t i = 0; i < ours.pixels.size(); ++i)
-                ours.pixels[i] = theirs.pixels[i] = noise.Pixel();
+            const int kind = (round / 2) % 3;
+            for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+                const std::uint32_t p = kind == 0   ? noise.Pixel()
+                                        : kind == 1 ? (noise.Next() | 0xFF000000u)
+                                                    : (noise.Next() & 0x00FFFFFFu);
+                ours.pixels[i] = theirs.pixels[i] = p;
+            }
 
             member.filler(tri, ours.bits(), ours.pitch, &texture, &tint);
             raster_test::ref::Fill(member.index, tri, theirs, &texture, tint);
