@@ -399,16 +399,16 @@ bool MemoryImage::RotatedDestBounds(float x, float y, const IntRect& srcRect, co
     const float w = static_cast<float>(srcRect.width);
     const float h = static_cast<float>(srcRect.height);
     const float corners[4][2] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    float minX = 10000000.0f, minY = 10000000.0f, maxX = -10000000.0f, maxY = -10000000.0f;
+    double minX = 10000000.0, minY = 10000000.0, maxX = -10000000.0, maxY = -10000000.0;
     for (const auto& corner : corners) {
         const float px = corner[0] - centerX;
         const float py = corner[1] - centerY;
         const float X = x + centerX + px * c + py * s;
         const float Y = y + centerY + py * c - px * s;
-        minX = std::min(minX, X);
-        minY = std::min(minY, Y);
-        maxX = std::max(maxX, X);
-        maxY = std::max(maxY, Y);
+        minX = std::min<double>(minX, X);
+        minY = std::min<double>(minY, Y);
+        maxX = std::max<double>(maxX, X);
+        maxY = std::max<double>(maxY, Y);
     }
     const DoubleRect all(minX, minY, maxX - minX, maxY - minY);
     bounds = all.Intersection(DoubleRect(clip.x, clip.y, clip.width, clip.height));
@@ -446,76 +446,79 @@ void MemoryImage::BltImageRotated(Image* source, float x, float y, const IntRect
     const std::int64_t lastColumn = static_cast<int>(bounds.width - 1);
     std::uint32_t* bits = GetBits();
 
-    std::vector<RotatedSpan> spans;
-    for (int j = 0; j < bounds.height; ++j) {
-        const float X0 = static_cast<float>(bx) - centerX - x;
-        const float Y0 = static_cast<float>(by + j) - centerY - y;
-        std::int64_t sx = 0, sy = 0;
-        if (!TruncToInt64((X0 * c - Y0 * s + centerX) * 65536, sx) ||
-            !TruncToInt64((X0 * s + Y0 * c + centerY) * 65536, sy)) {
-            continue;
+    // Calls draw(span) for every row with pixels to draw.
+    auto forEachSpan = [&](auto&& draw) {
+        for (int j = 0; j < bounds.height; ++j) {
+            const float X0 = static_cast<float>(bx) - centerX - x;
+            const float Y0 = static_cast<float>(by + j) - centerY - y;
+            std::int64_t sx = 0, sy = 0;
+            if (!TruncToInt64((X0 * c - Y0 * s + centerX) * 65536, sx) ||
+                !TruncToInt64((X0 * s + Y0 * c + centerY) * 65536, sy)) {
+                continue;
+            }
+            // The columns whose whole 2x2 neighbourhood lies in the rectangle.
+            std::int64_t start = 0, end = lastColumn;
+            if (dxs < 0) {
+                if (sx < 0)
+                    continue;
+                const std::int64_t first = (W * 65536 - sx - 0x27FFF) / dxs;
+                if (first >= 0)
+                    start = first;
+                end = std::min(end, (0x7FFF - sx) / dxs);
+            } else if (dxs > 0) {
+                if ((sx >> 16) >= W - 1)
+                    continue;
+                const std::int64_t first = (0x10000 - sx) / dxs;
+                if (first > 0)
+                    start = first;
+                end = std::min(end, (W * 65536 - sx - 0x17FFF) / dxs);
+            } else if (sx < 0 || sx >= W * 65536 - 0x10000) {
+                continue;
+            }
+            if (dys < 0) {
+                if (sy < 0)
+                    continue;
+                start = std::max(start, (H * 65536 - sy - 0x27FFF) / dys);
+                end = std::min(end, -(sy / dys));
+            } else if (dys > 0) {
+                if ((sy >> 16) >= H - 1)
+                    continue;
+                start = std::max(start, (0x10000 - sy) / dys);
+                end = std::min(end, (H * 65536 - sy - 0x17FFF) / dys);
+            } else if (sy < 0 || sy >= H * 65536 - 0x10000) {
+                continue;
+            }
+            if (start > end)
+                continue;
+            std::uint32_t* row = bits + static_cast<std::size_t>(by + j) * static_cast<std::size_t>(mWidth) +
+                                 static_cast<std::size_t>(bx + start);
+            draw(RotatedSpan{row, static_cast<int>(end - start + 1), static_cast<std::int32_t>(sx + start * dxs),
+                             static_cast<std::int32_t>(sy + start * dys)});
         }
-        // The columns whose whole 2x2 neighbourhood lies in the rectangle.
-        std::int64_t start = 0, end = lastColumn;
-        if (dxs < 0) {
-            if (sx < 0)
-                continue;
-            const std::int64_t first = (W * 65536 - sx - 0x27FFF) / dxs;
-            if (first >= 0)
-                start = first;
-            end = std::min(end, (0x7FFF - sx) / dxs);
-        } else if (dxs > 0) {
-            if ((sx >> 16) >= W - 1)
-                continue;
-            const std::int64_t first = (0x10000 - sx) / dxs;
-            if (first > 0)
-                start = first;
-            end = std::min(end, (W * 65536 - sx - 0x17FFF) / dxs);
-        } else if (sx < 0 || sx >= W * 65536 - 0x10000) {
-            continue;
-        }
-        if (dys < 0) {
-            if (sy < 0)
-                continue;
-            start = std::max(start, (H * 65536 - sy - 0x27FFF) / dys);
-            end = std::min(end, -(sy / dys));
-        } else if (dys > 0) {
-            if ((sy >> 16) >= H - 1)
-                continue;
-            start = std::max(start, (0x10000 - sy) / dys);
-            end = std::min(end, (H * 65536 - sy - 0x17FFF) / dys);
-        } else if (sy < 0 || sy >= H * 65536 - 0x10000) {
-            continue;
-        }
-        if (start > end)
-            continue;
-        std::uint32_t* row = bits + static_cast<std::size_t>(by + j) * static_cast<std::size_t>(mWidth) +
-                             static_cast<std::size_t>(bx + start);
-        spans.push_back({row, static_cast<int>(end - start + 1), static_cast<std::int32_t>(sx + start * dxs),
-                         static_cast<std::int32_t>(sy + start * dys)});
-    }
+    };
 
     const std::size_t stride = static_cast<std::size_t>(src->GetWidth());
     const std::size_t origin = static_cast<std::size_t>(rect.y) * stride + static_cast<std::size_t>(rect.x);
     const pixel::Channels tint(color);
     auto run = [&](const auto& op) {
         WithSource(*src, [&](const auto& pixels) {
-            for (const RotatedSpan& span : spans)
+            forEachSpan([&](const RotatedSpan& span) {
                 RotatedRow(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
                            static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), op);
+            });
         });
     };
     if (drawMode == 0) {
 #if defined(__SSE2__)
         WithSource(*src, [&](const auto& pixels) {
-            for (const RotatedSpan& span : spans) {
+            forEachSpan([&](const RotatedSpan& span) {
                 if (tint.IsWhite())
                     RotatedRowNormal<true>(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
                                            static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), tint);
                 else
                     RotatedRowNormal<false>(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
                                             static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), tint);
-            }
+            });
         });
 #else
         if (tint.IsWhite())

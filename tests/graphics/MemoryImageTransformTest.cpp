@@ -39,12 +39,13 @@ void ReferenceRotated(std::vector<std::uint32_t>& dest, int destWidth, const std
 {
     const float fc = static_cast<float>(std::cos(static_cast<double>(static_cast<float>(r.angle))));
     const float fs = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(r.angle))));
-    float minX = 1e7f, minY = 1e7f, maxX = -1e7f, maxY = -1e7f;
+    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
     const float w = static_cast<float>(r.src.width), h = static_cast<float>(r.src.height);
     for (auto [cxr, cyr] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}}) {
         const float px = cxr - r.cx, py = cyr - r.cy;
         const float X = r.x + r.cx + px * fc + py * fs, Y = r.y + r.cy + py * fc - px * fs;
-        minX = std::min(minX, X), maxX = std::max(maxX, X), minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+        minX = std::min<double>(minX, X), maxX = std::max<double>(maxX, X);
+        minY = std::min<double>(minY, Y), maxY = std::max<double>(maxY, Y);
     }
     const DoubleRect b = DoubleRect(minX, minY, maxX - minX, maxY - minY)
                              .Intersection(DoubleRect(r.clip.x, r.clip.y, r.clip.width, r.clip.height));
