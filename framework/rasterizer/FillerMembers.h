@@ -121,7 +121,10 @@ struct TexturedMember {
         int i = 0;
 #if defined(__SSE2__)
         if (count >= 4) {
-            i = Span4(dst, count, q, step);
+            if (SamplesInside(q, step, count & ~3))
+                i = Span4<true>(dst, count, q, step);
+            else
+                i = Span4<false>(dst, count, q, step);
             for (int k = kFirst; k < kLast; ++k)
                 q.q[k] += static_cast<std::uint32_t>(i) * step.q[k];
         }
@@ -134,7 +137,30 @@ struct TexturedMember {
     }
 
 #if defined(__SSE2__)
+    // Whether the first n pixels all sample texels inside the texture (the
+    // nearest one, or all four bilinear ones): then neither the bounds nor
+    // the right edge need a test. Coordinates change linearly, so the first
+    // and the last pixel decide.
+    bool SamplesInside(const Attributes& q, const Attributes& step, int n) const
+    {
+        if (texture.width <= 0)
+            return false;
+        // Bilinear samples start half a texel up and left and reach one
+        // texel further.
+        constexpr std::int64_t shift = X == Texel::Linear ? 0x8000 : 0;
+        constexpr std::int64_t reach = X == Texel::Linear ? 1 : 0;
+        const std::int64_t w = (std::int64_t{texture.width} - reach) << 16;
+        const std::int64_t h = (std::int64_t{texture.texelCount / texture.width} - reach) << 16;
+        auto inside = [&](int slot, std::int64_t limit) {
+            const std::int64_t first = std::int64_t{static_cast<std::int32_t>(q.q[slot])} - shift;
+            const std::int64_t last = first + std::int64_t{n - 1} * static_cast<std::int32_t>(step.q[slot]);
+            return first >= 0 && first < limit && last >= 0 && last < limit;
+        };
+        return inside(kU, w) && inside(kV, h);
+    }
+
     // Groups of four pixels; returns how many pixels were drawn.
+    template <bool Inside>
     int Span4(std::uint32_t* dst, int count, const Attributes& q, const Attributes& step) const
     {
         using namespace simd;
@@ -156,7 +182,10 @@ struct TexturedMember {
             auto fetch = [&]() {
                 __m128i t;
                 if constexpr (X == Texel::Linear)
-                    t = BilinearPacked(tex, u, v);
+                    t = BilinearPacked<Inside>(tex, u, v);
+                else if constexpr (Inside)
+                    t = _mm_cvtsi32_si128(static_cast<int>(
+                        tex.bits[(v >> 16) * static_cast<std::uint32_t>(tex.width) + (u >> 16)]));
                 else
                     t = _mm_cvtsi32_si128(static_cast<int>(NearestTexel(tex, u, v)));
                 u += du;

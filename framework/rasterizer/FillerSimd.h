@@ -89,7 +89,9 @@ struct ColorLanes {
 };
 
 // A bilinear sample as one packed pixel in the low lane: the sample alpha
-// over the premultiplied colour.
+// over the premultiplied colour. Inside: all four texels are known to lie in
+// the texture.
+template <bool Inside = false>
 inline __m128i BilinearPacked(const TriFillTexture& t, std::uint32_t u, std::uint32_t v)
 {
     const std::uint32_t us = u - 0x8000;
@@ -102,7 +104,7 @@ inline __m128i BilinearPacked(const TriFillTexture& t, std::uint32_t u, std::uin
     const std::uint32_t count = static_cast<std::uint32_t>(t.texelCount);
     const std::uint32_t last = index + width + 1;
     __m128i top, bottom;
-    if (index < count && last < count && last > index) {
+    if (Inside || (index < count && last < count && last > index)) {
         top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.bits + index));
         bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.bits + index + width));
     } else {

@@ -100,9 +100,11 @@ TEST(FillerReference, EveryMemberFollowsTheRulesPixelForPixel)
                 v.red = static_cast<std::int32_t>(((c >> 16) & 0xFF) << 16);
                 v.green = static_cast<std::int32_t>(((c >> 8) & 0xFF) << 16);
                 v.blue = static_cast<std::int32_t>((c & 0xFF) << 16);
-                // Coordinates a little past the texture on every side.
-                v.u = noise.Fixed(-1, tw + 1);
-                v.v = noise.Fixed(-1, th + 1);
+                // Coordinates a little past the texture on every side, or
+                // every fourth round within it.
+                const bool within = round % 4 == 3;
+                v.u = within ? static_cast<std::int32_t>(noise.Next() % (tw * 65536u)) : noise.Fixed(-1, tw + 1);
+                v.v = within ? static_cast<std::int32_t>(noise.Next() % (th * 65536u)) : noise.Fixed(-1, th + 1);
             }
             // Destinations of mixed alpha, opaque, or transparent.
             Canvas ours(kWidth, kHeight), theirs(kWidth, kHeight);
