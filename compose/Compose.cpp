@@ -7,6 +7,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
 
 namespace compose {
@@ -17,6 +19,7 @@ void InstallParts()
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
+    Kiln::InstallSoftwareRasterizer();
     // Not built yet, so nothing is installed for them and using them fails
     // with an error naming the part: the resource faces (images, fonts,
     // sounds), the resource loader registry and its loaders, sound, music,
@@ -32,6 +35,7 @@ void ResetParts()
     Kiln::SetImageResourceParts(nullptr);
     Kiln::SetFontResourceParts(nullptr);
     Kiln::SetSoundResourceParts(nullptr);
+    Kiln::SetSoftwareTriangleDrawer(nullptr);
 }
 
 } // namespace compose

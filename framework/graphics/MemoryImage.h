@@ -60,6 +60,17 @@ public:
     void BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
     void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
                         int drawMode) override;
+    // Transformed blits; each clips itself to clip (cut to this image).
+    void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                   int drawMode) override;
+    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
+                         const Color& color, int drawMode, double angle, float centerX, float centerY) override;
+    void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                           const Color& color, int drawMode, bool fastStretch) override;
+    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                        const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend) override;
+    void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
+                              const Color& color, int drawMode, float tx, float ty, bool linearBlend) override;
     // Storage of the new size, made on the next GetBits; both alpha flags set.
     void Create(int width, int height) override;
 
@@ -113,6 +124,26 @@ public:
     // source at (x, y), optionally mirrored left to right.
     void BlendRect(Image* source, int x, int y, const IntRect& srcRect, const Color& color, bool mirror);
     void AddRect(Image* source, int x, int y, const IntRect& srcRect, const Color& color, bool mirror);
+
+    // Workers of the transformed blits.
+    // The destination bounds of the rotated source rectangle, cut to clip;
+    // false when they hold no area.
+    bool RotatedDestBounds(float x, float y, const IntRect& srcRect, const IntRect& clip, double angle, float centerX,
+                           float centerY, DoubleRect& bounds) const;
+    // The destination rectangle cut to clip and the fractional source
+    // rectangle that the cut part shows; false when nothing is left.
+    bool MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip, IntRect& clippedDest,
+                         DoubleRect& source) const;
+    void PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color,
+                            int drawMode);
+    void ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode);
+    void RasteriseTransformedQuad(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                                  const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend);
+    void RasteriseTriangleList(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
+                               const Color& color, int drawMode, float tx, float ty, bool linearBlend);
+    // The destination format the rasteriser gets: 0x888 (alpha ignored) for
+    // an image whose alpha flags are fixed as opaque, else 0x8888.
+    int SoftwareTriangleFormat() const;
 
     // Line walkers of DrawLineSegment and DrawLineSegmentAA.
     void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);

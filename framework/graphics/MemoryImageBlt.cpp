@@ -245,15 +245,7 @@ struct AlphaScale {
 
 // Composite, white colour.
 struct WhiteComposite {
-    std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const
-    {
-        const std::uint32_t a = s >> 24;
-        if (a == 0)
-            return d;
-        std::uint32_t A, w;
-        pixel::Compose(d >> 24, a, A, w);
-        return Mix(d, s, w) | (A << 24);
-    }
+    std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return pixel::WhiteComposite(d, s); }
 #if defined(__SSE2__)
     // Over opaque pixels A is 255 and w the source alpha.
     __m128i Four(__m128i d, __m128i s) const

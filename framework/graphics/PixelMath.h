@@ -42,6 +42,20 @@ inline void Compose(std::uint32_t da, std::uint32_t a, std::uint32_t& A, std::ui
     }
 }
 
+// The white-colour composite of a source pixel s over d: the source alpha
+// composed with the destination's; alpha 0 leaves d unchanged.
+inline std::uint32_t WhiteComposite(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    std::uint32_t A, w;
+    Compose(d >> 24, a, A, w);
+    const std::uint32_t rb = ((((d & 0x00FF00FFu) * (256 - w)) >> 8) + (((s & 0x00FF00FFu) * w) >> 8)) & 0x00FF00FFu;
+    const std::uint32_t g = ((((d & 0x0000FF00u) * (256 - w)) >> 8) + (((s & 0x0000FF00u) * w) >> 8)) & 0x0000FF00u;
+    return rb | g | (A << 24);
+}
+
 // Fills, coverage spans and anti-aliased lines: the colour (r, g, b) with
 // source alpha a over d; a pixel whose alpha would be 0 becomes 0.
 inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
@@ -55,6 +69,41 @@ inline std::uint32_t Blend(std::uint32_t d, std::uint32_t r, std::uint32_t g, st
     const std::uint32_t outG = (g * sw + ((d >> 8) & 0xFF) * dw) >> 8;
     const std::uint32_t outB = (b * sw + (d & 0xFF) * dw) >> 8;
     return (A << 24) | (outR << 16) | (outG << 8) | outB;
+}
+
+// n / d for 0 <= n < 2^17 and 1 <= d <= 256, by one multiplication: the
+// compositions divide by a resulting alpha per pixel. m[d] = 2^31 / d + 1
+// is exact over that range (n * (m[d] - 2^31 / d) < 2^31 / d).
+struct SmallDivisors {
+    std::uint32_t m[257];
+    constexpr SmallDivisors() : m()
+    {
+        for (std::uint32_t d = 1; d <= 256; ++d)
+            m[d] = static_cast<std::uint32_t>((std::uint64_t{1} << 31) / d + 1);
+    }
+};
+inline constexpr SmallDivisors kSmallDivisors{};
+
+inline std::uint32_t DivideSmall(std::uint32_t n, std::uint32_t d)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * kSmallDivisors.m[d]) >> 31);
+}
+
+// Premultiplied channels p with source alpha A over d, the destination's
+// alpha composed: T = 256 - ((256 - d.a)(256 - A) >> 8) is the resulting
+// alpha plus one, each channel (256 p + (256 - A)(d.c d.a / 256)) / T kept to
+// 8 bits. A and d.a both 0 give 0. Numerators stay below 2^17.
+inline std::uint32_t OverPremultiplied(std::uint32_t d, std::uint32_t A, std::uint32_t pr, std::uint32_t pg,
+                                       std::uint32_t pb)
+{
+    const std::uint32_t da = d >> 24;
+    const std::uint32_t T = 256 - (((256 - da) * (256 - A)) >> 8);
+    if (T == 0)
+        return 0;
+    auto channel = [&](int shift, std::uint32_t p) {
+        return DivideSmall(256 * p + (256 - A) * ((((d >> shift) & 0xFF) * da) / 256), T) & 0xFF;
+    };
+    return ((T - 1) << 24) | (channel(16, pr) << 16) | (channel(8, pg) << 8) | channel(0, pb);
 }
 
 // The part of (x, y, width, height) inside (0, 0, boundsWidth,
@@ -148,6 +197,73 @@ inline __m128i FillOverOpaque(__m128i d, __m128i colourTimesWeight, __m128i dest
     const __m128i hi = _mm_srli_epi16(
         _mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), destWeight)), 8);
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+inline __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+inline __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+
+// (a * b) >> 8 per 16-bit lane; products stay below 65536.
+inline __m128i Mul16(__m128i a, __m128i b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8); }
+
+inline __m128i AlphaBits() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four pixels m (alpha A over a straight or premultiplied colour) composed
+// over d: skipped lanes keep d, opaque lanes get m | 0xFF000000, the others
+// OverPremultiplied (the colour first times A / 256 when straight) or, with
+// Xrgb, c A / 256 + d (255 - A) / 256 per channel (premultiplied: c + d
+// (255 - A) / 256) and alpha 0xFF.
+template <bool Straight, bool Xrgb>
+[[gnu::always_inline]] inline __m128i Compose4(__m128i d, __m128i m, __m128i skip, __m128i opaque)
+{
+    const __m128i opaqueWrite = _mm_or_si128(m, AlphaBits());
+    __m128i composed;
+    if constexpr (Xrgb) {
+        auto half = [](__m128i m16, __m128i d16) {
+            const __m128i a16 = BroadcastAlpha(m16);
+            const __m128i source = Straight ? Mul16(m16, a16) : m16;
+            return _mm_add_epi16(source, Mul16(d16, _mm_sub_epi16(_mm_set1_epi16(255), a16)));
+        };
+        composed = _mm_or_si128(_mm_packus_epi16(half(Lo16(m), Lo16(d)), half(Hi16(m), Hi16(d))), AlphaBits());
+    } else {
+        const __m128i needed = _mm_andnot_si128(_mm_or_si128(skip, opaque), _mm_set1_epi32(-1));
+        const __m128i opaqueDest = _mm_cmpeq_epi32(_mm_and_si128(d, AlphaBits()), AlphaBits());
+        if (_mm_movemask_epi8(_mm_andnot_si128(opaqueDest, needed)) == 0) {
+            // Over opaque pixels T is 256 (255 at A = 0), so the division is
+            // a shift; d * 255 / 256 is d - 1 (0 stays 0).
+            const __m128i kept = _mm_subs_epu8(d, _mm_set1_epi8(1));
+            auto half = [](__m128i m16, __m128i kept16) {
+                const __m128i a16 = BroadcastAlpha(m16);
+                const __m128i p16 = Straight ? Mul16(m16, a16) : m16;
+                return _mm_add_epi16(p16, Mul16(_mm_sub_epi16(_mm_set1_epi16(256), a16), kept16));
+            };
+            const __m128i colour = _mm_packus_epi16(half(Lo16(m), Lo16(kept)), half(Hi16(m), Hi16(kept)));
+            const __m128i zeroAlpha = _mm_cmpeq_epi32(_mm_srli_epi32(m, 24), _mm_setzero_si128());
+            const __m128i alpha = _mm_sub_epi32(AlphaBits(), _mm_and_si128(zeroAlpha, _mm_set1_epi32(0x01000000)));
+            composed = _mm_or_si128(_mm_and_si128(colour, _mm_set1_epi32(0x00FFFFFF)), alpha);
+        } else {
+            alignas(16) std::uint32_t dl[4], ml[4], nl[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(dl), d);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ml), m);
+            _mm_store_si128(reinterpret_cast<__m128i*>(nl), needed);
+            for (int k = 0; k < 4; ++k) {
+                if (!nl[k])
+                    continue;
+                const std::uint32_t A = ml[k] >> 24;
+                const std::uint32_t r = (ml[k] >> 16) & 0xFF, g = (ml[k] >> 8) & 0xFF, b = ml[k] & 0xFF;
+                if constexpr (Straight)
+                    dl[k] = OverPremultiplied(dl[k], A, r * A / 256, g * A / 256, b * A / 256);
+                else
+                    dl[k] = OverPremultiplied(dl[k], A, r, g, b);
+            }
+            composed = _mm_load_si128(reinterpret_cast<const __m128i*>(dl));
+        }
+    }
+    return Select(skip, d, Select(opaque, opaqueWrite, composed));
 }
 
 // Saturating add of the source's colour, alpha kept.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppTestDoubles.h"
-#include "GraphicsTestUtil.h"
+#include "support/GraphicsTestUtil.h"
 #include "framework/graphics/Graphics.h"
 
 using Kiln::Color;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "GraphicsTestUtil.h"
+#include "support/GraphicsTestUtil.h"
 
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "GraphicsTestUtil.h"
+#include "support/GraphicsTestUtil.h"
 
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;

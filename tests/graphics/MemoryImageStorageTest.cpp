@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "GraphicsTestUtil.h"
+#include "support/GraphicsTestUtil.h"
 #include "framework/graphics/TextureRecord.h"
 #include "tv/g/Image.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GraphicsTestUtil.h"
+#include "support/GraphicsTestUtil.h"
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -366,4 +366,61 @@ TEST(GraphicsImagePixels, PlainMirroredAndAtlasBlitsOnMemoryImages)
         g.DrawImage(&sub, -1, 2);
     }
     EXPECT_EQ(graphics_test::Pixels(*target), (std::vector<std::uint32_t>{K, R, G, K, K, G, R, K, W, K, K, K}));
+}
+
+TEST(GraphicsImagePixels, FractionalAndRotatedDrawsOnMemoryImages)
+{
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 20; ++i)
+        pixels.push_back(0xFF000000u | (i * 12) << 16 | (200 - i * 9) << 8 | (i * 5));
+    std::shared_ptr<Kiln::MemoryImage> atlas = graphics_test::MakeImage(5, 4, pixels);
+    Kiln::MemoryImage sub(nullptr);
+    sub.SetLink(atlas, IntRect(1, 0, 4, 4));
+
+    // Through the context: translated, a sub-image, then rotated.
+    auto target = graphics_test::MakeFilled(16, 12, 0xFF000000u);
+    {
+        ImageGraphics g(target.get());
+        g.TranslateF(1.5f, 0.25f);
+        g.DrawImageF(&sub, 2.0f, 3.0f);
+        g.DrawImageRotatedF(atlas.get(), 8.0f, 2.0f, 0.6, 2.0f, 1.5f);
+    }
+    // The same calls on the image directly.
+    auto direct = graphics_test::MakeFilled(16, 12, 0xFF000000u);
+    direct->BltImageF(atlas.get(), 3.5f, 3.25f, IntRect(1, 0, 4, 4), IntRect(0, 0, 16, 12), Color::White, 0);
+    direct->BltImageRotated(atlas.get(), 9.5f, 2.25f, IntRect(0, 0, 5, 4), IntRect(0, 0, 16, 12), Color::White, 0,
+                            0.6, 2.0f, 1.5f);
+    EXPECT_EQ(graphics_test::Pixels(*target), graphics_test::Pixels(*direct));
+    // Both drew: the fractional draw from (4, 4) on, the rotated one round
+    // its centre (11.5, 3.75).
+    EXPECT_NE(graphics_test::PixelAt(*target, 5, 4), 0xFF000000u);
+    EXPECT_NE(graphics_test::PixelAt(*target, 11, 4), 0xFF000000u);
+}
+
+TEST(GraphicsImagePixels, StretchedDrawsOnMemoryImages)
+{
+    const std::uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu, W = 0xFFFFFFFFu;
+    auto source = graphics_test::MakeImage(2, 2, {R, G, B, W});
+    auto target = graphics_test::MakeFilled(6, 6, 0u);
+    {
+        ImageGraphics g(target.get());
+        g.SetFastStretch(true);
+        g.DrawImageStretched(source.get(), 1, 1, 4, 4);
+        g.SetFastStretch(false);
+        g.SetDrawMode(3);
+        g.ClipRect(0, 0, 6, 1);
+        g.DrawImageStretched(source.get(), 0, 0, 6, 2);
+    }
+    // The white composite of an opaque pixel keeps 255/256 of each channel.
+    auto over = [](std::uint32_t p) { return 0xFF000000u | (p & 0x00FEFEFE); };
+    const std::uint32_t K = 0, r = over(R), g = over(G), b = over(B), w = over(W);
+    const std::vector<std::uint32_t> body = {K, r, r, g, g, K, K, r, r, g, g, K, K, b, b, w, w, K,
+                                             K, b, b, w, w, K, K, K, K, K, K, K};
+    const std::vector<std::uint32_t> pixels = graphics_test::Pixels(*target);
+    EXPECT_EQ(std::vector<std::uint32_t>(pixels.begin() + 6, pixels.end()), body);
+    // The filtered draw replaced the top row: red fading into green.
+    EXPECT_EQ(pixels[0], R);
+    EXPECT_EQ(pixels[5], G);
+    EXPECT_GT((pixels[2] >> 8) & 0xFF, 0u);
+    EXPECT_GT((pixels[2] >> 16) & 0xFF, 0u);
 }

@@ -7,11 +7,6 @@ namespace Kiln {
 
 namespace {
 
-bool IsCSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 template <typename CharT>
 bool ParseIntImpl(const std::basic_string<CharT>& text, std::int32_t& out)
 {
