@@ -106,6 +106,10 @@ int ImageGraphics::GetFontAscentPadding() { return mFont ? mFont->GetAscentPaddi
 
 int ImageGraphics::GetFontHeight() { return mFont ? mFont->GetHeight() : 0; }
 
+int ImageGraphics::GetFontLineSpacing() { return mFont ? mFont->GetLineSpacing() : 0; }
+
+int ImageGraphics::GetFontCharWidth(wchar_t ch) { return mFont ? mFont->CharWidth(ch) : 0; }
+
 int ImageGraphics::GetImageWidth(Image* image) { return image ? image->GetWidth() : 0; }
 
 int ImageGraphics::GetImageHeight(Image* image) { return image ? image->GetHeight() : 0; }

@@ -174,7 +174,7 @@ public:
     void FillRect(int x, int y, int width, int height) override;
     void FillIntRect(const IntRect& rect) { FillRect(rect.x, rect.y, rect.width, rect.height); }
     // Outlines the pixels x .. x + width and y .. y + height inclusive.
-    void DrawRect(int x, int y, int width, int height);
+    void DrawRect(int x, int y, int width, int height) override;
     void DrawIntRect(const IntRect& rect) { DrawRect(rect.x, rect.y, rect.width, rect.height); }
     void DrawLine(int x1, int y1, int x2, int y2);
     // Clips a line to the clip rectangle in place; false when nothing is
@@ -240,6 +240,8 @@ public:
     int GetFontAscent() override;
     int GetFontAscentPadding() override;
     int GetFontHeight() override;
+    int GetFontLineSpacing() override;
+    int GetFontCharWidth(wchar_t ch) override;
     int GetImageWidth(Image* image) override;
     int GetImageHeight(Image* image) override;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/ButtonWidget.h"
+#include "tv/Exception.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;
@@ -271,4 +272,21 @@ TEST_F(Buttons, DialogButtonsDrawANineSliceBoxAndMoveTheFaceWhilePressed)
                                                     "text \"OK\" at 25,17 255,255,255,255"}));
     manager.HandleMouseUp(210, 210, 1);
     manager.RemoveChild(&ok);
+}
+
+TEST_F(Buttons, WithoutASystemFontALabelFailsAtTheUpdateNeverInADraw)
+{
+    Kiln::GetGraphicsParts().makeSysFont = {};
+    button.label = L"ab";
+    std::vector<std::string> ops;
+    EXPECT_NO_THROW(ops = Paint(button));
+    EXPECT_EQ(ops.size(), 7u); // face and bevel, no label
+    EXPECT_THROW(manager.UpdateFrame(), talvo::Exception);
+
+    // A button with its own font, or without a label, needs no system font.
+    button.SetFont(FontHandle(std::make_shared<TestFont>()));
+    EXPECT_NO_THROW(manager.UpdateFrame());
+    button.label.clear();
+    button.font.reset();
+    EXPECT_NO_THROW(manager.UpdateFrame());
 }

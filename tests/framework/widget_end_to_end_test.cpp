@@ -11,6 +11,8 @@
 
 #include "support/AppTestDoubles.h"
 #include "framework/core/widgets/ButtonWidget.h"
+#include "framework/core/widgets/EditWidget.h"
+#include "platform/win/win_caret.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;
@@ -70,6 +72,17 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
+    void Key(bool down, SDL_Keycode key, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
     platform::manual_clock clock{5000};
     RecordingParts graphics;
     Listener listener;
@@ -123,4 +136,69 @@ TEST_F(WidgetEndToEnd, SdlClickCountsBecomeTheButtonsClickCounts)
                                                        "click 5"}));
     EXPECT_EQ(app->mWidgetManager->heldButtons, 0);
     EXPECT_EQ(app->mWidgetManager->capturedWidget, nullptr);
+}
+
+TEST_F(WidgetEndToEnd, ControlKeysThroughTheWindowLayerAreTheEditCommands)
+{
+    TestClipboard clipboard;
+    Kiln::EditWidget edit(2, nullptr);
+    edit.Resize(10, 10, 200, 20);
+    app->mWidgetManager->AddChild(&edit);
+    app->mWidgetManager->SetFocusTo(&edit);
+    clipboard.text = "pasted";
+
+    Key(true, SDLK_LCTRL, KMOD_LCTRL);
+    Key(true, SDLK_v, KMOD_LCTRL);
+    Key(false, SDLK_v, KMOD_LCTRL);
+    Pump(*app);
+    EXPECT_EQ(edit.text, L"pasted");
+
+    edit.SetText(L"copy me");
+    clipboard.text.clear();
+    Key(true, SDLK_c, KMOD_LCTRL);
+    Key(false, SDLK_c, KMOD_LCTRL);
+    Key(true, SDLK_x, KMOD_LCTRL);
+    Key(false, SDLK_x, KMOD_LCTRL);
+    Pump(*app);
+    EXPECT_EQ(clipboard.text, "copy me");
+    EXPECT_EQ(edit.text, L"");
+    Key(true, SDLK_z, KMOD_LCTRL);
+    Key(false, SDLK_z, KMOD_LCTRL);
+    Pump(*app);
+    EXPECT_EQ(edit.text, L"copy me");
+    // Released, Control makes letters letters again.
+    Key(false, SDLK_LCTRL);
+    Pump(*app);
+    edit.SetText(L"");
+    Key(true, SDLK_v);
+    Key(false, SDLK_v);
+    Pump(*app);
+    EXPECT_EQ(edit.text, L"");
+    app->mWidgetManager->RemoveChild(&edit);
+}
+
+TEST_F(WidgetEndToEnd, OnATabletTheFocusedFieldDrivesTheSystemCaret)
+{
+    app->mTabletPC = true;
+    Kiln::EditWidget edit(2, nullptr);
+    edit.Resize(300, 2, 200, 20);
+    app->mWidgetManager->AddChild(&edit);
+    app->mWidgetManager->SetFocusTo(&edit);
+    platform::caret_state caret = platform::get_caret_state();
+    EXPECT_EQ(caret.owner, app->mMainWindow.load());
+    EXPECT_TRUE(caret.visible);
+    EXPECT_EQ(caret.position, (platform::point{300, 10})); // y clamped to 10
+
+    edit.MoveTo(5000, 50);
+    app->mWidgetManager->UpdateFrame();
+    EXPECT_EQ(platform::get_caret_state().position, (platform::point{app->GetWidth() - 10, 50}));
+
+    app->mWidgetManager->SetFocusTo(nullptr);
+    EXPECT_EQ(platform::get_caret_state().owner, nullptr);
+
+    // Without a tablet the caret is left alone.
+    app->mTabletPC = false;
+    app->mWidgetManager->SetFocusTo(&edit);
+    EXPECT_EQ(platform::get_caret_state().owner, nullptr);
+    app->mWidgetManager->RemoveChild(&edit);
 }

@@ -14,16 +14,29 @@
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/Widget.h"
+#include "framework/core/widgets/WidgetClipboard.h"
 #include "framework/core/widgets/WidgetManager.h"
 
 namespace widgettest {
 
-// A font with fixed metrics: every character is charWidth wide.
+// A font with fixed metrics: every character is charWidth wide, except
+// the characters of zeroWidth, which it cannot draw.
 struct TestFont {
     int ascent = 10;
     int ascentPadding = 0;
     int height = 14;
+    int lineSpacing = 16;
     int charWidth = 6;
+    std::wstring zeroWidth;
+
+    int CharWidth(wchar_t ch) const { return zeroWidth.find(ch) == std::wstring::npos ? charWidth : 0; }
+    int StringWidth(const std::wstring& text) const
+    {
+        int width = 0;
+        for (wchar_t ch : text)
+            width += CharWidth(ch);
+        return width;
+    }
 };
 
 // A picture of a size.
@@ -136,6 +149,10 @@ public:
     {
         log_->Add("fill " + Rect({Tx(x), Ty(y), width, height}) + " " + Rgba(state_.color) + Clip());
     }
+    void DrawRect(int x, int y, int width, int height) override
+    {
+        log_->Add("rect " + Rect({Tx(x), Ty(y), width, height}) + " " + Rgba(state_.color) + Clip());
+    }
     void DrawImage(Kiln::Image* image, int x, int y) override
     {
         log_->Add("image " + Name(image) + " at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) + Tint() +
@@ -189,11 +206,13 @@ public:
     int GetFontStringWidth(const std::wstring& text) override
     {
         const TestFont* f = FontOf(state_.font);
-        return f ? f->charWidth * static_cast<int>(text.size()) : 0;
+        return f ? f->StringWidth(text) : 0;
     }
     int GetFontAscent() override { return FontOf(state_.font) ? FontOf(state_.font)->ascent : 0; }
     int GetFontAscentPadding() override { return FontOf(state_.font) ? FontOf(state_.font)->ascentPadding : 0; }
     int GetFontHeight() override { return FontOf(state_.font) ? FontOf(state_.font)->height : 0; }
+    int GetFontLineSpacing() override { return FontOf(state_.font) ? FontOf(state_.font)->lineSpacing : 0; }
+    int GetFontCharWidth(wchar_t ch) override { return FontOf(state_.font) ? FontOf(state_.font)->CharWidth(ch) : 0; }
     int GetImageWidth(Kiln::Image* image) override { return image ? ImageOf(image)->width : 0; }
     int GetImageHeight(Kiln::Image* image) override { return image ? ImageOf(image)->height : 0; }
 
@@ -364,6 +383,42 @@ private:
     void Note(const std::string& what) { log_.push_back("input." + what); }
     static std::string Pt(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
     std::vector<std::string>& log_;
+};
+
+// A manager that notes the cursor numbers the widgets ask for.
+class CursorManager : public Kiln::WidgetManager {
+public:
+    void SetAppCursor(int cursor) override { cursors.push_back(cursor); }
+    std::vector<int> TakeCursors()
+    {
+        std::vector<int> out;
+        out.swap(cursors);
+        return out;
+    }
+    std::vector<int> cursors;
+};
+
+// An in-process clipboard of UTF-8 text, installed for the lifetime of the
+// object.
+class TestClipboard : public Kiln::ClipboardAccess {
+public:
+    TestClipboard() : previous_(Kiln::SetWidgetClipboard(this)) {}
+    ~TestClipboard() { Kiln::SetWidgetClipboard(previous_); }
+    TestClipboard(const TestClipboard&) = delete;
+    TestClipboard& operator=(const TestClipboard&) = delete;
+
+    void CopyToClipboard(const std::string& text) override
+    {
+        this->text = text;
+        ++copies;
+    }
+    std::string GetClipboard() override { return text; }
+
+    std::string text;
+    int copies = 0;
+
+private:
+    Kiln::ClipboardAccess* previous_;
 };
 
 } // namespace widgettest

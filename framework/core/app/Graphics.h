@@ -53,6 +53,8 @@ public:
     virtual bool GetColorMarks() const = 0;
 
     virtual void FillRect(int x, int y, int width, int height) = 0;
+    // Outlines the pixels x .. x + width and y .. y + height inclusive.
+    virtual void DrawRect(int x, int y, int width, int height) = 0;
     virtual void DrawImage(Image* image, int x, int y) = 0;
     virtual void DrawImageSrcRect(Image* image, int x, int y, const IntRect& source) = 0;
     // The source rectangle of the image as a nine-slice box filling dest.
@@ -75,6 +77,9 @@ public:
     virtual int GetFontAscent() = 0;
     virtual int GetFontAscentPadding() = 0;
     virtual int GetFontHeight() = 0;
+    // Height plus the font's line-spacing offset.
+    virtual int GetFontLineSpacing() = 0;
+    virtual int GetFontCharWidth(wchar_t ch) = 0;
     // Size of an image; 0 for none.
     virtual int GetImageWidth(Image* image) = 0;
     virtual int GetImageHeight(Image* image) = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/app/Graphics.h"
+#include "framework/core/widgets/WidgetFont.h"
 #include "framework/core/widgets/WidgetManager.h"
 
 namespace Kiln {
@@ -18,8 +19,6 @@ constexpr int kButtonColors[][3] = {
 constexpr int kDialogButtonColors[][3] = {
     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {132, 132, 132}, {212, 212, 212},
 };
-
-const char kButtonFontFace[] = "Arial Unicode MS";
 
 bool HasImageOrCell(const std::shared_ptr<Image>& image, const IntRect& cell) { return image || cell.width != 0; }
 
@@ -38,8 +37,15 @@ ButtonWidget::ButtonWidget(int buttonId, ButtonListener* buttonListener) : id(bu
 
 void ButtonWidget::EnsureFont()
 {
-    if (!font && !label.empty())
-        font = MakeSysFont(kButtonFontFace, defaultFontSize, defaultFontScript, false, false, false);
+    if (!label.empty())
+        EnsureWidgetFont(font, defaultFontSize, defaultFontScript);
+}
+
+bool ButtonWidget::EnsureFontInDraw()
+{
+    if (!label.empty())
+        EnsureWidgetFontInDraw(font, defaultFontSize, defaultFontScript);
+    return font != nullptr;
 }
 
 void ButtonWidget::InvalidateForHover()
@@ -53,6 +59,9 @@ void ButtonWidget::InvalidateForHover()
 void ButtonWidget::Update()
 {
     Widget::Update();
+    // Made here rather than in the first draw, so a missing system font
+    // fails outside drawing.
+    EnsureFont();
     if (!isDown && !isOver && overAlpha > 0) {
         overAlpha = overAlphaFadeOutSpeed > 0 ? std::max(0.0, overAlpha - overAlphaFadeOutSpeed) : 0.0;
         Invalidate();
@@ -137,7 +146,7 @@ void ButtonWidget::Draw(Graphics* g)
 {
     if (noDraw)
         return;
-    EnsureFont();
+    EnsureFontInDraw();
     int labelX = 0;
     int labelY = 0;
     const bool hasLabel = font && !label.empty();
@@ -261,8 +270,7 @@ void DialogButton::Draw(Graphics* g)
             g->Translate(pressOffsetX, pressOffsetY);
     }
 
-    EnsureFont();
-    if (font) {
+    if (EnsureFontInDraw()) {
         g->SetFont(font);
         g->SetColor(GetColorAt(isOver ? COLOR_LABEL_HILITE : COLOR_LABEL));
         const int labelX = (width - g->GetFontStringWidth(label)) / 2 + labelOffsetX;

@@ -65,8 +65,12 @@ public:
     double overAlphaFadeInSpeed = 0.0;
 
 protected:
-    // Makes the label font when there is none and the label is not empty.
+    // Makes the label font when there is none and the label is not empty;
+    // throws when it cannot be made.
     void EnsureFont();
+    // The same inside a draw, logging instead of throwing; whether there
+    // is a font.
+    bool EnsureFontInDraw();
     // Invalidates when the hover change shows.
     void InvalidateForHover();
     bool HasOver() const { return overImage || overRect.width != 0; }

@@ -77,6 +77,9 @@ public:
     virtual void DrawDirtyWidgets(Graphics* g);
     // Draws into screenImage; always true.
     virtual bool DrawScreen();
+    // The application's cursor number (0 pointer, 1 hand, 2 dragging, 3
+    // text); nothing without an application.
+    virtual void SetAppCursor(int cursor);
 
     // adjust = {flags to set, flags to clear} below the modal widget.
     void SetModalWidget(Widget* widget, const int adjust[2]);
@@ -136,7 +139,6 @@ private:
     void DragHandling(int x, int y);
     // The widget loses its over state (it must no longer be overWidget).
     void LoseOver(Widget* widget);
-    void SetAppCursor(int cursor);
     friend class Widget;
 };
 
