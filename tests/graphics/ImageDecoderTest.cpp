@@ -113,13 +113,18 @@ TEST(TgaDecoder, MalformedFilesGiveNull)
 
 // ---- GIF ----
 
-// LZW-compresses colour indices with a fixed code size, clearing the table
-// before the code size would grow (the decoder must follow either way).
-Bytes LzwData(const std::vector<int>& indices, int minimumCodeSize)
+enum class Codes {
+    Fixed,        // the table is cleared before the code size would grow
+    Growing,      // codes grow to 12 bits; the table is cleared when full
+    DeferredClear // codes grow to 12 bits; a full table is kept as it is
+};
+
+// LZW-compresses colour indices the way the mode says.
+Bytes LzwData(const std::vector<int>& indices, int minimumCodeSize, Codes mode = Codes::Fixed)
 {
     const int clearCode = 1 << minimumCodeSize;
-    const int codeSize = minimumCodeSize + 1;
-    const int codesPerTable = (1 << minimumCodeSize) - 2;
+    int codeSize = minimumCodeSize + 1;
+    const int codesPerTable = mode == Codes::Fixed ? (1 << minimumCodeSize) - 2 : 1 << 30;
     Bytes packed;
     std::uint32_t bits = 0;
     int bitCount = 0;
@@ -147,12 +152,16 @@ Bytes LzwData(const std::vector<int>& indices, int minimumCodeSize)
             continue;
         }
         emit(current);
-        table[{current, index}] = nextFree++;
+        if (nextFree < 4096)
+            table[{current, index}] = nextFree++;
         current = index;
-        if (++count == codesPerTable) {
+        if (mode != Codes::Fixed && nextFree == (1 << codeSize) + 1 && codeSize < 12)
+            ++codeSize;
+        if (++count == codesPerTable || (mode == Codes::Growing && nextFree == 4096)) {
             emit(clearCode);
             table.clear();
             nextFree = clearCode + 2;
+            codeSize = minimumCodeSize + 1;
             count = 0;
         }
     }
@@ -180,6 +189,7 @@ struct GifSpec {
     bool interlaced = false;
     int transparentIndex = -1;
     int minimumCodeSize = 2;
+    Codes codes = Codes::Fixed;
     std::vector<int> indices;
 };
 
@@ -228,7 +238,7 @@ Bytes GifFile(const GifSpec& spec)
         flags |= static_cast<std::uint8_t>(0x80 | TableBits(spec.localColors));
     out.push_back(flags);
     PutColorTable(out, spec.localColors);
-    const Bytes data = LzwData(spec.indices, spec.minimumCodeSize);
+    const Bytes data = LzwData(spec.indices, spec.minimumCodeSize, spec.codes);
     out.insert(out.end(), data.begin(), data.end());
     out.push_back(';');
     return out;
@@ -274,6 +284,30 @@ TEST(GifDecoder, DecodesEightBitCodesWithALocalTable)
     for (int i : spec.indices)
         expected.push_back(TableColor(i));
     EXPECT_EQ(Pixels(*image), expected);
+}
+
+TEST(GifDecoder, CodesGrowToTwelveBitsAndTheTableRefills)
+{
+    for (Codes codes : {Codes::Growing, Codes::DeferredClear}) {
+        SCOPED_TRACE(codes == Codes::Growing ? "cleared when full" : "full table kept");
+        GifSpec spec;
+        spec.width = 120;
+        spec.height = 100;
+        spec.globalColors = 256;
+        spec.minimumCodeSize = 8;
+        spec.codes = codes;
+        std::uint32_t state = 99;
+        for (int i = 0; i < spec.width * spec.height; ++i) {
+            state = state * 1103515245u + 12345u;
+            spec.indices.push_back(static_cast<int>(state >> 16 & 0x3F) + (i / 2000) * 30);
+        }
+        auto image = Decode(GifFile(spec));
+        ASSERT_NE(image, nullptr);
+        std::vector<std::uint32_t> expected;
+        for (int i : spec.indices)
+            expected.push_back(TableColor(i));
+        EXPECT_EQ(Pixels(*image), expected);
+    }
 }
 
 TEST(GifDecoder, InterlacedRowsFillInPassOrder)
