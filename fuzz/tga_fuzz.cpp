@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the TGA decoder through a file, as the loader does.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "framework/graphics/image/ImageDecoders.h"
+
+namespace {
+
+std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
+{
+    const std::string path = "/tmp/orvelle-fuzz-" + std::to_string(getpid()) + extension;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const ImageLib::ImageDecoder* decoder = ImageLib::FindImageDecoder(".tga");
+    const std::string path = WriteInput(data, size, ".tga");
+    auto image = decoder->mDecodeFile(path);
+    if (image && (image->mWidth <= 0 || image->mHeight <= 0 || !image->Bits()))
+        __builtin_trap();
+    // The corners of the picture must be readable.
+    if (image) {
+        volatile std::uint32_t sum = image->Bits()[0];
+        sum = sum + image->Bits()[static_cast<std::size_t>(image->mWidth) * image->mHeight - 1];
+    }
+    std::remove(path.c_str());
+    return 0;
+}
