@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "platform/posix/process.h"
 #include "tv/Log.h"
+#include "tv/LogTesting.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::write_scratch_file(talvo::log_settings_file_name(), data, size);
     talvo::read_log_settings();
-    // Whatever the file switched on, nothing is written while fuzzing.
+    // Whatever the file switched on, nothing is written while fuzzing, and
+    // the records it added go, so that inputs do not pile them up.
     fuzz::quiet_log();
+    talvo::log_testing::drop_unused_log_settings();
     return 0;
 }

@@ -457,5 +457,18 @@ void reset_log() {
 
 void mark_log_settings_read() { state().settings_read.store(true); }
 
+void drop_unused_log_settings() {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  // Channels keep pointers to their records: those of the empty name and of
+  // every named channel stay.
+  for (auto it = s.registry.begin(); it != s.registry.end();) {
+    if (!it->first.empty() && !s.channel_names.count(it->first))
+      it = s.registry.erase(it);
+    else
+      ++it;
+  }
+}
+
 }  // namespace log_testing
 }  // namespace talvo
