@@ -80,7 +80,7 @@ void blend_rect(Image& destination, std::int32_t x, std::int32_t y, Image& sourc
     }
   }
   with_step<D, S>(a, [&](auto step) {
-    walk_rows(destination, x, y, source, source_rect, [key, step](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+    walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
       if constexpr (!std::is_null_pointer_v<decltype(step)>) {
         for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
           const std::uint32_t v = load_pixel<S>(s);
@@ -106,7 +106,7 @@ void blend_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Imag
   const std::uint32_t key = source.color_key();
   with_step<D, D>(clamped(factor), [&](auto step) {
     walk_rows(destination, x, y, source, source_rect,
-              [table, key, step](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+              [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
                 if constexpr (!std::is_null_pointer_v<decltype(step)>) {
                   for (std::int32_t i = 0; i < w; ++i, d += D::bytes) {
                     const std::uint32_t index = s[i];

@@ -26,7 +26,7 @@ void copy_row_forward(std::uint8_t* d, const std::uint8_t* s, std::size_t n) noe
 template <class D, class S, bool Keyed>
 void copy_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
   const std::uint32_t key = source.color_key();
-  walk_rows(destination, x, y, source, source_rect, [key](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
     if constexpr (!Keyed && copies_whole_pixel<D, S>) {
       copy_row_forward(d, s, std::size_t(w) * D::bytes);
     } else {
@@ -54,7 +54,7 @@ void copy_palette_rect(Image& destination, std::int32_t target_id, std::int32_t 
   const std::uint8_t* table = palette->converted(target_id);
   const std::uint32_t key = source.color_key();
   walk_rows(destination, x, y, source, source_rect,
-            [table, key](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+            [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
               for (std::int32_t i = 0; i < w; ++i, d += N) {
                 const std::uint32_t index = s[i];
                 if constexpr (Keyed) {
@@ -68,7 +68,7 @@ void copy_palette_rect(Image& destination, std::int32_t target_id, std::int32_t 
 template <bool Keyed>
 void copy_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
   const std::uint32_t key = source.color_key() & 0xFFu;
-  walk_rows(destination, x, y, source, source_rect, [key](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
     if constexpr (Keyed) {
       for (std::int32_t i = 0; i < w; ++i) {
         if (s[i] != key) d[i] = s[i];

@@ -9,7 +9,7 @@ namespace {
 template <class D, class S, bool Keyed>
 void draw_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
   const std::uint32_t key = source.color_key();
-  walk_rows(destination, x, y, source, source_rect, [key](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
     for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
       const std::uint32_t v = load_pixel<S>(s);
       if constexpr (Keyed) {

@@ -17,6 +17,7 @@ struct PakFindHandle {
     bool mDiskPhase = false;
     std::string mPattern;  // normalised
     std::string mLastKey;  // of the last archive match
+    bool mMatched = false; // an archive match was reported (its key may be "")
     std::set<std::string> mReportedDirectories;
     std::unique_ptr<talvo::FileFinder> mFinder;
     talvo::FileFinder::iterator mNext;
@@ -320,7 +321,7 @@ bool PakInterface::MatchNextEntry(PakFindHandle& handle, PakFindData& data)
     const std::string suffixPattern = "*" + pattern.substr(star + 1);
 
     Directory::iterator it;
-    if (handle.mLastKey.empty()) {
+    if (!handle.mMatched) {
         it = mDirectory.lower_bound(std::string(prefix));
     } else {
         it = mDirectory.find(handle.mLastKey);
@@ -354,6 +355,7 @@ bool PakInterface::MatchNextEntry(PakFindHandle& handle, PakFindData& data)
         data.nFileSizeLow = static_cast<std::uint32_t>(entry.mSize);
         data.cFileName = pattern.substr(namePrefixStart, star - namePrefixStart) + rest;
         handle.mLastKey = key;
+        handle.mMatched = true;
         return true;
     }
     return false;

@@ -196,7 +196,7 @@ public:
   struct DefaultTag {};
   // The unnamed default channels: constant data, no settings record.
   constexpr LogChannel(DefaultTag, int severity_flags) noexcept
-      : stream(nullptr), stream_source(&log_file_stream), name(), settings(nullptr),
+      : stream(nullptr), stream_source(&log_file_stream), name(""), settings(nullptr),
         severity(severity_of(severity_flags)), level(0) {}
 
   LogChannel(const LogChannel&) = delete;
@@ -232,7 +232,9 @@ public:
 
   LogStream* stream;
   LogStreamSource stream_source;
-  std::string name;
+  // Zero-terminated; the text lives as long as the process, so that a
+  // channel is plain data and the default channels are constant.
+  const char* name;
   LogSettings* settings;
   int severity;
   std::int32_t level;

@@ -13,4 +13,8 @@ void reset_log();
 // Marks the settings file as read, so that no entry reads it.
 void mark_log_settings_read();
 
+// Removes the settings records that no channel was made for (those settings
+// files added), so that reading many settings files keeps none of them.
+void drop_unused_log_settings();
+
 }  // namespace talvo::log_testing

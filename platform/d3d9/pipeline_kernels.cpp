@@ -25,8 +25,12 @@ constexpr const char* kernel_set_name = "baseline";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace base
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace wide {
 typedef std::uint32_t V __attribute__((vector_size(32)));
 typedef std::uint16_t W __attribute__((vector_size(32)));
@@ -41,7 +45,11 @@ inline V gather(const std::uint32_t* base, V j)
 constexpr const char* kernel_set_name = "avx2";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const kernels& baseline_kernels() { return base::table; }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/posix/debug.h"
 #include "tv/File.h"
@@ -17,6 +18,8 @@ struct LogState {
   LogSettings defaults;
   // Node-based: a record's address stays valid while the process runs.
   std::unordered_map<std::string, LogSettings> registry;
+  // The names of the channels made so far (node-based, never removed).
+  std::unordered_set<std::string> channel_names;
   std::atomic<bool> settings_read{false};
   bool settings_reading = false;  // guarded by lock
   LogFileBuf* process_buffer = nullptr;
@@ -50,6 +53,14 @@ void ensure_settings_read() {
   read_log_settings();
   s.settings_read.store(true, std::memory_order_release);
   s.settings_reading = false;
+}
+
+// A channel's name, kept for the life of the process.
+const char* keep_channel_name(const std::string& name) {
+  if (name.empty()) return "";
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.channel_names.insert(name).first->c_str();
 }
 
 int clamp_severity(int severity) { return severity < 0 ? 0 : severity > 2 ? 2 : severity; }
@@ -328,16 +339,18 @@ LogStream* log_file_stream() {
 // ---------------------------------------------------------------------------
 
 LogChannel::LogChannel(const std::string& name, int severity_flags, std::int32_t level)
-    : stream(nullptr), stream_source(&log_file_stream), name(name), settings(get_log_settings(name)),
+    : stream(nullptr), stream_source(&log_file_stream), name(keep_channel_name(name)),
+      settings(get_log_settings(name)),
       severity(severity_of(severity_flags)), level(level) {}
 
 LogChannel::LogChannel(LogStream* stream, const std::string& name, int severity_flags,
                        std::int32_t level)
-    : stream(stream), stream_source(nullptr), name(name), settings(get_log_settings(name)),
+    : stream(stream), stream_source(nullptr), name(keep_channel_name(name)),
+      settings(get_log_settings(name)),
       severity(severity_of(severity_flags)), level(level) {}
 
 LogChannel::LogChannel(LogStream* stream, int severity_flags, std::int32_t level)
-    : stream(stream), stream_source(nullptr), name(), settings(nullptr),
+    : stream(stream), stream_source(nullptr), name(""), settings(nullptr),
       severity(severity_of(severity_flags)), level(level) {}
 
 LogEntry LogChannel::open_entry() { return open_entry(level); }
@@ -345,7 +358,7 @@ LogEntry LogChannel::open_entry() { return open_entry(level); }
 LogEntry LogChannel::open_entry(std::int32_t entry_level) {
   ensure_settings_read();
   if (!log_enabled(settings, severity, entry_level)) return {};
-  return open_(name.c_str(), entry_level);
+  return open_(name, entry_level);
 }
 
 LogEntry LogChannel::open_entry(const std::string& entry_name) {
@@ -443,6 +456,19 @@ void reset_log() {
 }
 
 void mark_log_settings_read() { state().settings_read.store(true); }
+
+void drop_unused_log_settings() {
+  LogState& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  // Channels keep pointers to their records: those of the empty name and of
+  // every named channel stay.
+  for (auto it = s.registry.begin(); it != s.registry.end();) {
+    if (!it->first.empty() && !s.channel_names.count(it->first))
+      it = s.registry.erase(it);
+    else
+      ++it;
+  }
+}
 
 }  // namespace log_testing
 }  // namespace talvo

@@ -197,6 +197,16 @@ void Properties::on_property_value_change(Property* property, const std::string&
     // Updaters and listeners may remove sets and properties while this runs.
     const std::shared_ptr<Properties> keep_set = weak_from_this().lock();
     const std::shared_ptr<Property> keep_property = property->weak_from_this().lock();
+    // A change that comes back to this set while the set is still passing it
+    // on (a parent link whose re-link leads back here) has been passed on
+    // already; passing it again would go round for ever.
+    if (std::find(passing_.begin(), passing_.end(), property) != passing_.end())
+        return;
+    passing_.push_back(property);
+    struct Passing {
+        std::vector<const Property*>& list;
+        ~Passing() { list.pop_back(); }
+    } passing{passing_};
     const std::string& name = property->name_;
 
     std::vector<PropertyValueUpdaterPtr> updaters;

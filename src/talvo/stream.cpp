@@ -463,7 +463,6 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
     fail_();
     return result;
   }
-  registry.register_loaded(object, head, kind);
   // An object that a control block took while its body was read belongs to
   // that block from then on.
   auto discard = [&] {
@@ -475,6 +474,7 @@ RecordRead IStream::read_object_record_(AbstractFactory* factory) {
     ~Nesting() { --depth; }
   };
   try {
+    registry.register_loaded(object, head, kind);
     ++nesting_;
     const Nesting nesting{nesting_};
     object->load(*this);
@@ -538,15 +538,25 @@ RecordRead IStream::read_shared_value_record_(AbstractFactory* factory,
     return result;
   }
   void* storage = f ? f->create_obj() : Allocator::allocate(size);
-  if (!read_bytes(storage, size)) {
+  // The storage is nobody's until it is registered: a read that throws
+  // (masked failures) must not leave it behind.
+  const auto free_storage = [&] {
     if (f) {
       f->discard(storage);
     } else {
       Allocator::free(storage);
     }
-    return result;
+  };
+  try {
+    if (!read_bytes(storage, size)) {
+      free_storage();
+      return result;
+    }
+    registry.register_loaded(storage, head, kind);
+  } catch (...) {
+    free_storage();
+    throw;
   }
-  registry.register_loaded(storage, head, kind);
   result.ptr = storage;
   result.fresh = true;
   result.factory = f;

@@ -183,6 +183,21 @@ TEST(Allocator, NullResultIsThrown) {
   }
 }
 
+TEST(Allocator, ShortSharedValueUnderTheMaskGivesItsStorageBack) {
+  auto buffer = memory();
+  OStream out(buffer.get(), nullptr);
+  const std::uint32_t value = 99;
+  out.write_shared_value(&value, 4, "class Word");
+  const std::string whole = buffer->str();
+  auto cut = memory(whole.substr(0, whole.size() - 2));  // half of the value
+  CountingAllocator allocator;
+  IStream in(cut.get(), nullptr);
+  in.exceptions(0xD);  // the mask of the system's file streams
+  EXPECT_THROW(in.read_shared_value(nullptr, 4), talvo::io::Failure);
+  EXPECT_EQ(allocator.allocations, 1);
+  EXPECT_EQ(allocator.frees, 1);
+}
+
 TEST(Allocator, StreamReaderTakesSharedValuesFromTheCurrentAllocator) {
   auto buffer = memory();
   OStream out(buffer.get(), nullptr);

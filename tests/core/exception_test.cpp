@@ -197,7 +197,10 @@ TEST_F(ReportHook, ThrowMacroReportsTheQualifiedFunction) {
   const std::string text = log_text();
   EXPECT_NE(text.find("exception_test.cpp("), std::string::npos) << text;
   EXPECT_NE(text.find(") : sample::throw_from_here : "), std::string::npos) << text;
-  EXPECT_NE(text.find(") : sample::Holder<T>::fail : "), std::string::npos) << text;
+  // g++ names the class template's parameter, clang its argument.
+  EXPECT_TRUE(text.find(") : sample::Holder<T>::fail : ") != std::string::npos ||
+              text.find(") : sample::Holder<int>::fail : ") != std::string::npos)
+      << text;
   EXPECT_NE(text.find("    thrown\n"), std::string::npos) << text;
 }
 

@@ -251,3 +251,17 @@ TEST_F(LogIniParse, TruncatedTokensEndTheParseQuietly) {
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   EXPECT_NO_THROW(talvo::apply_log_settings(bytes + bytes));
 }
+
+TEST_F(LogIniParse, DroppingUnusedRecordsKeepsThoseOfChannels) {
+  talvo::LogChannel kept(core_test::unique_name("ini.kept"), talvo::log_info_flag);
+  const std::string gone = core_test::unique_name("ini.gone");
+  talvo::apply_log_settings("[" + gone + "]\n=5\n[" + kept.name + "]\n-*\n");
+  ASSERT_NE(talvo::find_log_settings(gone), nullptr);
+  talvo::LogSettings* record = talvo::find_log_settings(kept.name);
+  ASSERT_EQ(record, kept.settings);
+
+  talvo::log_testing::drop_unused_log_settings();
+  EXPECT_EQ(talvo::find_log_settings(gone), nullptr);
+  EXPECT_EQ(talvo::find_log_settings(kept.name), record);
+  EXPECT_EQ(record->levels[talvo::log_info_severity].load(), -1);
+}

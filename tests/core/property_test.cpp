@@ -374,6 +374,34 @@ TEST(Properties, ParentLinkChangeThatWouldMakeACycleLinksNone)
     EXPECT_EQ(button.properties()->property("base")->value(), "button");
 }
 
+TEST(Properties, RefusedSelfLinkDoesNotMakeInheritingSetsRelinkForEver)
+{
+    std::vector<std::string> journal;
+    PropertyManager manager;
+    PropertyHolder style(&manager, "style");
+    // The self-link is refused; the property stays and stays a parent link.
+    EXPECT_EQ(style.link_parent("base", "style"), nullptr);
+    ASSERT_TRUE(style.properties()->own_property("base")->is_parent_link());
+    add(style.properties(), "color", "red");
+    PropertyHolder button(&manager, "button");
+    EXPECT_EQ(button.link_parent("style", "style/none"), nullptr);
+
+    // Linking the style announces its values to the button, the refused
+    // link among them, which names the button's new parent again.
+    Listener listener(journal);
+    manager.add_listener(&listener);
+    journal.clear();
+    button.properties()->own_property("style")->set_value("style");
+    manager.remove_listener(&listener);
+
+    EXPECT_EQ(button.properties()->parents(), std::set<Properties*>{style.properties()});
+    EXPECT_TRUE(style.properties()->parents().empty());
+    EXPECT_EQ(button.properties()->property("color")->owner(), style.properties());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_LT(journal.size(), 20u);
+    EXPECT_EQ(journal.back(), "changed style=style");
+}
+
 TEST(PropertyManager, AddTellsListenersAndReplacesBySameId)
 {
     std::vector<std::string> journal;

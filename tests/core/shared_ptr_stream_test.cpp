@@ -240,6 +240,33 @@ TEST_F(SharedRefs, ObjectTakenByAHandleInsideItsFailedBodyStaysWithTheHandle) {
   Registrant::seen.clear();  // the one owner deletes it
 }
 
+TEST_F(SharedRefs, ShortReadUnderTheMaskLeavesNoNewObjectOrBlockBehind) {
+  // A new object, then its block record cut short: before its head, inside
+  // it, inside the name, before the size, before and inside the count.
+  const std::string whole = tree_with_block(2, 3, 7);
+  const std::size_t block_start = whole.size() - 32;
+  const std::size_t cuts[] = {0, 6, 12, 20, 24, 28, 30};
+  for (const std::size_t cut : cuts) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "cut at block byte " << cut << (shared ? ", shared" : ", handle"));
+      const int live = Tree::live;
+      auto buffer = memory(whole.substr(0, block_start + cut));
+      IStream in(buffer.get(), nullptr);
+      in.exceptions(0xD);  // the mask of the system's file streams
+      if (shared) {
+        std::shared_ptr<Tree> pointer;
+        EXPECT_THROW(talvo::io::read_shared_ref(in, pointer), talvo::io::Failure);
+        EXPECT_FALSE(pointer);
+      } else {
+        RefPtr<Tree> handle;
+        EXPECT_THROW(talvo::io::read_ref(in, handle), talvo::io::Failure);
+        EXPECT_FALSE(handle);
+      }
+      EXPECT_EQ(Tree::live, live);
+    }
+  }
+}
+
 TEST_F(SharedRefs, ObjectOwnedBySharedPointersCannotGoToAHandle) {
   auto buffer = memory();
   {

@@ -169,6 +169,34 @@ TEST(DemoCommand, DamagedLengthsDoNotAllocateBeyondTheStream)
     EXPECT_TRUE(buffer.ReadFinished());
 }
 
+TEST(DemoCommand, EmptyByteArraysOnAByteBoundaryReadBackEmpty)
+{
+    // Two activations (11 bits each) put the round trip's bytes on a byte
+    // boundary; the registry read's bytes follow unaligned.
+    Buffer buffer;
+    std::int32_t last = 0;
+    DemoCommand active = Long(Kiln::DemoActivate);
+    Kiln::WriteDemoCommand(buffer, last, 0, active);
+    Kiln::WriteDemoCommand(buffer, last, 0, active);
+    Kiln::WriteDemoCommand(buffer, last, 0, Long(Kiln::DemoRoundTrip));
+    ASSERT_EQ(buffer.GetWritePosition() % 8, 0);
+    DemoCommand registry = Long(Kiln::DemoRegistryRead);
+    registry.flag = true;
+    Kiln::WriteDemoCommand(buffer, last, 0, registry);
+
+    std::int32_t step = 0;
+    DemoCommand c;
+    ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, c));
+    ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, c));
+    for (const int code : {Kiln::DemoRoundTrip, Kiln::DemoRegistryRead}) {
+        DemoCommand empty; // no storage behind its byte array
+        ASSERT_TRUE(Kiln::ReadDemoCommand(buffer, step, empty));
+        EXPECT_EQ(empty.code, code);
+        EXPECT_TRUE(empty.data.empty());
+    }
+    EXPECT_TRUE(buffer.ReadFinished());
+}
+
 TEST(DemoCommand, StepStopsAtTheLargestCountInsteadOfOverflowing)
 {
     Buffer buffer;

@@ -141,6 +141,35 @@ TEST_F(DescParserTest, HostileNestingFailsInsteadOfExhaustingTheStack)
     EXPECT_EQ(parser.commands.size(), 1u);
 }
 
+TEST_F(DescParserTest, DefinitionsThatKeepDoublingFailTheLoad)
+{
+    // Each definition uses the one before twice: 2^40 values if unchecked.
+    std::string text = "Define D0 (1 1);";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string before = "D" + std::to_string(i - 1);
+        text += "Define D" + std::to_string(i) + " (" + before + " " + before + ");";
+    }
+    EXPECT_FALSE(Load(text + "After"));
+    EXPECT_EQ(parser.mError, L"Definition Expansion Too Large");
+    EXPECT_EQ(parser.commands.back().rfind(L"(Define, D", 0), 0u);
+    EXPECT_EQ(parser.LookupDefine(L"D40"), nullptr);
+
+    // The next load has a budget of its own.
+    EXPECT_TRUE(Load("Define D1 (D0 D0); After"));
+    EXPECT_EQ(parser.commands.back(), L"(After)");
+}
+
+TEST_F(DescParserTest, DefinitionsNestNoDeeperThanWrittenLists)
+{
+    const int depth = Kiln::DescParserW::kMaxListDepth;
+    // A list as deep as a command may write, stored as a definition.
+    const std::string deepest = "Define A " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
+    ASSERT_TRUE(Load(deepest + "Define B (A)"));
+    EXPECT_FALSE(Load(deepest + "Define B ((A)); After"));
+    EXPECT_EQ(parser.mError, L"List Nesting Too Deep");
+    EXPECT_NE(parser.commands.back(), L"(After)");
+}
+
 TEST_F(DescParserTest, TokensKeepQuotesAndEscapes)
 {
     ListDataElement list;

@@ -285,6 +285,28 @@ TEST_F(PakFileAccessTest, SearchReportsArchiveMatchesThenTheDisk)
     EXPECT_EQ(attributes[0], 0u);
 }
 
+TEST_F(PakFileAccessTest, SearchGoesOnPastAnEntryWithTheEmptyName)
+{
+    // A stored name of length 0 has the key "": the search must not take
+    // it for a search that has not started and report it again.
+    mTemp.Write("empty.pak", paktest::RawPak().Add("", "x").Add("b.txt", "y").Bytes());
+    ASSERT_TRUE(mPak.MountArchive("empty.pak"));
+    std::vector<std::string> names;
+    PakFindData data;
+    PakFindHandle* handle = mPak.FindFirst("*", &data);
+    ASSERT_NE(handle, nullptr);
+    do
+        names.push_back(data.cFileName);
+    while (names.size() < 10 && mPak.FindNext(handle, &data));
+    mPak.CloseFind(handle);
+    // The archive's entries once each (its own name among them), then the
+    // disk's few.
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_LT(names.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"", "B.TXT", "EMPTY.PAK"}));
+}
+
 TEST_F(PakFileAccessTest, SearchFillsSizeAndTimeOfArchiveEntries)
 {
     Kiln::PakWriter writer;

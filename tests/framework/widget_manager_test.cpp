@@ -276,12 +276,13 @@ TEST_F(Manager, RepeatedKeyDownsAllArriveAndTheKeyStaysDown)
     LogWidget& field = Add("field", 0, 0, 10, 10);
     manager.SetFocusTo(&field);
     Take();
+    constexpr int keyA = 'A';
     for (int i = 0; i < 3; ++i) {
-        manager.HandleKeyDown('A');
-        EXPECT_TRUE(manager.keyDown['A']);
+        manager.HandleKeyDown(keyA);
+        EXPECT_TRUE(manager.keyDown[keyA]);
     }
-    manager.HandleKeyUp('A');
-    EXPECT_FALSE(manager.keyDown['A']);
+    manager.HandleKeyUp(keyA);
+    EXPECT_FALSE(manager.keyDown[keyA]);
     manager.HandleKeyDown(300); // passed on, not recorded
     manager.HandleKeyDown(-4);
     EXPECT_EQ(Take(), (std::vector<std::string>{"field.KeyDown 65", "input.keydown 65", "field.KeyDown 65",

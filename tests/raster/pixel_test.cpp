@@ -221,7 +221,8 @@ TEST(Palette, AssignmentCopiesEntriesAndDropsTheCache) {
   EXPECT_EQ(target.entry(1), 0x445566u);
   EXPECT_EQ(target.converted_format(), fmt_none);
 
-  target = target;  // self-assignment keeps the entries
+  const Palette& same = target;
+  target = same;  // self-assignment keeps the entries
   EXPECT_EQ(target.entry(0), 0x112233u);
 
   target = Palette();
@@ -290,7 +291,8 @@ TEST(PelFmt, BorrowedPaletteOutlivesAndAssignmentCopiesDeep) {
     owner = PelFmt(fmt_rgb565);
     EXPECT_EQ(owner.palette(), nullptr);
     EXPECT_FALSE(owner.owns_palette());
-    owner = owner;
+    const PelFmt& same = owner;
+    owner = same;  // self-assignment
     EXPECT_EQ(owner.id(), fmt_rgb565);
   }
   EXPECT_EQ(palette.entry(1), 0x040506u) << "the borrowed palette is alive";

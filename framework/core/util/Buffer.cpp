@@ -155,7 +155,9 @@ void Buffer::ReadBytes(void* target, std::size_t count)
         if (n)
             std::memcpy(out, mData.data() + (mReadPos >> 3), n);
         mReadPos += static_cast<std::int64_t>(n) * 8;
-        std::memset(out + n, 0, count - n);
+        // An empty target may be null: nothing to clear then.
+        if (count > n)
+            std::memset(out + n, 0, count - n);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)

@@ -4,6 +4,8 @@
 #include "framework/core/util/Numbers.h"
 #include "framework/core/util/Strings.h"
 
+#include <algorithm>
+
 namespace Kiln {
 
 namespace {
@@ -44,6 +46,26 @@ bool ReadDescriptorChars(const std::string& fileName, std::wstring& chars)
             chars.push_back(static_cast<wchar_t>(byte(i)));
     }
     return true;
+}
+
+// The elements and characters an element holds, and the list levels it
+// spans (0 for a single value).
+struct ElementExtent {
+    std::size_t size = 0;
+    int levels = 0;
+};
+
+ElementExtent MeasureElement(const DataElement& element)
+{
+    if (!element.mIsList)
+        return {1 + static_cast<const SingleDataElementW&>(element).mString.size(), 0};
+    ElementExtent extent{1, 1};
+    for (const auto& item : static_cast<const ListDataElement&>(element).mElementVector) {
+        const ElementExtent inner = MeasureElement(*item);
+        extent.size += inner.size;
+        extent.levels = std::max(extent.levels, inner.levels + 1);
+    }
+    return extent;
 }
 
 } // namespace
@@ -105,6 +127,22 @@ bool DescParserW::ReportUndefined(const std::wstring& name)
     return false;
 }
 
+void DescParserW::BeginResolution()
+{
+    if (!mLoading)
+        mResolvedSize = 0;
+}
+
+bool DescParserW::ChargeResolved(std::size_t size)
+{
+    if (size > kMaxResolvedSize - mResolvedSize) {
+        mResolvedSize = kMaxResolvedSize; // spent: later resolutions fail too
+        return ReportError(L"Definition Expansion Too Large");
+    }
+    mResolvedSize += size;
+    return true;
+}
+
 bool DescParserW::LoadDescriptor(const std::string& fileName)
 {
     mCurrentLineNum = 0;
@@ -113,6 +151,15 @@ bool DescParserW::LoadDescriptor(const std::string& fileName)
     std::wstring chars;
     if (!ReadDescriptorChars(fileName, chars))
         return false;
+    // Every command of the file resolves against one budget.
+    struct Loading {
+        bool& loading;
+        bool outer;
+        ~Loading() { loading = outer; }
+    } loading{mLoading, mLoading};
+    if (!mLoading)
+        mResolvedSize = 0;
+    mLoading = true;
     const bool ok = ReadCommands(chars);
     mCurrentLine.clear();
     mCurrentLineNum = 0;
@@ -297,7 +344,13 @@ bool DescParserW::SplitToListAt(const std::wstring& text, ListDataElement& list,
     return true;
 }
 
-bool DescParserW::ResolveValues(const ListDataElement& sourceIn, ListDataElement& values)
+bool DescParserW::ResolveValues(const ListDataElement& source, ListDataElement& values)
+{
+    BeginResolution();
+    return ResolveValuesAt(source, values, 0);
+}
+
+bool DescParserW::ResolveValuesAt(const ListDataElement& sourceIn, ListDataElement& values, int depth)
 {
     // The source may be the target itself.
     ListDataElement copy;
@@ -309,22 +362,33 @@ bool DescParserW::ResolveValues(const ListDataElement& sourceIn, ListDataElement
     values.Clear();
     for (const auto& item : source->mElementVector) {
         if (item->mIsList) {
+            if (depth >= kMaxListDepth)
+                return ReportError(L"List Nesting Too Deep");
+            if (!ChargeResolved(1))
+                return false;
             auto* sub = static_cast<ListDataElement*>(values.Append(std::make_unique<ListDataElement>()));
-            if (!ResolveValues(static_cast<const ListDataElement&>(*item), *sub))
+            if (!ResolveValuesAt(static_cast<const ListDataElement&>(*item), *sub, depth + 1))
                 return false;
             continue;
         }
         const std::wstring& token = static_cast<const SingleDataElementW&>(*item).mString;
         if (token.empty())
             continue;
-        if (IsQuote(token[0])) {
-            values.Append(std::make_unique<SingleDataElementW>(StripQuotes(token)));
-        } else if (IsLiteral(token)) {
-            values.Append(std::make_unique<SingleDataElementW>(token));
+        if (IsQuote(token[0]) || IsLiteral(token)) {
+            if (!ChargeResolved(1 + token.size()))
+                return false;
+            values.Append(std::make_unique<SingleDataElementW>(IsQuote(token[0]) ? StripQuotes(token) : token));
         } else {
             const DataElement* definition = LookupDefine(token);
             if (!definition)
                 return ReportUndefined(token);
+            // Definitions hold copies of the ones they use, so their size
+            // is checked before another copy is made.
+            const ElementExtent extent = MeasureElement(*definition);
+            if (depth + extent.levels > kMaxListDepth)
+                return ReportError(L"List Nesting Too Deep");
+            if (!ChargeResolved(extent.size))
+                return false;
             values.Append(definition->Duplicate());
         }
     }
@@ -374,14 +438,16 @@ bool DescParserW::ElementToString(const DataElement* element, std::wstring& out)
     out.clear();
     if (!element || element->mIsList)
         return false;
-    const std::wstring& token = static_cast<const SingleDataElementW*>(element)->mString;
-    if (const DataElement* definition = LookupDefine(token)) {
+    BeginResolution();
+    const std::wstring* text = &static_cast<const SingleDataElementW*>(element)->mString;
+    if (const DataElement* definition = LookupDefine(*text)) {
         if (definition->mIsList)
             return false;
-        out = StripQuotes(static_cast<const SingleDataElementW*>(definition)->mString);
-    } else {
-        out = StripQuotes(token);
+        text = &static_cast<const SingleDataElementW*>(definition)->mString;
     }
+    if (!ChargeResolved(1 + text->size()))
+        return false;
+    out = StripQuotes(*text);
     return true;
 }
 
@@ -393,6 +459,9 @@ bool DescParserW::ElementToList(const DataElement* element, ListDataElement& out
         return ResolveValues(*static_cast<const ListDataElement*>(element), out);
     const DataElement* definition = LookupDefine(static_cast<const SingleDataElementW*>(element)->mString);
     if (!definition || !definition->mIsList)
+        return false;
+    BeginResolution();
+    if (!ChargeResolved(MeasureElement(*definition).size))
         return false;
     out = *static_cast<const ListDataElement*>(definition);
     return true;
@@ -411,6 +480,9 @@ bool DescParserW::ElementToStringList(const DataElement* element, std::vector<st
         if (!definition)
             return ReportUndefined(token);
         if (!definition->mIsList)
+            return false;
+        BeginResolution();
+        if (!ChargeResolved(MeasureElement(*definition).size))
             return false;
         list = static_cast<const ListDataElement*>(definition);
     } else {

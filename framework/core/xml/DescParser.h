@@ -87,8 +87,13 @@ public:
     bool SplitToList(const std::wstring& text, ListDataElement& list, bool expectListEnd, int* position);
     static constexpr int kMaxListDepth = 256;
     // Strips quotes, keeps literals and replaces names by duplicates of their
-    // definitions, recursively.
+    // definitions, recursively. The result nests at most kMaxListDepth deep.
     bool ResolveValues(const ListDataElement& source, ListDataElement& values);
+    // What resolving and converting values may build while one descriptor
+    // loads (or in one call outside a load), counted in elements plus their
+    // characters; beyond it the command fails with "Definition Expansion Too
+    // Large", so definitions that use one another cannot grow without limit.
+    static constexpr std::size_t kMaxResolvedSize = std::size_t{1} << 20;
 
     static bool IsLiteral(const std::wstring& token);
     static std::wstring StripQuotes(const std::wstring& token);
@@ -129,7 +134,15 @@ public:
 private:
     bool ReadCommands(const std::wstring& chars);
     bool SplitToListAt(const std::wstring& text, ListDataElement& list, bool expectListEnd, int& pos, int depth);
+    bool ResolveValuesAt(const ListDataElement& source, ListDataElement& values, int depth);
     bool ReportUndefined(const std::wstring& name);
+    // Starts a budget of its own for a conversion called outside a load.
+    void BeginResolution();
+    // Counts size against the budget; false (error reported) beyond it.
+    bool ChargeResolved(std::size_t size);
+
+    bool mLoading = false;
+    std::size_t mResolvedSize = 0; // built so far against kMaxResolvedSize
 };
 
 } // namespace Kiln

@@ -93,7 +93,13 @@ bool read_ref_records(IStream& s, RefPtr<T>& handle, RefRead& info) {
 
   RefsIoFactory<T> factory(typed);
   const RecordKind block_kind{&factory.product_type(), sizeof(std::int32_t)};
-  RecordRead block = s.read_shared_value_record_(&factory, sizeof(std::int32_t));
+  RecordRead block;
+  try {
+    block = s.read_shared_value_record_(&factory, sizeof(std::int32_t));
+  } catch (...) {
+    drop_object();  // a masked failure throws before any handle holds it
+    throw;
+  }
   auto drop_block = [&] {
     if (!block.fresh) return;
     s.forget_(block.identity);

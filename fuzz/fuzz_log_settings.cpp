@@ -1,0 +1,30 @@
+// The log settings file, read as the first log entry of the program reads
+// it: from beside the executable.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/posix/process.h"
+#include "tv/Log.h"
+#include "tv/LogTesting.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    // The settings file is looked for beside the executable only.
+    platform::set_executable_path_override(fuzz::scratch_folder() + "/game");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::write_scratch_file(talvo::log_settings_file_name(), data, size);
+    talvo::read_log_settings();
+    // Whatever the file switched on, nothing is written while fuzzing, and
+    // the records it added go, so that inputs do not pile them up.
+    fuzz::quiet_log();
+    talvo::log_testing::drop_unused_log_settings();
+    return 0;
+}

@@ -1,0 +1,68 @@
+// Pak archives: mount one, then open and read every entry through the pak
+// layer, with the calls the content loaders make.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/core/PakArchive.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    return 0;
+}
+
+// The input is the archive before scrambling (the seeds are kept the same
+// way), so that mutations act on the fields themselves.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> scrambled(data, data + size);
+    for (std::uint8_t& byte : scrambled)
+        byte ^= kPakDefaultKey;
+    const std::string path = fuzz::write_scratch_file("input.pak", scrambled.data(), scrambled.size());
+
+    PakInterface pak;
+    if (!pak.MountArchive(path))
+        return 0;
+    // A second mount of the same archive replaces every entry.
+    pak.MountArchive(path);
+
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : pak.GetDirectory())
+        names.push_back(entry.mName);
+    char chunk[4096];
+    for (const std::string& name : names) {
+        pak.Exists(name.c_str());
+        pak.ExistsAnyExtension(name.c_str());
+        PakFile* file = pak.Open(name.c_str(), "rb");
+        if (!file)
+            continue;
+        while (pak.Read(chunk, 1, sizeof chunk, file) > 0) {
+        }
+        pak.Seek(file, 0, 2);
+        pak.Tell(file);
+        pak.Seek(file, -3, 1);
+        pak.Seek(file, 0, 0);
+        while (pak.GetLine(chunk, sizeof chunk, file)) {
+        }
+        pak.Seek(file, 0, 0);
+        for (int i = 0; i < 64 && !pak.AtEnd(file); ++i) {
+            const int c = pak.GetChar(file);
+            if (i == 1)
+                pak.UngetChar(c, file);
+            pak.GetWideChar(file);
+        }
+        pak.Close(file);
+    }
+
+    PakFindData found;
+    if (PakFindHandle* find = pak.FindFirst("*", &found)) {
+        while (pak.FindNext(find, &found)) {
+        }
+        pak.CloseFind(find);
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "tv/Log.h"
+
+namespace fuzz {
+
+namespace {
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder(), ignored);
+}
+
+} // namespace
+
+const std::string& scratch_folder()
+{
+    // Never destroyed: the exit handler that removes the folder needs it.
+    static const std::string* folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder");
+        std::atexit(&remove_scratch_folder);
+        return new std::string(pattern);
+    }();
+    return *folder;
+}
+
+std::string write_scratch_file(const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = scratch_folder() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+void quiet_log() { talvo::log_init(); }
+
+} // namespace fuzz

@@ -1,0 +1,286 @@
+// Writes the seed corpora of the fuzz targets, one folder per target under
+// the folder given, with the project's own writers where a format has one.
+//
+//   make_fuzz_seeds OUTPUT_FOLDER
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/Buffer.h"
+#include "framework/core/DemoCommand.h"
+#include "framework/core/DemoFile.h"
+#include "framework/core/PakArchive.h"
+#include "framework/core/PakArchiveWriter.h"
+#include "fuzz_versions.h"
+#include "object_graph.h"
+#include "tv/io/Registry.h"
+#include "tv/io/Stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Seeds {
+public:
+    Seeds(const fs::path& root, const std::string& target) : mFolder(root / target)
+    {
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+    }
+    void Add(const std::string& bytes)
+    {
+        std::ofstream out(mFolder / ("seed-" + std::to_string(mCount++)), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("cannot write a seed in " + mFolder.string());
+    }
+    void Add(const std::vector<std::uint8_t>& bytes) { Add(std::string(bytes.begin(), bytes.end())); }
+
+private:
+    fs::path mFolder;
+    int mCount = 0;
+};
+
+// The bytes of a literal that may hold zero bytes.
+template <std::size_t N>
+std::string Raw(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+// The fuzz target takes archives before scrambling.
+std::string Unscrambled(std::string bytes)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(static_cast<std::uint8_t>(c) ^ kPakDefaultKey);
+    return bytes;
+}
+
+void PakSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_pak");
+    Kiln::PakWriter empty;
+    std::string bytes;
+    if (!empty.Build(bytes))
+        throw std::runtime_error(empty.GetError());
+    seeds.Add(Unscrambled(bytes));
+
+    Kiln::PakWriter writer;
+    writer.AddFile("properties/resources.xml", "<ResourceManifest/>\r\nline two\r\n", {0x12345678, 0x01D00000});
+    writer.AddFile("images/a.png", Raw("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"));
+    writer.AddFile("sounds/click.ogg", "");
+    writer.AddFile("text/utf16.txt", Raw("\xFF\xFEh\0i\0\r\0\n\0"));
+    if (!writer.Build(bytes))
+        throw std::runtime_error(writer.GetError());
+    seeds.Add(Unscrambled(bytes));
+}
+
+const char* const kManifest =
+    "<?xml version=\"1.0\"?>\n"
+    "<ResourceManifest>\n"
+    "  <Resources id=\"Init\">\n"
+    "    <SetDefaults path=\"images\\\" idprefix=\"IMAGE_\"/>\n"
+    "    <Image path=\"a.png\" rows=\"2\" cols=\"3\" anim=\"loop\" framedelay=\"50\" perframedelay=\"1,2,3\"/>\n"
+    "    <Image path=\"!program\" id=\"LOGO\"/>\n"
+    "    <Image path=\"b.png\" alphaimage=\"b_.png\" alphacolor=\"FF00FF\" nopal=\"\" a8r8g8b8=\"\"/>\n"
+    "    <Sound path=\"sounds/click\" volume=\"0.5\" pan=\"-20\"/>\n"
+    "    <Font path=\"!sys:Arial\" id=\"SYS\" size=\"9\" bold=\"\" italic=\"\" underline=\"\"/>\n"
+    "    <Font path=\"fonts/f.txt\" image=\"fonts/f.png\" tags=\"one, two\"/>\n"
+    "    <Font path=\"fonts/missing.txt\"/>\n"
+    "  </Resources>\n"
+    "  <Resources id=\"Level1\">\n"
+    "    <SetDefaults path=\"\" idprefix=\"\"/>\n"
+    "    <Image path=\"missing.png\" anim=\"pingpong\"/>\n"
+    "    <Sound path=\"s\"/>\n"
+    "  </Resources>\n"
+    "</ResourceManifest>\n";
+
+void XmlSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_xml");
+    seeds.Add(kManifest);
+    seeds.Add("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- a comment -->\n"
+              "<root a=\"1\" b='two &amp; &lt;3&gt;'>\n  text &quot;x&quot; &nbsp;&cr;\n"
+              "  <empty/>\n  <?target rest of it?>\n  <deep><deeper x=\"y\">t</deeper></deep>\n</root>\n");
+    seeds.Add("\xEF\xBB\xBF<a>\xD0\xB6\xD0\xB8\xD0\xB2</a>");
+    seeds.Add(Raw("\xFF\xFE<\0a\0>\0\x36\x04<\0/\0a\0>\0"));
+    seeds.Add(Raw("\xFE\xFF\0<\0a\0/\0>"));
+    seeds.Add("<a><b></a>");
+}
+
+void ManifestSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_manifest");
+    seeds.Add(kManifest);
+    seeds.Add("<ResourceManifest><Resources id=\"g\"><Image path=\"a.png\"/><Image path=\"a.png\"/>"
+              "</Resources><Resources id=\"G\"><Font path=\"f.txt\" image=\"f.png\"/></Resources>"
+              "</ResourceManifest>");
+}
+
+void ObjectStreamSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_object_stream");
+    const std::shared_ptr<fuzz::Root> graph = fuzz::sample_graph();
+    const fuzz::Leaf* marked = graph->branches[0]->leaves[0].get();
+    {
+        std::stringbuf buffer(std::ios::out | std::ios::binary);
+        talvo::io::OStream out(&buffer, nullptr);
+        fuzz::write_graph(out, graph, marked, true);
+        seeds.Add(buffer.str());
+    }
+    {
+        // A legacy stream: no header, no body lengths, the old name records.
+        std::stringbuf buffer(std::ios::out | std::ios::binary);
+        talvo::io::Registry1 legacy;
+        talvo::io::OStream out(&buffer, &legacy);
+        out.set_flags(0);
+        fuzz::write_graph(out, graph, marked, false);
+        seeds.Add(buffer.str());
+    }
+    {
+        std::stringbuf buffer(std::ios::out | std::ios::binary);
+        talvo::io::OStream out(&buffer, nullptr);
+        fuzz::write_graph(out, std::make_shared<fuzz::Root>(), nullptr, true);
+        seeds.Add(buffer.str());
+    }
+    for (auto& branch : graph->branches)
+        branch->leaves.clear(); // the leaves' weak links back keep nothing alive
+}
+
+Kiln::DemoCommand Command(int code, bool isShort = false)
+{
+    Kiln::DemoCommand c;
+    c.isShort = isShort;
+    c.code = code;
+    return c;
+}
+
+void DemoSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_demo");
+    Kiln::DemoFileContents contents;
+    contents.seed = 12345;
+    contents.productVersion = fuzz::kDemoProductVersion;
+    contents.markers = {{"start", 0}, {"scene 2", 40}};
+    contents.files = {{"user.dat", {1, 2, 3}}, {"empty", {}}};
+    contents.values = {{"volume", "0.8"}, {"lang", "ru"}};
+    contents.demoLength = 120;
+
+    Kiln::Buffer recording;
+    std::int32_t last = 0;
+    Kiln::DemoCommand screen = Command(Kiln::DemoScreenSetup);
+    screen.flag = true;
+    screen.result = 60;
+    screen.logicalWidth = 1024;
+    screen.logicalHeight = 768;
+    screen.width = 1280;
+    screen.height = 800;
+    Kiln::WriteDemoCommand(recording, last, 0, screen);
+    Kiln::DemoCommand move = Command(Kiln::DemoMouseMove);
+    move.x = 300;
+    move.y = 200;
+    Kiln::WriteDemoCommand(recording, last, 1, move);
+    Kiln::DemoCommand delta = Command(Kiln::DemoShortMouseDelta, true);
+    delta.x = -5;
+    delta.y = 7;
+    Kiln::WriteDemoCommand(recording, last, 2, delta);
+    Kiln::DemoCommand button = Command(Kiln::DemoShortMouseButton, true);
+    button.flag = true;
+    Kiln::WriteDemoCommand(recording, last, 2, button);
+    Kiln::DemoCommand key = Command(Kiln::DemoKeyChar);
+    key.key = 0x0436;
+    Kiln::WriteDemoCommand(recording, last, 3, key);
+    Kiln::DemoCommand registry = Command(Kiln::DemoRegistryRead);
+    registry.flag = true;
+    registry.value = 4;
+    registry.data = {1, 0, 0, 0};
+    Kiln::WriteDemoCommand(recording, last, 4, registry);
+    Kiln::DemoCommand http = Command(Kiln::DemoHttpResult);
+    http.value = 1;
+    http.result = 1;
+    http.text = "OK";
+    Kiln::WriteDemoCommand(recording, last, 5, http);
+    Kiln::WriteDemoCommand(recording, last, 6, Command(Kiln::DemoRoundTrip));
+    Kiln::DemoCommand wheel = Command(Kiln::DemoMouseWheel);
+    wheel.value = -2;
+    Kiln::WriteDemoCommand(recording, last, 40, wheel);
+    Kiln::WriteDemoCommand(recording, last, 120, Command(Kiln::DemoClose));
+    seeds.Add(Kiln::EncodeDemoFile(contents, recording));
+
+    Kiln::DemoFileContents bare;
+    bare.productVersion = fuzz::kDemoProductVersion;
+    seeds.Add(Kiln::EncodeDemoFile(bare, Kiln::Buffer()));
+}
+
+void LogSettingsSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_log_settings");
+    seeds.Add("[!]\n+*\n[*]\n=*\n[ScreenSystem]\ninfo -*\n");
+    seeds.Add("; comment\n[ \"talvo.io\" ]\nerror\n// another\n= -*\nw +5 i=-3\n#include x\n[a\\tb]\n*\n");
+    seeds.Add("[x]\nwarning += 1\n");
+}
+
+void PropertySeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_properties");
+    // Calls as bytes (see fuzz_properties.cpp): holders on two sets, a
+    // parent link, values and re-links.
+    seeds.Add(Raw("\x03\x03\x03\x00\x07\x00\x05\x04\x05\x00\x06\x08\x01\x01\x05\x0a\x03\x06\x09"
+                          "\x0a\x00\x05\x03\x0b\x00\x01\x01\x09\x01\x00\x0c\x03\x07\x06\x01"));
+    // A holder on "style" whose parent link "base" names "style" itself; a
+    // holder on "root" whose link "style" names a missing set, then is set
+    // to "style".
+    seeds.Add(Raw("\x03\x03"
+                          "\x07\x00\x05\x03"
+                          "\x03\x00"
+                          "\x07\x01\x03\x04"
+                          "\x0a\x00\x03\x03"));
+}
+
+void DescriptorSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_descriptor");
+    seeds.Add("# A bitmap font\n"
+              "Define Chars ('A', 'B', 'C', \"it''s\");\n"
+              "Define Widths (10, 12, 0x0F, -1);\n"
+              "Define Rects ((0 0 10 16) (10 0 12 16) (22 0 15 16));\n"
+              "Define Same Widths;\n"
+              "SetDefaultPointSize 16;\n"
+              "CreateLayer Main;\n"
+              "LayerSetImage Main 'font.png';\n"
+              "LayerSetCharWidths Main Chars Widths;\n"
+              "LayerSetCharRects Main Chars Rects;\n"
+              "LayerSetAscent Main 1.5;\n");
+    seeds.Add("Define A (1 1); Define B (A A); Define C (B B); Use C (C, 'x\\'y') \"q;r\"");
+    seeds.Add(Raw("\xFF\xFE" "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    try {
+        const fs::path root = argv[1];
+        PakSeeds(root);
+        XmlSeeds(root);
+        ManifestSeeds(root);
+        ObjectStreamSeeds(root);
+        DemoSeeds(root);
+        LogSettingsSeeds(root);
+        PropertySeeds(root);
+        DescriptorSeeds(root);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer), writes the seed corpora and runs every fuzz
+# target over its seeds and its growing corpus for SECONDS each (default 60).
+# A finding leaves its input under build/fuzz/crashes/<target>/ and makes the
+# script fail once every target has run.
+#
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+out=build/fuzz
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+"$out/fuzz/make_fuzz_seeds" "$out/seeds"
+mkdir -p "$out/logs"
+
+failed=()
+for target in "$out"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  mkdir -p "$out/corpus/$name" "$out/crashes/$name"
+  log="$out/logs/$name.log"
+  # New inputs go to the corpus folder; the seeds are only read.
+  if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$out/crashes/$name/" "$out/corpus/$name" "$out/seeds/$name" >"$log" 2>&1; then
+    echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no finding"
+  else
+    failed+=("$name")
+    echo "$name: FINDING (log: $log)"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 || true
+    grep -o 'Test unit written to .*' "$log" || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]}" >&2
+  exit 1
+fi
