@@ -97,15 +97,17 @@ vertex_layout layout_of(std::uint32_t fvf)
 
 void unpack(std::uint32_t c, float* out)
 {
-    for (int k = 0; k < 4; ++k)
-        out[k] = float((c >> (8 * k)) & 0xFF);
+    out[0] = float(c & 0xFF);
+    out[1] = float((c >> 8) & 0xFF);
+    out[2] = float((c >> 16) & 0xFF);
+    out[3] = float(c >> 24);
 }
 
 std::uint32_t pack(const float* c)
 {
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k)
-        v |= std::uint32_t(std::clamp(std::lround(c[k]), 0L, 255L)) << (8 * k);
+        v |= std::uint32_t(std::clamp(lround_exact(c[k]), 0L, 255L)) << (8 * k);
     return v;
 }
 
@@ -170,6 +172,37 @@ svert lerp_screen(const svert& a, const svert& b, float t)
         pr[i] = (pa[i] * a.rhw + (pb[i] * b.rhw - pa[i] * a.rhw) * t) / rhw;
     r.rhw = rhw;
     return r;
+}
+
+// Whether the attributes at the corners of a parallelogram, a and b
+// opposite, c and d opposite, are affine: a + b = c + d for every float of
+// the vertices, within a millionth of their size. Four floats at a time.
+bool affine_corners(const float* a, const float* b, const float* c, const float* d)
+{
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    const auto load = [](const float* p) {
+        F4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const auto abs4 = [](F4 x) { return (F4)((I4)x & 0x7FFFFFFF); };
+    // std::max: the first unless it is less than the second.
+    const auto max4 = [](F4 x, F4 y) { return x < y ? y : x; };
+    I4 off = {};
+    int i = 0;
+    for (; i + 4 <= float_count; i += 4) {
+        const F4 va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
+        const F4 scale = max4(max4(max4(abs4(va), abs4(vb)), max4(abs4(vc), abs4(vd))), F4{} + 1.0f);
+        off |= abs4((va + vb) - (vc + vd)) > scale * 1e-6f;
+    }
+    bool affine = !(off[0] | off[1] | off[2] | off[3]);
+    for (; i < float_count; ++i) {
+        const float s1 = a[i] + b[i], s2 = c[i] + d[i];
+        const float scale = std::max(std::max(std::max(std::abs(a[i]), std::abs(b[i])), std::max(std::abs(c[i]), std::abs(d[i]))), 1.0f);
+        affine &= !(std::abs(s1 - s2) > scale * 1e-6f);
+    }
+    return affine;
 }
 
 bool finite(const svert& v)
@@ -251,7 +284,7 @@ bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert
     if (cfg.fog) {
         out.const_fog = a.fog == b.fog && a.fog == c.fog;
         if (out.const_fog)
-            out.fog = std::uint32_t(std::clamp(std::lround(a.fog), 0L, 255L));
+            out.fog = std::uint32_t(std::clamp(lround_exact(a.fog), 0L, 255L));
         else
             out.fogp = attr(a.fog, b.fog, c.fog);
     }
@@ -289,7 +322,7 @@ void setup_const_prim(const draw_cfg& cfg, const svert& v, prim& out)
     out.const_specular = true;
     out.specular = pack(v.specular);
     out.const_fog = true;
-    out.fog = std::uint32_t(std::clamp(std::lround(v.fog), 0L, 255L));
+    out.fog = std::uint32_t(std::clamp(lround_exact(v.fog), 0L, 255L));
     for (int s = 0; s < cfg.stages; ++s) {
         const stage_cfg& sc = cfg.stage[s];
         if (!sc.sampled || !sc.bound)
@@ -312,14 +345,34 @@ struct pipeline::impl {
     draw_cfg cfg;
     const device_state* state = nullptr;
     vertex_layout layout;
+    std::uint32_t layout_fvf = 0xFFFFFFFFu; // the format layout was made for
     // Fog of transformed vertices and the projection's kind.
     bool w_fog = false;
     matrix world_view;
     matrix world_view_projection;
 
+    // The draw's configuration: kept from the last draw while the device
+    // state keeps its version, with the textures bound afresh every draw.
     bool configure(const draw_call& call);
+    bool configure_states(const draw_call& call);
+    void bind_textures(const device_state& st);
+    struct configuration_key {
+        bool ok_known = false;
+        bool ok = false;
+        const device_state* state = nullptr;
+        std::uint64_t version = 0;
+        const surface* target = nullptr;
+        std::uint32_t fvf = 0;
+        bool baseline = false;
+    } configured;
+    // The states allow the lean case (draw_cfg::lean) once a texture is bound.
+    bool lean_states = false;
     void process_vertices(const draw_call& call);
-    svert fetch(const std::uint8_t* v, std::array<float, 4>& clip) const;
+    // The vertex at v in r; transformed vertices give their clip-space
+    // position in clip.
+    void fetch(const std::uint8_t* v, svert& r, std::array<float, 4>& clip) const;
+    // The same for screen-space vertices without fog.
+    void fetch_screen(const std::uint8_t* v, svert& r) const;
     void draw_triangle(const svert& a, const svert& b, const svert& c);
     void triangle_clip_space(const svert& a, const svert& b, const svert& c);
     bool culled(const svert& a, const svert& b, const svert& c) const;
@@ -401,8 +454,55 @@ bool pipeline::impl::configure(const draw_call& call)
 {
     const device_state& st = *call.state;
     state = &st;
+    const bool same = configured.ok_known && configured.state == &st && configured.version == st.version &&
+                      configured.target == call.render_target && configured.fvf == layout_fvf &&
+                      configured.baseline == baseline;
+    if (!same) {
+        configured.ok = configure_states(call);
+        configured = {true, configured.ok, &st, st.version, call.render_target, layout_fvf, baseline};
+    }
+    if (!configured.ok)
+        return false;
+    // Between draws the target's texels may move and the textures may
+    // change, be bound anew or be written.
     texels& t = call.render_target->pixels();
-    cfg = draw_cfg{};
+    cfg.bits = t.bytes.data();
+    bind_textures(st);
+    return true;
+}
+
+void pipeline::impl::bind_textures(const device_state& st)
+{
+    for (int s = 0; s < cfg.stages; ++s) {
+        stage_cfg& sc = cfg.stage[s];
+        sc.bound = false;
+        const texture* tex = st.textures[std::size_t(s)];
+        const surface* level = tex ? tex->level(0) : nullptr;
+        if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
+            sc.bound = true;
+            sampler_cfg& sm = sc.sampler;
+            sm.tex = sampling_view(*level);
+            sm.kind = fetch_kind_of(sm.tex.fmt);
+            sm.k = cfg.k;
+            const auto& samp = st.sampler[std::size_t(s)];
+            sm.address_u = samp[samp_address_u];
+            sm.address_v = samp[samp_address_v];
+            sm.border = samp[samp_border_color];
+            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
+            sm.min_linear = samp[samp_min_filter] >= texf_linear;
+        }
+    }
+    const stage_cfg& s0 = cfg.stage[0];
+    cfg.lean = lean_states && s0.bound;
+}
+
+bool pipeline::impl::configure_states(const draw_call& call)
+{
+    const device_state& st = *call.state;
+    texels& t = call.render_target->pixels();
+    // The stages are reset one by one as they are configured below.
+    static_cast<draw_settings&>(cfg) = draw_settings{};
+    lean_states = false;
     cfg.k = baseline ? &baseline_kernels() : &active_kernels();
     cfg.fmt = t.fmt;
     cfg.bits = t.bytes.data();
@@ -432,6 +532,7 @@ bool pipeline::impl::configure(const draw_call& call)
         if (ss[tss_color_op] == top_disable)
             break;
         stage_cfg& sc = cfg.stage[s];
+        sc = stage_cfg{};
         sc.color_op = ss[tss_color_op];
         sc.color_arg1 = ss[tss_color_arg1];
         sc.color_arg2 = ss[tss_color_arg2];
@@ -448,23 +549,6 @@ bool pipeline::impl::configure(const draw_call& call)
             sc.transform = st.transforms[std::size_t(slot)];
         sc.sampled = uses_texture(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0) ||
                      uses_texture(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0);
-        const texture* tex = st.textures[std::size_t(s)];
-        const surface* level = tex ? tex->level(0) : nullptr;
-        if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
-            const texels& tx = level->pixels();
-            sc.bound = true;
-            sampler_cfg& sm = sc.sampler;
-            sm.tex = {tx.bytes.data(), tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
-                      tx.bytes_per_texel};
-            sm.kind = fetch_kind_of(tx.fmt);
-            sm.k = cfg.k;
-            const auto& samp = st.sampler[std::size_t(s)];
-            sm.address_u = samp[samp_address_u];
-            sm.address_v = samp[samp_address_v];
-            sm.border = samp[samp_border_color];
-            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
-            sm.min_linear = samp[samp_min_filter] >= texf_linear;
-        }
         if (uses_arg(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, ta_specular) ||
             uses_arg(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0, ta_specular))
             cfg.needs_specular = true;
@@ -533,9 +617,10 @@ bool pipeline::impl::configure(const draw_call& call)
         return op == top_modulate &&
                ((a1 == ta_texture && a2 == ta_diffuse) || (a1 == ta_diffuse && a2 == ta_texture));
     };
-    cfg.lean = cfg.stages == 1 && s0.bound && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
-               modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
-               !cfg.alpha_test && !cfg.z_test;
+    // The rest of the lean case is a bound texture (bind_textures).
+    lean_states = cfg.stages == 1 && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
+                  modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
+                  !cfg.alpha_test && !cfg.z_test;
 
     // Transforms and fog of transformed vertices.
     const int projection = device_state::transform_slot(ts_projection);
@@ -550,9 +635,26 @@ bool pipeline::impl::configure(const draw_call& call)
     return true;
 }
 
-svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) const
+void pipeline::impl::fetch_screen(const std::uint8_t* v, svert& r) const
 {
-    svert r;
+    r = svert{};
+    std::memcpy(&r.x, v, 4 * sizeof(float)); // x, y, z, rhw
+    unpack(layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu, r.diffuse);
+    unpack(layout.specular >= 0 ? read_dword(v + layout.specular) : 0u, r.specular);
+    for (int s = 0; s < cfg.stages; ++s) {
+        const stage_cfg& sc = cfg.stage[s];
+        if (!sc.sampled || int(sc.coord_set) >= layout.tex_count)
+            continue;
+        const std::uint8_t* t = v + layout.tex[sc.coord_set];
+        r.tex[s][0] = read_float(t);
+        if (layout.tex_dim[sc.coord_set] >= 2)
+            r.tex[s][1] = read_float(t + 4);
+    }
+}
+
+void pipeline::impl::fetch(const std::uint8_t* v, svert& r, std::array<float, 4>& clip) const
+{
+    r = svert{};
     float pos[4] = {read_float(v), read_float(v + 4), read_float(v + 8), 1.0f};
     if (layout.pretransformed || layout.has_w)
         pos[3] = read_float(v + 12);
@@ -605,7 +707,7 @@ svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) c
             }
             r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
         }
-        return r;
+        return;
     }
     const std::array<float, 4> c = transform(pos, world_view_projection);
     clip = c;
@@ -623,15 +725,19 @@ svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) c
         }
         r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
     }
-    return r;
 }
 
 void pipeline::impl::process_vertices(const draw_call& call)
 {
     verts.resize(call.vertex_count);
+    if (layout.pretransformed && !cfg.fog) {
+        for (std::uint32_t i = 0; i < call.vertex_count; ++i)
+            fetch_screen(call.vertices + std::size_t(i) * call.stride, verts[i]);
+        return;
+    }
     for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
         std::array<float, 4> c{};
-        verts[i] = fetch(call.vertices + std::size_t(i) * call.stride, c);
+        fetch(call.vertices + std::size_t(i) * call.stride, verts[i], c);
         if (!layout.pretransformed) {
             // Clip-space position until the triangle is clipped.
             verts[i].x = c[0];
@@ -734,10 +840,10 @@ void pipeline::impl::raster_triangle(const svert& a, const svert& b, const svert
     prim p;
     if (!setup_prim(cfg, a, b, c, p))
         return;
-    std::int64_t X[3] = {std::llround(double(a.x) * subpixel), std::llround(double(b.x) * subpixel),
-                         std::llround(double(c.x) * subpixel)};
-    std::int64_t Y[3] = {std::llround(double(a.y) * subpixel), std::llround(double(b.y) * subpixel),
-                         std::llround(double(c.y) * subpixel)};
+    std::int64_t X[3] = {llround_exact(double(a.x) * subpixel), llround_exact(double(b.x) * subpixel),
+                         llround_exact(double(c.x) * subpixel)};
+    std::int64_t Y[3] = {llround_exact(double(a.y) * subpixel), llround_exact(double(b.y) * subpixel),
+                         llround_exact(double(c.y) * subpixel)};
     const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
         return;
@@ -806,19 +912,15 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
     const float* pb = reinterpret_cast<const float*>(&b);
     const float* pc = reinterpret_cast<const float*>(&c);
     const float* pd = reinterpret_cast<const float*>(&d);
-    for (int i = 0; i < float_count; ++i) {
-        const float s1 = pa[i] + pb[i], s2 = pc[i] + pd[i];
-        const float scale = std::max({std::abs(pa[i]), std::abs(pb[i]), std::abs(pc[i]), std::abs(pd[i]), 1.0f});
-        if (std::abs(s1 - s2) > scale * 1e-6f)
-            return false;
-    }
+    if (!affine_corners(pa, pb, pc, pd))
+        return false;
     prim p;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
-    const std::int64_t xa = std::llround(double(std::min(a.x, b.x)) * subpixel);
-    const std::int64_t xb = std::llround(double(std::max(a.x, b.x)) * subpixel);
-    const std::int64_t ya = std::llround(double(std::min(a.y, b.y)) * subpixel);
-    const std::int64_t yb = std::llround(double(std::max(a.y, b.y)) * subpixel);
+    const std::int64_t xa = llround_exact(double(std::min(a.x, b.x)) * subpixel);
+    const std::int64_t xb = llround_exact(double(std::max(a.x, b.x)) * subpixel);
+    const std::int64_t ya = llround_exact(double(std::min(a.y, b.y)) * subpixel);
+    const std::int64_t yb = llround_exact(double(std::max(a.y, b.y)) * subpixel);
     const std::int64_t left = std::max<std::int64_t>(ceil_div(xa, subpixel), cfg.x0);
     const std::int64_t right = std::min<std::int64_t>(ceil_div(xb, subpixel), cfg.x1);
     const std::int64_t top = std::max<std::int64_t>(ceil_div(ya, subpixel), cfg.y0);
@@ -880,7 +982,10 @@ void pipeline::draw(const draw_call& call)
     if (!call.state || !call.render_target || !call.vertices || call.vertex_count == 0)
         return;
     impl& m = *impl_;
-    m.layout = layout_of(call.fvf);
+    if (call.fvf != m.layout_fvf) {
+        m.layout = layout_of(call.fvf);
+        m.layout_fvf = call.fvf;
+    }
     if (!m.configure(call))
         return;
     m.process_vertices(call);

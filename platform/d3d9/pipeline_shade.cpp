@@ -572,7 +572,17 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     const std::int64_t ix = (p.linear[0] ? u0 - half + (one >> 9) : u0) >> 32;
     const bool whole_columns = sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width &&
                                (!p.linear[0] || ((u0 - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+    // Short rows of the target lie a pitch apart, where the processor does
+    // not look ahead by itself: the next row is fetched while this one is
+    // blended.
+    const bool fetch_ahead = in_place && n >= 16 && n <= 256;
     for (std::int32_t y = y0; y < y1; ++y) {
+        if (fetch_ahead && y + 1 < y1) {
+            const std::uint8_t* next = cfg.bits + std::ptrdiff_t(y + 1) * cfg.pitch + std::ptrdiff_t(x0) * 4;
+            for (int b = 0; b < n * 4; b += 64)
+                __builtin_prefetch(next + b, 1);
+            __builtin_prefetch(next + n * 4 - 1, 1);
+        }
         const std::int64_t v = to_fixed(p.v[0].at(x0, y));
         const std::int64_t iy = (p.linear[0] ? v - half + (one >> 9) : v) >> 32;
         const std::uint32_t* src;
