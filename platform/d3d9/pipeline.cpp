@@ -379,6 +379,13 @@ struct pipeline::impl {
     void fill_triangle(const svert& a, const svert& b, const svert& c);
     void raster_triangle(const svert& a, const svert& b, const svert& c);
     bool try_rectangle(const svert* v, int d0, int d1, int c0, int c1);
+    // The rectangle with diagonal a-b and corner c, once known to be one.
+    bool fill_rectangle(const svert& a, const svert& b, const svert& c);
+    // A two-triangle strip or fan of the lean case (one texture modulated
+    // by the diffuse colour) read straight from the vertices: true when it
+    // was drawn as the rectangle that try_rectangle would draw, false (with
+    // nothing drawn) for the general path.
+    bool lean_rectangle(const draw_call& call);
     void draw_line(const svert& a, const svert& b);
     void draw_point(const svert& v);
     void shade_pixel(const svert& v, std::int32_t x, std::int32_t y);
@@ -481,6 +488,8 @@ void pipeline::impl::bind_textures(const device_state& st)
         if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
             sc.bound = true;
             sampler_cfg& sm = sc.sampler;
+            const fetch_kind stored = fetch_kind_of(level->pixels().fmt);
+            sm.opaque = stored == fetch_kind::xrgb8888 || stored == fetch_kind::rgb565 || stored == fetch_kind::xrgb1555;
             sm.tex = sampling_view(*level);
             sm.kind = fetch_kind_of(sm.tex.fmt);
             sm.k = cfg.k;
@@ -914,6 +923,11 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
     const float* pd = reinterpret_cast<const float*>(&d);
     if (!affine_corners(pa, pb, pc, pd))
         return false;
+    return fill_rectangle(a, b, c);
+}
+
+bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert& c)
+{
     prim p;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
@@ -928,6 +942,86 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
     if (left < right && top < bottom)
         shade_rect(cfg, p, buf, std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom));
     return true;
+}
+
+bool pipeline::impl::lean_rectangle(const draw_call& call)
+{
+    if ((call.type != pt_triangle_strip && call.type != pt_triangle_fan) || call.primitive_count != 2 ||
+        call.vertex_count < 4 || !layout.pretransformed || !cfg.lean || cfg.fog || cfg.stages != 1)
+        return false;
+    const std::uint32_t fill = state->render[rs_fill_mode];
+    if (fill != fill_solid && fill != 0)
+        return false;
+    // What fetch_screen reads of the four vertices for this configuration.
+    struct corner {
+        float x, y, z, rhw;
+        std::uint32_t diffuse, specular;
+        float u, v;
+    } q[4];
+    const stage_cfg& s0 = cfg.stage[0];
+    const bool coords = int(s0.coord_set) < layout.tex_count;
+    const int tex = coords ? layout.tex[s0.coord_set] : 0;
+    const bool two = coords && layout.tex_dim[s0.coord_set] >= 2;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
+        corner& k = q[i];
+        std::memcpy(&k.x, v, 4 * sizeof(float));
+        k.diffuse = layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu;
+        k.specular = layout.specular >= 0 ? read_dword(v + layout.specular) : 0u;
+        k.u = coords ? read_float(v + tex) : 0.0f;
+        k.v = two ? read_float(v + tex + 4) : 0.0f;
+        // finite() and the guard band of try_rectangle.
+        if (!(std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z) && std::isfinite(k.rhw) && k.rhw > 0) ||
+            std::abs(k.x) > guard || std::abs(k.y) > guard)
+            return false;
+    }
+    // culled() of the first triangle.
+    const std::uint32_t cull = state->render[rs_cull_mode];
+    if (cull == cull_cw || cull == cull_ccw) {
+        const corner &p0 = q[0], &p1 = q[1], &p2 = q[2];
+        const double area =
+            (double(p1.x) - p0.x) * (double(p2.y) - p0.y) - (double(p2.x) - p0.x) * (double(p1.y) - p0.y);
+        if (cull == cull_ccw ? area < 0 : area > 0)
+            return false;
+    }
+    const bool strip = call.type == pt_triangle_strip;
+    const corner &a = q[strip ? 1 : 0], &b = q[2], &c = q[strip ? 0 : 1], &d = q[3];
+    // The checks of try_rectangle. Of the vertices' floats, positions pass
+    // the affine test by the shape; colours are whole numbers below 256, so
+    // they pass exactly when the sums are equal; fog and the other stages'
+    // coordinates are the same everywhere.
+    if (a.x == b.x || a.y == b.y)
+        return false;
+    const bool c_first = c.x == a.x && c.y == b.y && d.x == b.x && d.y == a.y;
+    const bool c_second = c.x == b.x && c.y == a.y && d.x == a.x && d.y == b.y;
+    if ((!c_first && !c_second) || !(a.rhw == b.rhw && a.rhw == c.rhw && a.rhw == d.rhw))
+        return false;
+    const float fa[3] = {a.z, a.u, a.v}, fb[3] = {b.z, b.u, b.v}, fc[3] = {c.z, c.u, c.v}, fd[3] = {d.z, d.u, d.v};
+    for (int i = 0; i < 3; ++i) {
+        const float s1 = fa[i] + fb[i], s2 = fc[i] + fd[i];
+        const float scale = std::max(std::max(std::max(std::abs(fa[i]), std::abs(fb[i])),
+                                              std::max(std::abs(fc[i]), std::abs(fd[i]))),
+                                     1.0f);
+        if (std::abs(s1 - s2) > scale * 1e-6f)
+            return false;
+    }
+    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        const std::uint32_t lo = 0x00FF00FFu;
+        return (w & lo) + (x & lo) == (y & lo) + (z & lo) && ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
+    };
+    if (!channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) ||
+        !channel_sums_equal(a.specular, b.specular, c.specular, d.specular))
+        return false;
+    const auto vertex = [](const corner& k) {
+        svert s;
+        std::memcpy(&s.x, &k.x, 4 * sizeof(float));
+        unpack(k.diffuse, s.diffuse);
+        unpack(k.specular, s.specular);
+        s.tex[0][0] = k.u;
+        s.tex[0][1] = k.v;
+        return s;
+    };
+    return fill_rectangle(vertex(a), vertex(b), vertex(c));
 }
 
 void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)
@@ -987,6 +1081,8 @@ void pipeline::draw(const draw_call& call)
         m.layout_fvf = call.fvf;
     }
     if (!m.configure(call))
+        return;
+    if (m.lean_rectangle(call))
         return;
     m.process_vertices(call);
     const std::vector<svert>& v = m.verts;

@@ -49,6 +49,8 @@ struct sampler_cfg {
     std::uint32_t border = 0;
     bool mag_linear = false;
     bool min_linear = false;
+    // Every texel is opaque (the stored format has no alpha).
+    bool opaque = false;
 };
 
 struct stage_cfg {

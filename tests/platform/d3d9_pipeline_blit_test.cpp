@@ -471,6 +471,65 @@ TEST(PipelineRounding, ExactRoundingMatchesTheLibrary) {
   for (double d : doubles) EXPECT_EQ(platform::d3d9::pipe::llround_exact(d), std::llround(d)) << d;
 }
 
+// The lean case (one texture modulated by the diffuse colour) reads its
+// quads straight from the vertices and copies opaque texture rows; fog that
+// keeps every colour takes the general path instead. Both draw the same
+// pixels for rectangles and for shapes that only look like them.
+TEST_F(PipelineTest, LeanQuadsDrawWhatTheGeneralPathDraws) {
+  std::uint32_t seed = 77;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<std::uint32_t> texels(16 * 8);
+  for (auto& t : texels) t = next() | (next() % 3 == 0 ? 0xFF000000u : 0u);
+  struct Quad {
+    primitive_type type;
+    std::vector<tl_vertex> v;
+  };
+  std::vector<Quad> quads;
+  for (int i = 0; i < 60; ++i) {
+    const float x = float(next() % 40), y = float(next() % 30), w = float(1 + next() % 40), h = float(1 + next() % 20);
+    std::vector<tl_vertex> q = blit_quad(x, y, w, h, float(next() % 3) * 0.25f, 0, 1, 1 + float(next() % 2) * 0.5f,
+                                         i % 4 == 0 ? 0x80FFFFFFu : 0xFFFFFFFFu);
+    switch (i % 6) {
+    case 1: q[3].diffuse = 0xFF00FF00; break;            // colours not affine
+    case 2: q[1].x += 0.25f; break;                     // not a rectangle
+    case 3: for (auto& v : q) v.z = 0.25f; q[2].z = 0.5f; break;
+    case 4: q[3].u += 0.5f; break;                       // coordinates not affine
+    case 5: std::swap(q[0], q[1]); break;               // the other winding
+    default: break;
+    }
+    quads.push_back({pt_triangle_strip, q});
+    // The same corners as a fan: 0, 1, 3, 2.
+    quads.push_back({pt_triangle_fan, {q[0], q[1], q[3], q[2]}});
+  }
+  for (format fmt : {fmt_a8r8g8b8, fmt_r5g6b5}) {
+    for (std::uint32_t cull : {cull_none, cull_ccw, cull_cw}) {
+      SCOPED_TRACE(testing::Message() << "format " << fmt << " cull " << cull);
+      std::vector<std::uint32_t> results[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        make_texture(16, 8, texels, fmt);
+        dev->set_render_state(rs_cull_mode, cull);
+        // Fog from the specular alpha, 255 everywhere: no change.
+        dev->set_render_state(rs_fog_enable, pass == 1 ? 1 : 0);
+        dev->set_render_state(rs_fog_table_mode, fog_none);
+        dev->set_render_state(rs_fog_vertex_mode, fog_none);
+        dev->clear(0, nullptr, clear_target, background, 1.0f, 0);
+        for (const Quad& q : quads) {
+          std::vector<tl_vertex> v = q.v;
+          for (auto& c : v) c.specular = 0xFF000000u;
+          draw(q.type, v, 2);
+        }
+        for (std::uint32_t y = 0; y < 48; ++y)
+          for (std::uint32_t x = 0; x < 64; ++x) results[pass].push_back(pixel(x, y));
+      }
+      EXPECT_EQ(results[0], results[1]);
+    }
+  }
+  dev->set_render_state(rs_fog_enable, 0);
+}
+
 TEST_F(PipelineTest, CullingFollowsTheWinding) {
   dev->set_texture(0, nullptr);
   // Clockwise on the screen (y down), then the same triangle reversed.
