@@ -1,18 +1,23 @@
 // Reading content: every file of a 50 MB pak archive against the same files
-// on the disk, and the framework's XML pull parser against pugixml on one
-// large document. The data are generated into a temporary folder.
+// on the disk, and the framework's XML pull parser against pugixml on large
+// documents (one of plain items, one shaped like a resource manifest, the
+// latter in one run with the ratio). The data are generated into a
+// temporary folder.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <pugixml.hpp>
+
+#include "peer_support.h"
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
@@ -57,6 +62,7 @@ public:
         xml.close();
         mXmlPath = (mFolder / "big.xml").string();
         mXmlSize = static_cast<std::int64_t>(std::filesystem::file_size(mXmlPath));
+        WriteManifest();
     }
     ~BenchData()
     {
@@ -69,6 +75,44 @@ public:
     PakInterface mPak;
     std::string mXmlPath;
     std::int64_t mXmlSize = 0;
+    std::string mManifestPath;
+    std::int64_t mManifestSize = 0;
+
+private:
+    // About 7 MB of resource groups: defaults, images with options, sounds,
+    // fonts, comments between groups.
+    void WriteManifest()
+    {
+        std::ofstream xml(mFolder / "manifest.xml", std::ios::binary);
+        xml << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ResourceManifest>\n";
+        for (int group = 0; group < kManifestGroups; ++group) {
+            xml << "  <!-- group " << group << " -->\n  <Resources id=\"group" << group << "\">\n"
+                << "    <SetDefaults path=\"images/level" << group << "/\" idprefix=\"IMAGE_L" << group << "_\"/>\n";
+            for (int i = 0; i < kManifestImages; ++i) {
+                xml << "    <Image id=\"object_" << i << "\" path=\"object_" << i << "\"";
+                if (i % 3 == 0)
+                    xml << " alphaimage=\"object_" << i << "_alpha\" a8r8g8b8=\"\"";
+                if (i % 5 == 0)
+                    xml << " rows=\"2\" cols=\"" << (i % 7 + 1) << "\" anim=\"cycle\" framedelay=\"40\"";
+                if (i % 11 == 0)
+                    xml << " alphacolor=\"FF00FF\" minsubdivide=\"\"";
+                xml << "/>\n";
+            }
+            for (int i = 0; i < kManifestSounds; ++i)
+                xml << "    <Sound id=\"SOUND_" << group << "_" << i << "\" path=\"sounds/s" << i
+                    << "\" volume=\"0.8\" pan=\"" << (i % 21 - 10) << "\"/>\n";
+            xml << "    <Font id=\"FONT_" << group << "\" path=\"fonts/main &amp; titles.txt\" image=\"fonts/main.png\""
+                << " tags=\"bold, shadow\"/>\n  </Resources>\n";
+        }
+        xml << "</ResourceManifest>\n";
+        xml.close();
+        mManifestPath = (mFolder / "manifest.xml").string();
+        mManifestSize = static_cast<std::int64_t>(std::filesystem::file_size(mManifestPath));
+    }
+
+    static constexpr int kManifestGroups = 1400;
+    static constexpr int kManifestImages = 60;
+    static constexpr int kManifestSounds = 10;
 };
 
 BenchData& Data()
@@ -186,5 +230,39 @@ void BM_Pugixml(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * data.mXmlSize);
 }
 BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
+
+std::size_t PullParseCount(const std::string& path)
+{
+    Kiln::XMLParser parser;
+    if (!parser.OpenFile(path))
+        throw std::runtime_error("the document did not open");
+    Kiln::XMLElement element;
+    std::size_t items = 0;
+    while (parser.NextElement(&element))
+        items += element.mAttributes.size() + 1;
+    if (parser.HasFailed())
+        throw std::runtime_error("the document did not parse");
+    return items;
+}
+
+std::size_t PugixmlCount(const std::string& path)
+{
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str()))
+        throw std::runtime_error("the document did not parse");
+    return CountNodes(document);
+}
+
+// The manifest-shaped document, the pull parser and pugixml in one run.
+void BM_XmlManifestVsPugixml(benchmark::State& state)
+{
+    BenchData& data = Data();
+    bench::run_against_peer(state, {[&] { benchmark::DoNotOptimize(PullParseCount(data.mManifestPath)); },
+                                    [&] { benchmark::DoNotOptimize(PugixmlCount(data.mManifestPath)); },
+                                    {}});
+    state.SetBytesProcessed(state.iterations() * data.mManifestSize);
+    state.counters["doc_mb"] = double(data.mManifestSize) / 1e6;
+}
+BENCHMARK(BM_XmlManifestVsPugixml)->Unit(benchmark::kMillisecond);
 
 } // namespace

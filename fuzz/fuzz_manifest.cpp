@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/AnimInfo.h"
-#include "framework/core/ResourceManager.h"
-#include "framework/core/ResourceManagerParts.h"
+#include "framework/core/resources/AnimInfo.h"
+#include "framework/core/resources/ResourceManager.h"
+#include "framework/core/resources/ResourceManagerParts.h"
 #include "fuzz_support.h"
 
 // The graphics layer is not linked here: small stand-ins take the names

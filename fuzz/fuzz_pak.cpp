@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/PakArchive.h"
+#include "framework/pak/PakArchive.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Buffer.h"
-#include "framework/core/DemoCommand.h"
-#include "framework/core/DemoFile.h"
-#include "framework/core/PakArchive.h"
-#include "framework/core/PakArchiveWriter.h"
+#include "framework/core/util/Buffer.h"
+#include "framework/core/demo/DemoCommand.h"
+#include "framework/core/demo/DemoFile.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
 #include "fuzz_versions.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"

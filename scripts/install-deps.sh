@@ -19,6 +19,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev
   libpixman-1-dev
+  libboost-serialization-dev
   xvfb xauth
 )
 

@@ -6,6 +6,7 @@
 #include "platform/d3d9/pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,19 @@
 namespace platform::d3d9 {
 
 using detail::done;
+
+namespace {
+
+// Versions of device states are unique in the process, so a configuration
+// kept for one device never passes for another's.
+std::atomic<std::uint64_t> state_versions{0};
+
+} // namespace
+
+void device::state_changed()
+{
+    state_.version = ++state_versions;
+}
 
 namespace {
 
@@ -161,6 +175,7 @@ void device::release_swap_chain()
 
 void device::unbind_all()
 {
+    state_changed();
     for (texture*& t : state_.textures) {
         if (t)
             t->release();
@@ -181,6 +196,7 @@ void device::unbind_all()
 
 void device::reset_states()
 {
+    state_changed();
     state_.render.fill(0);
     for (const state_value& v : render_state_defaults())
         state_.render[v.state] = v.value;
@@ -198,6 +214,7 @@ void device::reset_states()
     }
     state_.transforms.fill(matrix::identity());
     state_.fvf = 0;
+    fvf_size_ = 0;
     state_.in_scene = false;
     state_.current_palette = 0xFFFF;
     state_.render_target = back_buffers_.front();
@@ -336,13 +353,23 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
         return finish(err_device_lost);
     if ((source || dest || dirty_region) && params_.swap != swap_effect_copy)
         return finish(err_invalid_call);
-    presented_ = back_buffers_.front()->pixels();
+    surface& back = *back_buffers_.front();
+    texels& drawn = back.pixels();
+    // Flipping gives the back buffer the frame shown before (discarding
+    // leaves it undefined): the buffers change places instead of copying.
+    const bool flip = params_.swap != swap_effect_copy && presented_.width == drawn.width &&
+                      presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
+                      presented_.pitch == drawn.pitch && presented_.bytes.size() == drawn.bytes.size();
+    if (!flip)
+        presented_ = drawn;
     ++present_count_;
     if (present_target_) {
         window_handle window = override_window ? override_window
                                                : (params_.device_window ? params_.device_window : focus_);
-        present_target_->present(*back_buffers_.front(), window);
+        present_target_->present(back, window);
     }
+    if (flip)
+        presented_.bytes.swap(drawn.bytes);
     return finish(ok);
 }
 
@@ -410,6 +437,7 @@ hresult device::set_render_state(render_state state, std::uint32_t value)
     if (state > max_render_state || !known_render_states().test(state))
         return done(this, "set_render_state", err_invalid_call, state, value);
     state_.render[state] = value;
+    state_changed();
     return done(this, "set_render_state", ok, state, value);
 }
 
@@ -428,6 +456,7 @@ hresult device::set_texture_stage_state(std::uint32_t stage, texture_stage_state
     if (stage >= texture_stages || !known_stage_state(type))
         return done(this, "set_texture_stage_state", err_invalid_call, stage, type, value);
     state_.stage[stage][type] = value;
+    state_changed();
     return done(this, "set_texture_stage_state", ok, stage, type, value);
 }
 
@@ -447,6 +476,7 @@ hresult device::set_sampler_state(std::uint32_t sampler, sampler_state type, std
     if (slot < 0 || type < samp_address_u || type > max_sampler_state)
         return done(this, "set_sampler_state", err_invalid_call, sampler, type, value);
     state_.sampler[slot][type] = value;
+    state_changed();
     return done(this, "set_sampler_state", ok, sampler, type, value);
 }
 
@@ -532,6 +562,7 @@ hresult device::set_transform(std::uint32_t state, const matrix* m)
     if (slot < 0 || !m)
         return done(this, "set_transform", err_invalid_call, state);
     state_.transforms[slot] = *m;
+    state_changed();
     return done(this, "set_transform", ok, state);
 }
 
@@ -558,6 +589,7 @@ hresult device::set_viewport(const viewport* vp)
         !(vp->min_z >= 0.0f && vp->min_z <= 1.0f && vp->max_z >= 0.0f && vp->max_z <= 1.0f))
         return finish(err_invalid_call);
     state_.view = *vp;
+    state_changed();
     return finish(ok);
 }
 
@@ -576,6 +608,7 @@ hresult device::set_scissor_rect(const rect* r)
     if (!r)
         return done(this, "set_scissor_rect", err_invalid_call);
     state_.scissor = *r;
+    state_changed();
     return done(this, "set_scissor_rect", ok, r->left, r->top, r->right, r->bottom);
 }
 
@@ -592,6 +625,8 @@ hresult device::set_fvf(std::uint32_t fvf)
 {
     std::lock_guard lock(core_->mutex);
     state_.fvf = fvf;
+    fvf_size_ = fvf_vertex_size(fvf);
+    state_changed();
     return done(this, "set_fvf", ok, fvf);
 }
 
@@ -642,6 +677,7 @@ hresult device::set_software_vertex_processing(bool software)
     if (!allowed)
         return done(this, "set_software_vertex_processing", err_invalid_call, software);
     state_.software_vertex_processing = software;
+    state_changed();
     return done(this, "set_software_vertex_processing", ok, software);
 }
 
@@ -669,6 +705,7 @@ hresult device::set_render_target(std::uint32_t index, surface* target)
     // its whole size.
     state_.view = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
     state_.scissor = whole(*target);
+    state_changed();
     return finish(ok);
 }
 
@@ -695,6 +732,7 @@ hresult device::set_depth_stencil_surface(surface* depth)
     if (state_.depth_stencil)
         state_.depth_stencil->release();
     state_.depth_stencil = depth;
+    state_changed();
     return done(this, "set_depth_stencil_surface", ok, depth);
 }
 
@@ -802,7 +840,7 @@ hresult device::validate_draw(primitive_type type, std::uint32_t primitive_count
         return err_invalid_call;
     if (primitive_count == 0 || primitive_count > kind_.device_caps.max_primitive_count)
         return err_invalid_call;
-    if (state_.fvf == 0 || fvf_vertex_size(state_.fvf) == 0)
+    if (state_.fvf == 0 || fvf_size_ == 0)
         return err_invalid_call;
     return ok;
 }
@@ -823,7 +861,7 @@ hresult device::draw_primitive(primitive_type type, std::uint32_t start_vertex, 
         return finish(hr);
     const stream_binding& s = state_.streams[0];
     const std::uint64_t vertices = vertex_count(type, primitive_count);
-    if (!s.buffer || s.buffer->lock_count() > 0 || s.stride < fvf_vertex_size(state_.fvf) ||
+    if (!s.buffer || s.buffer->lock_count() > 0 || s.stride < fvf_size_ ||
         s.offset + (std::uint64_t(start_vertex) + vertices) * s.stride > s.buffer->length())
         return finish(err_invalid_call);
     draw_call call;
@@ -849,7 +887,7 @@ hresult device::draw_primitive_up(primitive_type type, std::uint32_t primitive_c
         return hr;
     if (hresult hr = validate_draw(type, primitive_count); failed(hr))
         return finish(hr);
-    if (!vertices || stride < fvf_vertex_size(state_.fvf))
+    if (!vertices || stride < fvf_size_)
         return finish(err_invalid_call);
     draw_call call;
     call.type = type;
@@ -1110,6 +1148,7 @@ hresult device::set_current_texture_palette(std::uint32_t slot)
     if (slot >= palettes_.size() || !palettes_[slot])
         return done(this, "set_current_texture_palette", err_invalid_call, slot);
     state_.current_palette = slot;
+    state_changed();
     return done(this, "set_current_texture_palette", ok, slot);
 }
 

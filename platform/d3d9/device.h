@@ -48,6 +48,10 @@ struct device_state {
     surface* depth_stencil = nullptr;
     std::uint32_t current_palette = 0xFFFF;
     bool in_scene = false;
+    // Changes with every change of the state above except the texture
+    // bindings (unique in the process); a rasteriser may keep what it made
+    // of the state while it stays the same.
+    std::uint64_t version = 0;
 
     // Slot of a sampler or texture stage number; -1 when there is none.
     static int sampler_slot(std::uint32_t sampler);
@@ -206,6 +210,8 @@ private:
     void release_swap_chain();
     void reset_states();
     void unbind_all();
+    // Gives the state a new version.
+    void state_changed();
     bool swap_chain_held() const;
     hresult validate_draw(primitive_type type, std::uint32_t primitive_count) const;
     void draw(const draw_call& call);
@@ -221,6 +227,8 @@ private:
     std::shared_ptr<detail::device_core> core_;
 
     device_state state_;
+    // fvf_vertex_size of state_.fvf.
+    std::uint32_t fvf_size_ = 0;
     std::vector<surface*> back_buffers_;
     surface* auto_depth_ = nullptr;
     std::vector<std::optional<std::array<palette_entry, 256>>> palettes_;

@@ -134,6 +134,9 @@ struct environment {
     machine config = machine::standard();
     std::vector<display_mode> modes;
     std::vector<pending_failure> failures;
+    // Whether failures holds anything: calls look here first, without the
+    // lock, so a run without scripted failures pays nothing for them.
+    std::atomic<bool> any_failures{false};
     window_size_query window_query;
 
     std::mutex journal_mutex;
@@ -188,6 +191,7 @@ void fail_next(std::string_view call, hresult result, unsigned times)
     environment& e = env();
     std::lock_guard lock(e.mutex);
     e.failures.push_back({std::string(call), result, times});
+    e.any_failures = true;
 }
 
 void clear_failures()
@@ -195,6 +199,7 @@ void clear_failures()
     environment& e = env();
     std::lock_guard lock(e.mutex);
     e.failures.clear();
+    e.any_failures = false;
 }
 
 void set_window_size_query(window_size_query query)
@@ -209,6 +214,8 @@ namespace detail {
 bool take_failure(const char* call, hresult& result)
 {
     environment& e = env();
+    if (!e.any_failures.load(std::memory_order_acquire))
+        return false;
     std::lock_guard lock(e.mutex);
     for (auto it = e.failures.begin(); it != e.failures.end(); ++it) {
         if (it->call != call)
@@ -216,6 +223,7 @@ bool take_failure(const char* call, hresult& result)
         result = it->result;
         if (--it->times == 0)
             e.failures.erase(it);
+        e.any_failures = !e.failures.empty();
         return true;
     }
     return false;

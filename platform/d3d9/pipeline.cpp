@@ -97,15 +97,17 @@ vertex_layout layout_of(std::uint32_t fvf)
 
 void unpack(std::uint32_t c, float* out)
 {
-    for (int k = 0; k < 4; ++k)
-        out[k] = float((c >> (8 * k)) & 0xFF);
+    out[0] = float(c & 0xFF);
+    out[1] = float((c >> 8) & 0xFF);
+    out[2] = float((c >> 16) & 0xFF);
+    out[3] = float(c >> 24);
 }
 
 std::uint32_t pack(const float* c)
 {
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k)
-        v |= std::uint32_t(std::clamp(std::lround(c[k]), 0L, 255L)) << (8 * k);
+        v |= std::uint32_t(std::clamp(lround_exact(c[k]), 0L, 255L)) << (8 * k);
     return v;
 }
 
@@ -170,6 +172,37 @@ svert lerp_screen(const svert& a, const svert& b, float t)
         pr[i] = (pa[i] * a.rhw + (pb[i] * b.rhw - pa[i] * a.rhw) * t) / rhw;
     r.rhw = rhw;
     return r;
+}
+
+// Whether the attributes at the corners of a parallelogram, a and b
+// opposite, c and d opposite, are affine: a + b = c + d for every float of
+// the vertices, within a millionth of their size. Four floats at a time.
+bool affine_corners(const float* a, const float* b, const float* c, const float* d)
+{
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    const auto load = [](const float* p) {
+        F4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const auto abs4 = [](F4 x) { return (F4)((I4)x & 0x7FFFFFFF); };
+    // std::max: the first unless it is less than the second.
+    const auto max4 = [](F4 x, F4 y) { return x < y ? y : x; };
+    I4 off = {};
+    int i = 0;
+    for (; i + 4 <= float_count; i += 4) {
+        const F4 va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
+        const F4 scale = max4(max4(max4(abs4(va), abs4(vb)), max4(abs4(vc), abs4(vd))), F4{} + 1.0f);
+        off |= abs4((va + vb) - (vc + vd)) > scale * 1e-6f;
+    }
+    bool affine = !(off[0] | off[1] | off[2] | off[3]);
+    for (; i < float_count; ++i) {
+        const float s1 = a[i] + b[i], s2 = c[i] + d[i];
+        const float scale = std::max(std::max(std::max(std::abs(a[i]), std::abs(b[i])), std::max(std::abs(c[i]), std::abs(d[i]))), 1.0f);
+        affine &= !(std::abs(s1 - s2) > scale * 1e-6f);
+    }
+    return affine;
 }
 
 bool finite(const svert& v)
@@ -251,7 +284,7 @@ bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert
     if (cfg.fog) {
         out.const_fog = a.fog == b.fog && a.fog == c.fog;
         if (out.const_fog)
-            out.fog = std::uint32_t(std::clamp(std::lround(a.fog), 0L, 255L));
+            out.fog = std::uint32_t(std::clamp(lround_exact(a.fog), 0L, 255L));
         else
             out.fogp = attr(a.fog, b.fog, c.fog);
     }
@@ -289,7 +322,7 @@ void setup_const_prim(const draw_cfg& cfg, const svert& v, prim& out)
     out.const_specular = true;
     out.specular = pack(v.specular);
     out.const_fog = true;
-    out.fog = std::uint32_t(std::clamp(std::lround(v.fog), 0L, 255L));
+    out.fog = std::uint32_t(std::clamp(lround_exact(v.fog), 0L, 255L));
     for (int s = 0; s < cfg.stages; ++s) {
         const stage_cfg& sc = cfg.stage[s];
         if (!sc.sampled || !sc.bound)
@@ -312,20 +345,47 @@ struct pipeline::impl {
     draw_cfg cfg;
     const device_state* state = nullptr;
     vertex_layout layout;
+    std::uint32_t layout_fvf = 0xFFFFFFFFu; // the format layout was made for
     // Fog of transformed vertices and the projection's kind.
     bool w_fog = false;
     matrix world_view;
     matrix world_view_projection;
 
+    // The draw's configuration: kept from the last draw while the device
+    // state keeps its version, with the textures bound afresh every draw.
     bool configure(const draw_call& call);
+    bool configure_states(const draw_call& call);
+    void bind_textures(const device_state& st);
+    struct configuration_key {
+        bool ok_known = false;
+        bool ok = false;
+        const device_state* state = nullptr;
+        std::uint64_t version = 0;
+        const surface* target = nullptr;
+        std::uint32_t fvf = 0;
+        bool baseline = false;
+    } configured;
+    // The states allow the lean case (draw_cfg::lean) once a texture is bound.
+    bool lean_states = false;
     void process_vertices(const draw_call& call);
-    svert fetch(const std::uint8_t* v, std::array<float, 4>& clip) const;
+    // The vertex at v in r; transformed vertices give their clip-space
+    // position in clip.
+    void fetch(const std::uint8_t* v, svert& r, std::array<float, 4>& clip) const;
+    // The same for screen-space vertices without fog.
+    void fetch_screen(const std::uint8_t* v, svert& r) const;
     void draw_triangle(const svert& a, const svert& b, const svert& c);
     void triangle_clip_space(const svert& a, const svert& b, const svert& c);
     bool culled(const svert& a, const svert& b, const svert& c) const;
     void fill_triangle(const svert& a, const svert& b, const svert& c);
     void raster_triangle(const svert& a, const svert& b, const svert& c);
     bool try_rectangle(const svert* v, int d0, int d1, int c0, int c1);
+    // The rectangle with diagonal a-b and corner c, once known to be one.
+    bool fill_rectangle(const svert& a, const svert& b, const svert& c);
+    // A two-triangle strip or fan of the lean case (one texture modulated
+    // by the diffuse colour) read straight from the vertices: true when it
+    // was drawn as the rectangle that try_rectangle would draw, false (with
+    // nothing drawn) for the general path.
+    bool lean_rectangle(const draw_call& call);
     void draw_line(const svert& a, const svert& b);
     void draw_point(const svert& v);
     void shade_pixel(const svert& v, std::int32_t x, std::int32_t y);
@@ -401,8 +461,57 @@ bool pipeline::impl::configure(const draw_call& call)
 {
     const device_state& st = *call.state;
     state = &st;
+    const bool same = configured.ok_known && configured.state == &st && configured.version == st.version &&
+                      configured.target == call.render_target && configured.fvf == layout_fvf &&
+                      configured.baseline == baseline;
+    if (!same) {
+        configured.ok = configure_states(call);
+        configured = {true, configured.ok, &st, st.version, call.render_target, layout_fvf, baseline};
+    }
+    if (!configured.ok)
+        return false;
+    // Between draws the target's texels may move and the textures may
+    // change, be bound anew or be written.
     texels& t = call.render_target->pixels();
-    cfg = draw_cfg{};
+    cfg.bits = t.bytes.data();
+    bind_textures(st);
+    return true;
+}
+
+void pipeline::impl::bind_textures(const device_state& st)
+{
+    for (int s = 0; s < cfg.stages; ++s) {
+        stage_cfg& sc = cfg.stage[s];
+        sc.bound = false;
+        const texture* tex = st.textures[std::size_t(s)];
+        const surface* level = tex ? tex->level(0) : nullptr;
+        if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
+            sc.bound = true;
+            sampler_cfg& sm = sc.sampler;
+            const fetch_kind stored = fetch_kind_of(level->pixels().fmt);
+            sm.opaque = stored == fetch_kind::xrgb8888 || stored == fetch_kind::rgb565 || stored == fetch_kind::xrgb1555;
+            sm.tex = sampling_view(*level);
+            sm.kind = fetch_kind_of(sm.tex.fmt);
+            sm.k = cfg.k;
+            const auto& samp = st.sampler[std::size_t(s)];
+            sm.address_u = samp[samp_address_u];
+            sm.address_v = samp[samp_address_v];
+            sm.border = samp[samp_border_color];
+            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
+            sm.min_linear = samp[samp_min_filter] >= texf_linear;
+        }
+    }
+    const stage_cfg& s0 = cfg.stage[0];
+    cfg.lean = lean_states && s0.bound;
+}
+
+bool pipeline::impl::configure_states(const draw_call& call)
+{
+    const device_state& st = *call.state;
+    texels& t = call.render_target->pixels();
+    // The stages are reset one by one as they are configured below.
+    static_cast<draw_settings&>(cfg) = draw_settings{};
+    lean_states = false;
     cfg.k = baseline ? &baseline_kernels() : &active_kernels();
     cfg.fmt = t.fmt;
     cfg.bits = t.bytes.data();
@@ -432,6 +541,7 @@ bool pipeline::impl::configure(const draw_call& call)
         if (ss[tss_color_op] == top_disable)
             break;
         stage_cfg& sc = cfg.stage[s];
+        sc = stage_cfg{};
         sc.color_op = ss[tss_color_op];
         sc.color_arg1 = ss[tss_color_arg1];
         sc.color_arg2 = ss[tss_color_arg2];
@@ -448,23 +558,6 @@ bool pipeline::impl::configure(const draw_call& call)
             sc.transform = st.transforms[std::size_t(slot)];
         sc.sampled = uses_texture(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0) ||
                      uses_texture(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0);
-        const texture* tex = st.textures[std::size_t(s)];
-        const surface* level = tex ? tex->level(0) : nullptr;
-        if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
-            const texels& tx = level->pixels();
-            sc.bound = true;
-            sampler_cfg& sm = sc.sampler;
-            sm.tex = {tx.bytes.data(), tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
-                      tx.bytes_per_texel};
-            sm.kind = fetch_kind_of(tx.fmt);
-            sm.k = cfg.k;
-            const auto& samp = st.sampler[std::size_t(s)];
-            sm.address_u = samp[samp_address_u];
-            sm.address_v = samp[samp_address_v];
-            sm.border = samp[samp_border_color];
-            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
-            sm.min_linear = samp[samp_min_filter] >= texf_linear;
-        }
         if (uses_arg(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, ta_specular) ||
             uses_arg(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0, ta_specular))
             cfg.needs_specular = true;
@@ -533,9 +626,10 @@ bool pipeline::impl::configure(const draw_call& call)
         return op == top_modulate &&
                ((a1 == ta_texture && a2 == ta_diffuse) || (a1 == ta_diffuse && a2 == ta_texture));
     };
-    cfg.lean = cfg.stages == 1 && s0.bound && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
-               modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
-               !cfg.alpha_test && !cfg.z_test;
+    // The rest of the lean case is a bound texture (bind_textures).
+    lean_states = cfg.stages == 1 && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
+                  modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
+                  !cfg.alpha_test && !cfg.z_test;
 
     // Transforms and fog of transformed vertices.
     const int projection = device_state::transform_slot(ts_projection);
@@ -550,9 +644,26 @@ bool pipeline::impl::configure(const draw_call& call)
     return true;
 }
 
-svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) const
+void pipeline::impl::fetch_screen(const std::uint8_t* v, svert& r) const
 {
-    svert r;
+    r = svert{};
+    std::memcpy(&r.x, v, 4 * sizeof(float)); // x, y, z, rhw
+    unpack(layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu, r.diffuse);
+    unpack(layout.specular >= 0 ? read_dword(v + layout.specular) : 0u, r.specular);
+    for (int s = 0; s < cfg.stages; ++s) {
+        const stage_cfg& sc = cfg.stage[s];
+        if (!sc.sampled || int(sc.coord_set) >= layout.tex_count)
+            continue;
+        const std::uint8_t* t = v + layout.tex[sc.coord_set];
+        r.tex[s][0] = read_float(t);
+        if (layout.tex_dim[sc.coord_set] >= 2)
+            r.tex[s][1] = read_float(t + 4);
+    }
+}
+
+void pipeline::impl::fetch(const std::uint8_t* v, svert& r, std::array<float, 4>& clip) const
+{
+    r = svert{};
     float pos[4] = {read_float(v), read_float(v + 4), read_float(v + 8), 1.0f};
     if (layout.pretransformed || layout.has_w)
         pos[3] = read_float(v + 12);
@@ -605,7 +716,7 @@ svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) c
             }
             r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
         }
-        return r;
+        return;
     }
     const std::array<float, 4> c = transform(pos, world_view_projection);
     clip = c;
@@ -623,15 +734,19 @@ svert pipeline::impl::fetch(const std::uint8_t* v, std::array<float, 4>& clip) c
         }
         r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
     }
-    return r;
 }
 
 void pipeline::impl::process_vertices(const draw_call& call)
 {
     verts.resize(call.vertex_count);
+    if (layout.pretransformed && !cfg.fog) {
+        for (std::uint32_t i = 0; i < call.vertex_count; ++i)
+            fetch_screen(call.vertices + std::size_t(i) * call.stride, verts[i]);
+        return;
+    }
     for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
         std::array<float, 4> c{};
-        verts[i] = fetch(call.vertices + std::size_t(i) * call.stride, c);
+        fetch(call.vertices + std::size_t(i) * call.stride, verts[i], c);
         if (!layout.pretransformed) {
             // Clip-space position until the triangle is clipped.
             verts[i].x = c[0];
@@ -734,10 +849,10 @@ void pipeline::impl::raster_triangle(const svert& a, const svert& b, const svert
     prim p;
     if (!setup_prim(cfg, a, b, c, p))
         return;
-    std::int64_t X[3] = {std::llround(double(a.x) * subpixel), std::llround(double(b.x) * subpixel),
-                         std::llround(double(c.x) * subpixel)};
-    std::int64_t Y[3] = {std::llround(double(a.y) * subpixel), std::llround(double(b.y) * subpixel),
-                         std::llround(double(c.y) * subpixel)};
+    std::int64_t X[3] = {llround_exact(double(a.x) * subpixel), llround_exact(double(b.x) * subpixel),
+                         llround_exact(double(c.x) * subpixel)};
+    std::int64_t Y[3] = {llround_exact(double(a.y) * subpixel), llround_exact(double(b.y) * subpixel),
+                         llround_exact(double(c.y) * subpixel)};
     const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
         return;
@@ -806,19 +921,20 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
     const float* pb = reinterpret_cast<const float*>(&b);
     const float* pc = reinterpret_cast<const float*>(&c);
     const float* pd = reinterpret_cast<const float*>(&d);
-    for (int i = 0; i < float_count; ++i) {
-        const float s1 = pa[i] + pb[i], s2 = pc[i] + pd[i];
-        const float scale = std::max({std::abs(pa[i]), std::abs(pb[i]), std::abs(pc[i]), std::abs(pd[i]), 1.0f});
-        if (std::abs(s1 - s2) > scale * 1e-6f)
-            return false;
-    }
+    if (!affine_corners(pa, pb, pc, pd))
+        return false;
+    return fill_rectangle(a, b, c);
+}
+
+bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert& c)
+{
     prim p;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
-    const std::int64_t xa = std::llround(double(std::min(a.x, b.x)) * subpixel);
-    const std::int64_t xb = std::llround(double(std::max(a.x, b.x)) * subpixel);
-    const std::int64_t ya = std::llround(double(std::min(a.y, b.y)) * subpixel);
-    const std::int64_t yb = std::llround(double(std::max(a.y, b.y)) * subpixel);
+    const std::int64_t xa = llround_exact(double(std::min(a.x, b.x)) * subpixel);
+    const std::int64_t xb = llround_exact(double(std::max(a.x, b.x)) * subpixel);
+    const std::int64_t ya = llround_exact(double(std::min(a.y, b.y)) * subpixel);
+    const std::int64_t yb = llround_exact(double(std::max(a.y, b.y)) * subpixel);
     const std::int64_t left = std::max<std::int64_t>(ceil_div(xa, subpixel), cfg.x0);
     const std::int64_t right = std::min<std::int64_t>(ceil_div(xb, subpixel), cfg.x1);
     const std::int64_t top = std::max<std::int64_t>(ceil_div(ya, subpixel), cfg.y0);
@@ -826,6 +942,86 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
     if (left < right && top < bottom)
         shade_rect(cfg, p, buf, std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom));
     return true;
+}
+
+bool pipeline::impl::lean_rectangle(const draw_call& call)
+{
+    if ((call.type != pt_triangle_strip && call.type != pt_triangle_fan) || call.primitive_count != 2 ||
+        call.vertex_count < 4 || !layout.pretransformed || !cfg.lean || cfg.fog || cfg.stages != 1)
+        return false;
+    const std::uint32_t fill = state->render[rs_fill_mode];
+    if (fill != fill_solid && fill != 0)
+        return false;
+    // What fetch_screen reads of the four vertices for this configuration.
+    struct corner {
+        float x, y, z, rhw;
+        std::uint32_t diffuse, specular;
+        float u, v;
+    } q[4];
+    const stage_cfg& s0 = cfg.stage[0];
+    const bool coords = int(s0.coord_set) < layout.tex_count;
+    const int tex = coords ? layout.tex[s0.coord_set] : 0;
+    const bool two = coords && layout.tex_dim[s0.coord_set] >= 2;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
+        corner& k = q[i];
+        std::memcpy(&k.x, v, 4 * sizeof(float));
+        k.diffuse = layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu;
+        k.specular = layout.specular >= 0 ? read_dword(v + layout.specular) : 0u;
+        k.u = coords ? read_float(v + tex) : 0.0f;
+        k.v = two ? read_float(v + tex + 4) : 0.0f;
+        // finite() and the guard band of try_rectangle.
+        if (!(std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z) && std::isfinite(k.rhw) && k.rhw > 0) ||
+            std::abs(k.x) > guard || std::abs(k.y) > guard)
+            return false;
+    }
+    // culled() of the first triangle.
+    const std::uint32_t cull = state->render[rs_cull_mode];
+    if (cull == cull_cw || cull == cull_ccw) {
+        const corner &p0 = q[0], &p1 = q[1], &p2 = q[2];
+        const double area =
+            (double(p1.x) - p0.x) * (double(p2.y) - p0.y) - (double(p2.x) - p0.x) * (double(p1.y) - p0.y);
+        if (cull == cull_ccw ? area < 0 : area > 0)
+            return false;
+    }
+    const bool strip = call.type == pt_triangle_strip;
+    const corner &a = q[strip ? 1 : 0], &b = q[2], &c = q[strip ? 0 : 1], &d = q[3];
+    // The checks of try_rectangle. Of the vertices' floats, positions pass
+    // the affine test by the shape; colours are whole numbers below 256, so
+    // they pass exactly when the sums are equal; fog and the other stages'
+    // coordinates are the same everywhere.
+    if (a.x == b.x || a.y == b.y)
+        return false;
+    const bool c_first = c.x == a.x && c.y == b.y && d.x == b.x && d.y == a.y;
+    const bool c_second = c.x == b.x && c.y == a.y && d.x == a.x && d.y == b.y;
+    if ((!c_first && !c_second) || !(a.rhw == b.rhw && a.rhw == c.rhw && a.rhw == d.rhw))
+        return false;
+    const float fa[3] = {a.z, a.u, a.v}, fb[3] = {b.z, b.u, b.v}, fc[3] = {c.z, c.u, c.v}, fd[3] = {d.z, d.u, d.v};
+    for (int i = 0; i < 3; ++i) {
+        const float s1 = fa[i] + fb[i], s2 = fc[i] + fd[i];
+        const float scale = std::max(std::max(std::max(std::abs(fa[i]), std::abs(fb[i])),
+                                              std::max(std::abs(fc[i]), std::abs(fd[i]))),
+                                     1.0f);
+        if (std::abs(s1 - s2) > scale * 1e-6f)
+            return false;
+    }
+    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        const std::uint32_t lo = 0x00FF00FFu;
+        return (w & lo) + (x & lo) == (y & lo) + (z & lo) && ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
+    };
+    if (!channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) ||
+        !channel_sums_equal(a.specular, b.specular, c.specular, d.specular))
+        return false;
+    const auto vertex = [](const corner& k) {
+        svert s;
+        std::memcpy(&s.x, &k.x, 4 * sizeof(float));
+        unpack(k.diffuse, s.diffuse);
+        unpack(k.specular, s.specular);
+        s.tex[0][0] = k.u;
+        s.tex[0][1] = k.v;
+        return s;
+    };
+    return fill_rectangle(vertex(a), vertex(b), vertex(c));
 }
 
 void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)
@@ -880,8 +1076,13 @@ void pipeline::draw(const draw_call& call)
     if (!call.state || !call.render_target || !call.vertices || call.vertex_count == 0)
         return;
     impl& m = *impl_;
-    m.layout = layout_of(call.fvf);
+    if (call.fvf != m.layout_fvf) {
+        m.layout = layout_of(call.fvf);
+        m.layout_fvf = call.fvf;
+    }
     if (!m.configure(call))
+        return;
+    if (m.lean_rectangle(call))
         return;
     m.process_vertices(call);
     const std::vector<svert>& v = m.verts;

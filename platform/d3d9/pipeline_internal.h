@@ -8,6 +8,7 @@
 #include "platform/d3d9/states.h"
 #include "platform/d3d9/types.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,12 @@ enum class fetch_kind { argb8888, xrgb8888, rgb565, argb4444, argb1555, xrgb1555
 
 fetch_kind fetch_kind_of(format fmt);
 
+// The texels of a texture level as the samplers read them: the level's own
+// when stored as 0xAARRGGBB, otherwise its converted copy (argb_copy), whose
+// stale part is converted first. Reading the copy gives the texel values
+// that converting each texel as it is read would give.
+tex_view sampling_view(const surface& level);
+
 struct sampler_cfg {
     tex_view tex;
     const kernels* k = nullptr;
@@ -42,6 +49,8 @@ struct sampler_cfg {
     std::uint32_t border = 0;
     bool mag_linear = false;
     bool min_linear = false;
+    // Every texel is opaque (the stored format has no alpha).
+    bool opaque = false;
 };
 
 struct stage_cfg {
@@ -61,7 +70,8 @@ struct stage_cfg {
 
 enum class blend_kind { copy, alpha, premul, add, add_one, mul, keep, generic };
 
-struct draw_cfg {
+// Everything of a draw's configuration but its texture stages.
+struct draw_settings {
     // Target texels; 32-bit targets are blended in place.
     std::uint8_t* bits = nullptr;
     format fmt = fmt_unknown;
@@ -71,8 +81,8 @@ struct draw_cfg {
     // Pixels that may be written: [x0, x1) x [y0, y1).
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
+    // Texture stages in use: stage[0, stages) of the draw_cfg.
     int stages = 0;
-    stage_cfg stage[max_stages];
     bool needs_diffuse = true;
     bool needs_specular = false;
     std::uint32_t tfactor = 0xFFFFFFFF;
@@ -107,6 +117,11 @@ struct draw_cfg {
     const kernels* k = nullptr;
 };
 
+struct draw_cfg : draw_settings {
+    // Only the first `stages` entries belong to the draw.
+    stage_cfg stage[max_stages];
+};
+
 // A vertex in screen space. Colours are 0..255 per channel (b, g, r, a),
 // texture coordinates are per stage, fog is the factor 0..255 kept of the
 // colour.
@@ -120,6 +135,26 @@ struct svert {
 
 // Nearest integer, halves away from zero, without a library call.
 inline std::int64_t round_int(double x) { return std::int64_t(x + (x >= 0 ? 0.5 : -0.5)); }
+
+// std::lround and std::llround, without the library call where the
+// fraction can be read exactly (every value below 2^23 or 2^52).
+inline long lround_exact(float x)
+{
+    if (!(std::abs(x) < 8388608.0f))
+        return std::lround(x);
+    const long t = long(x);
+    const float fraction = x - float(t);
+    return fraction >= 0.5f ? t + 1 : fraction <= -0.5f ? t - 1 : t;
+}
+
+inline long long llround_exact(double x)
+{
+    if (!(std::abs(x) < 4503599627370496.0))
+        return std::llround(x);
+    const long long t = static_cast<long long>(x);
+    const double fraction = x - double(t);
+    return fraction >= 0.5 ? t + 1 : fraction <= -0.5 ? t - 1 : t;
+}
 
 // f(x, y) = a + dx * x + dy * y in screen coordinates.
 struct plane {

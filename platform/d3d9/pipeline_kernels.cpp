@@ -21,6 +21,36 @@ inline V gather(const std::uint32_t* base, V j)
         r[k] = base[j[k]];
     return r;
 }
+inline W mulhi(W a, W b) { return (W)_mm_mulhi_epu16((__m128i)a, (__m128i)b); }
+inline V adds8(V a, V b) { return (V)_mm_adds_epu8((__m128i)a, (__m128i)b); }
+// Up to four pixels, the rest of the lanes zero, with plain loads.
+inline __m128i load_part4(const std::uint32_t* p, std::size_t n)
+{
+    if (n >= 4)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (n == 0)
+        return _mm_setzero_si128();
+    const __m128i first = n >= 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))
+                                 : _mm_cvtsi32_si128(int(p[0]));
+    if (n < 3)
+        return first;
+    return _mm_unpacklo_epi64(first, _mm_cvtsi32_si128(int(p[2])));
+}
+inline void store_part4(std::uint32_t* p, __m128i v, std::size_t n)
+{
+    if (n >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+    if (n >= 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    else if (n == 1)
+        p[0] = std::uint32_t(_mm_cvtsi128_si32(v));
+    if (n == 3)
+        p[2] = std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v)));
+}
+inline V load_part(const std::uint32_t* p, std::size_t n) { return (V)load_part4(p, n); }
+inline void store_part(std::uint32_t* p, V v, std::size_t n) { store_part4(p, (__m128i)v, n); }
 constexpr const char* kernel_set_name = "baseline";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace base
@@ -41,6 +71,22 @@ inline bool all_clear(V v) { return _mm256_testz_si256((__m256i)v, _mm256_set1_e
 inline V gather(const std::uint32_t* base, V j)
 {
     return (V)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)j, 4);
+}
+inline W mulhi(W a, W b) { return (W)_mm256_mulhi_epu16((__m256i)a, (__m256i)b); }
+inline V adds8(V a, V b) { return (V)_mm256_adds_epu8((__m256i)a, (__m256i)b); }
+// Partial vectors in two halves of plain loads and stores (masked moves
+// are slow on some processors).
+inline V load_part(const std::uint32_t* p, std::size_t n)
+{
+    const __m128i low = base::load_part4(p, n);
+    const __m128i high = n > 4 ? base::load_part4(p + 4, n - 4) : _mm_setzero_si128();
+    return (V)_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+inline void store_part(std::uint32_t* p, V v, std::size_t n)
+{
+    base::store_part4(p, _mm256_castsi256_si128((__m256i)v), n);
+    if (n > 4)
+        base::store_part4(p + 4, _mm256_extracti128_si256((__m256i)v, 1), n - 4);
 }
 constexpr const char* kernel_set_name = "avx2";
 #include "platform/d3d9/pipeline_kernels.inc"

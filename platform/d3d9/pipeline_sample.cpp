@@ -264,6 +264,55 @@ fetch_kind fetch_kind_of(format fmt)
     }
 }
 
+namespace {
+
+template <fetch_kind K>
+void convert_area(const tex_view& t, const rect& r, std::uint32_t* copy)
+{
+    sampler_cfg s;
+    s.tex = t;
+    const int n = r.right - r.left;
+    for (std::int32_t y = r.top; y < r.bottom; ++y)
+        convert_row<K>(s, t.row(y), r.left, n, copy + std::ptrdiff_t(y) * t.width + r.left);
+}
+
+} // namespace
+
+tex_view sampling_view(const surface& level)
+{
+    const texels& tx = level.pixels();
+    const tex_view own{tx.bytes.data(), tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
+                       tx.bytes_per_texel};
+    const fetch_kind kind = fetch_kind_of(tx.fmt);
+    if (kind == fetch_kind::argb8888)
+        return own;
+    argb_copy& c = level.sampling_copy();
+    const std::size_t count = std::size_t(tx.width) * tx.height;
+    rect r{0, 0, std::int32_t(tx.width), std::int32_t(tx.height)};
+    if (c.pixels.size() != count) {
+        c.pixels.assign(count, 0);
+        c.stale = true;
+    } else if (c.stale) {
+        r.left = std::clamp(c.stale_area.left, 0, r.right);
+        r.top = std::clamp(c.stale_area.top, 0, r.bottom);
+        r.right = std::clamp(c.stale_area.right, r.left, r.right);
+        r.bottom = std::clamp(c.stale_area.bottom, r.top, r.bottom);
+    }
+    if (c.stale && r.left < r.right && r.top < r.bottom) {
+        switch (kind) {
+        case fetch_kind::xrgb8888: convert_area<fetch_kind::xrgb8888>(own, r, c.pixels.data()); break;
+        case fetch_kind::rgb565: convert_area<fetch_kind::rgb565>(own, r, c.pixels.data()); break;
+        case fetch_kind::argb4444: convert_area<fetch_kind::argb4444>(own, r, c.pixels.data()); break;
+        case fetch_kind::argb1555: convert_area<fetch_kind::argb1555>(own, r, c.pixels.data()); break;
+        case fetch_kind::xrgb1555: convert_area<fetch_kind::xrgb1555>(own, r, c.pixels.data()); break;
+        default: convert_area<fetch_kind::generic>(own, r, c.pixels.data()); break;
+        }
+    }
+    c.stale = false;
+    return {reinterpret_cast<const std::uint8_t*>(c.pixels.data()), fmt_a8r8g8b8, std::int32_t(tx.width) * 4,
+            std::int32_t(tx.width), std::int32_t(tx.height), 4};
+}
+
 const std::uint32_t* sample_run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du,
                                 std::int64_t v, std::int64_t dv, int n, std::uint32_t* out,
                                 std::vector<std::uint32_t>* rows)

@@ -553,7 +553,7 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
                 std::int32_t x1, std::int32_t y1)
 {
     const int n = x1 - x0;
-    if (!(cfg.lean && !p.perspective && p.const_diffuse && n <= chunk && p.u[0].dy == 0 && p.v[0].dx == 0)) {
+    if (!(cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0)) {
         for (std::int32_t y = y0; y < y1; ++y)
             shade_span(cfg, p, buf, y, x0, x1);
         return;
@@ -572,12 +572,44 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     const std::int64_t ix = (p.linear[0] ? u0 - half + (one >> 9) : u0) >> 32;
     const bool whole_columns = sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width &&
                                (!p.linear[0] || ((u0 - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+    // Whole rows of an opaque texture, unmodulated, replace what they cover
+    // under these blends: they are copied (an opaque span needs no blend).
+    const bool copies = whole_columns && sampler.opaque && p.diffuse == white && in_place &&
+                        (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul ||
+                         cfg.blend == blend_kind::copy);
+    // Short rows of the target lie a pitch apart, where the processor does
+    // not look ahead by itself: rows are fetched a few rows before they are
+    // blended.
+    constexpr std::int32_t ahead = 4;
+    const bool fetch_ahead = in_place && n <= 256;
+    const auto fetch_row = [&](std::int32_t y) {
+        const std::uint8_t* row = cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4;
+        for (int b = 0; b < n * 4; b += 64)
+            __builtin_prefetch(row + b, 1);
+        __builtin_prefetch(row + n * 4 - 1, 1);
+    };
+    if (fetch_ahead)
+        for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
+            fetch_row(y);
     for (std::int32_t y = y0; y < y1; ++y) {
+        if (fetch_ahead && y + ahead < y1)
+            fetch_row(y + ahead);
         const std::int64_t v = to_fixed(p.v[0].at(x0, y));
         const std::int64_t iy = (p.linear[0] ? v - half + (one >> 9) : v) >> 32;
         const std::uint32_t* src;
-        if (whole_columns && iy >= 0 && iy < t.height &&
-            (!p.linear[0] || ((v - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8))) {
+        const bool whole_row = whole_columns && iy >= 0 && iy < t.height &&
+                               (!p.linear[0] || ((v - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+        if (whole_row && copies) {
+            std::memcpy(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4, t.row(std::int32_t(iy)) + ix * 4,
+                        std::size_t(n) * 4);
+            continue;
+        }
+        if (n > chunk) {
+            // Longer than the scratch rows: the row as any span.
+            shade_span(cfg, p, buf, y, x0, x1);
+            continue;
+        }
+        if (whole_row) {
             src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix;
         } else {
             src = sample_run(sampler, p.linear[0], u0, du, v, 0, n, buf.tex[0], buf.rows);

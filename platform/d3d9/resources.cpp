@@ -170,6 +170,10 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
         container_->mark_dirty(level_, r);
 
     locked_ = true;
+    locked_for_writing_ = (flags & lock_read_only) == 0;
+    locked_area_ = r;
+    if (locked_for_writing_)
+        mark_changed(&r);
     out->pitch = texels_.pitch;
     out->bits = texels_.at(static_cast<std::uint32_t>(r.left), static_cast<std::uint32_t>(r.top));
     return done(this, call, ok, flags, r.left, r.top, r.right, r.bottom);
@@ -184,7 +188,26 @@ hresult surface::unlock_texels(const char* call)
     if (!locked_)
         return finish(err_invalid_call);
     locked_ = false;
+    // What was written through the lock is converted afresh.
+    if (locked_for_writing_)
+        mark_changed(&locked_area_);
     return finish(ok);
+}
+
+void surface::mark_changed(const rect* area)
+{
+    argb_copy& c = copy_;
+    const rect whole{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
+    const rect r = area ? *area : whole;
+    if (!c.stale) {
+        c.stale = true;
+        c.stale_area = r;
+        return;
+    }
+    c.stale_area.left = std::min(c.stale_area.left, r.left);
+    c.stale_area.top = std::min(c.stale_area.top, r.top);
+    c.stale_area.right = std::max(c.stale_area.right, r.right);
+    c.stale_area.bottom = std::max(c.stale_area.bottom, r.bottom);
 }
 
 hresult surface::lock_rect(locked_rect* out, const rect* area, std::uint32_t flags)

@@ -86,6 +86,16 @@ struct texels {
     }
 };
 
+// The rasteriser's copy of a surface's texels as rows of 0xAARRGGBB, kept
+// for surfaces stored in another format so that sampling reads them as they
+// are. A change to the texels marks the part it touched stale; the
+// rasteriser converts that part again before it next samples.
+struct argb_copy {
+    std::vector<std::uint32_t> pixels; // width x height, empty until first made
+    bool stale = true;
+    rect stale_area; // the part to convert again when stale
+};
+
 class surface : public resource {
 public:
     enum class kind { texture_level, back_buffer, depth_stencil, offscreen };
@@ -108,7 +118,14 @@ public:
     std::uint32_t height() const { return texels_.height; }
     bool locked() const { return locked_; }
     const texels& pixels() const { return texels_; }
-    texels& pixels() { return texels_; }
+    // Writable texels: the rasteriser's copy counts them as changed.
+    texels& pixels()
+    {
+        mark_changed(nullptr);
+        return texels_;
+    }
+    // The rasteriser's converted copy (see argb_copy).
+    argb_copy& sampling_copy() const { return copy_; }
     // The texel at (x, y) as 0xAARRGGBB; 0 outside the surface or for a
     // format that has no colour conversion.
     std::uint32_t read_pixel(std::uint32_t x, std::uint32_t y) const;
@@ -122,6 +139,8 @@ private:
 
     hresult lock_texels(const char* call, locked_rect* out, const rect* area, std::uint32_t flags);
     hresult unlock_texels(const char* call);
+    // Marks a part of the texels (all of them for null) changed.
+    void mark_changed(const rect* area);
 
     kind kind_;
     texture* container_;
@@ -129,6 +148,9 @@ private:
     multisample_type multisample_;
     texels texels_;
     bool locked_ = false;
+    bool locked_for_writing_ = false;
+    rect locked_area_;
+    mutable argb_copy copy_;
 };
 
 class texture : public resource {

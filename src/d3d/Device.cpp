@@ -69,6 +69,7 @@ void Device::reset_caches() {
   }
   m_textures.fill(nullptr);
   m_streams.fill(StreamSource{});
+  m_streams_set = 0;
   m_transforms.fill(d3d9::matrix::identity());
   m_vertex_shader = nullptr;
   m_vertex_shader_version = 0;

@@ -66,10 +66,23 @@ void Device::set_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer
   apply_stream_source(stream, buffer, stride, offset);
 }
 
+void Device::unbind_stream_sources() {
+  if (m_streams_set == 0) return;
+  const std::uint32_t streams = caps_streams();
+  for (std::uint32_t i = 0; i < streams; ++i)
+    if (m_streams_set & (1u << i)) apply_stream_source(i, nullptr, 0, 0);
+}
+
 void Device::apply_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer, std::uint32_t stride,
                                  std::uint32_t offset) {
   check_res(device().set_stream_source(stream, buffer, offset, stride));
-  if (stream < max_streams) m_streams[stream] = StreamSource{buffer, stride, offset};
+  if (stream < max_streams) {
+    m_streams[stream] = StreamSource{buffer, stride, offset};
+    if (buffer || stride || offset)
+      m_streams_set |= 1u << stream;
+    else
+      m_streams_set &= ~(1u << stream);
+  }
   ++m_statistics[stat_stream_sources];
 }
 
@@ -194,7 +207,7 @@ void Device::draw_primitive_up(d3d9::primitive_type type, std::uint32_t primitiv
   check_res(device().draw_primitive_up(type, primitive_count, vertices, stride));
   if (is_triangle_type(type)) m_statistics[stat_triangles] += primitive_count;
   ++m_statistics[stat_draw_calls];
-  for (std::uint32_t i = 0; i < caps_streams(); ++i) set_stream_source(i, nullptr, 0, 0);
+  unbind_stream_sources();
 }
 
 void Device::set_palette_entries(std::uint32_t slot, const d3d9::palette_entry* entries) {
@@ -237,7 +250,7 @@ void Device::reapply_states() {
   for (std::uint32_t stage = 0; stage < stages; ++stage) set_texture(stage, m_textures[stage]);
   for (const d3d9::state_value& v : d3d9::render_state_defaults())
     set_render_state(static_cast<d3d9::render_state>(v.state), m_render_states[v.state]);
-  for (std::uint32_t i = 0; i < caps_streams(); ++i) set_stream_source(i, nullptr, 0, 0);
+  unbind_stream_sources();
 }
 
 }  // namespace talvo::g::d3d

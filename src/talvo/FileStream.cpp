@@ -55,6 +55,7 @@ bool BasicFileBuf::allocate_() {
 void BasicFileBuf::leave_modes_() noexcept {
   reading_ = false;
   writing_ = false;
+  put_high_ = nullptr;
   putback_active_ = false;
   setg(nullptr, nullptr, nullptr);
   setp(nullptr, nullptr);
@@ -78,13 +79,19 @@ std::int64_t BasicFileBuf::move_file_(std::int64_t offset, int origin) {
 
 bool BasicFileBuf::flush_put_() {
   if (!writing_) return true;
-  const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
+  // Bytes written before a move back within the put area count too.
+  char* const end = written_end_();
+  const std::int64_t behind = end - pptr();
+  put_high_ = nullptr;
+  const std::size_t count = static_cast<std::size_t>(end - pbase());
   if (count > 0) {
     const std::size_t written = file_->write(pbase(), count);
     if (file_pos_ >= 0) {
       file_pos_ = (file_->mode() & open_append) ? -1 : file_pos_ + std::int64_t(written);
     }
-    if (written != count) {
+    // The file goes back to where the put position was, so what follows is
+    // written there.
+    if (written != count || (behind > 0 && move_file_(-behind, seek_current) < 0)) {
       writing_ = false;
       failed_ = true;
       setp(nullptr, nullptr);
@@ -179,9 +186,39 @@ bool BasicFileBuf::prepare_positioning_() {
   return true;
 }
 
+char* BasicFileBuf::written_end_() const {
+  return put_high_ && put_high_ > pptr() ? put_high_ : pptr();
+}
+
+bool BasicFileBuf::put_area_positions_() const {
+  // Only a file written alone, in binary and not appending, stores the put
+  // area byte for byte at the position it was taken at.
+  return writing_ && file_pos_ >= 0 && !putback_active_ &&
+         (file_->mode() & (open_read | open_append | open_binary)) == open_binary;
+}
+
+bool BasicFileBuf::move_in_put_area_(std::int64_t target) {
+  char* const end = written_end_();
+  if (target < file_pos_ || target > file_pos_ + (end - pbase())) return false;
+  put_high_ = end;
+  char* const base = pbase();
+  char* const limit = epptr();
+  setp(base, limit);
+  pbump(static_cast<int>(target - file_pos_));
+  return true;
+}
+
 BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::seekdir dir,
                                              std::ios_base::openmode) {
   const pos_type failure(off_type(-1));
+  if (is_open() && dir != std::ios_base::end && put_area_positions_()) {
+    // A tell, or a move to a place the put area holds, stays in the buffer.
+    failed_ = false;
+    const std::int64_t here = file_pos_ + (pptr() - pbase());
+    const std::int64_t target = dir == std::ios_base::cur ? here + offset : std::int64_t(offset);
+    if (offset == 0 && dir == std::ios_base::cur) return pos_type(off_type(here));
+    if (move_in_put_area_(target)) return pos_type(off_type(target));
+  }
   if (!is_open() || !prepare_positioning_()) return failure;
   if (offset != 0 && !(file_->mode() & open_binary)) return failure;
 
@@ -210,6 +247,10 @@ BasicFileBuf::pos_type BasicFileBuf::seekoff(off_type offset, std::ios_base::see
 
 BasicFileBuf::pos_type BasicFileBuf::seekpos(pos_type position, std::ios_base::openmode) {
   const pos_type failure(off_type(-1));
+  if (position != failure && is_open() && put_area_positions_()) {
+    failed_ = false;
+    if (move_in_put_area_(off_type(position))) return position;
+  }
   if (position == failure || !is_open() || !prepare_positioning_()) return failure;
   const std::int64_t moved = move_file_(off_type(position), seek_begin);
   if (moved >= 0) leave_modes_();

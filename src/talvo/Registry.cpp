@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -38,6 +39,7 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t size) const 
 
 void BasicRegistry::clear_objects() {
   loaded_objects_.clear();
+  loaded_table_.clear();
   object_blocks_.clear();
   handle_objects_.clear();
   written_objects_.clear();
@@ -99,13 +101,13 @@ bool BasicRegistry::read_object_head(IStream& stream, RecordSlot& slot, RecordHe
   if (!read_identity(stream, head)) return false;
   const std::uint32_t identity = head.identity;
   if (identity != untracked_identity) {
-    if (auto it = loaded_objects_.find(identity); it != loaded_objects_.end()) {
-      if (!same_kind(it->second.kind, kind)) {
+    if (const Loaded* loaded = find_loaded(identity)) {
+      if (!same_kind(loaded->kind, kind)) {
         detail::log_line(detail::io_error(), "Invalid object reference (", identity, ").");
         stream.fail_();
         return false;
       }
-      slot.object = it->second.ptr;
+      slot.object = loaded->ptr;
       return false;
     }
   }
@@ -118,14 +120,41 @@ bool BasicRegistry::skip_object_head(IStream& stream) {
   RecordHead head;
   if (!read_identity(stream, head)) return false;
   // A reference carries nothing more, and no body follows it.
-  if (head.identity != untracked_identity && loaded_objects_.count(head.identity) != 0) return false;
+  if (head.identity != untracked_identity && find_loaded(head.identity) != nullptr) return false;
   read_factory(stream, false);
   return !stream.bad();
 }
 
+namespace {
+
+// Identities below this many times the table's size (or the first few
+// thousand) go to the table; writers of this library count from 2, so their
+// streams fill it densely.
+constexpr std::size_t table_start = 4096;
+
+}  // namespace
+
+const BasicRegistry::Loaded* BasicRegistry::find_loaded(std::uint32_t identity) const {
+  if (identity < loaded_table_.size()) {
+    const Loaded& l = loaded_table_[identity];
+    if (l.present) return &l;
+  }
+  if (loaded_objects_.empty()) return nullptr;
+  auto it = loaded_objects_.find(identity);
+  return it == loaded_objects_.end() ? nullptr : &it->second;
+}
+
 void BasicRegistry::register_loaded(void* object, const RecordHead& head, const RecordKind& kind) {
-  if (head.identity <= untracked_identity) return;
-  loaded_objects_.insert_or_assign(head.identity, Loaded{object, kind});
+  const std::uint32_t identity = head.identity;
+  if (identity <= untracked_identity) return;
+  if (identity >= loaded_table_.size() && identity < std::max(table_start, 2 * loaded_table_.size()))
+    loaded_table_.resize(std::size_t(identity) + 1);
+  if (identity < loaded_table_.size()) {
+    loaded_table_[identity] = Loaded{object, kind, true};
+    loaded_objects_.erase(identity);
+    return;
+  }
+  loaded_objects_.insert_or_assign(identity, Loaded{object, kind, true});
 }
 
 std::uint32_t BasicRegistry::block_of(std::uint32_t object) const {
@@ -145,7 +174,10 @@ void BasicRegistry::set_held_by_handles(std::uint32_t object) {
   if (object > untracked_identity) handle_objects_.insert(object);
 }
 
-void BasicRegistry::forget(const RecordHead& head) { loaded_objects_.erase(head.identity); }
+void BasicRegistry::forget(const RecordHead& head) {
+  if (head.identity < loaded_table_.size()) loaded_table_[head.identity] = Loaded{};
+  loaded_objects_.erase(head.identity);
+}
 
 AbstractFactory* BasicRegistry::read_factory_name(IStream& stream, std::uint32_t length,
                                                   bool resolve) {

@@ -20,6 +20,9 @@ constexpr std::uint32_t string_absent = 0xFFFFFFFF;
 // costs no more memory than the data that is really there.
 constexpr std::size_t read_piece = 64 * 1024;
 
+// Transfers of at most this many bytes look for room in the buffer's areas.
+constexpr std::size_t area_transfer = 256;
+
 // Reads count elements of elem_size bytes into a resizable container.
 template <class C>
 bool read_elements(IStream& s, C& out, std::size_t count) {
@@ -205,7 +208,7 @@ OStream::OStream(std::streambuf* buffer, Registry* registry) { attach(buffer, re
 
 OStream::~OStream() = default;
 
-bool OStream::write_guard_() {
+inline bool OStream::write_guard_() {
   if (state_ & ~unsigned(skipbit)) return false;
   if (!buffer_) {
     setstate(eofbit | badbit);
@@ -217,6 +220,14 @@ bool OStream::write_guard_() {
 bool OStream::write_bytes(const void* data, std::size_t count) {
   if (!write_guard_()) return false;
   if (count == 0) return true;
+  if (count <= area_transfer) {
+    char* next = stream::BufferAreas::next_out(*buffer_);
+    if (next && count <= static_cast<std::size_t>(stream::BufferAreas::end_out(*buffer_) - next)) {
+      std::memcpy(next, data, count);
+      stream::BufferAreas::put(*buffer_, static_cast<int>(count));
+      return true;
+    }
+  }
   std::streamsize written;
   try {
     written = buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(count));
@@ -321,7 +332,7 @@ void IStream::attach(std::streambuf* buffer, Registry* registry) {
   legacy_registry_.reset();
 }
 
-bool IStream::read_guard_() {
+inline bool IStream::read_guard_() {
   if (state_ & ~unsigned(skipbit)) {
     setstate(badbit | (buffer_ ? 0u : eofbit));
     return false;
@@ -335,6 +346,14 @@ bool IStream::read_guard_() {
 
 bool IStream::read_bytes(void* data, std::size_t count) {
   if (!read_guard_()) return false;
+  if (count <= area_transfer) {
+    char* next = stream::BufferAreas::next_in(*buffer_);
+    if (next && count <= static_cast<std::size_t>(stream::BufferAreas::end_in(*buffer_) - next)) {
+      std::memcpy(data, next, count);
+      stream::BufferAreas::take(*buffer_, static_cast<int>(count));
+      return true;
+    }
+  }
   std::streamsize got;
   try {
     got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));

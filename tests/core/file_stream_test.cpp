@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,48 @@ TEST(FileStream, LengthWordsAreRightAcrossBufferFlushes) {
     ASSERT_TRUE(pair) << i;
     ASSERT_EQ(pair->b, -i);
   }
+}
+
+// Lengths are patched by moves inside the file buffer where the object
+// lies in it and through the file where it does not (a body longer than the
+// buffer): the file holds exactly the bytes a memory stream holds.
+TEST(FileStream, FileBytesEqualTheBytesOfAMemoryStream) {
+  TempFolder folder;
+  const std::string path = folder / "same.sav";
+  auto big = std::make_shared<Tree>(0);
+  for (int i = 1; i <= 1500; ++i) big->children.push_back(std::make_shared<Tree>(i));
+  big->children[7]->children.push_back(std::make_shared<Tree>(-7));
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 2000; ++i) pairs.emplace_back(i, i * 3);
+  const auto write_all = [&](talvo::io::OStream& out) {
+    for (int i = 0; i < 1000; ++i) out.write_object(&pairs[std::size_t(i)]);
+    talvo::io::write_shared_ref(out, big);
+    for (int i = 1000; i < 2000; ++i) out.write_object(&pairs[std::size_t(i)]);
+    out.write_string(std::string(5000, 'q'));
+    out.write_object(&pairs[3]);  // a reference
+  };
+  {
+    OFStream out(path.c_str(), write_truncate, common_mask);
+    write_all(out);
+    EXPECT_TRUE(out.close());
+  }
+  std::stringbuf memory(std::ios::out | std::ios::binary);
+  {
+    talvo::io::OStream out(&memory, nullptr);
+    out.write_header();
+    write_all(out);
+    EXPECT_EQ(out.rdstate(), 0u);
+  }
+  const std::string file = read_file(path);
+  ASSERT_EQ(file.size(), memory.str().size());
+  EXPECT_TRUE(file == memory.str());
+
+  IFStream in(path.c_str(), talvo::open_read, common_mask);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(std::unique_ptr<Pair>(in.read_object_as<Pair>())) << i;
+  std::shared_ptr<Tree> tree;
+  ASSERT_TRUE(talvo::io::read_shared_ref(in, tree));
+  ASSERT_EQ(tree->children.size(), 1500u);
+  EXPECT_EQ(tree->children[7]->children.at(0)->value, -7);
 }
 
 TEST(FileStream, NoHeaderFlagLeavesTheHeaderOut) {
@@ -187,6 +230,70 @@ TEST_F(FileBufTest, TellingWhileWritingFlushesAndGivesTheFilePosition) {
   buffer.sputn("67", 2);
   EXPECT_EQ(buffer.pubsync(), 0);
   EXPECT_EQ(read_file(path("tell.bin")), "1234567");
+}
+
+// In a file written alone, once the buffer knows the file position, tells
+// and moves to bytes the put area holds stay in the buffer; the file gets
+// the same bytes in the end.
+TEST_F(FileBufTest, MovesInsideThePutAreaStayInTheBuffer) {
+  FileBuf buffer;
+  ASSERT_NE(buffer.open(path("in.bin").c_str(), write_truncate | talvo::open_binary), nullptr);
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(0));
+  buffer.sputn("0123456789", 10);
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(10));
+  EXPECT_EQ(buffer.pubseekpos(4, std::ios::out), std::streampos(4));
+  buffer.sputn("ab", 2);
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(6));
+  EXPECT_EQ(buffer.pubseekoff(-6, std::ios::cur, std::ios::out), std::streampos(0));
+  buffer.sputn("A", 1);
+  EXPECT_EQ(buffer.pubseekoff(9, std::ios::beg, std::ios::out), std::streampos(9));
+  buffer.sputn("JK", 2);  // past what was written before
+  EXPECT_EQ(buffer.pubseekpos(11, std::ios::out), std::streampos(11));
+  EXPECT_TRUE(buffer.writing());
+  EXPECT_EQ(read_file(path("in.bin")), "");
+  buffer.sputn("L", 1);
+  EXPECT_EQ(buffer.pubsync(), 0);
+  EXPECT_EQ(read_file(path("in.bin")), "A123ab678JKL");
+}
+
+// A flush while the put position lies behind bytes written after it (a
+// sync, a move from the end) writes them all and leaves the file at the put
+// position, so what follows lands where it was put.
+TEST_F(FileBufTest, AFlushBehindTheWrittenBytesKeepsThePutPosition) {
+  struct Case {
+    const char* name;
+    void (*between)(FileBuf&);
+    const char* file;
+  };
+  const Case cases[] = {
+      {"sync", [](FileBuf& b) { EXPECT_EQ(b.pubsync(), 0); }, "aXYdef"},
+      {"end", [](FileBuf& b) { EXPECT_EQ(b.pubseekoff(-5, std::ios::end, std::ios::out), std::streampos(1)); },
+       "aXYdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileBuf buffer;
+    ASSERT_NE(buffer.open(path("behind.bin").c_str(), write_truncate | talvo::open_binary), nullptr);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(0));
+    buffer.sputn("abcdef", 6);
+    EXPECT_EQ(buffer.pubseekpos(1, std::ios::out), std::streampos(1));  // in the buffer
+    c.between(buffer);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(1));
+    buffer.sputn("XY", 2);
+    EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(3));
+    EXPECT_NE(buffer.close(), nullptr);
+    EXPECT_EQ(read_file(path("behind.bin")), c.file);
+  }
+  // A move past the written bytes goes through the file.
+  FileBuf buffer;
+  ASSERT_NE(buffer.open(path("gap.bin").c_str(), write_truncate | talvo::open_binary), nullptr);
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(0));
+  buffer.sputn("abc", 3);
+  EXPECT_EQ(buffer.pubseekpos(5, std::ios::out), std::streampos(5));
+  EXPECT_FALSE(buffer.writing());
+  buffer.sputn("z", 1);
+  EXPECT_NE(buffer.close(), nullptr);
+  EXPECT_EQ(read_file(path("gap.bin")), std::string("abc\0\0z", 6));
 }
 
 TEST_F(FileBufTest, EightPutbacksAtTheStartOfTheGetAreaSucceedAndTheNinthFails) {

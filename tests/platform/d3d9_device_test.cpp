@@ -295,6 +295,41 @@ TEST_F(D3d9Test, PresentKeepsTheBackBufferReadable) {
   d->set_present_target(nullptr);
 }
 
+// Flipping and discarding swap the back buffer with the presented frame
+// (the back buffer then holds the frame shown before); the copy swap effect
+// copies, so the back buffer keeps what was drawn. Each present shows the
+// frame drawn for it.
+TEST_F(D3d9Test, PresentShowsEachFrameAndFlipsOrCopiesTheBackBuffer) {
+  struct Case {
+    swap_effect swap;
+    bool keeps;
+  };
+  for (const Case c : {Case{swap_effect_discard, false}, Case{swap_effect_flip, false}, Case{swap_effect_copy, true}}) {
+    SCOPED_TRACE(int(c.swap));
+    present_parameters p = windowed(16, 8);
+    p.swap = c.swap;
+    p.flags = c.swap == swap_effect_discard ? 0 : present_flag_lockable_back_buffer;
+    device* d = make_device(p);
+    ASSERT_TRUE(d);
+    held<surface> back;
+    ASSERT_EQ(d->get_back_buffer(0, 0, back_buffer_mono, back.out()), ok);
+    std::uint32_t previous = 0;
+    for (std::uint32_t color : {0xFF102030u, 0xFF405060u, 0xFF708090u}) {
+      d->clear(0, nullptr, clear_target, color, 1.0f, 0);
+      ASSERT_EQ(d->present(nullptr, nullptr, nullptr, nullptr), ok);
+      const frame f = d->last_presented();
+      EXPECT_EQ(f.at(3, 3), color);
+      EXPECT_EQ(f.at(15, 7), color);
+      if (c.keeps) {
+        EXPECT_EQ(back->read_pixel(3, 3), color);
+      } else if (previous) {
+        EXPECT_EQ(back->read_pixel(3, 3), previous);
+      }
+      previous = color;
+    }
+  }
+}
+
 TEST_F(D3d9Test, LostDeviceReportsLostThenNotReset) {
   device* d = the_device();
   d->simulate_loss(2);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/d3d9/pipeline_internal.h"
+
 namespace d3d9_pipeline_test {
 namespace {
 
@@ -403,6 +405,129 @@ TEST_F(PipelineTest, SixteenBitTexturesSampleAsTheirFormatDecodes) {
       EXPECT_EQ(pixel(x, 0), expect | 0xFF000000u) << x;
     }
   }
+}
+
+// A texture stored in another format is sampled through a copy converted
+// to 0xAARRGGBB: every way its texels change shows in the next draw, and
+// what did not change stays as it was.
+TEST_F(PipelineTest, ConvertedTexturesFollowEveryChangeOfTheirTexels) {
+  dev->set_render_state(rs_alpha_blend_enable, 0);
+  // A dynamic texture: it can be locked and updated from another.
+  texture* t = nullptr;
+  ASSERT_EQ(dev->create_texture(8, 4, 1, usage_dynamic, fmt_r5g6b5, pool_default, &t, nullptr), ok);
+  textures.emplace_back(t);
+  dev->set_texture(0, t);
+  surface* level = t->level(0);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x) encode_texel(fmt_r5g6b5, 0xFF102030, level->pixels().at(x, y));
+  const auto expect_drawn = [&](const char* step) {
+    SCOPED_TRACE(step);
+    draw(blit_quad(0, 0, 8, 4));
+    for (std::uint32_t y = 0; y < 4; ++y)
+      for (std::uint32_t x = 0; x < 8; ++x) ASSERT_EQ(pixel(x, y), level->read_pixel(x, y) | 0xFF000000u) << x << "," << y;
+  };
+  const auto write565 = [](std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); };
+  expect_drawn("first");
+
+  locked_rect lr;
+  const rect part{2, 1, 5, 3};
+  ASSERT_EQ(level->lock_rect(&lr, &part, 0), ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) write565(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 2, 0xF800);
+  ASSERT_EQ(level->unlock_rect(), ok);
+  EXPECT_EQ(level->read_pixel(2, 1), 0xFFFF0000u);
+  expect_drawn("part locked");
+
+  ASSERT_EQ(t->lock_rect(0, &lr, nullptr, 0), ok);
+  write565(static_cast<std::uint8_t*>(lr.bits) + 7 * 2, 0x07E0);
+  ASSERT_EQ(t->unlock_rect(0), ok);
+  expect_drawn("all locked");
+
+  write565(level->pixels().at(0, 3), 0x001F);
+  expect_drawn("written directly");
+
+  texture* source = nullptr;
+  ASSERT_EQ(dev->create_texture(8, 4, 1, 0, fmt_r5g6b5, pool_system_mem, &source, nullptr), ok);
+  held<texture> keep(source);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x) write565(source->level(0)->pixels().at(x, y), std::uint16_t(x * 4099 + y * 31));
+  ASSERT_EQ(dev->update_texture(source, t), ok);
+  expect_drawn("updated from another texture");
+
+  // A read-only lock changes nothing.
+  ASSERT_EQ(level->lock_rect(&lr, nullptr, lock_read_only), ok);
+  ASSERT_EQ(level->unlock_rect(), ok);
+  expect_drawn("read");
+}
+
+// The pipeline's rounding without the library call gives the library's
+// results, halves away from zero, at the edges of the exact range too.
+TEST(PipelineRounding, ExactRoundingMatchesTheLibrary) {
+  const float floats[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f, 254.5f, 255.49998f,
+                          8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, 1e20f, -1e20f};
+  for (float f : floats) EXPECT_EQ(platform::d3d9::pipe::lround_exact(f), std::lround(f)) << f;
+  const double doubles[] = {0.0, 0.5, -0.5, 1.5, -1.5, 0.49999999999999994, -0.49999999999999994,
+                            4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 1e18, -1e18, 123.456};
+  for (double d : doubles) EXPECT_EQ(platform::d3d9::pipe::llround_exact(d), std::llround(d)) << d;
+}
+
+// The lean case (one texture modulated by the diffuse colour) reads its
+// quads straight from the vertices and copies opaque texture rows; fog that
+// keeps every colour takes the general path instead. Both draw the same
+// pixels for rectangles and for shapes that only look like them.
+TEST_F(PipelineTest, LeanQuadsDrawWhatTheGeneralPathDraws) {
+  std::uint32_t seed = 77;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<std::uint32_t> texels(16 * 8);
+  for (auto& t : texels) t = next() | (next() % 3 == 0 ? 0xFF000000u : 0u);
+  struct Quad {
+    primitive_type type;
+    std::vector<tl_vertex> v;
+  };
+  std::vector<Quad> quads;
+  for (int i = 0; i < 60; ++i) {
+    const float x = float(next() % 40), y = float(next() % 30), w = float(1 + next() % 40), h = float(1 + next() % 20);
+    std::vector<tl_vertex> q = blit_quad(x, y, w, h, float(next() % 3) * 0.25f, 0, 1, 1 + float(next() % 2) * 0.5f,
+                                         i % 4 == 0 ? 0x80FFFFFFu : 0xFFFFFFFFu);
+    switch (i % 6) {
+    case 1: q[3].diffuse = 0xFF00FF00; break;            // colours not affine
+    case 2: q[1].x += 0.25f; break;                     // not a rectangle
+    case 3: for (auto& v : q) v.z = 0.25f; q[2].z = 0.5f; break;
+    case 4: q[3].u += 0.5f; break;                       // coordinates not affine
+    case 5: std::swap(q[0], q[1]); break;               // the other winding
+    default: break;
+    }
+    quads.push_back({pt_triangle_strip, q});
+    // The same corners as a fan: 0, 1, 3, 2.
+    quads.push_back({pt_triangle_fan, {q[0], q[1], q[3], q[2]}});
+  }
+  for (format fmt : {fmt_a8r8g8b8, fmt_r5g6b5}) {
+    for (std::uint32_t cull : {cull_none, cull_ccw, cull_cw}) {
+      SCOPED_TRACE(testing::Message() << "format " << fmt << " cull " << cull);
+      std::vector<std::uint32_t> results[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        make_texture(16, 8, texels, fmt);
+        dev->set_render_state(rs_cull_mode, cull);
+        // Fog from the specular alpha, 255 everywhere: no change.
+        dev->set_render_state(rs_fog_enable, pass == 1 ? 1 : 0);
+        dev->set_render_state(rs_fog_table_mode, fog_none);
+        dev->set_render_state(rs_fog_vertex_mode, fog_none);
+        dev->clear(0, nullptr, clear_target, background, 1.0f, 0);
+        for (const Quad& q : quads) {
+          std::vector<tl_vertex> v = q.v;
+          for (auto& c : v) c.specular = 0xFF000000u;
+          draw(q.type, v, 2);
+        }
+        for (std::uint32_t y = 0; y < 48; ++y)
+          for (std::uint32_t x = 0; x < 64; ++x) results[pass].push_back(pixel(x, y));
+      }
+      EXPECT_EQ(results[0], results[1]);
+    }
+  }
+  dev->set_render_state(rs_fog_enable, 0);
 }
 
 TEST_F(PipelineTest, CullingFollowsTheWinding) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/formats.h"
@@ -154,6 +155,60 @@ TEST(PipelineKernels, EveryKernelSetMatchesTheScalarDefinitions) {
       const std::size_t j = std::size_t(x >> 32);
       ASSERT_EQ(out[i], per_channel([&](int c) { return (channel(d[j], c) * (256 - w) + channel(d[j + 1], c) * w + 128) >> 8; }))
           << i;
+    }
+  }
+}
+
+// The blends take eight pixels at a time, with the pixels short of a block
+// at the end of a row as a partial block: every row length gives the scalar
+// results and nothing beyond the row is read into them or written. Sources
+// pair every alpha with every channel value.
+TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsForEveryRowLengthAndAlpha) {
+  std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
+  if (pipe::avx2_kernels()) sets.push_back(pipe::avx2_kernels());
+  std::vector<std::uint32_t> s, d;
+  std::uint32_t seed = 7;
+  for (std::uint32_t a = 0; a < 256; ++a)
+    for (std::uint32_t c = 0; c < 256; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      s.push_back(a << 24 | c << 16 | (255 - c) << 8 | (c ^ (seed >> 24)));
+      d.push_back(seed);
+    }
+  const auto alpha_ref = [](std::uint32_t sp, std::uint32_t dp) {
+    const std::uint32_t a = sp >> 24;
+    return per_channel([&](int c) { return div255(channel(sp, c) * a + channel(dp, c) * (255 - a)); });
+  };
+  const auto premul_ref = [](std::uint32_t sp, std::uint32_t dp) {
+    return per_channel([&](int c) { return channel(sp, c) + div255(channel(dp, c) * (255 - (sp >> 24))); });
+  };
+  const auto add_ref = [](std::uint32_t sp, std::uint32_t dp) {
+    return per_channel([&](int c) { return channel(dp, c) + div255(channel(sp, c) * (sp >> 24)); });
+  };
+  constexpr std::uint32_t guard = 0xDEADBEEF;
+  for (const pipe::kernels* k : sets) {
+    SCOPED_TRACE(k->name);
+    using kernel = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+    const std::pair<kernel, std::uint32_t (*)(std::uint32_t, std::uint32_t)> blends[] = {
+        {k->blend_alpha, +alpha_ref}, {k->blend_premul, +premul_ref}, {k->blend_add, +add_ref}};
+    for (const auto& [blend, ref] : blends) {
+      // Every pixel once, in one long row.
+      std::vector<std::uint32_t> out = d;
+      blend(out.data(), s.data(), s.size());
+      for (std::size_t i = 0; i < s.size(); ++i) ASSERT_EQ(out[i], ref(s[i], d[i])) << i;
+      // Short rows of every length, with guards around them.
+      for (std::size_t n = 1; n <= 17; ++n)
+        for (std::size_t at = 0; at < 64; at += 9) {
+          std::vector<std::uint32_t> row(n + 2, guard), src(n + 2, 0xFF00FF00u);
+          for (std::size_t i = 0; i < n; ++i) {
+            row[i + 1] = d[at * 997 + i];
+            src[i + 1] = s[(at * 1013 + i * 4099) % s.size()];
+          }
+          const std::vector<std::uint32_t> before = row;
+          blend(row.data() + 1, src.data() + 1, n);
+          ASSERT_EQ(row[0], guard) << n;
+          ASSERT_EQ(row[n + 1], guard) << n;
+          for (std::size_t i = 1; i <= n; ++i) ASSERT_EQ(row[i], ref(src[i], before[i])) << n << " " << i;
+        }
     }
   }
 }

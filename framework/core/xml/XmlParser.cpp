@@ -1,5 +1,8 @@
 #include "framework/core/xml/XmlParser.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
 
@@ -29,7 +32,15 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail)
 // Decodes without copying a text that holds no entity.
 void DecodeInPlace(std::wstring& text)
 {
-    if (text.find(L'&') != std::wstring::npos)
+    // Short texts are looked through in line, long ones by the library.
+    bool entity = false;
+    if (text.size() < 32) {
+        for (const wchar_t c : text)
+            entity |= c == L'&';
+    } else {
+        entity = text.find(L'&') != std::wstring::npos;
+    }
+    if (entity)
         text = DecodeXmlEntities(text);
 }
 
@@ -282,7 +293,27 @@ XMLParser::Decoded XMLParser::DecodeUtf16(bool& error)
     }
 }
 
-XMLParser::Decoded XMLParser::NextChar(bool& error)
+inline XMLParser::Decoded XMLParser::NextChar(bool& error)
+{
+    // Bytes that decode to themselves come straight from the buffer.
+    if (mPushedBack.empty() && mBufferPos < mBuffer.size()) {
+        const std::uint8_t b = mBuffer[mBufferPos];
+        if (b != 0x0D) {
+            if (mEncoding == ENCODING_SINGLE_BYTE) {
+                ++mBufferPos;
+                return {true, static_cast<wchar_t>(b)};
+            }
+            if (mEncoding == ENCODING_UTF8 && b < 0x80) {
+                ++mBufferPos;
+                mFirstChar = false;
+                return {true, static_cast<wchar_t>(b)};
+            }
+        }
+    }
+    return NextCharDecoded(error);
+}
+
+XMLParser::Decoded XMLParser::NextCharDecoded(bool& error)
 {
     if (!mPushedBack.empty()) {
         const wchar_t c = mPushedBack.back();
@@ -300,20 +331,296 @@ XMLParser::Decoded XMLParser::NextChar(bool& error)
     return DecodeUtf8(error);
 }
 
+void XMLParser::AppendRun(std::wstring& target, bool quoted, bool attribute)
+{
+    if (!mPushedBack.empty() || mEncoding == ENCODING_UTF16)
+        return;
+    // Bytes that decode to themselves and are ordinary characters here: in
+    // quotes anything but the closing quote; outside them no white space,
+    // control character, quote or angle bracket, and in an attribute no "="
+    // (white space and "=" change the attribute being read).
+    const std::uint8_t* const begin = mBuffer.data() + mBufferPos;
+    const std::uint8_t* const end = mBuffer.data() + mBuffer.size();
+    const std::uint8_t top = mEncoding == ENCODING_UTF8 ? 0x80 : 0;
+    const std::uint8_t* p = begin;
+    if (quoted) {
+        for (; p != end; ++p) {
+            const std::uint8_t b = *p;
+            if (b == '"' || b == 0x0D || (top && b >= top))
+                break;
+            mLineNum += b == '\n';
+        }
+    } else {
+        for (; p != end; ++p) {
+            const std::uint8_t b = *p;
+            if (b < 0x21 || b == '"' || b == '<' || b == '>' || (attribute && b == '=') || (top && b >= top))
+                break;
+        }
+    }
+    if (p == begin)
+        return;
+    const std::size_t at = target.size();
+    target.resize(at + static_cast<std::size_t>(p - begin));
+    wchar_t* out = target.data() + at;
+    for (const std::uint8_t* q = begin; q != p; ++q)
+        *out++ = static_cast<wchar_t>(*q);
+    mBufferPos += static_cast<std::size_t>(p - begin);
+}
+
+void XMLParser::SkipSpaceRun()
+{
+    if (!mPushedBack.empty() || mEncoding == ENCODING_UTF16)
+        return;
+    // Carriage returns are skipped by the decoders anyway.
+    const std::uint8_t* const begin = mBuffer.data() + mBufferPos;
+    const std::uint8_t* const end = mBuffer.data() + mBuffer.size();
+    const std::uint8_t* p = begin;
+    for (; p != end && (*p == ' ' || (*p >= 0x09 && *p <= 0x0D)); ++p)
+        mLineNum += *p == '\n';
+    mBufferPos += static_cast<std::size_t>(p - begin);
+}
+
+namespace {
+
+// The bytes of plain names: letters, digits and "_.:-".
+constexpr struct PlainNameBytes {
+    bool is[256] = {};
+    constexpr PlainNameBytes()
+    {
+        for (int b = 0; b < 256; ++b)
+            is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+                    b == '.' || b == ':' || b == '-';
+    }
+} kPlainName;
+
+bool IsPlainNameByte(std::uint8_t b) { return kPlainName.is[b]; }
+
+// What a byte of a quoted value asks of the plain path.
+enum : std::uint8_t { kLineFeed = 1, kAmpersand = 2, kReturn = 4, kHigh = 8 };
+constexpr struct ValueBytes {
+    std::uint8_t kind[256] = {};
+    constexpr ValueBytes()
+    {
+        kind['\n'] = kLineFeed;
+        kind['&'] = kAmpersand;
+        kind['\r'] = kReturn;
+        for (int b = 0x80; b < 256; ++b)
+            kind[b] = kHigh;
+    }
+} kValueBytes;
+
+void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
+{
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (to.size() < n)
+        to.resize(n);
+    else
+        to.erase(n);
+    wchar_t* out = to.data();
+    for (; first != last; ++first)
+        *out++ = static_cast<wchar_t>(*first);
+}
+
+} // namespace
+
+bool XMLParser::ReadPlainTag(XMLElement& e)
+{
+    if (!mPushedBack.empty() || mEncoding == ENCODING_UTF16)
+        return false;
+    // The common forms, whole in the buffer, give what reading them
+    // character by character gives:
+    //   "/" name ">" closing the innermost open element;
+    //   name, then attributes name="value" each after white space, then ">"
+    //   or "/>" (white space before them allowed);
+    // names of letters, digits and "_.:-"; values without quotes or
+    // carriage returns (and in UTF-8 without bytes above 0x7F), decoded as
+    // every attribute is. Anything else is left to the character loop.
+    const bool utf8 = mEncoding == ENCODING_UTF8;
+    const std::uint8_t* const begin = mBuffer.data() + mBufferPos;
+    const std::uint8_t* const end = mBuffer.data() + mBuffer.size();
+    const std::uint8_t* p = begin;
+    if (p == end)
+        return false;
+    if (*p == '/') {
+        const std::uint8_t* const name = ++p;
+        while (p != end && IsPlainNameByte(*p))
+            ++p;
+        if (p == name || p == end || *p != '>' || mSection.empty())
+            return false;
+        const std::size_t slash = mSection.rfind(L'/');
+        const std::size_t open = slash == std::wstring::npos ? 0 : slash + 1;
+        if (mSection.size() - open != static_cast<std::size_t>(p - name) ||
+            !std::equal(name, p, mSection.begin() + static_cast<std::ptrdiff_t>(open),
+                        [](std::uint8_t b, wchar_t c) { return static_cast<wchar_t>(b) == c; }))
+            return false;
+        e.mType = XMLElement::TYPE_END;
+        AssignBytes(e.mValue, name, p);
+        mSection.resize(slash == std::wstring::npos ? 0 : slash);
+        mBufferPos += static_cast<std::size_t>(p + 1 - begin);
+        return true;
+    }
+
+    const std::uint8_t* const name = p;
+    while (p != end && IsPlainNameByte(*p))
+        ++p;
+    const std::uint8_t* const nameEnd = p;
+    if (name == nameEnd)
+        return false;
+    struct Attribute {
+        const std::uint8_t *name, *nameEnd, *value, *valueEnd;
+        bool entity;
+    };
+    Attribute attributes[16];
+    int count = 0;
+    int lines = 0;
+    bool empty = false;
+    for (;;) {
+        if (p == end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 == end || p[1] != '>')
+                return false;
+            p += 2;
+            empty = true;
+            break;
+        }
+        bool space = false;
+        const std::uint8_t* const white = p;
+        for (; p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'); ++p) {
+            space |= *p != '\r';
+            lines += *p == '\n';
+        }
+        if (p == white || !space || p == end)
+            return false;
+        if (*p == '>' || *p == '/')
+            continue;
+        if (count == 16)
+            return false;
+        Attribute& a = attributes[count++];
+        a.name = p;
+        while (p != end && IsPlainNameByte(*p))
+            ++p;
+        a.nameEnd = p;
+        if (a.name == a.nameEnd || p == end || *p != '=' || ++p == end || *p != '"')
+            return false;
+        a.value = ++p;
+        const auto* quote = static_cast<const std::uint8_t*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!quote)
+            return false;
+        std::uint8_t seen = 0;
+        for (; p != quote; ++p)
+            seen |= kValueBytes.kind[*p];
+        if ((seen & kReturn) || (utf8 && (seen & kHigh)))
+            return false;
+        if (seen & kLineFeed)
+            lines += static_cast<int>(std::count(a.value, quote, '\n'));
+        a.entity = (seen & kAmpersand) != 0;
+        a.valueEnd = p++;
+    }
+
+    AssignBytes(e.mValue, name, nameEnd);
+    for (int i = 0; i < count; ++i) {
+        AssignBytes(mAttributeName, attributes[i].name, attributes[i].nameEnd);
+        AssignBytes(mAttributeValue, attributes[i].value, attributes[i].valueEnd);
+        AddAttribute(e, attributes[i].entity);
+    }
+    if (empty) {
+        mPushedBack.push_back(L'>');
+        for (std::size_t i = e.mValue.size(); i-- > 0;)
+            mPushedBack.push_back(e.mValue[i]);
+        mPushedBack.push_back(L'/');
+        mPushedBack.push_back(L'<');
+    }
+    if (!mSection.empty())
+        mSection += L'/';
+    mSection += e.mValue;
+    mLineNum += lines;
+    mBufferPos += static_cast<std::size_t>(p - begin);
+    return true;
+}
+
+void XMLParser::ResetElement(XMLElement& e)
+{
+    e.mType = XMLElement::TYPE_NONE;
+    e.mSection = mSection;
+    e.mValue.clear();
+    e.mInstruction.clear();
+    // The nodes and strings of the last item are kept for the next ones.
+    while (!e.mAttributes.empty())
+        mFreeAttributes.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+    mOrderUsed = 0;
+    mAttributeName.clear();
+    mAttributeValue.clear();
+    mLastAttributeName.clear();
+}
+
+void XMLParser::AddAttribute(XMLElement& e, bool entities)
+{
+    if (entities) {
+        DecodeInPlace(mAttributeName);
+        DecodeInPlace(mAttributeValue);
+    }
+    if (!(mAttributeName.size() == 1 && mAttributeName[0] == L'/')) {
+        if (mOrderUsed == e.mAttributeOrder.size()) {
+            // A string of an earlier item's order, with its storage.
+            if (!mFreeNames.empty()) {
+                e.mAttributeOrder.push_back(std::move(mFreeNames.back()));
+                mFreeNames.pop_back();
+            } else {
+                e.mAttributeOrder.emplace_back();
+            }
+        }
+        e.mAttributeOrder[mOrderUsed++].assign(mAttributeName);
+    }
+    // A repeated name takes the last value.
+    auto& attributes = e.mAttributes;
+    const auto at = attributes.lower_bound(mAttributeName);
+    if (at != attributes.end() && at->first == mAttributeName) {
+        at->second.swap(mAttributeValue);
+    } else if (!mFreeAttributes.empty()) {
+        auto node = std::move(mFreeAttributes.back());
+        mFreeAttributes.pop_back();
+        node.key().assign(mAttributeName);
+        node.mapped().swap(mAttributeValue);
+        attributes.insert(at, std::move(node));
+    } else {
+        attributes.emplace_hint(at, mAttributeName, std::move(mAttributeValue));
+    }
+    mAttributeValue.clear();
+}
+
 bool XMLParser::NextElement(XMLElement* element)
 {
     if (!element)
         return false;
     XMLElement& e = *element;
+    // The attribute order keeps its strings from item to item; whatever the
+    // call returns, it ends at the names of this item.
+    struct OrderEnd {
+        XMLParser& parser;
+        XMLElement& e;
+        bool reset = false;
+        ~OrderEnd()
+        {
+            if (!reset)
+                return;
+            // The strings past the item's names wait for later items.
+            std::vector<std::wstring>& order = e.mAttributeOrder;
+            while (order.size() > parser.mOrderUsed) {
+                parser.mFreeNames.push_back(std::move(order.back()));
+                order.pop_back();
+            }
+        }
+    } orderEnd{*this, e};
     for (;;) {
         if (!mFile)
             return false;
-        e.mType = XMLElement::TYPE_NONE;
-        e.mSection = mSection;
-        e.mValue.clear();
-        e.mInstruction.clear();
-        e.mAttributes.clear();
-        e.mAttributeOrder.clear();
+        ResetElement(e);
+        orderEnd.reset = true;
 
         bool inQuote = false;
         bool gotEndQuote = false;
@@ -321,24 +628,11 @@ bool XMLParser::NextElement(XMLElement* element)
         bool inAttribute = false;
         bool inAttributeValue = false;
         bool slashOutsideQuotes = false; // the pending value ends in an unquoted "/"
-        std::wstring attributeName;
-        std::wstring attributeValue;
-        std::wstring lastAttributeName;
 
-        const auto addAttribute = [&]() {
-            DecodeInPlace(attributeName);
-            DecodeInPlace(attributeValue);
-            std::wstring name = attributeName;
-            if (name != L"/")
-                e.mAttributeOrder.push_back(name);
-            e.mAttributes.insert_or_assign(std::move(attributeName), std::move(attributeValue));
-            attributeName.clear();
-            attributeValue.clear();
-            return name;
-        };
         const auto commitAttribute = [&]() {
-            addAttribute();
-            lastAttributeName.clear();
+            AddAttribute(e);
+            mAttributeName.clear();
+            mLastAttributeName.clear();
             slashOutsideQuotes = false;
         };
 
@@ -392,6 +686,10 @@ bool XMLParser::NextElement(XMLElement* element)
                 }
                 if (e.mType == XMLElement::TYPE_NONE) {
                     e.mType = XMLElement::TYPE_START;
+                    if (ReadPlainTag(e)) {
+                        complete = true;
+                        mAttributeName.clear();
+                    }
                     continue;
                 }
                 return Fail(L"Unexpected '<'");
@@ -399,13 +697,16 @@ bool XMLParser::NextElement(XMLElement* element)
                 if (e.mType == XMLElement::TYPE_START) {
                     gotEndQuote = false;
                     bool empty = false;
-                    if (attributeName.size() == 1 && attributeName[0] == L'/') {
+                    if (mAttributeName.size() == 1 && mAttributeName[0] == L'/') {
                         empty = true; // white space before "/>"
                     } else {
-                        if (!attributeName.empty())
-                            lastAttributeName = addAttribute();
-                        if (!lastAttributeName.empty()) {
-                            std::wstring& value = e.mAttributes[lastAttributeName];
+                        if (!mAttributeName.empty()) {
+                            AddAttribute(e);
+                            mLastAttributeName.assign(mAttributeName);
+                            mAttributeName.clear();
+                        }
+                        if (!mLastAttributeName.empty()) {
+                            std::wstring& value = e.mAttributes[mLastAttributeName];
                             if (slashOutsideQuotes && !value.empty() && value.back() == L'/') {
                                 value.pop_back();
                                 empty = true;
@@ -416,12 +717,16 @@ bool XMLParser::NextElement(XMLElement* element)
                         }
                     }
                     if (empty) {
-                        // The next call returns the matching end tag.
-                        const std::wstring end = L"</" + e.mValue + L">";
-                        mPushedBack.insert(mPushedBack.end(), end.rbegin(), end.rend());
+                        // The next call returns the matching end tag: "</",
+                        // the name and ">", the first character on top.
+                        mPushedBack.push_back(L'>');
+                        for (std::size_t i = e.mValue.size(); i-- > 0;)
+                            mPushedBack.push_back(e.mValue[i]);
+                        mPushedBack.push_back(L'/');
+                        mPushedBack.push_back(L'<');
                     }
-                    attributeName.clear();
-                    attributeValue.clear();
+                    mAttributeName.clear();
+                    mAttributeValue.clear();
                     if (!mSection.empty())
                         mSection += L'/';
                     mSection += e.mValue;
@@ -432,9 +737,11 @@ bool XMLParser::NextElement(XMLElement* element)
                     if (mSection.empty())
                         return Fail(L"Unexpected End");
                     const std::size_t slash = mSection.rfind(L'/');
-                    const std::wstring open = slash == std::wstring::npos ? mSection : mSection.substr(slash + 1);
+                    const std::wstring_view open = slash == std::wstring::npos
+                                                       ? std::wstring_view(mSection)
+                                                       : std::wstring_view(mSection).substr(slash + 1);
                     if (open != e.mValue)
-                        return Fail(L"End '" + e.mValue + L"' Doesn't Match Start '" + open + L"'");
+                        return Fail(L"End '" + e.mValue + L"' Doesn't Match Start '" + std::wstring(open) + L"'");
                     mSection.resize(slash == std::wstring::npos ? 0 : slash);
                     complete = true;
                     continue;
@@ -451,12 +758,15 @@ bool XMLParser::NextElement(XMLElement* element)
                     hasSpace = true;
                 if (e.mType == XMLElement::TYPE_START && e.mValue.size() == 3 && e.mValue == L"!--")
                     e.mType = XMLElement::TYPE_COMMENT;
+                else
+                    SkipSpaceRun(); // the same again for each
                 continue;
             } else if (c < 0x21) {
                 return Fail(L"Illegal Character");
             }
 
-            // An ordinary character.
+            // An ordinary character. The characters after it that are
+            // ordinary in the same place go into the same string at once.
             if (e.mType == XMLElement::TYPE_NONE)
                 e.mType = XMLElement::TYPE_ELEMENT;
             if (e.mType == XMLElement::TYPE_START) {
@@ -465,7 +775,7 @@ bool XMLParser::NextElement(XMLElement* element)
                         inAttribute = true;
                         inAttributeValue = false;
                     } else if ((!inAttributeValue && c != L'=') ||
-                               (inAttributeValue && (!attributeValue.empty() || gotEndQuote))) {
+                               (inAttributeValue && (!mAttributeValue.empty() || gotEndQuote))) {
                         commitAttribute();
                         inAttributeValue = false;
                     }
@@ -473,14 +783,17 @@ bool XMLParser::NextElement(XMLElement* element)
                 }
                 if (!inAttribute) {
                     e.mValue += c;
+                    AppendRun(e.mValue, inQuote, false);
                 } else if (c == L'=' && !inQuote) {
                     inAttributeValue = true;
                     gotEndQuote = false;
                 } else if (inAttributeValue) {
-                    attributeValue += c;
-                    slashOutsideQuotes = c == L'/' && !inQuote;
+                    mAttributeValue += c;
+                    AppendRun(mAttributeValue, inQuote, true);
+                    slashOutsideQuotes = mAttributeValue.back() == L'/' && !inQuote;
                 } else {
-                    attributeName += c;
+                    mAttributeName += c;
+                    AppendRun(mAttributeName, inQuote, true);
                 }
             } else {
                 if (hasSpace) {
@@ -488,10 +801,11 @@ bool XMLParser::NextElement(XMLElement* element)
                     hasSpace = false;
                 }
                 e.mValue += c;
+                AppendRun(e.mValue, inQuote, false);
             }
         }
 
-        if (!attributeName.empty())
+        if (!mAttributeName.empty())
             commitAttribute();
         DecodeInPlace(e.mValue);
         if (e.mType != XMLElement::TYPE_COMMENT || mAllowComments)

@@ -86,7 +86,25 @@ private:
     Decoded DecodeUtf8(bool& error);
     Decoded DecodeUtf16(bool& error);
     Decoded NextChar(bool& error);
+    // NextChar through the pushed-back text and the decoders.
+    Decoded NextCharDecoded(bool& error);
     void CloseFile();
+    // Appends to target the characters that follow in the buffer and are
+    // ordinary where the last one was (in quotes or not, in an attribute or
+    // not), as one run.
+    void AppendRun(std::wstring& target, bool quoted, bool attribute);
+    // Skips the white space that follows in the buffer (outside quotes each
+    // such character only repeats what the last one did).
+    void SkipSpaceRun();
+    // After a "<" that starts an item: reads a start or end tag of the plain
+    // forms at once (see the source); false, with nothing read, for others.
+    bool ReadPlainTag(XMLElement& e);
+    // Empties the element for the next item, keeping its storage.
+    void ResetElement(XMLElement& e);
+    // Adds the pending attribute (its entities decoded, unless the caller
+    // knows it has none) to the element; the pending value is emptied, the
+    // name kept.
+    void AddAttribute(XMLElement& e, bool entities = true);
 
     std::string mFileName;
     std::wstring mErrorText;
@@ -104,6 +122,16 @@ private:
     std::vector<std::uint8_t> mBuffer;
     std::size_t mBufferPos = 0;
     bool mFileEnded = false;
+
+    // The item being read: its pending attribute, the last one added, the
+    // names of its attribute order so far, and attribute nodes of earlier
+    // items to reuse.
+    std::wstring mAttributeName;
+    std::wstring mAttributeValue;
+    std::wstring mLastAttributeName;
+    std::size_t mOrderUsed = 0;
+    std::vector<std::map<std::wstring, std::wstring>::node_type> mFreeAttributes;
+    std::vector<std::wstring> mFreeNames;
 };
 
 } // namespace Kiln

@@ -5,8 +5,11 @@
 // The buffer passes characters through unchanged (one byte per character):
 // a put area while writing, a read-ahead get area while reading, at most one
 // of the two at a time. Switching between reading and writing takes a
-// positioning call, which flushes. Telling the position while writing flushes
-// the put area and returns the file position.
+// positioning call, which flushes. In a file opened to be written alone, in
+// binary and not appending, telling the position while writing and moving to
+// a place the put area holds stay in the buffer (the bytes reach the file as
+// they would have); any other positioning while writing flushes the put area
+// first.
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +67,13 @@ private:
   void drop_putback_() noexcept;
   void leave_modes_() noexcept;
   bool prepare_positioning_();
+  // The end of the bytes written into the put area.
+  char* written_end_() const;
+  // Whether positions can be told and moved inside the put area.
+  bool put_area_positions_() const;
+  // Moves the put position to a file position inside the put area's bytes;
+  // false when it lies outside.
+  bool move_in_put_area_(std::int64_t target);
   std::int64_t file_position_();
   std::int64_t move_file_(std::int64_t offset, int origin);
 
@@ -77,6 +87,8 @@ private:
   bool putback_active_ = false;
 
   char* buffer_ = nullptr;  // the character buffer: the put area while writing
+  // The furthest byte written before the put position moved back, or null.
+  char* put_high_ = nullptr;
   std::size_t buffer_size_ = 0;
   std::unique_ptr<char[]> read_ahead_;  // the get area while reading
   std::size_t read_ahead_size_ = 0;

@@ -2,6 +2,8 @@
 
 // The interface of every class whose objects are written to object streams.
 
+#include <typeinfo>
+
 namespace talvo::io {
 
 class OStream;
@@ -15,5 +17,15 @@ public:
   virtual void load(IStream& stream) = 0;
   virtual ~Object() = default;
 };
+
+// dynamic_cast<T*>(object), answered at once when the object is exactly a T
+// (as loaded objects of a reader's own class are).
+template <class T>
+T* object_cast(Object* object) {
+  if constexpr (requires { static_cast<T*>(object); }) {
+    if (object && typeid(*object) == typeid(T)) return static_cast<T*>(object);
+  }
+  return dynamic_cast<T*>(object);
+}
 
 }  // namespace talvo::io

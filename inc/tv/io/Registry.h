@@ -132,10 +132,16 @@ protected:
   void invalid_factory_id(IStream& stream, std::uint32_t index);
 
   struct Loaded {
-    void* ptr;
+    void* ptr = nullptr;
     RecordKind kind;
+    bool present = false;
   };
+  // The loaded record of an identity, or null.
+  const Loaded* find_loaded(std::uint32_t identity) const;
 
+  // Loaded records by identity: the small identities this library writes
+  // (counters from 2) in a table, any other in a map.
+  std::vector<Loaded> loaded_table_;
   std::unordered_map<std::uint32_t, Loaded> loaded_objects_;
   std::unordered_map<std::uint32_t, std::uint32_t> object_blocks_;
   std::unordered_set<std::uint32_t> handle_objects_;

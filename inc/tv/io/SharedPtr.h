@@ -73,7 +73,7 @@ bool read_ref_records(IStream& s, RefPtr<T>& handle, RefRead& info) {
   handle.reset();
   RecordRead object = s.read_object_record_(nullptr);
   info = RefRead{object.identity, object.fresh};
-  T* typed = object.ptr ? dynamic_cast<T*>(static_cast<Object*>(object.ptr)) : nullptr;
+  T* typed = object.ptr ? object_cast<T>(static_cast<Object*>(object.ptr)) : nullptr;
   // A new object that no block took is still the reader's to destroy.
   auto drop_object = [&] {
     if (object.fresh && object.factory && s.block_of_(object.identity) == 0) {
@@ -216,7 +216,7 @@ bool read_shared_ref(IStream& s, std::shared_ptr<T>& pointer) {
   if (!handle) return true;
   Object* raw = handle.get();
   if (std::shared_ptr<Object> known = s.boost_registry().shared_ptr_for(raw)) {
-    pointer = std::dynamic_pointer_cast<T>(known);
+    if (T* typed = object_cast<T>(known.get())) pointer = std::shared_ptr<T>(known, typed);
     handle.reset();
     if (!pointer) s.fail_();
     return bool(pointer);

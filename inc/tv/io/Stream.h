@@ -33,6 +33,17 @@ namespace talvo::io {
 class Registry;
 namespace stream {
 class BoostRegistry;
+
+// The get and put areas of any stream buffer. A transfer that fits in them
+// is what sbumpc and sputc do byte by byte, without the virtual call.
+struct BufferAreas : std::streambuf {
+  static char* next_in(std::streambuf& b) { return (b.*&BufferAreas::gptr)(); }
+  static char* end_in(std::streambuf& b) { return (b.*&BufferAreas::egptr)(); }
+  static void take(std::streambuf& b, int n) { (b.*&BufferAreas::gbump)(n); }
+  static char* next_out(std::streambuf& b) { return (b.*&BufferAreas::pptr)(); }
+  static char* end_out(std::streambuf& b) { return (b.*&BufferAreas::epptr)(); }
+  static void put(std::streambuf& b, int n) { (b.*&BufferAreas::pbump)(n); }
+};
 }
 
 // The stream exception; an empty text gives "i/o error".
@@ -167,6 +178,14 @@ public:
   template <class T>
   bool write_value(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "write_value takes plain values");
+    if (!(state_ & ~unsigned(skipbit)) && buffer_) {
+      char* next = stream::BufferAreas::next_out(*buffer_);
+      if (next && sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_out(*buffer_) - next)) {
+        std::memcpy(next, &value, sizeof value);
+        stream::BufferAreas::put(*buffer_, int(sizeof value));
+        return true;
+      }
+    }
     return write_bytes(&value, sizeof value);
   }
   bool write_uint32(std::uint32_t value) { return write_value(value); }
@@ -217,6 +236,14 @@ public:
   template <class T>
   bool read_value(T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "read_value takes plain values");
+    if (!(state_ & ~unsigned(skipbit)) && buffer_) {
+      char* next = stream::BufferAreas::next_in(*buffer_);
+      if (next && sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_in(*buffer_) - next)) {
+        std::memcpy(&value, next, sizeof value);
+        stream::BufferAreas::take(*buffer_, int(sizeof value));
+        return true;
+      }
+    }
     return read_bytes(&value, sizeof value);
   }
   bool read_uint32(std::uint32_t& value) { return read_value(value); }
@@ -283,7 +310,7 @@ private:
   T* checked_cast_(const RecordRead& r) {
     Object* object = static_cast<Object*>(r.ptr);
     if (!object) return nullptr;
-    if (T* typed = dynamic_cast<T*>(object)) return typed;
+    if (T* typed = object_cast<T>(object)) return typed;
     reject_object_(r);
     return nullptr;
   }

@@ -2,6 +2,7 @@
 // Pieces shared by the drawing operations of the 3-D interface.
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "tv/g/d3d/Vertices.h"
 
@@ -32,6 +33,16 @@ private:
 
 // Sets the screen-space vertex format when the device has another one.
 void UseScreenVertexFormat(talvo::g::d3d::Device& device);
+
+// dynamic_cast<T*>, answered at once when the object is exactly a T (the
+// common case on the draw path).
+template <class T, class B>
+T* DownCast(B* object)
+{
+    if (object && typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}
 
 // Releases a device object, if any, and clears the pointer.
 template <class T>

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "d3d/interface/D3DDrawing.h"
+#include "d3d/interface/D3DDrawingInternal.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
@@ -26,10 +27,10 @@ Source Resolve(Image* source, IntRect rect)
         rect.y += source->GetAtlasY();
         source = source->GetParent().get();
     }
-    return {dynamic_cast<MemoryImage*>(source), rect};
+    return {DownCast<MemoryImage>(source), rect};
 }
 
-ImageGraphics* GraphicsOf(Image& dest) { return ImageGraphics::Of(dest.GetDrawingGraphics()); }
+ImageGraphics* GraphicsOf(Image& dest) { return DownCast<ImageGraphics>(dest.GetDrawingGraphics()); }
 
 // Where the 0..1 range of a (sub-)image lies in the image holding its
 // pixels; the holder is returned.

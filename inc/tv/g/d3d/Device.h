@@ -252,6 +252,8 @@ private:
   std::uint32_t caps_stages() const;
   void reset_caches();
   void log_dynamic_summary();
+  // set_stream_source(i, null, 0, 0) for every stream the device has.
+  void unbind_stream_sources();
 
   std::array<std::uint32_t, stat_count> m_statistics{};
   std::shared_ptr<DeviceData> m_data;
@@ -269,6 +271,8 @@ private:
   std::array<std::array<std::uint32_t, sampler_state_slots>, max_stages> m_sampler_states{};
   std::array<d3d9::texture*, max_stages> m_textures{};
   std::array<StreamSource, max_streams> m_streams{};
+  // One bit per stream whose cached source is not empty.
+  std::uint32_t m_streams_set = 0;
   std::array<d3d9::matrix, transform_slots> m_transforms{};
   d3d9::vertex_shader* m_vertex_shader = nullptr;
   std::uint32_t m_vertex_shader_version = 0;

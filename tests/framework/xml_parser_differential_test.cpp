@@ -1,0 +1,187 @@
+// The XML pull parser against the reference parser (its form before its
+// fast paths): on edge inputs and on many damaged documents, both give the
+// same items, the same element contents after every call, the same failure,
+// error text and line number.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "framework/core/xml/XmlParser.h"
+#include "xml_reference_parser.h"
+
+namespace {
+
+using Kiln::XMLElement;
+
+// Everything a call leaves in the element, with its result.
+std::wstring Snapshot(bool got, const XMLElement& e)
+{
+    std::wstring s = got ? L"+" : L"-";
+    s += std::to_wstring(e.mType) + L"|" + e.mSection + L"|" + e.mValue + L"|" + e.mInstruction + L"|";
+    for (const auto& [name, value] : e.mAttributes)
+        s += name + L"=" + value + L";";
+    s += L"|";
+    for (const std::wstring& name : e.mAttributeOrder)
+        s += name + L",";
+    return s;
+}
+
+struct Outcome {
+    std::vector<std::wstring> calls;
+    bool opened = false;
+    bool failed = false;
+    std::wstring error;
+    int line = 0;
+};
+
+template <class Parser>
+Outcome ParseWith(const std::string& path, bool comments, int forced)
+{
+    Parser parser;
+    parser.AllowComments(comments);
+    if (forced >= 0)
+        parser.ForceEncoding(static_cast<typename Parser::Encoding>(forced));
+    Outcome run;
+    run.opened = parser.OpenFile(path);
+    // One element for the whole document, as the callers use it.
+    XMLElement element;
+    for (int i = 0; i < 100000; ++i) {
+        const bool got = parser.NextElement(&element);
+        run.calls.push_back(Snapshot(got, element));
+        if (!got)
+            break;
+    }
+    run.failed = parser.HasFailed();
+    run.error = parser.GetErrorText();
+    run.line = parser.GetCurrentLineNum();
+    return run;
+}
+
+class XmlParserDifferential : public ::testing::Test {
+protected:
+    // Both parsers agree on the bytes, with comments allowed or not, with
+    // the encoding detected and, when asked, forced to each of the three.
+    void ExpectSame(const std::string& bytes, const std::string& label, bool everyEncoding = true)
+    {
+        mTemp.Write("doc.xml", bytes);
+        const std::string path = mTemp.Path("doc.xml");
+        for (int forced = -1; forced <= (everyEncoding ? 2 : -1); ++forced)
+            for (bool comments : {false, true}) {
+                const Outcome ours = ParseWith<Kiln::XMLParser>(path, comments, forced);
+                const Outcome reference = ParseWith<xml_reference::ReferenceXmlParser>(path, comments, forced);
+                ASSERT_EQ(ours.opened, reference.opened) << label;
+                ASSERT_EQ(ours.calls.size(), reference.calls.size()) << label << " forced " << forced;
+                for (std::size_t i = 0; i < ours.calls.size(); ++i)
+                    ASSERT_EQ(ours.calls[i], reference.calls[i]) << label << " call " << i << " forced " << forced;
+                ASSERT_EQ(ours.failed, reference.failed) << label;
+                ASSERT_EQ(ours.error, reference.error) << label;
+                ASSERT_EQ(ours.line, reference.line) << label;
+            }
+    }
+
+    fwtest::TempFolder mTemp;
+};
+
+const char* const kEdgeDocuments[] = {
+    "",
+    "<",
+    ">",
+    "plain text only",
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root a=\"1\" b='2'>\r\n<c/></root>",
+    "<r><a/><b /><c x=\"1\"/><d x=\"1\" /><e x=2/><f x=\"/\"/><g x=/ /><h x=\"a\"/ ></r>",
+    "<a path=\"dir/\"><b/></a><c p=dir/></c>",
+    "<a bare other=\"x\" other=\"y\" last></a><b = c></b><d x= y></d><e x =y></e>",
+    "<a v=\"&amp;lt;\"/><b v=\"&amp;lt;\" /><c>&amp;lt; &unknown; &#60; &</c><d &amp;=\"1\"></d>",
+    "<!-- comment --><a><!-- two -- dashes --></a><!--nospace--><b></b>",
+    "<!-- never closed",
+    "<?target rest of it?><?bare?><? spaced ?><a?b></a?b>",
+    "<a>  two \n\n   words\t </a><b>   \n  </b><c>\"quoted\" text</c>",
+    "<a><b></a></b>",
+    "</a>",
+    "<a>\x01</a>",
+    "<a x=\"\x01\">t</a>",
+    "<a x=\"<>\">t</a>",
+    "<a x=\"unterminated></a>",
+    "<a\"q\"b></a\"q\"b>",
+    "<a><b><c>deep</c></b></a><a></a>",
+    "<a>open at the end",
+    "\xEF\xBB\xBF<a>utf-8 \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80</a>",
+    "\xEF\xBB\xBF<a>bad \x80 lead</a>",
+    "\xEF\xBB\xBF<a>short \xC3</a>",
+    "\xEF\xBB\xBF<a>overlong \xC0\xAF \xE0\x80\xAF</a>",
+    "\xEF\xBB\xBF<a>surrogate \xED\xA0\x80</a>",
+    "\xEF\xBB\xBF\xEF\xBB\xBF<a>two marks</a>",
+    "<a>single byte \xE9\xFF\x80</a>",
+    "<a>\r\n\r\nlines\r\n</a>\r\n<b\r\nx=\"1\"\r\n/>",
+    "<a x=\"1\"y=\"2\"z></a>",
+    "<a x=\"1\" / ></a>",
+    "<a/ >",
+    "<a x=\"1\"/ >",
+    "<a x=b/c/></a>",
+    "<a>&lt;b&gt; &amp;amp; &quot;q&quot; &apos; &nbsp;&cr;</a>",
+    "<a>\t</a ><b\t\t></b\t>",
+    "<A></a>",
+    "<a></a >trailing",
+};
+
+TEST_F(XmlParserDifferential, EdgeInputsGiveTheReferenceResults)
+{
+    for (const char* doc : kEdgeDocuments)
+        ExpectSame(doc, doc);
+    // The UTF-16 documents with their zero bytes.
+    const std::string utf16[] = {
+        std::string("\xFF\xFE<\0a\0>\0x\0<\0/\0a\0>\0", 16),
+        std::string("\xFE\xFF\0<\0a\0>\0x\0<\0/\0a\0>", 16),
+        std::string("\xFF\xFE<\0a\0>\0\x3D\xD8\x00\xDE<\0/\0a\0>\0", 18),
+        std::string("\xFF\xFE<\0a\0>\0\x3D\xD8x\0<\0/\0a\0>\0", 18),
+        std::string("\xFF\xFE<\0a\0>\0\x00\xDC<\0/\0a\0>\0", 16),
+        std::string("\xFF\xFE<\0a\0>\0x", 9),
+        std::string("\xFF\xFE\xFF\xFE<\0a\0/\0>\0", 12),
+    };
+    for (const std::string& doc : utf16)
+        ExpectSame(doc, "utf-16");
+}
+
+// A manifest-like document longer than the read chunks, whole and damaged
+// at many places.
+TEST_F(XmlParserDifferential, DamagedDocumentsGiveTheReferenceResults)
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n";
+    for (int g = 0; g < 40; ++g) {
+        doc += "  <!-- group " + std::to_string(g) + " -->\n  <Resources id=\"g" + std::to_string(g) + "\">\n";
+        doc += "    <SetDefaults path=\"images/\" idprefix=\"IMAGE_\"/>\n";
+        for (int i = 0; i < 60; ++i)
+            doc += "    <Image id=\"o" + std::to_string(i) + "\" path=\"p &amp; q/" + std::to_string(i) +
+                   "\" alphaimage=\"x\" a8r8g8b8 />\n";
+        doc += "    <Font id=\"F\" path=\"fonts/a.txt\" tags=\"bold, shadow\">text &lt;here&gt;</Font>\n  </Resources>\n";
+    }
+    doc += "</ResourceManifest>\n";
+    ASSERT_GT(doc.size(), std::size_t(1) << 17);
+    ExpectSame(doc, "whole", false);
+
+    const char replacements[] = {'<', '>', '/', '"', '=', ' ', '\n', '\r', '&', ';', '?', '!', '-', 'x', '\x01', '\xC3',
+                                 '\x80', '\xFF'};
+    std::uint32_t seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = doc.substr(0, 1000 + next() % 3000);
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t at = next() % damaged.size();
+            switch (next() % 3) {
+            case 0: damaged[at] = replacements[next() % sizeof replacements]; break;
+            case 1: damaged.erase(at, 1 + next() % 4); break;
+            default: damaged.insert(at, 1, replacements[next() % sizeof replacements]); break;
+            }
+        }
+        ExpectSame(damaged, "round " + std::to_string(round), round % 4 == 0);
+    }
+}
+
+} // namespace
