@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "tv/Log.h"
@@ -24,6 +26,43 @@ void collect(const Map& groups, std::vector<PropertyValueUpdaterPtr>& out)
     for (const auto& group : groups)
         out.insert(out.end(), group.second.begin(), group.second.end());
 }
+
+// The sets that one change of a value has reached, and with which property
+// (a re-link passes on the new parent's values within the same change).
+// Property::set_value starts a change; the calls it leads to join it, and a
+// value set by an updater meanwhile is a change of its own.
+class Propagation {
+public:
+    explicit Propagation(bool new_change)
+    {
+        if (new_change || !current_) {
+            outer_ = current_;
+            current_ = &reached_;
+            started_ = true;
+        }
+    }
+    ~Propagation()
+    {
+        if (started_)
+            current_ = outer_;
+    }
+    Propagation(const Propagation&) = delete;
+    Propagation& operator=(const Propagation&) = delete;
+
+    bool first_visit(const Properties* set, const Property* property)
+    {
+        return current_->insert({set, property}).second;
+    }
+
+private:
+    using Reached = std::set<std::pair<const Properties*, const Property*>>;
+    static thread_local Reached* current_;
+    Reached reached_;
+    Reached* outer_ = nullptr;
+    bool started_ = false;
+};
+
+thread_local Propagation::Reached* Propagation::current_ = nullptr;
 
 void call_all(const std::vector<PropertyValueUpdaterPtr>& updaters, const Property& property)
 {
@@ -197,16 +236,13 @@ void Properties::on_property_value_change(Property* property, const std::string&
     // Updaters and listeners may remove sets and properties while this runs.
     const std::shared_ptr<Properties> keep_set = weak_from_this().lock();
     const std::shared_ptr<Property> keep_property = property->weak_from_this().lock();
-    // A change that comes back to this set while the set is still passing it
-    // on (a parent link whose re-link leads back here) has been passed on
-    // already; passing it again would go round for ever.
-    if (std::find(passing_.begin(), passing_.end(), property) != passing_.end())
+    // Each set passes a change on once: again by another inheritance path it
+    // would only repeat itself (exponentially often in a lattice of sets),
+    // and a re-link that leads back to a set still passing it on would go
+    // round for ever.
+    Propagation propagation(false);
+    if (!propagation.first_visit(this, property))
         return;
-    passing_.push_back(property);
-    struct Passing {
-        std::vector<const Property*>& list;
-        ~Passing() { list.pop_back(); }
-    } passing{passing_};
     const std::string& name = property->name_;
 
     std::vector<PropertyValueUpdaterPtr> updaters;
@@ -276,8 +312,10 @@ void Property::set_value(const std::string& text)
     if (link_)
         unfollow();
     value_ = text;
-    if (owner_)
+    if (owner_) {
+        Propagation change(true);
         owner_->on_property_value_change(this, old_value);
+    }
 }
 
 void Property::set_default(const std::string& text)

@@ -402,6 +402,33 @@ TEST(Properties, RefusedSelfLinkDoesNotMakeInheritingSetsRelinkForEver)
     EXPECT_EQ(journal.back(), "changed style=style");
 }
 
+TEST(Properties, ChangeReachesEachInheritingSetOnceHoweverManyPathsLeadThere)
+{
+    // A lattice: every set of a layer inherits from both sets of the layer
+    // above, so 2^layers paths lead from the top to the bottom.
+    constexpr int layers = 12;
+    PropertyManager manager;
+    Properties* top = manager.create("top");
+    Property* x = add(top, "x", "old");
+    std::vector<std::string> above{"top"};
+    for (int layer = 1; layer <= layers; ++layer) {
+        std::vector<std::string> ids;
+        for (const char* side : {"a", "b"}) {
+            ids.push_back(std::to_string(layer) + side);
+            Properties* set = manager.create(ids.back());
+            for (const std::string& parent : above)
+                ASSERT_NE(set->link_parent(parent), nullptr);
+        }
+        above = ids;
+    }
+    std::vector<std::string> journal;
+    Listener listener(journal);
+    manager.add_listener(&listener);
+    x->set_value("new");
+    manager.remove_listener(&listener);
+    EXPECT_EQ(journal.size(), 1u + 2 * layers);
+}
+
 TEST(PropertyManager, AddTellsListenersAndReplacesBySameId)
 {
     std::vector<std::string> journal;

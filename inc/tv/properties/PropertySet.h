@@ -180,8 +180,6 @@ private:
     std::set<Properties*> children_;
     std::map<std::string, HolderUpdaters> updaters_;
     std::map<std::string, BaseFollowers> followers_;
-    // The properties whose change this set is passing on, innermost last.
-    std::vector<const Property*> passing_;
 };
 
 // One named text value of a set.
