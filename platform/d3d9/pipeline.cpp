@@ -340,6 +340,7 @@ struct pipeline::impl {
     shade_buffers buf;
     std::vector<svert> verts;
     std::vector<svert> poly, scratch;
+    prim rect_prim;
     bool baseline = false;
 
     draw_cfg cfg;
@@ -928,7 +929,9 @@ bool pipeline::impl::try_rectangle(const svert* v, int d0, int d1, int c0, int c
 
 bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert& c)
 {
-    prim p;
+    // Reused without clearing: setup_prim sets every part that the shading
+    // of this configuration reads.
+    prim& p = rect_prim;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
     const std::int64_t xa = llround_exact(double(std::min(a.x, b.x)) * subpixel);

@@ -183,7 +183,9 @@ struct prim {
     plane z;
 };
 
-// Builds the planes of a triangle; false when it covers no area.
+// Builds the planes of a triangle; false when it covers no area. Sets every
+// part of out that shading with cfg reads (out may hold an earlier
+// primitive).
 bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert& c, prim& out);
 // Planes that hold one vertex's attributes everywhere (lines and points).
 void setup_const_prim(const draw_cfg& cfg, const svert& v, prim& out);

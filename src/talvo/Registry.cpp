@@ -39,7 +39,7 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t size) const 
 
 void BasicRegistry::clear_objects() {
   loaded_objects_.clear();
-  loaded_table_.clear();
+  loaded_pages_.clear();
   object_blocks_.clear();
   handle_objects_.clear();
   written_objects_.clear();
@@ -135,8 +135,9 @@ constexpr std::size_t table_start = 4096;
 }  // namespace
 
 const BasicRegistry::Loaded* BasicRegistry::find_loaded(std::uint32_t identity) const {
-  if (identity < loaded_table_.size()) {
-    const Loaded& l = loaded_table_[identity];
+  const std::size_t page = identity >> loaded_page_bits;
+  if (page < loaded_pages_.size() && loaded_pages_[page]) {
+    const Loaded& l = loaded_pages_[page][identity & ((1u << loaded_page_bits) - 1)];
     if (l.present) return &l;
   }
   if (loaded_objects_.empty()) return nullptr;
@@ -147,10 +148,13 @@ const BasicRegistry::Loaded* BasicRegistry::find_loaded(std::uint32_t identity) 
 void BasicRegistry::register_loaded(void* object, const RecordHead& head, const RecordKind& kind) {
   const std::uint32_t identity = head.identity;
   if (identity <= untracked_identity) return;
-  if (identity >= loaded_table_.size() && identity < std::max(table_start, 2 * loaded_table_.size()))
-    loaded_table_.resize(std::size_t(identity) + 1);
-  if (identity < loaded_table_.size()) {
-    loaded_table_[identity] = Loaded{object, kind, true};
+  const std::size_t page = identity >> loaded_page_bits;
+  const std::size_t table = loaded_pages_.size() << loaded_page_bits;
+  if (page >= loaded_pages_.size() && identity < std::max(table_start, 2 * table)) loaded_pages_.resize(page + 1);
+  if (page < loaded_pages_.size()) {
+    auto& entries = loaded_pages_[page];
+    if (!entries) entries = std::make_unique<Loaded[]>(std::size_t(1) << loaded_page_bits);
+    entries[identity & ((1u << loaded_page_bits) - 1)] = Loaded{object, kind, true};
     loaded_objects_.erase(identity);
     return;
   }
@@ -175,7 +179,9 @@ void BasicRegistry::set_held_by_handles(std::uint32_t object) {
 }
 
 void BasicRegistry::forget(const RecordHead& head) {
-  if (head.identity < loaded_table_.size()) loaded_table_[head.identity] = Loaded{};
+  const std::size_t page = head.identity >> loaded_page_bits;
+  if (page < loaded_pages_.size() && loaded_pages_[page])
+    loaded_pages_[page][head.identity & ((1u << loaded_page_bits) - 1)] = Loaded{};
   loaded_objects_.erase(head.identity);
 }
 

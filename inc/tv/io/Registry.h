@@ -14,6 +14,7 @@
 // bytes; a known one as 0, index.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -140,8 +141,11 @@ protected:
   const Loaded* find_loaded(std::uint32_t identity) const;
 
   // Loaded records by identity: the small identities this library writes
-  // (counters from 2) in a table, any other in a map.
-  std::vector<Loaded> loaded_table_;
+  // (counters from 2) in a table of pages, any other in a map. Pages stay
+  // small enough for the allocator to keep them in its heap, so a stream
+  // does not map (and fault in) one large block after another.
+  static constexpr std::uint32_t loaded_page_bits = 11;
+  std::vector<std::unique_ptr<Loaded[]>> loaded_pages_;
   std::unordered_map<std::uint32_t, Loaded> loaded_objects_;
   std::unordered_map<std::uint32_t, std::uint32_t> object_blocks_;
   std::unordered_set<std::uint32_t> handle_objects_;
