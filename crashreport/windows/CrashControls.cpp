@@ -1,11 +1,10 @@
 #include "crashreport/windows/CrashControls.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <map>
 
 #include "platform/posix/utf.h"
+#include "platform/win/win_canvas.h"
 #include "platform/win/win_constants.h"
 
 namespace Kiln {
@@ -274,36 +273,41 @@ CrashControl* ControlAt(WindowControls& w, int x, int y)
 // Drawing.
 
 struct Canvas {
-    SDL_Surface* surface;
-    std::uint32_t Map(Colour c) const { return SDL_MapRGB(surface->format, c.r, c.g, c.b); }
-    void Fill(const rect& r, Colour c) const
+    const window_canvas& c;
+
+    static std::uint32_t Pixel(Colour colour)
     {
-        SDL_Rect area{r.left, r.top, r.width(), r.height()};
-        SDL_FillRect(surface, &area, Map(c));
+        return static_cast<std::uint32_t>(colour.r) << 16 | static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
     }
-    void Frame(const rect& r, Colour c) const
+    void Fill(const rect& r, Colour colour) const
     {
-        Fill({r.left, r.top, r.right, r.top + 1}, c);
-        Fill({r.left, r.bottom - 1, r.right, r.bottom}, c);
-        Fill({r.left, r.top, r.left + 1, r.bottom}, c);
-        Fill({r.right - 1, r.top, r.right, r.bottom}, c);
+        const std::uint32_t value = Pixel(colour);
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, c.height); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, c.width); ++x)
+                c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.pitch) + static_cast<std::size_t>(x)] =
+                    value;
     }
-    // Blends the coverage bitmap (covering clip) in colour over the surface.
+    void Frame(const rect& r, Colour colour) const
+    {
+        Fill({r.left, r.top, r.right, r.top + 1}, colour);
+        Fill({r.left, r.bottom - 1, r.right, r.bottom}, colour);
+        Fill({r.left, r.top, r.left + 1, r.bottom}, colour);
+        Fill({r.right - 1, r.top, r.right, r.bottom}, colour);
+    }
+    // Blends the coverage bitmap (covering clip) in colour over the canvas.
     void Blend(const rect& clip, const std::vector<std::uint8_t>& coverage, Colour colour) const
     {
-        if (surface->format->BytesPerPixel != 4)
-            return;
-        for (int y = std::max(clip.top, 0); y < std::min(clip.bottom, surface->h); ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * surface->pitch);
-            for (int x = std::max(clip.left, 0); x < std::min(clip.right, surface->w); ++x) {
+        for (int y = std::max(clip.top, 0); y < std::min(clip.bottom, c.height); ++y) {
+            std::uint32_t* row = c.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.pitch);
+            for (int x = std::max(clip.left, 0); x < std::min(clip.right, c.width); ++x) {
                 const int a = coverage[static_cast<std::size_t>((y - clip.top) * clip.width() + (x - clip.left))];
                 if (a == 0)
                     continue;
-                std::uint8_t r, g, b;
-                SDL_GetRGB(row[x], surface->format, &r, &g, &b);
-                auto mix = [a](int back, int front) { return static_cast<std::uint8_t>((back * (255 - a) + front * a) / 255); };
-                row[x] = SDL_MapRGB(surface->format, mix(r, colour.r), mix(g, colour.g), mix(b, colour.b));
+                auto mix = [a](std::uint32_t back, int front) {
+                    return static_cast<std::uint32_t>((static_cast<int>(back & 0xFF) * (255 - a) + front * a) / 255);
+                };
+                const std::uint32_t old = row[x];
+                row[x] = mix(old >> 16, colour.r) << 16 | mix(old >> 8, colour.g) << 8 | mix(old, colour.b);
             }
         }
     }
@@ -415,7 +419,11 @@ std::vector<CrashControl*> GetCrashControls(hwnd window)
     return out;
 }
 
-void RemoveCrashControls(hwnd window) { Windows().erase(window); }
+void RemoveCrashControls(hwnd window)
+{
+    Windows().erase(window);
+    drop_window_canvas(window);
+}
 
 void SetCrashFocus(hwnd window, CrashControl* control)
 {
@@ -560,18 +568,14 @@ void PaintCrashWindow(hwnd window)
     if (it == Windows().end())
         return;
     it->second.dirty = false;
-    auto* sdl = static_cast<SDL_Window*>(sdl_window_of(window));
-    if (!sdl || !is_window_visible(window))
+    window_canvas target;
+    if (!is_window_visible(window) || !begin_window_canvas(window, target))
         return;
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl);
-    if (!surface)
-        return;
-    const Canvas canvas{surface};
-    // A window's surface never needs locking.
-    canvas.Fill({0, 0, surface->w, surface->h}, kFace);
+    const Canvas canvas{target};
+    canvas.Fill({0, 0, target.width, target.height}, kFace);
     for (const auto& c : it->second.controls)
         DrawControl(canvas, *c, c.get() == it->second.focus);
-    SDL_UpdateWindowSurface(sdl);
+    end_window_canvas(window);
 }
 
 void PaintDirtyCrashWindows()

@@ -1,7 +1,5 @@
 #include "crashreport/windows/Reporter.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/crash/CrashReport.h"
 #include "framework/core/http/CrashUpload.h"
+#include "platform/posix/file.h"
 #include "platform/win/win_window.h"
 
 namespace Kiln {
@@ -34,16 +33,16 @@ int RunCrashReporter(int argc, char** argv)
     if (!read) {
         std::fprintf(stderr, "crashreport: the standard input holds no crash facts\n");
         if (ackFd >= 0)
-            ::close(ackFd);
+            platform::close_file(ackFd);
         return 2;
     }
     std::string title;
     const std::string report = WriteCrashReport(handoff, title);
     if (ackFd >= 0) {
         const char done = 1;
-        if (::write(ackFd, &done, 1) != 1)
+        if (platform::write_file(ackFd, &done, 1) != 1)
             std::fprintf(stderr, "crashreport: the crashed program did not wait for the report\n");
-        ::close(ackFd);
+        platform::close_file(ackFd);
     }
     std::fprintf(stderr, "crashreport: the crash report is in crash.txt\n");
 

@@ -212,6 +212,39 @@ const char* register_name(int index)
     return index >= 0 && index < count ? names[index] : nullptr;
 }
 
+std::uint32_t exception_code(const facts& f)
+{
+    // Codes the kernel gives (si_code > 0) tell the kind of fault; a signal
+    // sent by a program has none.
+    const bool fault = f.code > 0;
+    switch (f.signal) {
+    case SIGSEGV:
+        return f.stack_overflow ? 0xC00000FDu : 0xC0000005u;
+    case SIGBUS:
+        return fault && f.code == BUS_ADRALN ? 0x80000002u : 0xC0000006u;
+    case SIGILL:
+        return fault && (f.code == ILL_PRVOPC || f.code == ILL_PRVREG) ? 0xC0000096u : 0xC000001Du;
+    case SIGFPE:
+        if (fault) {
+            switch (f.code) {
+            case FPE_INTDIV: return 0xC0000094u;
+            case FPE_INTOVF: return 0xC0000095u;
+            case FPE_FLTDIV: return 0xC000008Eu;
+            case FPE_FLTOVF: return 0xC0000091u;
+            case FPE_FLTUND: return 0xC0000093u;
+            case FPE_FLTRES: return 0xC000008Fu;
+            case FPE_FLTINV: return 0xC0000090u;
+            case FPE_FLTSUB: return 0xC000008Cu;
+            default: break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return 0xE0000000u + static_cast<std::uint32_t>(f.signal);
+}
+
 bool install_handlers(crash_callback callback)
 {
     g_state.callback = callback;

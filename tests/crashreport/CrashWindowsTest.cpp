@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <deque>
 #include <semaphore>
@@ -14,6 +12,7 @@
 #include "crashreport/windows/CrashWindows.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/http/CrashUpload.h"
+#include "platform/win/win_canvas.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
@@ -103,16 +102,13 @@ TEST_F(CrashWindows, WithoutAnUploadHostOnlyCloseNowIsOffered)
             return;
         for (CrashControl* c : GetCrashControls(s.crashWindow))
             seen.push_back(*c);
-        if (auto* sdl = static_cast<SDL_Window*>(sdl_window_of(s.crashWindow))) {
-            SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+        window_canvas canvas;
+        if (begin_window_canvas(s.crashWindow, canvas)) {
             darkPixels = 0;
-            for (int y = 8; y < 92 && surface; ++y)
-                for (int x = 8; x < 392; ++x) {
-                    std::uint8_t r, g, b;
-                    SDL_GetRGB(static_cast<std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x],
-                               surface->format, &r, &g, &b);
-                    darkPixels += r < 100 ? 1 : 0;
-                }
+            for (int y = 8; y < 92; ++y)
+                for (int x = 8; x < 392; ++x)
+                    darkPixels += (canvas.pixels[y * canvas.pitch + x] & 0xFF) < 100 ? 1 : 0;
+            end_window_canvas(s.crashWindow);
         }
         EXPECT_EQ(s.firstButton, nullptr);
         PostCrashClick(s.crashWindow, *s.secondButton);

@@ -74,7 +74,7 @@ TEST(CrashReport, SignalsAreNamedAsTheExceptionsOfTheOriginalPlatform)
         SCOPED_TRACE(c.exception);
         crash::facts f = FactsOf(c.signal, c.code);
         f.stack_overflow = c.overflow ? 1 : 0;
-        EXPECT_EQ(CrashExceptionCode(f), c.exception);
+        EXPECT_EQ(crash::exception_code(f), c.exception);
         const char* name = CrashExceptionName(c.exception);
         if (c.name) {
             EXPECT_STREQ(name, c.name);

@@ -1,9 +1,5 @@
 #include "framework/core/crash/CrashCatcher.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -15,6 +11,7 @@
 #include "framework/core/demo/DemoFileFormat.h"
 #include "framework/core/http/CrashUpload.h"
 #include "framework/core/util/Paths.h"
+#include "platform/crash/safe_file.h"
 #include "platform/crash/safe_text.h"
 #include "platform/posix/process.h"
 
@@ -111,21 +108,9 @@ struct FdSink {
     void Bytes(const void* data, std::size_t size) { out.bytes(data, size); }
 };
 
-// Creates the folders above a file path.
-void MakeParentFolders(char* path)
-{
-    for (char* p = path + 1; *p; ++p) {
-        if (*p != '/')
-            continue;
-        *p = 0;
-        ::mkdir(path, 0777);
-        *p = '/';
-    }
-}
-
 void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bool started)
 {
-    const int fd = ::open("crash.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = crash::create_file("crash.txt");
     static crash::fixed_text<16384> text;
     text.clear();
     AppendExceptionLine(text, facts);
@@ -146,7 +131,7 @@ void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bo
     text.text("\r\n");
     if (fd >= 0) {
         crash::write_all(fd, text.data(), text.size());
-        ::close(fd);
+        crash::close_file(fd);
     }
     static const char note[] = "The crash report was written without the crash reporter.\n";
     crash::write_all(2, note, sizeof note - 1);
@@ -239,10 +224,10 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
     crash::safe_text(temp, sizeof temp).text(target).text(".tmp");
     crash::safe_text(previous, sizeof previous).text(target, base).text("prev_").text(target + base);
 
-    int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = crash::create_file(temp);
     if (fd < 0) {
-        MakeParentFolders(temp);
-        fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        crash::make_parent_folders(temp);
+        fd = crash::create_file(temp);
         if (fd < 0)
             return false;
     }
@@ -285,16 +270,16 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
         tail.Finish();
         ok = out.flush();
     }
-    ok = ::close(fd) == 0 && ok;
+    ok = crash::close_file(fd) && ok;
     if (!ok) {
-        ::unlink(temp);
+        crash::remove_file(temp);
         return false;
     }
-    if (::access(target, F_OK) == 0) {
-        ::unlink(previous);
-        ::rename(target, previous);
+    if (crash::file_exists(target)) {
+        crash::remove_file(previous);
+        crash::rename_file(target, previous);
     }
-    if (::rename(temp, target) != 0)
+    if (!crash::rename_file(temp, target))
         return false;
     crash::safe_text(path, pathSize).text(target);
     return true;

@@ -1,10 +1,6 @@
 #include "framework/core/crash/CrashReport.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include <utility>
 
 #include "framework/core/util/Paths.h"
+#include "platform/posix/file.h"
 #include "platform/posix/stack.h"
 
 namespace Kiln {
@@ -166,9 +163,7 @@ bool ReadCrashHandoff(int fd, CrashHandoff& out)
     std::string bytes;
     char chunk[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const std::int64_t n = platform::read_file(fd, chunk, sizeof chunk);
         if (n <= 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(n));
@@ -176,39 +171,6 @@ bool ReadCrashHandoff(int fd, CrashHandoff& out)
             return false;
     }
     return DecodeCrashHandoff(bytes, out);
-}
-
-std::uint32_t CrashExceptionCode(const crash::facts& f)
-{
-    // Codes the kernel gives (si_code > 0) tell the kind of fault; a signal
-    // sent by a program has none.
-    const bool fault = f.code > 0;
-    switch (f.signal) {
-    case SIGSEGV:
-        return f.stack_overflow ? 0xC00000FDu : 0xC0000005u;
-    case SIGBUS:
-        return fault && f.code == BUS_ADRALN ? 0x80000002u : 0xC0000006u;
-    case SIGILL:
-        return fault && (f.code == ILL_PRVOPC || f.code == ILL_PRVREG) ? 0xC0000096u : 0xC000001Du;
-    case SIGFPE:
-        if (fault) {
-            switch (f.code) {
-            case FPE_INTDIV: return 0xC0000094u;
-            case FPE_INTOVF: return 0xC0000095u;
-            case FPE_FLTDIV: return 0xC000008Eu;
-            case FPE_FLTOVF: return 0xC0000091u;
-            case FPE_FLTUND: return 0xC0000093u;
-            case FPE_FLTRES: return 0xC000008Fu;
-            case FPE_FLTINV: return 0xC0000090u;
-            case FPE_FLTSUB: return 0xC000008Cu;
-            default: break;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return 0xE0000000u + static_cast<std::uint32_t>(f.signal);
 }
 
 const char* CrashExceptionName(std::uint32_t code)
@@ -221,7 +183,7 @@ const char* CrashExceptionName(std::uint32_t code)
 
 void AppendExceptionLine(crash::safe_text& out, const crash::facts& f)
 {
-    const std::uint32_t code = CrashExceptionCode(f);
+    const std::uint32_t code = crash::exception_code(f);
     if (const char* name = CrashExceptionName(code))
         out.text("Exception: ").text(name).text(" (code 0x");
     else

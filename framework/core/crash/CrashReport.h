@@ -47,13 +47,8 @@ bool DecodeCrashHandoff(const std::string& bytes, CrashHandoff& out);
 // Reads the stream from a descriptor to its end (at most 64 MiB).
 bool ReadCrashHandoff(int fd, CrashHandoff& out);
 
-// The exception code the platform's crash report names a signal by, as the
-// original platform's structured exceptions number them: 0xC0000005 for a
-// segmentation fault, 0xC00000FD for a stack overflow, 0xC0000094 for an
-// integer division by zero and so on; 0xE0000000 + the signal number where
-// that platform has no equal (an abort, say).
-std::uint32_t CrashExceptionCode(const platform::crash::facts& facts);
-// The exception's name, or null for a code not in the table.
+// The name of an exception code (platform::crash::exception_code), or null
+// for a code not in the table.
 const char* CrashExceptionName(std::uint32_t code);
 
 // The lines the handler may write itself (no allocation).

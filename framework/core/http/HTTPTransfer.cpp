@@ -4,6 +4,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/core/demo/DemoCommand.h"
+#include "platform/crash/signals.h"
 #include "platform/net/net.h"
 #include "platform/posix/clock.h"
 #include "platform/win/win_time.h"
@@ -160,6 +161,8 @@ bool HTTPTransfer::WaitReady(int socket, bool forWrite, int& result)
 
 void HTTPTransfer::WorkerProc()
 {
+    // A stack overflow on this thread reaches the crash catcher too.
+    const platform::crash::thread_stack signalStack;
     std::string response;
     int result = Exchange(response);
     if (mAbortRequested)
