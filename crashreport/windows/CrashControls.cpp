@@ -115,8 +115,8 @@ std::size_t IndexAt(const CrashControl& c, int x, int y)
     const auto lines = LayoutCrashText(c);
     if (lines.empty())
         return 0;
-    const int row = std::clamp(c.firstLine + (y - c.rect.top - kMargin) / LineHeight(c), 0,
-                               static_cast<int>(lines.size()) - 1);
+    const int row =
+        std::clamp(c.firstLine + (y - c.rect.top - kMargin) / LineHeight(c), 0, static_cast<int>(lines.size()) - 1);
     const CrashTextLine& line = lines[static_cast<std::size_t>(row)];
     int left = c.rect.left + kMargin;
     for (std::size_t i = line.begin; i < line.end;) {
@@ -205,12 +205,24 @@ bool KeyDown(hwnd window, WindowControls& w, int key)
         c->caret = IndexAt(*c, x, y);
     };
     switch (key) {
-    case VK_LEFT: MoveCaret(*c, -1); break;
-    case VK_RIGHT: MoveCaret(*c, 1); break;
-    case VK_UP: toLine(line - 1); break;
-    case VK_DOWN: toLine(line + 1); break;
-    case VK_PRIOR: toLine(line - VisibleCrashLines(*c)); break;
-    case VK_NEXT: toLine(line + VisibleCrashLines(*c)); break;
+    case VK_LEFT:
+        MoveCaret(*c, -1);
+        break;
+    case VK_RIGHT:
+        MoveCaret(*c, 1);
+        break;
+    case VK_UP:
+        toLine(line - 1);
+        break;
+    case VK_DOWN:
+        toLine(line + 1);
+        break;
+    case VK_PRIOR:
+        toLine(line - VisibleCrashLines(*c));
+        break;
+    case VK_NEXT:
+        toLine(line + VisibleCrashLines(*c));
+        break;
     case VK_HOME:
         if (!lines.empty())
             c->caret = lines[static_cast<std::size_t>(line)].begin;
@@ -223,7 +235,8 @@ bool KeyDown(hwnd window, WindowControls& w, int key)
         if (!c->readOnly)
             Erase(*c, false);
         break;
-    default: return false;
+    default:
+        return false;
     }
     KeepCaretVisible(*c);
     MarkDirty(window);

@@ -127,8 +127,8 @@ void SetCrashWindowIdleHook(std::function<void()> hook) { IdleHook() = std::move
 
 void PostCrashClick(hwnd window, const CrashControl& control)
 {
-    const lparam_t at = make_lparam((control.rect.left + control.rect.right) / 2,
-                                    (control.rect.top + control.rect.bottom) / 2);
+    const lparam_t at =
+        make_lparam((control.rect.left + control.rect.right) / 2, (control.rect.top + control.rect.bottom) / 2);
     post_message(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     post_message(window, WM_LBUTTONUP, 0, at);
 }
@@ -162,10 +162,9 @@ void ShowCrashWindow(const std::string& errorTitle, const std::string& report)
     AddEdit(w, Box(8, 92, 384, 168), Widen(report), CRASH_FONT_REPORT, true, true);
     const bool canSend = GetCrashSendAllowed() && !GetCrashUploadHost().empty();
     if (canSend) {
-        s.firstButton = AddButton(w, kFirstButtonId, Box(8, 268, 376 / 2, 24), u"Send Report", CRASH_FONT_HEADING,
-                                  s.applicationPresent);
-        s.secondButton =
-            AddButton(w, kSecondButtonId, Box(204, 268, 376 / 2, 24), u"Close Now", CRASH_FONT_HEADING, true);
+        s.firstButton =
+            AddButton(w, kFirstButtonId, Box(8, 268, 376 / 2, 24), u"Send Report", CRASH_FONT_HEADING, s.applicationPresent);
+        s.secondButton = AddButton(w, kSecondButtonId, Box(204, 268, 376 / 2, 24), u"Close Now", CRASH_FONT_HEADING, true);
     } else {
         s.secondButton = AddButton(w, kSecondButtonId, Box(8, 268, 384, 24), u"Close Now", CRASH_FONT_HEADING, true);
     }
@@ -267,8 +266,7 @@ lresult_t SubmitInfoWindowProc(hwnd window, std::uint32_t message, wparam_t wpar
 void ShowSubmitProgressWindow()
 {
     CrashWindowState& s = GetCrashWindowState();
-    s.progressWindow =
-        MakeWindow("SEHProgressWindow", &SubmitProgressWindowProc, u"Submitting Report", 64, 64, 240, 64);
+    s.progressWindow = MakeWindow("SEHProgressWindow", &SubmitProgressWindowProc, u"Submitting Report", 64, 64, 240, 64);
     if (!s.progressWindow) {
         s.done = true;
         return;
@@ -309,8 +307,7 @@ lresult_t SubmitProgressWindowProc(hwnd window, std::uint32_t message, wparam_t 
                 break;
             }
             transfer.Clear();
-            if (message_box(window, kUploadFailedText, kUploadFailedCaption, MB_RETRYCANCEL | MB_ICONERROR) ==
-                IDRETRY) {
+            if (message_box(window, kUploadFailedText, kUploadFailedCaption, MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY) {
                 StartUpload();
                 return 0;
             }

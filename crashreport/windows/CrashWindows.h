@@ -51,8 +51,8 @@ platform::lresult_t CrashWindowProc(platform::hwnd window, std::uint32_t message
                                     platform::lparam_t lparam);
 platform::lresult_t SubmitInfoWindowProc(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
                                          platform::lparam_t lparam);
-platform::lresult_t SubmitProgressWindowProc(platform::hwnd window, std::uint32_t message,
-                                             platform::wparam_t wparam, platform::lparam_t lparam);
+platform::lresult_t SubmitProgressWindowProc(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
+                                             platform::lparam_t lparam);
 
 // Tests: called by the message loop whenever no message waits, before it
 // sleeps; empty removes it.

@@ -21,8 +21,9 @@ int RunCrashReporter(int argc, char** argv)
         if (std::strcmp(argv[i], "--ack-fd") == 0 && i + 1 < argc) {
             ackFd = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--ack-fd N] < crash-facts\n"
-                                 "Started by a crashed program; writes crash.txt and offers to send it.\n",
+            std::fprintf(stderr,
+                         "usage: %s [--ack-fd N] < crash-facts\n"
+                         "Started by a crashed program; writes crash.txt and offers to send it.\n",
                          argv[0]);
             return 2;
         }

@@ -65,9 +65,9 @@ private:
 
 // Where an address of the crashed process lies.
 struct location {
-    std::string module;            // the module's path; empty when none
+    std::string module; // the module's path; empty when none
     std::uint64_t link_address = 0;
-    int section = 0;               // 0 when no section holds the address
+    int section = 0; // 0 when no section holds the address
     std::uint64_t section_offset = 0;
 };
 

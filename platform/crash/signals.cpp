@@ -63,9 +63,8 @@ void read_context(facts& f, const void* context)
     const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
     const greg_t* r = uc->uc_mcontext.gregs;
-    const int order[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP,
-                         REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15,
-                         REG_RIP, REG_EFL, REG_ERR, REG_TRAPNO};
+    const int order[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_R8,  REG_R9,
+                         REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP, REG_EFL, REG_ERR, REG_TRAPNO};
     int n = 0;
     for (int index : order)
         f.registers[n++] = static_cast<std::uint64_t>(r[index]);
@@ -175,7 +174,7 @@ void handler(int sig, siginfo_t* info, void* context)
             ::nanosleep(&pause, nullptr);
         }
     }
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
     ::alarm(kHandlerTimeLimitSeconds);
@@ -197,14 +196,12 @@ void handler(int sig, siginfo_t* info, void* context)
 const char* register_name(int index)
 {
 #if defined(__x86_64__)
-    static const char* const names[] = {"RAX", "RBX", "RCX", "RDX", "RSI", "RDI", "RBP",    "RSP",
-                                        "R8",  "R9",  "R10", "R11", "R12", "R13", "R14",    "R15",
-                                        "RIP", "EFL", "ERR", "TRAPNO", "CS", "GS", "FS"};
+    static const char* const names[] = {"RAX", "RBX", "RCX", "RDX", "RSI", "RDI", "RBP", "RSP",    "R8", "R9", "R10", "R11",
+                                        "R12", "R13", "R14", "R15", "RIP", "EFL", "ERR", "TRAPNO", "CS", "GS", "FS"};
 #elif defined(__aarch64__)
-    static const char* const names[] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",
-                                        "X8",  "X9",  "X10", "X11", "X12", "X13", "X14", "X15",
-                                        "X16", "X17", "X18", "X19", "X20", "X21", "X22", "X23",
-                                        "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
+    static const char* const names[] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",  "X8",  "X9",  "X10",
+                                        "X11", "X12", "X13", "X14", "X15", "X16", "X17", "X18", "X19", "X20", "X21",
+                                        "X22", "X23", "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
 #else
     static const char* const names[] = {nullptr};
 #endif
@@ -227,15 +224,24 @@ std::uint32_t exception_code(const facts& f)
     case SIGFPE:
         if (fault) {
             switch (f.code) {
-            case FPE_INTDIV: return 0xC0000094u;
-            case FPE_INTOVF: return 0xC0000095u;
-            case FPE_FLTDIV: return 0xC000008Eu;
-            case FPE_FLTOVF: return 0xC0000091u;
-            case FPE_FLTUND: return 0xC0000093u;
-            case FPE_FLTRES: return 0xC000008Fu;
-            case FPE_FLTINV: return 0xC0000090u;
-            case FPE_FLTSUB: return 0xC000008Cu;
-            default: break;
+            case FPE_INTDIV:
+                return 0xC0000094u;
+            case FPE_INTOVF:
+                return 0xC0000095u;
+            case FPE_FLTDIV:
+                return 0xC000008Eu;
+            case FPE_FLTOVF:
+                return 0xC0000091u;
+            case FPE_FLTUND:
+                return 0xC0000093u;
+            case FPE_FLTRES:
+                return 0xC000008Fu;
+            case FPE_FLTINV:
+                return 0xC0000090u;
+            case FPE_FLTSUB:
+                return 0xC000008Cu;
+            default:
+                break;
             }
         }
         break;
@@ -259,7 +265,7 @@ bool install_handlers(crash_callback callback)
     if (!g_state.main_stack)
         g_state.main_stack = new thread_stack;
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = &handler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigfillset(&action.sa_mask);

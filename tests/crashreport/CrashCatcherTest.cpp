@@ -26,10 +26,7 @@ namespace crashtest {
 // behaviour checks let it through to the processor.
 volatile std::uintptr_t gUnmapped = 16;
 
-[[gnu::noinline]] void CrashHere()
-{
-    *reinterpret_cast<volatile int*>(gUnmapped) = 1;
-}
+[[gnu::noinline]] void CrashHere() { *reinterpret_cast<volatile int*>(gUnmapped) = 1; }
 
 volatile bool gDeeper = true;
 
@@ -155,8 +152,8 @@ TEST_F(CrashCatcherEndToEnd, TheRecordingIsSavedClosedAtTheCrashStep)
     std::vector<std::uint8_t> stream;
     std::string message;
     const std::string version = apptest::TestApp().mProductVersion;
-    ASSERT_TRUE(DecodeDemoFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), version, contents,
-                               stream, message))
+    ASSERT_TRUE(
+        DecodeDemoFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), version, contents, stream, message))
         << message;
     EXPECT_EQ(contents.demoLength, 40);
 
@@ -177,8 +174,7 @@ TEST_F(CrashCatcherEndToEnd, WithoutTheReporterTheHandlerWritesAPlainReport)
     ASSERT_TRUE(EndedByTheCrash(status));
     const std::string report = Report();
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
-    EXPECT_NE(report.find("The crash reporter could not be started (" + Folder() + "/no-such-reporter)"),
-              std::string::npos)
+    EXPECT_NE(report.find("The crash reporter could not be started (" + Folder() + "/no-such-reporter)"), std::string::npos)
         << report;
     EXPECT_NE(report.find("\r\nRIP:"), std::string::npos) << report;
 }

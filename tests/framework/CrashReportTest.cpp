@@ -162,8 +162,7 @@ TEST(CrashReport, TheReportNamesModuleSectionAndFunctionsOfThisProgram)
               std::string::npos)
         << report;
     char line[128];
-    std::snprintf(line, sizeof line, "%016llX crashtest::ReportedFunction+4\r\n",
-                  static_cast<unsigned long long>(f.pc));
+    std::snprintf(line, sizeof line, "%016llX crashtest::ReportedFunction+4\r\n", static_cast<unsigned long long>(f.pc));
     EXPECT_NE(report.find(line), std::string::npos) << report;
     std::snprintf(line, sizeof line, "%016llX crashtest::CallingFunction+5\r\n",
                   static_cast<unsigned long long>(caller + 5));
@@ -199,8 +198,14 @@ TEST(CrashReport, ParseHexTakesHexDigitsOnly)
         bool ok;
         std::uint32_t value;
     };
-    const Case cases[] = {{"", true, 0},       {"0001", true, 1},  {"00000018", true, 0x18}, {"aBcD", true, 0xABCD},
-                          {"FFFFFFFF", true, 0xFFFFFFFF}, {" 001", false, 0}, {"0x10", false, 0}, {"12g", false, 0}};
+    const Case cases[] = {{"", true, 0},
+                          {"0001", true, 1},
+                          {"00000018", true, 0x18},
+                          {"aBcD", true, 0xABCD},
+                          {"FFFFFFFF", true, 0xFFFFFFFF},
+                          {" 001", false, 0},
+                          {"0x10", false, 0},
+                          {"12g", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::uint32_t value = 99;
@@ -240,11 +245,11 @@ TEST(CrashReport, MapFileSymbolsReplaceSectionAddresses)
         {"at 0001:00000018 here", "at _foo+0x8 here"},
         {"at 0001:00000010.", "at _foo."},
         {"0001:00000041", "?bar@@YAXXZ+0x1"},
-        {"0001:00000008", "0001:00000008"},     // before the section's first symbol
-        {"0003:00000010", "0003:00000010"},     // a section without symbols
+        {"0001:00000008", "0001:00000008"}, // before the section's first symbol
+        {"0003:00000010", "0003:00000010"}, // a section without symbols
         {"0002:00000004 0001:00000011", "_data+0x4 _foo+0x1"},
         {"RAX:00000000000000FF", "RAX:00000000000000FF"},
-        {"x0001:0000001", "x0001:0000001"},     // too short
+        {"x0001:0000001", "x0001:0000001"}, // too short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
@@ -326,8 +331,8 @@ TEST(CrashReport, HandOffStreamsAreReadWithTheirLimits)
     EXPECT_TRUE(h.applicationPresent);
 
     // An item longer than the stream ends the items.
-    ASSERT_TRUE(DecodeCrashHandoff(facts + Item(CRASH_ITEM_PRODUCT_NAME, "A") + Item(CRASH_ITEM_DEMO_FILE, "Bcdef").substr(0, 10),
-                                   h));
+    ASSERT_TRUE(DecodeCrashHandoff(
+        facts + Item(CRASH_ITEM_PRODUCT_NAME, "A") + Item(CRASH_ITEM_DEMO_FILE, "Bcdef").substr(0, 10), h));
     EXPECT_EQ(h.productName, "A");
     EXPECT_EQ(h.demoFilePath, "");
 

@@ -55,12 +55,12 @@ TEST(CrashUpload, FieldsComeFirstInNameOrderAndTheRecordingIsAlwaysErrorDmo)
     t.userText.clear();
     const std::string recording("\x78\xEF\xBE\x42\0\x01", 6);
     const std::string body = BuildCrashReportBody(t, {{"zeta", "z"}, {"alpha", "a"}}, true, recording);
-    const std::string expected =
-        Field("alpha", "a") + Field("zeta", "z") + Field("prod", "Game") + Field("version", "1.0.0.0") +
-        Field("usertext", "") + Field("errortitle", t.errorTitle) + Field("errortext", t.reportText) + "--" + B +
-        "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"error.dmo\"\r\n"
-        "Content-Type: application/octet-stream\r\n\r\n" +
-        recording + "\r\n--" + B + "--\r\n";
+    const std::string expected = Field("alpha", "a") + Field("zeta", "z") + Field("prod", "Game") +
+                                 Field("version", "1.0.0.0") + Field("usertext", "") + Field("errortitle", t.errorTitle) +
+                                 Field("errortext", t.reportText) + "--" + B +
+                                 "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"error.dmo\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n" +
+                                 recording + "\r\n--" + B + "--\r\n";
     EXPECT_EQ(body, expected);
 }
 

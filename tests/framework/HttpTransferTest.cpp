@@ -52,8 +52,8 @@ TEST(HttpTransfer, RepliesGiveTheirResultsAndBodies)
         {"two chunks with an extension and lower-case header",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n3;x=1\r\nabc\r\nA\r\n0123456789\r\n0\r\n\r\n", true,
          HTTP_RESULT_DONE, "abc0123456789"},
-        {"length ends the body while the connection stays open", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef",
-         false, HTTP_RESULT_DONE, "abc"},
+        {"length ends the body while the connection stays open", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", false,
+         HTTP_RESULT_DONE, "abc"},
         {"zero length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, HTTP_RESULT_DONE, ""},
         {"no length: the body runs to the close", "HTTP/1.0 200 OK\r\nServer: t\r\n\r\nuntil the end", true,
          HTTP_RESULT_DONE, "until the end"},
@@ -72,11 +72,10 @@ TEST(HttpTransfer, RepliesGiveTheirResultsAndBodies)
          HTTP_RESULT_BROKEN_RESPONSE, "hello"},
         {"chunk size that is no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
          true, HTTP_RESULT_BROKEN_RESPONSE, ""},
-        {"chunk not followed by its line end",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY0\r\n\r\n", true, HTTP_RESULT_BROKEN_RESPONSE,
-         "ab"},
-        {"length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\nabc", true,
-         HTTP_RESULT_BROKEN_RESPONSE, ""},
+        {"chunk not followed by its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY0\r\n\r\n",
+         true, HTTP_RESULT_BROKEN_RESPONSE, "ab"},
+        {"length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\nabc", true, HTTP_RESULT_BROKEN_RESPONSE,
+         ""},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,9 +149,8 @@ TEST(HttpTransfer, UrlsGiveHostAndPort)
         int port;
     };
     const UrlCase cases[] = {
-        {"http://h:8080/x", "h", 8080},     {"h", "h", 80},
-        {"example.org/a/b", "example.org", 80}, {"//10.0.0.1:81", "10.0.0.1", 81},
-        {"http://h", "h", 80},              {"https://h:x/", "h", 0},
+        {"http://h:8080/x", "h", 8080},    {"h", "h", 80},        {"example.org/a/b", "example.org", 80},
+        {"//10.0.0.1:81", "10.0.0.1", 81}, {"http://h", "h", 80}, {"https://h:x/", "h", 0},
     };
     for (const UrlCase& c : cases) {
         SCOPED_TRACE(c.url);

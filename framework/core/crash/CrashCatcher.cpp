@@ -75,10 +75,7 @@ void WriteMapsChunk(void* context, const char* data, std::size_t size)
 // Bits appended to a recording, least significant bit first.
 class BitTail {
 public:
-    BitTail(crash::fd_writer& out, std::uint8_t partial, int partialBits)
-        : mOut(out), mByte(partial), mBits(partialBits)
-    {
-    }
+    BitTail(crash::fd_writer& out, std::uint8_t partial, int partialBits) : mOut(out), mByte(partial), mBits(partialBits) {}
     void Put(std::uint32_t value, int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -250,8 +247,8 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
     {
         crash::fd_writer out(fd);
         FdSink sink{out};
-        EmitDemoFileHead(sink, app.mRandomSeed, app.mProductVersion, app.mDemoMarkers, app.mDemoFiles,
-                         app.mDemoValues, app.mUpdateCount, streamLength);
+        EmitDemoFileHead(sink, app.mRandomSeed, app.mProductVersion, app.mDemoMarkers, app.mDemoFiles, app.mDemoValues,
+                         app.mUpdateCount, streamLength);
         const auto whole = static_cast<std::size_t>(bits / 8);
         const int partialBits = static_cast<int>(bits % 8);
         if (whole > 0 && data)
@@ -319,13 +316,12 @@ void CrashFilter(const crash::facts& facts)
             static char text[kMaxProductText];
             if (app) {
                 WriteItem(out, CRASH_ITEM_PRODUCT_NAME, text, CopyText(app->mProductName, text, sizeof text));
-                WriteItem(out, CRASH_ITEM_PRODUCT_VERSION, text,
-                          CopyText(app->mProductVersion, text, sizeof text));
+                WriteItem(out, CRASH_ITEM_PRODUCT_VERSION, text, CopyText(app->mProductVersion, text, sizeof text));
             }
             WriteItem(out, CRASH_ITEM_DEMO_FILE, demoPath, crash::text_length(demoPath));
             WriteItem(out, CRASH_ITEM_UPLOAD_HOST, prepared->uploadHost.data(), prepared->uploadHost.size());
-            const char flags = static_cast<char>((prepared->showWindow ? 1 : 0) | (prepared->sendAllowed ? 2 : 0) |
-                                                 (app ? 4 : 0));
+            const char flags =
+                static_cast<char>((prepared->showWindow ? 1 : 0) | (prepared->sendAllowed ? 2 : 0) | (app ? 4 : 0));
             WriteItem(out, CRASH_ITEM_FLAGS, &flags, 1);
             crash::copy_file("/proc/self/maps", &WriteMapsChunk, &out);
             out.u32(CRASH_ITEM_END);

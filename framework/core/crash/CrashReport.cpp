@@ -30,20 +30,34 @@ struct ExceptionName {
 };
 
 constexpr ExceptionName kExceptionNames[] = {
-    {0x40000005, "Segment Notification"},   {0x80000003, "Breakpoint"},
-    {0x80000004, "Single step"},            {0x00000000, "Wait 0"},
-    {0x00000080, "Abandoned Wait 0"},       {0x000000C0, "User APC"},
-    {0x00000102, "Timeout"},                {0x00000103, "Pending"},
-    {0x80000001, "Guard Page Violation"},   {0x80000002, "Data Type Misalignment"},
-    {0xC0000005, "Access Violation"},       {0xC0000006, "In Page Error"},
-    {0xC0000017, "No Memory"},              {0xC000001D, "Illegal Instruction"},
-    {0xC0000025, "Noncontinuable Exception"}, {0xC0000026, "Invalid Disposition"},
-    {0xC000008C, "Array Bounds Exceeded"},  {0xC000008D, "Float Denormal Operand"},
-    {0xC000008E, "Divide by Zero"},         {0xC000008F, "Float Inexact Result"},
-    {0xC0000090, "Float Invalid Operation"}, {0xC0000091, "Float Overflow"},
-    {0xC0000092, "Float Stack Check"},      {0xC0000093, "Float Underflow"},
-    {0xC0000094, "Integer Divide by Zero"}, {0xC0000095, "Integer Overflow"},
-    {0xC0000096, "Privileged Instruction"}, {0xC00000FD, "Stack Overflow"},
+    {0x40000005, "Segment Notification"},
+    {0x80000003, "Breakpoint"},
+    {0x80000004, "Single step"},
+    {0x00000000, "Wait 0"},
+    {0x00000080, "Abandoned Wait 0"},
+    {0x000000C0, "User APC"},
+    {0x00000102, "Timeout"},
+    {0x00000103, "Pending"},
+    {0x80000001, "Guard Page Violation"},
+    {0x80000002, "Data Type Misalignment"},
+    {0xC0000005, "Access Violation"},
+    {0xC0000006, "In Page Error"},
+    {0xC0000017, "No Memory"},
+    {0xC000001D, "Illegal Instruction"},
+    {0xC0000025, "Noncontinuable Exception"},
+    {0xC0000026, "Invalid Disposition"},
+    {0xC000008C, "Array Bounds Exceeded"},
+    {0xC000008D, "Float Denormal Operand"},
+    {0xC000008E, "Divide by Zero"},
+    {0xC000008F, "Float Inexact Result"},
+    {0xC0000090, "Float Invalid Operation"},
+    {0xC0000091, "Float Overflow"},
+    {0xC0000092, "Float Stack Check"},
+    {0xC0000093, "Float Underflow"},
+    {0xC0000094, "Integer Divide by Zero"},
+    {0xC0000095, "Integer Overflow"},
+    {0xC0000096, "Privileged Instruction"},
+    {0xC00000FD, "Stack Overflow"},
     {0xC000013A, "Ctrl+C Exit"},
 };
 
@@ -94,7 +108,8 @@ std::string Format(const char* format, ...)
     va_start(args, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+    return n < 0 ? std::string()
+                 : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 using MapKey = std::pair<std::uint32_t, std::uint32_t>; // section, offset
@@ -139,11 +154,21 @@ bool DecodeCrashHandoff(const std::string& bytes, CrashHandoff& out)
         const std::string value = bytes.substr(at, length);
         at += length;
         switch (tag) {
-        case CRASH_ITEM_MAPS: result.maps += value; break;
-        case CRASH_ITEM_PRODUCT_NAME: result.productName = value; break;
-        case CRASH_ITEM_PRODUCT_VERSION: result.productVersion = value; break;
-        case CRASH_ITEM_DEMO_FILE: result.demoFilePath = value; break;
-        case CRASH_ITEM_UPLOAD_HOST: result.uploadHost = value; break;
+        case CRASH_ITEM_MAPS:
+            result.maps += value;
+            break;
+        case CRASH_ITEM_PRODUCT_NAME:
+            result.productName = value;
+            break;
+        case CRASH_ITEM_PRODUCT_VERSION:
+            result.productVersion = value;
+            break;
+        case CRASH_ITEM_DEMO_FILE:
+            result.demoFilePath = value;
+            break;
+        case CRASH_ITEM_UPLOAD_HOST:
+            result.uploadHost = value;
+            break;
         case CRASH_ITEM_FLAGS:
             if (!value.empty()) {
                 result.showWindow = (value[0] & 1) != 0;
@@ -151,7 +176,8 @@ bool DecodeCrashHandoff(const std::string& bytes, CrashHandoff& out)
                 result.applicationPresent = (value[0] & 4) != 0;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     out = std::move(result);
@@ -188,8 +214,11 @@ void AppendExceptionLine(crash::safe_text& out, const crash::facts& f)
         out.text("Exception: ").text(name).text(" (code 0x");
     else
         out.text("Unknown exception: (code 0x");
-    out.hex(code, 1, false).text(") at address ").hex(f.pc, 8).text(" in thread ").hex(
-        static_cast<std::uint32_t>(f.thread_id));
+    out.hex(code, 1, false)
+        .text(") at address ")
+        .hex(f.pc, 8)
+        .text(" in thread ")
+        .hex(static_cast<std::uint32_t>(f.thread_id));
     out.text("\r\n");
 }
 
@@ -284,8 +313,8 @@ void WalkStackByFrames(crash::module_table& table, const crash::facts& f, std::s
         int section = 0;
         std::uint64_t offset = 0;
         FindModuleSection(table, f.walked_pc[i], module, section, offset);
-        text += Format("%016" PRIX64 "  %016" PRIX64 "  %04X:%08" PRIX64 " %s\r\n", f.walked_pc[i],
-                       f.walked_frame[i], static_cast<unsigned>(section), offset, GetFileNamePart(module).c_str());
+        text += Format("%016" PRIX64 "  %016" PRIX64 "  %04X:%08" PRIX64 " %s\r\n", f.walked_pc[i], f.walked_frame[i],
+                       static_cast<unsigned>(section), offset, GetFileNamePart(module).c_str());
     }
 }
 
@@ -393,8 +422,8 @@ void AnnotateWithMap(std::string& report, std::istream& map)
             if (open == std::string::npos)
                 source.clear();
             else
-                source = line.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
-                                                                                          : close - open - 1);
+                source =
+                    line.substr(open + 1, close == std::string::npos || close < open ? std::string::npos : close - open - 1);
         } else if (!source.empty() && line.size() == 80) {
             for (std::size_t column = 0; column < 80; column += 20) {
                 const int number = std::atoi(line.substr(column, 6).c_str());

@@ -65,16 +65,15 @@ void GetWindowsVersionText(platform::crash::safe_text& out, const platform::cras
 bool LoadImageHelp(const CrashHandoff& handoff, platform::crash::module_table& table);
 // The module file and the section-relative address of an address; false
 // (empty name, section 0, offset 0) when no module holds it.
-bool FindModuleSection(platform::crash::module_table& table, std::uint64_t address, std::string& module,
-                       int& section, std::uint64_t& offset);
+bool FindModuleSection(platform::crash::module_table& table, std::uint64_t address, std::string& module, int& section,
+                       std::uint64_t& offset);
 // The unwound call stack, one line per frame: the address and the function
 // name with the distance into it, else the section-relative address and the
 // module. Empty when the handler could not unwind.
 void WalkStackWithSymbols(platform::crash::module_table& table, const platform::crash::facts& facts, int skip,
                           std::string& text);
 // The frame-pointer chain: address, frame, section-relative address, module.
-void WalkStackByFrames(platform::crash::module_table& table, const platform::crash::facts& facts,
-                       std::string& text);
+void WalkStackByFrames(platform::crash::module_table& table, const platform::crash::facts& facts, std::string& text);
 
 // The whole report text, and the error title "Exception at SSSS:OOOOOOOO".
 std::string BuildCrashReport(const CrashHandoff& handoff, std::string& errorTitle);

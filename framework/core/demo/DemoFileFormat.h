@@ -36,10 +36,8 @@ void EmitDemoCount(Sink& out, std::size_t n)
 // streamLength bytes of the stream.
 template <class Sink>
 void EmitDemoFileHead(Sink& out, std::uint32_t seed, const std::string& productVersion,
-                      const std::vector<DemoMarker>& markers,
-                      const std::map<std::string, std::vector<std::uint8_t>>& files,
-                      const std::map<std::string, std::string>& values, std::int32_t demoLength,
-                      std::size_t streamLength)
+                      const std::vector<DemoMarker>& markers, const std::map<std::string, std::vector<std::uint8_t>>& files,
+                      const std::map<std::string, std::string>& values, std::int32_t demoLength, std::size_t streamLength)
 {
     out.U32(kDemoFileMagic);
     out.U32(kDemoFileVersion);

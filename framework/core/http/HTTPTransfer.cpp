@@ -220,8 +220,8 @@ int HTTPTransfer::Exchange(std::string& response)
     }
 
     // Sizes only: the request and the reply carry the user's text and files.
-    talvo::log_info.write("HTTP transfer ") << id << ": sending " << request.size() << " bytes to " << host << ':'
-                                            << port << '\n';
+    talvo::log_info.write("HTTP transfer ")
+        << id << ": sending " << request.size() << " bytes to " << host << ':' << port << '\n';
     std::size_t sent = 0;
     while (sent < request.size()) {
         if (!WaitReady(socket, true, result))
@@ -252,9 +252,8 @@ int HTTPTransfer::Exchange(std::string& response)
         received += static_cast<std::size_t>(n);
         parser.Feed(chunk, static_cast<std::size_t>(n), response);
     }
-    talvo::log_info.write("HTTP transfer ") << id << ": received " << received << " bytes, status '"
-                                            << parser.StatusCode() << "', body " << parser.BodyBytes()
-                                            << " bytes\n";
+    talvo::log_info.write("HTTP transfer ") << id << ": received " << received << " bytes, status '" << parser.StatusCode()
+                                            << "', body " << parser.BodyBytes() << " bytes\n";
     if (result != HTTP_RESULT_IN_PROGRESS)
         return result;
     if (!parser.Finished())

@@ -67,8 +67,8 @@ private:
 
     Stage mStage = Stage::StatusLine;
     int mResult = HTTP_RESULT_IN_PROGRESS;
-    std::string mPending;      // received bytes not yet consumed
-    std::size_t mPos = 0;      // consumed bytes at the front of mPending
+    std::string mPending; // received bytes not yet consumed
+    std::size_t mPos = 0; // consumed bytes at the front of mPending
     std::size_t mHeaderBytes = 0;
     std::string mStatus;
     bool mChunked = false;
