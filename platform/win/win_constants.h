@@ -63,6 +63,7 @@ constexpr std::uint32_t WM_CHAR = 0x0102;
 constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
 constexpr std::uint32_t WM_SYSCHAR = 0x0106;
+constexpr std::uint32_t WM_COMMAND = 0x0111;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_TIMER = 0x0113;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
@@ -82,6 +83,9 @@ constexpr std::uint32_t WM_USER = 0x0400;
 // Numbers handed out for registered message names.
 constexpr std::uint32_t first_registered_message = 0xC000;
 constexpr std::uint32_t last_registered_message = 0xFFFF;
+
+// Notification code of WM_COMMAND (high word of wparam) for a button click.
+constexpr std::uint16_t BN_CLICKED = 0;
 
 // wparam of WM_SIZE.
 constexpr std::uintptr_t SIZE_RESTORED = 0;

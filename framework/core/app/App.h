@@ -197,6 +197,10 @@ public:
     bool LoadDemoFile(std::string& message);
     // Playback of the commands due at the current update count.
     void PlayDemoCommands();
+    // Playback: reads the next command's header unless it was read already
+    // and returns whether the command is due at the current update count.
+    // The caller that takes the command sets mDemoCommandPending again.
+    bool ReadDemoCommandHeader();
     // Reads the screen set-up a recording starts with.
     void ReadDemoScreenSetup();
 

@@ -248,4 +248,6 @@ void KilnAppBase::PlayDemoCommands()
     Missing("Demo playback");
 }
 
+bool KilnAppBase::ReadDemoCommandHeader() { Missing("Demo playback"); }
+
 } // namespace Kiln

@@ -1,4 +1,5 @@
 #include "framework/core/demo/DemoFile.h"
+#include "framework/core/demo/DemoFileFormat.h"
 
 #include "framework/core/util/Random.h"
 #include "framework/core/util/Paths.h"
@@ -13,7 +14,6 @@ namespace Kiln {
 
 namespace {
 
-constexpr std::uint32_t kLongCount = 0xFFFFFFFEu; // followed by the real count
 constexpr std::uint32_t kNullString = 0xFFFFFFFFu;
 constexpr char kStreamHeader[] = "talvo::io::Stream"; // 17 characters and a flags word
 
@@ -30,17 +30,6 @@ public:
     {
         const auto* p = static_cast<const std::uint8_t*>(data);
         mBytes.insert(mBytes.end(), p, p + n);
-    }
-    void Text(const std::string& text)
-    {
-        U32(static_cast<std::uint32_t>(text.size()));
-        Bytes(text.data(), text.size());
-    }
-    void Count(std::size_t n)
-    {
-        if (n >= kLongCount)
-            U32(kLongCount);
-        U32(static_cast<std::uint32_t>(n));
     }
     std::vector<std::uint8_t>& Result() { return mBytes; }
 
@@ -91,14 +80,14 @@ public:
         out.assign(reinterpret_cast<const char*>(mData), n);
         return Skip(n);
     }
-    // A count (escaped by kLongCount only where escaped says so); each
+    // A count (escaped by kDemoLongCount only where escaped says so); each
     // counted record takes at least minRecord bytes, so a count beyond the
     // bytes left is refused.
     bool Count(std::size_t minRecord, bool escaped, std::uint32_t& n)
     {
         if (!U32(n))
             return false;
-        if (escaped && n == kLongCount && !U32(n))
+        if (escaped && n == kDemoLongCount && !U32(n))
             return false;
         return n <= mLeft / minRecord;
     }
@@ -106,7 +95,7 @@ public:
     {
         if (!U32(n))
             return false;
-        if (n == kLongCount && !U32(n))
+        if (n == kDemoLongCount && !U32(n))
             return false;
         return n <= mLeft;
     }
@@ -158,29 +147,9 @@ std::string Native(const std::string& path)
 std::vector<std::uint8_t> EncodeDemoFile(const DemoFileContents& contents, const Buffer& recording)
 {
     Writer out;
-    out.U32(kDemoFileMagic);
-    out.U32(kDemoFileVersion);
-    out.U32(contents.seed);
-    out.Text(contents.productVersion);
-    out.Count(contents.markers.size());
-    for (const DemoMarker& marker : contents.markers) {
-        out.Text(marker.name);
-        out.U32(marker.step);
-    }
-    out.U32(static_cast<std::uint32_t>(contents.files.size()));
-    for (const auto& [key, bytes] : contents.files) {
-        out.Text(key);
-        out.Count(bytes.size());
-        out.Bytes(bytes.data(), bytes.size());
-    }
-    out.U32(static_cast<std::uint32_t>(contents.values.size()));
-    for (const auto& [key, value] : contents.values) {
-        out.Text(key);
-        out.Text(value);
-    }
-    out.U32(static_cast<std::uint32_t>(contents.demoLength));
     const std::size_t streamLength = recording.GetByteLength();
-    out.U32(static_cast<std::uint32_t>(streamLength));
+    EmitDemoFileHead(out, contents.seed, contents.productVersion, contents.markers, contents.files, contents.values,
+                     contents.demoLength, streamLength);
     if (streamLength)
         out.Bytes(recording.GetData(), streamLength);
     return std::move(out.Result());

@@ -24,6 +24,9 @@ public:
     // Replaces the bytes; the bit size becomes 8 * count, positions stay.
     void SetData(const void* data, std::size_t count);
     void RewindRead() { mReadPos = 0; }
+    // Moves the read position to a bit position taken earlier from
+    // GetReadPosition (kept within 0 and the bit size).
+    void SetReadPosition(std::int64_t bit) { mReadPos = bit < 0 ? 0 : (bit > mBitSize ? mBitSize : bit); }
     std::size_t GetByteLength() const { return static_cast<std::size_t>((mBitSize + 7) / 8); }
     bool ReadFinished() const { return mReadPos >= mBitSize; }
     // The bytes, or null when there are none.

@@ -1,0 +1,13 @@
+#pragma once
+// The crash reporter program: reads what the crashed process handed over on
+// its standard input, writes "crash.txt" in the working folder (which it
+// shares with the crashed process), tells the crashed process so through the
+// descriptor named by "--ack-fd", and then shows the crash windows unless
+// the program asked for none or there is no display.
+
+namespace Kiln {
+
+// The program's main; returns its exit code.
+int RunCrashReporter(int argc, char** argv);
+
+} // namespace Kiln

@@ -1,0 +1,17 @@
+// What the crash reporter reads on its standard input: the crash facts and
+// the items that follow them; the memory map among them is parsed too.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "framework/core/crash/CrashReport.h"
+#include "platform/crash/modules.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Kiln::CrashHandoff handoff;
+    if (Kiln::DecodeCrashHandoff(std::string(reinterpret_cast<const char*>(data), size), handoff))
+        platform::crash::parse_maps(handoff.maps);
+    return 0;
+}
