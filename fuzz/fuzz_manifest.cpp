@@ -41,7 +41,7 @@ public:
 namespace {
 
 // Everything loads, except what names "missing"; sound ids run out.
-class Parts : public Kiln::ResourceManagerParts {
+class Parts : public Kiln::ImageResourceParts, public Kiln::FontResourceParts, public Kiln::SoundResourceParts {
 public:
     std::shared_ptr<Kiln::Image> FindSharedImage(const std::string& path) override
     {
@@ -119,7 +119,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("resources.xml", data, size);
-    const auto previous = Kiln::SetResourceManagerParts(std::make_shared<Parts>());
+    const auto parts = std::make_shared<Parts>();
+    const auto previousImages = Kiln::SetImageResourceParts(parts);
+    const auto previousFonts = Kiln::SetFontResourceParts(parts);
+    const auto previousSounds = Kiln::SetSoundResourceParts(parts);
     {
         Manager manager;
         manager.ReadManifest(path);
@@ -137,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& group : groups)
             manager.ReleaseGroup(group);
     }
-    Kiln::SetResourceManagerParts(previous);
+    Kiln::SetImageResourceParts(previousImages);
+    Kiln::SetFontResourceParts(previousFonts);
+    Kiln::SetSoundResourceParts(previousSounds);
     return 0;
 }

@@ -22,11 +22,13 @@ failed=()
 for target in "$out"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  mkdir -p "$out/corpus/$name" "$out/crashes/$name"
+  mkdir -p "$out/corpus/$name" "$out/crashes/$name" "$out/seeds/$name"
   log="$out/logs/$name.log"
   # New inputs go to the corpus folder; the seeds are only read.
+  seeds=("$out/seeds/$name")
+  [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$out/crashes/$name/" "$out/corpus/$name" "$out/seeds/$name" >"$log" 2>&1; then
+       -artifact_prefix="$out/crashes/$name/" "$out/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no finding"
   else
     failed+=("$name")
