@@ -785,14 +785,14 @@ void pipeline::impl::triangle_clip_space(const svert& a, const svert& b, const s
 {
     poly.assign({a, b, c});
     // The view volume (rhw holds w here), with a guard band on x and y.
-    constexpr float band = 64.0f;
+    static constexpr float band = 64.0f;
     clip(poly, scratch, [](const svert& v) { return v.z; }, lerp);
     clip(poly, scratch, [](const svert& v) { return v.rhw - v.z; }, lerp);
     clip(poly, scratch, [](const svert& v) { return v.rhw - 1e-6f; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.x; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.x; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.y; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.y; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return band * v.rhw - v.x; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return band * v.rhw + v.x; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return band * v.rhw - v.y; }, lerp);
+    clip(poly, scratch, [](const svert& v) { return band * v.rhw + v.y; }, lerp);
     if (poly.size() < 3)
         return;
     const viewport& vp = state->view;

@@ -401,9 +401,9 @@ constexpr struct ValueBytes {
     std::uint8_t kind[256] = {};
     constexpr ValueBytes()
     {
-        kind['\n'] = kLineFeed;
-        kind['&'] = kAmpersand;
-        kind['\r'] = kReturn;
+        kind[static_cast<unsigned char>('\n')] = kLineFeed;
+        kind[static_cast<unsigned char>('&')] = kAmpersand;
+        kind[static_cast<unsigned char>('\r')] = kReturn;
         for (int b = 0x80; b < 256; ++b)
             kind[b] = kHigh;
     }
