@@ -277,10 +277,7 @@ bool PakInterface::Exists(const char* name)
     return FindEntry(name) || platform::path_exists(platform::resolve_path(name).c_str());
 }
 
-bool PakInterface::IsInArchive(const char* name)
-{
-    return name && FindEntry(name);
-}
+bool PakInterface::IsInArchive(const char* name) { return name && FindEntry(name); }
 
 namespace {
 

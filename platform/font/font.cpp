@@ -90,10 +90,7 @@ bool match(const std::string& family, bool bold, bool italic, match_result& out)
 }
 
 // 26.6 fixed point to whole pixels, rounded up.
-int ceil_pixels(FT_Pos v)
-{
-    return static_cast<int>((v + 63) >> 6);
-}
+int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
 } // namespace
 

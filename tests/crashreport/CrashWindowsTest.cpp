@@ -68,8 +68,8 @@ protected:
         SetCrashWindowIdleHook([this, script] {
             CrashWindowState& s = GetCrashWindowState();
             if (std::chrono::steady_clock::now() - started > std::chrono::seconds(60)) {
-                ADD_FAILURE() << "the script did not finish (upload result " << GetCrashUploadTransfer().GetResult()
-                              << ", " << boxes.size() << " message boxes, " << s.dotCounter << " dots)";
+                ADD_FAILURE() << "the script did not finish (upload result " << GetCrashUploadTransfer().GetResult() << ", "
+                              << boxes.size() << " message boxes, " << s.dotCounter << " dots)";
                 s.done = true;
                 return;
             }

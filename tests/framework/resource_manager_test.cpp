@@ -314,8 +314,8 @@ TEST(ResourceManagerWithoutParts, EachKindNeedsOnlyItsOwnFace)
         rmtest::PartsScope scope(c.missing == "image" ? nullptr : parts, c.missing == "font" ? nullptr : parts,
                                  c.missing == "sound" ? nullptr : parts);
         fwtest::TempFolder temp;
-        temp.Write("r.xml", "<ResourceManifest><Resources id=\"others\">" + c.others +
-                                "</Resources><Resources id=\"g\">" + c.entry + "</Resources></ResourceManifest>");
+        temp.Write("r.xml", "<ResourceManifest><Resources id=\"others\">" + c.others + "</Resources><Resources id=\"g\">" +
+                                c.entry + "</Resources></ResourceManifest>");
         TestManager manager;
         ASSERT_TRUE(manager.ReadManifest(temp.Path("r.xml"))) << manager.GetErrorText();
         EXPECT_TRUE(manager.LoadGroup("others")) << manager.GetErrorText();

@@ -35,8 +35,7 @@ struct AppParts {
     std::function<void(KilnAppBase&)> registerResourceLoaders;
     // window is null when the program runs without sound.
     std::function<std::unique_ptr<SoundManager>(KilnAppBase&, platform::hwnd window, bool useFmod)> makeSoundManager;
-    std::function<std::unique_ptr<MusicInterface>(KilnAppBase&, MusicKind kind, platform::hwnd window)>
-        makeMusicInterface;
+    std::function<std::unique_ptr<MusicInterface>(KilnAppBase&, MusicKind kind, platform::hwnd window)> makeMusicInterface;
     // Operations on the registered memory images.
     std::function<void(MemoryImage*)> reinitialiseImage;
     std::function<void(MemoryImage*)> dropDerivedBuffers;

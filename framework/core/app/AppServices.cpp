@@ -112,8 +112,7 @@ int KilnAppBase::ShowMessageBox(const std::string& text, const std::string& capt
         return 1;
     }
     BeginModalPopup();
-    const int result =
-        message_box(mMainWindow.load(), WideToUtf16(Widen(text)), WideToUtf16(Widen(caption)), flags);
+    const int result = message_box(mMainWindow.load(), WideToUtf16(Widen(text)), WideToUtf16(Widen(caption)), flags);
     EndModalPopup();
     return result;
 }

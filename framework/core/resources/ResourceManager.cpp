@@ -45,15 +45,9 @@ InstalledFace<Face>& Installed()
     return face;
 }
 
-unsigned char LowerAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
-bool SameGroup(const std::string& a, const std::string& b)
-{
-    return !GroupNameLess()(a, b) && !GroupNameLess()(b, a);
-}
+bool SameGroup(const std::string& a, const std::string& b) { return !GroupNameLess()(a, b) && !GroupNameLess()(b, a); }
 
 // The face that loading of a kind needs; logs once per call when it is not
 // installed.
@@ -150,10 +144,7 @@ void ResourceManager::ThrowLookupError(const std::string& text)
 
 // --- groups -----------------------------------------------------------------------
 
-bool ResourceManager::IsGroupLoaded(const std::string& group) const
-{
-    return mLoadedGroups.count(group) != 0;
-}
+bool ResourceManager::IsGroupLoaded(const std::string& group) const { return mLoadedGroups.count(group) != 0; }
 
 void ResourceManager::BeginGroupLoad(const std::string& group)
 {
@@ -191,10 +182,7 @@ bool ResourceManager::LoadNextEntry()
     return false;
 }
 
-void ResourceManager::MarkGroupLoaded(const std::string& group)
-{
-    mLoadedGroups.insert(group);
-}
+void ResourceManager::MarkGroupLoaded(const std::string& group) { mLoadedGroups.insert(group); }
 
 bool ResourceManager::LoadGroup(const std::string& group)
 {

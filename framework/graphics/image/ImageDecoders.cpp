@@ -26,10 +26,7 @@ bool SameExtension(std::string_view lower, std::string_view other)
 
 } // namespace
 
-std::span<const ImageDecoder> ImageDecoders()
-{
-    return kDecoders;
-}
+std::span<const ImageDecoder> ImageDecoders() { return kDecoders; }
 
 const ImageDecoder* FindImageDecoder(std::string_view extension)
 {
