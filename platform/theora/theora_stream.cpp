@@ -140,8 +140,7 @@ bool TheoraStreamDecoder::ReadHeaders(std::string& error)
         ogg_stream_state candidate;
         ogg_stream_init(&candidate, ogg_page_serialno(&page));
         ogg_stream_pagein(&candidate, &page);
-        if (ogg_stream_packetout(&candidate, &packet) == 1 &&
-            th_decode_headerin(&mInfo, &mComment, &mSetup, &packet) > 0) {
+        if (ogg_stream_packetout(&candidate, &packet) == 1 && th_decode_headerin(&mInfo, &mComment, &mSetup, &packet) > 0) {
             mStream = candidate; // takes over its buffers
             mStreamInitialised = true;
             mSerial = ogg_page_serialno(&page);

@@ -27,10 +27,7 @@ struct Layout {
     int red, green, blue, fill;
 };
 
-Layout LayoutOf(TheoraOutputMode mode)
-{
-    return mode == kTheoraOutputXRGB ? Layout{1, 2, 3, 0} : Layout{2, 1, 0, 3};
-}
+Layout LayoutOf(TheoraOutputMode mode) { return mode == kTheoraOutputXRGB ? Layout{1, 2, 3, 0} : Layout{2, 1, 0, 3}; }
 
 bool IsKnownMode(int mode) { return mode == kTheoraOutputXRGB || mode == kTheoraOutputBGRX; }
 
@@ -58,10 +55,7 @@ void TheoraVideoManager::WithClipIdle(TheoraVideoClip* clip, Fn fn)
 
 TheoraVideoClip::TheoraVideoClip(TheoraVideoManager& manager, std::unique_ptr<TheoraDataSource> source,
                                  TheoraOutputMode mode, int framesAhead, bool powerOfTwoStride)
-    : mManager(manager),
-      mSource(std::move(source)),
-      mName(mSource->GetName()),
-      mPowerOfTwoStride(powerOfTwoStride),
+    : mManager(manager), mSource(std::move(source)), mName(mSource->GetName()), mPowerOfTwoStride(powerOfTwoStride),
       mOutputMode(mode)
 {
     mFrames.resize(static_cast<std::size_t>(framesAhead));
@@ -319,8 +313,7 @@ void TheoraVideoClip::DecodeStep()
     }
 
     if (seek) {
-        std::int64_t target =
-            static_cast<std::int64_t>(std::floor(seekTime * mFpsNumerator / mFpsDenominator + kTimeSlack));
+        std::int64_t target = static_cast<std::int64_t>(std::floor(seekTime * mFpsNumerator / mFpsDenominator + kTimeSlack));
         if (mFrameCount > 0)
             target = std::min(target, mFrameCount - 1);
         target = std::max<std::int64_t>(target, 0);
@@ -453,8 +446,8 @@ TheoraVideoClip* TheoraVideoManager::CreateVideoClip(TheoraDataSource* source, i
         Log("cannot play " + clip->GetName() + ": " + error);
         return nullptr;
     }
-    Log("opened " + clip->GetName() + " (" + std::to_string(clip->GetWidth()) + "x" +
-        std::to_string(clip->GetHeight()) + ", " + std::to_string(clip->GetFrameCount()) + " frames)");
+    Log("opened " + clip->GetName() + " (" + std::to_string(clip->GetWidth()) + "x" + std::to_string(clip->GetHeight()) +
+        ", " + std::to_string(clip->GetFrameCount()) + " frames)");
     TheoraVideoClip* result = clip.get();
     {
         std::lock_guard lock(mMutex);
@@ -541,4 +534,3 @@ int TheoraVideoManager::DecodeFrames(int steps)
     }
     return done;
 }
-

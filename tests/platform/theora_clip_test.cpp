@@ -31,8 +31,8 @@ protected:
     }
     void TearDown() override { TheoraVideoManager::SetLogFunction(nullptr); }
 
-    TheoraVideoClip* Open(TheoraVideoManager& manager, const Bytes& file, int mode = kTheoraOutputBGRX,
-                          int ahead = 0, bool powerOfTwo = false)
+    TheoraVideoClip* Open(TheoraVideoManager& manager, const Bytes& file, int mode = kTheoraOutputBGRX, int ahead = 0,
+                          bool powerOfTwo = false)
     {
         return manager.CreateVideoClip(new TheoraMemoryDataSource(file, "clip.ogv"), mode, ahead, powerOfTwo);
     }
@@ -41,9 +41,7 @@ protected:
 // Counts the bytes read through it.
 class CountingSource : public TheoraMemoryDataSource {
 public:
-    CountingSource(const Bytes& bytes, long long& counter) : TheoraMemoryDataSource(bytes, "counted"), mCounter(counter)
-    {
-    }
+    CountingSource(const Bytes& bytes, long long& counter) : TheoraMemoryDataSource(bytes, "counted"), mCounter(counter) {}
     int Read(void* buffer, int count) override
     {
         const int n = TheoraMemoryDataSource::Read(buffer, count);
@@ -161,8 +159,7 @@ TEST_F(TheoraClip, SeekDecodesFromAKeyFrameBeforeTheTarget)
     manager.DestroyVideoClip(straight);
 
     long long bytesRead = 0;
-    TheoraVideoClip* clip =
-        manager.CreateVideoClip(new CountingSource(file, bytesRead), kTheoraOutputBGRX, 4);
+    TheoraVideoClip* clip = manager.CreateVideoClip(new CountingSource(file, bytesRead), kTheoraOutputBGRX, 4);
     ASSERT_NE(clip, nullptr);
     ASSERT_EQ(clip->GetFrameCount(), 40);
 
@@ -241,8 +238,8 @@ TEST_F(TheoraClip, OutputModeChangeKeepsTheFramesInTheNewLayout)
     EXPECT_EQ(frame->GetStride(), 16 * 4);
     const std::uint8_t* p = frame->GetBuffer();
     EXPECT_EQ(p[0], 0xFF);
-    EXPECT_LE(p[1], 2); // red
-    EXPECT_LE(p[2], 2); // green
+    EXPECT_LE(p[1], 2);   // red
+    EXPECT_LE(p[2], 2);   // green
     EXPECT_GE(p[3], 253); // blue
     clip->PopFrame(frame);
     EXPECT_THROW(clip->SetOutputMode(static_cast<TheoraOutputMode>(4)), std::invalid_argument);
@@ -261,8 +258,8 @@ TEST_F(TheoraClip, PowerOfTwoStrideLeavesThePaddingFilled)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetStride(), 32 * 4);
     const std::uint8_t* p = frame->GetBuffer();
-    EXPECT_EQ(p[19 * 4], 0);      // last picture pixel: black
-    EXPECT_EQ(p[20 * 4], 0xFF);   // padding
+    EXPECT_EQ(p[19 * 4], 0);    // last picture pixel: black
+    EXPECT_EQ(p[20 * 4], 0xFF); // padding
     EXPECT_EQ(p[15 * 32 * 4], 0xFF);
     clip->PopFrame(frame);
 }
@@ -300,9 +297,7 @@ TEST_F(TheoraClip, FilesThatAreNoTheoraGiveNoClip)
     TheoraVideoManager manager(0);
     const Bytes theora = EncodeTheora(NumberedFrames(2));
     const std::vector<Bytes> bad = {
-        {},
-        Bytes(100, 0x41),
-        Bytes(theora.begin(), theora.begin() + 60), // headers cut short
+        {}, Bytes(100, 0x41), Bytes(theora.begin(), theora.begin() + 60), // headers cut short
     };
     for (const Bytes& file : bad)
         EXPECT_EQ(Open(manager, file), nullptr) << file.size();

@@ -94,8 +94,7 @@ inline std::vector<Bytes> EncodeVp8(const std::vector<YuvImage>& frames)
         vpx_image_t image;
         vpx_img_wrap(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(width), static_cast<unsigned>(height), 1,
                      planar.data());
-        if (vpx_codec_encode(&encoder, &image, static_cast<vpx_codec_pts_t>(i), 1, 0, VPX_DL_GOOD_QUALITY) !=
-            VPX_CODEC_OK)
+        if (vpx_codec_encode(&encoder, &image, static_cast<vpx_codec_pts_t>(i), 1, 0, VPX_DL_GOOD_QUALITY) != VPX_CODEC_OK)
             throw std::runtime_error("VP8 encoding");
         collect();
     }

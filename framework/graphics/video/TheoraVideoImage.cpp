@@ -12,14 +12,15 @@ namespace Kiln {
 
 namespace {
 
-// The manager made when none was published; it lives until the process
-// exits.
+// The process-wide manager, or one with a worker thread made when none was
+// published; that one lives until the process exits.
 TheoraVideoManager* ProcessManager()
 {
     static std::unique_ptr<TheoraVideoManager> owned;
     if (TheoraVideoManager* manager = TheoraVideoManager::GetInstance())
         return manager;
-    owned = std::make_unique<TheoraVideoManager>(1);
+    if (!owned)
+        owned = std::make_unique<TheoraVideoManager>(1);
     return owned.get();
 }
 

@@ -106,6 +106,9 @@ bool VP8VideoImage::DecodeStreams()
 void VP8VideoImage::do_update()
 {
     talvo::ProfileBlock block("VP8VideoImage::do_update");
+    // Nothing opened: no stream could ever end the loop.
+    if (!mColourStream && !mAlphaStream)
+        return;
     while (static_cast<float>(mFramesDecoded) * mFrameDuration <= mPosition) {
         bool decoded;
         if (mPosition > static_cast<float>(mFramesDecoded + 1) * mFrameDuration) {

@@ -25,10 +25,10 @@ struct YuvTables {
     static constexpr int kLumaMin = -227;
     static constexpr int kLumaMax = 481;
     std::uint8_t luma[kLumaMax - kLumaMin + 1];
-    int red[256];        // by v
-    int blue[256];       // by u
-    int greenU[256];     // 16.16 fixed point, by u
-    int greenV[256];     // 16.16 fixed point, by v
+    int red[256];    // by v
+    int blue[256];   // by u
+    int greenU[256]; // 16.16 fixed point, by u
+    int greenV[256]; // 16.16 fixed point, by v
 
     std::uint8_t L(int j) const { return luma[j - kLumaMin]; }
 };
