@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr int kReadChunk = 4096;
+// Frame numbers past this are taken for damage: no file holds that many.
+constexpr std::int64_t kMaxFrameNumber = std::int64_t{1} << 40;
 constexpr int kPageHeaderSize = 27;
 
 std::int64_t Le64(const unsigned char* p)
@@ -199,7 +202,7 @@ void TheoraStreamDecoder::BuildIndex()
             const std::int64_t frame = th_granule_frame(mDecoder, granule);
             // Out-of-order positions make the index useless past them.
             if (frame >= 0) {
-                if (!mIndex.empty() && frame < mIndex.back().lastFrame)
+                if (frame > kMaxFrameNumber || (!mIndex.empty() && frame < mIndex.back().lastFrame))
                     break;
                 mIndex.push_back({offset, granule, frame});
             }
@@ -249,7 +252,9 @@ void TheoraStreamDecoder::ResumeAfterPage(const IndexedPage& page)
     }
     // The decoder numbers the next frame from the position it is given:
     // that of the frame after the page's last one.
-    ogg_int64_t granule = page.granulePosition + 1;
+    ogg_int64_t granule = page.granulePosition;
+    if (granule < std::numeric_limits<ogg_int64_t>::max())
+        ++granule;
     th_decode_ctl(mDecoder, TH_DECCTL_SET_GRANPOS, &granule, sizeof granule);
 }
 

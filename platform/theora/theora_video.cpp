@@ -313,7 +313,8 @@ void TheoraVideoClip::DecodeStep()
     }
 
     if (seek) {
-        std::int64_t target = static_cast<std::int64_t>(std::floor(seekTime * mFpsNumerator / mFpsDenominator + kTimeSlack));
+        const double frame = std::floor(seekTime * mFpsNumerator / mFpsDenominator + kTimeSlack);
+        std::int64_t target = static_cast<std::int64_t>(std::clamp(frame, 0.0, 1e15));
         if (mFrameCount > 0)
             target = std::min(target, mFrameCount - 1);
         target = std::max<std::int64_t>(target, 0);

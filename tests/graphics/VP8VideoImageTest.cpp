@@ -392,23 +392,33 @@ TEST(VP8Conversion, PicturesOfAnotherSizeWriteOnlyWhereTheyOverlap)
     }
 }
 
-TEST_F(VP8Video, FramesLargerThanTheHeaderSizeAreClipped)
+TEST_F(VP8Video, KeyFramesLargerThanTheHeaderAreNotDecoded)
 {
     IvfHeader small;
     small.width = 8;
     small.height = 8;
-    const std::string path = Write("big.ivf", MakeIvf(small, EncodeVp8({FlatYuv(16, 16, 235), FlatYuv(16, 16, 16)})));
-    // A companion of yet another size.
+    const std::string path = Write("big.ivf", MakeIvf(small, EncodeVp8({FlatYuv(16, 16, 16), FlatYuv(16, 16, 16)})));
+    auto image = Open(path);
+    ASSERT_EQ(image->GetWidth(), 8);
+    image->SetTime(0.1f);
+    EXPECT_EQ(image->GetFramesDecoded(), 2);
+    EXPECT_EQ(PixelAt(*image, 7, 7), 0xFFFFFFFFu); // still the white of opening
+    EXPECT_EQ(EndMarker(*image), Kiln::MemoryImage::kEndMarker);
+}
+
+TEST_F(VP8Video, CompanionLargerThanTheVideoIsClipped)
+{
+    const std::string path = Write("wide.ivf", MakeIvf({}, EncodeVp8({FlatYuv(16, 16, 235), FlatYuv(16, 16, 16)})));
     IvfHeader larger;
     larger.width = 32;
     larger.height = 32;
-    Write("_big.ivf", MakeIvf(larger, EncodeVp8({FlatYuv(32, 32, 16), FlatYuv(32, 32, 235)})));
+    Write("_wide.ivf", MakeIvf(larger, EncodeVp8({FlatYuv(32, 32, 16), FlatYuv(32, 32, 235)})));
     auto image = Open(path);
-    ASSERT_EQ(image->GetWidth(), 8);
+    ASSERT_EQ(image->GetWidth(), 16);
     image->SetTime(0.01f);
-    EXPECT_EQ(PixelAt(*image, 7, 7), 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(*image, 15, 15), 0x00FFFFFFu);
     image->SetTime(0.1f);
-    EXPECT_EQ(PixelAt(*image, 7, 7), 0xFF000000u);
+    EXPECT_EQ(PixelAt(*image, 15, 15), 0xFF000000u);
     EXPECT_EQ(EndMarker(*image), Kiln::MemoryImage::kEndMarker);
 }
 

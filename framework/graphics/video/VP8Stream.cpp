@@ -27,6 +27,18 @@ std::uint32_t U32(const std::uint8_t* p)
 
 std::int64_t Position(PakFile* file) { return std::max<std::int64_t>(0, TellPakOrDisk(file)); }
 
+// Whether the frame is a key frame announcing a picture wider or taller
+// than the file's header: decoding it would only cost time and memory for
+// pixels the image cannot show.
+bool IsOversizedKeyFrame(const std::uint8_t* frame, std::size_t size, int width, int height)
+{
+    if (size < 10 || (frame[0] & 1) != 0 || frame[3] != 0x9D || frame[4] != 0x01 || frame[5] != 0x2A)
+        return false;
+    const int frameWidth = static_cast<int>(U16(frame + 6) & 0x3FFF);
+    const int frameHeight = static_cast<int>(U16(frame + 8) & 0x3FFF);
+    return frameWidth > width || frameHeight > height;
+}
+
 } // namespace
 
 IvfTiming ComputeIvfTiming(std::uint32_t rate, std::uint32_t scale, std::uint32_t frameCount)
@@ -157,6 +169,8 @@ void VP8Stream::ReadFramePayload(std::uint32_t frameSize)
     if (mFrameBuffer.size() < wanted)
         mFrameBuffer.resize(wanted);
     const std::size_t got = wanted ? ReadPakOrDisk(mFrameBuffer.data(), 1, wanted, mFile.get()) : 0;
+    if (IsOversizedKeyFrame(mFrameBuffer.data(), got, mWidth, mHeight))
+        return;
     vpx_codec_decode(mDecoder.get(), got ? mFrameBuffer.data() : nullptr, static_cast<unsigned>(got), nullptr, 1);
 }
 

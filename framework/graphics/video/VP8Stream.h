@@ -47,7 +47,8 @@ public:
     float GetDuration() override { return mDuration; }
     float GetFrameDuration() override { return mFrameDuration; }
     // Reads and decodes one frame; false when no whole frame header is left.
-    // A frame that fails to decode is not reported.
+    // A frame that fails to decode is not reported; a key frame larger than
+    // the header's size is not decoded.
     bool DecodeNextFrame() override;
     // The last decoded picture into the image (its alpha bytes with the
     // alpha flag set); false when the decoder has no new picture.
