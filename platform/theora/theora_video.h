@@ -88,7 +88,8 @@ public:
     bool IsDecodingFinished();
     // Blocks until count frames are ready or decoding has finished; true
     // when count frames are ready. Without worker threads the caller's
-    // thread decodes.
+    // thread decodes. Frames the caller still holds take places in the
+    // queue, so count must leave room for them.
     bool WaitForReadyFrames(int count);
 
     void SetAutoRestart(bool restart);
