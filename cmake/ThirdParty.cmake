@@ -44,6 +44,13 @@ target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
 
+# Video: VP8 in IVF files, Theora in Ogg files (the encoders only for the
+# tests' fixtures).
+pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(THEORADEC REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
+
 # System fonts: FreeType with fontconfig.
 find_package(PNG REQUIRED)
 find_package(Freetype REQUIRED)
