@@ -44,6 +44,9 @@ target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
 
+# XML documents of the application layer (the UTF-8 build).
+find_package(pugixml REQUIRED)
+
 # System fonts: FreeType with fontconfig.
 find_package(PNG REQUIRED)
 find_package(Freetype REQUIRED)
