@@ -150,8 +150,6 @@ std::string user_config_path(const std::string& config_name) {
   if (name.empty()) {
     const std::string executable = module_file_name();
     name = std::string(split_path(executable).name);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
   }
   if (name.empty()) name = "config";
   return user_file_path("config/" + name + "_user.cfg.xml");

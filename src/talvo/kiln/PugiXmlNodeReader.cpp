@@ -23,7 +23,7 @@ LogChannel& xml_log() {
 // Overlays nested deeper are not merged (the merge recurses).
 constexpr int max_merge_depth = 256;
 // Elements one "item[n]" component may append at most.
-constexpr unsigned long max_xpath_appends = 4096;
+constexpr unsigned long max_xpath_appends = 256;
 
 constexpr std::string_view prev_value_marker = "#prev_value#";
 
