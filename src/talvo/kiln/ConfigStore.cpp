@@ -1,6 +1,8 @@
 #include "talvo/kiln/ConfigStore.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "framework/core/xml/XmlParser.h"
 #include "talvo/kiln/ConfigValues.h"
@@ -42,32 +44,56 @@ void append_escaped(std::string& out, const std::string& text) {
   }
 }
 
-void append_node(std::string& out, const std::string& path,
-                 const ConfigStore::Attributes& attributes) {
+// Appends the node's element; false, with nothing written, when its path
+// has a name that cannot be written. Attributes with such names are left
+// out and counted; of attributes sharing a name only the first is written.
+bool append_node(std::string& out, const std::string& path,
+                 const ConfigStore::Attributes& attributes, std::size_t& left_out) {
   // A nested path is written as nested elements, each level indented by
   // two more spaces, so that it loads back under the same path.
   std::vector<std::string> names;
   for (std::size_t start = 0;;) {
     const std::size_t slash = path.find('/', start);
     names.push_back(path.substr(start, slash - start));
+    if (!detail::writable_name(names.back())) return false;
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
+  std::size_t written = 0;
+  std::string element;
   const std::size_t depth = names.size() - 1;
+  const std::string indent(2 * (depth + 1), ' ');
+  std::set<std::string_view> seen;
+  for (const auto& [name, value] : attributes) {
+    if (!detail::writable_name(name)) {
+      ++left_out;
+      continue;
+    }
+    // Lookups find the first of a name only; the file keeps one per element.
+    if (!seen.insert(name).second) continue;
+    element += "\n" + indent + "  " + name + "=\"";
+    append_escaped(element, value.text());
+    element += '"';
+    ++written;
+  }
+  if (written == 0) return true;
   for (std::size_t i = 0; i < depth; ++i) {
     out += std::string(2 * (i + 1), ' ') + "<" + names[i] + ">\n";
   }
-  const std::string indent(2 * (depth + 1), ' ');
-  out += indent + "<" + names.back();
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    out += "\n" + indent + "  " + attributes[i].first + "=\"";
-    append_escaped(out, attributes[i].second.text());
-    out += '"';
-  }
-  out += "/>\n";
+  out += indent + "<" + names.back() + element + "/>\n";
   for (std::size_t i = depth; i-- > 0;) {
     out += std::string(2 * (i + 1), ' ') + "</" + names[i] + ">\n";
   }
+  return true;
+}
+
+std::string compose(const ConfigStore::Nodes& nodes, std::size_t& left_out) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+  for (const auto& [path, attributes] : nodes) {
+    if (!append_node(out, path, attributes, left_out)) left_out += attributes.size();
+  }
+  out += "</root>\n";
+  return out;
 }
 
 }  // namespace
@@ -163,17 +189,19 @@ bool ConfigStore::load(const std::string& path) {
 }
 
 std::string ConfigStore::save_text() const {
-  std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
-  for (const auto& [path, attributes] : nodes_) {
-    if (!attributes.empty()) append_node(out, path, attributes);
-  }
-  out += "</root>\n";
-  return out;
+  std::size_t left_out = 0;
+  return compose(nodes_, left_out);
 }
 
 bool ConfigStore::save(const std::string& path) const {
+  std::size_t left_out = 0;
+  const std::string text = compose(nodes_, left_out);
+  if (left_out > 0) {
+    config_log() << "Configuration file " << path << ": " << left_out
+                 << " value(s) with names that cannot be written are left out" << std::endl;
+  }
   std::string error;
-  if (save_file_replacing(path, save_text(), error)) return true;
+  if (save_file_replacing(path, text, error)) return true;
   config_log() << "Cannot save configuration file " << path << ": " << error << std::endl;
   return false;
 }

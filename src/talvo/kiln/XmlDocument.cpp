@@ -375,12 +375,18 @@ void write_escaped(std::string& out, const std::wstring& text, std::int32_t utf8
 }
 
 void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8) {
-  if (node.name.empty()) return;
+  // A name the parser would not read back is not written (nor what is in
+  // the element).
+  if (!detail::writable_name(node.name)) return;
   write_indent(out, depth);
   out += "<" + name_text(node.name, utf8);
-  if (!node.attributes.empty()) {
+  const bool has_attributes =
+      std::any_of(node.attributes.begin(), node.attributes.end(),
+                  [](const auto& entry) { return detail::writable_name(entry.first); });
+  if (has_attributes) {
     out += line_end();
     for (const auto& [name, attribute] : node.attributes) {
+      if (!detail::writable_name(name)) continue;
       write_indent(out, depth + 1);
       out += name_text(name, utf8) + "=\"";
       write_escaped(out, attribute.text(), utf8);
@@ -388,12 +394,17 @@ void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8
     }
     write_indent(out, depth);
   }
-  const bool empty = node.children.empty() && node.text.empty();
+  const auto writable_child = [](const NodePtr& child) {
+    return child && detail::writable_name(child->name);
+  };
+  const bool empty =
+      node.text.empty() && std::none_of(node.children.begin(), node.children.end(), writable_child);
   if (empty) out += "/";
   out += ">";
   for (const NodePtr& child : node.children) {
+    if (!writable_child(child)) continue;
     out += line_end();
-    if (child) write_node(out, *child, depth + 1, utf8);
+    write_node(out, *child, depth + 1, utf8);
   }
   if (empty) return;
   if (!node.text.empty()) {

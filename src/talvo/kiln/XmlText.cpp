@@ -52,4 +52,27 @@ std::string parser_narrow(const std::wstring& raw, Kiln::XMLParser::Encoding enc
   return out;
 }
 
+bool writable_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+    switch (c) {
+      case '<':
+      case '>':
+      case '/':
+      case '=':
+      case '"':
+      case '\'':
+      case '&':
+      case '?':
+      case '!':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace talvo::kiln::detail

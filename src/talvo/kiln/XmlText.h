@@ -26,4 +26,9 @@ std::string narrow_from_utf8(std::string_view text);
 std::wstring parser_text(const std::wstring& raw, Kiln::XMLParser::Encoding encoding);
 std::string parser_narrow(const std::wstring& raw, Kiln::XMLParser::Encoding encoding);
 
+// Whether the writers can write the name so that the parser reads it back
+// the same: not empty, and no blank, control character, markup character
+// ("<>/=\"'&?!") or entity start in it.
+bool writable_name(std::string_view name);
+
 }  // namespace talvo::kiln::detail
