@@ -8,6 +8,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/font/FontParts.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
 
@@ -20,10 +21,11 @@ void InstallParts()
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
     Kiln::InstallSoftwareRasterizer();
+    Kiln::InstallFontParts();
     // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the resource faces (images, fonts,
-    // sounds), the resource loader registry and its loaders, sound, music,
-    // system fonts and the image link registry.
+    // with an error naming the part: the image and sound resource faces, the
+    // resource loader registry and its loaders, sound, music and the image
+    // link registry.
 }
 
 void ResetParts()

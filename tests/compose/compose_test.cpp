@@ -18,6 +18,7 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/font/SysFont.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
 #include "tv/Exception.h"
@@ -51,6 +52,8 @@ protected:
         const std::unique_ptr<Kiln::Graphics> g = Kiln::MakeGraphics(&image);
         EXPECT_NE(Kiln::ImageGraphics::Of(g.get()), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<Kiln::RTImage>(Kiln::MakeRenderTarget(4, 4)), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<Kiln::SysFont>(Kiln::MakeSysFont("Arial", 8, 0, false, false, false)), nullptr);
+        EXPECT_NE(Kiln::GetFontResourceParts(), nullptr);
 
         for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
                                  "class talvo::g::d3d::ShadersDictionary"}) {
