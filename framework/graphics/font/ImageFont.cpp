@@ -20,7 +20,7 @@ using graphics_math::Saturate;
 using graphics_math::TruncToInt;
 
 // Scaled glyph strips larger than this keep their later glyphs empty.
-constexpr std::uint64_t kMaxStripPixels = std::uint64_t{1} << 26;
+constexpr std::uint64_t kMaxStripPixels = std::uint64_t{1} << 24;
 
 const CharData kEmptyCharData;
 const IntRect kEmptyRect;
