@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -14,11 +16,13 @@
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
+#include "framework/core/resources/ResourceManager.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
+#include "framework/graphics/image/ImageWriter.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
 #include "tv/Exception.h"
@@ -46,6 +50,12 @@ protected:
         EXPECT_TRUE(app.reinitialiseImage);
         EXPECT_TRUE(app.dropDerivedBuffers);
         EXPECT_TRUE(app.dropBuffersAndTextures);
+        EXPECT_TRUE(app.makeResourceRegistry);
+        EXPECT_TRUE(app.registerResourceLoaders);
+        EXPECT_TRUE(app.loadImageCodecs);
+        EXPECT_TRUE(app.freeImageCodecs);
+        EXPECT_TRUE(app.clearImageLinks);
+        EXPECT_NE(Kiln::GetImageResourceParts(), nullptr);
 
         Kiln::MemoryImage image(nullptr);
         image.Create(4, 4);
@@ -85,7 +95,8 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     compose::ResetParts();
     const Kiln::AppParts& app = Kiln::GetAppParts();
     EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
-                 app.dropDerivedBuffers || app.dropBuffersAndTextures);
+                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeResourceRegistry ||
+                 app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks);
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
@@ -161,6 +172,44 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     EXPECT_NO_THROW(app->RebindImagesToDevice());
     EXPECT_NO_THROW(app->DropImageBuffers());
     EXPECT_NO_THROW(app->ReleaseImageMemory());
+}
+
+TEST_F(ComposedApp, ManifestImagesComeThroughTheApplicationsImageResources)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    ASSERT_NE(app->mResourceRegistry, nullptr);
+
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.Allocate(3, 2));
+    std::fill(picture.Bits(), picture.Bits() + 6, 0xFF204060u);
+    const std::string door = Folder() + "/pics/door.png";
+    std::filesystem::create_directories(Folder() + "/pics");
+    ASSERT_TRUE(ImageLib::WritePngFile(door, picture));
+    const std::string manifest = Folder() + "/res.xml";
+    {
+        std::ofstream out(manifest);
+        out << "<ResourceManifest><Resources id=\"g\"><Image path=\"" << door << "\"/></Resources>"
+            << "<Resources id=\"bad\"><Image path=\"" << Folder() << "/pics/none.png\"/></Resources>"
+            << "</ResourceManifest>";
+    }
+    Kiln::ResourceManager& resources = *app->mResourceManager;
+    ASSERT_TRUE(resources.ReadManifest(manifest)) << resources.GetErrorText();
+    ASSERT_TRUE(resources.LoadGroup("g")) << resources.GetErrorText();
+    const std::shared_ptr<Kiln::Image> image = resources.RequireImage("door");
+    ASSERT_NE(dynamic_cast<Kiln::MemoryImage*>(image.get()), nullptr);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->ReadPixel(2, 1), Kiln::Color(0x20, 0x40, 0x60));
+
+    std::shared_ptr<Kiln::Image> shared;
+    app->FindSharedImage(shared, door, true);
+    EXPECT_NE(shared, nullptr);
+
+    EXPECT_FALSE(resources.LoadGroup("bad"));
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: " + Folder() + "/pics/none.png");
 }
 
 } // namespace
