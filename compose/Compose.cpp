@@ -13,6 +13,7 @@
 #include "framework/graphics/image/J2kCodec.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/graphics/font/FontParts.h"
+#include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
 #include "tv/resources/Resource.h"
@@ -21,7 +22,7 @@ namespace compose {
 namespace {
 
 // Picture files, image links, image resources and the plain resource
-// loader registry the application makes, with the image loader.
+// loader registry the application makes, with the image and font loaders.
 void InstallImageParts()
 {
     Kiln::InstallImageLinkRegistry();
@@ -32,6 +33,7 @@ void InstallImageParts()
         if (!app.mResourceRegistry)
             return;
         Kiln::RegisterImageResourceLoader(*app.mResourceRegistry);
+        Kiln::RegisterFontResourceLoader(*app.mResourceRegistry);
     };
     parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
     parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };
@@ -50,8 +52,8 @@ void InstallParts()
     InstallImageParts();
     Kiln::InstallFontParts();
     // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the sound resource face, the font
-    // resource loader, sound and music.
+    // with an error naming the part: the sound resource face, sound and
+    // music.
 }
 
 void ResetParts()

@@ -212,4 +212,62 @@ TEST_F(ComposedApp, ManifestImagesComeThroughTheApplicationsImageResources)
     EXPECT_EQ(resources.GetErrorText(), "Failed to load image: " + Folder() + "/pics/none.png");
 }
 
+TEST_F(ComposedApp, ManifestFontsComeFromDescriptorsWidthFilesAndTheSystem)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+
+    const std::string fonts = Folder() + "/fonts";
+    std::filesystem::create_directories(fonts);
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.Allocate(8, 4));
+    std::fill(picture.Bits(), picture.Bits() + 32, 0xFFFFFFFFu);
+    ASSERT_TRUE(ImageLib::WritePngFile(fonts + "/glyphs.png", picture));
+    std::ofstream(fonts + "/big.txt") << "CreateLayer Main;\n"
+                                         "LayerSetImage Main 'glyphs.png';\n"
+                                         "LayerSetImageMap Main ('A', 'B') ((0,0,3,4), (3,0,5,4));\n"
+                                         "LayerSetCharWidths Main ('A', 'B') (4, 6);\n"
+                                         "LayerSetAscent Main 3;\n"
+                                         "CreateLayerFrom Glow Main;\n"
+                                         "LayerRequireTags Glow ('glow');\n"
+                                         "LayerSetCharWidths Glow ('A') (9);\n";
+    std::ofstream(fonts + "/small.txt") << "2 4 A 3 B 5";
+    const std::string manifest = Folder() + "/res.xml";
+    std::ofstream(manifest) << "<ResourceManifest><Resources id=\"g\">"
+                            << "<Font id=\"big\" path=\"" << fonts << "/big.txt\" tags=\"glow\"/>"
+                            << "<Font id=\"small\" path=\"" << fonts << "/small.txt\" image=\"" << fonts << "/glyphs.png\"/>"
+                            << "<Font id=\"sys\" path=\"!sys:Arial\" size=\"10\" bold=\"\"/>"
+                            << "</Resources><Resources id=\"bad\"><Font path=\"" << fonts << "/none.txt\"/>"
+                            << "</Resources></ResourceManifest>";
+    Kiln::ResourceManager& resources = *app->mResourceManager;
+    ASSERT_TRUE(resources.ReadManifest(manifest)) << resources.GetErrorText();
+    ASSERT_TRUE(resources.LoadGroup("g")) << resources.GetErrorText();
+
+    const std::shared_ptr<Kiln::Font> big = resources.FindFont("big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->StringWidth(L"AB"), 9 + 6); // the glow layer is active
+    EXPECT_EQ(big->GetAscent(), 3);
+    const std::shared_ptr<Kiln::Font> small = resources.FindFont("small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->StringWidth(L"ab "), 3 + 5 + 2);
+    auto* sys = dynamic_cast<Kiln::SysFont*>(resources.FindFont("sys").get());
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->GetDesc().mWeight, 700);
+    EXPECT_EQ(sys->GetDesc().mCharSet, 204);
+
+    // The descriptor font draws its glyphs from the picture.
+    Kiln::MemoryImage target;
+    target.Create(20, 8);
+    Kiln::ImageGraphics g(&target);
+    big->DrawString(g, 1, 4, L"A", Kiln::Color(255, 255, 255, 255), Kiln::IntRect());
+    EXPECT_EQ(target.ReadPixel(1, 1).mAlpha, 255);
+    EXPECT_EQ(target.ReadPixel(0, 1).mAlpha, 0);
+
+    EXPECT_FALSE(resources.LoadGroup("bad"));
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: " + fonts + "/none.txt");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/graphics/font/FontData.h"
 #include "framework/graphics/font/ImageFont.h"
+#include "framework/graphics/font/ResourceFont.h"
 #include "framework/graphics/font/SysFont.h"
 
 namespace Kiln {
@@ -25,7 +26,7 @@ public:
     {
         return std::make_shared<ImageFont>(image, widthFile);
     }
-    std::shared_ptr<Font> FindResourceFont(const std::string&) override { return nullptr; }
+    std::shared_ptr<Font> FindResourceFont(const std::string& path) override { return ResourceFont::Find(path); }
     ImageFont* AsImageFont(Font& font) override { return dynamic_cast<ImageFont*>(&font); }
     bool IsFontDataInitialised(ImageFont& font) override { return font.GetFontData() && font.GetFontData()->mInitialized; }
     void AddFontTag(ImageFont& font, const std::string& tag) override { font.AddTag(tag); }
