@@ -413,12 +413,29 @@ TEST_F(J2kFiles, GreyOfAnyPrecisionIsScaledToEightBits)
     EXPECT_EQ(PixelsOf(*image), (Pixels{0xFFFFFFFF, 0xFF000000, 0xFF808080}));
 }
 
-TEST_F(J2kFiles, DamagedFilesGiveNoPicture)
+TEST_F(J2kFiles, DamagedOrForgedFilesGiveNoPicture)
 {
     const Bytes file = pictures::EncodeJ2k(2, 2, Planes(), false);
     for (const Bytes& bytes :
          {Bytes(), Bytes(file.begin(), file.begin() + 4), Bytes(file.begin(), file.end() - 10), Bytes(50, 0xFF)})
         EXPECT_EQ(DecodeWith(".j2k", bytes), nullptr) << bytes.size();
+
+    // Sizes in the header are refused before the library builds its tiles.
+    const auto forged = [&](std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth) {
+        Bytes bytes = file;
+        const auto put = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        };
+        put(8, width); // Xsiz, Ysiz, then the offsets and the tile size
+        put(12, height);
+        put(24, tileWidth);
+        return bytes;
+    };
+    EXPECT_NE(DecodeWith(".j2k", forged(2, 2, 2)), nullptr) << "the unforged values";
+    EXPECT_EQ(DecodeWith(".j2k", forged(ImageLib::kMaxImageSide + 1, 2, 2)), nullptr) << "too wide";
+    EXPECT_EQ(DecodeWith(".j2k", forged(8192, 8192, 8192)), nullptr) << "too many pixels";
+    EXPECT_EQ(DecodeWith(".j2k", forged(16384, 2, 1)), nullptr) << "too many tiles";
 }
 
 // A module that offers the built-in functions except one, or an older
