@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -186,6 +187,16 @@ std::string ResolveLinkTexturePath(const std::string& folder, const std::string&
 }
 
 std::shared_ptr<Image> ImageLinkRegistry::LoadLink(const std::string& imagePath, bool analyzeAlpha)
+{
+    // Loader threads call this: no memory for a texture means no link.
+    try {
+        return MakeLink(imagePath, analyzeAlpha);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<Image> ImageLinkRegistry::MakeLink(const std::string& imagePath, bool analyzeAlpha)
 {
     const std::string linkPath = LinkFilePath(imagePath);
     ImageLinkInfo info;

@@ -58,6 +58,8 @@ public:
     bool HasLinkInfo(const std::string& linkPath) const;
 
 private:
+    std::shared_ptr<Image> MakeLink(const std::string& imagePath, bool analyzeAlpha);
+
     struct TextureUse {
         std::string mPath;
         int mCount = 0;

@@ -1,11 +1,14 @@
 #include "framework/graphics/ResourceImage.h"
 
+#include <new>
+
 #include "framework/core/app/App.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "tv/Exception.h"
+#include "tv/Log.h"
 
 namespace Kiln {
 namespace {
@@ -46,6 +49,19 @@ public:
 
 ResourceImage::ResourceImage(const std::string& path, const std::string& data) : Resource(path, data)
 {
+    // Resources are built on loader threads too: running out of memory for
+    // the pixels leaves the resource empty rather than ending the thread.
+    try {
+        Load();
+    } catch (const std::bad_alloc&) {
+        talvo::log_error.write("Out of memory for the image ") << path << '\n';
+        mImage.reset();
+    }
+}
+
+void ResourceImage::Load()
+{
+    const std::string& path = name();
     if (std::shared_ptr<Image> link = GetImageLinkRegistry().LoadLink(path, true)) {
         // Links are never watched or reloaded.
         mImage = std::move(link);

@@ -43,6 +43,9 @@ protected:
     std::shared_ptr<Image> mImage;
     ResourceFileWatch mImageWatch;
     ResourceFileWatch mAlphaWatch;
+
+private:
+    void Load();
 };
 
 class ResourceImageLoader : public talvo::resources::ResourceLoader {

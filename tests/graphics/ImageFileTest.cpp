@@ -79,9 +79,9 @@ Bytes Tga(int width, int height, const Pixels& pixels)
 
 Bytes Png(int width, int height, const Pixels& pixels)
 {
-    pictures::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    pictures::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
     for (int y = 0; y < height; ++y) {
         Bytes row;
         for (int x = 0; x < width; ++x) {
@@ -89,9 +89,9 @@ Bytes Png(int width, int height, const Pixels& pixels)
             row.insert(row.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                                    static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
         }
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    return pictures::EncodePng(spec);
+    return pictures::EncodePng(layout);
 }
 
 // A PNG signature and a header chunk only.
@@ -133,19 +133,19 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
     // into the 4-bytes-a-pixel rows.
     struct Case {
         const char* name;
-        pictures::PngSpec spec;
+        pictures::PngLayout layout;
         Pixels expected;
     };
     std::vector<Case> cases;
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 2;
         s.bitDepth = 16;
         s.rows = {Row({0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0xFF, 0xFF, 0x80, 0x80})};
         cases.push_back({"16-bit RGBA", s, {0xFFFF0080, 0x800012FF}});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 3;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 16;
@@ -153,7 +153,7 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
         cases.push_back({"16-bit grey", s, {0xFFFFFFFF, 0xFF000000, 0xFF808080}});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 9;
         s.height = 9;
         s.colorType = PNG_COLOR_TYPE_RGB;
@@ -170,7 +170,7 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
         cases.push_back({"interlaced RGB", s, expected});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 2;
         s.height = 3;
         s.bitDepth = 16;
@@ -189,7 +189,7 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
         cases.push_back({"interlaced 16-bit RGBA", s, expected});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 3;
         s.colorType = PNG_COLOR_TYPE_PALETTE;
         s.bitDepth = 2;
@@ -199,7 +199,7 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
         cases.push_back({"2-bit palette with transparency", s, {0x80FF0000, 0xFF00FF00, 0xFF0000FF}});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.width = 2;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 1;
@@ -207,22 +207,22 @@ TEST(PngFiles, EveryLayoutBecomesEightBitsAPixelChannel)
         cases.push_back({"1-bit grey", s, {0xFFFFFFFF, 0xFF000000}});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
         s.rows = {Row({0x40, 0x80})};
         cases.push_back({"grey with alpha", s, {0x80404040}});
     }
     {
-        pictures::PngSpec s;
+        pictures::PngLayout s;
         s.colorType = PNG_COLOR_TYPE_RGB;
         s.rows = {Row({1, 2, 3})};
         cases.push_back({"RGB without alpha", s, {0xFF010203}});
     }
     for (const Case& c : cases) {
-        auto image = DecodeWith(".png", pictures::EncodePng(c.spec));
+        auto image = DecodeWith(".png", pictures::EncodePng(c.layout));
         ASSERT_NE(image, nullptr) << c.name;
-        EXPECT_EQ(image->mWidth, c.spec.width) << c.name;
-        EXPECT_EQ(image->mHeight, c.spec.height) << c.name;
+        EXPECT_EQ(image->mWidth, c.layout.width) << c.name;
+        EXPECT_EQ(image->mHeight, c.layout.height) << c.name;
         EXPECT_EQ(PixelsOf(*image), c.expected) << c.name;
     }
 }
@@ -413,12 +413,29 @@ TEST_F(J2kFiles, GreyOfAnyPrecisionIsScaledToEightBits)
     EXPECT_EQ(PixelsOf(*image), (Pixels{0xFFFFFFFF, 0xFF000000, 0xFF808080}));
 }
 
-TEST_F(J2kFiles, DamagedFilesGiveNoPicture)
+TEST_F(J2kFiles, DamagedOrForgedFilesGiveNoPicture)
 {
     const Bytes file = pictures::EncodeJ2k(2, 2, Planes(), false);
     for (const Bytes& bytes :
          {Bytes(), Bytes(file.begin(), file.begin() + 4), Bytes(file.begin(), file.end() - 10), Bytes(50, 0xFF)})
         EXPECT_EQ(DecodeWith(".j2k", bytes), nullptr) << bytes.size();
+
+    // Sizes in the header are refused before the library builds its tiles.
+    const auto forged = [&](std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth) {
+        Bytes bytes = file;
+        const auto put = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        };
+        put(8, width); // Xsiz, Ysiz, then the offsets and the tile size
+        put(12, height);
+        put(24, tileWidth);
+        return bytes;
+    };
+    EXPECT_NE(DecodeWith(".j2k", forged(2, 2, 2)), nullptr) << "the unforged values";
+    EXPECT_EQ(DecodeWith(".j2k", forged(ImageLib::kMaxImageSide + 1, 2, 2)), nullptr) << "too wide";
+    EXPECT_EQ(DecodeWith(".j2k", forged(8192, 8192, 8192)), nullptr) << "too many pixels";
+    EXPECT_EQ(DecodeWith(".j2k", forged(16384, 2, 1)), nullptr) << "too many tiles";
 }
 
 // A module that offers the built-in functions except one, or an older

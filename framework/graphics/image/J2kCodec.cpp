@@ -12,6 +12,7 @@
 
 #include <openjpeg.h>
 
+#include "framework/graphics/image/ImageLibImage.h"
 #include "framework/graphics/image/ImageReader.h"
 
 namespace ImageLib {
@@ -110,17 +111,80 @@ bool StartsWith(const std::vector<std::uint8_t>& data, std::initializer_list<std
     return data.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), data.begin());
 }
 
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& data, std::size_t at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | data[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// Where the codestream of a JP2 file starts (the contiguous codestream
+// box), or 0 when there is none.
+std::size_t FindCodestream(const std::vector<std::uint8_t>& data)
+{
+    std::size_t at = 0;
+    for (int boxes = 0; boxes < 64 && data.size() - at >= 8; ++boxes) {
+        std::uint64_t length = BigEndian(data, at, 4);
+        std::size_t header = 8;
+        if (length == 1) {
+            if (data.size() - at < 16)
+                return 0;
+            length = std::uint64_t{BigEndian(data, at + 8, 4)} << 32 | BigEndian(data, at + 12, 4);
+            header = 16;
+        }
+        if (BigEndian(data, at + 4, 4) == 0x6A703263) // "jp2c"
+            return at + header;
+        if (length < header || length > data.size() - at)
+            return 0;
+        at += static_cast<std::size_t>(length);
+    }
+    return 0;
+}
+
+// The picture size, tiling and components of the codestream's SIZ marker
+// are checked before the library sees them: it builds every tile's
+// structures while it reads the header, so a few forged bytes could
+// otherwise cost seconds and gigabytes.
+bool SizeAcceptable(const std::vector<std::uint8_t>& data, std::size_t start)
+{
+    constexpr std::uint64_t kMaxTiles = 4096;
+    constexpr std::uint32_t kMaxComponents = 4;
+    // SOC, SIZ, Lsiz, Rsiz, eight 32-bit fields, Csiz.
+    if (data.size() < start + 42 || BigEndian(data, start, 2) != 0xFF4F || BigEndian(data, start + 2, 2) != 0xFF51)
+        return false;
+    const auto field = [&](int index) { return std::uint64_t{BigEndian(data, start + 8 + index * 4, 4)}; };
+    const std::uint64_t width = field(0), height = field(1), x0 = field(2), y0 = field(3);
+    const std::uint64_t tileWidth = field(4), tileHeight = field(5), tileX0 = field(6), tileY0 = field(7);
+    const std::uint32_t components = BigEndian(data, start + 40, 2);
+    if (width <= x0 || height <= y0 ||
+        !ImageSizeAllowed(static_cast<std::int64_t>(width - x0), static_cast<std::int64_t>(height - y0)))
+        return false;
+    if (tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0)
+        return false;
+    const std::uint64_t tiles =
+        ((width - tileX0 + tileWidth - 1) / tileWidth) * ((height - tileY0 + tileHeight - 1) / tileHeight);
+    return tiles <= kMaxTiles && components >= 1 && components <= kMaxComponents;
+}
+
 // Reads the header of the stream's data; false (and the error set) when
 // it is not a JPEG 2000 picture.
 bool OpenData(Stream& s)
 {
     OPJ_CODEC_FORMAT format;
-    if (StartsWith(s.mData, {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A}))
+    std::size_t codestream = 0;
+    if (StartsWith(s.mData, {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A})) {
         format = OPJ_CODEC_JP2;
-    else if (StartsWith(s.mData, {0xFF, 0x4F, 0xFF, 0x51}))
+        codestream = FindCodestream(s.mData);
+        if (codestream == 0)
+            return Fail(kBadHeader), false;
+    } else if (StartsWith(s.mData, {0xFF, 0x4F, 0xFF, 0x51})) {
         format = OPJ_CODEC_J2K;
-    else
+    } else {
         return Fail(kUnknownFormat), false;
+    }
+    if (!SizeAcceptable(s.mData, codestream))
+        return Fail(kBadHeader), false;
 
     s.mStream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     s.mCodec = opj_create_decompress(format);
