@@ -53,7 +53,12 @@ pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 # XML documents of the application layer (the UTF-8 build).
 find_package(pugixml REQUIRED)
 
-# System fonts: FreeType with fontconfig.
+# Picture files: PNG, JPEG, WebP and JPEG 2000.
 find_package(PNG REQUIRED)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+
+# System fonts: FreeType with fontconfig.
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)

@@ -454,6 +454,13 @@ bool AtEndPakOrDisk(PakFile* file)
     return !file || !file->mFile || std::feof(file->mFile) != 0;
 }
 
+bool ExistsPakOrDisk(const std::string& name)
+{
+    if (PakInterface* pak = SharedPakInterfacePtr())
+        return pak->Exists(name.c_str());
+    return platform::path_exists(platform::resolve_path(name.c_str()).c_str());
+}
+
 PakFindHandle* FindFirstPakOrDisk(const std::string& pattern, PakFindData& data)
 {
     if (PakInterface* pak = SharedPakInterfacePtr())

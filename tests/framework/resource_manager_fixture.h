@@ -185,7 +185,7 @@ private:
 // A manager whose tables the tests may read.
 class TestManager : public Kiln::ResourceManager {
 public:
-    TestManager() : ResourceManager(nullptr) {}
+    explicit TestManager(Kiln::KilnAppBase* app = nullptr) : ResourceManager(app) {}
     using ResourceManager::mFontMap;
     using ResourceManager::mImageMap;
     using ResourceManager::mResGroupMap;

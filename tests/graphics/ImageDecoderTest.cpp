@@ -407,8 +407,16 @@ TEST(ImageDecoders, TableFindsDecodersByExtension)
     ASSERT_NE(ImageLib::FindImageDecoder(".tga"), nullptr);
     EXPECT_EQ(ImageLib::FindImageDecoder(".TGA"), ImageLib::FindImageDecoder("tga"));
     EXPECT_EQ(ImageLib::FindImageDecoder("Gif")->mDecodeFile, &ImageLib::DecodeGifFile);
-    EXPECT_EQ(ImageLib::FindImageDecoder(".png"), nullptr);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".WEP")->mDecodeFile, &ImageLib::DecodeWebpFile);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".jpeg"), nullptr);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".bmp"), nullptr);
     EXPECT_EQ(ImageLib::FindImageDecoder(""), nullptr);
+
+    // The order a name without extension tries them in.
+    std::vector<std::string> order;
+    for (const ImageLib::ImageDecoder& decoder : ImageLib::ImageDecoders())
+        order.emplace_back(decoder.mExtension);
+    EXPECT_EQ(order, (std::vector<std::string>{".tga", ".jpg", ".gif", ".png", ".webp", ".wep", ".j2k", ".jp2"}));
 }
 
 TEST(ImageDecoders, FilesAreReadFromTheDisk)

@@ -42,6 +42,12 @@ struct AppParts {
     std::function<void(MemoryImage*)> dropBuffersAndTextures;
     // Shows the application's current cursor (system or drawn).
     std::function<void(KilnAppBase&)> applyCursor;
+    // The picture codecs loaded while the application is constructed and
+    // freed by its shutdown; the image link registry, emptied by its
+    // destructor. Nothing happens when they are not installed.
+    std::function<void()> loadImageCodecs;
+    std::function<void()> freeImageCodecs;
+    std::function<void()> clearImageLinks;
 };
 
 // The process-wide makers.

@@ -336,6 +336,8 @@ void KilnAppBase::Shutdown()
         show_window(main, SW_HIDE);
     if (mSettingsRead)
         WriteSettingsToRegistry();
+    if (const auto& freeCodecs = GetAppParts().freeImageCodecs)
+        freeCodecs();
 }
 
 void KilnAppBase::ParseCommandLine()
