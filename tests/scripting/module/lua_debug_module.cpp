@@ -54,7 +54,9 @@ private:
     LuaDebugCallback* callback_ = nullptr;
 };
 
+#ifndef LUA_DEBUG_MODULE_NO_WINDOW
 Window g_window;
+#endif
 
 struct Lifetime {
     Lifetime() { record("load"); }
