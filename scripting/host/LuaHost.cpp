@@ -99,6 +99,8 @@ void close_lua_state()
 
 int lua_error_message_box(lua_State* state)
 {
+    if (lua_gettop(state) == 0)
+        lua_pushnil(state);
     // Converted on a copy, so a number stays a number as the error value.
     lua_pushvalue(state, -1);
     std::size_t size = 0;
