@@ -206,11 +206,16 @@ TEST_F(Playback, AfterTheLastCommandLiveInputTakesOver)
     DemoCommand key = Long(Kiln::DemoKeyDown);
     key.key = 'K';
     Play({{0, key}});
+    app->mRunToEnd = true;
+    app->mFastForwardTarget = 100;
     app->PlayDemoCommands();
     EXPECT_TRUE(app->mPlaying);
     app->mUpdateCount = 1;
     app->PlayDemoCommands();
     EXPECT_FALSE(app->mPlaying);
+    // Fast-forwarding ends with the recording.
+    EXPECT_FALSE(app->mRunToEnd);
+    EXPECT_EQ(app->mFastForwardTarget, 0);
 
     platform::post_message(app->mMainWindow.load(), platform::WM_KEYDOWN, 'L', 0);
     Pump(*app);

@@ -419,6 +419,7 @@ private:
     // and due now; otherwise playback ends (the run no longer follows its
     // recording) unless the recording is just used up.
     bool TakeDemoCommand(int code);
+    void EndPlayback();
     void ExecuteDemoCommand();
 
     std::thread mCursorThread;

@@ -67,8 +67,16 @@ bool KilnAppBase::TakeDemoCommand(int code)
     talvo::log_error.write("The replayed run no longer follows its recording at update ")
         << mUpdateCount << ": it asks for command " << code << " where the recording has "
         << (mDemoIsShort ? "short " : "long ") << mDemoCommand << " at step " << mDemoNextStep << "; playback ends\n";
-    mPlaying = false;
+    EndPlayback();
     return false;
+}
+
+void KilnAppBase::EndPlayback()
+{
+    mPlaying = false;
+    // Fast-forwarding belongs to the recording: the live run goes at its pace.
+    mRunToEnd = false;
+    mFastForwardTarget = 0;
 }
 
 void KilnAppBase::PlayDemoCommands()
@@ -77,7 +85,7 @@ void KilnAppBase::PlayDemoCommands()
         return;
     // A header read but not yet due is a command still to come.
     if (mDemoCommandPending && mDemoBuffer.ReadFinished()) {
-        mPlaying = false;
+        EndPlayback();
         talvo::log_info.write("The recording has been played to its end at update ") << mUpdateCount << '\n';
         return;
     }
