@@ -157,9 +157,11 @@ TEST_F(JumpDialog, TheOkButtonTakesAClick)
     Post(WM_LBUTTONDOWN, 0, at);
     Post(WM_LBUTTONUP, 0, at);
     Post(WM_CLOSE); // ends the wait should the click go astray
+    app->mCursorNum = 7;
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kOk);
     EXPECT_EQ(app->mFastForwardTarget, 3900);
     EXPECT_TRUE(parts.widgets->downs.empty());
+    EXPECT_EQ(app->mCursorNum, 7); // the replayed run's cursor, whatever the dialog showed
 }
 
 TEST_F(JumpDialog, OnlyAPlayingRecordingJumps)

@@ -171,10 +171,12 @@ int ShowDemoJumpDialog()
 
     // Whatever way the dialog ends, the tool is closed and the replayed run
     // goes on without counting the time it stood still.
+    // The dialog's cursors (a text cursor over the edit box) are put back too.
     struct Closing {
         KilnAppBase& app;
         WidgetManager& tool;
         DemoJumpDialog& dialog;
+        int cursor;
         ~Closing()
         {
             if (dialog.manager)
@@ -182,8 +184,12 @@ int ShowDemoJumpDialog()
             app.mDemoToolOpen = false;
             app.mPendingTime = 0.0;
             app.mLastTimerTime = platform::time_get_time();
+            if (app.mCursorNum != cursor) {
+                app.mCursorNum = cursor;
+                app.ApplyCursor();
+            }
         }
-    } closing{*app, tool, dialog};
+    } closing{*app, tool, dialog, app->mCursorNum};
 
     try {
         dialog.edit->SetText(StoredTime(*app));
