@@ -1,5 +1,5 @@
-// Demo files: load one as playback does, then read its whole command
-// stream.
+// Demo files: load one as playback does, check its command stream, then
+// read the whole stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string message;
     if (!Kiln::LoadDemoFile(path, fuzz::kDemoProductVersion, contents, recording, message))
         return 0;
+    std::int64_t end = 0;
+    const bool whole = Kiln::CheckDemoCommandStream(recording, contents.demoLength, end);
+    if (end < 0 || end > recording.GetBitSize())
+        __builtin_trap();
+    // What playback reads: up to the end of the last command when the stream
+    // passed the check, where every command must then be whole and in time.
+    const std::int64_t limit = whole ? end : recording.GetBitSize();
     std::int32_t step = 0;
     Kiln::DemoCommand command;
-    while (Kiln::ReadDemoCommand(recording, step, command)) {
+    while (recording.GetReadPosition() < limit &&
+           Kiln::ReadDemoCommandHeader(recording, step, command.isShort, command.code)) {
+        const bool payload = Kiln::ReadDemoCommandPayload(recording, command);
+        if (whole && (!payload || step > contents.demoLength || recording.GetReadPosition() > end))
+            __builtin_trap();
     }
     return 0;
 }

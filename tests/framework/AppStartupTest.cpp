@@ -248,6 +248,33 @@ TEST_F(Startup, NumberedRecordingsRotate)
     EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp6.dmo");
 }
 
+TEST_F(Startup, NumberedRecordingsStayInOneFolderWithoutAUserFolder)
+{
+    // No user-data folder: the working folder of the moment is taken, and
+    // kept when the working folder changes before the recording is saved.
+    const std::filesystem::path old = std::filesystem::current_path();
+    const std::string here = Folder() + "/here";
+    std::filesystem::create_directories(here);
+    std::filesystem::create_directories(Folder() + "/elsewhere");
+    for (int n : {1, 2})
+        std::ofstream(here + "/kilnapp" + std::to_string(n) + ".dmo") << "x";
+    std::filesystem::current_path(here);
+    auto app = MakeApp();
+    app->HandleCmdLineParam("-playnum", "1");
+    const std::string played = app->mDemoFileName;
+    app->HandleCmdLineParam("-recnum", "2");
+    std::filesystem::current_path(Folder() + "/elsewhere");
+    const std::string recording = app->mDemoFileName;
+    std::filesystem::current_path(old);
+
+    const std::string folder = std::filesystem::canonical(here).string();
+    EXPECT_EQ(played, folder + "/kilnapp2.dmo");
+    EXPECT_EQ(recording, folder + "/kilnapp3.dmo");
+    EXPECT_FALSE(std::filesystem::exists(here + "/kilnapp1.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(here + "/kilnapp2.dmo"));
+    app->mRecording = false;
+}
+
 TEST_F(Startup, UnknownSwitchIsFatalWithANonZeroExitCode)
 {
     platform::set_command_line_override("game.exe -PLAY");

@@ -434,10 +434,12 @@ TEST_F(AppWindow, MissingSubsystemsFailLoudly)
     EXPECT_EQ(app.GetDialogCount(), 0);
     app.mRegKey = "Studio\\Product";
     EXPECT_THROW(app.ReadSettingsFromRegistry(), talvo::Exception);
+    // No registry store is installed.
+    std::uint32_t type = 0;
+    std::uint32_t length = 0;
+    EXPECT_THROW(app.RegistryRead("Level", type, nullptr, length), talvo::Exception);
+    EXPECT_THROW(app.RegistryWriteString("Level", "1"), talvo::Exception);
     app.mRegKey.clear();
-    app.mPlaying = true;
-    EXPECT_THROW(app.PlayDemoCommands(), talvo::Exception);
-    app.mPlaying = false;
 }
 
 TEST_F(AppWindow, ReadBufferFromFileTakesTheWholeFile)

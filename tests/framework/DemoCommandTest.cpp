@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -221,3 +223,155 @@ TEST(DemoCommand, EarlierStepIsWrittenAsZeroDelta)
 }
 
 } // namespace
+
+namespace {
+
+// A stream of every kind of command, as a recording writes it.
+Buffer SampleStream(std::int32_t& lastStep)
+{
+    Buffer b;
+    std::int32_t last = 0;
+    DemoCommand delta;
+    delta.isShort = true;
+    delta.code = Kiln::DemoShortMouseDelta;
+    delta.x = 5;
+    Kiln::WriteDemoCommand(b, last, 0, delta);
+    DemoCommand reg = Long(Kiln::DemoRegistryRead);
+    reg.flag = true;
+    reg.data = {1, 2, 3, 4, 5};
+    Kiln::WriteDemoCommand(b, last, 2, reg);
+    DemoCommand http = Long(Kiln::DemoHttpResult);
+    http.text = "reply";
+    Kiln::WriteDemoCommand(b, last, 2, http);
+    DemoCommand trip = Long(Kiln::DemoRoundTrip);
+    trip.data = {7, 7};
+    Kiln::WriteDemoCommand(b, last, 40, trip);
+    DemoCommand ch = Long(Kiln::DemoKeyChar);
+    ch.key = 'q';
+    Kiln::WriteDemoCommand(b, last, 41, ch);
+    DemoCommand button;
+    button.isShort = true;
+    button.code = Kiln::DemoShortMouseButton;
+    Kiln::WriteDemoCommand(b, last, 41, button);
+    lastStep = last;
+    return b;
+}
+
+// The stream as a file holds it: whole bytes.
+Buffer AsLoaded(const Buffer& b, std::size_t bytes)
+{
+    Buffer loaded;
+    loaded.WriteBytes(b.GetData(), bytes);
+    return loaded;
+}
+
+} // namespace
+
+TEST(DemoCommandStream, AWholeStreamEndsAtItsLastCommand)
+{
+    std::int32_t lastStep = 0;
+    const Buffer stream = SampleStream(lastStep);
+    std::int64_t end = -1;
+    ASSERT_TRUE(Kiln::CheckDemoCommandStream(AsLoaded(stream, stream.GetByteLength()), lastStep, end));
+    EXPECT_EQ(end, stream.GetBitSize());
+    EXPECT_NE(end % 8, 0) << "the sample should end inside a byte";
+    // A later demo length is fine; an earlier one is not.
+    EXPECT_TRUE(Kiln::CheckDemoCommandStream(AsLoaded(stream, stream.GetByteLength()), lastStep + 100, end));
+    EXPECT_FALSE(Kiln::CheckDemoCommandStream(AsLoaded(stream, stream.GetByteLength()), lastStep - 1, end));
+    EXPECT_TRUE(Kiln::CheckDemoCommandStream(Buffer(), 0, end));
+    EXPECT_EQ(end, 0);
+}
+
+TEST(DemoCommandStream, EveryCutInsideACommandIsRefused)
+{
+    std::int32_t lastStep = 0;
+    const Buffer stream = SampleStream(lastStep);
+    // Command boundaries, from reading the stream.
+    std::vector<std::int64_t> boundaries = {0};
+    {
+        Buffer in = stream;
+        std::int32_t step = 0;
+        DemoCommand c;
+        while (Kiln::ReadDemoCommand(in, step, c))
+            boundaries.push_back(in.GetReadPosition());
+    }
+    for (std::size_t bytes = 0; bytes < stream.GetByteLength(); ++bytes) {
+        const std::int64_t cut = static_cast<std::int64_t>(bytes) * 8;
+        const std::int64_t before = *std::prev(std::upper_bound(boundaries.begin(), boundaries.end(), cut));
+        std::int64_t end = -1;
+        const bool ok = Kiln::CheckDemoCommandStream(AsLoaded(stream, bytes), lastStep, end);
+        // A cut on a command's end is a whole stream; a byte or more of a
+        // command is damage. (Fewer bits of zeros pass for padding.)
+        if (cut == before) {
+            EXPECT_TRUE(ok) << bytes << " bytes";
+            EXPECT_EQ(end, cut);
+        } else if (cut - before >= 8) {
+            EXPECT_FALSE(ok) << bytes << " bytes";
+            EXPECT_EQ(end, before);
+        }
+    }
+}
+
+TEST(DemoCommandStream, DamageIsRefused)
+{
+    auto stream = [](auto write) {
+        Buffer b;
+        std::int32_t last = 0;
+        Kiln::WriteDemoStepDelta(b, last, 0);
+        write(b);
+        return AsLoaded(b, b.GetByteLength());
+    };
+    const struct {
+        const char* what;
+        Buffer bytes;
+        std::int64_t damageAt; // where the first command that is not whole starts
+    } cases[] = {
+        {"negative registry length", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoRegistryRead);
+             b.WriteBits(1, 1);
+             b.WriteInt32(4);
+             b.WriteInt32(-1);
+         }),
+         0},
+        {"round trip longer than the stream", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoRoundTrip);
+             b.WriteInt32(100);
+             b.WriteInt32(0);
+         }),
+         0},
+        {"negative round trip", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoRoundTrip);
+             b.WriteInt32(-4);
+         }),
+         0},
+        {"text longer than the stream", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoHttpResult);
+             b.WriteInt32(1);
+             b.WriteByte(0);
+             b.WriteBits(0xFFFF, 16);
+             b.WriteInt32(0x7FFFFFFF);
+         }),
+         0},
+        {"screen set-up cut short", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoScreenSetup);
+             b.WriteInt32(1);
+         }),
+         0},
+        {"set bits after the last command", stream([](Buffer& b) {
+             Kiln::WriteDemoCommandCode(b, false, Kiln::DemoClose);
+             b.WriteBits(0x20, 6);
+         }),
+         10},
+    };
+    for (const auto& c : cases) {
+        std::int64_t end = -1;
+        EXPECT_FALSE(Kiln::CheckDemoCommandStream(c.bytes, 1000, end)) << c.what;
+        EXPECT_EQ(end, c.damageAt) << c.what;
+    }
+
+    // The same commands whole are accepted.
+    const Buffer closed = stream([](Buffer& b) { Kiln::WriteDemoCommandCode(b, false, Kiln::DemoClose); });
+    std::int64_t end = -1;
+    EXPECT_TRUE(Kiln::CheckDemoCommandStream(closed, 0, end));
+    EXPECT_EQ(end, 10);
+}

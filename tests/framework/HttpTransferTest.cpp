@@ -292,20 +292,41 @@ TEST_F(HttpTransferDemo, OutcomesAreRecordedWhenTheyChange)
     EXPECT_EQ(http[1].text, "later");
 }
 
-TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheMissingPlayerSaysSo)
+TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRecording)
 {
     apptest::TestApp app;
     app.mPlaying = true;
-    LocalServer server(Reply("HTTP/1.1 200 OK\r\n\r\n"));
-    HTTPTransfer transfer;
-    transfer.Send(server.Url(), kRequest);
-    EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IN_PROGRESS);
-    EXPECT_TRUE(transfer.IsBusy());
-    // The outcome would come from the recording; playback is not built.
-    EXPECT_THROW(transfer.PollOutcome(), talvo::Exception);
+    LocalServer server(Reply("HTTP/1.1 200 OK\r\n\r\nlive"));
+    HTTPTransfer first;
+    HTTPTransfer second;
+    first.Send(server.Url(), kRequest);
+    second.Send(server.Url(), kRequest);
+    EXPECT_EQ(first.GetResult(), HTTP_RESULT_IN_PROGRESS);
+    EXPECT_TRUE(first.IsBusy());
+
+    // The second transfer's outcome was recorded first.
+    std::int32_t last = 0;
+    for (const auto* t : {&second, &first}) {
+        DemoCommand outcome;
+        outcome.code = Kiln::DemoHttpResult;
+        outcome.value = t->GetTransferId();
+        outcome.result = HTTP_RESULT_DONE;
+        outcome.text = t == &first ? "first" : "second";
+        Kiln::WriteDemoCommand(app.mDemoBuffer, last, 0, outcome);
+    }
+    first.PollOutcome(); // not its outcome: left for the other transfer
+    EXPECT_TRUE(first.IsBusy());
+    second.PollOutcome();
+    first.PollOutcome();
+    for (const auto* t : {&first, &second}) {
+        EXPECT_FALSE(t->IsBusy());
+        EXPECT_EQ(t->GetResult(), HTTP_RESULT_DONE);
+    }
+    EXPECT_EQ(first.GetResponse(), "first");
+    EXPECT_EQ(second.GetResponse(), "second");
+    EXPECT_TRUE(app.mDemoBuffer.ReadFinished());
     app.mPlaying = false;
     EXPECT_TRUE(server.Requests().empty());
-    transfer.Clear();
 }
 
 } // namespace

@@ -115,7 +115,6 @@ public:
         int x, y, code;
         friend bool operator==(const Click&, const Click&) = default;
     };
-    Kiln::IntRect gameRect;
     std::vector<Point> moves, hovers, exits;
     std::vector<Click> downs, ups;
     std::vector<int> wheels, keysDown, keysUp;

@@ -48,6 +48,16 @@ struct QueuedMessage {
     platform::lparam_t lparam = 0;
 };
 
+// The button of a mouse message: whether it is one, pressed or released,
+// and its click code (1 and 2 left single and double, -1 and -2 right, 3
+// middle).
+struct MouseButtonOf {
+    bool isButton = false;
+    bool down = false;
+    int code = 0;
+};
+MouseButtonOf MouseButtonOfMessage(std::uint32_t message);
+
 // Update states of UpdateAppStep.
 enum UpdateState : std::int32_t {
     UPDATESTATE_MESSAGES = 0,
@@ -203,6 +213,32 @@ public:
     bool ReadDemoCommandHeader();
     // Reads the screen set-up a recording starts with.
     void ReadDemoScreenSetup();
+    // Pauses (or resumes) recording and playback around work whose length
+    // differs between runs; see AppDemo.cpp.
+    void SetDemoSuspended(bool suspended);
+    // Recording: stores the buffer's bytes; playback: replaces them with the
+    // recorded ones; otherwise nothing.
+    void RoundTripDemoBuffer(Buffer& buffer);
+    void RoundTripDemoText(std::string& text);
+    // Hands the queued input to a playback tool's own widget manager (its
+    // dialogs), apart from the application's widgets; nothing is recorded
+    // or replayed. A close request still ends the application.
+    void HandleToolInput(WidgetManager& tool);
+
+    // Registry values under "SOFTWARE\" + the registry key; a name
+    // "Sub\Value" names Value of the sub-key Sub. Recorded while recording,
+    // answered from the recording during playback. false with an empty key.
+    // A read copies at most length bytes and sets length to the bytes
+    // copied (with data null, to the value's size).
+    bool RegistryRead(const std::string& valueName, std::uint32_t& type, std::uint8_t* data, std::uint32_t& length,
+                      RegistryRoot root = RegistryRoot::CurrentUser);
+    bool RegistryWrite(const std::string& valueName, std::uint32_t type, const std::uint8_t* data, std::uint32_t length);
+    bool RegistryWriteString(const std::string& valueName, const std::string& text);
+    // The registry itself, neither recorded nor replayed; throws when the
+    // program has no registry store.
+    bool ReadRegistryValue(const std::string& valueName, RegistryValue& value,
+                           RegistryRoot root = RegistryRoot::CurrentUser);
+    bool WriteRegistryValue(const std::string& valueName, std::uint32_t type, const std::uint8_t* data, std::size_t length);
 
     // A character typed while a recording plays (the playback keys).
     void OnPlaybackKey(int ch);
@@ -360,6 +396,10 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> mDemoFiles;
     std::map<std::string, std::string> mDemoValues;
     std::atomic<bool> mDemoSuspended{false};
+    int mDemoSuspendedAt = 0; // the update count when suspended
+    // A playback tool's dialog is open: the window procedure leaves the
+    // playback and developer keys alone.
+    bool mDemoToolOpen = false;
 
 private:
     void RemoveAllDialogs();
@@ -371,6 +411,12 @@ private:
     void HandleTimerMessage(const QueuedMessage& m);
     void QueueMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam, platform::lparam_t lparam);
     std::pair<int, int> MouseGamePosition(platform::lparam_t lparam);
+    // Playback: takes the next command when it is a long one of this code
+    // and due now; otherwise playback ends (the run no longer follows its
+    // recording) unless the recording is just used up.
+    bool TakeDemoCommand(int code);
+    void EndPlayback();
+    void ExecuteDemoCommand();
 
     std::thread mCursorThread;
     int mD3DFailures = 0; // consecutive failures to start the 3-D device

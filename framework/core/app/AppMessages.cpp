@@ -18,13 +18,11 @@ namespace {
 
 bool IsMouseMessage(std::uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP; }
 
-struct ButtonOf {
-    bool isButton = false;
-    bool down = false;
-    int code = 0; // 1/2 left single/double, -1/-2 right, 3 middle
-};
+int WheelNotches(wparam_t wparam) { return get_wheel_delta_wparam(wparam) / wheel_delta; }
 
-ButtonOf ButtonOfMessage(std::uint32_t m)
+} // namespace
+
+MouseButtonOf MouseButtonOfMessage(std::uint32_t m)
 {
     switch (m) {
     case WM_LBUTTONDOWN:
@@ -47,10 +45,6 @@ ButtonOf ButtonOfMessage(std::uint32_t m)
         return {};
     }
 }
-
-int WheelNotches(wparam_t wparam) { return get_wheel_delta_wparam(wparam) / wheel_delta; }
-
-} // namespace
 
 std::pair<int, int> KilnAppBase::MouseGamePosition(lparam_t lparam)
 {
@@ -174,7 +168,7 @@ void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)
         move.y = y;
         RecordDemoCommand(move);
     }
-    const ButtonOf button = ButtonOfMessage(m.message);
+    const MouseButtonOf button = MouseButtonOfMessage(m.message);
     if (button.isButton) {
         DemoCommand press;
         press.isShort = true;
@@ -305,7 +299,7 @@ void KilnAppBase::HandleMouseMessage(const QueuedMessage& m)
         mMouseIn = true;
         ApplyCursor();
     }
-    const ButtonOf button = ButtonOfMessage(m.message);
+    const MouseButtonOf button = MouseButtonOfMessage(m.message);
     if (!button.isButton)
         return;
     if (button.down) {

@@ -6,8 +6,12 @@
 // constructed; a part that is needed but not installed is a fatal error
 // (talvo::Exception naming the part).
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/win/win_types.h"
 
@@ -25,6 +29,16 @@ class MusicInterface;
 class MemoryImage;
 
 enum class MusicKind { Silent, Fmod, Bass };
+
+// The registry roots the application reads from, and the value types it
+// stores (the numbers the system uses).
+enum class RegistryRoot { CurrentUser, LocalMachine };
+enum RegistryType : std::uint32_t { REGISTRY_SZ = 1, REGISTRY_DWORD = 4 };
+
+struct RegistryValue {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+};
 
 struct AppParts {
     std::function<std::unique_ptr<D3DInterface>(KilnAppBase&)> makeD3DInterface;
@@ -48,6 +62,15 @@ struct AppParts {
     std::function<void()> loadImageCodecs;
     std::function<void()> freeImageCodecs;
     std::function<void()> clearImageLinks;
+    // The registry store: a value of a key path ("SOFTWARE\\" + ...) under a
+    // root (false when the key or the value is missing), and writing one
+    // under the current user, creating the key (false when the key can be
+    // neither opened nor created).
+    std::function<bool(RegistryRoot root, const std::string& keyPath, const std::string& valueName, RegistryValue& value)>
+        readRegistryValue;
+    std::function<bool(const std::string& keyPath, const std::string& valueName, std::uint32_t type,
+                       const std::uint8_t* data, std::size_t length)>
+        writeRegistryValue;
 };
 
 // The process-wide makers.

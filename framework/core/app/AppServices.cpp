@@ -1,7 +1,7 @@
 // Services of the application object that stand between the program and
 // the person: message boxes, the fatal-error box, the error log and modal
 // popups; and the operations whose subsystems (cursors, registry, dialogs,
-// sound samples, shared images, developer and playback keys, demo playback)
+// sound samples, shared images, developer and playback keys)
 // are not part of this build. Those fail loudly: they throw when their
 // result matters, and log an error (once) when the caller can go on.
 
@@ -249,14 +249,5 @@ bool KilnAppBase::OnDebugKey(int)
 }
 
 void KilnAppBase::OnPlaybackKey(int) { ReportMissingOnce("Playback keys"); }
-
-void KilnAppBase::PlayDemoCommands()
-{
-    if (!IsPlayingDemo())
-        return;
-    Missing("Demo playback");
-}
-
-bool KilnAppBase::ReadDemoCommandHeader() { Missing("Demo playback"); }
 
 } // namespace Kiln

@@ -122,13 +122,23 @@ int ParseDecimal(const std::string& text)
     return value;
 }
 
-// The folder and name prefix under which numbered recordings live: the
-// user-data folder when one is set, else the working folder.
+// The folder and name prefix under which numbered recordings are scanned,
+// deleted, recorded and played: the user-data folder when one is set, else
+// the working folder of this moment (start-up may change the working folder
+// before the recording is saved).
 std::string NumberedDemoPrefix(const std::string& prefix)
 {
     if (IsAbsoluteDemoPath(prefix))
         return prefix;
-    return GetAppDataFolder() + prefix;
+    std::string folder = GetAppDataFolder();
+    if (folder.empty()) {
+        std::error_code error;
+        folder = std::filesystem::current_path(error).string();
+        if (error || folder.empty())
+            return prefix;
+        folder = RemoveTrailingSlash(folder) + "/";
+    }
+    return folder + prefix;
 }
 
 } // namespace
@@ -465,8 +475,26 @@ void KilnAppBase::SaveDemoFile()
 bool KilnAppBase::LoadDemoFile(std::string& message)
 {
     DemoFileContents contents;
-    if (!Kiln::LoadDemoFile(mDemoFileName, mProductVersion, contents, mDemoBuffer, message))
+    Buffer loaded;
+    if (!Kiln::LoadDemoFile(mDemoFileName, mProductVersion, contents, loaded, message))
         return false;
+    // A damaged stream is refused whole rather than replayed in part.
+    std::int64_t end = 0;
+    if (!CheckDemoCommandStream(loaded, contents.demoLength, end)) {
+        talvo::log_error.write("The command stream of ")
+            << mDemoFileName << " is damaged at bit " << end << " of " << loaded.GetBitSize() << '\n';
+        message = "Invalid demo file.";
+        return false;
+    }
+    // The stream ends with its last command, not with the padding of its
+    // last byte.
+    const std::size_t whole = static_cast<std::size_t>(end / 8);
+    mDemoBuffer.Clear();
+    if (whole > 0)
+        mDemoBuffer.WriteBytes(loaded.GetData(), whole);
+    if (end % 8 != 0)
+        mDemoBuffer.WriteBits(loaded.GetData()[whole], static_cast<int>(end % 8));
+    mDemoBuffer.RewindRead();
     mRandomSeed = contents.seed;
     mDemoMarkers = std::move(contents.markers);
     mDemoFiles = std::move(contents.files);

@@ -419,7 +419,7 @@ lresult_t KilnAppBase::WindowProc(hwnd w, std::uint32_t m, wparam_t p, lparam_t 
                 if (down && app->OnKeyDownFilter(static_cast<int>(p), app->mCtrlDown, app->mAltDown))
                     return 0;
             }
-            if (app->IsPlayingDemo()) {
+            if (app->IsPlayingDemo() && !app->mDemoToolOpen) {
                 if (m == WM_CHAR)
                     app->OnPlaybackKey(static_cast<int>(p));
                 else if (m == WM_KEYDOWN)

@@ -140,59 +140,99 @@ bool ReadDemoCommandHeader(Buffer& buffer, std::int32_t& step, bool& isShort, in
     return true;
 }
 
-void ReadDemoCommandPayload(Buffer& buffer, DemoCommand& c)
+bool ReadDemoCommandPayload(Buffer& buffer, DemoCommand& c)
 {
+    const std::int64_t left = buffer.GetBitSize() - buffer.GetReadPosition();
+    std::int64_t need = 0; // bits the payload declares
+    bool lengthsOk = true;
+    // A byte count read from the stream: negative counts are damage.
+    auto counted = [&](std::int32_t length) {
+        if (length < 0)
+            lengthsOk = false;
+        else
+            need += 8 * static_cast<std::int64_t>(length);
+    };
+
     if (c.isShort) {
         if (c.code == DemoShortMouseDelta) {
             c.x = buffer.ReadBits(6, true);
             c.y = buffer.ReadBits(6, true);
+            need = 12;
         } else {
             c.flag = buffer.ReadBits(1) != 0;
             c.button = buffer.ReadBits(3, true);
+            need = 4;
         }
-        return;
+        return need <= left;
     }
     switch (c.code) {
     case DemoMouseMove:
     case DemoMouseHover:
         c.x = buffer.ReadBits(12);
         c.y = buffer.ReadBits(12);
+        need = 24;
         break;
     case DemoActivate:
         c.flag = buffer.ReadBits(1) != 0;
+        need = 1;
         break;
     case DemoMinimize:
         c.flag = buffer.ReadBool();
+        need = 8;
         break;
     case DemoKeyDown:
     case DemoKeyUp:
         c.key = buffer.ReadBits(8);
+        need = 8;
         break;
     case DemoKeyChar:
         c.flag = buffer.ReadBits(1) != 0;
         c.key = buffer.ReadBits(c.flag ? 16 : 8);
+        need = c.flag ? 17 : 9;
         break;
     case DemoRegistryRead:
         c.flag = buffer.ReadBits(1) != 0;
         c.data.clear();
+        need = 1;
         if (c.flag) {
             c.value = buffer.ReadInt32();
-            ReadByteArray(buffer, buffer.ReadInt32(), c.data);
+            const std::int32_t length = buffer.ReadInt32();
+            need += 64;
+            counted(length);
+            ReadByteArray(buffer, length, c.data);
         }
         break;
     case DemoRegistryWrite:
         c.flag = buffer.ReadBits(1) != 0;
+        need = 1;
         break;
-    case DemoHttpResult:
+    case DemoHttpResult: {
         c.value = buffer.ReadInt32();
         c.result = buffer.ReadByte();
+        // The text's declared length, before the bounded read takes it.
+        const std::int64_t textStart = buffer.GetReadPosition();
+        std::int32_t length = buffer.ReadByte();
+        length |= static_cast<std::int32_t>(buffer.ReadByte()) << 8;
+        need = 32 + 8 + 16;
+        if (length == 0xFFFF) {
+            length = buffer.ReadInt32();
+            need += 32;
+        }
+        counted(length);
+        buffer.SetReadPosition(textStart);
         c.text = buffer.ReadString16();
         break;
-    case DemoRoundTrip:
-        ReadByteArray(buffer, buffer.ReadInt32(), c.data);
+    }
+    case DemoRoundTrip: {
+        const std::int32_t length = buffer.ReadInt32();
+        need = 32;
+        counted(length);
+        ReadByteArray(buffer, length, c.data);
         break;
+    }
     case DemoMouseWheel:
         c.value = buffer.ReadBits(8, true);
+        need = 8;
         break;
     case DemoScreenSetup:
         c.flag = buffer.ReadBool();
@@ -204,13 +244,16 @@ void ReadDemoCommandPayload(Buffer& buffer, DemoCommand& c)
         c.offsetX = buffer.ReadInt32();
         c.offsetY = buffer.ReadInt32();
         c.alternateSize = buffer.ReadBool();
+        need = 8 + 8 + 6 * 32 + 8;
         break;
     case DemoUnfixedStep:
         c.value = buffer.ReadInt32();
+        need = 32;
         break;
     default: // no payload, also for the codes never written
         break;
     }
+    return lengthsOk && need <= left;
 }
 
 bool ReadDemoCommand(Buffer& buffer, std::int32_t& step, DemoCommand& command)
@@ -218,6 +261,42 @@ bool ReadDemoCommand(Buffer& buffer, std::int32_t& step, DemoCommand& command)
     if (!ReadDemoCommandHeader(buffer, step, command.isShort, command.code))
         return false;
     ReadDemoCommandPayload(buffer, command);
+    return true;
+}
+
+namespace {
+
+// Whether the bits from the read position to the end of the stream are all 0.
+bool RestIsZero(Buffer& buffer)
+{
+    while (!buffer.ReadFinished())
+        if (buffer.ReadBits(1) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CheckDemoCommandStream(const Buffer& stream, std::int32_t lastStep, std::int64_t& end)
+{
+    Buffer in = stream;
+    in.RewindRead();
+    end = 0;
+    std::int32_t step = 0;
+    DemoCommand command;
+    while (!in.ReadFinished()) {
+        const std::int64_t start = in.GetReadPosition();
+        const std::int64_t left = in.GetBitSize() - start;
+        // The stream ends on a byte: fewer than eight zero bits are padding.
+        if (left < 8 && RestIsZero(in))
+            return true;
+        in.SetReadPosition(start);
+        ReadDemoCommandHeader(in, step, command.isShort, command.code);
+        const std::int64_t headerBits = command.isShort ? 6 : 10;
+        if (headerBits > left || !ReadDemoCommandPayload(in, command) || step > lastStep)
+            return false;
+        end = in.GetReadPosition();
+    }
     return true;
 }
 

@@ -77,8 +77,18 @@ void WriteDemoCommand(Buffer& buffer, std::int32_t& lastStep, std::int32_t step,
 // False (nothing read) when the buffer is finished.
 bool ReadDemoCommandHeader(Buffer& buffer, std::int32_t& step, bool& isShort, int& code);
 // Reads the payload of the command whose form and code are set; lengths
-// read from the stream are bounded by the bytes that are there.
-void ReadDemoCommandPayload(Buffer& buffer, DemoCommand& command);
+// read from the stream are bounded by the bytes that are there. False when
+// the payload did not lie whole within the stream or declared a negative
+// length (what was there is read all the same).
+bool ReadDemoCommandPayload(Buffer& buffer, DemoCommand& command);
+// Header and payload; false (nothing read) when the buffer is finished.
 bool ReadDemoCommand(Buffer& buffer, std::int32_t& step, DemoCommand& command);
+
+// Checks a command stream read from a file, from its start: every command
+// lies whole within the stream, no length is negative, no command belongs
+// to a step after lastStep, and nothing but zero bits (fewer than eight)
+// follows the last command. On success end is the bit position after the
+// last command; otherwise it is where the first damaged command starts.
+bool CheckDemoCommandStream(const Buffer& stream, std::int32_t lastStep, std::int64_t& end);
 
 } // namespace Kiln
