@@ -1,11 +1,12 @@
 // Loading a level's pictures through the group resource manager: 300 small
-// TGA pictures from a pak archive, queued with load_now and decoded by four
+// GIF pictures (128 x 128) from a pak archive, queued with load_now and decoded by four
 // loader threads, against the same pictures loaded one after another on the
 // calling thread. Both run in every iteration of one run; "ratio" is the
 // threaded time divided by the serial one (below 1: the threads are faster).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "framework/graphics/image/ImageDecoders.h"
@@ -26,26 +28,87 @@
 namespace {
 
 constexpr int kPictureCount = 300;
-constexpr int kSide = 64;
+constexpr int kSide = 128;
 constexpr const char* kType = "bench::picture";
 
-// An uncompressed 32-bit TGA picture of noise.
-std::string MakeTga(std::uint32_t seed)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2; // true colour
-    bytes[12] = static_cast<char>(kSide & 0xFF);
-    bytes[13] = static_cast<char>(kSide >> 8);
-    bytes[14] = static_cast<char>(kSide & 0xFF);
-    bytes[15] = static_cast<char>(kSide >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28; // top-left origin, 8 alpha bits
-    for (int i = 0; i < kSide * kSide * 4; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        bytes.push_back(static_cast<char>(seed >> 24));
+// A GIF picture of palette noise, written by a small encoder of our own: 8-bit
+// codes sent as literals, with a clear code before the table would need
+// 10-bit codes. The decoder still runs its whole LZW table for each pixel.
+class GifWriter {
+public:
+    std::string Write(std::uint32_t seed)
+    {
+        mBytes = "GIF89a";
+        Word(kSide);
+        Word(kSide);
+        mBytes += static_cast<char>(0xF7); // global table of 256 colours
+        mBytes += '\0';
+        mBytes += '\0';
+        for (int i = 0; i < 256; ++i) {
+            mBytes += static_cast<char>(i);
+            mBytes += static_cast<char>(255 - i);
+            mBytes += static_cast<char>(i * 7);
+        }
+        mBytes += ',';
+        Word(0);
+        Word(0);
+        Word(kSide);
+        Word(kSide);
+        mBytes += '\0';
+        mBytes += static_cast<char>(8); // minimum code size
+
+        mData.clear();
+        mBits = 0;
+        mBitCount = 0;
+        Code(kClear);
+        int sinceClear = 0;
+        for (int i = 0; i < kSide * kSide; ++i) {
+            if (sinceClear == 250) {
+                Code(kClear);
+                sinceClear = 0;
+            }
+            seed = seed * 1664525u + 1013904223u;
+            Code(static_cast<int>(seed >> 24));
+            ++sinceClear;
+        }
+        Code(kEnd);
+        if (mBitCount > 0)
+            mData += static_cast<char>(mBits & 0xFF);
+        for (std::size_t at = 0; at < mData.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, mData.size() - at);
+            mBytes += static_cast<char>(n);
+            mBytes.append(mData, at, n);
+        }
+        mBytes += '\0';
+        mBytes += ';';
+        return mBytes;
     }
-    return bytes;
-}
+
+private:
+    static constexpr int kClear = 256;
+    static constexpr int kEnd = 257;
+
+    void Word(int v)
+    {
+        mBytes += static_cast<char>(v & 0xFF);
+        mBytes += static_cast<char>(v >> 8);
+    }
+    void Code(int code)
+    {
+        mBits |= static_cast<std::uint32_t>(code) << mBitCount;
+        mBitCount += 9;
+        while (mBitCount >= 8) {
+            mData += static_cast<char>(mBits & 0xFF);
+            mBits >>= 8;
+            mBitCount -= 8;
+        }
+    }
+
+    std::string mBytes;
+    std::string mData;
+    std::uint32_t mBits = 0;
+    int mBitCount = 0;
+};
 
 class Picture : public talvo::resources::Resource {
 public:
@@ -67,7 +130,7 @@ class PictureLoader : public talvo::resources::ResourceLoader {
 public:
     std::shared_ptr<talvo::resources::Resource> load(const std::string& path, const std::string& options) override
     {
-        return std::make_shared<Picture>(path, options, ImageLib::DecodeTgaFile(path));
+        return std::make_shared<Picture>(path, options, ImageLib::DecodeGifFile(path));
     }
 };
 
@@ -77,12 +140,18 @@ public:
     BenchData()
     {
         talvo::log_init();
+        // Every iteration starts new loader threads, and the C library hands
+        // the memory of a finished thread's arena back to the system; the
+        // next iteration would then pay first-touch page faults that the
+        // program's long-lived loader threads never see. Keep freed memory.
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mFolder = std::filesystem::temp_directory_path() / ("grm_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(mFolder);
         Kiln::PakWriter writer;
         for (int i = 0; i < kPictureCount; ++i) {
-            mNames.push_back("data/level/picture" + std::to_string(i) + ".tga");
-            if (!writer.AddFile(mNames.back(), MakeTga(static_cast<std::uint32_t>(i) + 1)))
+            mNames.push_back("data/level/picture" + std::to_string(i) + ".gif");
+            if (!writer.AddFile(mNames.back(), GifWriter().Write(static_cast<std::uint32_t>(i) + 1)))
                 throw std::runtime_error(writer.GetError());
         }
         const std::string archive = (mFolder / "level.pak").string();
@@ -117,6 +186,8 @@ private:
     std::vector<std::string> mNames;
 };
 
+std::string Key(const std::string& name) { return talvo::resources::ResourceDesc::make_key(kType, name, ""); }
+
 const BenchData& Data()
 {
     static BenchData data;
@@ -136,12 +207,15 @@ void BM_LoadLevelPictures(benchmark::State& state)
 
         const auto t0 = clock::now();
         threaded->load_now(nullptr);
+        // A loading screen asks once a frame; asking without pause would keep
+        // the loaders waiting for the locks it takes.
         while (!threaded->is_idle())
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         threaded_total += clock::now() - t0;
 
         state.PauseTiming();
-        if (threaded->cached_count() != data.Names().size())
+        if (threaded->cached_count() != data.Names().size() || !threaded->find_loaded(Key(data.Names()[0])) ||
+            threaded->find_loaded(Key(data.Names()[0]))->is_empty())
             state.SkipWithError("the loader threads missed pictures");
         threaded.reset();
         auto serial = data.Manager(0);

@@ -193,24 +193,18 @@ std::shared_ptr<Resource> GroupResourceManager::do_job(const ResourceDesc& desc)
         return cached;
 
     // The key is marked as loading by this thread until the load ends, also
-    // when the loader throws.
+    // when the loader throws. A main-thread load does not wait for a loader
+    // thread loading the same key; the first to finish wins the cache entry.
     struct LoadingScope {
         GroupResourceManager& manager;
         const std::string& key;
-        const std::thread::id thread = std::this_thread::get_id();
 
         LoadingScope(GroupResourceManager& m, const std::string& k) : manager(m), key(k)
         {
             std::unique_lock hold(manager.loading_lock_);
-            manager.loading_.insert_or_assign(key, thread);
+            manager.loading_.insert_or_assign(key, std::this_thread::get_id());
         }
-        ~LoadingScope()
-        {
-            std::unique_lock hold(manager.loading_lock_);
-            const auto found = manager.loading_.find(key);
-            if (found != manager.loading_.end() && found->second == thread)
-                manager.loading_.erase(found);
-        }
+        ~LoadingScope() { manager.release_loading(key); }
     };
     const LoadingScope loading(*this, desc.key);
     const LoadMarkerScope marker(this, &desc.key);

@@ -256,6 +256,12 @@ private:
     void rebuild_jobs(RulerState& state);
     void clean_memory();
     std::shared_ptr<Group> not_load_group() const;
+    // Marks the key as loading by the calling thread; false when another
+    // thread is loading it. Checking and marking under one lock keeps two
+    // loader threads from loading the same key.
+    bool claim_loading(const std::string& key);
+    // Unmarks the key when the calling thread marked it.
+    void release_loading(const std::string& key);
 
     // Groups, the group stack and the current group.
     mutable std::mutex groups_lock_;

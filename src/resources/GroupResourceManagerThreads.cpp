@@ -153,6 +153,20 @@ void GroupResourceManager::wake_threads()
     wake_.notify_all();
 }
 
+bool GroupResourceManager::claim_loading(const std::string& key)
+{
+    std::unique_lock hold(loading_lock_);
+    return loading_.try_emplace(key, std::this_thread::get_id()).second;
+}
+
+void GroupResourceManager::release_loading(const std::string& key)
+{
+    std::unique_lock hold(loading_lock_);
+    const auto found = loading_.find(key);
+    if (found != loading_.end() && found->second == std::this_thread::get_id())
+        loading_.erase(found);
+}
+
 void GroupResourceManager::register_loader_thread(std::shared_ptr<LoaderFlags> flags)
 {
     std::unique_lock hold(thread_flags_lock_);
@@ -314,7 +328,7 @@ bool GroupResourceManager::loader_cycle(LoaderFlags& flags)
             return false;
         if (is_loaded(job->desc.key)) {
             flags.busy = false;
-        } else if (is_loading(job->desc.key)) {
+        } else if (!claim_loading(job->desc.key)) {
             // The other thread finishes it; is_idle waits for it when urgent.
             if (flags.urgent)
                 mark_urgent(job->desc.key);
@@ -323,6 +337,11 @@ bool GroupResourceManager::loader_cycle(LoaderFlags& flags)
     }
     if (flags.busy) {
         const ProfileBlock block("grm_loader_func.do_job");
+        struct Claim {
+            GroupResourceManager& manager;
+            const std::string& key;
+            ~Claim() { manager.release_loading(key); }
+        } claim{*this, job->desc.key};
         try {
             do_job(job->desc);
         } catch (const std::exception& error) {

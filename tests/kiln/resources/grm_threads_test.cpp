@@ -97,10 +97,20 @@ TEST_F(GrmThreadsTest, FailingJobsNeverEndTheProgram)
     grm.wait("mixed");
     grm.load_now(nullptr);
     ASSERT_TRUE(eventually([&] { return grm.is_idle(); }));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(grm.is_loaded(key_of("ok" + std::to_string(i))));
-        EXPECT_FALSE(grm.is_loading(key_of("bad" + std::to_string(i))));
-    }
+    // The urgent request queues the failed keys once more as normal jobs;
+    // those fail too, and no key stays marked as loading.
+    ASSERT_TRUE(eventually([&] {
+        if (!grm.jobs().empty())
+            return false;
+        for (int i = 0; i < 10; ++i) {
+            if (grm.is_loading(key_of("bad" + std::to_string(i))))
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_FALSE(grm.is_loaded(key_of("bad0")));
 }
 
 TEST_F(GrmThreadsTest, TheMainThreadAndTheLoadersShareOneCacheEntryPerKey)

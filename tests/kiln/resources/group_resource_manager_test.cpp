@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,8 @@ struct FreeCase {
     std::vector<std::string> held; // held outside the cache
     std::vector<std::string> expected_kept;
 };
+
+void PrintTo(const FreeCase& c, std::ostream* out) { *out << c.what; }
 
 class MemoryLimitTest : public GroupResourceManagerTest, public ::testing::WithParamInterface<FreeCase> {};
 
