@@ -17,6 +17,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "fuzz_versions.h"
+#include "grm_support.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"
 #include "tv/io/Stream.h"
@@ -261,6 +262,53 @@ void DescriptorSeeds(const fs::path& root)
                   "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
 }
 
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// State files and ignore blocks written by the group resource manager.
+void GroupResourceManagerSeeds(const fs::path& root)
+{
+    Seeds state(root, "fuzz_grm_state");
+    Seeds ignores(root, "fuzz_grm_ignores");
+    const fs::path path = root / "grm.dat.tmp";
+    {
+        fuzz::QuietGroupResourceManager empty;
+        empty.start(path.string(), "", 1);
+        empty.save_state();
+        state.Add(ReadAll(path));
+        std::stringbuf block;
+        talvo::io::OStream out(&block, nullptr);
+        empty.save_ignores(out);
+        ignores.Add(block.str());
+    }
+    fuzz::QuietGroupResourceManager grm;
+    grm.start(path.string(), "", 1);
+    grm.push_group("menu");
+    grm.get_group("menu")->start_timer();
+    grm.load("fuzz::res", "data/gui/back.png", "");
+    grm.load("fuzz::res", "data/sounds/click", "volume=0.5");
+    grm.pop_group();
+    grm.push_group("scene_1");
+    grm.load("fuzz::res", "data/scenes/1/bg.jpg", "");
+    grm.ignore("fuzz::res", "data/scenes/1/bg.jpg", "");
+    grm.ignore("fuzz::res", "data/scenes/1/key.png", "");
+    grm.pop_group();
+    grm.get_group("menu")->add_ignore("fuzz::res_f?_x_o?_");
+    grm.save_state();
+    state.Add(ReadAll(path));
+    std::stringbuf block;
+    talvo::io::OStream out(&block, nullptr);
+    grm.save_ignores(out);
+    ignores.Add(block.str());
+    grm.stop();
+    fs::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,6 +327,7 @@ int main(int argc, char** argv)
         LogSettingsSeeds(root);
         PropertySeeds(root);
         DescriptorSeeds(root);
+        GroupResourceManagerSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the dev preset and runs every test, then
-# a short, repeatable fuzzing pass of every fuzz target (scripts/fuzz.sh).
+# Installs what is missing, builds the dev preset and runs every test, runs
+# the threaded subsystems' tests under ThreadSanitizer (tsan preset), then a
+# short, repeatable fuzzing pass of every fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,4 +9,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev -j"$(nproc)"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan -j"$(nproc)"
 scripts/fuzz.sh --runs 4000
