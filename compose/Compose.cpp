@@ -16,19 +16,19 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
-#include "tv/resources/Resource.h"
+#include "resources/GroupResourceManager.h"
 
 namespace compose {
 namespace {
 
-// Picture files, image links, image resources and the plain resource
-// loader registry the application makes, with the image and font loaders.
+// Picture files, image links, image resources and the group resource
+// manager the application makes, with the image and font loaders.
 void InstallImageParts()
 {
     Kiln::InstallImageLinkRegistry();
     Kiln::InstallImageResourceParts();
     Kiln::AppParts& parts = Kiln::GetAppParts();
-    parts.makeResourceRegistry = [] { return std::make_shared<talvo::resources::ResourceManager>(); };
+    parts.makeResourceRegistry = [] { return std::make_shared<talvo::resources::GroupResourceManager>(); };
     parts.registerResourceLoaders = [](Kiln::KilnAppBase& app) {
         if (!app.mResourceRegistry)
             return;

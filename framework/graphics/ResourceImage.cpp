@@ -61,7 +61,7 @@ ResourceImage::ResourceImage(const std::string& path, const std::string& data) :
 
 void ResourceImage::Load()
 {
-    const std::string& path = name();
+    const std::string& path = Resource::path();
     if (std::shared_ptr<Image> link = GetImageLinkRegistry().LoadLink(path, true)) {
         // Links are never watched or reloaded.
         mImage = std::move(link);
@@ -93,21 +93,21 @@ std::shared_ptr<Image> ResourceImage::Find(const std::string& name)
     const std::shared_ptr<talvo::resources::ResourceManager> manager = app ? app->mResourceRegistry : nullptr;
     if (!manager)
         TALVO_THROW(talvo::Exception("Image resources need the application's resource manager"));
-    const std::shared_ptr<talvo::resources::Resource> resource = manager->get(TypeName(), name, "");
+    const std::shared_ptr<talvo::resources::Resource> resource = manager->load(TypeName(), name, "");
     const auto* image = dynamic_cast<const ResourceImage*>(resource.get());
     return image ? image->mImage : nullptr;
 }
 
-std::size_t ResourceImage::memory_size() const
+std::uint32_t ResourceImage::size() const
 {
     return mImage ? static_cast<std::size_t>(std::max(mImage->GetMemorySize(), 0)) : 0;
 }
 
 bool ResourceImage::is_empty() const { return !mImage; }
 
-bool ResourceImage::is_in_use() const { return !mImage || mImage.use_count() > 1; }
+bool ResourceImage::is_used() const { return !mImage || mImage.use_count() > 1; }
 
-void ResourceImage::check_for_changes()
+void ResourceImage::check_reload()
 {
     mImageWatch.CheckChanged();
     mAlphaWatch.CheckChanged();
@@ -118,7 +118,7 @@ void ResourceImage::reload()
     auto* image = dynamic_cast<MemoryImage*>(mImage.get());
     if (!image || image->GetParent())
         return;
-    std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(name(), true);
+    std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path(), true);
     // A file that is still being written keeps the old pixels, and holders
     // have nothing new to rebuild.
     if (!picture)

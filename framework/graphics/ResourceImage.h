@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/graphics/ResourceFileWatch.h"
-#include "tv/resources/Resource.h"
+#include "resources/ResourceManager.h"
 
 namespace Kiln {
 
@@ -26,11 +26,11 @@ public:
     // manager; empty when it cannot be loaded.
     static std::shared_ptr<Image> Find(const std::string& name);
 
-    std::size_t memory_size() const override;
+    std::uint32_t size() const override;
     bool is_empty() const override;
     // Also true when empty.
-    bool is_in_use() const override;
-    void check_for_changes() override;
+    bool is_used() const override;
+    void check_reload() override;
     // Reads the picture again into the same image (not for links or other
     // sub-images); the image keeps its pixels when that fails.
     virtual void reload();

@@ -21,7 +21,7 @@
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "tv/Exception.h"
-#include "tv/resources/Resource.h"
+#include "resources/ResourceManager.h"
 
 namespace {
 
@@ -61,25 +61,25 @@ TEST_F(ResourceFonts, ADescriptorBecomesAWatchedImageFont)
     Kiln::ImageFont& font = AsImageFont(resource.GetFont());
     EXPECT_TRUE(font.GetFontData()->mInitialized);
     EXPECT_EQ(font.CharWidth(L'A'), 7);
-    EXPECT_EQ(resource.memory_size(), static_cast<std::size_t>(font.GetMemorySize()));
+    EXPECT_EQ(resource.size(), static_cast<std::uint32_t>(font.GetMemorySize()));
     EXPECT_EQ(resource.GetDescriptorWatch().GetPath(), Path("font.txt"));
     EXPECT_NE(resource.GetDescriptorWatch().GetLastWriteTime(), 0u);
-    EXPECT_EQ(resource.data(), "data");
+    EXPECT_EQ(resource.options(), "data");
 
-    EXPECT_FALSE(resource.is_in_use());
+    EXPECT_FALSE(resource.is_used());
     std::shared_ptr<Kiln::Font> holder = resource.GetFont();
-    EXPECT_TRUE(resource.is_in_use());
+    EXPECT_TRUE(resource.is_used());
 }
 
 TEST_F(ResourceFonts, AMissingDescriptorLeavesAnEmptyResourceNotInUse)
 {
     Kiln::ResourceFont resource(Path("none.txt"), "");
     EXPECT_TRUE(resource.is_empty());
-    EXPECT_FALSE(resource.is_in_use());
+    EXPECT_FALSE(resource.is_used());
     EXPECT_EQ(resource.GetFont(), nullptr);
-    EXPECT_EQ(resource.memory_size(), 0u);
+    EXPECT_EQ(resource.size(), 0u);
     EXPECT_TRUE(resource.GetDescriptorWatch().GetPath().empty());
-    resource.check_for_changes();
+    resource.check_reload();
     resource.reload();
     EXPECT_TRUE(resource.is_empty());
 }
@@ -101,15 +101,15 @@ TEST_F(ResourceFonts, AnEditedDescriptorReloadsIntoTheSameFont)
     Kiln::ImageFont& font = AsImageFont(holder);
     font.AddTag("kept");
     std::string order;
-    resource.add_reload_callback("b", [&] { order += "b"; });
-    resource.add_reload_callback("a", [&] { order += "a"; });
+    resource.add_reload_callback([&] { order += "a"; });
+    resource.add_reload_callback([&] { order += "b"; });
 
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(order, "") << "nothing changed";
 
     WriteDescriptor(path, 11);
     ShiftTime(path, 10);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(order, "ab");
     EXPECT_EQ(resource.GetFont(), holder);
     EXPECT_EQ(font.CharWidth(L'A'), 11);
@@ -118,10 +118,10 @@ TEST_F(ResourceFonts, AnEditedDescriptorReloadsIntoTheSameFont)
     // An older time is a change too; a deleted descriptor reloads into a font
     // that draws nothing.
     ShiftTime(path, -100);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(order, "abab");
     fs::remove(path);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(order, "ababab");
     EXPECT_EQ(font.CharWidth(L'A'), 0);
     EXPECT_FALSE(resource.is_empty());

@@ -77,22 +77,22 @@ TEST_F(ResourceImages, APictureLoadsPackedAndWatchesItsFiles)
     EXPECT_EQ(resource.GetImageWatch().GetPath(), Path("door.png"));
     EXPECT_EQ(resource.GetAlphaWatch().GetPath(), Path("_door.png"));
     EXPECT_NE(resource.GetImageWatch().GetLastWriteTime(), 0u);
-    EXPECT_GT(resource.memory_size(), 0u);
-    EXPECT_EQ(resource.data(), "data");
+    EXPECT_GT(resource.size(), 0u);
+    EXPECT_EQ(resource.options(), "data");
 
-    EXPECT_FALSE(resource.is_in_use());
+    EXPECT_FALSE(resource.is_used());
     const std::shared_ptr<Kiln::Image> held = resource.GetImage();
-    EXPECT_TRUE(resource.is_in_use()) << "held beyond the resource";
+    EXPECT_TRUE(resource.is_used()) << "held beyond the resource";
 }
 
 TEST_F(ResourceImages, AMissingPictureLeavesAnEmptyResourceThatCountsAsInUse)
 {
     Kiln::ResourceImage resource(Path("none.png"), "");
     EXPECT_TRUE(resource.is_empty());
-    EXPECT_TRUE(resource.is_in_use());
-    EXPECT_EQ(resource.memory_size(), 0u);
+    EXPECT_TRUE(resource.is_used());
+    EXPECT_EQ(resource.size(), 0u);
     EXPECT_TRUE(resource.GetImageWatch().GetPath().empty());
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_TRUE(resource.is_empty());
 }
 
@@ -111,11 +111,11 @@ TEST_F(ResourceImages, ALinkedPictureIsNeverWatchedOrReloaded)
     EXPECT_TRUE(resource.GetAlphaWatch().GetPath().empty());
 
     int reloads = 0;
-    resource.add_reload_callback("count", [&] { ++reloads; });
+    resource.add_reload_callback([&] { ++reloads; });
     WritePicture(Path("atlas.png"), 4, 4, 0xFF0000CC);
     ShiftTime(Path("atlas.png"), 30);
     ShiftTime(Path("key.ilnk"), 30);
-    resource.check_for_changes();
+    resource.check_reload();
     resource.reload();
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(resource.GetImage()->ReadPixel(0, 0), Kiln::Color(0, 0, 0xAA, 255));
@@ -129,15 +129,15 @@ TEST_F(ResourceImages, ChangedFilesReloadIntoTheSameImage)
     const std::shared_ptr<Kiln::Image> image = resource.GetImage();
     ASSERT_NE(image, nullptr);
     int reloads = 0;
-    resource.add_reload_callback("count", [&] { ++reloads; });
+    resource.add_reload_callback([&] { ++reloads; });
 
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 0) << "nothing changed";
 
     // A new picture, even of another size.
     WritePicture(Path("door.png"), 3, 1, 0xFF445566);
     ShiftTime(Path("door.png"), 10);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(resource.GetImage(), image);
     EXPECT_EQ(image->GetWidth(), 3);
@@ -146,27 +146,27 @@ TEST_F(ResourceImages, ChangedFilesReloadIntoTheSameImage)
     // Touching only the alpha picture reloads the whole picture.
     WritePicture(Path("door_.png"), 3, 1, 0xFF000040);
     ShiftTime(Path("door_.png"), 10);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 2);
     EXPECT_EQ(FirstPixel(*image), 0x40445566u);
 
     // Both changed: two reloads. An older time counts as a change too.
     ShiftTime(Path("door.png"), -100);
     ShiftTime(Path("door_.png"), 5);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 4);
 
     // A deleted file reads as time 0: the reload fails and the pixels stay.
     fs::remove(Path("door.png"));
     fs::remove(Path("door_.png"));
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 4);
     EXPECT_EQ(resource.GetImageWatch().GetLastWriteTime(), 0u);
     EXPECT_EQ(FirstPixel(*image), 0x40445566u);
 
     // Restored: the time differs again.
     WritePicture(Path("door.png"), 1, 1, 0xFF778899);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(reloads, 5);
     EXPECT_EQ(FirstPixel(*image), 0xFF778899u);
 }
@@ -181,21 +181,21 @@ TEST_F(ResourceImages, TheWatchesCallASubclassesReload)
     WritePicture(Path("mask.png"), 1, 1, 0xFF000000);
     MaskResource resource(Path("mask.png"), "");
     ShiftTime(Path("mask.png"), 3);
-    resource.check_for_changes();
+    resource.check_reload();
     EXPECT_EQ(resource.mine, 1);
 }
 
-TEST_F(ResourceImages, TheReloadCallbacksRunInKeyOrder)
+TEST_F(ResourceImages, TheReloadCallbacksRunInTheOrderTheyCame)
 {
     WritePicture(Path("a.png"), 1, 1, 0xFF000000);
     Kiln::ResourceImage resource(Path("a.png"), "");
     std::string order;
-    resource.add_reload_callback("b", [&] { order += "b"; });
-    resource.add_reload_callback("a", [&] { order += "a"; });
-    resource.add_reload_callback("c", [&] { order += "c"; });
-    resource.remove_reload_callback("c");
+    resource.add_reload_callback([&] { order += "b"; });
+    resource.add_reload_callback([&] { order += "a"; });
+    const std::int32_t c = resource.add_reload_callback([&] { order += "c"; });
+    resource.remove_reload_callback(c);
     resource.reload();
-    EXPECT_EQ(order, "ab");
+    EXPECT_EQ(order, "ba");
 }
 
 // ---- through the application ----

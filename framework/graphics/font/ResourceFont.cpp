@@ -26,21 +26,21 @@ std::shared_ptr<Font> ResourceFont::Find(const std::string& name)
     const std::shared_ptr<talvo::resources::ResourceManager> manager = app ? app->mResourceRegistry : nullptr;
     if (!manager)
         TALVO_THROW(talvo::Exception("Font resources need the application's resource manager"));
-    const std::shared_ptr<talvo::resources::Resource> resource = manager->get(TypeName(), name, "");
+    const std::shared_ptr<talvo::resources::Resource> resource = manager->load(TypeName(), name, "");
     const auto* font = dynamic_cast<const ResourceFont*>(resource.get());
     return font ? font->GetFont() : nullptr;
 }
 
-std::size_t ResourceFont::memory_size() const
+std::uint32_t ResourceFont::size() const
 {
     return mFont ? static_cast<std::size_t>(std::max(mFont->GetMemorySize(), 0)) : 0;
 }
 
 bool ResourceFont::is_empty() const { return !mFont; }
 
-bool ResourceFont::is_in_use() const { return mFont && mFont.use_count() > 1; }
+bool ResourceFont::is_used() const { return mFont && mFont.use_count() > 1; }
 
-void ResourceFont::check_for_changes() { mDescriptorWatch.CheckChanged(); }
+void ResourceFont::check_reload() { mDescriptorWatch.CheckChanged(); }
 
 void ResourceFont::reload()
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/graphics/ResourceFileWatch.h"
-#include "tv/resources/Resource.h"
+#include "resources/ResourceManager.h"
 
 namespace Kiln {
 
@@ -28,12 +28,12 @@ public:
     // of another class. Throws when the application has no resource manager.
     static std::shared_ptr<Font> Find(const std::string& name);
 
-    std::size_t memory_size() const override;
+    std::uint32_t size() const override;
     bool is_empty() const override;
     // Someone besides the resource holds the font; false when empty.
-    bool is_in_use() const override;
+    bool is_used() const override;
     // Reloads when the descriptor's time on the disk changed.
-    void check_for_changes() override;
+    void check_reload() override;
     // Reads the descriptor again into the same font object, then runs the
     // reload callbacks.
     void reload();
