@@ -46,5 +46,6 @@ find_package(SDL2 REQUIRED)
 
 # System fonts: FreeType with fontconfig.
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
