@@ -230,10 +230,16 @@ Dialog* KilnAppBase::ShowDialog(int id, bool modal, const std::wstring& header, 
     return dialog;
 }
 
-void KilnAppBase::AddDialog(Dialog* dialog) { AddDialog(dialog->id, dialog); }
+void KilnAppBase::AddDialog(Dialog* dialog)
+{
+    if (dialog)
+        AddDialog(dialog->id, dialog);
+}
 
 void KilnAppBase::AddDialog(int id, Dialog* dialog)
 {
+    if (!dialog)
+        return;
     // A dialog added again (under this id or another) is taken out of the
     // registry first, never deleted.
     for (const auto& [otherId, other] : mDialogMap) {
