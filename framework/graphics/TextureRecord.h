@@ -18,6 +18,9 @@ public:
     // Texture memory in bytes: width x height x bytes per texel, summed over
     // the pieces.
     virtual int GetTextureMemory() const = 0;
+    // The texel format code (1 A8R8G8B8, 2 A4R4G4B4, 4 R5G6B5, 8 Palette8;
+    // 0 none).
+    virtual int GetTextureFormat() const = 0;
     // Size of a regular piece; piece (c, r) starts at (c x width, r x height).
     virtual int GetPieceWidth() const = 0;
     virtual int GetPieceHeight() const = 0;

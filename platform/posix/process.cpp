@@ -58,6 +58,8 @@ unsigned system_page_size()
 
 unsigned user_id() { return static_cast<unsigned>(::getuid()); }
 
+unsigned current_thread_id() { return static_cast<unsigned>(::gettid()); }
+
 std::string environment_variable(const std::string& name, bool* found)
 {
     const char* value = ::getenv(name.c_str());

@@ -18,6 +18,9 @@ unsigned system_page_size();
 // The numeric id of the user running the process.
 unsigned user_id();
 
+// The system's id of the calling thread.
+unsigned current_thread_id();
+
 // Environment variables: the value, or empty with found = false.
 std::string environment_variable(const std::string& name, bool* found = nullptr);
 void set_environment_variable(const std::string& name, const std::string& value);

@@ -134,6 +134,11 @@ public:
     virtual void destroy_cursor(void* native) = 0;
     // Shows the cursor (null: the display's own) or hides the pointer.
     virtual void show_cursor(void* native, bool show) = 0;
+
+    // Clipboard text, UTF-8. get gives false when the clipboard holds no
+    // text or cannot be read.
+    virtual bool set_clipboard_text(const std::string& utf8) = 0;
+    virtual bool get_clipboard_text(std::string& utf8) = 0;
 };
 
 // The SDL2 display: a real one, or SDL's "dummy" driver when there is

@@ -90,4 +90,21 @@ void headless_window_backend::show_cursor(void*, bool show)
     cursor_visible_ = show;
 }
 
+bool headless_window_backend::set_clipboard_text(const std::string& utf8)
+{
+    std::lock_guard l(lock_);
+    clipboard_ = utf8;
+    has_clipboard_text_ = true;
+    return true;
+}
+
+bool headless_window_backend::get_clipboard_text(std::string& utf8)
+{
+    std::lock_guard l(lock_);
+    if (!has_clipboard_text_)
+        return false;
+    utf8 = clipboard_;
+    return true;
+}
+
 } // namespace platform

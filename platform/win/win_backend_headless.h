@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/win/win_backend.h"
 
@@ -46,6 +47,9 @@ public:
     void* create_cursor(int, int, int, int, const std::uint8_t*, const std::uint8_t*) override { return nullptr; }
     void destroy_cursor(void*) override {}
     void show_cursor(void* native, bool show) override;
+    // An in-process clipboard.
+    bool set_clipboard_text(const std::string& utf8) override;
+    bool get_clipboard_text(std::string& utf8) override;
 
 private:
     mutable std::mutex lock_;
@@ -54,6 +58,8 @@ private:
     bool captured_ = false;
     bool cursor_visible_ = true;
     point warped_to_;
+    std::string clipboard_;
+    bool has_clipboard_text_ = false;
 };
 
 } // namespace platform

@@ -250,6 +250,31 @@ public:
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     }
 
+    // The display's clipboard; SDL keeps its own in the process where the
+    // driver has none (the dummy driver).
+    bool set_clipboard_text(const std::string& utf8) override
+    {
+        if (!start())
+            return false;
+        if (SDL_SetClipboardText(utf8.c_str()) != 0) {
+            std::fprintf(stderr, "clipboard: %s\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    bool get_clipboard_text(std::string& utf8) override
+    {
+        if (!start() || !SDL_HasClipboardText())
+            return false;
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return false;
+        utf8 = text;
+        SDL_free(text);
+        return true;
+    }
+
 private:
     hwnd window_of(std::uint32_t id) const
     {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/win_clipboard.h"
 #include "platform/win/win_backend.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
@@ -575,6 +576,22 @@ bool ensure_video()
 {
     lock_t l(g().lock);
     return backend().start();
+}
+
+bool set_clipboard_text(std::string_view utf8)
+{
+    if (!ensure_video())
+        return false;
+    lock_t l(g().lock);
+    return backend().set_clipboard_text(std::string(utf8));
+}
+
+bool get_clipboard_text(std::string& utf8)
+{
+    if (!ensure_video())
+        return false;
+    lock_t l(g().lock);
+    return backend().get_clipboard_text(utf8);
 }
 
 bool video_is_headless()

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -17,6 +19,7 @@
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
 #include "framework/core/resources/ResourceManager.h"
+#include "framework/core/util/Paths.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
@@ -24,6 +27,7 @@
 #include "framework/graphics/font/SysFont.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/present.h"
 #include "platform/posix/process.h"
 #include "tv/Exception.h"
 #include "tv/Factory.h"
@@ -56,6 +60,7 @@ protected:
         EXPECT_TRUE(app.freeImageCodecs);
         EXPECT_TRUE(app.clearImageLinks);
         EXPECT_NE(Kiln::GetImageResourceParts(), nullptr);
+        EXPECT_TRUE(app.describeMemoryImage && app.makeMemoryImage && app.copyImagePixels && app.writePng && app.writeJpeg);
 
         Kiln::MemoryImage image(nullptr);
         image.Create(4, 4);
@@ -96,7 +101,8 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     const Kiln::AppParts& app = Kiln::GetAppParts();
     EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
                  app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeResourceRegistry ||
-                 app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks);
+                 app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks ||
+                 app.describeMemoryImage || app.makeMemoryImage || app.copyImagePixels || app.writePng || app.writeJpeg);
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
@@ -268,6 +274,76 @@ TEST_F(ComposedApp, ManifestFontsComeFromDescriptorsWidthFilesAndTheSystem)
 
     EXPECT_FALSE(resources.LoadGroup("bad"));
     EXPECT_EQ(resources.GetErrorText(), "Failed to load font: " + fonts + "/none.txt");
+}
+
+// A widget that fills itself with one colour.
+class Swatch : public Kiln::Widget {
+public:
+    void Draw(Kiln::Graphics* g) override
+    {
+        g->SetColor(Kiln::Color(0, 0, 255));
+        g->FillRect(0, 0, width, height);
+    }
+};
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ComposedApp, ScreenshotsAndTheImageDumpWriteRealPictures)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->mWidth = 160;
+    app->mHeight = 120;
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    Kiln::SetAppDataFolder(Folder() + "/user/");
+
+    Swatch swatch;
+    swatch.Resize(40, 30, 20, 10);
+    app->mWidgetManager->AddChild(&swatch);
+    app->TakeScreenshot();
+    app->mWidgetManager->RemoveChild(&swatch);
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    ASSERT_TRUE(d3d9::load_png(Folder() + "/user/_screenshots/image1.png", width, height, pixels, &error)) << error;
+    ASSERT_EQ(width, 160u);
+    ASSERT_EQ(height, 120u);
+    EXPECT_EQ(pixels[35 * 160 + 45], 0xFF0000FFu) << "the widget tree is in the picture";
+    EXPECT_EQ(pixels[0], 0u) << "and nothing else";
+
+    Kiln::MemoryImage image;
+    image.Create(64, 48);
+    std::fill_n(image.GetBits(), 64 * 48, 0xFF336699u);
+    image.MarkBitsChanged();
+    image.SetFilePath("pictures/tile.png");
+    image.PurgeBits();
+    ASSERT_TRUE(image.HasPackedBits());
+    app->DumpImageList();
+    ASSERT_TRUE(image.HasPackedBits()) << "dumping leaves packed pixels packed";
+
+    const std::string dump = Folder() + "/user/_dump/";
+    std::ifstream pageFile(dump + "imagelist.html");
+    const std::string page((std::istreambuf_iterator<char>(pageFile)), {});
+    const std::size_t row = page.find("<TD>pictures/tile.png</TD>");
+    ASSERT_NE(row, std::string::npos) << page;
+    const std::size_t link = page.rfind("<A HREF=img", row);
+    ASSERT_NE(link, std::string::npos);
+    const std::string number = page.substr(link + 11, 4);
+    ASSERT_TRUE(d3d9::load_png(dump + "img" + number + ".png", width, height, pixels, &error)) << error;
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(64 * 48, 0xFF336699u));
+    const std::vector<std::uint8_t> thumb = FileBytes(dump + "thumb" + number + ".jpg");
+    ASSERT_GT(thumb.size(), 4u);
+    EXPECT_EQ(thumb[0], 0xFF);
+    EXPECT_EQ(thumb[1], 0xD8);
 }
 
 } // namespace

@@ -47,4 +47,24 @@ private:
     std::filesystem::path mPath;
 };
 
+// Works in a folder (made when missing) for the lifetime of the object.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : mOld(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(mOld, ec);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path mOld;
+};
+
 } // namespace fwtest

@@ -22,6 +22,7 @@ namespace {
 class FakeTextureRecord : public Kiln::TextureRecord {
 public:
     int GetTextureMemory() const override { return memory; }
+    int GetTextureFormat() const override { return 1; }
     int GetPieceWidth() const override { return piece; }
     int GetPieceHeight() const override { return piece; }
     std::unique_ptr<talvo::g::Image> OpenPieceSurface(int x, int y) override

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/win_backend_headless.h"
+#include "platform/win/win_clipboard.h"
 #include "platform/win/win_window.h"
 #include "win_test_support.h"
 
@@ -236,4 +237,36 @@ TEST_F(HeadlessDisplay, PointerAndDesktopWithoutAScreen)
     EXPECT_EQ(get_system_metrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(get_system_metrics(SM_CYSCREEN), 768);
     EXPECT_EQ(get_work_area(), (rect{0, 0, 1024, 768}));
+}
+
+TEST_F(HeadlessDisplay, TheClipboardKeepsTextInTheProcess)
+{
+    std::string text = "unchanged";
+    EXPECT_FALSE(get_clipboard_text(text)) << "nothing was placed yet";
+    EXPECT_EQ(text, "unchanged");
+
+    const std::string utf8 = "Stra\xC3\x9F"
+                             "e \xE2\x82\xAC";
+    ASSERT_TRUE(set_clipboard_text(utf8));
+    ASSERT_TRUE(get_clipboard_text(text));
+    EXPECT_EQ(text, utf8);
+
+    // Empty text is text too.
+    ASSERT_TRUE(set_clipboard_text(""));
+    ASSERT_TRUE(get_clipboard_text(text));
+    EXPECT_EQ(text, "");
+}
+
+namespace {
+class SdlDummyClipboard : public wintest::WindowLayer {};
+} // namespace
+
+TEST_F(SdlDummyClipboard, WithoutAScreenSdlKeepsTheTextInTheProcess)
+{
+    ASSERT_TRUE(video_is_headless());
+    const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x99\x82";
+    ASSERT_TRUE(set_clipboard_text(utf8));
+    std::string text;
+    ASSERT_TRUE(get_clipboard_text(text));
+    EXPECT_EQ(text, utf8);
 }

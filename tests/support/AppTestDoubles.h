@@ -100,6 +100,8 @@ public:
     bool DrawScreen() override
     {
         ++draws;
+        if (onDraw)
+            onDraw();
         return drawResult;
     }
     void InvalidateAll() override { ++invalidations; }
@@ -122,6 +124,7 @@ public:
     int leftWindow = 0, releasedCaptures = 0, updates = 0, draws = 0, invalidations = 0, colourChanges = 0;
     bool drawResult = true; // what DrawScreen reports
     std::function<void()> onUpdate;
+    std::function<void()> onDraw;
 };
 
 class FakeD3DInterface : public Kiln::D3DInterface {
@@ -162,6 +165,7 @@ public:
     int GetClientHeight() override { return clientHeight; }
     int GetRefreshRate() override { return refreshRate; }
     Kiln::IntRect GetPresentationRect() override { return {0, 0, clientWidth, clientHeight}; }
+    Kiln::DeviceFrameStatistics GetFrameStatistics() override { return frameStatistics; }
 
     bool windowedWorks = true;
     bool fullscreenWorks = true;
@@ -172,6 +176,7 @@ public:
     int frees = 0, presents = 0, removedTextures = 0;
     std::atomic<int> cursorX{0}, cursorY{0};
     int logicalWidth = 640, logicalHeight = 480, clientWidth = 640, clientHeight = 480, refreshRate = 100;
+    Kiln::DeviceFrameStatistics frameStatistics;
 };
 
 class FakeSoundManager : public Kiln::SoundManager {
@@ -182,7 +187,15 @@ public:
     void SetVolume(double v) override { volume = v; }
     void SetSystemVolume(double v) override { systemVolume = v; }
     double GetSystemVolume() override { return systemVolume; }
+    int GetLoadedSoundCount() override { return loadedSounds; }
+    void GetChannelStats(int& total, int& free, int& playing) override
+    {
+        total = channels;
+        free = freeChannels;
+        playing = playingChannels;
+    }
     platform::hwnd window = nullptr;
+    int loadedSounds = 0, channels = 32, freeChannels = 32, playingChannels = 0;
     int updates = 0, stops = 0;
     double volume = -1, systemVolume = 0.5;
 };

@@ -80,10 +80,13 @@ KilnAppBase::KilnAppBase()
         gKilnApp = nullptr;
         throw;
     }
+    // The widgets copy and paste through this application from now on.
+    mPreviousClipboard = SetWidgetClipboard(&mWidgetClipboard);
 }
 
 KilnAppBase::~KilnAppBase()
 {
+    SetWidgetClipboard(mPreviousClipboard);
     mDebugFont.reset();
     if (const auto& clear = GetAppParts().clearImageLinks)
         clear();
@@ -108,6 +111,7 @@ KilnAppBase::~KilnAppBase()
 
     mWidgetManager.reset();
     mResourceManager.reset();
+    mOverlayImage.reset();
     mResourceRegistry.reset();
     mD3DInterface.reset();
     mMusicInterface.reset();
@@ -183,7 +187,7 @@ std::string KilnAppBase::GetProductVersion(const std::string& path)
     // Version information exists only for this program's own executable:
     // the version it was built as.
     if (!path.empty() && path == platform::executable_path())
-        return "1.0.0.0";
+        return ORVELLE_PRODUCT_VERSION;
     return {};
 }
 

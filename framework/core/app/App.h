@@ -5,6 +5,7 @@
 // the input recording state and the counters of the main loop.
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -21,6 +22,7 @@
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
 #include "framework/core/widgets/DialogListener.h"
+#include "framework/core/widgets/WidgetClipboard.h"
 #include "framework/core/types/IntRect.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_instance.h"
@@ -35,7 +37,7 @@ class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class SoundManager;
-class SysFont;
+class Font;
 class Widget;
 class WidgetManager;
 class BaseCursorDrawer;
@@ -242,6 +244,34 @@ public:
 
     // A character typed while a recording plays (the playback keys).
     void OnPlaybackKey(int ch);
+    // Playback key s: silences music and sounds, or brings them back.
+    void ToggleDemoSound();
+    // Playback key l: lists the markers after the current step; a double
+    // click on one fast-forwards to it. 1 after a jump, 0 when closed
+    // without one, -1 when the list cannot be shown.
+    int ShowMarkerList();
+    // The developer overlays, redrawn by DrawDirtyStuff while shown.
+    void DrawStatsOverlay();
+    void DrawCursorPosOverlay();
+    void ResetFrameStatistics();
+    // Developer tools: the next numbered screenshot, the video statistics
+    // box, and the page of every memory image with its pictures.
+    void TakeScreenshot();
+    int GetSystemInfoText();
+    void DumpImageList();
+
+    // Clipboard text in the 8-bit code page; a recording keeps what was
+    // read, so a replay reads the same.
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
+    // Recording: keeps the bytes; playback: replaces them with the recorded
+    // ones; otherwise nothing.
+    void RoundTripDemoBuffer(Buffer& buffer);
+    void RoundTripDemoText(std::string& text);
+    // Where a file the application writes of its own accord goes when the
+    // working folder takes no files: the user-data folder (ends with '/';
+    // empty when none is known).
+    std::string FallbackOutputFolder() const;
     // The cursor thread's body.
     void CursorThreadProc();
 
@@ -274,7 +304,7 @@ public:
     std::unique_ptr<WidgetManager> mWidgetManager;
     std::map<int, Dialog*> mDialogMap;
     std::list<Dialog*> mDialogList;
-    std::thread::id mPrimaryThreadId;
+    std::uint32_t mPrimaryThreadId = 0; // the system's id of the thread that ran Init
     std::atomic<bool> mHiddenAfterCrash{false};
     std::atomic<bool> mShutdown{false};
     bool mExitToTop = false;
@@ -385,7 +415,7 @@ public:
     bool mWaitForVSync = false;
     IntRect mScreenRect;
     std::unique_ptr<ResourceManager> mResourceManager;
-    std::shared_ptr<SysFont> mDebugFont;
+    std::shared_ptr<Font> mDebugFont;
     std::shared_ptr<talvo::resources::ResourceManager> mResourceRegistry;
     std::thread::id mMainThreadId;
     int mAppWidth = 0;
@@ -400,8 +430,35 @@ public:
     // A playback tool's dialog is open: the window procedure leaves the
     // playback and developer keys alone.
     bool mDemoToolOpen = false;
+    // The developer overlays' image and frame-rate measure.
+    std::shared_ptr<Image> mOverlayImage;
+    std::uint32_t mOverlayWatchStart = 0;
+    int mOverlayFrames = 0;
+    int mOverlayFps = 0;
+    bool mOverlayFirstMeasure = true;
+    bool mMarkerListOpen = false;
+    bool mErrorLogStarted = false; // "ScrError.txt" was started this run
 
 private:
+    // The widgets' clipboard: UTF-8 text through the application's
+    // clipboard, so characters outside the code page survive.
+    class WidgetClipboardAccess final : public ClipboardAccess {
+    public:
+        explicit WidgetClipboardAccess(KilnAppBase& app) : mApp(app) {}
+        void CopyToClipboard(const std::string& text) override;
+        std::string GetClipboard() override;
+
+    private:
+        KilnAppBase& mApp;
+    };
+    void PutClipboardUtf8(const std::string& utf8);
+    std::string TakeClipboardUtf8();
+    // The loop of a developer window over a running or playing game: live
+    // input goes to the widgets (of which only the modal one takes it),
+    // only the widgets given are updated, frames are drawn, and no update
+    // step of the game runs, until done() or shut-down.
+    void RunDeveloperModalLoop(const std::vector<Widget*>& updated, const std::function<bool()>& done);
+
     void RemoveAllDialogs();
     void ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeight) const;
     void HandleQueuedMessage(const QueuedMessage& m);
@@ -425,12 +482,18 @@ private:
     std::uint32_t mLastStallTick = 0;
     bool mFastForwardTickTaken = false;
     std::uint32_t mLastFastForwardTick = 0;
+    WidgetClipboardAccess mWidgetClipboard{*this};
+    ClipboardAccess* mPreviousClipboard = nullptr;
 };
 
 // The process-wide application (set during construction, cleared during
 // destruction).
 extern std::atomic<KilnAppBase*> gKilnApp;
 inline KilnAppBase* GetKilnApp() { return gKilnApp.load(); }
+
+// Playback keys j and J: the dialog that fast-forwards to a typed time
+// before the end of the recording; the dialog result, or -1.
+int ShowDemoJumpDialog();
 
 // Wide text (UTF-32 here) as UTF-16 units.
 std::u16string WideToUtf16(const std::wstring& text);

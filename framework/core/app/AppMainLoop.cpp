@@ -7,6 +7,8 @@
 
 #include "framework/core/app/App.h"
 #include "framework/core/app/D3DInterface.h"
+#include "framework/core/app/Graphics.h"
+#include "framework/core/app/VideoDecodeTime.h"
 #include "framework/core/sound/MusicInterface.h"
 #include "framework/core/util/Random.h"
 #include "framework/core/sound/SoundManager.h"
@@ -289,15 +291,25 @@ bool KilnAppBase::DrawDirtyStuff()
     talvo::ProfileBlock block("KilnAppBase::DrawDirtyStuff");
     RandomSideScope side;
 
-    if (mShowOverlay)
-        talvo::throw_not_implemented("The developer overlay is not available");
+    if (mShowOverlay) {
+        if (mOverlayKind == 0)
+            DrawStatsOverlay();
+        else
+            DrawCursorPosOverlay();
+    }
 
     const std::uint32_t now = platform::time_get_time();
     bool drawn;
     {
         ScopedValue<bool> drawing(mDrawing, true);
+        ResetFrameStatistics();
         ++mDrawAttempts;
         drawn = mWidgetManager->DrawScreen();
+        const DeviceFrameStatistics stats = mD3DInterface->GetFrameStatistics();
+        mMaxTriangles = std::max(mMaxTriangles, stats.triangles);
+        mMaxRenderStates = std::max(mMaxRenderStates, stats.renderStates);
+        mMaxVideoTime = std::max(mMaxVideoTime, GetVideoDecodeTime());
+        mMaxDrawPrimitives = std::max(mMaxDrawPrimitives, stats.drawPrimitives);
     }
 
     const bool wanted = drawn || now - mLastPresentTime >= 1000 || mCustomCursorChanged;
@@ -310,6 +322,12 @@ bool KilnAppBase::DrawDirtyStuff()
     ++mPresentCount;
     mUpdatedSinceDraw = false;
     mDrawTimeTotal += static_cast<int>(platform::time_get_time() - now);
+    if (mShowOverlay && mOverlayImage) {
+        std::unique_ptr<Graphics> g = MakeGraphics(mD3DInterface->GetScreenImage());
+        const int w = g->GetImageWidth(mOverlayImage.get());
+        const int h = g->GetImageHeight(mOverlayImage.get());
+        g->DrawImage(mOverlayImage.get(), mWidth - w - 10, mHeight - h - 10);
+    }
     mLastPresentTime = platform::time_get_time();
     Redraw(nullptr);
     UpdateTimer();

@@ -27,6 +27,29 @@ class WidgetManager;
 class SoundManager;
 class MusicInterface;
 class MemoryImage;
+class Image;
+
+// What the developer tools read of a memory image.
+struct MemoryImageFacts {
+    Image* image = nullptr; // the same image, as an Image
+    int width = 0;
+    int height = 0;
+    bool hasBits = false;       // 32-bit pixels
+    bool hasPackedBits = false; // compressed (purged) pixels
+    std::int64_t packedSize = 0;
+    bool hasColorTable = false; // 8-bit pixels with a colour table
+    bool hasTextureData = false;
+    std::int64_t textureMemory = 0;
+    int textureFormat = 0; // 1 A8R8G8B8, 2 A4R4G4B4, 4 R5G6B5, 8 Palette8
+    bool hasNativeAlpha = false;
+    bool hasAlphaRuns = false;
+    bool hasAdditiveRuns = false;
+    bool isVolatile = false;
+    bool forced = false;   // alpha flags fixed
+    bool hasAlpha = false; // translucent pixels
+    bool hasTrans = false; // transparent pixels
+    std::string path;
+};
 
 enum class MusicKind { Silent, Fmod, Bass };
 
@@ -71,6 +94,18 @@ struct AppParts {
     std::function<bool(const std::string& keyPath, const std::string& valueName, std::uint32_t type,
                        const std::uint8_t* data, std::size_t length)>
         writeRegistryValue;
+
+    // The developer tools' image operations.
+    std::function<MemoryImageFacts(MemoryImage*)> describeMemoryImage;
+    // A memory image of the size with all pixels 0.
+    std::function<std::shared_ptr<Image>(int width, int height)> makeMemoryImage;
+    // The 32-bit pixels of a memory image, read from a copy of it (so
+    // packed pixels stay packed); false when the image is not a memory image.
+    std::function<bool(Image*, std::vector<std::uint32_t>& argb, int& width, int& height)> copyImagePixels;
+    // 0xAARRGGBB pixels, rows of width, as a PNG file (with alpha) or a JPEG
+    // file of a quality 0..100; false when the file cannot be written.
+    std::function<bool(const std::string& path, const std::uint32_t* argb, int width, int height)> writePng;
+    std::function<bool(const std::string& path, const std::uint32_t* argb, int width, int height, int quality)> writeJpeg;
 };
 
 // The process-wide makers.

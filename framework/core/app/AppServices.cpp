@@ -1,21 +1,28 @@
 // Services of the application object that stand between the program and
-// the person: message boxes, the fatal-error box, the error log and modal
-// popups; and the operations whose subsystems (cursors, registry, dialogs,
-// sound samples, shared images, developer and playback keys)
-// are not part of this build. Those fail loudly: they throw when their
-// result matters, and log an error (once) when the caller can go on.
+// the person: message boxes, the fatal-error box, the error log, modal
+// popups, framework dialogs, links, the statistics text and the clipboard;
+// and the operations whose subsystems are not part of this build. Those
+// fail loudly: they throw when their result matters, and log an error
+// (once) when the caller can go on.
 
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/util/Paths.h"
+#include "framework/core/widgets/Dialog.h"
 #include "framework/core/widgets/WidgetManager.h"
+#include "platform/posix/shell.h"
 #include "platform/posix/utf.h"
+#include "platform/win/win_clipboard.h"
 #include "platform/win/win_dialogs.h"
+#include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "tv/Exception.h"
 #include "tv/Log.h"
@@ -56,6 +63,24 @@ std::wstring Widen(const std::string& text)
     talvo::to_wide(text.data(), text.size(), out);
     return out;
 }
+
+// 8-bit text of the code page and UTF-8, both ways.
+std::string AnsiToUtf8(const std::string& text)
+{
+    const std::wstring wide = Widen(text);
+    std::string out;
+    for (std::size_t i = 0; i < wide.size();)
+        platform::append_utf8(out, platform::next_utf16(wide.data(), wide.size(), i));
+    return out;
+}
+
+std::string Utf8ToAnsi(const std::string& text)
+{
+    const std::u16string units = platform::utf16_from_utf8(text);
+    return Narrow(std::wstring(units.begin(), units.end()));
+}
+
+constexpr char kErrorLogName[] = "ScrError.txt";
 
 } // namespace
 
@@ -135,26 +160,107 @@ void KilnAppBase::ShowFatalError(const std::string& text) { ShowFatalError(Widen
 
 void KilnAppBase::WriteErrorLog(const std::string& text)
 {
-    static bool firstCall = true;
-    std::FILE* file = std::fopen("ScrError.txt", firstCall ? "w" : "a+");
-    firstCall = false;
+    const char* mode = mErrorLogStarted ? "a+" : "w";
+    std::FILE* file = std::fopen(kErrorLogName, mode);
+    if (!file) {
+        // A working folder that takes no files: the user-data folder.
+        const std::string folder = FallbackOutputFolder();
+        if (!folder.empty() && create_private_folders(folder))
+            file = std::fopen((folder + kErrorLogName).c_str(), mode);
+    }
     if (!file)
         return;
+    mErrorLogStarted = true;
     char clock[16] = "00:00:00";
     const std::time_t now = std::time(nullptr);
-    if (const std::tm* local = std::localtime(&now))
-        std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
     std::fprintf(file, "%s %s %u\n", text.c_str(), clock, static_cast<unsigned>(get_tick_count()));
     std::fclose(file);
 }
 
+std::string KilnAppBase::FallbackOutputFolder() const
+{
+    std::string folder = GetAppDataFolder();
+    if (!folder.empty())
+        return folder;
+    // Before Init has set it: the folder Init would choose.
+    const std::string base = get_folder_path(CSIDL_COMMON_APPDATA);
+    if (base.empty())
+        return {};
+    return RemoveTrailingSlash(base) + "/" + mCompanyName + "/" + mProductName + "/";
+}
+
+// Dialogs.
+
 void KilnAppBase::RemoveAllDialogs()
 {
-    // Dialogs exist only where the dialog toolkit does.
-    if (!mDialogMap.empty())
-        talvo::log_error.write("Dialogs left at shut-down cannot be deleted without the dialog toolkit\n");
-    mDialogMap.clear();
+    const std::map<int, Dialog*> dialogs = std::exchange(mDialogMap, {});
     mDialogList.clear();
+    for (const auto& [id, dialog] : dialogs) {
+        if (mWidgetManager)
+            mWidgetManager->RemoveChild(dialog);
+        delete dialog;
+    }
+    // Widgets still waiting for their safe deletion (deleting one may queue
+    // more).
+    while (!mSafeDeleteList.empty()) {
+        Widget* widget = mSafeDeleteList.front().second;
+        mSafeDeleteList.pop_front();
+        delete widget;
+    }
+}
+
+Dialog* KilnAppBase::NewDialog(int id, bool modal, const std::wstring& header, const std::wstring& lines,
+                               const std::wstring& footer, int buttonMode)
+{
+    auto* dialog = new Dialog(nullptr, nullptr, id, modal, header, lines, footer, buttonMode);
+    dialog->dialogListener = this;
+    return dialog;
+}
+
+Dialog* KilnAppBase::ShowDialog(int id, bool modal, const std::wstring& header, const std::wstring& lines,
+                                const std::wstring& footer, int buttonMode)
+{
+    RemoveDialog(id);
+    Dialog* dialog = NewDialog(id, modal, header, lines, footer, buttonMode);
+    AddDialog(id, dialog);
+    return dialog;
+}
+
+void KilnAppBase::AddDialog(Dialog* dialog)
+{
+    if (dialog)
+        AddDialog(dialog->id, dialog);
+}
+
+void KilnAppBase::AddDialog(int id, Dialog* dialog)
+{
+    if (!dialog)
+        return;
+    // A dialog added again (under this id or another) is taken out of the
+    // registry first, never deleted.
+    for (const auto& [otherId, other] : mDialogMap) {
+        if (other == dialog) {
+            RemoveDialog(otherId, true, false);
+            break;
+        }
+    }
+    RemoveDialog(id);
+
+    if (dialog->width == 0) {
+        const int w = mWidth / 2;
+        const int h = dialog->GetPreferredHeight(w);
+        dialog->Resize((mWidth - w) / 2, mHeight / 5, w, h);
+    }
+    mDialogMap[id] = dialog;
+    mDialogList.push_back(dialog);
+    mWidgetManager->AddChild(dialog);
+    if (dialog->IsModal()) {
+        mWidgetManager->PushModalWidget(dialog);
+        OnModalDialogAdded();
+    }
 }
 
 Dialog* KilnAppBase::FindDialog(int id)
@@ -173,26 +279,87 @@ bool KilnAppBase::RemoveDialog(Dialog* dialog)
 
 bool KilnAppBase::RemoveDialog(int id) { return RemoveDialog(id, true, true); }
 
-bool KilnAppBase::RemoveDialog(int id, bool, bool)
+bool KilnAppBase::RemoveDialog(int id, bool removeWidget, bool deleteWidget)
 {
-    if (mDialogMap.find(id) == mDialogMap.end())
+    auto it = mDialogMap.find(id);
+    if (it == mDialogMap.end())
         return false;
-    Missing("The dialog toolkit");
+    Dialog* dialog = it->second;
+    if (dialog->result == -1)
+        dialog->result = 0;
+    mDialogList.remove(dialog);
+    mDialogMap.erase(it);
+    // The modal state goes back before the widget leaves the manager:
+    // leaving clears the dialog from the saved modal states, after which its
+    // own record could no longer be found.
+    if (dialog->IsModal()) {
+        OnModalDialogRemoved();
+        mWidgetManager->PopModalWidget(dialog);
+    }
+    if (removeWidget || deleteWidget)
+        mWidgetManager->RemoveChild(dialog);
+    if (deleteWidget)
+        QueueWidgetDelete(dialog);
+    return true;
 }
 
-Dialog* KilnAppBase::NewDialog(int, bool, const std::wstring&, const std::wstring&, const std::wstring&, int)
+// Links, the statistics text and the clipboard.
+
+bool KilnAppBase::OpenUrl(const std::string& url, bool shutdownAfter)
 {
-    Missing("The dialog toolkit");
+    if (mOpeningURL && mOpeningURLName == url)
+        return true;
+    mShutdownOnURLOpen = shutdownAfter;
+    mOpeningURL = true;
+    mOpeningURLName = url;
+    mOpeningURLTick = get_tick_count();
+    if (shell_open(url))
+        return true;
+    talvo::log_warning.write("The link cannot be opened: ") << url << '\n';
+    OnUrlOpenFailed(url);
+    return false;
 }
 
-Dialog* KilnAppBase::ShowDialog(int, bool, const std::wstring&, const std::wstring&, const std::wstring&, int)
+std::string KilnAppBase::GetGameStatsText()
 {
-    Missing("The dialog toolkit");
+    const std::uint32_t seconds = (get_tick_count() - mLoadTick) / 1000;
+    char loaded[64];
+    std::snprintf(loaded, sizeof loaded, "%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    char thread[16];
+    std::snprintf(thread, sizeof thread, "%X", mPrimaryThreadId);
+    std::string text;
+    text += "Product: " + mProductName + "\r\n";
+    text += "Version: " + mProductVersion + "\r\n";
+    text += std::string("Time Loaded: ") + loaded + "\r\n";
+    text += std::string("Fullscreen: ") + (mWindowed ? "No" : "Yes") + "\r\n";
+    text += std::string("Primary ThreadId: ") + thread + "\r\n";
+    return text;
 }
 
-void KilnAppBase::AddDialog(Dialog*) { Missing("The dialog toolkit"); }
+void KilnAppBase::PutClipboardUtf8(const std::string& utf8)
+{
+    if (IsPlayingDemo())
+        return;
+    if (!set_clipboard_text(utf8))
+        talvo::log_warning.write("The clipboard cannot be written\n");
+}
 
-void KilnAppBase::AddDialog(int, Dialog*) { Missing("The dialog toolkit"); }
+std::string KilnAppBase::TakeClipboardUtf8()
+{
+    std::string text;
+    if (!IsPlayingDemo() && !get_clipboard_text(text))
+        text.clear();
+    RoundTripDemoText(text);
+    return text;
+}
+
+void KilnAppBase::CopyToClipboard(const std::string& text) { PutClipboardUtf8(AnsiToUtf8(text)); }
+
+std::string KilnAppBase::GetClipboard() { return Utf8ToAnsi(TakeClipboardUtf8()); }
+
+void KilnAppBase::WidgetClipboardAccess::CopyToClipboard(const std::string& text) { mApp.PutClipboardUtf8(text); }
+
+std::string KilnAppBase::WidgetClipboardAccess::GetClipboard() { return mApp.TakeClipboardUtf8(); }
 
 void KilnAppBase::ApplyCursor()
 {
@@ -218,10 +385,6 @@ void KilnAppBase::WriteSettingsToRegistry()
     Missing("The registry");
 }
 
-bool KilnAppBase::OpenUrl(const std::string&, bool) { Missing("Opening links"); }
-
-std::string KilnAppBase::GetGameStatsText() { Missing("The statistics text"); }
-
 void KilnAppBase::PlaySample(int, int) { Missing("Sound samples"); }
 
 void KilnAppBase::PlaySample(int) { Missing("Sound samples"); }
@@ -242,12 +405,5 @@ void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::str
     FindSharedImage(result, path, true);
 }
 
-bool KilnAppBase::OnDebugKey(int)
-{
-    ReportMissingOnce("Developer keys");
-    return false;
-}
-
-void KilnAppBase::OnPlaybackKey(int) { ReportMissingOnce("Playback keys"); }
 
 } // namespace Kiln

@@ -20,6 +20,7 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/posix/crand.h"
 #include "platform/posix/debug.h"
+#include "platform/posix/process.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_time.h"
 #include "tv/Exception.h"
@@ -183,7 +184,7 @@ int ScanNumberedDemoFiles(const std::string& prefix, int count, bool deleteOldes
 
 void KilnAppBase::Init()
 {
-    mPrimaryThreadId = std::this_thread::get_id();
+    mPrimaryThreadId = current_thread_id();
     if (mShutdown)
         return;
 

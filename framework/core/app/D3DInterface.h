@@ -13,6 +13,13 @@ namespace Kiln {
 class Image;
 class MemoryImage;
 
+// Device counters of the frame drawn so far (cleared when a frame begins).
+struct DeviceFrameStatistics {
+    int triangles = 0;
+    int renderStates = 0; // render, texture-stage and sampler state changes
+    int drawPrimitives = 0;
+};
+
 class D3DInterface {
 public:
     virtual ~D3DInterface() = default;
@@ -35,6 +42,7 @@ public:
     virtual int GetRefreshRate() = 0;
     // Where the logical screen lands in the back buffer.
     virtual IntRect GetPresentationRect() = 0;
+    virtual DeviceFrameStatistics GetFrameStatistics() = 0;
 
     CritSect& GetLock() { return mLock; }
 

@@ -16,6 +16,10 @@ public:
     virtual void SetVolume(double volume) = 0;
     virtual void SetSystemVolume(double volume) = 0;
     virtual double GetSystemVolume() = 0;
+    // Number of ids holding a sound.
+    virtual int GetLoadedSoundCount() = 0;
+    // Channel counts for the developer overlay.
+    virtual void GetChannelStats(int& total, int& free, int& playing) = 0;
 };
 
 } // namespace Kiln

@@ -376,7 +376,9 @@ std::wstring FormatWString(const wchar_t* format, ...)
 
 std::wstring FormatWStringV(const wchar_t* format, va_list args) { return FormatImpl(format, args); }
 
-std::wstring GroupThousands(std::int32_t value)
+std::wstring GroupThousands(std::int32_t value) { return GroupThousands(static_cast<std::int64_t>(value)); }
+
+std::wstring GroupThousands(std::int64_t value)
 {
     if (value < 0)
         return {};
@@ -384,7 +386,7 @@ std::wstring GroupThousands(std::int32_t value)
         return L"0";
     std::wstring reversed;
     int digits = 0;
-    for (std::int32_t v = value; v > 0; v /= 10) {
+    for (std::int64_t v = value; v > 0; v /= 10) {
         if (digits > 0 && digits % 3 == 0)
             reversed.push_back(L',');
         reversed.push_back(static_cast<wchar_t>(L'0' + v % 10));

@@ -18,5 +18,7 @@ std::wstring FormatWStringV(const wchar_t* format, va_list args);
 
 // Decimal digits with "," between groups of three; empty for a negative value.
 std::wstring GroupThousands(std::int32_t value);
+// The same for sums that may pass 2^31.
+std::wstring GroupThousands(std::int64_t value);
 
 } // namespace Kiln

@@ -267,6 +267,19 @@ bool D3DInterfaceImpl::Redraw()
     return Flush();
 }
 
+DeviceFrameStatistics D3DInterfaceImpl::GetFrameStatistics()
+{
+    namespace d3d = talvo::g::d3d;
+    const auto clamp = [](std::uint64_t v) { return static_cast<int>(std::min<std::uint64_t>(v, INT_MAX)); };
+    const d3d::Device& device = *mDevice;
+    DeviceFrameStatistics stats;
+    stats.triangles = clamp(device.statistic(d3d::stat_triangles));
+    stats.renderStates = clamp(std::uint64_t(device.statistic(d3d::stat_render_states)) +
+                               device.statistic(d3d::stat_stage_states) + device.statistic(d3d::stat_sampler_states));
+    stats.drawPrimitives = clamp(device.statistic(d3d::stat_draw_calls));
+    return stats;
+}
+
 void D3DInterfaceImpl::ReleaseDeviceResources()
 {
     AutoCrit lock(GetLock());

@@ -101,6 +101,7 @@ public:
     int GetRefreshRate() override { return mRefreshRate; }
     int GetMillisecondsPerRefresh() const { return mMillisecondsPerRefresh; }
     IntRect GetPresentationRect() override { return mPresentationRect; }
+    DeviceFrameStatistics GetFrameStatistics() override;
     talvo::g::d3d::Device& GetDevice() const { return *mDevice; }
     // Whether a Direct3D device exists to draw with.
     bool HasDevice() const { return mDevice->d3d_device() != nullptr; }

@@ -86,6 +86,7 @@ public:
 
     // TextureRecord.
     int GetTextureMemory() const override;
+    int GetTextureFormat() const override { return mFormat; }
     int GetPieceWidth() const override { return mPieceWidth; }
     int GetPieceHeight() const override { return mPieceHeight; }
     std::unique_ptr<talvo::g::Image> OpenPieceSurface(int x, int y) override;

@@ -1,0 +1,24 @@
+#pragma once
+// Memory figures of the process and of the system, from /proc.
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct process_memory {
+    std::uint64_t resident_bytes = 0; // VmRSS: memory the process holds now
+    std::uint64_t peak_bytes = 0;     // VmHWM: the most it has held
+};
+
+// False when /proc cannot tell.
+bool read_process_memory(process_memory& out);
+// Memory available to new work without swapping (MemAvailable); false
+// when /proc cannot tell.
+bool read_available_memory(std::uint64_t& bytes);
+
+// The value in bytes of a "Name:   123 kB" line of a /proc status text;
+// false when the name is missing or its value is not a number.
+bool proc_field_bytes(std::string_view text, std::string_view name, std::uint64_t& bytes);
+
+} // namespace platform
