@@ -264,10 +264,6 @@ public:
     // read, so a replay reads the same.
     void CopyToClipboard(const std::string& text);
     std::string GetClipboard();
-    // Recording: keeps the bytes; playback: replaces them with the recorded
-    // ones; otherwise nothing.
-    void RoundTripDemoBuffer(Buffer& buffer);
-    void RoundTripDemoText(std::string& text);
     // Where a file the application writes of its own accord goes when the
     // working folder takes no files: the user-data folder (ends with '/';
     // empty when none is known).
