@@ -4,6 +4,7 @@
 #include "framework/core/app/AppParts.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/SoundParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -20,10 +21,11 @@ void InstallParts()
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
     Kiln::InstallSoftwareRasterizer();
+    Kiln::InstallSoundParts();
     // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the resource faces (images, fonts,
-    // sounds), the resource loader registry and its loaders, sound, music,
-    // system fonts and the image link registry.
+    // with an error naming the part: the image and font resource faces, the
+    // resource loader registry and its loaders, music, system fonts and the
+    // image link registry.
 }
 
 void ResetParts()

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -62,6 +63,43 @@ bool is_playable(const wave_format& f)
 }
 
 void set_failure_for_tests(failing_call call, result code) { failure(call).store(code); }
+
+std::string result_text(result r)
+{
+    const char* name = "unknown error";
+    switch (r) {
+    case ok:
+        name = "success";
+        break;
+    case err_invalid_param:
+        name = "invalid parameter";
+        break;
+    case err_out_of_memory:
+        name = "out of memory";
+        break;
+    case err_allocated:
+        name = "device in use";
+        break;
+    case err_control_unavailable:
+        name = "control not available";
+        break;
+    case err_invalid_call:
+        name = "invalid call";
+        break;
+    case err_priority_needed:
+        name = "priority level needed";
+        break;
+    case err_uninitialized:
+        name = "not initialised";
+        break;
+    case err_no_driver:
+        name = "no sound output";
+        break;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(r));
+    return std::string(name) + " (" + number + ")";
+}
 
 class device_state {
 public:

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/win/win_types.h"
 
@@ -27,6 +28,8 @@ inline constexpr result err_priority_needed = static_cast<result>(0x88780046u);
 inline constexpr result err_uninitialized = static_cast<result>(0x887800AAu);
 inline constexpr result err_no_driver = static_cast<result>(0x88780078u);
 inline bool failed(result r) { return r < 0; }
+// A short description of a code with its number, for logs.
+std::string result_text(result r);
 
 // Capabilities of a buffer description.
 inline constexpr std::uint32_t caps_primary = 0x1;

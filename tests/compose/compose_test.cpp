@@ -15,6 +15,7 @@
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/DSoundManager.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -45,6 +46,8 @@ protected:
         EXPECT_TRUE(app.reinitialiseImage);
         EXPECT_TRUE(app.dropDerivedBuffers);
         EXPECT_TRUE(app.dropBuffersAndTextures);
+        EXPECT_TRUE(app.makeSoundManager);
+        EXPECT_NE(Kiln::GetSoundResourceParts(), nullptr);
 
         Kiln::MemoryImage image(nullptr);
         image.Create(4, 4);
@@ -82,7 +85,7 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     compose::ResetParts();
     const Kiln::AppParts& app = Kiln::GetAppParts();
     EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
-                 app.dropDerivedBuffers || app.dropBuffersAndTextures);
+                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeSoundManager);
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
@@ -96,7 +99,7 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
 }
 
 // The application on the composed stack, with the test doubles only for what
-// this build does not implement (sound, music, the resource registry).
+// this build does not implement (music, the resource registry).
 class ComposedApp : public apptest::AppFixture {
 protected:
     void SetUp() override
@@ -132,6 +135,9 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     app->Init();
     ASSERT_TRUE(app->mInitialized);
     EXPECT_NE(dynamic_cast<Kiln::WidgetManager*>(app->mWidgetManager.get()), nullptr);
+    auto* sound = dynamic_cast<Kiln::DSoundManager*>(app->mSoundManager.get());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->IsInitialized()) << "on SDL's dummy audio driver";
 
     Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(app.get());
     ASSERT_NE(d3d, nullptr);
