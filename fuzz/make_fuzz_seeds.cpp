@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "framework/core/demo/DemoFile.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
+#include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/SoundFiles.h"
+#include "platform/audio/output.h"
 #include "fuzz_versions.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"
@@ -260,6 +264,90 @@ void DescriptorSeeds(const fs::path& root)
     seeds.Add(Raw("\xFF\xFE" "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
 }
 
+void Put16(std::string& s, std::uint16_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& s, std::uint32_t v, bool bigEndian = false)
+{
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * (bigEndian ? 3 - i : i))) & 0xFF);
+}
+
+std::string Chunk(const std::string& id, const std::string& body)
+{
+    std::string s = id;
+    Put32(s, static_cast<std::uint32_t>(body.size()));
+    s += body;
+    if (body.size() % 2 == 1)
+        s += '\0';
+    return s;
+}
+
+std::string PlainWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const std::string& data,
+                     const std::string& extra = {})
+{
+    std::string fmt;
+    Put16(fmt, 1);
+    Put16(fmt, channels);
+    Put32(fmt, rate);
+    Put32(fmt, rate * channels * bits / 8);
+    Put16(fmt, static_cast<std::uint16_t>(channels * bits / 8));
+    Put16(fmt, bits);
+    const std::string chunks = extra + Chunk("fmt ", fmt) + Chunk("data", data);
+    std::string s = "RIFF";
+    Put32(s, static_cast<std::uint32_t>(chunks.size() + 4));
+    return s + "WAVE" + chunks;
+}
+
+std::string Au(std::uint32_t encoding, std::uint32_t size, std::uint32_t channels, const std::string& data)
+{
+    std::string s = ".snd";
+    Put32(s, 24, true);
+    Put32(s, size, true);
+    Put32(s, encoding, true);
+    Put32(s, 8000, true);
+    Put32(s, channels, true);
+    return s + data;
+}
+
+// Plain WAV files, and cache files written by the sound cache writer.
+void SoundSeeds(const fs::path& root)
+{
+    Seeds wav(root, "fuzz_sound_wav");
+    const std::string tone = Raw("\x00\x10\x00\x20\x00\x30\x00\x40\xF0\x7F\x01\x80");
+    const std::string plain[] = {
+        PlainWav(1, 22050, 16, tone),
+        PlainWav(2, 11025, 8, "\x10\x80\xF0\x7F\x80\x80"),
+        PlainWav(1, 8000, 16, tone, Chunk("LIST", "odd")),
+    };
+    for (const std::string& bytes : plain)
+        wav.Add(bytes);
+
+    const fs::path scratch = fs::temp_directory_path() / "orvelle-sound-seeds";
+    fs::create_directories(scratch);
+    platform::audio::set_output_kind(platform::audio::output_kind::pulled);
+    static int window;
+    Kiln::DSoundManager manager(reinterpret_cast<platform::hwnd>(&window), false);
+    const std::string source = (scratch / "source.wav").string();
+    const std::string cache = (scratch / "cache.wav").string();
+    for (const std::string& bytes : plain) {
+        std::ofstream(source, std::ios::binary) << bytes;
+        if (!Kiln::LoadWavFile(&manager, 1, source) || !Kiln::WriteCachedWav(&manager, 1, cache, "sounds/a.ogg"))
+            throw std::runtime_error("cannot write a sound cache seed");
+        std::ifstream in(cache, std::ios::binary);
+        wav.Add(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove_all(scratch);
+
+    Seeds au(root, "fuzz_sound_au");
+    au.Add(Au(1, 8, 1, Raw("\xFF\x7F\xF0\x70\x80\x00\x01\x81")));
+    au.Add(Au(2, 6, 2, Raw("\x00\x7F\x80\xFF\x10\x20")));
+    au.Add(Au(1, 0xFFFFFFFF, 1, "abcdefgh"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,6 +366,7 @@ int main(int argc, char** argv)
         LogSettingsSeeds(root);
         PropertySeeds(root);
         DescriptorSeeds(root);
+        SoundSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -319,6 +319,7 @@ void DSoundManager::ReleaseAllSounds()
 
 float DSoundManager::GetSoundSeconds(std::int32_t id)
 {
+    AutoCrit lock(SoundTableLock());
     if (!ValidId(id) || !mSoundBuffers[id])
         return 0.0f;
     audio::wave_format format;
@@ -330,6 +331,7 @@ float DSoundManager::GetSoundSeconds(std::int32_t id)
 
 std::uint32_t DSoundManager::GetSoundByteLength(std::int32_t id)
 {
+    AutoCrit lock(SoundTableLock());
     return ValidId(id) && mSoundBuffers[id] ? mSoundLengths[id] : 0;
 }
 
@@ -343,6 +345,7 @@ void DSoundManager::SetVolume(double volume)
 
 bool DSoundManager::SetBaseVolume(std::int32_t id, double volume)
 {
+    AutoCrit lock(SoundTableLock());
     if (!ValidId(id))
         return false;
     mBaseVolumes[id] = volume;
@@ -351,6 +354,7 @@ bool DSoundManager::SetBaseVolume(std::int32_t id, double volume)
 
 bool DSoundManager::SetBasePan(std::int32_t id, std::int32_t pan)
 {
+    AutoCrit lock(SoundTableLock());
     if (!ValidId(id))
         return false;
     mBasePans[id] = pan;
@@ -365,6 +369,7 @@ SoundInstance* DSoundManager::CreateInstance(std::int32_t id)
     if (channel < 0)
         return nullptr;
     std::unique_ptr<DSoundInstance> instance;
+    AutoCrit lock(SoundTableLock()); // loader threads may replace the id's buffer
     if (mDirectSound) {
         if (!mSoundBuffers[id])
             return nullptr;
@@ -420,6 +425,7 @@ void DSoundManager::StopAllSounds()
 
 std::int32_t DSoundManager::GetFreeSoundId()
 {
+    AutoCrit lock(SoundTableLock());
     for (std::int32_t id = 0; id < kSoundIdCount; ++id)
         if (!mSoundBuffers[id])
             return id;
@@ -428,6 +434,7 @@ std::int32_t DSoundManager::GetFreeSoundId()
 
 std::int32_t DSoundManager::GetLoadedSoundCount()
 {
+    AutoCrit lock(SoundTableLock());
     return static_cast<std::int32_t>(
         std::count_if(mSoundBuffers.begin(), mSoundBuffers.end(), [](const auto& b) { return b != nullptr; }));
 }
@@ -447,7 +454,11 @@ void DSoundManager::GetChannelStats(std::int32_t& total, std::int32_t& free, std
     }
 }
 
-std::string DSoundManager::GetSoundPath(std::int32_t id) { return ValidId(id) ? mSoundPaths[id] : std::string(); }
+std::string DSoundManager::GetSoundPath(std::int32_t id)
+{
+    AutoCrit lock(SoundTableLock());
+    return ValidId(id) ? mSoundPaths[id] : std::string();
+}
 
 std::int32_t DSoundManager::FindFreeChannel()
 {
