@@ -49,7 +49,7 @@ wave_format pcm_format(std::uint16_t channels, std::uint32_t samples_per_sec, st
     f.channels = channels;
     f.samples_per_sec = samples_per_sec;
     f.bits_per_sample = bits;
-    f.block_align = static_cast<std::uint16_t>(channels * bits / 8);
+    f.block_align = static_cast<std::uint16_t>(static_cast<std::uint32_t>(channels) * bits / 8);
     f.avg_bytes_per_sec = samples_per_sec * f.block_align;
     f.extra_size = 0;
     return f;
