@@ -38,6 +38,7 @@ void ResetParts()
     Kiln::SetFontResourceParts(nullptr);
     Kiln::SetSoundResourceParts(nullptr);
     Kiln::SetSoftwareTriangleDrawer(nullptr);
+    Kiln::UninstallD3DReportHooks();
 }
 
 } // namespace compose

@@ -20,6 +20,7 @@
 #include "framework/core/sound/DSoundManager.h"
 #include "framework/core/sound/SoundFiles.h"
 #include "platform/audio/output.h"
+#include "platform/win/win_registry.h"
 #include "fuzz_versions.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"
@@ -348,6 +349,25 @@ void SoundSeeds(const fs::path& root)
     au.Add(Au(1, 0xFFFFFFFF, 1, "abcdefgh"));
 }
 
+// Registry files from the registry writer.
+void RegistrySeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_registry");
+    using platform::registry_value;
+    seeds.Add(platform::format_registry({
+        {platform::HKEY_CURRENT_USER, "SOFTWARE\\Studio\\Product", "MusicVolume", platform::REG_DWORD, {85, 0, 0, 0}},
+        {platform::HKEY_CURRENT_USER,
+         "SOFTWARE\\Studio\\Product\\Test3D",
+         "RuntimeError",
+         platform::REG_SZ,
+         {'l', 'o', 's', 't'}},
+    }));
+    seeds.Add(platform::format_registry({
+        {platform::HKEY_LOCAL_MACHINE, "Key with\ttab", "name%\n", platform::REG_BINARY, {0, 255, 9, 10}},
+    }));
+    seeds.Add(platform::format_registry({}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -367,6 +387,7 @@ int main(int argc, char** argv)
         PropertySeeds(root);
         DescriptorSeeds(root);
         SoundSeeds(root);
+        RegistrySeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

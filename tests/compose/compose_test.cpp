@@ -11,6 +11,7 @@
 #include "support/AppTestDoubles.h"
 #include "compose/Compose.h"
 #include "d3d/interface/D3DImage.h"
+#include "d3d/interface/DXError.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
@@ -21,6 +22,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
+#include "platform/win/win_registry.h"
 #include "tv/Exception.h"
 #include "tv/Factory.h"
 #include "tv/g/d3d/D3d.h"
@@ -164,6 +166,20 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     EXPECT_NO_THROW(app->RebindImagesToDevice());
     EXPECT_NO_THROW(app->DropImageBuffers());
     EXPECT_NO_THROW(app->ReleaseImageMemory());
+}
+
+TEST_F(ComposedApp, TheThreeDInterfaceRecordsItsFailuresInTheRegistry)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mRegKey = "Studio\\Compose";
+    EXPECT_TRUE(Kiln::CheckDXError(d3d9::err_device_lost, "Present"));
+    char text[128];
+    std::uint32_t type = 0, length = sizeof text;
+    ASSERT_TRUE(platform::registry_query_value(platform::HKEY_CURRENT_USER, "SOFTWARE\\Studio\\Compose\\Test3D",
+                                               "RuntimeError", type, text, length));
+    EXPECT_EQ(std::string(text, length).rfind("Present: ", 0), 0u) << std::string(text, length);
+    compose::ResetParts();
+    EXPECT_FALSE(Kiln::GetD3DReportHooks().writeRegistryString);
 }
 
 } // namespace

@@ -432,13 +432,9 @@ TEST_F(AppWindow, MissingSubsystemsFailLoudly)
 {
     TestApp app;
     EXPECT_THROW(app.AddDialog(1, nullptr), talvo::Exception);
-    EXPECT_THROW(app.PlaySample(3), talvo::Exception);
     EXPECT_FALSE(app.RemoveDialog(42));
     EXPECT_EQ(app.FindDialog(42), nullptr);
     EXPECT_EQ(app.GetDialogCount(), 0);
-    app.mRegKey = "Studio\\Product";
-    EXPECT_THROW(app.ReadSettingsFromRegistry(), talvo::Exception);
-    app.mRegKey.clear();
     app.mPlaying = true;
     EXPECT_THROW(app.PlayDemoCommands(), talvo::Exception);
     app.mPlaying = false;

@@ -24,6 +24,7 @@
 #include "framework/core/types/IntRect.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_instance.h"
+#include "platform/win/win_registry.h"
 #include "platform/win/win_window.h"
 
 namespace Kiln {
@@ -188,6 +189,15 @@ public:
     bool HandleQueuedMessages(bool oneOnly);
     void ProcessSafeDeleteList();
     void UpdateTimer();
+
+    // Registry values under "SOFTWARE\" + the registry key; a name's part
+    // before its last backslash is a sub-key. Recorded, and answered from
+    // the recording during playback; false with an empty registry key.
+    bool RegistryWrite(const std::string& name, std::uint32_t type, const void* data, std::uint32_t length);
+    bool RegistryWriteString(const std::string& name, const std::string& text);
+    // length: in, the buffer's size; out, the value's.
+    bool RegistryRead(const std::string& name, std::uint32_t& type, void* data, std::uint32_t& length,
+                      std::uint32_t root = platform::HKEY_CURRENT_USER);
 
     // Recording: the step delta of a new command (the caller writes the
     // code and payload), or a whole command.
@@ -365,6 +375,9 @@ public:
     std::atomic<bool> mDemoSuspended{false};
 
 private:
+    // Playback: takes the next recorded command; whether it is a successful
+    // command of the code.
+    bool TakeRecordedRegistryCommand(int code, DemoCommand& recorded);
     void RemoveAllDialogs();
     void ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeight) const;
     void HandleQueuedMessage(const QueuedMessage& m);

@@ -1,8 +1,8 @@
 // Services of the application object that stand between the program and
 // the person: message boxes, the fatal-error box, the error log and modal
-// popups; and the operations whose subsystems (cursors, registry, dialogs,
-// sound samples, shared images, developer and playback keys, demo playback)
-// are not part of this build. Those fail loudly: they throw when their
+// popups; and the operations whose subsystems (cursors, dialogs, shared
+// images, developer and playback keys, demo playback) are not part of this
+// build. Those fail loudly: they throw when their
 // result matters, and log an error (once) when the caller can go on.
 
 #include <cstdio>
@@ -202,29 +202,9 @@ void KilnAppBase::ApplyCursor()
         ReportMissingOnce("Cursor handling");
 }
 
-void KilnAppBase::ReadSettingsFromRegistry()
-{
-    mSettingsRead = true;
-    // An empty registry key switches registry access off.
-    if (mRegKey.empty())
-        return;
-    Missing("The registry");
-}
-
-void KilnAppBase::WriteSettingsToRegistry()
-{
-    if (mRegKey.empty())
-        return;
-    Missing("The registry");
-}
-
 bool KilnAppBase::OpenUrl(const std::string&, bool) { Missing("Opening links"); }
 
 std::string KilnAppBase::GetGameStatsText() { Missing("The statistics text"); }
-
-void KilnAppBase::PlaySample(int, int) { Missing("Sound samples"); }
-
-void KilnAppBase::PlaySample(int) { Missing("Sound samples"); }
 
 void KilnAppBase::FindSharedImage(std::shared_ptr<Image>&, const std::string&, bool) { Missing("Shared images"); }
 
