@@ -179,6 +179,41 @@ inline std::string SilentMpeg(int frames)
     return s;
 }
 
+// A four-channel tracker module: one looped square-wave sample played at
+// row 0 of each order, at speed 1 (64 rows last 1.28 s); orders orders.
+inline std::string ModuleSong(int orders = 2)
+{
+    std::string s(20, '\0');
+    s.replace(0, 4, "song");
+    for (int i = 0; i < 31; ++i) {
+        std::string header(30, '\0');
+        if (i == 0) {
+            header[22] = 0; // 32 words
+            header[23] = 32;
+            header[25] = 64; // volume
+            header[29] = 32; // loop of 32 words from 0
+        } else {
+            header[29] = 1;
+        }
+        s += header;
+    }
+    s += static_cast<char>(orders);
+    s += static_cast<char>(127);
+    s += std::string(128, '\0'); // every order plays pattern 0
+    s += "M.K.";
+    std::string pattern(64 * 4 * 4, '\0');
+    const int period = 428;
+    pattern[0] = static_cast<char>((1 & 0xF0) | (period >> 8));
+    pattern[1] = static_cast<char>(period & 0xFF);
+    pattern[2] = static_cast<char>((1 & 0x0F) << 4);
+    pattern[4 + 2] = 0x0F; // channel 2: set speed 1
+    pattern[4 + 3] = 0x01;
+    s += pattern;
+    for (int i = 0; i < 64; ++i)
+        s += static_cast<char>(i < 32 ? 100 : -100);
+    return s;
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -5,7 +5,10 @@
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/BassMusicInterface.h"
 #include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/MusicInterface.h"
+#include "tv/Log.h"
 
 namespace Kiln {
 
@@ -55,6 +58,19 @@ void InstallSoundParts()
 {
     GetAppParts().makeSoundManager = [](KilnAppBase&, platform::hwnd window, bool useFmod) {
         return std::make_unique<DSoundManager>(window, useFmod);
+    };
+    GetAppParts().makeMusicInterface = [](KilnAppBase&, MusicKind kind,
+                                          platform::hwnd window) -> std::unique_ptr<MusicInterface> {
+        switch (kind) {
+        case MusicKind::Bass:
+            return BassMusicInterface::Create(window);
+        case MusicKind::Fmod:
+            talvo::log_error.write("FMOD music is not available in this build; music stays silent\n");
+            return std::make_unique<MusicInterface>();
+        case MusicKind::Silent:
+            break;
+        }
+        return std::make_unique<MusicInterface>();
     };
     SetSoundResourceParts(std::make_shared<AppSoundResourceParts>());
 }

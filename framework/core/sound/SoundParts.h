@@ -4,7 +4,8 @@
 
 namespace Kiln {
 
-// Installs the sound manager maker (AppParts) and the sound resource face.
+// Installs the sound manager and music makers (AppParts) and the sound
+// resource face.
 void InstallSoundParts();
 
 } // namespace Kiln
