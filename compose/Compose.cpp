@@ -1,6 +1,7 @@
 #include "compose/Compose.h"
 
 #include "d3d/interface/Install.h"
+#include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/resources/ResourceManagerParts.h"
@@ -8,11 +9,39 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageLinkRegistry.h"
+#include "framework/graphics/ResourceImage.h"
+#include "framework/graphics/image/J2kCodec.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/font/FontParts.h"
+#include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
+#include "tv/resources/Resource.h"
 
 namespace compose {
+namespace {
+
+// Picture files, image links, image resources and the plain resource
+// loader registry the application makes, with the image and font loaders.
+void InstallImageParts()
+{
+    Kiln::InstallImageLinkRegistry();
+    Kiln::InstallImageResourceParts();
+    Kiln::AppParts& parts = Kiln::GetAppParts();
+    parts.makeResourceRegistry = [] { return std::make_shared<talvo::resources::ResourceManager>(); };
+    parts.registerResourceLoaders = [](Kiln::KilnAppBase& app) {
+        if (!app.mResourceRegistry)
+            return;
+        Kiln::RegisterImageResourceLoader(*app.mResourceRegistry);
+        Kiln::RegisterFontResourceLoader(*app.mResourceRegistry);
+    };
+    parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
+    parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };
+    parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
+}
+
+} // namespace
 
 void InstallParts()
 {
@@ -22,10 +51,8 @@ void InstallParts()
     Kiln::InstallD3DInterface();
     Kiln::InstallSoftwareRasterizer();
     Kiln::InstallSoundParts();
-    // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the image and font resource faces, the
-    // resource loader registry and its loaders, music, system fonts and the
-    // image link registry.
+    InstallImageParts();
+    Kiln::InstallFontParts();
 }
 
 void ResetParts()

@@ -296,4 +296,27 @@ bool registry_key_exists(std::uint32_t root, std::string_view key)
                        [&](const registry_value& v) { return v.root == root && under_key(v.key, key); });
 }
 
+bool registry_read_string(std::string_view key, std::string_view name, std::string& out)
+{
+    std::uint32_t type = REG_NONE;
+    std::uint32_t length = 0;
+    if (!registry_query_value(HKEY_CURRENT_USER, key, name, type, nullptr, length) || type != REG_SZ)
+        return false;
+    std::string text(length, '\0');
+    if (!registry_query_value(HKEY_CURRENT_USER, key, name, type, text.data(), length) || type != REG_SZ)
+        return false;
+    text.resize(length);
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    out = std::move(text);
+    return true;
+}
+
+bool registry_write_string(std::string_view key, std::string_view name, std::string_view text)
+{
+    return registry_set_value(HKEY_CURRENT_USER, key, name, REG_SZ, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+std::string registry_file_path() { return registry_file(); }
+
 } // namespace platform

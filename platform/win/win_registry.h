@@ -56,6 +56,15 @@ bool registry_query_value(std::uint32_t root, std::string_view key, std::string_
 // Whether any value lies under the key (or below it).
 bool registry_key_exists(std::uint32_t root, std::string_view key);
 
+// String values of the current user (HKEY_CURRENT_USER, type REG_SZ); the
+// empty name is a key's default value. False when the value is missing, is
+// not a string or the file cannot be read or written.
+bool registry_read_string(std::string_view key, std::string_view name, std::string& out);
+bool registry_write_string(std::string_view key, std::string_view name, std::string_view text);
+
+// The file the values live in (registry_file()).
+std::string registry_file_path();
+
 // The file's text and back. Reading keeps the last of values that repeat.
 std::vector<registry_value> parse_registry(std::string_view text);
 std::string format_registry(const std::vector<registry_value>& values);
