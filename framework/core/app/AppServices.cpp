@@ -206,10 +206,6 @@ bool KilnAppBase::OpenUrl(const std::string&, bool) { Missing("Opening links"); 
 
 std::string KilnAppBase::GetGameStatsText() { Missing("The statistics text"); }
 
-void KilnAppBase::PlaySample(int, int) { Missing("Sound samples"); }
-
-void KilnAppBase::PlaySample(int) { Missing("Sound samples"); }
-
 void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, bool)
 {
     result.reset();
