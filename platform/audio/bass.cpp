@@ -11,6 +11,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/output.h"
+#include "platform/audio/resampler.h"
 #include "platform/audio/sources.h"
 #include "platform/posix/file.h"
 
@@ -22,7 +23,6 @@ using namespace bass;
 
 constexpr DWORD kMusicTag = 0x10000000;
 constexpr DWORD kStreamTag = 0x20000000;
-constexpr std::size_t kRefillFrames = 2048;
 
 thread_local std::int32_t last_error = error_ok;
 
@@ -43,37 +43,23 @@ BOOL succeed()
 class channel : public voice {
 public:
     channel(std::unique_ptr<pcm_source> source, module_source* module, std::vector<std::uint8_t> owned)
-        : source_(std::move(source)), module_(module), owned_(std::move(owned))
+        : stream_(std::move(source)), module_(module), owned_(std::move(owned))
     {
         add_voice(this);
     }
     ~channel() override { remove_voice(this); }
 
     bool is_music() const { return module_ != nullptr; }
+    pcm_source& source() const { return stream_.source(); }
 
     void mix(float* out, std::size_t frames, const output_format& format) override;
 
     // With the mixer lock held.
-    void rewind()
-    {
-        source_->seek(0);
-        buffer_.clear();
-        position_ = 0;
-        consumed_ = 0;
-        ended_ = false;
-    }
-    void seek_frame(std::uint64_t frame)
-    {
-        if (!source_->seek(frame))
-            return;
-        buffer_.clear();
-        position_ = 0;
-        consumed_ = frame;
-        ended_ = false;
-    }
-    std::uint64_t frame_position() const { return consumed_ + (position_ >> 32); }
+    void rewind() { stream_.rewind(); }
+    void seek_frame(std::uint64_t frame) { stream_.seek_frame(frame); }
+    std::uint64_t frame_position() const { return stream_.frame_position(); }
 
-    std::unique_ptr<pcm_source> source_;
+    resampled_source stream_;
     module_source* module_;
     std::vector<std::uint8_t> owned_; // a stream's bytes read from a file
     DWORD state_ = active_stopped;
@@ -81,29 +67,6 @@ public:
     std::int32_t volume_ = 100;
     std::int32_t pan_ = 0;
     DWORD frequency_ = 0;
-
-private:
-    // Drops the frames before the read position and decodes more.
-    void refill()
-    {
-        const std::size_t drop = static_cast<std::size_t>(position_ >> 32);
-        const std::size_t frames = buffer_.size() / 2;
-        const std::size_t dropped = std::min(drop, frames);
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(2 * dropped));
-        position_ -= static_cast<std::uint64_t>(dropped) << 32;
-        consumed_ += dropped;
-        const std::size_t before = buffer_.size();
-        buffer_.resize(before + 2 * kRefillFrames);
-        const std::size_t got = source_->read(buffer_.data() + before, kRefillFrames);
-        buffer_.resize(before + 2 * got);
-        if (got == 0)
-            ended_ = true;
-    }
-
-    std::vector<float> buffer_;  // decoded stereo frames
-    std::uint64_t position_ = 0; // in buffer_, 32 fraction bits
-    std::uint64_t consumed_ = 0; // source frames before buffer_
-    bool ended_ = false;
 };
 
 struct bass_state {
@@ -128,43 +91,14 @@ void channel::mix(float* out, std::size_t frames, const output_format& format)
     const bass_state& s = state();
     if (state_ != active_playing || s.output_stopped)
         return;
-    const DWORD rate = frequency_ != 0 ? frequency_ : source_->rate();
-    const std::uint64_t step = (static_cast<std::uint64_t>(rate) << 32) / format.rate;
+    const DWORD rate = frequency_ != 0 ? frequency_ : source().rate();
     const float global = (is_music() ? s.music_volume : s.stream_volume) / 100.0f;
     const float gain = std::clamp(volume_, 0, 100) / 100.0f * global;
     const float left = gain * (pan_ > 0 ? 1.0f - pan_ / 100.0f : 1.0f);
     const float right = gain * (pan_ < 0 ? 1.0f + pan_ / 100.0f : 1.0f);
-    bool rewound = false;
-    for (std::size_t i = 0; i < frames; ++i) {
-        std::size_t index = static_cast<std::size_t>(position_ >> 32);
-        if (index + 1 >= buffer_.size() / 2 && !ended_) {
-            refill();
-            index = static_cast<std::size_t>(position_ >> 32);
-        }
-        if (index >= buffer_.size() / 2) {
-            // The end: a looping stream starts again (once per pass, so an
-            // empty one cannot spin), anything else stops.
-            if (loop_ && !is_music() && !rewound) {
-                rewind();
-                rewound = true;
-                --i;
-                continue;
-            }
-            state_ = active_stopped;
-            return;
-        }
-        const float frac = static_cast<float>(position_ & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        const std::size_t next = index + 1 < buffer_.size() / 2 ? index + 1 : index;
-        const float l = buffer_[2 * index] + (buffer_[2 * next] - buffer_[2 * index]) * frac;
-        const float r = buffer_[2 * index + 1] + (buffer_[2 * next + 1] - buffer_[2 * index + 1]) * frac;
-        if (format.channels == 1) {
-            out[i] += 0.5f * (l * left + r * right);
-        } else {
-            out[2 * i] += l * left;
-            out[2 * i + 1] += r * right;
-        }
-        position_ += step;
-    }
+    // A looping stream starts again at its end; modules loop by themselves.
+    if (!stream_.mix(out, frames, format, rate, left, right, loop_ && !is_music()))
+        state_ = active_stopped;
 }
 
 channel* find(DWORD handle)
@@ -360,7 +294,7 @@ BOOL channel_get_attributes(DWORD handle, DWORD* freq, DWORD* volume, std::int32
         handle,
         [=](channel& c) {
             if (freq)
-                *freq = c.frequency_ != 0 ? c.frequency_ : c.source_->rate();
+                *freq = c.frequency_ != 0 ? c.frequency_ : c.source().rate();
             if (volume)
                 *volume = static_cast<DWORD>(c.volume_);
             if (pan)
@@ -382,10 +316,11 @@ BOOL channel_set_position(DWORD handle, QWORD position)
                                              static_cast<std::int32_t>((low >> 16) & 0x7FFF));
                 else
                     c.module_->set_seconds(static_cast<double>(position) / (44100.0 * 4));
-                c.seek_frame(0);
+                // The module moved itself: what was decoded ahead is void.
+                c.stream_.drop_ahead();
                 return BOOL{1};
             }
-            const std::uint64_t frame = position / (2u * c.source_->channels());
+            const std::uint64_t frame = position / (2u * c.source().channels());
             c.seek_frame(frame);
             return BOOL{1};
         },
@@ -395,7 +330,7 @@ BOOL channel_set_position(DWORD handle, QWORD position)
 QWORD channel_get_position(DWORD handle)
 {
     return with_channel(
-        handle, [](channel& c) { return QWORD{c.frame_position() * 2u * c.source_->channels()}; }, static_cast<QWORD>(-1));
+        handle, [](channel& c) { return QWORD{c.frame_position() * 2u * c.source().channels()}; }, static_cast<QWORD>(-1));
 }
 
 BOOL channel_set_flags(DWORD handle, DWORD flags)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/audio/bass.h"
+#include "platform/audio/fmod.h"
 
 namespace platform::audio {
 
@@ -51,6 +52,8 @@ std::unique_ptr<library> load_library(const std::string& file)
         return loader(file);
     if (file_is(file, "bass.dll"))
         return make_bass_library(bass::library_kind::newer);
+    if (file_is(file, "fmod.dll"))
+        return make_fmod_library();
     return nullptr;
 }
 

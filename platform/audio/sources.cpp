@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/decoders.h"
+
 namespace platform::audio {
 
 namespace {
@@ -41,50 +43,22 @@ struct memory_file {
     }
 };
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 class wav_source : public pcm_source {
 public:
     static std::unique_ptr<wav_source> open(const std::uint8_t* b, std::size_t size, std::string& error)
     {
-        if (size < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) {
-            error = "not a WAV file";
+        wav_layout wav;
+        if (!find_wav_data(b, size, wav, error))
             return nullptr;
-        }
         auto s = std::unique_ptr<wav_source>(new wav_source);
-        bool have_format = false;
-        std::size_t at = 12;
-        while (at + 8 <= size) {
-            const std::uint32_t length = le32(b + at + 4);
-            const std::size_t body = at + 8;
-            if (length > size - body) {
-                error = "a WAV chunk runs past the end";
-                return nullptr;
-            }
-            if (std::memcmp(b + at, "fmt ", 4) == 0 && length >= 16) {
-                if (le16(b + body) != 1) {
-                    error = "not PCM";
-                    return nullptr;
-                }
-                s->channels_ = le16(b + body + 2);
-                s->rate_ = le32(b + body + 4);
-                s->bits_ = le16(b + body + 14);
-                have_format = true;
-            } else if (std::memcmp(b + at, "data", 4) == 0) {
-                if (!have_format || (s->channels_ != 1 && s->channels_ != 2) || (s->bits_ != 8 && s->bits_ != 16) ||
-                    s->rate_ < 100 || s->rate_ > 200000) {
-                    error = "a WAV format that cannot be played";
-                    return nullptr;
-                }
-                s->data_ = b + body;
-                s->frames_ = length / (s->channels_ * s->bits_ / 8);
-                return s;
-            }
-            at = body + length + (length & 1);
-        }
-        error = "no WAV data";
-        return nullptr;
+        s->channels_ = wav.format.channels;
+        s->rate_ = wav.format.samples_per_sec;
+        s->bits_ = wav.format.bits_per_sample;
+        s->data_ = wav.data;
+        s->frames_ = wav.bytes / wav.format.block_align;
+        return s;
     }
 
     std::uint32_t rate() const override { return rate_; }
