@@ -9,6 +9,7 @@
 
 #include "framework/core/app/AppParts.h"
 #include "framework/core/sound/BassMusicInterface.h"
+#include "framework/core/sound/FModMusicInterface.h"
 #include "framework/core/sound/SoundParts.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/library.h"
@@ -193,6 +194,17 @@ TEST_F(BassMusic, AModuleStartsAtItsOrderWithTheNewerFlags)
     EXPECT_GT(Loudest(4410), 0) << "the module is heard";
 }
 
+TEST_F(BassMusic, AModuleSetToAnOrderPlaysFromThere)
+{
+    folder.Write("quiet.mod", ModuleSong(2, 1));
+    BassMusicInterface& m = Make();
+    ASSERT_TRUE(m.LoadMusic(1, "quiet.mod"));
+    m.PlayMusic(1, 1, false);
+    EXPECT_EQ(Loudest(4410), 0) << "order 1 is silent";
+    m.PlayMusic(1, 0, false);
+    EXPECT_GT(Loudest(4410), 1000) << "order 0 sounds";
+}
+
 TEST_F(BassMusic, AFadeInFromLoadedRisesInAHundredUpdates)
 {
     BassMusicInterface& m = Make();
@@ -358,10 +370,8 @@ TEST_F(MusicParts, TheMakerChoosesTheBackEnd)
     bassMusic.reset();
     auto silent = make(*app, Kiln::MusicKind::Silent, nullptr);
     EXPECT_EQ(typeid(*silent), typeid(MusicInterface));
-    testsupport::ErrorLogCapture log;
     auto fmod = make(*app, Kiln::MusicKind::Fmod, AnyWindow());
-    EXPECT_EQ(typeid(*fmod), typeid(MusicInterface));
-    EXPECT_NE(log.Text().find("FMOD music is not available"), std::string::npos);
+    EXPECT_NE(dynamic_cast<Kiln::FModMusicInterface*>(fmod.get()), nullptr);
     platform::audio::set_output_kind(platform::audio::output_kind::device);
 }
 

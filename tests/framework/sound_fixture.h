@@ -181,7 +181,9 @@ inline std::string SilentMpeg(int frames)
 
 // A four-channel tracker module: one looped square-wave sample played at
 // row 0 of each order, at speed 1 (64 rows last 1.28 s); orders orders.
-inline std::string ModuleSong(int orders = 2)
+// Orders from silentFrom on (when given) play a pattern that silences the
+// sample at once instead.
+inline std::string ModuleSong(int orders = 2, int silentFrom = -1)
 {
     std::string s(20, '\0');
     s.replace(0, 4, "song");
@@ -199,7 +201,11 @@ inline std::string ModuleSong(int orders = 2)
     }
     s += static_cast<char>(orders);
     s += static_cast<char>(127);
-    s += std::string(128, '\0'); // every order plays pattern 0
+    std::string table(128, '\0'); // every order plays pattern 0
+    if (silentFrom >= 0)
+        for (int i = silentFrom; i < orders; ++i)
+            table[static_cast<std::size_t>(i)] = 1;
+    s += table;
     s += "M.K.";
     std::string pattern(64 * 4 * 4, '\0');
     const int period = 428;
@@ -209,6 +215,13 @@ inline std::string ModuleSong(int orders = 2)
     pattern[4 + 2] = 0x0F; // channel 2: set speed 1
     pattern[4 + 3] = 0x01;
     s += pattern;
+    if (silentFrom >= 0) {
+        std::string silent(64 * 4 * 4, '\0');
+        silent[2] = 0x0C; // channel 1: volume 0
+        silent[4 + 2] = 0x0F;
+        silent[4 + 3] = 0x01;
+        s += silent;
+    }
     for (int i = 0; i < 64; ++i)
         s += static_cast<char>(i < 32 ? 100 : -100);
     return s;

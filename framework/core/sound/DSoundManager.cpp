@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/sound/FModInstance.h"
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/core/util/Paths.h"
 #include "platform/audio/output.h"
@@ -206,6 +207,15 @@ DSoundManager::DSoundManager(platform::hwnd window, bool useFmod) : mUseFmod(use
 {
     mBaseVolumes.fill(1.0);
     if (window && audio::create_sound_device(mDirectSound) == audio::ok) {
+        if (mUseFmod) {
+            mFmod = AcquireFModInstance("MP3 sounds do not load");
+            if (mFmod) {
+                mFmod->FSOUND_SetHWND(window);
+                mFmod->FSOUND_SetBufferSize(200);
+                // Only the manager that started the library closes it.
+                mFmodStarted = mFmod->FSOUND_Init(44100, 64, 2) != 0;
+            }
+        }
         if (audio::failed(mDirectSound->set_cooperative_level(window, audio::level_priority))) {
             mDirectSound->set_cooperative_level(window, audio::level_normal);
         } else {
@@ -224,7 +234,11 @@ DSoundManager::~DSoundManager()
         channel.reset();
     ReleaseAllSounds();
     mPrimaryBuffer.reset();
+    if (mFmodStarted)
+        mFmod->FSOUND_Close();
     mDirectSound.reset();
+    if (mFmod)
+        ReleaseFModInstance();
 }
 
 bool DSoundManager::IsInitialized() { return mDirectSound != nullptr; }
@@ -249,22 +263,7 @@ std::int32_t DSoundManager::LoadSoundByPath(const std::string& path)
     return -1;
 }
 
-std::string DSoundManager::CacheFileFor(const std::string& path) const
-{
-    if (path.size() <= 2 || path[0] == '\\' || path[0] == '/' || path[1] == ':')
-        return {};
-    // No component may climb out of the cache folder.
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return {};
-        start = end + 1;
-    }
-    return mCacheFolder + "\\" + path + ".wav";
-}
+std::string DSoundManager::CacheFileFor(const std::string& path) const { return CacheFileIn(mCacheFolder, path); }
 
 bool DSoundManager::LoadSound(std::int32_t id, const std::string& path)
 {

@@ -17,6 +17,7 @@
 namespace Kiln {
 
 class DSoundManager;
+class FMOD_INSTANCE;
 
 class DSoundInstance : public SoundInstance {
 public:
@@ -122,6 +123,9 @@ public:
     std::uint32_t GetSoundLength(std::int32_t id) const;
     platform::audio::sound_device* GetDevice() const { return mDirectSound.get(); }
     bool UsesFmod() const { return mUseFmod; }
+    // The FMOD library while the manager holds it (FMOD flag and a sound
+    // device); null otherwise.
+    FMOD_INSTANCE* GetFMod() const { return mFmod; }
     double GetMasterVolume() const { return mMasterVolume; }
     SoundInstance* GetChannel(std::int32_t channel) const { return mChannels[channel].get(); }
 
@@ -139,6 +143,8 @@ private:
     std::uint32_t mLastSweepTime = 0;
     std::unique_ptr<platform::audio::sound_device> mDirectSound;
     bool mUseFmod;
+    FMOD_INSTANCE* mFmod = nullptr;
+    bool mFmodStarted = false;
     std::string mCacheFolder;
 };
 

@@ -7,16 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/FModInstance.h"
 #include "framework/pak/PakFileAccess.h"
-#include "platform/audio/decoders.h"
 #include "platform/posix/file.h"
-#include "tv/Log.h"
 
 namespace Kiln {
 
@@ -221,6 +219,12 @@ bool GetFileWriteTime(const std::string& name, PakFileTime& time)
             return true;
         }
     }
+    return GetDiskFileWriteTime(name, time);
+}
+
+bool GetDiskFileWriteTime(const std::string& name, PakFileTime& time)
+{
+    time = {};
     std::error_code error;
     const std::filesystem::path path = platform::resolve_path(name);
     if (!std::filesystem::is_regular_file(path, error))
@@ -232,6 +236,23 @@ bool GetFileWriteTime(const std::string& name, PakFileTime& time)
     time.dwLowDateTime = static_cast<std::uint32_t>(t);
     time.dwHighDateTime = static_cast<std::uint32_t>(t >> 32);
     return true;
+}
+
+std::string CacheFileIn(const std::string& folder, const std::string& path)
+{
+    if (path.size() <= 2 || path[0] == '\\' || path[0] == '/' || path[1] == ':')
+        return {};
+    // No component may climb out of the cache folder.
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return {};
+        start = end + 1;
+    }
+    return folder + "\\" + path + ".wav";
 }
 
 // WAV and cache files.
@@ -520,32 +541,47 @@ static bool ReadAuFile(DSoundManager* manager, std::int32_t id, const std::strin
     return true;
 }
 
-// MPEG audio, read from the disk.
+// MP3 and whatever else the FMOD library decodes, read from the disk.
 
 static bool ReadFModFile(DSoundManager* manager, std::int32_t id, const std::string& fileName)
 {
-    if (!manager->UsesFmod())
+    FMOD_INSTANCE* fmod = manager->GetFMod();
+    if (!manager->UsesFmod() || !fmod)
         return false;
-    std::ifstream in(platform::resolve_path(fileName), std::ios::binary);
-    if (!in)
+    const platform::audio::fmod::sample sample = fmod->FSOUND_Sample_Load(-1, fileName.c_str(), 0, 0);
+    if (!sample)
         return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > audio::buffer_bytes_max)
+    struct Free {
+        FMOD_INSTANCE* fmod;
+        platform::audio::fmod::sample sample;
+        ~Free() { fmod->FSOUND_Sample_Free(sample); }
+    } free{fmod, sample};
+
+    const std::uint32_t mode = fmod->FSOUND_Sample_GetMode(sample);
+    std::int32_t frequency = 0;
+    fmod->FSOUND_Sample_GetDefaults(sample, &frequency, nullptr, nullptr, nullptr);
+    const std::uint16_t channels = (mode & platform::audio::fmod::mode_mono) != 0 ? 1 : 2;
+    const std::uint16_t bits = (mode & platform::audio::fmod::mode_8bits) != 0 ? 8 : 16;
+    const audio::wave_format format = audio::pcm_format(channels, static_cast<std::uint32_t>(std::max(frequency, 0)), bits);
+    const std::uint64_t bytes = std::uint64_t{fmod->FSOUND_Sample_GetLength(sample)} * format.block_align;
+    if (bytes == 0 || bytes > audio::buffer_bytes_max || !audio::is_playable(format))
         return false;
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    const auto size = static_cast<std::uint32_t>(bytes);
+    LockedBuffer locked(manager->CreateSoundBuffer(id, format, size), size);
+    if (!locked || locked.Bytes() != size)
         return false;
-    audio::decoded_sound sound;
-    std::string error;
-    if (!audio::decode_mpeg_audio(bytes.data(), bytes.size(), sound, error)) {
-        talvo::log_warning.write("Cannot decode ") << fileName << ": " << error << '\n';
+    void* first = nullptr;
+    void* second = nullptr;
+    std::uint32_t firstLength = 0;
+    std::uint32_t secondLength = 0;
+    if (!fmod->FSOUND_Sample_Lock(sample, 0, static_cast<std::int32_t>(size), &first, &second, &firstLength, &secondLength))
         return false;
-    }
-    if (!StoreSound(manager, id, sound.format, sound.data.data(), static_cast<std::uint32_t>(sound.data.size())))
-        return false;
-    return true;
+    // A sound is loaded only when all of it was copied.
+    const bool whole = firstLength == size;
+    if (whole)
+        std::memcpy(locked.Data(), first, size);
+    fmod->FSOUND_Sample_Unlock(sample, first, second, firstLength, secondLength);
+    return locked.Unlock() && whole;
 }
 
 // A reader that fails leaves the id without a buffer.

@@ -6,7 +6,7 @@
 // id's buffer, sets its length and returns true when the buffer holds the
 // whole sound. A reader that fails leaves the id without a buffer. Files
 // are read through the pak layer (archives first, then the disk), except
-// MP3 files, which are read from the disk.
+// those the FMOD library reads from the disk.
 //
 // Cache file (little-endian; chunk sizes without padding, and no pad byte
 // after the "dep " and "xor " chunks):
@@ -35,7 +35,8 @@ constexpr std::uint8_t kSoundCacheKey = 0xA5;
 bool LoadWavFile(DSoundManager* manager, std::int32_t id, const std::string& fileName);
 bool LoadOggFile(DSoundManager* manager, std::int32_t id, const std::string& fileName);
 bool LoadAuFile(DSoundManager* manager, std::int32_t id, const std::string& fileName);
-// MPEG audio; false at once when the manager's FMOD flag is not set.
+// MP3 (or any file the FMOD library decodes), through the manager's FMOD
+// library from the disk; false at once without the FMOD flag or library.
 bool LoadFModFile(DSoundManager* manager, std::int32_t id, const std::string& fileName);
 // Writes the id's sound as a cache file depending on the source; false
 // (and no file left behind) when it cannot be written.
@@ -47,6 +48,14 @@ bool WriteCachedWav(DSoundManager* manager, std::int32_t id, const std::string& 
 // time, so a changed entry invalidates the cache. 0 and false when the file
 // is in no archive and not on the disk.
 bool GetFileWriteTime(const std::string& name, PakFileTime& time);
+// The last-write time of a file on the disk (archives are not asked); 0 and
+// false when there is none.
+bool GetDiskFileWriteTime(const std::string& name, PakFileTime& time);
+
+// The cache file of a content path in a cache folder: the folder, "\", the
+// path and ".wav"; empty for paths that are absolute, have at most 2
+// characters or climb out of the folder.
+std::string CacheFileIn(const std::string& folder, const std::string& path);
 
 // File callbacks over the pak layer (datasource: a PakFile).
 std::size_t SoundFileRead(void* buffer, std::size_t size, std::size_t count, void* file);

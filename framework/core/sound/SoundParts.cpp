@@ -7,8 +7,8 @@
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/sound/BassMusicInterface.h"
 #include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/FModMusicInterface.h"
 #include "framework/core/sound/MusicInterface.h"
-#include "tv/Log.h"
 
 namespace Kiln {
 
@@ -65,8 +65,7 @@ void InstallSoundParts()
         case MusicKind::Bass:
             return BassMusicInterface::Create(window);
         case MusicKind::Fmod:
-            talvo::log_error.write("FMOD music is not available in this build; music stays silent\n");
-            return std::make_unique<MusicInterface>();
+            return FModMusicInterface::Create(window);
         case MusicKind::Silent:
             break;
         }
