@@ -3,11 +3,14 @@
 //
 //   make_fuzz_seeds OUTPUT_FOLDER
 
+#include <vorbis/vorbisenc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/FModMusicInterface.h"
+#include "framework/core/util/Paths.h"
 #include "framework/core/sound/SoundFiles.h"
 #include "platform/audio/output.h"
 #include "platform/win/win_registry.h"
@@ -350,6 +355,107 @@ void SoundSeeds(const fs::path& root)
     au.Add(Au(1, 0xFFFFFFFF, 1, "abcdefgh"));
 }
 
+// An Ogg Vorbis file of a short tone, through the encoder.
+std::string OggTone(long frames)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, 8000, 0.0f) != 0)
+        throw std::runtime_error("cannot start the Vorbis encoder");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::string out;
+    ogg_page page;
+    const auto pages = [&](bool flush) {
+        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+            out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+        }
+    };
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    pages(true);
+    float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
+    for (long i = 0; i < frames; ++i)
+        buffer[0][i] = (i / 8) % 2 == 0 ? 0.25f : -0.25f;
+    vorbis_analysis_wrote(&dsp, static_cast<int>(frames));
+    vorbis_analysis_wrote(&dsp, 0);
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        vorbis_analysis(&block, nullptr);
+        vorbis_bitrate_addblock(&block);
+        ogg_packet packet;
+        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+            ogg_stream_packetin(&stream, &packet);
+            pages(false);
+        }
+    }
+    pages(true);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+// Music files (WAV, Ogg Vorbis, MPEG audio) and the music's sample cache
+// files written by its cache writer.
+void MusicSeeds(const fs::path& root)
+{
+    Seeds samples(root, "fuzz_music_sample");
+    Seeds caches(root, "fuzz_music_cache");
+    const std::string tone = Raw("\x00\x10\x00\x20\x00\x30\x00\x40\xF0\x7F\x01\x80");
+    const std::string wavs[] = {
+        PlainWav(1, 22050, 16, tone),
+        PlainWav(2, 11025, 8, "\x10\x80\xF0\x7F\x80\x80"),
+        PlainWav(1, 8000, 16, tone, Chunk("LIST", "odd")),
+    };
+    for (const std::string& bytes : wavs)
+        samples.Add(bytes);
+    samples.Add(OggTone(400));
+    std::string mpeg;
+    for (int i = 0; i < 3; ++i)
+        mpeg += Raw("\xFF\xFB\x90\x64") + std::string(413, '\0');
+    samples.Add(mpeg);
+
+    const fs::path scratch = fs::temp_directory_path() / "orvelle-music-seeds";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch);
+    Kiln::SetAppDataFolder(scratch.string() + "/");
+    {
+        std::unique_ptr<Kiln::MusicInterface> made = Kiln::FModMusicInterface::Create(nullptr);
+        auto* music = dynamic_cast<Kiln::FModMusicInterface*>(made.get());
+        if (!music)
+            throw std::runtime_error("no sample library for the music cache seeds");
+        int id = 0;
+        for (const std::string& name : {"theme", "a-longer-name"}) {
+            std::ofstream(name + ".ogg", std::ios::binary) << wavs[id % 3];
+            if (!music->LoadSample(++id, name, true))
+                throw std::runtime_error("cannot write a music cache seed");
+            std::ifstream in(scratch / "cached" / (name + ".wav"), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            if (bytes.empty())
+                throw std::runtime_error("the music cache seed was not written");
+            samples.Add(bytes);
+            caches.Add(bytes);
+        }
+    }
+    Kiln::SetAppDataFolder("");
+    fs::current_path(before);
+    fs::remove_all(scratch);
+}
+
 // Registry files from the registry writer.
 void RegistrySeeds(const fs::path& root)
 {
@@ -389,6 +495,7 @@ int main(int argc, char** argv)
         DescriptorSeeds(root);
         SoundSeeds(root);
         RegistrySeeds(root);
+        MusicSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;
