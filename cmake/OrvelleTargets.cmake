@@ -137,7 +137,7 @@ function(orvelle_test name)
   orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
 endfunction()
 
 # orvelle_bench(<name> SOURCES <file>... LIBS <lib>... [PRIVATE_OF <lib>...])

@@ -62,3 +62,10 @@ pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 # System fonts: FreeType with fontconfig.
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
+
+# Sound decoding: Ogg Vorbis (and its encoder, for test fixtures), MPEG
+# audio and tracker modules.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)

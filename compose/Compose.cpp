@@ -5,6 +5,7 @@
 #include "framework/core/app/AppParts.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/SoundParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -15,6 +16,7 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "platform/win/win_registry.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 
@@ -40,6 +42,34 @@ void InstallImageParts()
     parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
 }
 
+// The application's registry values, kept in the registry file.
+void InstallRegistryParts()
+{
+    Kiln::AppParts& parts = Kiln::GetAppParts();
+    parts.readRegistryValue = [](Kiln::RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                 Kiln::RegistryValue& value) {
+        const std::uint32_t hive =
+            root == Kiln::RegistryRoot::LocalMachine ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
+        std::uint32_t type = 0;
+        std::uint32_t length = 0;
+        if (!platform::registry_query_value(hive, keyPath, valueName, type, nullptr, length))
+            return false;
+        value.data.resize(length);
+        if (!platform::registry_query_value(hive, keyPath, valueName, type, value.data.data(), length))
+            return false;
+        value.data.resize(length);
+        value.type = type;
+        return true;
+    };
+    parts.writeRegistryValue = [](const std::string& keyPath, const std::string& valueName, std::uint32_t type,
+                                  const std::uint8_t* data, std::size_t length) {
+        if (length > platform::registry_value_max)
+            return false;
+        return platform::registry_set_value(platform::HKEY_CURRENT_USER, keyPath, valueName, type, data,
+                                            static_cast<std::uint32_t>(length));
+    };
+}
+
 } // namespace
 
 void InstallParts()
@@ -49,11 +79,10 @@ void InstallParts()
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
     Kiln::InstallSoftwareRasterizer();
+    Kiln::InstallSoundParts();
     InstallImageParts();
     Kiln::InstallFontParts();
-    // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the sound resource face, sound and
-    // music.
+    InstallRegistryParts();
 }
 
 void ResetParts()
@@ -66,6 +95,7 @@ void ResetParts()
     Kiln::SetFontResourceParts(nullptr);
     Kiln::SetSoundResourceParts(nullptr);
     Kiln::SetSoftwareTriangleDrawer(nullptr);
+    Kiln::UninstallD3DReportHooks();
 }
 
 } // namespace compose

@@ -3,10 +3,14 @@
 //
 //   make_fuzz_seeds OUTPUT_FOLDER
 
+#include <vorbis/vorbisenc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,12 @@
 #include "framework/core/demo/DemoFile.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
+#include "framework/core/sound/DSoundManager.h"
+#include "framework/core/sound/FModMusicInterface.h"
+#include "framework/core/util/Paths.h"
+#include "framework/core/sound/SoundFiles.h"
+#include "platform/audio/output.h"
+#include "platform/win/win_registry.h"
 #include "fuzz_versions.h"
 #include "grm_support.h"
 #include "object_graph.h"
@@ -309,6 +319,210 @@ void GroupResourceManagerSeeds(const fs::path& root)
     fs::remove(path);
 }
 
+void Put16(std::string& s, std::uint16_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& s, std::uint32_t v, bool bigEndian = false)
+{
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * (bigEndian ? 3 - i : i))) & 0xFF);
+}
+
+std::string Chunk(const std::string& id, const std::string& body)
+{
+    std::string s = id;
+    Put32(s, static_cast<std::uint32_t>(body.size()));
+    s += body;
+    if (body.size() % 2 == 1)
+        s += '\0';
+    return s;
+}
+
+std::string PlainWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const std::string& data,
+                     const std::string& extra = {})
+{
+    std::string fmt;
+    Put16(fmt, 1);
+    Put16(fmt, channels);
+    Put32(fmt, rate);
+    Put32(fmt, rate * channels * bits / 8);
+    Put16(fmt, static_cast<std::uint16_t>(channels * bits / 8));
+    Put16(fmt, bits);
+    const std::string chunks = extra + Chunk("fmt ", fmt) + Chunk("data", data);
+    std::string s = "RIFF";
+    Put32(s, static_cast<std::uint32_t>(chunks.size() + 4));
+    return s + "WAVE" + chunks;
+}
+
+std::string Au(std::uint32_t encoding, std::uint32_t size, std::uint32_t channels, const std::string& data)
+{
+    std::string s = ".snd";
+    Put32(s, 24, true);
+    Put32(s, size, true);
+    Put32(s, encoding, true);
+    Put32(s, 8000, true);
+    Put32(s, channels, true);
+    return s + data;
+}
+
+// Plain WAV files, and cache files written by the sound cache writer.
+void SoundSeeds(const fs::path& root)
+{
+    Seeds wav(root, "fuzz_sound_wav");
+    const std::string tone = Raw("\x00\x10\x00\x20\x00\x30\x00\x40\xF0\x7F\x01\x80");
+    const std::string plain[] = {
+        PlainWav(1, 22050, 16, tone),
+        PlainWav(2, 11025, 8, "\x10\x80\xF0\x7F\x80\x80"),
+        PlainWav(1, 8000, 16, tone, Chunk("LIST", "odd")),
+    };
+    for (const std::string& bytes : plain)
+        wav.Add(bytes);
+
+    const fs::path scratch = fs::temp_directory_path() / "orvelle-sound-seeds";
+    fs::create_directories(scratch);
+    platform::audio::set_output_kind(platform::audio::output_kind::pulled);
+    static int window;
+    Kiln::DSoundManager manager(reinterpret_cast<platform::hwnd>(&window), false);
+    const std::string source = (scratch / "source.wav").string();
+    const std::string cache = (scratch / "cache.wav").string();
+    for (const std::string& bytes : plain) {
+        std::ofstream(source, std::ios::binary) << bytes;
+        if (!Kiln::LoadWavFile(&manager, 1, source) || !Kiln::WriteCachedWav(&manager, 1, cache, "sounds/a.ogg"))
+            throw std::runtime_error("cannot write a sound cache seed");
+        std::ifstream in(cache, std::ios::binary);
+        wav.Add(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove_all(scratch);
+
+    Seeds au(root, "fuzz_sound_au");
+    au.Add(Au(1, 8, 1, Raw("\xFF\x7F\xF0\x70\x80\x00\x01\x81")));
+    au.Add(Au(2, 6, 2, Raw("\x00\x7F\x80\xFF\x10\x20")));
+    au.Add(Au(1, 0xFFFFFFFF, 1, "abcdefgh"));
+}
+
+// An Ogg Vorbis file of a short tone, through the encoder.
+std::string OggTone(long frames)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, 8000, 0.0f) != 0)
+        throw std::runtime_error("cannot start the Vorbis encoder");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::string out;
+    ogg_page page;
+    const auto pages = [&](bool flush) {
+        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+            out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+        }
+    };
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    pages(true);
+    float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
+    for (long i = 0; i < frames; ++i)
+        buffer[0][i] = (i / 8) % 2 == 0 ? 0.25f : -0.25f;
+    vorbis_analysis_wrote(&dsp, static_cast<int>(frames));
+    vorbis_analysis_wrote(&dsp, 0);
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        vorbis_analysis(&block, nullptr);
+        vorbis_bitrate_addblock(&block);
+        ogg_packet packet;
+        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+            ogg_stream_packetin(&stream, &packet);
+            pages(false);
+        }
+    }
+    pages(true);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+// Music files (WAV, Ogg Vorbis, MPEG audio) and the music's sample cache
+// files written by its cache writer.
+void MusicSeeds(const fs::path& root)
+{
+    Seeds samples(root, "fuzz_music_sample");
+    Seeds caches(root, "fuzz_music_cache");
+    const std::string tone = Raw("\x00\x10\x00\x20\x00\x30\x00\x40\xF0\x7F\x01\x80");
+    const std::string wavs[] = {
+        PlainWav(1, 22050, 16, tone),
+        PlainWav(2, 11025, 8, "\x10\x80\xF0\x7F\x80\x80"),
+        PlainWav(1, 8000, 16, tone, Chunk("LIST", "odd")),
+    };
+    for (const std::string& bytes : wavs)
+        samples.Add(bytes);
+    samples.Add(OggTone(400));
+    std::string mpeg;
+    for (int i = 0; i < 3; ++i)
+        mpeg += Raw("\xFF\xFB\x90\x64") + std::string(413, '\0');
+    samples.Add(mpeg);
+
+    const fs::path scratch = fs::temp_directory_path() / "orvelle-music-seeds";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch);
+    Kiln::SetAppDataFolder(scratch.string() + "/");
+    {
+        std::unique_ptr<Kiln::MusicInterface> made = Kiln::FModMusicInterface::Create(nullptr);
+        auto* music = dynamic_cast<Kiln::FModMusicInterface*>(made.get());
+        if (!music)
+            throw std::runtime_error("no sample library for the music cache seeds");
+        int id = 0;
+        for (const std::string& name : {"theme", "a-longer-name"}) {
+            std::ofstream(name + ".ogg", std::ios::binary) << wavs[id % 3];
+            if (!music->LoadSample(++id, name, true))
+                throw std::runtime_error("cannot write a music cache seed");
+            std::ifstream in(scratch / "cached" / (name + ".wav"), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            if (bytes.empty())
+                throw std::runtime_error("the music cache seed was not written");
+            samples.Add(bytes);
+            caches.Add(bytes);
+        }
+    }
+    Kiln::SetAppDataFolder("");
+    fs::current_path(before);
+    fs::remove_all(scratch);
+}
+
+// Registry files from the registry writer.
+void RegistrySeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_registry");
+    using platform::registry_value;
+    seeds.Add(platform::format_registry({
+        {platform::HKEY_CURRENT_USER, "SOFTWARE\\Studio\\Product", "MusicVolume", platform::REG_DWORD, {85, 0, 0, 0}},
+        {platform::HKEY_CURRENT_USER,
+         "SOFTWARE\\Studio\\Product\\Test3D",
+         "RuntimeError",
+         platform::REG_SZ,
+         {'l', 'o', 's', 't'}},
+    }));
+    seeds.Add(platform::format_registry({
+        {platform::HKEY_LOCAL_MACHINE, "Key with\ttab", "name%\n", platform::REG_BINARY, {0, 255, 9, 10}},
+    }));
+    seeds.Add(platform::format_registry({}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -328,6 +542,9 @@ int main(int argc, char** argv)
         PropertySeeds(root);
         DescriptorSeeds(root);
         GroupResourceManagerSeeds(root);
+        SoundSeeds(root);
+        RegistrySeeds(root);
+        MusicSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -15,12 +15,14 @@
 #include "support/AppTestDoubles.h"
 #include "compose/Compose.h"
 #include "d3d/interface/D3DImage.h"
+#include "d3d/interface/DXError.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
 #include "framework/core/resources/ResourceManager.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/DSoundManager.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -29,6 +31,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/present.h"
 #include "platform/posix/process.h"
+#include "platform/win/win_registry.h"
 #include "tv/Exception.h"
 #include "tv/Factory.h"
 #include "tv/g/d3d/D3d.h"
@@ -54,6 +57,8 @@ protected:
         EXPECT_TRUE(app.reinitialiseImage);
         EXPECT_TRUE(app.dropDerivedBuffers);
         EXPECT_TRUE(app.dropBuffersAndTextures);
+        EXPECT_TRUE(app.makeSoundManager);
+        EXPECT_NE(Kiln::GetSoundResourceParts(), nullptr);
         EXPECT_TRUE(app.makeResourceRegistry);
         EXPECT_TRUE(app.registerResourceLoaders);
         EXPECT_TRUE(app.loadImageCodecs);
@@ -61,6 +66,7 @@ protected:
         EXPECT_TRUE(app.clearImageLinks);
         EXPECT_NE(Kiln::GetImageResourceParts(), nullptr);
         EXPECT_TRUE(app.describeMemoryImage && app.makeMemoryImage && app.copyImagePixels && app.writePng && app.writeJpeg);
+        EXPECT_TRUE(app.readRegistryValue && app.writeRegistryValue);
 
         Kiln::MemoryImage image(nullptr);
         image.Create(4, 4);
@@ -100,9 +106,10 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     compose::ResetParts();
     const Kiln::AppParts& app = Kiln::GetAppParts();
     EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
-                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeResourceRegistry ||
+                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeSoundManager || app.makeResourceRegistry ||
                  app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks ||
-                 app.describeMemoryImage || app.makeMemoryImage || app.copyImagePixels || app.writePng || app.writeJpeg);
+                 app.describeMemoryImage || app.makeMemoryImage || app.copyImagePixels || app.writePng || app.writeJpeg ||
+                 app.readRegistryValue || app.writeRegistryValue);
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
@@ -116,7 +123,7 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
 }
 
 // The application on the composed stack, with the test doubles only for what
-// this build does not implement (sound, music, the resource registry).
+// this build does not implement (music, the resource registry).
 class ComposedApp : public apptest::AppFixture {
 protected:
     void SetUp() override
@@ -152,6 +159,9 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     app->Init();
     ASSERT_TRUE(app->mInitialized);
     EXPECT_NE(dynamic_cast<Kiln::WidgetManager*>(app->mWidgetManager.get()), nullptr);
+    auto* sound = dynamic_cast<Kiln::DSoundManager*>(app->mSoundManager.get());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->IsInitialized()) << "on SDL's dummy audio driver";
 
     Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(app.get());
     ASSERT_NE(d3d, nullptr);
@@ -178,6 +188,20 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     EXPECT_NO_THROW(app->RebindImagesToDevice());
     EXPECT_NO_THROW(app->DropImageBuffers());
     EXPECT_NO_THROW(app->ReleaseImageMemory());
+}
+
+TEST_F(ComposedApp, TheThreeDInterfaceRecordsItsFailuresInTheRegistry)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mRegKey = "Studio\\Compose";
+    EXPECT_TRUE(Kiln::CheckDXError(d3d9::err_device_lost, "Present"));
+    char text[128];
+    std::uint32_t type = 0, length = sizeof text;
+    ASSERT_TRUE(platform::registry_query_value(platform::HKEY_CURRENT_USER, "SOFTWARE\\Studio\\Compose\\Test3D",
+                                               "RuntimeError", type, text, length));
+    EXPECT_EQ(std::string(text, length).rfind("Present: ", 0), 0u) << std::string(text, length);
+    compose::ResetParts();
+    EXPECT_FALSE(Kiln::GetD3DReportHooks().writeRegistryString);
 }
 
 TEST_F(ComposedApp, ManifestImagesComeThroughTheApplicationsImageResources)

@@ -14,6 +14,7 @@
 #include "framework/core/widgets/FlashWidget.h"
 #include "tv/File.h"
 #include "tv/Log.h"
+#include "support/ErrorLogCapture.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;
@@ -47,37 +48,7 @@ protected:
     FlashWidget flash{5, &listener};
 };
 
-// Sends the process log's unnamed error channel to a file of its own.
-class ErrorLogCapture {
-public:
-    ErrorLogCapture()
-        : path_(std::filesystem::temp_directory_path() /
-                ("flash_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log")),
-          stream_(buffer_, path_.string(), talvo::open_truncate), saved_(talvo::log_error.stream)
-    {
-        talvo::log_error.stream = &stream_;
-    }
-    ~ErrorLogCapture()
-    {
-        talvo::log_error.stream = saved_;
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    std::string Text()
-    {
-        stream_.flush();
-        std::ifstream in(path_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    std::filesystem::path path_;
-    talvo::LogFileBuf buffer_;
-    talvo::LogStream stream_;
-    talvo::LogStream* saved_;
-};
+using testsupport::ErrorLogCapture;
 
 } // namespace
 

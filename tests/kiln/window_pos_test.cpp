@@ -136,7 +136,7 @@ TEST_F(WindowPosTest, RegistryValuesKeepTheirTextAndIgnoreCase)
     ASSERT_TRUE(registry_write_string("software\\A\\b", "NAME", "replaced"));
     ASSERT_TRUE(registry_read_string("Software\\A\\B", "Name", text));
     EXPECT_EQ(text, "replaced");
-    EXPECT_EQ(registry_file_path(), Folder() + "/data/registry.txt");
+    EXPECT_EQ(registry_file_path(), Folder() + "/data/kiln/registry.txt");
 }
 
 } // namespace

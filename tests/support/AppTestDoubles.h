@@ -181,14 +181,26 @@ public:
 
 class FakeSoundManager : public Kiln::SoundManager {
 public:
+    bool IsInitialized() override { return true; }
+    std::int32_t LoadSoundByPath(const std::string&) override { return -1; }
+    bool LoadSound(std::int32_t, const std::string&) override { return false; }
+    void ReleaseSound(std::int32_t) override {}
+    float GetSoundSeconds(std::int32_t) override { return 0.0f; }
+    std::uint32_t GetSoundByteLength(std::int32_t) override { return 0; }
+    bool SetBaseVolume(std::int32_t, double) override { return true; }
+    bool SetBasePan(std::int32_t, std::int32_t) override { return true; }
+    Kiln::SoundInstance* CreateInstance(std::int32_t) override { return nullptr; }
+    void ReleaseAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    std::int32_t GetFreeSoundId() override { return 0; }
     void SetCooperativeWindow(platform::hwnd window, bool) override { this->window = window; }
     void Update() override { ++updates; }
     void StopAllSounds() override { ++stops; }
     void SetVolume(double v) override { volume = v; }
     void SetSystemVolume(double v) override { systemVolume = v; }
     double GetSystemVolume() override { return systemVolume; }
-    int GetLoadedSoundCount() override { return loadedSounds; }
-    void GetChannelStats(int& total, int& free, int& playing) override
+    std::int32_t GetLoadedSoundCount() override { return loadedSounds; }
+    void GetChannelStats(std::int32_t& total, std::int32_t& free, std::int32_t& playing) override
     {
         total = channels;
         free = freeChannels;

@@ -26,6 +26,7 @@
 #include "framework/core/types/IntRect.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_instance.h"
+#include "platform/win/win_registry.h"
 #include "platform/win/win_window.h"
 
 namespace Kiln {
@@ -232,9 +233,9 @@ public:
     // answered from the recording during playback. false with an empty key.
     // A read copies at most length bytes and sets length to the bytes
     // copied (with data null, to the value's size).
-    bool RegistryRead(const std::string& valueName, std::uint32_t& type, std::uint8_t* data, std::uint32_t& length,
+    bool RegistryRead(const std::string& valueName, std::uint32_t& type, void* data, std::uint32_t& length,
                       RegistryRoot root = RegistryRoot::CurrentUser);
-    bool RegistryWrite(const std::string& valueName, std::uint32_t type, const std::uint8_t* data, std::uint32_t length);
+    bool RegistryWrite(const std::string& valueName, std::uint32_t type, const void* data, std::uint32_t length);
     bool RegistryWriteString(const std::string& valueName, const std::string& text);
     // The registry itself, neither recorded nor replayed; throws when the
     // program has no registry store.

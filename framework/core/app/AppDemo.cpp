@@ -323,9 +323,10 @@ bool KilnAppBase::WriteRegistryValue(const std::string& name, std::uint32_t type
     return write(keyPath, valueName, type, data, length);
 }
 
-bool KilnAppBase::RegistryRead(const std::string& name, std::uint32_t& type, std::uint8_t* data, std::uint32_t& length,
+bool KilnAppBase::RegistryRead(const std::string& name, std::uint32_t& type, void* buffer, std::uint32_t& length,
                                RegistryRoot root)
 {
+    auto* data = static_cast<std::uint8_t*>(buffer);
     if (mRegKey.empty())
         return false;
     if (IsPlayingDemo()) {
@@ -371,8 +372,9 @@ bool KilnAppBase::RegistryRead(const std::string& name, std::uint32_t& type, std
     return ok;
 }
 
-bool KilnAppBase::RegistryWrite(const std::string& name, std::uint32_t type, const std::uint8_t* data, std::uint32_t length)
+bool KilnAppBase::RegistryWrite(const std::string& name, std::uint32_t type, const void* buffer, std::uint32_t length)
 {
+    const auto* data = static_cast<const std::uint8_t*>(buffer);
     if (mRegKey.empty())
         return false;
     if (IsPlayingDemo()) {

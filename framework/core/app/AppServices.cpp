@@ -369,25 +369,6 @@ void KilnAppBase::ApplyCursor()
         ReportMissingOnce("Cursor handling");
 }
 
-void KilnAppBase::ReadSettingsFromRegistry()
-{
-    mSettingsRead = true;
-    // An empty registry key switches registry access off.
-    if (mRegKey.empty())
-        return;
-    Missing("The registry");
-}
-
-void KilnAppBase::WriteSettingsToRegistry()
-{
-    if (mRegKey.empty())
-        return;
-    Missing("The registry");
-}
-
-void KilnAppBase::PlaySample(int, int) { Missing("Sound samples"); }
-
-void KilnAppBase::PlaySample(int) { Missing("Sound samples"); }
 
 void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, bool)
 {
@@ -404,6 +385,5 @@ void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::str
         *isNew = false;
     FindSharedImage(result, path, true);
 }
-
 
 } // namespace Kiln

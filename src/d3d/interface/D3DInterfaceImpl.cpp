@@ -361,6 +361,13 @@ void InstallD3DInterface()
     };
     GetAppParts().applyCursor = [](KilnAppBase& app) { ApplyAppCursor(app); };
     InstallD3DImages();
+    // Failures are recorded in the application's registry.
+    GetD3DReportHooks().writeRegistryString = [](const std::string& name, const std::string& value) {
+        if (KilnAppBase* app = GetKilnApp())
+            app->RegistryWriteString(name, value);
+    };
 }
+
+void UninstallD3DReportHooks() { GetD3DReportHooks().writeRegistryString = nullptr; }
 
 } // namespace Kiln
