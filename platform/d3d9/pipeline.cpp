@@ -236,14 +236,24 @@ namespace pipe {
 
 namespace {
 
-plane plane_of(const svert& a, const svert& b, const svert& c, double area, double fa, double fb, double fc)
+} // namespace
+
+plane plane_through(float ax0, float ay0, float bx, float by, float cx, float cy, double area, double fa, double fb,
+                    double fc)
 {
     plane p;
-    const double ax = a.x, ay = a.y;
-    p.dx = ((fb - fa) * (double(c.y) - ay) - (fc - fa) * (double(b.y) - ay)) / area;
-    p.dy = ((fc - fa) * (double(b.x) - ax) - (fb - fa) * (double(c.x) - ax)) / area;
+    const double ax = ax0, ay = ay0;
+    p.dx = ((fb - fa) * (double(cy) - ay) - (fc - fa) * (double(by) - ay)) / area;
+    p.dy = ((fc - fa) * (double(bx) - ax) - (fb - fa) * (double(cx) - ax)) / area;
     p.a = fa - p.dx * ax - p.dy * ay;
     return p;
+}
+
+namespace {
+
+plane plane_of(const svert& a, const svert& b, const svert& c, double area, double fa, double fb, double fc)
+{
+    return plane_through(a.x, a.y, b.x, b.y, c.x, c.y, area, fa, fb, fc);
 }
 
 plane constant(double v) { return {v, 0, 0}; }
@@ -305,9 +315,7 @@ bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert
             dvdx = (dvdx - a.tex[s][1] * h * out.w.dx) / w0;
             dvdy = (dvdy - a.tex[s][1] * h * out.w.dy) / w0;
         }
-        // Squared texels per pixel along x and y.
-        const double footprint = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        out.linear[s] = footprint > 1.0002 ? sc.sampler.min_linear : sc.sampler.mag_linear;
+        out.linear[s] = minifies(dudx, dudy, dvdx, dvdy) ? sc.sampler.min_linear : sc.sampler.mag_linear;
     }
     if (cfg.z_test)
         out.z = plane_of(a, b, c, area, a.z, b.z, c.z);
@@ -368,6 +376,14 @@ struct pipeline::impl {
     } configured;
     // The states allow the lean case (draw_cfg::lean) once a texture is bound.
     bool lean_states = false;
+    // Screen-space quads of the lean case may be drawn by lean_rectangle,
+    // which reads of each vertex its position and these (offsets into the
+    // vertex, -1 when absent).
+    bool lean_quads = false;
+    struct {
+        int diffuse = -1, specular = -1, u = -1, v = -1;
+        std::uint32_t cull = 0;
+    } lean_reads;
     void process_vertices(const draw_call& call);
     // The vertex at v in r; transformed vertices give their clip-space
     // position in clip.
@@ -382,6 +398,15 @@ struct pipeline::impl {
     bool try_rectangle(const svert* v, int d0, int d1, int c0, int c1);
     // The rectangle with diagonal a-b and corner c, once known to be one.
     bool fill_rectangle(const svert& a, const svert& b, const svert& c);
+    // The pixels of the rectangle with opposite corners (ax, ay) and (bx, by)
+    // inside the draw's clip.
+    struct pixel_box {
+        std::int32_t left, top, right, bottom;
+        bool empty() const { return left >= right || top >= bottom; }
+    };
+    pixel_box rectangle_pixels(float ax, float ay, float bx, float by) const;
+    // Shades the pixels of that rectangle with the planes p.
+    void draw_rectangle(const prim& p, float ax, float ay, float bx, float by);
     // A two-triangle strip or fan of the lean case (one texture modulated
     // by the diffuse colour) read straight from the vertices: true when it
     // was drawn as the rectangle that try_rectangle would draw, false (with
@@ -631,6 +656,18 @@ bool pipeline::impl::configure_states(const draw_call& call)
     lean_states = cfg.stages == 1 && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
                   modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
                   !cfg.alpha_test && !cfg.z_test;
+
+    lean_quads = false;
+    const std::uint32_t fill = rs(rs_fill_mode);
+    if (lean_states && layout.pretransformed && (fill == fill_solid || fill == 0)) {
+        lean_quads = true;
+        lean_reads.diffuse = layout.diffuse;
+        lean_reads.specular = layout.specular;
+        const bool coords = int(s0.coord_set) < layout.tex_count;
+        lean_reads.u = coords ? layout.tex[s0.coord_set] : -1;
+        lean_reads.v = coords && layout.tex_dim[s0.coord_set] >= 2 ? layout.tex[s0.coord_set] + 4 : -1;
+        lean_reads.cull = rs(rs_cull_mode);
+    }
 
     // Transforms and fog of transformed vertices.
     const int projection = device_state::transform_slot(ts_projection);
@@ -934,97 +971,140 @@ bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert&
     prim& p = rect_prim;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
-    const std::int64_t xa = llround_exact(double(std::min(a.x, b.x)) * subpixel);
-    const std::int64_t xb = llround_exact(double(std::max(a.x, b.x)) * subpixel);
-    const std::int64_t ya = llround_exact(double(std::min(a.y, b.y)) * subpixel);
-    const std::int64_t yb = llround_exact(double(std::max(a.y, b.y)) * subpixel);
-    const std::int64_t left = std::max<std::int64_t>(ceil_div(xa, subpixel), cfg.x0);
-    const std::int64_t right = std::min<std::int64_t>(ceil_div(xb, subpixel), cfg.x1);
-    const std::int64_t top = std::max<std::int64_t>(ceil_div(ya, subpixel), cfg.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(ceil_div(yb, subpixel), cfg.y1);
-    if (left < right && top < bottom)
-        shade_rect(cfg, p, buf, std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom));
+    draw_rectangle(p, a.x, a.y, b.x, b.y);
     return true;
+}
+
+pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, float bx, float by) const
+{
+    // Pixel centres on the top and left edges belong to the rectangle: the
+    // first pixel is at the edge rounded up (snapped to subpixels).
+    const auto first_pixel = [](float edge) { return -(-llround_exact(double(edge) * subpixel) >> 8); };
+    static_assert(subpixel == 1 << 8);
+    pixel_box r;
+    r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
+    r.right = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ax, bx)), cfg.x1));
+    r.top = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ay, by)), cfg.y0));
+    r.bottom = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ay, by)), cfg.y1));
+    return r;
+}
+
+void pipeline::impl::draw_rectangle(const prim& p, float ax, float ay, float bx, float by)
+{
+    const pixel_box r = rectangle_pixels(ax, ay, bx, by);
+    if (!r.empty())
+        shade_rect(cfg, p, buf, r.left, r.top, r.right, r.bottom);
 }
 
 bool pipeline::impl::lean_rectangle(const draw_call& call)
 {
-    if ((call.type != pt_triangle_strip && call.type != pt_triangle_fan) || call.primitive_count != 2 ||
-        call.vertex_count < 4 || !layout.pretransformed || !cfg.lean || cfg.fog || cfg.stages != 1)
+    if (!lean_quads || !cfg.lean || (call.type != pt_triangle_strip && call.type != pt_triangle_fan) ||
+        call.primitive_count != 2 || call.vertex_count < 4)
         return false;
-    const std::uint32_t fill = state->render[rs_fill_mode];
-    if (fill != fill_solid && fill != 0)
-        return false;
-    // What fetch_screen reads of the four vertices for this configuration.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    // What fetch_screen reads of the four vertices for this configuration:
+    // (x, y, z, rhw), (z, u, v, 0) and the colours.
     struct corner {
-        float x, y, z, rhw;
+        F4 position, affine;
         std::uint32_t diffuse, specular;
-        float u, v;
     } q[4];
-    const stage_cfg& s0 = cfg.stage[0];
-    const bool coords = int(s0.coord_set) < layout.tex_count;
-    const int tex = coords ? layout.tex[s0.coord_set] : 0;
-    const bool two = coords && layout.tex_dim[s0.coord_set] >= 2;
+    // finite() and the guard band of try_rectangle: finite parts, rhw > 0,
+    // |x| and |y| within the guard band.
+    const F4 low = {-guard, -guard, -INFINITY, 0.0f}, high = {guard, guard, INFINITY, INFINITY};
+    const I4 strict = {0, 0, 0, -1};
+    I4 ok = I4{} - 1;
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
         corner& k = q[i];
-        std::memcpy(&k.x, v, 4 * sizeof(float));
-        k.diffuse = layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu;
-        k.specular = layout.specular >= 0 ? read_dword(v + layout.specular) : 0u;
-        k.u = coords ? read_float(v + tex) : 0.0f;
-        k.v = two ? read_float(v + tex + 4) : 0.0f;
-        // finite() and the guard band of try_rectangle.
-        if (!(std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z) && std::isfinite(k.rhw) && k.rhw > 0) ||
-            std::abs(k.x) > guard || std::abs(k.y) > guard)
-            return false;
+        std::memcpy(&k.position, v, sizeof k.position);
+        k.diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
+        k.specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
+        k.affine = F4{k.position[2], lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f,
+                      lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f, 0.0f};
+        ok &= ((I4)k.position & 0x7F800000) != 0x7F800000;
+        ok &= k.position <= high;
+        ok &= (k.position >= low) & ((k.position > low) | ~strict);
     }
+    if (!(ok[0] & ok[1] & ok[2] & ok[3]))
+        return false;
     // culled() of the first triangle.
-    const std::uint32_t cull = state->render[rs_cull_mode];
+    const std::uint32_t cull = lean_reads.cull;
     if (cull == cull_cw || cull == cull_ccw) {
-        const corner &p0 = q[0], &p1 = q[1], &p2 = q[2];
+        const F4 &p0 = q[0].position, &p1 = q[1].position, &p2 = q[2].position;
         const double area =
-            (double(p1.x) - p0.x) * (double(p2.y) - p0.y) - (double(p2.x) - p0.x) * (double(p1.y) - p0.y);
+            (double(p1[0]) - p0[0]) * (double(p2[1]) - p0[1]) - (double(p2[0]) - p0[0]) * (double(p1[1]) - p0[1]);
         if (cull == cull_ccw ? area < 0 : area > 0)
             return false;
     }
     const bool strip = call.type == pt_triangle_strip;
-    const corner &a = q[strip ? 1 : 0], &b = q[2], &c = q[strip ? 0 : 1], &d = q[3];
+    const corner &ka = q[strip ? 1 : 0], &kb = q[2], &kc = q[strip ? 0 : 1], &kd = q[3];
     // The checks of try_rectangle. Of the vertices' floats, positions pass
     // the affine test by the shape; colours are whole numbers below 256, so
     // they pass exactly when the sums are equal; fog and the other stages'
     // coordinates are the same everywhere.
-    if (a.x == b.x || a.y == b.y)
+    const F4 &a = ka.position, &b = kb.position, &c = kc.position, &d = kd.position;
+    if (a[0] == b[0] || a[1] == b[1])
         return false;
-    const bool c_first = c.x == a.x && c.y == b.y && d.x == b.x && d.y == a.y;
-    const bool c_second = c.x == b.x && c.y == a.y && d.x == a.x && d.y == b.y;
-    if ((!c_first && !c_second) || !(a.rhw == b.rhw && a.rhw == c.rhw && a.rhw == d.rhw))
+    const bool c_first = c[0] == a[0] && c[1] == b[1] && d[0] == b[0] && d[1] == a[1];
+    const bool c_second = c[0] == b[0] && c[1] == a[1] && d[0] == a[0] && d[1] == b[1];
+    if ((!c_first && !c_second) || !(a[3] == b[3] && a[3] == c[3] && a[3] == d[3]))
         return false;
-    const float fa[3] = {a.z, a.u, a.v}, fb[3] = {b.z, b.u, b.v}, fc[3] = {c.z, c.u, c.v}, fd[3] = {d.z, d.u, d.v};
-    for (int i = 0; i < 3; ++i) {
-        const float s1 = fa[i] + fb[i], s2 = fc[i] + fd[i];
-        const float scale = std::max(std::max(std::max(std::abs(fa[i]), std::abs(fb[i])),
-                                              std::max(std::abs(fc[i]), std::abs(fd[i]))),
-                                     1.0f);
-        if (std::abs(s1 - s2) > scale * 1e-6f)
+    {
+        const auto abs4 = [](F4 x) { return (F4)((I4)x & 0x7FFFFFFF); };
+        // std::max: the first unless it is less than the second.
+        const auto max4 = [](F4 x, F4 y) { return x < y ? y : x; };
+        const F4 fa = ka.affine, fb = kb.affine, fc = kc.affine, fd = kd.affine;
+        const F4 scale = max4(max4(max4(abs4(fa), abs4(fb)), max4(abs4(fc), abs4(fd))), F4{} + 1.0f);
+        const I4 off = abs4((fa + fb) - (fc + fd)) > scale * 1e-6f;
+        if (off[0] | off[1] | off[2])
             return false;
     }
     const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
         const std::uint32_t lo = 0x00FF00FFu;
-        return (w & lo) + (x & lo) == (y & lo) + (z & lo) && ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
+        return (w & lo) + (x & lo) == (y & lo) + (z & lo) &&
+               ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
     };
-    if (!channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) ||
-        !channel_sums_equal(a.specular, b.specular, c.specular, d.specular))
+    if (!channel_sums_equal(ka.diffuse, kb.diffuse, kc.diffuse, kd.diffuse) ||
+        !channel_sums_equal(ka.specular, kb.specular, kc.specular, kd.specular))
         return false;
-    const auto vertex = [](const corner& k) {
-        svert s;
-        std::memcpy(&s.x, &k.x, 4 * sizeof(float));
-        unpack(k.diffuse, s.diffuse);
-        unpack(k.specular, s.specular);
-        s.tex[0][0] = k.u;
-        s.tex[0][1] = k.v;
-        return s;
-    };
-    return fill_rectangle(vertex(a), vertex(b), vertex(c));
+    if (!cfg.flat && !(ka.diffuse == kb.diffuse && ka.diffuse == kc.diffuse)) {
+        // Shaded colours: the general rectangle.
+        const auto vertex = [](const corner& k) {
+            svert s;
+            std::memcpy(&s.x, &k.position, 4 * sizeof(float));
+            unpack(k.diffuse, s.diffuse);
+            unpack(k.specular, s.specular);
+            s.tex[0][0] = k.affine[1];
+            s.tex[0][1] = k.affine[2];
+            return s;
+        };
+        return fill_rectangle(vertex(ka), vertex(kb), vertex(kc));
+    }
+    // What fill_rectangle and setup_prim make of the triangle (a, c, b) for
+    // this configuration: one colour and the texture's planes.
+    const double area = (double(c[0]) - a[0]) * (double(b[1]) - a[1]) - (double(b[0]) - a[0]) * (double(c[1]) - a[1]);
+    if (area == 0 || !std::isfinite(area))
+        return false;
+    const pixel_box box = rectangle_pixels(a[0], a[1], b[0], b[1]);
+    if (box.empty())
+        return true;
+    // The target's first rows are asked for while the planes are made.
+    if (cfg.argb32)
+        for (std::int32_t y = box.top; y < std::min(box.bottom, box.top + 4); ++y)
+            fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4,
+                         (box.right - box.left) * 4);
+    prim& p = rect_prim;
+    p.perspective = false;
+    p.const_diffuse = true;
+    p.diffuse = ka.diffuse;
+    const sampler_cfg& sampler = cfg.stage[0].sampler;
+    const float w = float(sampler.tex.width), h = float(sampler.tex.height);
+    p.u[0] = plane_through(a[0], a[1], c[0], c[1], b[0], b[1], area, ka.affine[1] * w, kc.affine[1] * w, kb.affine[1] * w);
+    p.v[0] = plane_through(a[0], a[1], c[0], c[1], b[0], b[1], area, ka.affine[2] * h, kc.affine[2] * h, kb.affine[2] * h);
+    p.linear[0] = minifies(p.u[0].dx, p.u[0].dy, p.v[0].dx, p.v[0].dy) ? sampler.min_linear : sampler.mag_linear;
+    shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom);
+    return true;
 }
 
 void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)

@@ -559,35 +559,60 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
         return;
     }
     // A screen-aligned textured rectangle: the texel columns are the same on
-    // every row.
-    std::int64_t u0, du, v0, dv;
-    affine_run(p.u[0], p.v[0], y0, x0, n, u0, du, v0, dv);
+    // every row (the column steps of affine_run).
+    double su = p.u[0].dx;
+    if (std::abs(su - 1.0) * n < 1.0 / 1024)
+        su = 1.0;
+    const std::int64_t u0 = to_fixed(p.u[0].at(x0, y0)), du = to_fixed(su);
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const kernels& k = *cfg.k;
     const bool in_place =
         cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
-    // Whole texels of a stored 0xAARRGGBB row are read where they lie.
+    // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
+    // bilinear filtering a coordinate within 1/256 texel of a texel centre
+    // reads that texel alone.
     constexpr std::int64_t one = std::int64_t(1) << 32, half = one / 2;
+    const bool linear = p.linear[0];
+    const std::int64_t shift = linear ? (one >> 9) - half : 0;
+    const auto whole = [linear, shift](std::int64_t c) { return !linear || ((c + shift) & 0xFFFFFFFF) < (one >> 8); };
     const tex_view& t = sampler.tex;
-    const std::int64_t ix = (p.linear[0] ? u0 - half + (one >> 9) : u0) >> 32;
-    const bool whole_columns = sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width &&
-                               (!p.linear[0] || ((u0 - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+    const std::int64_t ix = (u0 + shift) >> 32;
+    const bool whole_columns =
+        sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width && whole(u0);
     // Whole rows of an opaque texture, unmodulated, replace what they cover
     // under these blends: they are copied (an opaque span needs no blend).
     const bool copies = whole_columns && sampler.opaque && p.diffuse == white && in_place &&
                         (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul ||
                          cfg.blend == blend_kind::copy);
+    using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+    row_blend blend = nullptr;
+    switch (cfg.blend) {
+    case blend_kind::alpha:
+        blend = k.blend_alpha;
+        break;
+    case blend_kind::premul:
+        blend = k.blend_premul;
+        break;
+    case blend_kind::add:
+        blend = k.blend_add;
+        break;
+    case blend_kind::add_one:
+        blend = k.blend_add_one;
+        break;
+    case blend_kind::mul:
+        blend = k.blend_mul;
+        break;
+    default:
+        break;
+    }
+    const bool modulated = p.diffuse != white;
     // Short rows of the target lie a pitch apart, where the processor does
     // not look ahead by itself: rows are fetched a few rows before they are
     // blended.
     constexpr std::int32_t ahead = 4;
-    const bool fetch_ahead = in_place && n <= 256;
-    const auto fetch_row = [&](std::int32_t y) {
-        const std::uint8_t* row = cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4;
-        for (int b = 0; b < n * 4; b += 64)
-            __builtin_prefetch(row + b, 1);
-        __builtin_prefetch(row + n * 4 - 1, 1);
-    };
+    const bool fetch_ahead = in_place && n <= 256 && y1 - y0 > 1;
+    std::uint8_t* const first = cfg.bits + std::ptrdiff_t(x0) * 4;
+    const auto fetch_row = [&](std::int32_t y) { fetch_pixels(first + std::ptrdiff_t(y) * cfg.pitch, n * 4); };
     if (fetch_ahead)
         for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
             fetch_row(y);
@@ -595,13 +620,13 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
         if (fetch_ahead && y + ahead < y1)
             fetch_row(y + ahead);
         const std::int64_t v = to_fixed(p.v[0].at(x0, y));
-        const std::int64_t iy = (p.linear[0] ? v - half + (one >> 9) : v) >> 32;
-        const std::uint32_t* src;
-        const bool whole_row = whole_columns && iy >= 0 && iy < t.height &&
-                               (!p.linear[0] || ((v - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+        const std::int64_t iy = (v + shift) >> 32;
+        const bool whole_row = whole_columns && iy >= 0 && iy < t.height && whole(v);
+        std::uint32_t* const d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y) * cfg.pitch);
+        const std::uint32_t* src =
+            whole_row ? reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix : nullptr;
         if (whole_row && copies) {
-            std::memcpy(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4, t.row(std::int32_t(iy)) + ix * 4,
-                        std::size_t(n) * 4);
+            std::memcpy(d, src, std::size_t(n) * 4);
             continue;
         }
         if (n > chunk) {
@@ -609,29 +634,18 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
             shade_span(cfg, p, buf, y, x0, x1);
             continue;
         }
-        if (whole_row) {
-            src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix;
-        } else {
-            src = sample_run(sampler, p.linear[0], u0, du, v, 0, n, buf.tex[0], buf.rows);
-        }
-        if (p.diffuse != white) {
+        if (!whole_row)
+            src = sample_run(sampler, linear, u0, du, v, 0, n, buf.tex[0], buf.rows);
+        if (modulated) {
             k.modulate_const(buf.work[0], src, p.diffuse, std::size_t(n));
             src = buf.work[0];
         }
-        if (!in_place) {
+        if (!in_place)
             output(cfg, buf, n, src, false, y, x0);
-            continue;
-        }
-        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(cfg.bits + std::ptrdiff_t(y) * cfg.pitch) + x0;
-        switch (cfg.blend) {
-        case blend_kind::alpha: k.blend_alpha(d, src, std::size_t(n)); break;
-        case blend_kind::premul: k.blend_premul(d, src, std::size_t(n)); break;
-        case blend_kind::add: k.blend_add(d, src, std::size_t(n)); break;
-        case blend_kind::add_one: k.blend_add_one(d, src, std::size_t(n)); break;
-        case blend_kind::mul: k.blend_mul(d, src, std::size_t(n)); break;
-        case blend_kind::copy: std::memcpy(d, src, std::size_t(n) * 4); break;
-        default: break;
-        }
+        else if (blend)
+            blend(d, src, std::size_t(n));
+        else if (cfg.blend == blend_kind::copy)
+            std::memcpy(d, src, std::size_t(n) * 4);
     }
 }
 
