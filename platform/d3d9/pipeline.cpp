@@ -382,6 +382,8 @@ struct pipeline::impl {
     bool lean_quads = false;
     struct {
         int diffuse = -1, specular = -1, u = -1, v = -1;
+        // Every one of them present.
+        bool all = false;
         std::uint32_t cull = 0;
     } lean_reads;
     void process_vertices(const draw_call& call);
@@ -514,10 +516,21 @@ void pipeline::impl::bind_textures(const device_state& st)
         if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
             sc.bound = true;
             sampler_cfg& sm = sc.sampler;
-            const fetch_kind stored = fetch_kind_of(level->pixels().fmt);
+            const texels& stored_texels = level->pixels();
+            const fetch_kind stored = fetch_kind_of(stored_texels.fmt);
             sm.opaque = stored == fetch_kind::xrgb8888 || stored == fetch_kind::rgb565 || stored == fetch_kind::xrgb1555;
-            sm.tex = sampling_view(*level);
-            sm.kind = fetch_kind_of(sm.tex.fmt);
+            if (stored == fetch_kind::argb8888) {
+                sm.tex = {stored_texels.bytes.data(),
+                          stored_texels.fmt,
+                          stored_texels.pitch,
+                          std::int32_t(stored_texels.width),
+                          std::int32_t(stored_texels.height),
+                          stored_texels.bytes_per_texel};
+                sm.kind = fetch_kind::argb8888;
+            } else {
+                sm.tex = sampling_view(*level);
+                sm.kind = fetch_kind_of(sm.tex.fmt);
+            }
             sm.k = cfg.k;
             const auto& samp = st.sampler[std::size_t(s)];
             sm.address_u = samp[samp_address_u];
@@ -666,6 +679,7 @@ bool pipeline::impl::configure_states(const draw_call& call)
         const bool coords = int(s0.coord_set) < layout.tex_count;
         lean_reads.u = coords ? layout.tex[s0.coord_set] : -1;
         lean_reads.v = coords && layout.tex_dim[s0.coord_set] >= 2 ? layout.tex[s0.coord_set] + 4 : -1;
+        lean_reads.all = lean_reads.diffuse >= 0 && lean_reads.specular >= 0 && lean_reads.u >= 0 && lean_reads.v >= 0;
         lean_reads.cull = rs(rs_cull_mode);
     }
 
@@ -978,8 +992,15 @@ bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert&
 pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, float bx, float by) const
 {
     // Pixel centres on the top and left edges belong to the rectangle: the
-    // first pixel is at the edge rounded up (snapped to subpixels).
-    const auto first_pixel = [](float edge) { return -(-llround_exact(double(edge) * subpixel) >> 8); };
+    // first pixel is at the edge rounded up (snapped to subpixels). Edges
+    // lie within the guard band, where llround_exact takes its exact path.
+    const auto first_pixel = [](float edge) {
+        const double x = double(edge) * subpixel;
+        const std::int64_t t = std::int64_t(x);
+        const double fraction = x - double(t);
+        const std::int64_t snapped = fraction >= 0.5 ? t + 1 : fraction <= -0.5 ? t - 1 : t;
+        return -(-snapped >> 8);
+    };
     static_assert(subpixel == 1 << 8);
     pixel_box r;
     r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
@@ -1001,92 +1022,87 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     if (!lean_quads || !cfg.lean || (call.type != pt_triangle_strip && call.type != pt_triangle_fan) ||
         call.primitive_count != 2 || call.vertex_count < 4)
         return false;
-    typedef float F4 __attribute__((vector_size(16)));
-    typedef std::int32_t I4 __attribute__((vector_size(16)));
-    // What fetch_screen reads of the four vertices for this configuration:
-    // (x, y, z, rhw), (z, u, v, 0) and the colours.
+    // What fetch_screen reads of the four vertices for this configuration.
     struct corner {
-        F4 position, affine;
+        float x, y, z, rhw;
+        float u, v;
         std::uint32_t diffuse, specular;
     } q[4];
-    // finite() and the guard band of try_rectangle: finite parts, rhw > 0,
-    // |x| and |y| within the guard band.
-    const F4 low = {-guard, -guard, -INFINITY, 0.0f}, high = {guard, guard, INFINITY, INFINITY};
-    const I4 strict = {0, 0, 0, -1};
-    I4 ok = I4{} - 1;
+    const auto finite = [](float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7F800000u) != 0x7F800000u; };
+    bool ok = true;
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
         corner& k = q[i];
-        std::memcpy(&k.position, v, sizeof k.position);
-        k.diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
-        k.specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
-        k.affine = F4{k.position[2], lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f,
-                      lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f, 0.0f};
-        ok &= ((I4)k.position & 0x7F800000) != 0x7F800000;
-        ok &= k.position <= high;
-        ok &= (k.position >= low) & ((k.position > low) | ~strict);
+        std::memcpy(&k.x, v, 4 * sizeof(float));
+        if (lean_reads.all) {
+            k.diffuse = read_dword(v + lean_reads.diffuse);
+            k.specular = read_dword(v + lean_reads.specular);
+            k.u = read_float(v + lean_reads.u);
+            k.v = read_float(v + lean_reads.v);
+        } else {
+            k.diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
+            k.specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
+            k.u = lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f;
+            k.v = lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f;
+        }
+        // finite() and the guard band of try_rectangle.
+        ok &= finite(k.x) & finite(k.y) & finite(k.z) & finite(k.rhw) & (k.rhw > 0) & (std::abs(k.x) <= guard) &
+              (std::abs(k.y) <= guard);
     }
-    if (!(ok[0] & ok[1] & ok[2] & ok[3]))
+    if (!ok)
         return false;
     // culled() of the first triangle.
     const std::uint32_t cull = lean_reads.cull;
     if (cull == cull_cw || cull == cull_ccw) {
-        const F4 &p0 = q[0].position, &p1 = q[1].position, &p2 = q[2].position;
-        const double area =
-            (double(p1[0]) - p0[0]) * (double(p2[1]) - p0[1]) - (double(p2[0]) - p0[0]) * (double(p1[1]) - p0[1]);
+        const corner &p0 = q[0], &p1 = q[1], &p2 = q[2];
+        const double area = (double(p1.x) - p0.x) * (double(p2.y) - p0.y) - (double(p2.x) - p0.x) * (double(p1.y) - p0.y);
         if (cull == cull_ccw ? area < 0 : area > 0)
             return false;
     }
     const bool strip = call.type == pt_triangle_strip;
-    const corner &ka = q[strip ? 1 : 0], &kb = q[2], &kc = q[strip ? 0 : 1], &kd = q[3];
+    const corner &a = q[strip ? 1 : 0], &b = q[2], &c = q[strip ? 0 : 1], &d = q[3];
     // The checks of try_rectangle. Of the vertices' floats, positions pass
     // the affine test by the shape; colours are whole numbers below 256, so
     // they pass exactly when the sums are equal; fog and the other stages'
     // coordinates are the same everywhere.
-    const F4 &a = ka.position, &b = kb.position, &c = kc.position, &d = kd.position;
-    if (a[0] == b[0] || a[1] == b[1])
+    const bool c_first = (c.x == a.x) & (c.y == b.y) & (d.x == b.x) & (d.y == a.y);
+    const bool c_second = (c.x == b.x) & (c.y == a.y) & (d.x == a.x) & (d.y == b.y);
+    if ((a.x == b.x) | (a.y == b.y) | !(c_first | c_second) | !((a.rhw == b.rhw) & (a.rhw == c.rhw) & (a.rhw == d.rhw)))
         return false;
-    const bool c_first = c[0] == a[0] && c[1] == b[1] && d[0] == b[0] && d[1] == a[1];
-    const bool c_second = c[0] == b[0] && c[1] == a[1] && d[0] == a[0] && d[1] == b[1];
-    if ((!c_first && !c_second) || !(a[3] == b[3] && a[3] == c[3] && a[3] == d[3]))
-        return false;
-    {
-        const auto abs4 = [](F4 x) { return (F4)((I4)x & 0x7FFFFFFF); };
-        // std::max: the first unless it is less than the second.
-        const auto max4 = [](F4 x, F4 y) { return x < y ? y : x; };
-        const F4 fa = ka.affine, fb = kb.affine, fc = kc.affine, fd = kd.affine;
-        const F4 scale = max4(max4(max4(abs4(fa), abs4(fb)), max4(abs4(fc), abs4(fd))), F4{} + 1.0f);
-        const I4 off = abs4((fa + fb) - (fc + fd)) > scale * 1e-6f;
-        if (off[0] | off[1] | off[2])
-            return false;
-    }
+    const auto affine = [](float fa, float fb, float fc, float fd) {
+        const float s1 = fa + fb, s2 = fc + fd;
+        const float scale =
+            std::max(std::max(std::max(std::abs(fa), std::abs(fb)), std::max(std::abs(fc), std::abs(fd))), 1.0f);
+        return !(std::abs(s1 - s2) > scale * 1e-6f);
+    };
     const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
         const std::uint32_t lo = 0x00FF00FFu;
-        return (w & lo) + (x & lo) == (y & lo) + (z & lo) &&
-               ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
+        return ((w & lo) + (x & lo) == (y & lo) + (z & lo)) &
+               (((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo));
     };
-    if (!channel_sums_equal(ka.diffuse, kb.diffuse, kc.diffuse, kd.diffuse) ||
-        !channel_sums_equal(ka.specular, kb.specular, kc.specular, kd.specular))
+    if (!(affine(a.z, b.z, c.z, d.z) & affine(a.u, b.u, c.u, d.u) & affine(a.v, b.v, c.v, d.v) &
+          channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) &
+          channel_sums_equal(a.specular, b.specular, c.specular, d.specular)))
         return false;
-    if (!cfg.flat && !(ka.diffuse == kb.diffuse && ka.diffuse == kc.diffuse)) {
+    if (!cfg.flat && !(a.diffuse == b.diffuse && a.diffuse == c.diffuse)) {
         // Shaded colours: the general rectangle.
         const auto vertex = [](const corner& k) {
             svert s;
-            std::memcpy(&s.x, &k.position, 4 * sizeof(float));
+            std::memcpy(&s.x, &k.x, 4 * sizeof(float));
             unpack(k.diffuse, s.diffuse);
             unpack(k.specular, s.specular);
-            s.tex[0][0] = k.affine[1];
-            s.tex[0][1] = k.affine[2];
+            s.tex[0][0] = k.u;
+            s.tex[0][1] = k.v;
             return s;
         };
-        return fill_rectangle(vertex(ka), vertex(kb), vertex(kc));
+        return fill_rectangle(vertex(a), vertex(b), vertex(c));
     }
     // What fill_rectangle and setup_prim make of the triangle (a, c, b) for
     // this configuration: one colour and the texture's planes.
-    const double area = (double(c[0]) - a[0]) * (double(b[1]) - a[1]) - (double(b[0]) - a[0]) * (double(c[1]) - a[1]);
+    const double area = (double(c.x) - a.x) * (double(b.y) - a.y) - (double(b.x) - a.x) * (double(c.y) - a.y);
     if (area == 0 || !std::isfinite(area))
         return false;
-    const pixel_box box = rectangle_pixels(a[0], a[1], b[0], b[1]);
+    const pixel_box box = rectangle_pixels(a.x, a.y, b.x, b.y);
     if (box.empty())
         return true;
     // The target's first rows are asked for while the planes are made.
@@ -1097,11 +1113,11 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     prim& p = rect_prim;
     p.perspective = false;
     p.const_diffuse = true;
-    p.diffuse = ka.diffuse;
+    p.diffuse = a.diffuse;
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const float w = float(sampler.tex.width), h = float(sampler.tex.height);
-    p.u[0] = plane_through(a[0], a[1], c[0], c[1], b[0], b[1], area, ka.affine[1] * w, kc.affine[1] * w, kb.affine[1] * w);
-    p.v[0] = plane_through(a[0], a[1], c[0], c[1], b[0], b[1], area, ka.affine[2] * h, kc.affine[2] * h, kb.affine[2] * h);
+    p.u[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.u * w, c.u * w, b.u * w);
+    p.v[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.v * h, c.v * h, b.v * h);
     p.linear[0] = minifies(p.u[0].dx, p.u[0].dy, p.v[0].dx, p.v[0].dy) ? sampler.min_linear : sampler.mag_linear;
     shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom);
     return true;

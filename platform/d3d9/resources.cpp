@@ -198,7 +198,12 @@ void surface::mark_changed(const rect* area)
 {
     argb_copy& c = copy_;
     const rect whole{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
-    const rect r = area ? *area : whole;
+    if (!area) {
+        c.stale = true;
+        c.stale_area = whole;
+        return;
+    }
+    const rect r = *area;
     if (!c.stale) {
         c.stale = true;
         c.stale_area = r;
