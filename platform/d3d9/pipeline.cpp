@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace platform::d3d9 {
 
@@ -993,14 +994,9 @@ pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, f
 {
     // Pixel centres on the top and left edges belong to the rectangle: the
     // first pixel is at the edge rounded up (snapped to subpixels). Edges
-    // lie within the guard band, where llround_exact takes its exact path.
-    const auto first_pixel = [](float edge) {
-        const double x = double(edge) * subpixel;
-        const std::int64_t t = std::int64_t(x);
-        const double fraction = x - double(t);
-        const std::int64_t snapped = fraction >= 0.5 ? t + 1 : fraction <= -0.5 ? t - 1 : t;
-        return -(-snapped >> 8);
-    };
+    // lie within the guard band, where a float times 256 and a half are
+    // exact in a double, so round_int rounds as llround does.
+    const auto first_pixel = [](float edge) { return -(-round_int(double(edge) * subpixel) >> 8); };
     static_assert(subpixel == 1 << 8);
     pixel_box r;
     r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
@@ -1028,12 +1024,26 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         float u, v;
         std::uint32_t diffuse, specular;
     } q[4];
-    const auto finite = [](float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7F800000u) != 0x7F800000u; };
-    bool ok = true;
+    // finite() and the guard band of try_rectangle, four floats at a time:
+    // no part is infinite or not a number, |x| and |y| lie within the band,
+    // rhw > 0.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128 high = _mm_setr_ps(guard, guard, INFINITY, INFINITY);
+    const __m128 low = _mm_setr_ps(-guard, -guard, -INFINITY, 0.0f);
+    // Lanes tested with >= (x, y, z) and with > (rhw).
+    const __m128 at_least = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128i not_finite = _mm_setzero_si128();
+    __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
         corner& k = q[i];
-        std::memcpy(&k.x, v, 4 * sizeof(float));
+        const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(v));
+        _mm_storeu_ps(&k.x, position);
+        not_finite =
+            _mm_or_si128(not_finite, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(position), exponent), exponent));
+        const __m128 above = _mm_or_ps(_mm_and_ps(at_least, _mm_cmpge_ps(position, low)),
+                                       _mm_andnot_ps(at_least, _mm_cmpgt_ps(position, low)));
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(position, high), above));
         if (lean_reads.all) {
             k.diffuse = read_dword(v + lean_reads.diffuse);
             k.specular = read_dword(v + lean_reads.specular);
@@ -1045,11 +1055,8 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
             k.u = lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f;
             k.v = lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f;
         }
-        // finite() and the guard band of try_rectangle.
-        ok &= finite(k.x) & finite(k.y) & finite(k.z) & finite(k.rhw) & (k.rhw > 0) & (std::abs(k.x) <= guard) &
-              (std::abs(k.y) <= guard);
     }
-    if (!ok)
+    if (_mm_movemask_epi8(not_finite) != 0 || _mm_movemask_ps(inside) != 0xF)
         return false;
     // culled() of the first triangle.
     const std::uint32_t cull = lean_reads.cull;
@@ -1071,11 +1078,16 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         return false;
     const auto affine = [](float fa, float fb, float fc, float fd) {
         const float s1 = fa + fb, s2 = fc + fd;
+        if (s1 == s2)
+            return true;
         const float scale =
             std::max(std::max(std::max(std::abs(fa), std::abs(fb)), std::max(std::abs(fc), std::abs(fd))), 1.0f);
         return !(std::abs(s1 - s2) > scale * 1e-6f);
     };
-    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    // Equal colours have equal sums.
+    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) -> bool {
+        if ((w == x) & (w == y) & (w == z))
+            return true;
         const std::uint32_t lo = 0x00FF00FFu;
         return ((w & lo) + (x & lo) == (y & lo) + (z & lo)) &
                (((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo));
