@@ -616,10 +616,20 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     if (fetch_ahead)
         for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
             fetch_row(y);
+    // Rows step one texel down when the plane's rows are one apart and hold
+    // texel coordinates that are exact in 32.32 fixed point: then every
+    // row's coordinate, a + dx x0 + dy y = a + y, is exact, and v of a row
+    // is v of the first plus whole texels.
+    const plane& pv = p.v[0];
+    constexpr double scale = 4294967296.0, limit = 1048576.0;
+    // (Rows are not negative.)
+    const bool stepping =
+        pv.dy == 1.0 && std::abs(pv.a) + double(y1) < limit && double(round_int(pv.a * scale)) == pv.a * scale;
+    const std::int64_t v_first = stepping ? to_fixed(pv.at(x0, y0)) : 0;
     for (std::int32_t y = y0; y < y1; ++y) {
         if (fetch_ahead && y + ahead < y1)
             fetch_row(y + ahead);
-        const std::int64_t v = to_fixed(p.v[0].at(x0, y));
+        const std::int64_t v = stepping ? v_first + std::int64_t(y - y0) * one : to_fixed(pv.at(x0, y));
         const std::int64_t iy = (v + shift) >> 32;
         const bool whole_row = whole_columns && iy >= 0 && iy < t.height && whole(v);
         std::uint32_t* const d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y) * cfg.pitch);
