@@ -283,8 +283,7 @@ struct FramePictures {
           copy(std::size_t(kWidth) * kHeight)
     {
         background = MakeImage(backgroundPixels, kWidth, kHeight);
-        pixBackground = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, backgroundPixels.data(),
-                                                 kWidth * 4);
+        pixBackground = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, backgroundPixels.data(), kWidth * 4);
         pixFrame = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
         for (int k = 0; k < kSpriteKinds; ++k) {
             const std::vector<std::uint32_t> s = Sprite(kSpriteSize, k);
@@ -295,8 +294,8 @@ struct FramePictures {
             const std::vector<std::uint32_t> t = Sprite(kSmallSize, k);
             small.push_back(MakeImage(t, kSmallSize, kSmallSize));
             smallPixels.push_back(Premultiplied(t));
-            pixSmall.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kSmallSize, kSmallSize,
-                                                        smallPixels.back().data(), kSmallSize * 4));
+            pixSmall.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kSmallSize, kSmallSize, smallPixels.back().data(),
+                                                        kSmallSize * 4));
         }
     }
     ~FramePictures()
@@ -327,14 +326,14 @@ struct FramePictures {
     void PixmanSprites()
     {
         for (const Placement& p : placements)
-            pixman_image_composite32(PIXMAN_OP_OVER, pixSprites[std::size_t(p.kind)], nullptr, pixFrame, 0, 0, 0, 0,
-                                     p.x, p.y, kSpriteSize, kSpriteSize);
+            pixman_image_composite32(PIXMAN_OP_OVER, pixSprites[std::size_t(p.kind)], nullptr, pixFrame, 0, 0, 0, 0, p.x,
+                                     p.y, kSpriteSize, kSpriteSize);
     }
     void PixmanSmall()
     {
         for (const Placement& p : smallPlacements)
-            pixman_image_composite32(PIXMAN_OP_OVER, pixSmall[std::size_t(p.kind)], nullptr, pixFrame, 0, 0, 0, 0,
-                                     p.x, p.y, kSmallSize, kSmallSize);
+            pixman_image_composite32(PIXMAN_OP_OVER, pixSmall[std::size_t(p.kind)], nullptr, pixFrame, 0, 0, 0, 0, p.x, p.y,
+                                     kSmallSize, kSmallSize);
     }
 
     std::vector<std::uint32_t> backgroundPixels;
@@ -393,9 +392,7 @@ void RunBackground(benchmark::State& state, bool againstCopy)
     FramePictures pictures;
     stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursBackground(g); });
     stage.EndFrame();
-    const auto copy = [&] {
-        std::memcpy(pictures.copy.data(), pictures.backgroundPixels.data(), pictures.copy.size() * 4);
-    };
+    const auto copy = [&] { std::memcpy(pictures.copy.data(), pictures.backgroundPixels.data(), pictures.copy.size() * 4); };
     const auto pix = [&] { pictures.PixmanBackground(); };
     bench::run_against_peer(state, {[&] { stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursBackground(g); }); },
                                     againstCopy ? std::function<void()>(copy) : std::function<void()>(pix),

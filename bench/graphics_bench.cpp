@@ -79,18 +79,15 @@ void blend_against_pixman(benchmark::State& state, const Kiln::Color& colour, bo
     PixmanImage s(theirSrc), d(theirDest);
     pixman_image_t* mask = nullptr;
     if (colour != Kiln::Color::White) {
-        const pixman_color_t c{static_cast<std::uint16_t>(colour.mRed * 257),
-                               static_cast<std::uint16_t>(colour.mGreen * 257),
-                               static_cast<std::uint16_t>(colour.mBlue * 257),
-                               static_cast<std::uint16_t>(colour.mAlpha * 257)};
+        const pixman_color_t c{
+            static_cast<std::uint16_t>(colour.mRed * 257), static_cast<std::uint16_t>(colour.mGreen * 257),
+            static_cast<std::uint16_t>(colour.mBlue * 257), static_cast<std::uint16_t>(colour.mAlpha * 257)};
         mask = pixman_image_create_solid_fill(&c);
         pixman_image_set_component_alpha(mask, 1);
     }
     run_against_pixman(
         state, pixel_count, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), colour, 0); },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, 0, 0, 0, 0, 0, 0, width, height);
-        });
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, 0, 0, 0, 0, 0, 0, width, height); });
     if (mask)
         pixman_image_unref(mask);
 }
@@ -101,10 +98,7 @@ BENCHMARK(BM_BlendRectOpaqueDest)->Unit(benchmark::kMicrosecond);
 void BM_BlendRectComposite(benchmark::State& state) { blend_against_pixman(state, Kiln::Color::White, true); }
 BENCHMARK(BM_BlendRectComposite)->Unit(benchmark::kMicrosecond);
 
-void BM_BlendRectTinted(benchmark::State& state)
-{
-    blend_against_pixman(state, Kiln::Color(200, 150, 100, 200), false);
-}
+void BM_BlendRectTinted(benchmark::State& state) { blend_against_pixman(state, Kiln::Color(200, 150, 100, 200), false); }
 BENCHMARK(BM_BlendRectTinted)->Unit(benchmark::kMicrosecond);
 
 void BM_AddRect(benchmark::State& state)
@@ -118,7 +112,8 @@ void BM_AddRect(benchmark::State& state)
     std::vector<std::uint32_t> theirSrc = premultiplied(src), theirDest = base;
     PixmanImage s(theirSrc), d(theirDest);
     run_against_pixman(
-        state, pixel_count, [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), Kiln::Color::White, 1); },
+        state, pixel_count,
+        [&] { dest->BltImage(source.get(), 0, 0, Kiln::IntRect(0, 0, width, height), Kiln::Color::White, 1); },
         [&] { pixman_image_composite32(PIXMAN_OP_ADD, s.handle, nullptr, d.handle, 0, 0, 0, 0, 0, 0, width, height); });
 }
 BENCHMARK(BM_AddRect)->Unit(benchmark::kMicrosecond);

@@ -115,12 +115,10 @@ void triangles_against_pixman(benchmark::State& state, bool opaqueTexture, bool 
     run_against_pixman(
         state, std::int64_t(width) * height,
         [&] {
-            target->BltTexturedTriangles(texture.get(), quad, 2, Kiln::IntRect(0, 0, width, height), tint, 0,
-                                         0.0f, 0.0f, linear);
+            target->BltTexturedTriangles(texture.get(), quad, 2, Kiln::IntRect(0, 0, width, height), tint, 0, 0.0f, 0.0f,
+                                         linear);
         },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, 0, 0, 0, 0, 0, 0, width, height);
-        });
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, 0, 0, 0, 0, 0, 0, width, height); });
     pixman_image_unref(mask);
 }
 
@@ -168,12 +166,10 @@ void rotated_against_pixman(benchmark::State& state, bool opaque, const Kiln::Co
     run_against_pixman(
         state, std::int64_t(side) * side,
         [&] {
-            target->BltImageRotated(source.get(), x, y, Kiln::IntRect(0, 0, side, side),
-                                    Kiln::IntRect(0, 0, width, height), colour, 0, angle, side / 2.0f, side / 2.0f);
+            target->BltImageRotated(source.get(), x, y, Kiln::IntRect(0, 0, side, side), Kiln::IntRect(0, 0, width, height),
+                                    colour, 0, angle, side / 2.0f, side / 2.0f);
         },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, bx, by, 0, 0, bx, by, bw, bw);
-        });
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, s.handle, mask, d.handle, bx, by, 0, 0, bx, by, bw, bw); });
     if (mask)
         pixman_image_unref(mask);
 }

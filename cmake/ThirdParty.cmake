@@ -44,7 +44,21 @@ target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
 
-# System fonts: FreeType with fontconfig.
+# Video: VP8 in IVF files, Theora in Ogg files (the encoders only for the
+# tests' fixtures).
+pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(THEORADEC REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
+# XML documents of the application layer (the UTF-8 build).
+find_package(pugixml REQUIRED)
+
+# Picture files: PNG, JPEG, WebP and JPEG 2000.
 find_package(PNG REQUIRED)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+
+# System fonts: FreeType with fontconfig.
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)

@@ -1,17 +1,46 @@
 #include "compose/Compose.h"
 
 #include "d3d/interface/Install.h"
+#include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageLinkRegistry.h"
+#include "framework/graphics/ResourceImage.h"
+#include "framework/graphics/image/J2kCodec.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/font/FontParts.h"
+#include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "tv/g/d3d/Shaders.h"
+#include "tv/resources/Resource.h"
 
 namespace compose {
+namespace {
+
+// Picture files, image links, image resources and the plain resource
+// loader registry the application makes, with the image and font loaders.
+void InstallImageParts()
+{
+    Kiln::InstallImageLinkRegistry();
+    Kiln::InstallImageResourceParts();
+    Kiln::AppParts& parts = Kiln::GetAppParts();
+    parts.makeResourceRegistry = [] { return std::make_shared<talvo::resources::ResourceManager>(); };
+    parts.registerResourceLoaders = [](Kiln::KilnAppBase& app) {
+        if (!app.mResourceRegistry)
+            return;
+        Kiln::RegisterImageResourceLoader(*app.mResourceRegistry);
+        Kiln::RegisterFontResourceLoader(*app.mResourceRegistry);
+    };
+    parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
+    parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };
+    parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
+}
+
+} // namespace
 
 void InstallParts()
 {
@@ -20,10 +49,11 @@ void InstallParts()
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
     Kiln::InstallSoftwareRasterizer();
+    InstallImageParts();
+    Kiln::InstallFontParts();
     // Not built yet, so nothing is installed for them and using them fails
-    // with an error naming the part: the resource faces (images, fonts,
-    // sounds), the resource loader registry and its loaders, sound, music,
-    // system fonts and the image link registry.
+    // with an error naming the part: the sound resource face, sound and
+    // music.
 }
 
 void ResetParts()

@@ -50,8 +50,7 @@ public:
         return std::make_shared<Kiln::MemoryImage>();
     }
     Kiln::MemoryImage* AsMemoryImage(Kiln::Image& image) override { return dynamic_cast<Kiln::MemoryImage*>(&image); }
-    void ApplyImageSettings(Kiln::MemoryImage& image, bool, const Kiln::AnimInfo* anim, std::int32_t,
-                            std::int32_t) override
+    void ApplyImageSettings(Kiln::MemoryImage& image, bool, const Kiln::AnimInfo* anim, std::int32_t, std::int32_t) override
     {
         if (anim)
             image.mAnimInfo = std::make_unique<Kiln::AnimInfo>(*anim);
@@ -75,10 +74,7 @@ public:
     void AddFontTag(Kiln::ImageFont& font, const std::string& tag) override { font.mTags.push_back(tag); }
     void PrepareFont(Kiln::ImageFont&) override {}
     std::int32_t GetFreeSoundId() override { return mNextSound < 64 ? mNextSound++ : -1; }
-    bool LoadSound(std::int32_t, const std::string& path) override
-    {
-        return path.find("missing") == std::string::npos;
-    }
+    bool LoadSound(std::int32_t, const std::string& path) override { return path.find("missing") == std::string::npos; }
     bool SetBaseVolume(std::int32_t, double) override { return true; }
     bool SetBasePan(std::int32_t, std::int32_t) override { return true; }
     void ReleaseSound(std::int32_t) override {}

@@ -18,8 +18,8 @@ namespace {
 using namespace talvo::properties;
 
 // Set ids and property names overlap on purpose: parent links name sets.
-const char* const kTexts[] = {"root", "root/a", "root/a/b", "style", "style/old", "base",
-                              "color", "size",  "active",   "true",  "7",         ""};
+const char* const kTexts[] = {"root",  "root/a", "root/a/b", "style", "style/old", "base",
+                              "color", "size",   "active",   "true",  "7",         ""};
 constexpr std::size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
 constexpr std::size_t kMaxHolders = 8;
 constexpr int kMaxCalls = 512;
@@ -66,9 +66,7 @@ void run(Input& in)
     manager.add_listener(&listener);
     std::vector<Holder> holders;
     int serial = 0;
-    const auto updater = [&]() -> PropertyValueUpdaterPtr {
-        return in.Flag() ? std::make_shared<Recorder>() : nullptr;
-    };
+    const auto updater = [&]() -> PropertyValueUpdaterPtr { return in.Flag() ? std::make_shared<Recorder>() : nullptr; };
     const auto pick_holder = [&]() -> PropertyHolder* {
         return holders.empty() ? nullptr : holders[in.Byte() % holders.size()].holder.get();
     };

@@ -19,4 +19,4 @@ std::string write_scratch_file(const std::string& name, const std::uint8_t* data
 // file is written while fuzzing.
 void quiet_log();
 
-}  // namespace fuzz
+} // namespace fuzz

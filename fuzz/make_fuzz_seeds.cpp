@@ -231,15 +231,15 @@ void PropertySeeds(const fs::path& root)
     // Calls as bytes (see fuzz_properties.cpp): holders on two sets, a
     // parent link, values and re-links.
     seeds.Add(Raw("\x03\x03\x03\x00\x07\x00\x05\x04\x05\x00\x06\x08\x01\x01\x05\x0a\x03\x06\x09"
-                          "\x0a\x00\x05\x03\x0b\x00\x01\x01\x09\x01\x00\x0c\x03\x07\x06\x01"));
+                  "\x0a\x00\x05\x03\x0b\x00\x01\x01\x09\x01\x00\x0c\x03\x07\x06\x01"));
     // A holder on "style" whose parent link "base" names "style" itself; a
     // holder on "root" whose link "style" names a missing set, then is set
     // to "style".
     seeds.Add(Raw("\x03\x03"
-                          "\x07\x00\x05\x03"
-                          "\x03\x00"
-                          "\x07\x01\x03\x04"
-                          "\x0a\x00\x03\x03"));
+                  "\x07\x00\x05\x03"
+                  "\x03\x00"
+                  "\x07\x01\x03\x04"
+                  "\x0a\x00\x03\x03"));
 }
 
 void DescriptorSeeds(const fs::path& root)
@@ -257,7 +257,8 @@ void DescriptorSeeds(const fs::path& root)
               "LayerSetCharRects Main Chars Rects;\n"
               "LayerSetAscent Main 1.5;\n");
     seeds.Add("Define A (1 1); Define B (A A); Define C (B B); Use C (C, 'x\\'y') \"q;r\"");
-    seeds.Add(Raw("\xFF\xFE" "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
+    seeds.Add(Raw("\xFF\xFE"
+                  "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
 }
 
 } // namespace

@@ -56,9 +56,8 @@ void Root::save(talvo::io::OStream& s) const
     s.write_string(name);
     s.write_wstring(std::wstring_view(title));
     talvo::io::write_string_map(s, attributes);
-    talvo::io::write_sequence(s, branches, [](talvo::io::OStream& out, const std::shared_ptr<Branch>& b) {
-        talvo::io::write_shared_ref(out, b);
-    });
+    talvo::io::write_sequence(
+        s, branches, [](talvo::io::OStream& out, const std::shared_ptr<Branch>& b) { talvo::io::write_shared_ref(out, b); });
     s.write_object(favourite);
 }
 
@@ -81,9 +80,8 @@ void Branch::save(talvo::io::OStream& s) const
     talvo::io::write_strings(s, tags);
     talvo::io::write_string_set(s, names);
     talvo::io::write_ref(s, first);
-    talvo::io::write_sequence(s, leaves, [](talvo::io::OStream& out, const talvo::RefPtr<Leaf>& leaf) {
-        talvo::io::write_ref(out, leaf);
-    });
+    talvo::io::write_sequence(
+        s, leaves, [](talvo::io::OStream& out, const talvo::RefPtr<Leaf>& leaf) { talvo::io::write_ref(out, leaf); });
     talvo::io::write_weak_ref(s, root);
     s.write_object(sibling);
 }

@@ -9,7 +9,9 @@ namespace talvo::g {
 
 namespace {
 
-std::uint32_t clamped(std::uint32_t factor) noexcept { return factor < max_alpha_factor ? factor : max_alpha_factor; }
+std::uint32_t clamped(std::uint32_t factor) noexcept {
+  return factor < max_alpha_factor ? factor : max_alpha_factor;
+}
 
 // Calls rows(step) with the per-pixel step for factor a, chosen once per
 // application so that the inner loop holds no branch on the factor. A factor
@@ -23,7 +25,9 @@ void with_step(std::uint32_t a, Rows&& rows) {
   } else if (a == max_alpha_factor) {
     rows([](std::uint32_t d, std::uint32_t s) { return assign_pixel<D, S>(d, s); });
   } else {
-    rows([a](std::uint32_t d, std::uint32_t s) { return split_blend<D>(d, convert_channels<D, S>(s), a); });
+    rows([a](std::uint32_t d, std::uint32_t s) {
+      return split_blend<D>(d, convert_channels<D, S>(s), a);
+    });
   }
 }
 
@@ -31,11 +35,13 @@ void with_step(std::uint32_t a, Rows&& rows) {
 // the split blend is then the same arithmetic on each byte, with weights
 // (256, 0) for the fourth byte so that it keeps its value.
 template <class D, class S>
-constexpr bool bytewise_split = D::bytes == 4 && S::bytes == 4 && D::red_bits == 8 && D::green_bits == 8 &&
-                                D::blue_bits == 8 && S::red_bits == 8 && S::green_bits == 8 && S::blue_bits == 8;
+constexpr bool bytewise_split =
+    D::bytes == 4 && S::bytes == 4 && D::red_bits == 8 && D::green_bits == 8 && D::blue_bits == 8 &&
+    S::red_bits == 8 && S::green_bits == 8 && S::blue_bits == 8;
 
 // One row of the split blend, four pixels at a time in 16-bit lanes.
-void split_row_bytes(std::uint8_t* d, const std::uint8_t* s, std::int32_t w, std::uint32_t a) noexcept {
+void split_row_bytes(std::uint8_t* d, const std::uint8_t* s, std::int32_t w,
+                     std::uint32_t a) noexcept {
   using bytes16 = std::uint8_t __attribute__((vector_size(16)));
   using words16 = std::uint16_t __attribute__((vector_size(32)));
   const std::uint16_t k = std::uint16_t(256 - a), t = std::uint16_t(a);
@@ -58,47 +64,50 @@ void split_row_bytes(std::uint8_t* d, const std::uint8_t* s, std::int32_t w, std
 }
 
 template <class D, class S, bool Keyed>
-void blend_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                std::uint32_t factor) {
+void blend_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                const Rect& source_rect, std::uint32_t factor) {
   const std::uint32_t key = source.color_key();
   const std::uint32_t a = clamped(factor);
   if constexpr (!Keyed && bytewise_split<D, S>) {
     if (alpha_k_split_always<D, S> || (a != 0 && a != max_alpha_factor)) {
-      walk_rows(destination, x, y, source, source_rect, [a](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-        // A destination ahead of its source in the same row reads pixels
-        // already blended, one at a time from the left.
-        const auto di = reinterpret_cast<std::uintptr_t>(d), si = reinterpret_cast<std::uintptr_t>(s);
-        if (di > si && di < si + std::uintptr_t(w) * 4) {
-          for (std::int32_t i = 0; i < w; ++i, d += 4, s += 4) {
-            store_pixel<D>(d, split_blend<D>(load_pixel<D>(d), load_pixel<S>(s), a));
-          }
-        } else {
-          split_row_bytes(d, s, w, a);
-        }
-      });
+      walk_rows(destination, x, y, source, source_rect,
+                [a](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+                  // A destination ahead of its source in the same row reads pixels
+                  // already blended, one at a time from the left.
+                  const auto di = reinterpret_cast<std::uintptr_t>(d),
+                             si = reinterpret_cast<std::uintptr_t>(s);
+                  if (di > si && di < si + std::uintptr_t(w) * 4) {
+                    for (std::int32_t i = 0; i < w; ++i, d += 4, s += 4) {
+                      store_pixel<D>(d, split_blend<D>(load_pixel<D>(d), load_pixel<S>(s), a));
+                    }
+                  } else {
+                    split_row_bytes(d, s, w, a);
+                  }
+                });
       return;
     }
   }
   with_step<D, S>(a, [&](auto step) {
-    walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-      if constexpr (!std::is_null_pointer_v<decltype(step)>) {
-        for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
-          const std::uint32_t v = load_pixel<S>(s);
-          if constexpr (Keyed) {
-            if (matches_key<S>(v, key)) continue;
-          }
-          store_pixel<D>(d, step(load_pixel<D>(d), v));
-        }
-      } else {
-        (void)key, (void)d, (void)s, (void)w;
-      }
-    });
+    walk_rows(destination, x, y, source, source_rect,
+              [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+                if constexpr (!std::is_null_pointer_v<decltype(step)>) {
+                  for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+                    const std::uint32_t v = load_pixel<S>(s);
+                    if constexpr (Keyed) {
+                      if (matches_key<S>(v, key)) continue;
+                    }
+                    store_pixel<D>(d, step(load_pixel<D>(d), v));
+                  }
+                } else {
+                  (void)key, (void)d, (void)s, (void)w;
+                }
+              });
   });
 }
 
 template <class D, bool Keyed>
-void blend_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                        std::uint32_t factor) {
+void blend_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                        const Rect& source_rect, std::uint32_t factor) {
   Palette* palette = source.format().palette();
   if (!palette) return;
   // At least 256 entries: every index byte has one.
@@ -113,7 +122,8 @@ void blend_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Imag
                     if constexpr (Keyed) {
                       if (index == key) continue;  // a key above 255 matches no index
                     }
-                    store_pixel<D>(d, step(load_pixel<D>(d), load_pixel<D>(table + std::size_t(index) * D::bytes)));
+                    store_pixel<D>(d, step(load_pixel<D>(d),
+                                           load_pixel<D>(table + std::size_t(index) * D::bytes)));
                   }
                 } else {
                   (void)table, (void)key, (void)d, (void)s, (void)w;
@@ -125,14 +135,14 @@ void blend_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Imag
 }  // namespace
 
 template <class D, class S>
-void alpha_k_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                  std::uint32_t factor) {
+void alpha_k_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                  const Rect& source_rect, std::uint32_t factor) {
   blend_rect<D, S, false>(destination, x, y, source, source_rect, factor);
 }
 
 template <class D, class S>
-void alpha_k_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                        std::uint32_t factor) {
+void alpha_k_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                        const Rect& source_rect, std::uint32_t factor) {
   blend_rect<D, S, true>(destination, x, y, source, source_rect, factor);
 }
 
@@ -174,22 +184,25 @@ void alpha_k_palette_case(const BOpAlphaK& op) {
 
 BOpAlphaK* ImageContext::new_alpha_k(std::uint32_t alpha) { return new BOpAlphaK(alpha); }
 
-#define TALVO_G_ALPHA_K_PAIR(D, S)                                                                                 \
-  template void alpha_k_rect<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&, std::uint32_t);       \
-  template void alpha_k_rect_keyed<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&, std::uint32_t); \
+#define TALVO_G_ALPHA_K_PAIR(D, S)                                                                \
+  template void alpha_k_rect<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&,       \
+                                   std::uint32_t);                                                \
+  template void alpha_k_rect_keyed<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&, \
+                                         std::uint32_t);                                          \
   template void alpha_k_case<D, S>(const BOpAlphaK&);
-#define TALVO_G_ALPHA_K_DEST(D)                                                                                    \
-  TALVO_G_ALPHA_K_PAIR(D, Rgb888)                                                                                  \
-  TALVO_G_ALPHA_K_PAIR(D, Rgbx8888)                                                                                \
-  TALVO_G_ALPHA_K_PAIR(D, Rgba8888)                                                                                \
-  TALVO_G_ALPHA_K_PAIR(D, Rgb565)                                                                                  \
-  TALVO_G_ALPHA_K_PAIR(D, Rgbx5551)                                                                                \
-  TALVO_G_ALPHA_K_PAIR(D, Rgba5551)                                                                                \
-  TALVO_G_ALPHA_K_PAIR(D, Rgbx4444)                                                                                \
-  TALVO_G_ALPHA_K_PAIR(D, Rgba4444)                                                                                \
-  template void alpha_k_palette_rect<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&, std::uint32_t);  \
-  template void alpha_k_palette_rect_keyed<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&,             \
-                                              std::uint32_t);                                                      \
+#define TALVO_G_ALPHA_K_DEST(D)                                                                  \
+  TALVO_G_ALPHA_K_PAIR(D, Rgb888)                                                                \
+  TALVO_G_ALPHA_K_PAIR(D, Rgbx8888)                                                              \
+  TALVO_G_ALPHA_K_PAIR(D, Rgba8888)                                                              \
+  TALVO_G_ALPHA_K_PAIR(D, Rgb565)                                                                \
+  TALVO_G_ALPHA_K_PAIR(D, Rgbx5551)                                                              \
+  TALVO_G_ALPHA_K_PAIR(D, Rgba5551)                                                              \
+  TALVO_G_ALPHA_K_PAIR(D, Rgbx4444)                                                              \
+  TALVO_G_ALPHA_K_PAIR(D, Rgba4444)                                                              \
+  template void alpha_k_palette_rect<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&, \
+                                        std::uint32_t);                                          \
+  template void alpha_k_palette_rect_keyed<D>(Image&, std::int32_t, std::int32_t, Image&,        \
+                                              const Rect&, std::uint32_t);                       \
   template void alpha_k_palette_case<D>(const BOpAlphaK&);
 
 TALVO_G_ALPHA_K_DEST(Rgb888)

@@ -24,30 +24,32 @@ void copy_row_forward(std::uint8_t* d, const std::uint8_t* s, std::size_t n) noe
 }
 
 template <class D, class S, bool Keyed>
-void copy_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void copy_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+               const Rect& source_rect) {
   const std::uint32_t key = source.color_key();
-  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-    if constexpr (!Keyed && copies_whole_pixel<D, S>) {
-      copy_row_forward(d, s, std::size_t(w) * D::bytes);
-    } else {
-      for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
-        const std::uint32_t v = load_pixel<S>(s);
-        if constexpr (Keyed) {
-          if (matches_key<S>(v, key)) continue;
-        }
-        if constexpr (copies_whole_pixel<D, S> || D::x_mask == 0) {
-          store_pixel<D>(d, assign_pixel<D, S>(0, v));
-        } else {
-          store_pixel<D>(d, assign_pixel<D, S>(load_pixel<D>(d), v));
-        }
-      }
-    }
-  });
+  walk_rows(destination, x, y, source, source_rect,
+            [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+              if constexpr (!Keyed && copies_whole_pixel<D, S>) {
+                copy_row_forward(d, s, std::size_t(w) * D::bytes);
+              } else {
+                for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+                  const std::uint32_t v = load_pixel<S>(s);
+                  if constexpr (Keyed) {
+                    if (matches_key<S>(v, key)) continue;
+                  }
+                  if constexpr (copies_whole_pixel<D, S> || D::x_mask == 0) {
+                    store_pixel<D>(d, assign_pixel<D, S>(0, v));
+                  } else {
+                    store_pixel<D>(d, assign_pixel<D, S>(load_pixel<D>(d), v));
+                  }
+                }
+              }
+            });
 }
 
 template <int N, bool Keyed>
-void copy_palette_rect(Image& destination, std::int32_t target_id, std::int32_t x, std::int32_t y, Image& source,
-                       const Rect& source_rect) {
+void copy_palette_rect(Image& destination, std::int32_t target_id, std::int32_t x, std::int32_t y,
+                       Image& source, const Rect& source_rect) {
   Palette* palette = source.format().palette();
   if (!palette) return;
   // At least 256 entries: every index byte has one.
@@ -66,20 +68,24 @@ void copy_palette_rect(Image& destination, std::int32_t target_id, std::int32_t 
 }
 
 template <bool Keyed>
-void copy_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void copy_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                     const Rect& source_rect) {
   const std::uint32_t key = source.color_key() & 0xFFu;
-  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-    if constexpr (Keyed) {
-      for (std::int32_t i = 0; i < w; ++i) {
-        if (s[i] != key) d[i] = s[i];
-      }
-    } else {
-      copy_row_forward(d, s, std::size_t(w));
-    }
-  });
+  walk_rows(destination, x, y, source, source_rect,
+            [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+              if constexpr (Keyed) {
+                for (std::int32_t i = 0; i < w; ++i) {
+                  if (s[i] != key) d[i] = s[i];
+                }
+              } else {
+                copy_row_forward(d, s, std::size_t(w));
+              }
+            });
 }
 
-Rect source_rect_of(const BOp& op) { return op.source_rect ? *op.source_rect : source_of(op).bounds(); }
+Rect source_rect_of(const BOp& op) {
+  return op.source_rect ? *op.source_rect : source_of(op).bounds();
+}
 
 Point target_of(const BOp& op) {
   return op.target ? Point{op.target->left, op.target->top} : Point{};
@@ -88,12 +94,14 @@ Point target_of(const BOp& op) {
 }  // namespace
 
 template <class D, class S>
-void assign_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void assign_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                 const Rect& source_rect) {
   copy_rect<D, S, false>(destination, x, y, source, source_rect);
 }
 
 template <class D, class S>
-void assign_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void assign_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                       const Rect& source_rect) {
   copy_rect<D, S, true>(destination, x, y, source, source_rect);
 }
 
@@ -109,7 +117,8 @@ void assign_palette_rect_keyed(Image& destination, std::int32_t x, std::int32_t 
   copy_palette_rect<D::bytes, true>(destination, D::id, x, y, source, source_rect);
 }
 
-void assign_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void assign_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                       const Rect& source_rect) {
   copy_index_rect<false>(destination, x, y, source, source_rect);
 }
 
@@ -155,21 +164,22 @@ void assign_index_case(const BOp& op) {
 }
 
 // Every pair of direct formats, both key modes, and the palette members.
-#define TALVO_G_ASSIGN_PAIR(D, S)                                                       \
+#define TALVO_G_ASSIGN_PAIR(D, S)                                                                 \
   template void assign_rect<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&);       \
   template void assign_rect_keyed<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&); \
   template void assign_case<D, S>(const BOp&);
-#define TALVO_G_ASSIGN_DEST(D)                                                                    \
-  TALVO_G_ASSIGN_PAIR(D, Rgb888)                                                                  \
-  TALVO_G_ASSIGN_PAIR(D, Rgbx8888)                                                                \
-  TALVO_G_ASSIGN_PAIR(D, Rgba8888)                                                                \
-  TALVO_G_ASSIGN_PAIR(D, Rgb565)                                                                  \
-  TALVO_G_ASSIGN_PAIR(D, Rgbx5551)                                                                \
-  TALVO_G_ASSIGN_PAIR(D, Rgba5551)                                                                \
-  TALVO_G_ASSIGN_PAIR(D, Rgbx4444)                                                                \
-  TALVO_G_ASSIGN_PAIR(D, Rgba4444)                                                                \
-  template void assign_palette_rect<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&);  \
-  template void assign_palette_rect_keyed<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&); \
+#define TALVO_G_ASSIGN_DEST(D)                                                                   \
+  TALVO_G_ASSIGN_PAIR(D, Rgb888)                                                                 \
+  TALVO_G_ASSIGN_PAIR(D, Rgbx8888)                                                               \
+  TALVO_G_ASSIGN_PAIR(D, Rgba8888)                                                               \
+  TALVO_G_ASSIGN_PAIR(D, Rgb565)                                                                 \
+  TALVO_G_ASSIGN_PAIR(D, Rgbx5551)                                                               \
+  TALVO_G_ASSIGN_PAIR(D, Rgba5551)                                                               \
+  TALVO_G_ASSIGN_PAIR(D, Rgbx4444)                                                               \
+  TALVO_G_ASSIGN_PAIR(D, Rgba4444)                                                               \
+  template void assign_palette_rect<D>(Image&, std::int32_t, std::int32_t, Image&, const Rect&); \
+  template void assign_palette_rect_keyed<D>(Image&, std::int32_t, std::int32_t, Image&,         \
+                                             const Rect&);                                       \
   template void assign_palette_case<D>(const BOp&);
 
 TALVO_G_ASSIGN_DEST(Rgb888)

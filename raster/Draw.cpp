@@ -7,29 +7,33 @@ namespace talvo::g {
 namespace {
 
 template <class D, class S, bool Keyed>
-void draw_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void draw_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+               const Rect& source_rect) {
   const std::uint32_t key = source.color_key();
-  walk_rows(destination, x, y, source, source_rect, [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-    for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
-      const std::uint32_t v = load_pixel<S>(s);
-      if constexpr (Keyed) {
-        // every bit of the pixel, alpha included; key bits above it play no part
-        if (matches_key<S>(v, key)) continue;
-      }
-      store_pixel<D>(d, draw_value<D, S>(load_pixel<D>(d), v));
-    }
-  });
+  walk_rows(destination, x, y, source, source_rect,
+            [=](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+              for (std::int32_t i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+                const std::uint32_t v = load_pixel<S>(s);
+                if constexpr (Keyed) {
+                  // every bit of the pixel, alpha included; key bits above it play no part
+                  if (matches_key<S>(v, key)) continue;
+                }
+                store_pixel<D>(d, draw_value<D, S>(load_pixel<D>(d), v));
+              }
+            });
 }
 
 }  // namespace
 
 template <class D, class S>
-void draw_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void draw_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+               const Rect& source_rect) {
   draw_rows<D, S, false>(destination, x, y, source, source_rect);
 }
 
 template <class D, class S>
-void draw_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect) {
+void draw_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                     const Rect& source_rect) {
   draw_rows<D, S, true>(destination, x, y, source, source_rect);
 }
 
@@ -47,11 +51,11 @@ void draw_case(const BOp& op) {
 
 OpDrawStd* ImageContext::new_draw() { return new OpDrawStd(); }
 
-#define TALVO_G_DRAW_PAIR(D, S)                                                                     \
+#define TALVO_G_DRAW_PAIR(D, S)                                                                 \
   template void draw_rect<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&);       \
   template void draw_rect_keyed<D, S>(Image&, std::int32_t, std::int32_t, Image&, const Rect&); \
   template void draw_case<D, S>(const BOp&);
-#define TALVO_G_DRAW_DEST(D)      \
+#define TALVO_G_DRAW_DEST(D)     \
   TALVO_G_DRAW_PAIR(D, Rgba8888) \
   TALVO_G_DRAW_PAIR(D, Rgba5551) \
   TALVO_G_DRAW_PAIR(D, Rgba4444)

@@ -20,7 +20,8 @@ void fill_rect(Image& image, const Rect& rect, std::uint32_t colour) {
     const std::uint16_t c = std::uint16_t(colour);
     for (std::int32_t x = 0; x < w; ++x) std::memcpy(first + std::size_t(x) * 2, &c, 2);
   } else {
-    const std::uint8_t b0 = std::uint8_t(colour), b1 = std::uint8_t(colour >> 8), b2 = std::uint8_t(colour >> 16);
+    const std::uint8_t b0 = std::uint8_t(colour), b1 = std::uint8_t(colour >> 8),
+                       b2 = std::uint8_t(colour >> 16);
     for (std::int32_t x = 0; x < w; ++x) {
       std::uint8_t* p = first + std::size_t(x) * 3;
       p[0] = b0, p[1] = b1, p[2] = b2;

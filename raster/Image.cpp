@@ -13,7 +13,8 @@ namespace talvo::g {
 // ---------------------------------------------------------------------------
 // Lock
 
-Image::Lock::Lock(Image& image, const Rect* rect, std::int32_t mode) : image(&image), rect{}, mode(mode) {
+Image::Lock::Lock(Image& image, const Rect* rect, std::int32_t mode)
+    : image(&image), rect{}, mode(mode) {
   image.lock(*this, rect, mode);
 }
 
@@ -51,10 +52,14 @@ std::uint32_t Image::get_pixel(std::int32_t x, std::int32_t y) {
   if (!p) return 0;
   switch (id) {
     case fmt_rgb888:
-    case fmt_rgbx8888: return load_pixel<Rgb888>(p);
-    case fmt_rgba8888: return load_pixel<Rgba8888>(p);
-    case fmt_index8: return p[0];
-    default: return load_pixel<Rgb565>(p);
+    case fmt_rgbx8888:
+      return load_pixel<Rgb888>(p);
+    case fmt_rgba8888:
+      return load_pixel<Rgba8888>(p);
+    case fmt_index8:
+      return p[0];
+    default:
+      return load_pixel<Rgb565>(p);
   }
 }
 
@@ -64,7 +69,8 @@ namespace {
 
 // Bounding box of the pixels for which background(value) is false.
 template <int N, class Background>
-Rect scan_opaque(const Image::Lock& lock, std::int32_t width, std::int32_t height, Background background) {
+Rect scan_opaque(const Image::Lock& lock, std::int32_t width, std::int32_t height,
+                 Background background) {
   std::int32_t left = width, right = -1, top = height, bottom = -1;
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = lock.pixels + std::ptrdiff_t(y) * lock.pitch;
@@ -97,17 +103,35 @@ void Image::opaque_bounds(Rect& out) {
   Lock lock(*this, nullptr, lock_read);
   if (!lock.pixels) return;
   const std::uint32_t k = key_;
-  const auto equal_under = [k](std::uint32_t mask) { return [k, mask](std::uint32_t v) { return ((v ^ k) & mask) == 0; }; };
+  const auto equal_under = [k](std::uint32_t mask) {
+    return [k, mask](std::uint32_t v) { return ((v ^ k) & mask) == 0; };
+  };
   const std::int32_t w = width_, h = height_;
   switch (id) {
-    case fmt_rgb888: out = scan_opaque<3>(lock, w, h, equal_under(0xFFFFFF)); break;
-    case fmt_rgbx8888: out = scan_opaque<4>(lock, w, h, equal_under(0xFFFFFF)); break;
-    case fmt_rgba8888: out = scan_opaque<4>(lock, w, h, [](std::uint32_t v) { return (v >> 24) == 0; }); break;
-    case fmt_rgbx5551: out = scan_opaque<2>(lock, w, h, equal_under(0x7FFF)); break;
-    case fmt_rgbx4444: out = scan_opaque<2>(lock, w, h, equal_under(0x0FFF)); break;
-    case fmt_index8: out = scan_opaque<1>(lock, w, h, equal_under(0xFF)); break;
-    case fmt_raw32: out = scan_opaque<4>(lock, w, h, equal_under(0xFFFFFFFF)); break;
-    default: out = scan_opaque<2>(lock, w, h, equal_under(0xFFFF)); break;  // 4, 6, 8, 10, 12
+    case fmt_rgb888:
+      out = scan_opaque<3>(lock, w, h, equal_under(0xFFFFFF));
+      break;
+    case fmt_rgbx8888:
+      out = scan_opaque<4>(lock, w, h, equal_under(0xFFFFFF));
+      break;
+    case fmt_rgba8888:
+      out = scan_opaque<4>(lock, w, h, [](std::uint32_t v) { return (v >> 24) == 0; });
+      break;
+    case fmt_rgbx5551:
+      out = scan_opaque<2>(lock, w, h, equal_under(0x7FFF));
+      break;
+    case fmt_rgbx4444:
+      out = scan_opaque<2>(lock, w, h, equal_under(0x0FFF));
+      break;
+    case fmt_index8:
+      out = scan_opaque<1>(lock, w, h, equal_under(0xFF));
+      break;
+    case fmt_raw32:
+      out = scan_opaque<4>(lock, w, h, equal_under(0xFFFFFFFF));
+      break;
+    default:
+      out = scan_opaque<2>(lock, w, h, equal_under(0xFFFF));
+      break;  // 4, 6, 8, 10, 12
   }
 }
 
@@ -130,7 +154,7 @@ namespace {
 
 // Restores a null target rectangle when an application ends.
 class TargetScope {
-public:
+ public:
   TargetScope(Op& op, const Rect& whole) noexcept : op_(op), was_null_(op.target == nullptr) {
     if (was_null_) op.target = &whole;
   }
@@ -140,7 +164,7 @@ public:
   TargetScope(const TargetScope&) = delete;
   TargetScope& operator=(const TargetScope&) = delete;
 
-private:
+ private:
   Op& op_;
   bool was_null_;
 };
@@ -155,19 +179,44 @@ void Image::apply(Op& op) {
     return;
   }
   switch (format_.id()) {
-    case fmt_raw16b: op.on_id12(); break;
-    case fmt_index8: op.on_id9(); break;
-    case fmt_raw16: op.on_id10(); break;
-    case fmt_raw32: op.on_id11(); break;
-    case fmt_rgbx4444: op.on_rgbx4444(); break;
-    case fmt_rgba4444: op.on_rgba4444(); break;
-    case fmt_rgbx5551: op.on_rgbx5551(); break;
-    case fmt_rgba5551: op.on_rgba5551(); break;
-    case fmt_rgb565: op.on_rgb565(); break;
-    case fmt_rgb888: op.on_rgb888(); break;
-    case fmt_rgba8888: op.on_rgba8888(); break;
-    case fmt_rgbx8888: op.on_rgbx8888(); break;
-    default: break;  // no format: the operation is ignored
+    case fmt_raw16b:
+      op.on_id12();
+      break;
+    case fmt_index8:
+      op.on_id9();
+      break;
+    case fmt_raw16:
+      op.on_id10();
+      break;
+    case fmt_raw32:
+      op.on_id11();
+      break;
+    case fmt_rgbx4444:
+      op.on_rgbx4444();
+      break;
+    case fmt_rgba4444:
+      op.on_rgba4444();
+      break;
+    case fmt_rgbx5551:
+      op.on_rgbx5551();
+      break;
+    case fmt_rgba5551:
+      op.on_rgba5551();
+      break;
+    case fmt_rgb565:
+      op.on_rgb565();
+      break;
+    case fmt_rgb888:
+      op.on_rgb888();
+      break;
+    case fmt_rgba8888:
+      op.on_rgba8888();
+      break;
+    case fmt_rgbx8888:
+      op.on_rgbx8888();
+      break;
+    default:
+      break;  // no format: the operation is ignored
   }
 }
 
@@ -185,13 +234,13 @@ namespace {
 
 // Gives an operation back to its context when the application ends.
 class OpHolder {
-public:
+ public:
   OpHolder(ImageContext& context, Op* op) noexcept : context_(context), op_(op) {}
   ~OpHolder() { context_.release(op_); }
   OpHolder(const OpHolder&) = delete;
   OpHolder& operator=(const OpHolder&) = delete;
 
-private:
+ private:
   ImageContext& context_;
   Op* op_;
 };
@@ -255,7 +304,8 @@ void ImageRow::lock(Lock& lock, const Rect* rect, std::int32_t /*mode*/) {
     lock.pixels = block_;  // nothing will be touched through an empty lock
     return;
   }
-  lock.pixels = block_ + std::ptrdiff_t(r.top) * pitch_ + std::ptrdiff_t(r.left) * bytes_per_pixel(format_.id());
+  lock.pixels = block_ + std::ptrdiff_t(r.top) * pitch_ +
+                std::ptrdiff_t(r.left) * bytes_per_pixel(format_.id());
 }
 
 void ImageRow::unlock(Lock& /*lock*/) {}
@@ -266,7 +316,8 @@ std::unique_ptr<Image> ImageRow::clone() {
   if (format_.palette() || !is_direct_format(format_.id())) {
     // Indices are copied as they are, keyed or not, and the formats without
     // channels are left alone by the copy operation: take the bytes.
-    if (block_ && copy->block_) std::memcpy(copy->block_, block_, std::size_t(pitch_) * std::size_t(height_));
+    if (block_ && copy->block_)
+      std::memcpy(copy->block_, block_, std::size_t(pitch_) * std::size_t(height_));
     if (key_on_) copy->set_color_key(key_);
     return copy;
   }

@@ -13,7 +13,8 @@ namespace {
 template <int N>
 inline void store(std::uint8_t* p, std::uint32_t colour) noexcept {
   if constexpr (N == 3) {
-    p[0] = std::uint8_t(colour), p[1] = std::uint8_t(colour >> 8), p[2] = std::uint8_t(colour >> 16);
+    p[0] = std::uint8_t(colour), p[1] = std::uint8_t(colour >> 8),
+    p[2] = std::uint8_t(colour >> 16);
   } else if constexpr (N == 2) {
     const std::uint16_t v = std::uint16_t(colour);
     std::memcpy(p, &v, 2);
@@ -31,17 +32,19 @@ bool clip_axis_segment(SegmentOf<std::int64_t>& s, const Rect& clip) noexcept {
 }  // namespace
 
 Image& destination_of(const Op& op) {
-  if (!op.destination) throw_logic_error(TALVO_SOURCE_LOCATION, "operation has no destination image");
+  if (!op.destination)
+    throw_logic_error(TALVO_SOURCE_LOCATION, "operation has no destination image");
   return *op.destination;
 }
 
 template <int N>
-void draw_hline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start, std::int32_t length,
-                std::uint32_t pattern) {
+void draw_hline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start,
+                std::int32_t length, std::uint32_t pattern) {
   SegmentOf<std::int64_t> s{start.x, start.y, std::int64_t(start.x) + length, start.y};
   if (!clip_axis_segment(s, clip)) return;
   // ordered by x
-  const std::int32_t first = std::int32_t(s.x0), last = std::int32_t(s.x1), row = std::int32_t(s.y0);
+  const std::int32_t first = std::int32_t(s.x0), last = std::int32_t(s.x1),
+                     row = std::int32_t(s.y0);
   const Rect area{first, row, last + 1, row + 1};
   Image::Lock lock(image, &area, lock_read_write);
   if (!lock.pixels) return;
@@ -52,34 +55,40 @@ void draw_hline(Image& image, const Rect& clip, std::uint32_t colour, const Poin
 }
 
 template <int N>
-void draw_vline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start, std::int32_t length,
-                std::uint32_t pattern) {
+void draw_vline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start,
+                std::int32_t length, std::uint32_t pattern) {
   SegmentOf<std::int64_t> s{start.x, start.y, start.x, std::int64_t(start.y) + length};
   if (!clip_axis_segment(s, clip)) return;
   // s.y0 is the clipped end on the start's side; the run is walked downwards
   // from its upper end with the pattern rotated by the clipped distance.
   const std::int64_t start_side = s.y0;
-  const std::int32_t upper = std::int32_t(s.y0 < s.y1 ? s.y0 : s.y1), lower = std::int32_t(s.y0 < s.y1 ? s.y1 : s.y0);
+  const std::int32_t upper = std::int32_t(s.y0 < s.y1 ? s.y0 : s.y1),
+                     lower = std::int32_t(s.y0 < s.y1 ? s.y1 : s.y0);
   const std::int32_t column = std::int32_t(s.x0);
   const Rect area{column, upper, column + 1, lower + 1};
   Image::Lock lock(image, &area, lock_read_write);
   if (!lock.pixels) return;
   const std::int64_t rotation = start.y - start_side;
   for (std::int64_t r = upper; r <= lower; ++r) {
-    if ((pattern >> (((r - upper) - rotation) & 31)) & 1u) store<N>(lock.pixels + (r - upper) * lock.pitch, colour);
+    if ((pattern >> (((r - upper) - rotation) & 31)) & 1u)
+      store<N>(lock.pixels + (r - upper) * lock.pitch, colour);
   }
 }
 
 template <int N>
-void draw_line(Image& image, const Rect& clip, std::uint32_t colour, const Segment& segment, std::uint32_t /*word*/) {
+void draw_line(Image& image, const Rect& clip, std::uint32_t colour, const Segment& segment,
+               std::uint32_t /*word*/) {
   SegmentOf<float> s{segment.x0, segment.y0, segment.x1, segment.y1};
-  if (!clip_segment<float>(s, float(clip.left), float(clip.top), float(clip.right), float(clip.bottom))) return;
+  if (!clip_segment<float>(s, float(clip.left), float(clip.top), float(clip.right),
+                           float(clip.bottom)))
+    return;
 
   // The clipped ends lie inside clip, so every conversion below is in range.
   const float dx = std::fabs(s.x1 - s.x0), dy = std::fabs(s.y1 - s.y0);
   const float min_x = s.x0 < s.x1 ? s.x0 : s.x1, min_y = s.y0 < s.y1 ? s.y0 : s.y1;
   const std::int32_t left = std::int32_t(min_x), top = std::int32_t(min_y);
-  std::int32_t right = std::int32_t(min_x + (dx + 1.0f)), bottom = std::int32_t(min_y + (dy + 1.0f));
+  std::int32_t right = std::int32_t(min_x + (dx + 1.0f)),
+               bottom = std::int32_t(min_y + (dy + 1.0f));
   if (right > clip.right) right = clip.right;
   if (bottom > clip.bottom) bottom = clip.bottom;
   const Rect area{left, top, right, bottom};
@@ -128,16 +137,23 @@ UOpVLineStd* ImageContext::new_vline(std::uint32_t colour, const Point& start, s
   return new UOpVLineStd(colour, start, length, pattern);
 }
 
-UOpLineStd* ImageContext::new_line(std::uint32_t colour, const Segment& segment, std::uint32_t word) {
+UOpLineStd* ImageContext::new_line(std::uint32_t colour, const Segment& segment,
+                                   std::uint32_t word) {
   return new UOpLineStd(colour, segment, word);
 }
 
-template void draw_hline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-template void draw_hline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-template void draw_hline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-template void draw_vline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-template void draw_vline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-template void draw_vline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
+template void draw_hline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
+template void draw_hline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
+template void draw_hline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
+template void draw_vline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
+template void draw_vline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
+template void draw_vline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                            std::uint32_t);
 template void draw_line<2>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);
 template void draw_line<3>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);
 template void draw_line<4>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);

@@ -42,9 +42,11 @@ void store_bytes(std::uint8_t* p, std::size_t n, std::uint32_t v) noexcept {
 
 }  // namespace
 
-std::uint32_t convert_value(std::uint32_t value, std::int32_t source_id, std::int32_t target_id) noexcept {
+std::uint32_t convert_value(std::uint32_t value, std::int32_t source_id,
+                            std::int32_t target_id) noexcept {
   std::uint32_t out = 0;
-  visit_direct_format(source_id, [&](auto s) { out = convert_from<decltype(s)>(value, target_id); });
+  visit_direct_format(source_id,
+                      [&](auto s) { out = convert_from<decltype(s)>(value, target_id); });
   return out;
 }
 

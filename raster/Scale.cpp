@@ -15,8 +15,9 @@ namespace {
 // source units of the area of destination pixel k, for k = 0, 1, 2, ...;
 // kept as quotient and remainder so that no pixel needs a division.
 class Boundaries {
-public:
-  Boundaries(std::int64_t e, std::int64_t d) noexcept : d_(d), step_q_((e << 16) / d), step_r_((e << 16) % d) {}
+ public:
+  Boundaries(std::int64_t e, std::int64_t d) noexcept
+      : d_(d), step_q_((e << 16) / d), step_r_((e << 16) % d) {}
   std::int64_t next() noexcept {
     q_ += step_q_;
     r_ += step_r_;
@@ -25,13 +26,15 @@ public:
   }
   void restart() noexcept { q_ = r_ = 0; }
 
-private:
+ private:
   std::int64_t d_, step_q_, step_r_;
   std::int64_t q_ = 0, r_ = 0;
 };
 
 // Step of an axis in 16.16: source size over destination size, truncated.
-inline std::int64_t step(std::int32_t s, std::int32_t d) noexcept { return (std::int64_t(s) << 16) / d; }
+inline std::int64_t step(std::int32_t s, std::int32_t d) noexcept {
+  return (std::int64_t(s) << 16) / d;
+}
 
 template <class F>
 inline F read(const std::uint8_t* row, std::int64_t column) noexcept {
@@ -45,8 +48,12 @@ inline void write(std::uint8_t* p, const F& v) noexcept {
   std::memcpy(p, &v, sizeof(F));
 }
 
-constexpr bool wraps_x(int kind) noexcept { return kind == scale_kind_wrap_x || kind == scale_kind_wrap; }
-constexpr bool wraps_y(int kind) noexcept { return kind == scale_kind_wrap_y || kind == scale_kind_wrap; }
+constexpr bool wraps_x(int kind) noexcept {
+  return kind == scale_kind_wrap_x || kind == scale_kind_wrap;
+}
+constexpr bool wraps_y(int kind) noexcept {
+  return kind == scale_kind_wrap_y || kind == scale_kind_wrap;
+}
 
 // The neighbour after index i on an axis of size n: wrapped to 0, or, where
 // the axis is clamped, the last index (reached only by a source one pixel
@@ -62,8 +69,9 @@ inline std::int64_t next_index(std::int64_t i, std::int64_t n) noexcept {
 // whole pixels, (sum * 65536 / n) >> 16, is the truncated channel mean. The
 // x bits come from the box's top-left pixel, as in the collector path.
 template <class F, int NX, int NY>
-void boxes_8888(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width, std::int32_t height,
-                const std::uint8_t* source, std::int32_t source_pitch, std::int32_t nx, std::int32_t ny, int shift) {
+void boxes_8888(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width,
+                std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
+                std::int32_t nx, std::int32_t ny, int shift) {
   if constexpr (NX != 0) nx = NX;
   if constexpr (NY != 0) ny = NY;
   for (std::int32_t i = 0; i < height; ++i) {
@@ -75,7 +83,8 @@ void boxes_8888(std::uint8_t* destination, std::int32_t destination_pitch, std::
       std::uint32_t rb = 0, ag = 0;
       for (std::int32_t r = 0; r < ny; ++r) {
         for (std::int32_t c = 0; c < nx; ++c) {
-          const std::uint32_t v = load_pixel<F>(box + std::ptrdiff_t(r) * source_pitch + std::ptrdiff_t(c) * F::bytes);
+          const std::uint32_t v =
+              load_pixel<F>(box + std::ptrdiff_t(r) * source_pitch + std::ptrdiff_t(c) * F::bytes);
           rb += v & 0x00FF00FFu;
           ag += (v >> 8) & 0x00FF00FFu;
         }
@@ -100,7 +109,8 @@ void halve_row_8888(std::uint8_t* __restrict out, const std::uint8_t* __restrict
     std::memcpy(&p[2], bottom + 8 * std::ptrdiff_t(j), 4);
     std::memcpy(&p[3], bottom + 8 * std::ptrdiff_t(j) + 4, 4);
     const std::uint32_t rb = (p[0] & m) + (p[1] & m) + (p[2] & m) + (p[3] & m);
-    const std::uint32_t ag = ((p[0] >> 8) & m) + ((p[1] >> 8) & m) + ((p[2] >> 8) & m) + ((p[3] >> 8) & m);
+    const std::uint32_t ag =
+        ((p[0] >> 8) & m) + ((p[1] >> 8) & m) + ((p[2] >> 8) & m) + ((p[3] >> 8) & m);
     std::uint32_t v = ((rb >> 2) & m) | ((ag >> 2) & m) << 8;
     if constexpr (F::x_mask != 0) v = (v & ~F::x_mask) | (p[0] & F::x_mask);
     std::memcpy(out + 4 * std::ptrdiff_t(j), &v, 4);
@@ -108,8 +118,9 @@ void halve_row_8888(std::uint8_t* __restrict out, const std::uint8_t* __restrict
 }
 
 template <class F>
-void boxes(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width, std::int32_t height,
-           const std::uint8_t* source, std::int32_t source_pitch, std::int32_t nx, std::int32_t ny) {
+void boxes(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width,
+           std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
+           std::int32_t nx, std::int32_t ny) {
   const std::uint32_t n = std::uint32_t(nx) * std::uint32_t(ny);
   constexpr bool bytes_8 = F::red_bits == 8 && F::green_bits == 8 && F::blue_bits == 8;
   if constexpr (bytes_8) {
@@ -119,12 +130,15 @@ void boxes(std::uint8_t* destination, std::int32_t destination_pitch, std::int32
       if (nx == 2 && ny == 2 && F::bytes == 4) {
         for (std::int32_t i = 0; i < height; ++i) {
           const std::uint8_t* top = source + std::ptrdiff_t(2 * i) * source_pitch;
-          halve_row_8888<F>(destination + std::ptrdiff_t(i) * destination_pitch, top, top + source_pitch, width);
+          halve_row_8888<F>(destination + std::ptrdiff_t(i) * destination_pitch, top,
+                            top + source_pitch, width);
         }
       } else if (nx == 2 && ny == 2) {
-        boxes_8888<F, 2, 2>(destination, destination_pitch, width, height, source, source_pitch, nx, ny, shift);
+        boxes_8888<F, 2, 2>(destination, destination_pitch, width, height, source, source_pitch, nx,
+                            ny, shift);
       } else {
-        boxes_8888<F, 0, 0>(destination, destination_pitch, width, height, source, source_pitch, nx, ny, shift);
+        boxes_8888<F, 0, 0>(destination, destination_pitch, width, height, source, source_pitch, nx,
+                            ny, shift);
       }
       return;
     }
@@ -141,7 +155,8 @@ void boxes(std::uint8_t* destination, std::int32_t destination_pitch, std::int32
       std::uint64_t sum[channels] = {};
       for (std::int32_t r = 0; r < ny; ++r) {
         for (std::int32_t c = 0; c < nx; ++c) {
-          const std::uint32_t v = load_pixel<F>(box + std::ptrdiff_t(r) * source_pitch + std::ptrdiff_t(c) * F::bytes);
+          const std::uint32_t v =
+              load_pixel<F>(box + std::ptrdiff_t(r) * source_pitch + std::ptrdiff_t(c) * F::bytes);
           for (int k = 0; k < channels; ++k) sum[k] += (v >> shifts[k]) & ((1u << bits[k]) - 1);
         }
       }
@@ -153,9 +168,9 @@ void boxes(std::uint8_t* destination, std::int32_t destination_pitch, std::int32
 }
 
 template <class F, int Kind, class Collector>
-void average(Collector& collector, std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width,
-             std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch, std::int32_t source_width,
-             std::int32_t source_height) {
+void average(Collector& collector, std::uint8_t* destination, std::int32_t destination_pitch,
+             std::int32_t width, std::int32_t height, const std::uint8_t* source,
+             std::int32_t source_pitch, std::int32_t source_width, std::int32_t source_height) {
   const std::int64_t sx = step(source_width, width);
   const std::int64_t sy = step(source_height, height);
   const std::int64_t w = source_width, h = source_height;
@@ -210,8 +225,10 @@ void average(Collector& collector, std::uint8_t* destination, std::int32_t desti
 
       // The corner, then the top edge, then per row the left edge and the
       // whole pixels; the far edges are never sampled.
-      collector.add_quad(read<F>(top, c0), read<F>(top, cn), read<F>(below, c0), read<F>(below, cn), fx, fy);
-      for (std::int64_t c = c0 + 1; c <= cl; ++c) collector.add_pair(read<F>(top, c), read<F>(below, c), fy);
+      collector.add_quad(read<F>(top, c0), read<F>(top, cn), read<F>(below, c0), read<F>(below, cn),
+                         fx, fy);
+      for (std::int64_t c = c0 + 1; c <= cl; ++c)
+        collector.add_pair(read<F>(top, c), read<F>(below, c), fy);
       for (std::int64_t r = r0 + 1; r <= rl; ++r) {
         const std::uint8_t* row = row_at(r);
         collector.add_pair(read<F>(row, c0), read<F>(row, cn), fx);
@@ -244,9 +261,11 @@ void copy_whole(Image& to, Image& from) {
     Image::Lock out(to, nullptr, lock_write);
     Image::Lock in(from, nullptr, lock_read);
     if (out.pixels && in.pixels) {
-      const std::size_t row_bytes = std::size_t(bytes_per_pixel(format.id())) * std::size_t(from.width());
+      const std::size_t row_bytes =
+          std::size_t(bytes_per_pixel(format.id())) * std::size_t(from.width());
       for (std::int32_t y = 0; y < from.height(); ++y) {
-        std::memcpy(out.pixels + std::ptrdiff_t(y) * out.pitch, in.pixels + std::ptrdiff_t(y) * in.pitch, row_bytes);
+        std::memcpy(out.pixels + std::ptrdiff_t(y) * out.pitch,
+                    in.pixels + std::ptrdiff_t(y) * in.pitch, row_bytes);
       }
     }
   }
@@ -254,19 +273,19 @@ void copy_whole(Image& to, Image& from) {
 }
 
 template <int Kind>
-void average_by_format(std::int32_t id, bool keyed, std::uint32_t key, const Image::Lock& out, std::int32_t width,
-                       std::int32_t height, const Image::Lock& in, std::int32_t source_width,
-                       std::int32_t source_height) {
+void average_by_format(std::int32_t id, bool keyed, std::uint32_t key, const Image::Lock& out,
+                       std::int32_t width, std::int32_t height, const Image::Lock& in,
+                       std::int32_t source_width, std::int32_t source_height) {
   visit_direct_format(id, [&](auto format) {
     using F = decltype(format);
     using Plain = std::conditional_t<F::has_alpha, RGBACollector<F>, RGBCollector<F>>;
     using Void = std::conditional_t<F::has_alpha, RGBACollectorVoid<F>, RGBCollectorVoid<F>>;
     if (keyed) {
-      scale_average<F, Void, Kind>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, source_width,
-                                   source_height, key);
+      scale_average<F, Void, Kind>(out.pixels, out.pitch, width, height, in.pixels, in.pitch,
+                                   source_width, source_height, key);
     } else {
-      scale_average<F, Plain, Kind>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, source_width,
-                                    source_height);
+      scale_average<F, Plain, Kind>(out.pixels, out.pitch, width, height, in.pixels, in.pitch,
+                                    source_width, source_height);
     }
   });
 }
@@ -274,9 +293,9 @@ void average_by_format(std::int32_t id, bool keyed, std::uint32_t key, const Ima
 }  // namespace
 
 template <int N>
-void scale_nearest(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width, std::int32_t height,
-                   const std::uint8_t* source, std::int32_t source_pitch, std::int32_t source_width,
-                   std::int32_t source_height) {
+void scale_nearest(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width,
+                   std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
+                   std::int32_t source_width, std::int32_t source_height) {
   const std::int64_t sx = step(source_width, width);
   const std::int64_t sy = step(source_height, height);
   for (std::int32_t y = 0; y < height; ++y) {
@@ -294,8 +313,8 @@ void scale_average(std::uint8_t* destination, std::int32_t destination_pitch, st
                    std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
                    std::int32_t source_width, std::int32_t source_height) {
   Collector collector;
-  average<F, Kind>(collector, destination, destination_pitch, width, height, source, source_pitch, source_width,
-                   source_height);
+  average<F, Kind>(collector, destination, destination_pitch, width, height, source, source_pitch,
+                   source_width, source_height);
 }
 
 template <class F, class Collector, int Kind>
@@ -303,16 +322,16 @@ void scale_average(std::uint8_t* destination, std::int32_t destination_pitch, st
                    std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
                    std::int32_t source_width, std::int32_t source_height, std::uint32_t key) {
   Collector collector(key);
-  average<F, Kind>(collector, destination, destination_pitch, width, height, source, source_pitch, source_width,
-                   source_height);
+  average<F, Kind>(collector, destination, destination_pitch, width, height, source, source_pitch,
+                   source_width, source_height);
 }
 
 namespace {
 
 // Selects and runs the routine for the kind and the destination's format
 // (the source's); formats and kinds without one write nothing.
-void run_routine(std::int32_t kind, const Image& from, const Image::Lock& out, const Image::Lock& in,
-                 std::int32_t width, std::int32_t height) {
+void run_routine(std::int32_t kind, const Image& from, const Image::Lock& out,
+                 const Image::Lock& in, std::int32_t width, std::int32_t height) {
   const std::int32_t id = from.format().id();
   const std::int32_t sw = from.width(), sh = from.height();
   if (id == fmt_index8 && kind >= scale_kind_nearest && kind <= scale_kind_wrap) {
@@ -322,9 +341,15 @@ void run_routine(std::int32_t kind, const Image& from, const Image::Lock& out, c
   if (!is_direct_format(id)) return;
   if (kind == scale_kind_nearest) {
     switch (bytes_per_pixel(id)) {
-      case 2: scale_nearest<2>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh); break;
-      case 3: scale_nearest<3>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh); break;
-      default: scale_nearest<4>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh); break;
+      case 2:
+        scale_nearest<2>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh);
+        break;
+      case 3:
+        scale_nearest<3>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh);
+        break;
+      default:
+        scale_nearest<4>(out.pixels, out.pitch, width, height, in.pixels, in.pitch, sw, sh);
+        break;
     }
     return;
   }
@@ -332,25 +357,37 @@ void run_routine(std::int32_t kind, const Image& from, const Image::Lock& out, c
   std::uint32_t key = from.color_key();
   if (kind == scale_kind_wrap && id == fmt_rgba8888) key |= 0xFF000000u;
   switch (kind) {
-    case scale_kind_clamp: average_by_format<scale_kind_clamp>(id, keyed, key, out, width, height, in, sw, sh); break;
-    case scale_kind_wrap_x: average_by_format<scale_kind_wrap_x>(id, keyed, key, out, width, height, in, sw, sh); break;
-    case scale_kind_wrap_y: average_by_format<scale_kind_wrap_y>(id, keyed, key, out, width, height, in, sw, sh); break;
-    case scale_kind_wrap: average_by_format<scale_kind_wrap>(id, keyed, key, out, width, height, in, sw, sh); break;
-    default: break;
+    case scale_kind_clamp:
+      average_by_format<scale_kind_clamp>(id, keyed, key, out, width, height, in, sw, sh);
+      break;
+    case scale_kind_wrap_x:
+      average_by_format<scale_kind_wrap_x>(id, keyed, key, out, width, height, in, sw, sh);
+      break;
+    case scale_kind_wrap_y:
+      average_by_format<scale_kind_wrap_y>(id, keyed, key, out, width, height, in, sw, sh);
+      break;
+    case scale_kind_wrap:
+      average_by_format<scale_kind_wrap>(id, keyed, key, out, width, height, in, sw, sh);
+      break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
-void scale_image(Image& destination, Image& source, std::int32_t width, std::int32_t height, std::int32_t kind) {
+void scale_image(Image& destination, Image& source, std::int32_t width, std::int32_t height,
+                 std::int32_t kind) {
   if (source.width() == width && source.height() == height) {
     if (&source != &destination) copy_whole(destination, source);
     return;
   }
-  if (width < 1 || height < 1) throw_domain_error(TALVO_SOURCE_LOCATION, "scale_image: size below 1 x 1");
+  if (width < 1 || height < 1)
+    throw_domain_error(TALVO_SOURCE_LOCATION, "scale_image: size below 1 x 1");
   if (source.width() < 1 || source.height() < 1 || source.width() > max_scale_source ||
       source.height() > max_scale_source) {
-    throw_domain_error(TALVO_SOURCE_LOCATION, "scale_image: source size outside 1 x 1 to 32767 x 32767");
+    throw_domain_error(TALVO_SOURCE_LOCATION,
+                       "scale_image: source size outside 1 x 1 to 32767 x 32767");
   }
 
   // In place: scale from a private copy.
@@ -369,22 +406,23 @@ void scale_image(Image& destination, Image& source, std::int32_t width, std::int
   in.unlock();
 }
 
-template void scale_nearest<1>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, const std::uint8_t*,
-                               std::int32_t, std::int32_t, std::int32_t);
-template void scale_nearest<2>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, const std::uint8_t*,
-                               std::int32_t, std::int32_t, std::int32_t);
-template void scale_nearest<3>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, const std::uint8_t*,
-                               std::int32_t, std::int32_t, std::int32_t);
-template void scale_nearest<4>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, const std::uint8_t*,
-                               std::int32_t, std::int32_t, std::int32_t);
+template void scale_nearest<1>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,
+                               const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+template void scale_nearest<2>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,
+                               const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+template void scale_nearest<3>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,
+                               const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+template void scale_nearest<4>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,
+                               const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
 
 // The averaging routines: every kind, format and use of the key.
-#define TALVO_G_SCALE_AVERAGE(F, Plain, Void, Kind)                                                             \
-  template void scale_average<F, Plain<F>, Kind>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,       \
-                                                 const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t); \
-  template void scale_average<F, Void<F>, Kind>(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,        \
-                                                const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t,   \
-                                                std::uint32_t);
+#define TALVO_G_SCALE_AVERAGE(F, Plain, Void, Kind)                                               \
+  template void scale_average<F, Plain<F>, Kind>(std::uint8_t*, std::int32_t, std::int32_t,       \
+                                                 std::int32_t, const std::uint8_t*, std::int32_t, \
+                                                 std::int32_t, std::int32_t);                     \
+  template void scale_average<F, Void<F>, Kind>(std::uint8_t*, std::int32_t, std::int32_t,        \
+                                                std::int32_t, const std::uint8_t*, std::int32_t,  \
+                                                std::int32_t, std::int32_t, std::uint32_t);
 #define TALVO_G_SCALE_KINDS(F, Plain, Void) \
   TALVO_G_SCALE_AVERAGE(F, Plain, Void, 1)  \
   TALVO_G_SCALE_AVERAGE(F, Plain, Void, 2)  \

@@ -6,10 +6,19 @@
 # script fail once every target has run.
 #
 #   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh --runs N   fixed seed, N inputs each, fresh corpus: the
+#                              same code gives the same result on any machine
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
 out=build/fuzz
+if [ "${1:-}" = "--runs" ]; then
+  limit=(-seed=1 -runs="${2:?--runs needs a count}")
+  corpus_root=$(mktemp -d)
+  trap 'rm -rf "$corpus_root"' EXIT
+else
+  limit=(-max_total_time="${1:-60}")
+  corpus_root=$out/corpus
+fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset fuzz >/dev/null
@@ -22,13 +31,13 @@ failed=()
 for target in "$out"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  mkdir -p "$out/corpus/$name" "$out/crashes/$name" "$out/seeds/$name"
+  mkdir -p "$corpus_root/$name" "$out/crashes/$name" "$out/seeds/$name"
   log="$out/logs/$name.log"
   # New inputs go to the corpus folder; the seeds are only read.
   seeds=("$out/seeds/$name")
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
-  if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$out/crashes/$name/" "$out/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
+  if "$target" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$out/crashes/$name/" "$corpus_root/$name" "${seeds[@]}" >"$log" 2>&1; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no finding"
   else
     failed+=("$name")

@@ -41,6 +41,7 @@ void JoinUpload()
 
 void StartUpload()
 {
+    GetCrashWindowState().abortRequested = false;
     JoinUpload();
     UploadThread() = std::thread(&UploadCrashReport);
 }
@@ -290,16 +291,21 @@ lresult_t SubmitProgressWindowProc(hwnd window, std::uint32_t message, wparam_t 
     switch (message) {
     case WM_CLOSE:
         // The window stays; the aborted upload ends the loop.
+        s.abortRequested = true;
         transfer.Abort();
         return 0;
     case WM_COMMAND:
-        if (Sender(lparam) == s.secondButton && s.secondButton)
+        if (Sender(lparam) == s.secondButton && s.secondButton) {
+            s.abortRequested = true;
             transfer.Abort();
+        }
         break;
     case WM_TIMER:
         if (wparam == kPollTimer) {
             transfer.PollOutcome();
             const int result = transfer.GetResult();
+            if (s.abortRequested && (result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS))
+                transfer.Abort();
             if (result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS)
                 break;
             if (result == HTTP_RESULT_DONE || result == HTTP_RESULT_ABORTED) {

@@ -29,6 +29,9 @@ struct CrashWindowState {
     CrashControl* userTextEdit = nullptr;
     CrashControl* progressText = nullptr;
     int dotCounter = 0;
+    // Abort asked for this upload; repeated until the transfer ends, since
+    // the upload thread may not have sent its request yet.
+    bool abortRequested = false;
 };
 CrashWindowState& GetCrashWindowState();
 

@@ -158,8 +158,8 @@ void ImageGraphics::SetViewport(float x, float y, float width, float height)
 
 void ImageGraphics::ClipRect(int x, int y, int width, int height)
 {
-    const IntRect r(TruncToInt(static_cast<double>(mTransX) + x), TruncToInt(static_cast<double>(mTransY) + y),
-                    width, height);
+    const IntRect r(TruncToInt(static_cast<double>(mTransX) + x), TruncToInt(static_cast<double>(mTransY) + y), width,
+                    height);
     mClipRect = Intersect(mClipRect, r);
 }
 
@@ -172,8 +172,8 @@ void ImageGraphics::FillRect(int x, int y, int width, int height)
 {
     if (mColor.mAlpha == 0)
         return;
-    const IntRect r(TruncToInt(static_cast<double>(mTransX) + x), TruncToInt(static_cast<double>(mTransY) + y),
-                    width, height);
+    const IntRect r(TruncToInt(static_cast<double>(mTransX) + x), TruncToInt(static_cast<double>(mTransY) + y), width,
+                    height);
     Dest()->FillRectangle(Intersect(r, mClipRect), mColor, mDrawMode);
 }
 
@@ -181,8 +181,8 @@ void ImageGraphics::DrawRect(int x, int y, int width, int height)
 {
     if (mColor.mAlpha == 0)
         return;
-    const IntRect outline(TruncToInt(static_cast<double>(mTransX) + x),
-                          TruncToInt(static_cast<double>(mTransY) + y), AddSat(width, 1), AddSat(height, 1));
+    const IntRect outline(TruncToInt(static_cast<double>(mTransX) + x), TruncToInt(static_cast<double>(mTransY) + y),
+                          AddSat(width, 1), AddSat(height, 1));
     // A width or height of -1 leaves R empty; the image's outline would then
     // reach outside it, so the clipped fills draw such a rectangle.
     if (outline.width > 0 && outline.height > 0 && Intersect(outline, mClipRect) == outline) {
@@ -264,8 +264,8 @@ void ImageGraphics::FillPolygon(const IntPoint* points, int count, bool convex)
 {
     if (!points || count < 1)
         return;
-    if (convex && Dest()->FillPolygon(points, count, mClipRect, mColor, mDrawMode, TruncToInt(mTransX),
-                                      TruncToInt(mTransY), true))
+    if (convex &&
+        Dest()->FillPolygon(points, count, mClipRect, mColor, mDrawMode, TruncToInt(mTransX), TruncToInt(mTransY), true))
         return;
 
     const double tx = mTransX;
@@ -306,8 +306,8 @@ void ImageGraphics::FillPolygon(const IntPoint* points, int count, bool convex)
                 for (int e : edges) {
                     const IntPoint& other = e == v ? vertex(next(v)) : vertex(e);
                     if (other.y + ty <= y - 0.5) {
-                        auto it = std::find_if(active.begin(), active.end(),
-                                               [e](const Edge& edge) { return edge.index == e; });
+                        auto it =
+                            std::find_if(active.begin(), active.end(), [e](const Edge& edge) { return edge.index == e; });
                         if (it != active.end())
                             active.erase(it);
                     } else if (other.y + ty > centre) {
@@ -324,8 +324,7 @@ void ImageGraphics::FillPolygon(const IntPoint* points, int count, bool convex)
                 ++k;
             }
 
-            std::stable_sort(active.begin(), active.end(),
-                             [](const Edge& a, const Edge& b) { return a.x < b.x; });
+            std::stable_sort(active.begin(), active.end(), [](const Edge& a, const Edge& b) { return a.x < b.x; });
             for (std::size_t i = 0; i + 1 < active.size(); i += 2) {
                 const double left = std::max(clipLeft, std::ceil(active[i].x - 0.5));
                 const double right = std::min(clipRight, std::floor(active[i + 1].x - 0.5));

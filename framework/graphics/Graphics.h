@@ -29,18 +29,18 @@ class Image;
 // The copyable state of a drawing context: what PushState saves.
 class GraphicsState {
 public:
-    Image* mDestImage = nullptr;  // not owned
-    Image* mMaskImage = nullptr;  // texture of the second stage, not owned
+    Image* mDestImage = nullptr; // not owned
+    Image* mMaskImage = nullptr; // texture of the second stage, not owned
     float mTransX = 0.0f;
     float mTransY = 0.0f;
-    float mScaleX = 1.0f;         // honoured by DrawImage and DrawImageSrcRect
+    float mScaleX = 1.0f; // honoured by DrawImage and DrawImageSrcRect
     float mScaleY = 1.0f;
-    float mScaleOrigX = 0.0f;     // fixed point of that scale
+    float mScaleOrigX = 0.0f; // fixed point of that scale
     float mScaleOrigY = 0.0f;
     float mFogDensity = 0.0f;
-    IntRect mClipRect;            // destination pixels, translation applied
+    IntRect mClipRect; // destination pixels, translation applied
     Color mColor;
-    Color mSecondColor;           // fog colour
+    Color mSecondColor; // fog colour
     std::shared_ptr<Font> mFont;
     int mDrawMode = 0;            // 0 alpha blending, 1 additive
     bool mColorizeImages = false; // tint blits with mColor, else white
@@ -48,10 +48,10 @@ public:
     bool mWriteColoredString = true; // text interprets colour marks
     bool mLinearBlend = true;
     bool mIsDrawingToScreen = false;
-    int mColorOp = 4;             // modulate
+    int mColorOp = 4; // modulate
     int mAlphaOp = 4;
-    int mSrcBlend = 5;            // source alpha
-    int mDestBlend = 6;           // inverse source alpha
+    int mSrcBlend = 5;  // source alpha
+    int mDestBlend = 6; // inverse source alpha
     bool mNoCulling = true;
     bool mFogEnabled = false;
     bool mWrapU = false;
@@ -197,16 +197,14 @@ public:
     // The centre is relative to the drawn rectangle; null src: whole image.
     void DrawImageRotatedF(Image* image, float x, float y, double angle, float centerX, float centerY,
                            const IntRect* src = nullptr);
-    void DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY,
-                          const IntRect* src = nullptr);
+    void DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY, const IntRect* src = nullptr);
     void DrawImageMatrix(Image* image, const AffineTransform& transform, const IntRect& src, float x, float y);
     // The image centred on (x, y) through the transform.
     void DrawImageTransform(Image* image, const AffineTransform& transform, float x, float y);
-    void DrawImageTransformSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x,
-                               float y, bool subPixel);
+    void DrawImageTransformSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x, float y,
+                               bool subPixel);
     void DrawImageTransformF(Image* image, const AffineTransform& transform, float x, float y);
-    void DrawImageTransformFSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x,
-                                float y);
+    void DrawImageTransformFSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x, float y);
     // Nine-slice box: corners kept, edges and centre tiled.
     void DrawImageBox(const IntRect& src, const IntRect& dest, Image* image) override;
     void DrawImageBox(const IntRect& dest, Image* image) override;
@@ -228,11 +226,9 @@ public:
     // Word-wraps text into rect from its top; returns the height used.
     // lineSpacing -1 is the font's; length -1 the whole text. lastWidth, in
     // and out, is the width of the line that the text continues.
-    int DrawWrappedString(const IntRect& rect, const std::wstring& text, int lineSpacing = -1,
-                          int justification = -1, int* widestLine = nullptr, int length = -1,
-                          int* lastWidth = nullptr) override;
-    int MeasureWrappedHeight(int width, const std::wstring& text, int lineSpacing = -1,
-                             int* widestLine = nullptr) override;
+    int DrawWrappedString(const IntRect& rect, const std::wstring& text, int lineSpacing = -1, int justification = -1,
+                          int* widestLine = nullptr, int length = -1, int* lastWidth = nullptr) override;
+    int MeasureWrappedHeight(int width, const std::wstring& text, int lineSpacing = -1, int* widestLine = nullptr) override;
 
     // Metrics of the current font (0 without one) and image sizes (0 for
     // none), for the core's widgets.
@@ -253,8 +249,8 @@ private:
     void BltClipped(Image* source, int x, int y, const IntRect& src);
     void StretchResolved(Image* source, const IntRect& dest, const IntRect& src);
     // DrawWrappedString; with draw clear it only measures.
-    int WrapString(const IntRect& rect, const std::wstring& text, int lineSpacing, int justification,
-                   int* widestLine, int length, int* lastWidth, bool draw);
+    int WrapString(const IntRect& rect, const std::wstring& text, int lineSpacing, int justification, int* widestLine,
+                   int length, int* lastWidth, bool draw);
 
     std::vector<GraphicsState> mStateStack;
     bool mBeganDrawing = false;

@@ -82,8 +82,8 @@ void ImageGraphics::DrawImage(Image* image, int x, int y)
     const IntRect visible = Intersect(IntRect(X, Y, image->GetWidth(), image->GetHeight()), mClipRect);
     if (visible.width <= 0 || visible.height <= 0)
         return;
-    const IntRect src(Saturate(static_cast<std::int64_t>(visible.x) - X),
-                      Saturate(static_cast<std::int64_t>(visible.y) - Y), visible.width, visible.height);
+    const IntRect src(Saturate(static_cast<std::int64_t>(visible.x) - X), Saturate(static_cast<std::int64_t>(visible.y) - Y),
+                      visible.width, visible.height);
     const Source s = ToParent(image, src);
     Dest()->BltImage(s.image, visible.x, visible.y, s.rect, Tint(), mDrawMode);
 }
@@ -132,8 +132,8 @@ void ImageGraphics::BltClipped(Image* source, int X, int Y, const IntRect& src)
 
 void ImageGraphics::StretchResolved(Image* source, const IntRect& dest, const IntRect& src)
 {
-    const IntRect d(TruncToInt(static_cast<double>(mTransX) + dest.x),
-                    TruncToInt(static_cast<double>(mTransY) + dest.y), dest.width, dest.height);
+    const IntRect d(TruncToInt(static_cast<double>(mTransX) + dest.x), TruncToInt(static_cast<double>(mTransY) + dest.y),
+                    dest.width, dest.height);
     if (d.width <= 0 || d.height <= 0)
         return;
     Dest()->BltImageStretched(source, d, src, mClipRect, Tint(), mDrawMode, mFastStretch);
@@ -190,8 +190,8 @@ void ImageGraphics::DrawImageMirrorToRect(Image* image, const IntRect& dest, con
     if (!image || !InsideImage(image, src))
         return;
     const Source s = ToParent(image, src);
-    const IntRect d(TruncToInt(static_cast<double>(mTransX) + dest.x),
-                    TruncToInt(static_cast<double>(mTransY) + dest.y), dest.width, dest.height);
+    const IntRect d(TruncToInt(static_cast<double>(mTransX) + dest.x), TruncToInt(static_cast<double>(mTransY) + dest.y),
+                    dest.width, dest.height);
     if (d.width <= 0 || d.height <= 0)
         return;
     Dest()->BltImageStretchedMirror(s.image, d, s.rect, mClipRect, Tint(), mDrawMode, mFastStretch);
@@ -215,7 +215,7 @@ void ImageGraphics::DrawImageF(Image* image, float x, float y)
 }
 
 void ImageGraphics::DrawImageRotatedF(Image* image, float x, float y, double angle, float centerX, float centerY,
-                                 const IntRect* src)
+                                      const IntRect* src)
 {
     if (!image)
         return;
@@ -227,8 +227,7 @@ void ImageGraphics::DrawImageRotatedF(Image* image, float x, float y, double ang
                             centerY);
 }
 
-void ImageGraphics::DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY,
-                                const IntRect* src)
+void ImageGraphics::DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY, const IntRect* src)
 {
     DrawImageRotatedF(image, static_cast<float>(x), static_cast<float>(y), angle, static_cast<float>(centerX),
                       static_cast<float>(centerY), src);
@@ -241,8 +240,8 @@ void ImageGraphics::DrawImageMatrix(Image* image, const AffineTransform& transfo
     // The image takes it unchanged: the implementation resolves sub-images.
     if (transform.mDirty) {
         AffineTransform current = transform;
-        Dest()->BltImageMatrix(image, mTransX + x, mTransY + y, current.GetMatrix(), mClipRect, Tint(), mDrawMode,
-                               src, mLinearBlend);
+        Dest()->BltImageMatrix(image, mTransX + x, mTransY + y, current.GetMatrix(), mClipRect, Tint(), mDrawMode, src,
+                               mLinearBlend);
         return;
     }
     Dest()->BltImageMatrix(image, mTransX + x, mTransY + y, transform.mMatrix, mClipRect, Tint(), mDrawMode, src,
@@ -253,16 +252,14 @@ void ImageGraphics::DrawTrianglesTex(Image* image, const TexturedTriangle* trian
 {
     if (!image || !triangles || count <= 0)
         return;
-    Dest()->BltTexturedTriangles(image, triangles, count, mClipRect, Tint(), mDrawMode, mTransX, mTransY,
-                                 mLinearBlend);
+    Dest()->BltTexturedTriangles(image, triangles, count, mClipRect, Tint(), mDrawMode, mTransX, mTransY, mLinearBlend);
 }
 
 void ImageGraphics::DrawTrianglesTexList(Image* image, const TexturedTriangle* const* triangles, int count)
 {
     if (!image || !triangles || count <= 0)
         return;
-    Dest()->BltTexturedTriangleList(image, triangles, count, mClipRect, Tint(), mDrawMode, mTransX, mTransY,
-                                    mLinearBlend);
+    Dest()->BltTexturedTriangleList(image, triangles, count, mClipRect, Tint(), mDrawMode, mTransX, mTransY, mLinearBlend);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,8 +303,8 @@ void DrawSimpleTransform(ImageGraphics& g, Image* image, const AffineTransform& 
         const bool mirror = t.mSx < 0.0f;
         const float W = hw * std::fabs(t.mSx);
         const float H = hh * t.mSy;
-        const IntRect dest(TruncToInt(x + t.mTx1 + t.mTx2 - W), TruncToInt(y + t.mTy1 + t.mTy2 - H),
-                           TruncToInt(2.0f * W), TruncToInt(2.0f * H));
+        const IntRect dest(TruncToInt(x + t.mTx1 + t.mTx2 - W), TruncToInt(y + t.mTy1 + t.mTy2 - H), TruncToInt(2.0f * W),
+                           TruncToInt(2.0f * H));
         g.DrawImageMirrorToRect(image, dest, src, mirror);
         return;
     }
@@ -323,7 +320,7 @@ void DrawSimpleTransform(ImageGraphics& g, Image* image, const AffineTransform& 
 } // namespace
 
 void ImageGraphics::DrawImageTransformSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x,
-                                     float y, bool subPixel)
+                                          float y, bool subPixel)
 {
     if (!image)
         return;
@@ -341,7 +338,7 @@ void ImageGraphics::DrawImageTransform(Image* image, const AffineTransform& tran
 }
 
 void ImageGraphics::DrawImageTransformFSrc(Image* image, const AffineTransform& transform, const IntRect& src, float x,
-                                      float y)
+                                           float y)
 {
     if (!image)
         return;
@@ -399,8 +396,7 @@ void ImageGraphics::DrawImageBox(const IntRect& src, const IntRect& dest, Image*
         if (!unscaled || count <= 0)
             return;
         const IntRect& clip = g.mClipRect;
-        const std::int64_t base =
-            static_cast<std::int64_t>(origin) + TruncToInt(horizontal ? g.mTransX : g.mTransY);
+        const std::int64_t base = static_cast<std::int64_t>(origin) + TruncToInt(horizontal ? g.mTransX : g.mTransY);
         if (horizontal)
             VisibleTiles(base, step, clip.x, clip.width, count, first, end);
         else

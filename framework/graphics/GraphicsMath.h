@@ -23,10 +23,7 @@ inline int TruncToInt(double v)
     return static_cast<int>(v);
 }
 
-inline int Saturate(std::int64_t v)
-{
-    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : static_cast<int>(v));
-}
+inline int Saturate(std::int64_t v) { return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : static_cast<int>(v)); }
 
 // a + b without overflow.
 inline int AddSat(int a, int b) { return Saturate(static_cast<std::int64_t>(a) + b); }

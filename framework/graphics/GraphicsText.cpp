@@ -70,7 +70,7 @@ void ImageGraphics::DrawString(const std::wstring& text, int x, int y)
 }
 
 int ImageGraphics::DrawMarkedString(const std::wstring& text, int x, int y, int width, int justification, bool draw,
-                               int offset, int length, int oldColor)
+                                    int offset, int length, int oldColor)
 {
     if (!mFont)
         return 0;
@@ -127,8 +127,8 @@ int ImageGraphics::DrawMarkedString(const std::wstring& text, int x, int y, int 
     return AddSat(advance, font.StringWidth(run));
 }
 
-int ImageGraphics::DrawWrappedString(const IntRect& rect, const std::wstring& text, int lineSpacing,
-                                     int justification, int* widestLine, int length, int* lastWidth)
+int ImageGraphics::DrawWrappedString(const IntRect& rect, const std::wstring& text, int lineSpacing, int justification,
+                                     int* widestLine, int length, int* lastWidth)
 {
     return WrapString(rect, text, lineSpacing, justification, widestLine, length, lastWidth, true);
 }
@@ -163,8 +163,8 @@ int ImageGraphics::WrapString(const IntRect& rect, const std::wstring& text, int
     int lineStart = 0;
 
     auto drawLine = [&](int from, int to) {
-        return DrawMarkedString(Part(text, from, std::min(to, limit)), AddSat(rect.x, indent),
-                                AddSat(rect.y, yOffset), rect.width, justification, draw, 0, -1, oldColor);
+        return DrawMarkedString(Part(text, from, std::min(to, limit)), AddSat(rect.x, indent), AddSat(rect.y, yOffset),
+                                rect.width, justification, draw, 0, -1, oldColor);
     };
 
     int i = 0;
@@ -211,11 +211,9 @@ int ImageGraphics::WrapString(const IntRect& rect, const std::wstring& text, int
             if (lastWidth)
                 *lastWidth = lineWidth;
         } else {
-            const int lineTop =
-                TruncToInt(static_cast<double>(mTransY) + rect.y + static_cast<double>(yOffset));
+            const int lineTop = TruncToInt(static_cast<double>(mTransY) + rect.y + static_cast<double>(yOffset));
             if (lineTop >= mClipRect.y &&
-                static_cast<std::int64_t>(lineTop) <
-                    static_cast<std::int64_t>(mClipRect.y) + mClipRect.height + lineSpacing)
+                static_cast<std::int64_t>(lineTop) < static_cast<std::int64_t>(mClipRect.y) + mClipRect.height + lineSpacing)
                 drawLine(lineStart, lastSpace);
             lineWidth = AddSat(indent, advance);
             if (lineWidth < 0)

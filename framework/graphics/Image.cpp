@@ -54,12 +54,8 @@ void Image::UnlockRedirect(Image* image, Lock& lock)
 Image::Image() = default;
 
 Image::Image(const Image& other)
-    : mParent(other.mParent),
-      mFilePath(other.mFilePath),
-      mWidth(other.mWidth),
-      mHeight(other.mHeight),
-      mNumRows(other.mNumRows),
-      mNumCols(other.mNumCols),
+    : mParent(other.mParent), mFilePath(other.mFilePath), mWidth(other.mWidth), mHeight(other.mHeight),
+      mNumRows(other.mNumRows), mNumCols(other.mNumCols),
       mAnimation(other.mAnimation ? std::make_unique<ImageAnimation>(*other.mAnimation) : nullptr),
       mDrawingGraphics(other.mDrawingGraphics)
 {
@@ -134,33 +130,26 @@ void Image::BltImage(Image*, int, int, const IntRect&, const Color&, int) {}
 
 void Image::BltImageF(Image*, float, float, const IntRect&, const IntRect&, const Color&, int) {}
 
-void Image::BltImageRotated(Image*, float, float, const IntRect&, const IntRect&, const Color&, int, double, float,
-                            float)
-{
-}
+void Image::BltImageRotated(Image*, float, float, const IntRect&, const IntRect&, const Color&, int, double, float, float) {}
 
 void Image::BltImageStretched(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&, int, bool) {}
 
-void Image::BltImageMatrix(Image*, float, float, const Matrix3x3&, const IntRect&, const Color&, int,
-                           const IntRect&, bool)
+void Image::BltImageMatrix(Image*, float, float, const Matrix3x3&, const IntRect&, const Color&, int, const IntRect&, bool)
 {
 }
 
-void Image::BltTexturedTriangles(Image*, const TexturedTriangle*, int, const IntRect&, const Color&, int, float,
-                                 float, bool)
+void Image::BltTexturedTriangles(Image*, const TexturedTriangle*, int, const IntRect&, const Color&, int, float, float, bool)
 {
 }
 
-void Image::BltTexturedTriangleList(Image*, const TexturedTriangle* const*, int, const IntRect&, const Color&, int,
-                                    float, float, bool)
+void Image::BltTexturedTriangleList(Image*, const TexturedTriangle* const*, int, const IntRect&, const Color&, int, float,
+                                    float, bool)
 {
 }
 
 void Image::BltImageMirror(Image*, int, int, const IntRect&, const Color&, int) {}
 
-void Image::BltImageStretchedMirror(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&, int, bool)
-{
-}
+void Image::BltImageStretchedMirror(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&, int, bool) {}
 
 void Image::Create(int, int) {}
 

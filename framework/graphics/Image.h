@@ -66,8 +66,8 @@ public:
     // Virtual operations, in their fixed order.
     virtual int GetMemorySize();
     // Whether the image drew the polygon itself.
-    virtual bool FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color,
-                             int drawMode, int tx, int ty, bool convex);
+    virtual bool FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color, int drawMode,
+                             int tx, int ty, bool convex);
     virtual void do_lock(Lock& lock, const IntRect& rect, int mode);
     virtual void do_unlock(Lock& lock);
     virtual Color ReadPixel(int x, int y);
@@ -80,28 +80,24 @@ public:
     // Each pixel's alpha is weighted by its byte of the coverage map, whose
     // first byte covers (coverX, coverY).
     virtual void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
-                                   const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
-                                   int coverHeight);
+                                   const std::uint8_t* coverage, int coverX, int coverY, int coverWidth, int coverHeight);
     virtual void BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode);
-    virtual void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                           const Color& color, int drawMode);
+    virtual void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                           int drawMode);
     virtual void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
                                  const Color& color, int drawMode, double angle, float centerX, float centerY);
-    virtual void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                   const IntRect& clip, const Color& color, int drawMode, bool fastStretch);
+    virtual void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                                   const Color& color, int drawMode, bool fastStretch);
     virtual void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
                                 const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend);
-    virtual void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count,
-                                      const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
-                                      bool linearBlend);
+    virtual void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
+                                      const Color& color, int drawMode, float tx, float ty, bool linearBlend);
     virtual void BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
-                                         const IntRect& clip, const Color& color, int drawMode, float tx,
-                                         float ty, bool linearBlend);
-    virtual void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                                int drawMode);
-    virtual void BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                         const IntRect& clip, const Color& color, int drawMode,
-                                         bool fastStretch);
+                                         const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
+                                         bool linearBlend);
+    virtual void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode);
+    virtual void BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                                         const Color& color, int drawMode, bool fastStretch);
     virtual void Create(int width, int height);
     virtual bool IsUsable();
     virtual void begin_draw();

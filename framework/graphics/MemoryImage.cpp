@@ -101,12 +101,11 @@ struct OwnAdditiveTable {
 // ---------------------------------------------------------------------------
 // Colour indexing
 
-bool BuildColorTable(const std::uint32_t* pixels, int width, int height, std::uint8_t* indices,
-                     std::uint32_t* colorTable, int* colorCount)
+bool BuildColorTable(const std::uint32_t* pixels, int width, int height, std::uint8_t* indices, std::uint32_t* colorTable,
+                     int* colorCount)
 {
-    const std::size_t count = (width > 0 && height > 0)
-                                  ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-                                  : 0;
+    const std::size_t count =
+        (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
     // Distinct values in ascending order, with their table index beside.
     std::uint32_t sorted[256];
     std::uint8_t sortedIndex[256];
@@ -162,17 +161,9 @@ MemoryImage::MemoryImage() : MemoryImage(GetKilnApp()) {}
 MemoryImage::MemoryImage(KilnAppBase* app) : mApp(app) { Register(); }
 
 MemoryImage::MemoryImage(const MemoryImage& other)
-    : Image(other),
-      mChangeCount(other.mChangeCount),
-      mTextureHints(other.mTextureHints),
-      mAlphaFixed(other.mAlphaFixed),
-      mHasTrans(other.mHasTrans),
-      mHasAlpha(other.mHasAlpha),
-      mVolatile(other.mVolatile),
-      mPurgeBits(other.mPurgeBits),
-      mPalettised(other.mPalettised),
-      mAnalysisPending(other.mAnalysisPending),
-      mApp(other.mApp)
+    : Image(other), mChangeCount(other.mChangeCount), mTextureHints(other.mTextureHints), mAlphaFixed(other.mAlphaFixed),
+      mHasTrans(other.mHasTrans), mHasAlpha(other.mHasAlpha), mVolatile(other.mVolatile), mPurgeBits(other.mPurgeBits),
+      mPalettised(other.mPalettised), mAnalysisPending(other.mAnalysisPending), mApp(other.mApp)
 {
     MemoryImage& source = const_cast<MemoryImage&>(other);
     const std::size_t count = CheckedPixelCount(mWidth, mHeight);
@@ -247,8 +238,7 @@ std::uint32_t* MemoryImage::GetBits()
         std::unique_ptr<std::uint32_t[]> bits = AllocPixels(count);
         const int bytes = static_cast<int>(count * 4);
         const int unpacked = LZ4_decompress_safe(reinterpret_cast<const char*>(mPackedBits.get()),
-                                                 reinterpret_cast<char*>(bits.get()),
-                                                 static_cast<int>(mPackedSize), bytes);
+                                                 reinterpret_cast<char*>(bits.get()), static_cast<int>(mPackedSize), bytes);
         if (unpacked != bytes)
             TALVO_THROW(talvo::Exception("The packed pixels of a memory image are damaged"));
         mBits = std::move(bits);
@@ -378,8 +368,8 @@ void MemoryImage::PurgeBits()
         std::unique_ptr<std::uint8_t[]> out;
         if (bound > 0) {
             out.reset(new std::uint8_t[static_cast<std::size_t>(bound)]);
-            packed = LZ4_compress_default(reinterpret_cast<const char*>(mBits.get()),
-                                          reinterpret_cast<char*>(out.get()), bytes, bound);
+            packed = LZ4_compress_default(reinterpret_cast<const char*>(mBits.get()), reinterpret_cast<char*>(out.get()),
+                                          bytes, bound);
         }
         if (packed <= 0 || packed > bytes) {
             // Does not pack (or failed): keep the pixels.
@@ -527,8 +517,8 @@ const std::uint8_t* MemoryImage::GetAdditiveRuns(const PixelFormatDesc& format)
     if (mRLAdditive)
         return mRLAdditive.get();
     const std::uint32_t* converted = GetConvertedBits(format);
-    mRLAdditive = BuildRuns(mWidth, mHeight,
-                            [&](std::size_t i) { return (ConvertedPixel(converted, i) & 0x00FFFFFFu) != 0 ? 1 : 0; });
+    mRLAdditive =
+        BuildRuns(mWidth, mHeight, [&](std::size_t i) { return (ConvertedPixel(converted, i) & 0x00FFFFFFu) != 0 ? 1 : 0; });
     return mRLAdditive.get();
 }
 

@@ -32,8 +32,8 @@ struct PixelFormatDesc {
 // Indexes the pixels into a table of at most 256 colours in order of first
 // appearance (alpha included); false when there are more. colorCount, when
 // given, receives the number of table entries used.
-bool BuildColorTable(const std::uint32_t* pixels, int width, int height, std::uint8_t* indices,
-                     std::uint32_t* colorTable, int* colorCount = nullptr);
+bool BuildColorTable(const std::uint32_t* pixels, int width, int height, std::uint8_t* indices, std::uint32_t* colorTable,
+                     int* colorCount = nullptr);
 
 class MemoryImage : public Image {
 public:
@@ -54,21 +54,19 @@ public:
     void ClearRectangle(const IntRect& rect) override;
     void DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
-    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
-                           const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
-                           int coverHeight) override;
+    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode, const std::uint8_t* coverage,
+                           int coverX, int coverY, int coverWidth, int coverHeight) override;
     void BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
-    void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                        int drawMode) override;
+    void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
     // Transformed blits; each clips itself to clip (cut to this image).
     void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
                    int drawMode) override;
-    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                         const Color& color, int drawMode, double angle, float centerX, float centerY) override;
+    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                         int drawMode, double angle, float centerX, float centerY) override;
     void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
                            const Color& color, int drawMode, bool fastStretch) override;
-    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
-                        const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend) override;
+    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip, const Color& color,
+                        int drawMode, const IntRect& srcRect, bool linearBlend) override;
     void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
                               const Color& color, int drawMode, float tx, float ty, bool linearBlend) override;
     // Storage of the new size, made on the next GetBits; both alpha flags set.
@@ -134,8 +132,7 @@ public:
     // rectangle that the cut part shows; false when nothing is left.
     bool MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip, IntRect& clippedDest,
                          DoubleRect& source) const;
-    void PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color,
-                            int drawMode);
+    void PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode);
     void ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode);
     void RasteriseTransformedQuad(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
                                   const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend);

@@ -22,8 +22,8 @@ bool FitsInt(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // Cuts (sx, sy, sw, sh) to (0, 0, boundsWidth, boundsHeight) and moves the
 // destination position (px, py) along, so every destination pixel keeps its
 // source pixel (mirrored: a cut on the right moves the position).
-bool ClipSource(std::int64_t& sx, std::int64_t& sy, std::int64_t& sw, std::int64_t& sh, std::int64_t& px,
-                std::int64_t& py, int boundsWidth, int boundsHeight, bool mirror)
+bool ClipSource(std::int64_t& sx, std::int64_t& sy, std::int64_t& sw, std::int64_t& sh, std::int64_t& px, std::int64_t& py,
+                int boundsWidth, int boundsHeight, bool mirror)
 {
     const IntRect b = pixel::ClipToBounds(sx, sy, sw, sh, boundsWidth, boundsHeight);
     if (b.width <= 0 || b.height <= 0)
@@ -100,8 +100,8 @@ bool Place(const Image& source, const IntRect& srcRect, int x, int y, bool mirro
 
 // The memory image a rectangle blit reads, with its placement on a
 // destination of the given size; null when nothing is to be drawn.
-MemoryImage* PlaceRectBlit(Image* source, const IntRect& srcRect, int x, int y, bool mirror, int destWidth,
-                           int destHeight, Placement& pl)
+MemoryImage* PlaceRectBlit(Image* source, const IntRect& srcRect, int x, int y, bool mirror, int destWidth, int destHeight,
+                           Placement& pl)
 {
     IntRect rect = srcRect;
     if (!ResolveAtlas(source, rect, x, y, mirror) || !Place(*source, rect, x, y, mirror, destWidth, destHeight, pl))
@@ -133,7 +133,10 @@ struct Indexed {
 #if defined(__SSE2__)
 // Ops with a four-pixel form.
 template <class Op>
-concept FourWide = requires(const Op& op, __m128i v) { op.Four(v, v); };
+concept FourWide = requires(const Op& op, __m128i v)
+{
+    op.Four(v, v);
+};
 
 // The scalar op over four lanes, for groups the four-pixel form cannot take.
 template <class Op>
@@ -175,8 +178,7 @@ void FastRows(const Src& src, const std::uint8_t* runs, const Placement& pl, std
 #if defined(__SSE2__)
                 for (; k + 4 <= n; k += 4) {
                     const __m128i d = pixel::simd::LoadDest<Dir>(dst, di + Dir * k);
-                    pixel::simd::StoreDest<Dir>(dst, di + Dir * k,
-                                                pixel::simd::MixBySourceAlpha(d, src.Load4(si + k)));
+                    pixel::simd::StoreDest<Dir>(dst, di + Dir * k, pixel::simd::MixBySourceAlpha(d, src.Load4(si + k)));
                 }
 #endif
                 for (; k < n; ++k) {
@@ -293,8 +295,7 @@ struct ColorComposite {
 };
 
 // Additive: each colour channel a saturating table look-up, alpha kept.
-inline std::uint32_t AddChannels(std::uint32_t d, const std::uint8_t* T, std::uint32_t r, std::uint32_t g,
-                                 std::uint32_t b)
+inline std::uint32_t AddChannels(std::uint32_t d, const std::uint8_t* T, std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
     return (d & 0xFF000000u) | (static_cast<std::uint32_t>(T[((d >> 16) & 0xFF) + r]) << 16) |
            (static_cast<std::uint32_t>(T[((d >> 8) & 0xFF) + g]) << 8) | T[(d & 0xFF) + b];
@@ -340,8 +341,7 @@ struct AddColor {
     std::uint32_t fR, fG, fB;
     std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const
     {
-        return AddChannels(d, T, (((s >> 16) & 0xFF) * fR) >> 8, (((s >> 8) & 0xFF) * fG) >> 8,
-                           ((s & 0xFF) * fB) >> 8);
+        return AddChannels(d, T, (((s >> 16) & 0xFF) * fR) >> 8, (((s >> 8) & 0xFF) * fG) >> 8, ((s & 0xFF) * fB) >> 8);
     }
 };
 
@@ -366,8 +366,7 @@ bool IsSaturatingTable(const std::uint8_t* T)
 }
 
 template <class Op>
-void RunAdditive(MemoryImage& source, bool mirror, const Placement& pl, std::uint32_t* dst, const Op& op,
-                 bool saturating)
+void RunAdditive(MemoryImage& source, bool mirror, const Placement& pl, std::uint32_t* dst, const Op& op, bool saturating)
 {
     if (saturating)
         RunPixels(source, mirror, pl, dst, op);
@@ -388,8 +387,7 @@ void MemoryImage::BltImage(Image* source, int x, int y, const IntRect& srcRect, 
         AddRect(source, x, y, rect, color, false);
 }
 
-void MemoryImage::BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                                 int drawMode)
+void MemoryImage::BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode)
 {
     IntRect rect = srcRect;
     if (!ResolveAtlas(source, rect, x, y, true))

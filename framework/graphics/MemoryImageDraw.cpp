@@ -117,7 +117,8 @@ void BlendRow(std::uint32_t* p, int count, const pixel::Channels& c)
     for (; i + 4 <= count; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         if (pixel::simd::AllOpaque(d)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), pixel::simd::FillOverOpaque(d, colourTimesWeight, destWeight));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                             pixel::simd::FillOverOpaque(d, colourTimesWeight, destWeight));
         } else {
             for (int k = i; k < i + 4; ++k)
                 p[k] = pixel::Blend(p[k], c.r, c.g, c.b, c.a);
@@ -141,12 +142,10 @@ void MemoryImage::FillRectangle(const IntRect& rect, const Color& color, int)
         if (c.a == 255) {
             const std::uint32_t packed = c.Packed();
             if (r.width == mWidth)
-                StoreRow(bits + static_cast<std::size_t>(r.y) * pitch, pitch * static_cast<std::size_t>(r.height),
-                         packed);
+                StoreRow(bits + static_cast<std::size_t>(r.y) * pitch, pitch * static_cast<std::size_t>(r.height), packed);
             else
                 for (int y = r.y; y < r.y + r.height; ++y)
-                    StoreRow(bits + static_cast<std::size_t>(y) * pitch + r.x, static_cast<std::size_t>(r.width),
-                             packed);
+                    StoreRow(bits + static_cast<std::size_t>(y) * pitch + r.x, static_cast<std::size_t>(r.width), packed);
         } else {
             for (int y = r.y; y < r.y + r.height; ++y)
                 BlendRow(bits + static_cast<std::size_t>(y) * pitch + r.x, r.width, c);
@@ -165,9 +164,8 @@ void MemoryImage::ClearRectangle(const IntRect& rect)
     MarkBitsChanged();
 }
 
-void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int,
-                                    const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
-                                    int coverHeight)
+void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int, const std::uint8_t* coverage,
+                                    int coverX, int coverY, int coverWidth, int coverHeight)
 {
     std::uint32_t* bits = GetBits();
     const pixel::Channels c(color);
@@ -176,9 +174,9 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& c
             const Span& span = spans[i];
             // Cut the span to the image and to the coverage map.
             IntRect r = pixel::ClipToBounds(span.x, span.y, span.width, 1, mWidth, mHeight);
-            const IntRect inMap = pixel::ClipToBounds(static_cast<std::int64_t>(r.x) - coverX,
-                                                      static_cast<std::int64_t>(r.y) - coverY, r.width, r.height,
-                                                      coverWidth, coverHeight);
+            const IntRect inMap =
+                pixel::ClipToBounds(static_cast<std::int64_t>(r.x) - coverX, static_cast<std::int64_t>(r.y) - coverY,
+                                    r.width, r.height, coverWidth, coverHeight);
             if (r.width <= 0 || inMap.width <= 0)
                 continue;
             const int x0 = inMap.x + coverX;
@@ -247,8 +245,8 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
     const int height = mHeight;
 
     if (c.a == 255) {
-        const std::uint32_t value = 0xFF000000u | (((c.r * 255 + 127) >> 8) << 16) |
-                                    (((c.g * 255 + 127) >> 8) << 8) | ((c.b * 255 + 127) >> 8);
+        const std::uint32_t value =
+            0xFF000000u | (((c.r * 255 + 127) >> 8) << 16) | (((c.g * 255 + 127) >> 8) << 8) | ((c.b * 255 + 127) >> 8);
         WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
             if (x >= 0 && y >= 0 && x < width && y < height)
                 bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] = value;

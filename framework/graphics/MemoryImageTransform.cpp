@@ -42,8 +42,8 @@ bool ResolveAtlas(Image*& source, IntRect& rect)
 // Whether rect is a non-empty part of a width x height image.
 bool LiesInside(const IntRect& rect, int width, int height)
 {
-    return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
-           std::int64_t{rect.x} + rect.width <= width && std::int64_t{rect.y} + rect.height <= height;
+    return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 && std::int64_t{rect.x} + rect.width <= width &&
+           std::int64_t{rect.y} + rect.height <= height;
 }
 
 // (int64)v truncated, false when v is not a number or out of range.
@@ -115,8 +115,8 @@ struct Weights {
 inline Weights RotatedWeights(std::uint32_t fx, std::uint32_t fy, const Quad& q)
 {
     return {((((0x10000 - fx) * (0x10000 - fy)) >> 16) * (q.p00 >> 24)) >> 16,
-            ((((0x10000 - fy) * fx) >> 16) * (q.p10 >> 24)) >> 16,
-            ((((0x10000 - fx) * fy) >> 16) * (q.p01 >> 24)) >> 16, (((fx * fy) >> 16) * (q.p11 >> 24)) >> 16};
+            ((((0x10000 - fy) * fx) >> 16) * (q.p10 >> 24)) >> 16, ((((0x10000 - fx) * fy) >> 16) * (q.p01 >> 24)) >> 16,
+            (((fx * fy) >> 16) * (q.p11 >> 24)) >> 16};
 }
 
 inline std::uint32_t WeightedSum(const Quad& q, const Weights& w, int shift)
@@ -189,8 +189,8 @@ struct RotatedAddColor {
 // (sx, sy) in 16.16 relative to origin, moving by (dxs, dys) per pixel.
 // Every 2x2 neighbourhood read lies inside the source rectangle.
 template <class Src, class Op>
-void RotatedRow(const Src& src, std::size_t origin, std::size_t stride, std::uint32_t* dst, int count,
-                std::int32_t sx, std::int32_t sy, std::int32_t dxs, std::int32_t dys, const Op& op)
+void RotatedRow(const Src& src, std::size_t origin, std::size_t stride, std::uint32_t* dst, int count, std::int32_t sx,
+                std::int32_t sy, std::int32_t dxs, std::int32_t dys, const Op& op)
 {
     for (int i = 0; i < count; ++i, sx += dxs, sy += dys) {
         const std::size_t at = origin + static_cast<std::size_t>(sy >> 16) * stride + static_cast<std::size_t>(sx >> 16);
@@ -206,9 +206,8 @@ void RotatedRow(const Src& src, std::size_t origin, std::size_t stride, std::uin
 // over the colour V, from the 2x2 neighbourhood at `at`. colorAlpha and the
 // factors take part only for a colour other than white.
 template <bool White, class Src>
-[[gnu::always_inline]] inline __m128i RotatedSample(const Src& src, std::size_t at, std::size_t stride,
-                                                    std::uint32_t fx, std::uint32_t fy, __m128i colorAlpha,
-                                                    __m128i factors, __m128i redFactor)
+[[gnu::always_inline]] inline __m128i RotatedSample(const Src& src, std::size_t at, std::size_t stride, std::uint32_t fx,
+                                                    std::uint32_t fy, __m128i colorAlpha, __m128i factors, __m128i redFactor)
 {
     using namespace pixel::simd;
     const __m128i top16 = Lo16(src.Pair(at));
@@ -220,8 +219,7 @@ template <bool White, class Src>
     const __m128i up = _mm_shufflelo_epi16(yPair, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128i down = _mm_shufflelo_epi16(yPair, _MM_SHUFFLE(1, 1, 1, 1));
     __m128i wTop = _mm_mulhi_epu16(BroadcastAlpha(top16), _mm_mulhi_epu16(across, _mm_unpacklo_epi64(up, up)));
-    __m128i wBottom =
-        _mm_mulhi_epu16(BroadcastAlpha(bottom16), _mm_mulhi_epu16(across, _mm_unpacklo_epi64(down, down)));
+    __m128i wBottom = _mm_mulhi_epu16(BroadcastAlpha(bottom16), _mm_mulhi_epu16(across, _mm_unpacklo_epi64(down, down)));
     if constexpr (!White) {
         wTop = Mul16(wTop, colorAlpha);
         wBottom = Mul16(wBottom, colorAlpha);
@@ -245,22 +243,20 @@ template <bool White, class Src>
 
 // A row of the normal mode, four pixels at a time.
 template <bool White, class Src>
-void RotatedRowNormal(const Src& src, std::size_t origin, std::size_t stride, std::uint32_t* dst, int count,
-                      std::int32_t sx, std::int32_t sy, std::int32_t dxs, std::int32_t dys, const pixel::Channels& c)
+void RotatedRowNormal(const Src& src, std::size_t origin, std::size_t stride, std::uint32_t* dst, int count, std::int32_t sx,
+                      std::int32_t sy, std::int32_t dxs, std::int32_t dys, const pixel::Channels& c)
 {
     using namespace pixel::simd;
     const __m128i colorAlpha = _mm_set1_epi16(static_cast<short>(c.a));
-    const __m128i factors = _mm_setr_epi16(static_cast<short>(c.b + 1), static_cast<short>(c.g + 1), 0, 256, 0, 0,
-                                           0, 0);
+    const __m128i factors = _mm_setr_epi16(static_cast<short>(c.b + 1), static_cast<short>(c.g + 1), 0, 256, 0, 0, 0, 0);
     const __m128i redFactor = _mm_setr_epi16(0, 0, static_cast<short>(c.r + 1), 0, 0, 0, 0, 0);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         auto next = [&]() {
-            const std::size_t at =
-                origin + static_cast<std::size_t>(sy >> 16) * stride + static_cast<std::size_t>(sx >> 16);
-            const __m128i sample = RotatedSample<White>(src, at, stride, (static_cast<std::uint32_t>(sx) & 0xFFFE) + 1,
-                                                        (static_cast<std::uint32_t>(sy) & 0xFFFE) + 1, colorAlpha,
-                                                        factors, redFactor);
+            const std::size_t at = origin + static_cast<std::size_t>(sy >> 16) * stride + static_cast<std::size_t>(sx >> 16);
+            const __m128i sample =
+                RotatedSample<White>(src, at, stride, (static_cast<std::uint32_t>(sx) & 0xFFFE) + 1,
+                                     (static_cast<std::uint32_t>(sy) & 0xFFFE) + 1, colorAlpha, factors, redFactor);
             sx += dxs;
             sy += dys;
             return sample;
@@ -379,8 +375,8 @@ int MemoryImage::SoftwareTriangleFormat() const
 // ---------------------------------------------------------------------------
 // Fractional and rotated blits
 
-void MemoryImage::BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                            const Color& color, int drawMode)
+void MemoryImage::BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                            int drawMode)
 {
     if (!source)
         return;
@@ -430,8 +426,7 @@ void MemoryImage::BltImageRotated(Image* source, float x, float y, const IntRect
     auto* src = dynamic_cast<MemoryImage*>(source);
     // Positions are 16.16, so the rectangle must be addressable that way;
     // it must also lie in the source so no read leaves it.
-    if (!src || !LiesInside(rect, src->GetWidth(), src->GetHeight()) || rect.width >= 32768 ||
-        rect.height >= 32768) {
+    if (!src || !LiesInside(rect, src->GetWidth(), src->GetHeight()) || rect.width >= 32768 || rect.height >= 32768) {
         return;
     }
 
@@ -503,8 +498,8 @@ void MemoryImage::BltImageRotated(Image* source, float x, float y, const IntRect
     auto run = [&](const auto& op) {
         WithSource(*src, [&](const auto& pixels) {
             forEachSpan([&](const RotatedSpan& span) {
-                RotatedRow(pixels, origin, stride, span.dst, span.count, span.sx, span.sy,
-                           static_cast<std::int32_t>(dxs), static_cast<std::int32_t>(dys), op);
+                RotatedRow(pixels, origin, stride, span.dst, span.count, span.sx, span.sy, static_cast<std::int32_t>(dxs),
+                           static_cast<std::int32_t>(dys), op);
             });
         });
     };
@@ -537,8 +532,8 @@ void MemoryImage::BltImageRotated(Image* source, float x, float y, const IntRect
 // ---------------------------------------------------------------------------
 // Stretched blits
 
-bool MemoryImage::MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
-                                  IntRect& clippedDest, DoubleRect& source) const
+bool MemoryImage::MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip, IntRect& clippedDest,
+                                  DoubleRect& source) const
 {
     clippedDest = destRect.Intersection(clip);
     const double kx = static_cast<double>(srcRect.width) / destRect.width;
@@ -550,8 +545,8 @@ bool MemoryImage::MapStretchRects(const IntRect& destRect, const IntRect& srcRec
     return source.width > 0.0 && source.height > 0.0;
 }
 
-void MemoryImage::BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                    const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
+void MemoryImage::BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                                    const Color& color, int drawMode, bool fastStretch)
 {
     if (!source)
         return;
@@ -569,8 +564,7 @@ void MemoryImage::BltImageStretched(Image* source, const IntRect& destRect, cons
         ResampleStretch(source, dest, src, color, drawMode);
 }
 
-void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color,
-                                     int)
+void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);
     const int sw = image ? image->GetWidth() : 0;
@@ -600,8 +594,7 @@ void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const D
     MarkBitsChanged();
 }
 
-void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color&,
-                                  int drawMode)
+void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color&, int drawMode)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);
     if (!image)
@@ -661,8 +654,7 @@ void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const Doub
                                  static_cast<std::size_t>(dest.x);
             for (int k = 0; k < dw; ++k) {
                 const Acc& acc = row[static_cast<std::size_t>(k)];
-                const std::uint32_t A = Channel16(acc.a), R = Channel16(acc.r), G = Channel16(acc.g),
-                                    B = Channel16(acc.b);
+                const std::uint32_t A = Channel16(acc.a), R = Channel16(acc.r), G = Channel16(acc.g), B = Channel16(acc.b);
                 std::uint32_t& d = out[k];
                 if (replace) {
                     d = (A << 24) | (R << 16) | (G << 8) | B;
@@ -750,9 +742,8 @@ void MemoryImage::BltImageMatrix(Image* source, float x, float y, const Matrix3x
     RasteriseTransformedQuad(source, x, y, matrix, clip, color, drawMode, srcRect, linearBlend);
 }
 
-void MemoryImage::RasteriseTransformedQuad(Image* source, float x, float y, const Matrix3x3& matrix,
-                                           const IntRect& clip, const Color& color, int drawMode,
-                                           const IntRect& srcRect, bool linearBlend)
+void MemoryImage::RasteriseTransformedQuad(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                                           const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend)
 {
     const SoftwareTriangleDrawer draw = GetSoftwareTriangleDrawer();
     IntRect rect = srcRect;
@@ -784,16 +775,14 @@ void MemoryImage::RasteriseTransformedQuad(Image* source, float x, float y, cons
     MarkBitsChanged();
 }
 
-void MemoryImage::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count,
-                                       const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
-                                       bool linearBlend)
+void MemoryImage::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
+                                       const Color& color, int drawMode, float tx, float ty, bool linearBlend)
 {
     RasteriseTriangleList(source, triangles, count, clip, color, drawMode, tx, ty, linearBlend);
 }
 
-void MemoryImage::RasteriseTriangleList(Image* source, const TexturedTriangle* triangles, int count,
-                                        const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
-                                        bool linearBlend)
+void MemoryImage::RasteriseTriangleList(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
+                                        const Color& color, int drawMode, float tx, float ty, bool linearBlend)
 {
     const SoftwareTriangleDrawer draw = GetSoftwareTriangleDrawer();
     float uOffset = 0.0f, vOffset = 0.0f, uScale = 1.0f, vScale = 1.0f;

@@ -16,10 +16,7 @@ namespace Kiln::pixel {
 struct Channels {
     std::uint32_t r, g, b, a;
 
-    explicit Channels(const Color& c)
-        : r(Clamp(c.mRed)), g(Clamp(c.mGreen)), b(Clamp(c.mBlue)), a(Clamp(c.mAlpha))
-    {
-    }
+    explicit Channels(const Color& c) : r(Clamp(c.mRed)), g(Clamp(c.mGreen)), b(Clamp(c.mBlue)), a(Clamp(c.mAlpha)) {}
     static std::uint32_t Clamp(int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); }
     std::uint32_t Packed() const { return (a << 24) | (r << 16) | (g << 8) | b; }
     bool IsWhite() const { return r == 255 && g == 255 && b == 255 && a == 255; }
@@ -109,8 +106,8 @@ inline std::uint32_t OverPremultiplied(std::uint32_t d, std::uint32_t A, std::ui
 // The part of (x, y, width, height) inside (0, 0, boundsWidth,
 // boundsHeight), computed without overflow; width or height 0 when nothing
 // is left.
-inline IntRect ClipToBounds(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
-                            int boundsWidth, int boundsHeight)
+inline IntRect ClipToBounds(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height, int boundsWidth,
+                            int boundsHeight)
 {
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t top = std::max<std::int64_t>(y, 0);
@@ -192,10 +189,10 @@ inline __m128i MixBySourceAlpha(__m128i d, __m128i s)
 inline __m128i FillOverOpaque(__m128i d, __m128i colourTimesWeight, __m128i destWeight)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), destWeight)), 8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), destWeight)), 8);
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), destWeight)), 8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(colourTimesWeight, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), destWeight)), 8);
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
@@ -267,10 +264,7 @@ template <bool Straight, bool Xrgb>
 }
 
 // Saturating add of the source's colour, alpha kept.
-inline __m128i AddSaturated(__m128i d, __m128i s)
-{
-    return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
-}
+inline __m128i AddSaturated(__m128i d, __m128i s) { return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF))); }
 
 // Saturating add of each colour channel times the source alpha >> 8.
 inline __m128i AddSaturatedByAlpha(__m128i d, __m128i s)

@@ -30,9 +30,9 @@ constexpr int kSoftTriFormatXRGB = 0x888;
 
 // Draws count vertices as a triangle strip into bits (pitch bytes per row),
 // clipped to clip, which must lie inside the destination.
-using SoftwareTriangleDrawer = void (*)(const SoftTriVertex* vertices, int count, MemoryImage* texture,
-                                        const Color& tint, int drawMode, const IntRect& clip, std::uint32_t* bits,
-                                        int pitch, int format, bool linearBlend, bool vertexColors);
+using SoftwareTriangleDrawer = void (*)(const SoftTriVertex* vertices, int count, MemoryImage* texture, const Color& tint,
+                                        int drawMode, const IntRect& clip, std::uint32_t* bits, int pitch, int format,
+                                        bool linearBlend, bool vertexColors);
 
 void SetSoftwareTriangleDrawer(SoftwareTriangleDrawer drawer);
 // The installed drawer; throws when none is installed.

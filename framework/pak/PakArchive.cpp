@@ -17,10 +17,7 @@ namespace {
 
 constinit std::atomic<PakInterface*> gSharedPakInterface{nullptr};
 
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -60,10 +57,7 @@ std::string_view StripCurrentFolder(std::string_view name)
 // Reads the scrambled archive bytes in order, never past the mapping.
 class ArchiveReader {
 public:
-    ArchiveReader(const std::uint8_t* view, std::size_t size, std::uint8_t key)
-        : mView(view), mSize(size), mKey(key)
-    {
-    }
+    ArchiveReader(const std::uint8_t* view, std::size_t size, std::uint8_t key) : mView(view), mSize(size), mKey(key) {}
 
     std::size_t Position() const { return mPos; }
     std::size_t Left() const { return mSize - mPos; }
@@ -179,10 +173,7 @@ PakInterface* StartupPakInterface = new PakInterface;
 
 namespace Kiln {
 
-PakInterface* SharedPakInterfacePtr()
-{
-    return gSharedPakInterface.load(std::memory_order_acquire);
-}
+PakInterface* SharedPakInterfacePtr() { return gSharedPakInterface.load(std::memory_order_acquire); }
 
 PakInterface* SetSharedPakInterface(PakInterface* pak)
 {

@@ -36,8 +36,8 @@ public:
 private:
     struct File {
         std::string mName;
-        std::string mBytes;    // when mPath is empty
-        std::string mPath;     // a disk file
+        std::string mBytes; // when mPath is empty
+        std::string mPath;  // a disk file
         std::int64_t mSize = 0;
         PakFileTime mTime;
     };

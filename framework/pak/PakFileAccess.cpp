@@ -277,10 +277,7 @@ bool PakInterface::Exists(const char* name)
     return FindEntry(name) || platform::path_exists(platform::resolve_path(name).c_str());
 }
 
-bool PakInterface::IsInArchive(const char* name)
-{
-    return name && FindEntry(name);
-}
+bool PakInterface::IsInArchive(const char* name) { return name && FindEntry(name); }
 
 namespace {
 
@@ -455,6 +452,13 @@ bool AtEndPakOrDisk(PakFile* file)
     if (PakInterface* pak = SharedPakInterfacePtr())
         return pak->AtEnd(file);
     return !file || !file->mFile || std::feof(file->mFile) != 0;
+}
+
+bool ExistsPakOrDisk(const std::string& name)
+{
+    if (PakInterface* pak = SharedPakInterfacePtr())
+        return pak->Exists(name.c_str());
+    return platform::path_exists(platform::resolve_path(name.c_str()).c_str());
 }
 
 PakFindHandle* FindFirstPakOrDisk(const std::string& pattern, PakFindData& data)

@@ -23,5 +23,7 @@ std::size_t ReadPakOrDisk(void* buffer, std::size_t size, std::size_t count, Pak
 int ReadCharPakOrDisk(PakFile* file);
 int UngetCharPakOrDisk(int c, PakFile* file);
 bool AtEndPakOrDisk(PakFile* file);
+// In a mounted archive or on the disk.
+bool ExistsPakOrDisk(const std::string& name);
 
 } // namespace Kiln

@@ -17,8 +17,7 @@ enum class Dest { ARGB, XRGB };
 
 // Straight colour c with alpha A (0 .. 239) over the destination.
 template <Dest D>
-inline std::uint32_t ComposeStraight(std::uint32_t d, std::uint32_t A, std::uint32_t cr, std::uint32_t cg,
-                                     std::uint32_t cb)
+inline std::uint32_t ComposeStraight(std::uint32_t d, std::uint32_t A, std::uint32_t cr, std::uint32_t cg, std::uint32_t cb)
 {
     if constexpr (D == Dest::ARGB)
         return OverARGB(d, A, (cr * A) / 256, (cg * A) / 256, (cb * A) / 256);
@@ -52,8 +51,8 @@ template <Factor F>
 inline FactorValue FactorAt(const TriFillTint& t, const Attributes& q)
 {
     if constexpr (F == Factor::Tint) {
-        return {static_cast<std::uint32_t>(t.alpha), static_cast<std::uint32_t>(t.red),
-                static_cast<std::uint32_t>(t.green), static_cast<std::uint32_t>(t.blue)};
+        return {static_cast<std::uint32_t>(t.alpha), static_cast<std::uint32_t>(t.red), static_cast<std::uint32_t>(t.green),
+                static_cast<std::uint32_t>(t.blue)};
     } else if constexpr (F == Factor::VColor) {
         return {ChannelOf(q.q[kA]), ChannelOf(q.q[kR]), ChannelOf(q.q[kG]), ChannelOf(q.q[kB])};
     } else {
@@ -168,13 +167,11 @@ struct TexturedMember {
         std::uint32_t u = q.q[kU], v = q.q[kV];
         const std::uint32_t du = step.q[kU], dv = step.q[kV];
         ColorLanes colors = kColors ? ColorLanes(q, step) : ColorLanes();
-        const __m128i tintPacked =
-            _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(tint.alpha) << 24 |
-                                            static_cast<std::uint32_t>(tint.red) << 16 |
-                                            static_cast<std::uint32_t>(tint.green) << 8 |
-                                            static_cast<std::uint32_t>(tint.blue)));
-        const __m128i ta = _mm_set1_epi32(tint.alpha), tr = _mm_set1_epi32(tint.red),
-                      tg = _mm_set1_epi32(tint.green), tb = _mm_set1_epi32(tint.blue);
+        const __m128i tintPacked = _mm_set1_epi32(
+            static_cast<int>(static_cast<std::uint32_t>(tint.alpha) << 24 | static_cast<std::uint32_t>(tint.red) << 16 |
+                             static_cast<std::uint32_t>(tint.green) << 8 | static_cast<std::uint32_t>(tint.blue)));
+        const __m128i ta = _mm_set1_epi32(tint.alpha), tr = _mm_set1_epi32(tint.red), tg = _mm_set1_epi32(tint.green),
+                      tb = _mm_set1_epi32(tint.blue);
         int i = 0;
         for (; i + 4 <= count; i += 4) {
             // Four texels built in a register (four stores and a wide load
@@ -184,8 +181,8 @@ struct TexturedMember {
                 if constexpr (X == Texel::Linear)
                     t = BilinearPacked<Inside>(tex, u, v);
                 else if constexpr (Inside)
-                    t = _mm_cvtsi32_si128(static_cast<int>(
-                        tex.bits[(v >> 16) * static_cast<std::uint32_t>(tex.width) + (u >> 16)]));
+                    t = _mm_cvtsi32_si128(
+                        static_cast<int>(tex.bits[(v >> 16) * static_cast<std::uint32_t>(tex.width) + (u >> 16)]));
                 else
                     t = _mm_cvtsi32_si128(static_cast<int>(NearestTexel(tex, u, v)));
                 u += du;
@@ -213,8 +210,7 @@ struct TexturedMember {
                     f = _mm_or_si128(
                         _mm_or_si128(_mm_slli_epi32(TintTimes(Hold816(colors.a), ta), 24),
                                      _mm_slli_epi32(TintTimes(Hold816(colors.r), tr), 16)),
-                        _mm_or_si128(_mm_slli_epi32(TintTimes(Hold816(colors.g), tg), 8),
-                                     TintTimes(Hold816(colors.b), tb)));
+                        _mm_or_si128(_mm_slli_epi32(TintTimes(Hold816(colors.g), tg), 8), TintTimes(Hold816(colors.b), tb)));
                 }
                 if constexpr (kColors)
                     colors.Advance();
@@ -287,11 +283,9 @@ struct VertexColorMember {
 template <class Member>
 inline void Fill(const Member& member, const TriFillVertex* vertices, std::uint32_t* bits, int pitch)
 {
-    WalkTriangle<Member::kFirst, Member::kLast>(
-        vertices, bits, pitch,
-        [&member](std::uint32_t* dst, int count, const Attributes& start, const Attributes& step) {
-            member.Span(dst, count, start, step);
-        });
+    WalkTriangle<Member::kFirst, Member::kLast>(vertices, bits, pitch,
+                                                [&member](std::uint32_t* dst, int count, const Attributes& start,
+                                                          const Attributes& step) { member.Span(dst, count, start, step); });
 }
 
 template <Texel X, Factor F, Dest D>
@@ -313,8 +307,7 @@ inline void FillVertexColors(const TriFillVertex* vertices, std::uint32_t* bits,
 // The tinted untextured member multiplies its own copies of the vertices'
 // channels by the tint (c * t >> 8 on the 8.16 values) before walking.
 template <Dest D>
-inline void FillVertexColorsTinted(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                                   const TriFillTint* tint)
+inline void FillVertexColorsTinted(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTint* tint)
 {
     const TriFillTint t = tint ? *tint : TriFillTint{255, 255, 255, 255};
     TriFillVertex tinted[3];

@@ -23,10 +23,7 @@ using pixel::simd::Select;
 inline __m128i Alpha16(__m128i p16) { return pixel::simd::BroadcastAlpha(p16); }
 
 // (a * b) / 256 per byte channel of four pixels.
-inline __m128i MulBytes(__m128i a, __m128i b)
-{
-    return _mm_packus_epi16(Mul16(Lo16(a), Lo16(b)), Mul16(Hi16(a), Hi16(b)));
-}
+inline __m128i MulBytes(__m128i a, __m128i b) { return _mm_packus_epi16(Mul16(Lo16(a), Lo16(b)), Mul16(Hi16(a), Hi16(b))); }
 
 // 32-bit lanes held within 0 .. 0xFFFFFF.
 inline __m128i Hold816(__m128i v)
@@ -67,8 +64,8 @@ struct ColorLanes {
     ColorLanes(const Attributes& q, const Attributes& step)
     {
         auto lanes = [](std::uint32_t start, std::uint32_t s) {
-            return _mm_setr_epi32(static_cast<int>(start), static_cast<int>(start + s),
-                                  static_cast<int>(start + 2 * s), static_cast<int>(start + 3 * s));
+            return _mm_setr_epi32(static_cast<int>(start), static_cast<int>(start + s), static_cast<int>(start + 2 * s),
+                                  static_cast<int>(start + 3 * s));
         };
         a = lanes(q.q[kA], step.q[kA]);
         r = lanes(q.q[kR], step.q[kR]);
@@ -109,8 +106,8 @@ inline __m128i BilinearPacked(const TriFillTexture& t, std::uint32_t u, std::uin
         bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.bits + index + width));
     } else {
         top = _mm_setr_epi32(static_cast<int>(TexelAt(t, index)), static_cast<int>(TexelAt(t, index + 1)), 0, 0);
-        bottom = _mm_setr_epi32(static_cast<int>(TexelAt(t, index + width)),
-                                static_cast<int>(TexelAt(t, index + width + 1)), 0, 0);
+        bottom = _mm_setr_epi32(static_cast<int>(TexelAt(t, index + width)), static_cast<int>(TexelAt(t, index + width + 1)),
+                                0, 0);
     }
     const __m128i top16 = Lo16(top), bottom16 = Lo16(bottom);
     // Lanes of 65536 - fx for the left texels and fx for the right ones;

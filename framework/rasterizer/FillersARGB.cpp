@@ -4,8 +4,7 @@
 #include "framework/rasterizer/FillerMembers.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 
-namespace Kiln
-{
+namespace Kiln {
 
 using namespace raster;
 
@@ -41,8 +40,8 @@ void FillTriTexVColorARGB(const TriFillVertex* vertices, std::uint32_t* bits, in
     FillTextured<Texel::Opaque, Factor::VColor, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexVColorTintARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                              const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexVColorTintARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                              const TriFillTint* tint)
 {
     FillTextured<Texel::Opaque, Factor::VColorTint, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
@@ -53,14 +52,14 @@ void FillTriTexAlphaARGB(const TriFillVertex* vertices, std::uint32_t* bits, int
     FillTextured<Texel::Alpha, Factor::None, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaLinearARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                               const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaLinearARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                               const TriFillTint* tint)
 {
     FillTextured<Texel::Linear, Factor::None, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaTintARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                             const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaTintARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                             const TriFillTint* tint)
 {
     FillTextured<Texel::Alpha, Factor::Tint, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
@@ -71,8 +70,8 @@ void FillTriTexAlphaTintLinearARGB(const TriFillVertex* vertices, std::uint32_t*
     FillTextured<Texel::Linear, Factor::Tint, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaVColorARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                               const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaVColorARGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                               const TriFillTint* tint)
 {
     FillTextured<Texel::Alpha, Factor::VColor, Dest::ARGB>(vertices, bits, pitch, texture, tint);
 }

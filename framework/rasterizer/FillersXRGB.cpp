@@ -4,8 +4,7 @@
 #include "framework/rasterizer/FillerMembers.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 
-namespace Kiln
-{
+namespace Kiln {
 
 using namespace raster;
 
@@ -33,8 +32,8 @@ void FillTriTexVColorXRGB(const TriFillVertex* vertices, std::uint32_t* bits, in
     FillTextured<Texel::Opaque, Factor::VColor, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexVColorTintXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                              const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexVColorTintXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                              const TriFillTint* tint)
 {
     FillTextured<Texel::Opaque, Factor::VColorTint, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
@@ -45,14 +44,14 @@ void FillTriTexAlphaXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int
     FillTextured<Texel::Alpha, Factor::None, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaLinearXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                               const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaLinearXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                               const TriFillTint* tint)
 {
     FillTextured<Texel::Linear, Factor::None, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaTintXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                             const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaTintXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                             const TriFillTint* tint)
 {
     FillTextured<Texel::Alpha, Factor::Tint, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
@@ -63,8 +62,8 @@ void FillTriTexAlphaTintLinearXRGB(const TriFillVertex* vertices, std::uint32_t*
     FillTextured<Texel::Linear, Factor::Tint, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }
 
-void FillTriTexAlphaVColorXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                               const TriFillTexture* texture, const TriFillTint* tint)
+void FillTriTexAlphaVColorXRGB(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                               const TriFillTint* tint)
 {
     FillTextured<Texel::Alpha, Factor::VColor, Dest::XRGB>(vertices, bits, pitch, texture, tint);
 }

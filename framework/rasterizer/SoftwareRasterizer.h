@@ -46,8 +46,8 @@ struct TriFillTint {
 // Fills one triangle (three consecutive vertices in any order) into bits,
 // pitch bytes per row. Pixels are sampled at integer coordinates; left and
 // top edges are inclusive, right and bottom edges exclusive.
-using TriangleFiller = void (*)(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
-                                const TriFillTexture* texture, const TriFillTint* tint);
+using TriangleFiller = void (*)(const TriFillVertex* vertices, std::uint32_t* bits, int pitch, const TriFillTexture* texture,
+                                const TriFillTint* tint);
 
 // Bits of the filler index.
 enum TriangleFillerBits : int {
@@ -68,9 +68,9 @@ void InitTriangleFillers();
 // ... Nothing for a non-zero draw mode or fewer than 3 vertices. clip must
 // lie inside the destination; its right-most column and bottom row are never
 // written. Positions beyond 32767 are not drawn (16.16 fixed point).
-void DrawSoftwareTriangle(const SoftTriVertex* vertices, int count, MemoryImage* texture, const Color& tint,
-                          int drawMode, const IntRect& clip, std::uint32_t* bits, int pitch, int format,
-                          bool linearBlend, bool vertexColors);
+void DrawSoftwareTriangle(const SoftTriVertex* vertices, int count, MemoryImage* texture, const Color& tint, int drawMode,
+                          const IntRect& clip, std::uint32_t* bits, int pitch, int format, bool linearBlend,
+                          bool vertexColors);
 
 // Fills the filler table and installs DrawSoftwareTriangle as the memory
 // images' rasteriser. Call once at start-up, before the first matrix or
@@ -85,9 +85,8 @@ struct ClipPool {
     SoftTriVertex vertices[kMaxClipVertices];
     int used = 0;
 };
-int ClipTrianglePolygon(const SoftTriVertex* a, const SoftTriVertex* b, const SoftTriVertex* c, float left,
-                        float right, float top, float bottom, ClipPool& pool,
-                        const SoftTriVertex* out[kMaxClipVertices]);
+int ClipTrianglePolygon(const SoftTriVertex* a, const SoftTriVertex* b, const SoftTriVertex* c, float left, float right,
+                        float top, float bottom, ClipPool& pool, const SoftTriVertex* out[kMaxClipVertices]);
 
 // The members of the filler table. Names ending in ARGB compose the
 // destination's alpha; XRGB ones ignore it and write it 0xFF.
@@ -102,13 +101,10 @@ void FillTriTexVColorTintARGB(const TriFillVertex*, std::uint32_t*, int, const T
 void FillTriTexAlphaARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaTintARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
-void FillTriTexAlphaTintLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                   const TriFillTint*);
+void FillTriTexAlphaTintLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaVColorARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
-void FillTriTexAlphaVColorLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                     const TriFillTint*);
-void FillTriTexAlphaVColorTintARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                   const TriFillTint*);
+void FillTriTexAlphaVColorLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
+void FillTriTexAlphaVColorTintARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaVColorTintLinearARGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
                                          const TriFillTint*);
 
@@ -120,13 +116,10 @@ void FillTriTexVColorTintXRGB(const TriFillVertex*, std::uint32_t*, int, const T
 void FillTriTexAlphaXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaTintXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
-void FillTriTexAlphaTintLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                   const TriFillTint*);
+void FillTriTexAlphaTintLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaVColorXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
-void FillTriTexAlphaVColorLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                     const TriFillTint*);
-void FillTriTexAlphaVColorTintXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
-                                   const TriFillTint*);
+void FillTriTexAlphaVColorLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
+void FillTriTexAlphaVColorTintXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*, const TriFillTint*);
 void FillTriTexAlphaVColorTintLinearXRGB(const TriFillVertex*, std::uint32_t*, int, const TriFillTexture*,
                                          const TriFillTint*);
 

@@ -49,15 +49,13 @@ const SoftTriVertex* LerpClipVertex(const SoftTriVertex* a, const SoftTriVertex*
     return &n;
 }
 
-const SoftTriVertex* LerpClipVertexX(const SoftTriVertex* outside, const SoftTriVertex* inside, float edge,
-                                     ClipPool& pool)
+const SoftTriVertex* LerpClipVertexX(const SoftTriVertex* outside, const SoftTriVertex* inside, float edge, ClipPool& pool)
 {
     const float t = (edge - outside->x) / (inside->x - outside->x);
     return LerpClipVertex(outside, inside, t, pool);
 }
 
-const SoftTriVertex* LerpClipVertexY(const SoftTriVertex* outside, const SoftTriVertex* inside, float edge,
-                                     ClipPool& pool)
+const SoftTriVertex* LerpClipVertexY(const SoftTriVertex* outside, const SoftTriVertex* inside, float edge, ClipPool& pool)
 {
     const float t = (edge - outside->y) / (inside->y - outside->y);
     return LerpClipVertex(outside, inside, t, pool);
@@ -128,8 +126,8 @@ int Channel(int v) { return std::clamp(v, 0, 255); }
 
 } // namespace
 
-int ClipTrianglePolygon(const SoftTriVertex* a, const SoftTriVertex* b, const SoftTriVertex* c, float left,
-                        float right, float top, float bottom, ClipPool& pool, const SoftTriVertex* out[kMaxClipVertices])
+int ClipTrianglePolygon(const SoftTriVertex* a, const SoftTriVertex* b, const SoftTriVertex* c, float left, float right,
+                        float top, float bottom, ClipPool& pool, const SoftTriVertex* out[kMaxClipVertices])
 {
     pool.used = 0;
     PointerList first = {a, b, c, nullptr};
@@ -188,9 +186,9 @@ void InstallSoftwareRasterizer()
     SetSoftwareTriangleDrawer(DrawSoftwareTriangle);
 }
 
-void DrawSoftwareTriangle(const SoftTriVertex* vertices, int count, MemoryImage* texture, const Color& tint,
-                          int drawMode, const IntRect& clip, std::uint32_t* bits, int pitch, int format,
-                          bool linearBlend, bool vertexColors)
+void DrawSoftwareTriangle(const SoftTriVertex* vertices, int count, MemoryImage* texture, const Color& tint, int drawMode,
+                          const IntRect& clip, std::uint32_t* bits, int pitch, int format, bool linearBlend,
+                          bool vertexColors)
 {
     if (drawMode != 0)
         return;

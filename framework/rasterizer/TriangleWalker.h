@@ -18,9 +18,9 @@ namespace Kiln::raster {
 // Attribute slots of a vertex.
 enum Slot : int { kA, kR, kG, kB, kU, kV, kSlots };
 
-inline constexpr std::int32_t TriFillVertex::* kSlotField[kSlots] = {
-    &TriFillVertex::alpha, &TriFillVertex::red, &TriFillVertex::green,
-    &TriFillVertex::blue,  &TriFillVertex::u,   &TriFillVertex::v};
+inline constexpr std::int32_t TriFillVertex::*kSlotField[kSlots] = {&TriFillVertex::alpha, &TriFillVertex::red,
+                                                                    &TriFillVertex::green, &TriFillVertex::blue,
+                                                                    &TriFillVertex::u,     &TriFillVertex::v};
 
 struct Attributes {
     std::uint32_t q[kSlots];
@@ -95,8 +95,8 @@ void WalkTriangle(const TriFillVertex* vertices, std::uint32_t* bits, int pitch,
     for (int k = First; k < Last; ++k) {
         const std::int32_t a = A->*kSlotField[k];
         longStep.q[k] = AttributeStep(std::int64_t{C->*kSlotField[k]} - a, longInverse);
-        const std::int32_t atB = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
-                                                          AttributeAdvance(longStep.q[k], middleDy));
+        const std::int32_t atB =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + AttributeAdvance(longStep.q[k], middleDy));
         pixelStep.q[k] = AttributeStep(std::int64_t{B->*kSlotField[k]} - atB, middleInverse);
         longQ.q[k] = static_cast<std::uint32_t>(a) + AttributeAdvance(longStep.q[k], py);
     }
@@ -205,12 +205,11 @@ inline std::uint32_t OverARGB(std::uint32_t d, std::uint32_t A, std::uint32_t pr
 }
 
 // Over an XRGB destination, whose alpha byte is ignored and written 0xFF.
-inline std::uint32_t StraightXRGB(std::uint32_t d, std::uint32_t A, std::uint32_t cr, std::uint32_t cg,
-                                  std::uint32_t cb)
+inline std::uint32_t StraightXRGB(std::uint32_t d, std::uint32_t A, std::uint32_t cr, std::uint32_t cg, std::uint32_t cb)
 {
     const std::uint32_t k = 255 - A;
-    return 0xFF000000u | (((cr * A) / 256 + (Ch(d, 16) * k) / 256) << 16) |
-           (((cg * A) / 256 + (Ch(d, 8) * k) / 256) << 8) | ((cb * A) / 256 + (Ch(d, 0) * k) / 256);
+    return 0xFF000000u | (((cr * A) / 256 + (Ch(d, 16) * k) / 256) << 16) | (((cg * A) / 256 + (Ch(d, 8) * k) / 256) << 8) |
+           ((cb * A) / 256 + (Ch(d, 0) * k) / 256);
 }
 
 inline std::uint32_t PremultipliedXRGB(std::uint32_t d, std::uint32_t A, std::uint32_t pr, std::uint32_t pg,

@@ -10,7 +10,7 @@
 namespace talvo {
 
 class Allocator {
-public:
+ public:
   Allocator();
   Allocator(const Allocator&) = delete;
   Allocator& operator=(const Allocator&) = delete;
@@ -24,12 +24,12 @@ public:
 
   Allocator* previous() const noexcept { return previous_; }
 
-protected:
+ protected:
   // The base uses the global operator new and delete; null on failure.
   virtual void* do_allocate(std::size_t size);
   virtual void do_free(void* pointer);
 
-private:
+ private:
   struct DefaultTag {};
   explicit Allocator(DefaultTag) noexcept;
   static Allocator& default_allocator();

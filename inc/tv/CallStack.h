@@ -18,7 +18,7 @@
 namespace talvo {
 
 class CallStack {
-public:
+ public:
   static constexpr int default_wait_limit_ms = 5000;
   static constexpr int max_frames = 512;
 
@@ -39,7 +39,7 @@ public:
   // on a line of its own; the walker's later results are dropped.
   std::ostream& write(std::ostream& out);
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

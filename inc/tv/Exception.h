@@ -25,7 +25,7 @@ struct SourceLocation {
 // One failure described in layers. The record owns neither pointer; records
 // live on the stack until the exception that formats them has been built.
 class ErrorInfo {
-public:
+ public:
   explicit ErrorInfo(const char* subject = nullptr, const ErrorInfo* cause = nullptr) noexcept
       : subject(subject), cause(cause) {}
   ErrorInfo(const ErrorInfo&) = default;
@@ -42,7 +42,7 @@ public:
 
 // A fixed description such as "i/o error".
 class TextualErrorInfo : public ErrorInfo {
-public:
+ public:
   explicit TextualErrorInfo(const char* text = nullptr, const char* subject = nullptr,
                             const ErrorInfo* cause = nullptr) noexcept
       : ErrorInfo(subject, cause), text(text) {}
@@ -54,7 +54,7 @@ public:
 
 // An operating-system error code; code 0 takes the calling thread's last error.
 class SystemErrorInfo : public ErrorInfo {
-public:
+ public:
   explicit SystemErrorInfo(std::uint32_t code = 0, const char* subject = nullptr,
                            const ErrorInfo* cause = nullptr) noexcept;
 
@@ -67,7 +67,7 @@ public:
 // Base of the studio's own exceptions: a fixed message buffer and a default
 // message (the dynamic type's name) produced on the first what().
 class Exception : public std::exception {
-public:
+ public:
   static constexpr std::size_t message_size = 2048;
 
   Exception() noexcept;
@@ -83,11 +83,11 @@ public:
   // Writes the default message into buffer (message_size characters).
   virtual void describe(char* buffer) const;
 
-protected:
+ protected:
   // Replaces the message, cut to message_size - 1 characters.
   void set_message(std::string_view message) noexcept;
 
-private:
+ private:
   mutable char message_[message_size];
 };
 
@@ -171,11 +171,11 @@ template <class E>
 }  // namespace talvo
 
 // The throw site's location (file, line, qualified function name).
-#define TALVO_SOURCE_LOCATION                                                     \
-  (__extension__({                                                                \
-    static constexpr auto talvo_function_name_ =                                  \
-        ::talvo::detail::qualified_function_name(__PRETTY_FUNCTION__);           \
-    ::talvo::SourceLocation{__FILE__, __LINE__, talvo_function_name_.data()};     \
+#define TALVO_SOURCE_LOCATION                                                 \
+  (__extension__({                                                            \
+    static constexpr auto talvo_function_name_ =                              \
+        ::talvo::detail::qualified_function_name(__PRETTY_FUNCTION__);        \
+    ::talvo::SourceLocation{__FILE__, __LINE__, talvo_function_name_.data()}; \
   }))
 
 // Reports the exception with the throw site's location, then throws it.

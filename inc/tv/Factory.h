@@ -44,7 +44,9 @@ struct FactoryNameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const noexcept {
     std::uint32_t h = 0;
-    for (char c : name) h = h * 5u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    for (char c : name)
+      h = h * 5u +
+          static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     return h;
   }
 };
@@ -56,7 +58,7 @@ using FactoryRegistry =
 // Base of all factories. Objects are passed as untyped pointers to the
 // class's own type T (the address create_obj returned).
 class AbstractFactory {
-public:
+ public:
   AbstractFactory() noexcept = default;
   AbstractFactory(const AbstractFactory&) = delete;
   AbstractFactory& operator=(const AbstractFactory&) = delete;
@@ -73,7 +75,10 @@ public:
   virtual void uninitialized_copy(void* storage, const void* source) = 0;
 
   // The object as a serialisable object, or null when the class is not one.
-  virtual io::Object* as_object(void* obj) const noexcept { (void)obj; return nullptr; }
+  virtual io::Object* as_object(void* obj) const noexcept {
+    (void)obj;
+    return nullptr;
+  }
   // The type of what create_obj makes (the control-block counts for
   // RefsIoFactory); stream references are checked against it.
   virtual const std::type_info& product_type() const noexcept = 0;
@@ -95,14 +100,14 @@ public:
   // The process-wide registry, created on first use.
   static FactoryRegistry& registry();
 
-private:
+ private:
   std::string name_;
   AbstractFactory* next_ = nullptr;
 };
 
 // The factory of a missing or unusable class: "Factory<%s> not found".
 class FactoryExc : public Exception {
-public:
+ public:
   explicit FactoryExc(std::string name, int code = 0) : name_(std::move(name)), code_(code) {}
 
   void describe(char* buffer) const override;
@@ -110,7 +115,7 @@ public:
   const std::string& name() const noexcept { return name_; }
   int code() const noexcept { return code_; }
 
-private:
+ private:
   std::string name_;
   int code_;
 };
@@ -136,7 +141,7 @@ class Factory : public AbstractFactory {
   static_assert(Level == 2 || Level == 3, "factory level is 2 or 3");
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned factory type");
 
-public:
+ public:
   Factory() noexcept = default;
   explicit Factory(const char* name) { register_name(name); }
 
@@ -169,7 +174,7 @@ public:
 // and returns the address of its counts (PtrRefsData), which destroy takes.
 template <class T>
 class RefsIoFactory : public AbstractFactory {
-public:
+ public:
   using Block = typename RefPtr<T>::Block;
 
   explicit RefsIoFactory(T* object = nullptr) noexcept : object_(object) {}
@@ -200,7 +205,7 @@ public:
     return static_cast<PtrRefs*>(static_cast<PtrRefsData*>(counts));
   }
 
-private:
+ private:
   T* object_;
 };
 
@@ -218,7 +223,7 @@ void unregister_persistent_type(const std::type_info& type, const std::string* n
 // name to typeid(T) for writers.
 template <class T, int Level = 2>
 class PersistentClass {
-public:
+ public:
   explicit PersistentClass(const char* name) : factory_(name) {
     register_persistent_type(typeid(T), &factory_.name());
   }
@@ -229,7 +234,7 @@ public:
   Factory<T, Level>& factory() noexcept { return factory_; }
   const std::string& name() const noexcept { return factory_.name(); }
 
-private:
+ private:
   Factory<T, Level> factory_;
 };
 

@@ -40,7 +40,7 @@ unsigned page_size() noexcept;
 
 // Interface of a byte file.
 class AbstractFile {
-public:
+ public:
   AbstractFile() noexcept;
   virtual ~AbstractFile();
   AbstractFile(const AbstractFile&) = delete;
@@ -65,7 +65,7 @@ public:
   int mode() const noexcept { return mode_; }
   bool is_open() const noexcept { return mode_ != 0; }
 
-protected:
+ protected:
   virtual bool do_open(const char* name, int mode) = 0;
   virtual bool do_close() = 0;
   virtual std::uint64_t do_size() = 0;
@@ -80,7 +80,7 @@ protected:
 
 // A file over a system file handle.
 class File : public AbstractFile {
-public:
+ public:
   using Handle = int;
   static constexpr Handle invalid_handle = -1;
 
@@ -104,7 +104,7 @@ public:
 
   Handle handle() const noexcept { return handle_; }
 
-protected:
+ protected:
   bool do_open(const char* name, int mode) override;
   bool do_close() override;
   std::uint64_t do_size() override;
@@ -114,7 +114,7 @@ protected:
   std::int64_t do_seek(std::int64_t offset, int origin) override;
   const SystemErrorInfo& do_error_info() const override { return *error_; }
 
-private:
+ private:
   bool open_(const char* name, int mode, unsigned attributes);
   std::size_t read_once_(void* buffer, std::size_t count, bool& end_of_text);
   void fail_(const char* what);

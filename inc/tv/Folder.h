@@ -55,7 +55,7 @@ std::size_t current_folder(char* buffer, std::size_t size = max_path);
 // one character, and a closing ".*" may also match nothing at the end of
 // the name ("x.*" matches x). "." and ".." are folders like any other.
 class FileFinder {
-public:
+ public:
   // Filter bits.
   enum : int { folders = 1, files = 2, everything = 3 };
   // Attribute bits of a record.
@@ -73,7 +73,7 @@ public:
   };
 
   class iterator {
-  public:
+   public:
     iterator() = default;
 
     const Record& operator*() const { return (*matches_)[index_]; }
@@ -87,7 +87,7 @@ public:
     const std::string& folder() const noexcept;
     bool valid() const noexcept { return valid_; }
 
-  private:
+   private:
     friend class FileFinder;
     iterator(const std::vector<Record>* matches, const std::string* folder, int filter);
     void settle();
@@ -111,7 +111,7 @@ public:
   // False when the search found nothing at all.
   bool found() const noexcept { return !matches_.empty(); }
 
-private:
+ private:
   std::string pattern_;
   int filter_;
   std::string folder_;

@@ -66,7 +66,7 @@ std::recursive_mutex& log_lock();
 
 // Raises the master record's suspend count for its lifetime.
 class LogSuspension {
-public:
+ public:
   LogSuspension() noexcept;
   ~LogSuspension();
   LogSuspension(const LogSuspension&) = delete;
@@ -77,7 +77,7 @@ public:
 // lines, writes to its file (opened on the first flush) and echoes errors and
 // warnings to an attached debugger.
 class LogFileBuf : public std::streambuf {
-public:
+ public:
   LogFileBuf();
   ~LogFileBuf() override;
   LogFileBuf(const LogFileBuf&) = delete;
@@ -101,11 +101,11 @@ public:
   // The log file, or null before the first flush.
   const File* file() const noexcept { return file_.get(); }
 
-protected:
+ protected:
   int overflow(int c) override;
   int sync() override;
 
-private:
+ private:
   bool flush_(const char* extra, std::size_t extra_size);
   void make_prefix();
 
@@ -127,10 +127,10 @@ private:
 
 // An output stream over a log buffer.
 class LogStream : public std::ostream {
-public:
+ public:
   // Held by an open entry: the buffer's lock and whether the stream was good.
   class Sentry {
-  public:
+   public:
     explicit Sentry(LogStream& stream);
     ~Sentry();
     Sentry(const Sentry&) = delete;
@@ -139,7 +139,7 @@ public:
     LogStream& stream() const noexcept { return stream_; }
     bool ok() const noexcept { return ok_; }
 
-  private:
+   private:
     LogStream& stream_;
     bool ok_;
     std::unique_lock<std::recursive_mutex> buffer_lock_;
@@ -151,7 +151,7 @@ public:
 
   LogFileBuf& buffer() const noexcept { return *buffer_; }
 
-private:
+ private:
   LogFileBuf* buffer_;
 };
 
@@ -183,7 +183,7 @@ std::string log_file_name();
 
 // A named channel with a severity and a level.
 class LogChannel {
-public:
+ public:
   // Process log; settings of the name (created when missing).
   explicit LogChannel(const std::string& name, int severity_flags = log_info_flag,
                       std::int32_t level = 0);
@@ -196,8 +196,12 @@ public:
   struct DefaultTag {};
   // The unnamed default channels: constant data, no settings record.
   constexpr LogChannel(DefaultTag, int severity_flags) noexcept
-      : stream(nullptr), stream_source(&log_file_stream), name(""), settings(nullptr),
-        severity(severity_of(severity_flags)), level(0) {}
+      : stream(nullptr),
+        stream_source(&log_file_stream),
+        name(""),
+        settings(nullptr),
+        severity(severity_of(severity_flags)),
+        level(0) {}
 
   LogChannel(const LogChannel&) = delete;
   LogChannel& operator=(const LogChannel&) = delete;
@@ -225,7 +229,7 @@ public:
   }
 
   static constexpr int severity_of(int flags) noexcept {
-    return (flags & log_error_flag) ? log_error_severity
+    return (flags & log_error_flag)     ? log_error_severity
            : (flags & log_warning_flag) ? log_warning_severity
                                         : log_info_severity;
   }
@@ -239,7 +243,7 @@ public:
   int severity;
   std::int32_t level;
 
-private:
+ private:
   LogEntry open_(const char* entry_name, std::int32_t entry_level);
 };
 
@@ -249,8 +253,8 @@ extern constinit LogChannel log_warning;
 extern constinit LogChannel log_info;
 
 // Channels of the library.
-LogChannel& log_exception_channel();             // "exception", error
-LogChannel& log_io_channel(int severity);        // "talvo.io", by severity index
+LogChannel& log_exception_channel();       // "exception", error
+LogChannel& log_io_channel(int severity);  // "talvo.io", by severity index
 
 // Log settings file (".log.ini" beside the executable).
 std::string log_settings_file_name();

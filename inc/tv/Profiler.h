@@ -19,35 +19,35 @@ struct ProfileThread;
 // told apart by their name text under the same parent; the name is copied
 // when its node is created, so it need not outlive the block.
 class ProfileBlock {
-public:
-    // from_root attaches the block to the thread's top level instead of to
-    // the current block.
-    explicit ProfileBlock(std::string_view name, bool from_root = false);
-    ~ProfileBlock();
+ public:
+  // from_root attaches the block to the thread's top level instead of to
+  // the current block.
+  explicit ProfileBlock(std::string_view name, bool from_root = false);
+  ~ProfileBlock();
 
-    ProfileBlock(const ProfileBlock&) = delete;
-    ProfileBlock& operator=(const ProfileBlock&) = delete;
+  ProfileBlock(const ProfileBlock&) = delete;
+  ProfileBlock& operator=(const ProfileBlock&) = delete;
 
-private:
-    ProfileNode* node_;
-    ProfileThread* thread_;
-    ProfileNode* previous_;
+ private:
+  ProfileNode* node_;
+  ProfileThread* thread_;
+  ProfileNode* previous_;
 };
 
 class Profiler {
-public:
-    // Clears the statistics of every thread; blocks entered at this moment
-    // count once and go on measuring from now.
-    static void reset();
+ public:
+  // Clears the statistics of every thread; blocks entered at this moment
+  // count once and go on measuring from now.
+  static void reset();
 
-    // Writes the report of every thread to "profile.log" in the current
-    // folder, leaving out nodes whose share is below threshold percent.
-    // False when the file cannot be written.
-    static bool write_report(float threshold);
-    static bool write_report(float threshold, const std::string& path);
+  // Writes the report of every thread to "profile.log" in the current
+  // folder, leaving out nodes whose share is below threshold percent.
+  // False when the file cannot be written.
+  static bool write_report(float threshold);
+  static bool write_report(float threshold, const std::string& path);
 
-    // The report's text.
-    static std::string report(float threshold);
+  // The report's text.
+  static std::string report(float threshold);
 };
 
-} // namespace talvo
+}  // namespace talvo

@@ -19,7 +19,7 @@ struct PtrRefsData {
 
 // Control block: knows how to delete its object and itself.
 class PtrRefs : public PtrRefsData {
-public:
+ public:
   PtrRefs(std::int32_t use, std::int32_t hold) noexcept : PtrRefsData{use, hold} {}
   PtrRefs(const PtrRefs&) = delete;
   PtrRefs& operator=(const PtrRefs&) = delete;
@@ -60,7 +60,7 @@ struct CheckedDeleter {
 // The block for one owned type: keeps the pointer and deletes it with D.
 template <class P, class D>
 class PtrRefsImpl final : public PtrRefs {
-public:
+ public:
   PtrRefsImpl(P p, std::int32_t use, std::int32_t hold) noexcept : PtrRefs(use, hold), ptr_(p) {}
 
   void dispose() override {
@@ -70,14 +70,14 @@ public:
 
   P get() const noexcept { return ptr_; }
 
-private:
+ private:
   P ptr_;
   [[no_unique_address]] D deleter_{};
 };
 
 template <class T>
 class RefPtr {
-public:
+ public:
   using element_type = T;
   using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
 
@@ -164,7 +164,7 @@ public:
     std::swap(refs_, other.refs_);
   }
 
-private:
+ private:
   T* obj_ = nullptr;
   PtrRefs* refs_ = nullptr;
 };

@@ -42,14 +42,14 @@ std::string to_string(int value);
 
 // Placeholder replacements: the key is the whole placeholder, e.g. "%count%".
 class TextMap : public std::map<std::string, std::string> {
-public:
+ public:
   TextMap& set(const char* key, const char* value);
   TextMap& set(const char* key, const std::string& value);
   TextMap& set(const std::string& key, const std::string& value);
 };
 
 class WTextMap : public std::map<std::wstring, std::wstring> {
-public:
+ public:
   WTextMap& set(const wchar_t* key, const wchar_t* value);
   WTextMap& set(const wchar_t* key, const std::wstring& value);
   WTextMap& set(const wchar_t* key, unsigned value);

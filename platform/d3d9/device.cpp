@@ -23,17 +23,11 @@ std::atomic<std::uint64_t> state_versions{0};
 
 } // namespace
 
-void device::state_changed()
-{
-    state_.version = ++state_versions;
-}
+void device::state_changed() { state_.version = ++state_versions; }
 
 namespace {
 
-bool is_pow2(std::uint32_t v)
-{
-    return v != 0 && (v & (v - 1)) == 0;
-}
+bool is_pow2(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 std::uint32_t full_chain(std::uint32_t w, std::uint32_t h)
 {
@@ -62,22 +56,17 @@ bool known_stage_state(std::uint32_t type)
     return false;
 }
 
-rect whole(const surface& s)
-{
-    return {0, 0, static_cast<std::int32_t>(s.width()), static_cast<std::int32_t>(s.height())};
-}
+rect whole(const surface& s) { return {0, 0, static_cast<std::int32_t>(s.width()), static_cast<std::int32_t>(s.height())}; }
 
 bool inside(const rect& r, const surface& s)
 {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           r.right <= static_cast<std::int32_t>(s.width()) &&
-           r.bottom <= static_cast<std::int32_t>(s.height());
+           r.right <= static_cast<std::int32_t>(s.width()) && r.bottom <= static_cast<std::int32_t>(s.height());
 }
 
 rect intersect(const rect& a, const rect& b)
 {
-    rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)
@@ -85,10 +74,7 @@ rect intersect(const rect& a, const rect& b)
     return r;
 }
 
-bool render_target_usage(const surface& s)
-{
-    return (s.usage() & usage_render_target) != 0;
-}
+bool render_target_usage(const surface& s) { return (s.usage() & usage_render_target) != 0; }
 
 } // namespace
 
@@ -114,11 +100,10 @@ int device_state::transform_slot(std::uint32_t state)
     return -1;
 }
 
-device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus,
-               std::uint32_t behavior, const present_parameters& params, const adapter_config& config,
-               std::uint32_t pitch_alignment)
-    : d3d_(owner), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior),
-      params_(params), kind_(*config.kind(type)), core_(std::make_shared<detail::device_core>())
+device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus, std::uint32_t behavior,
+               const present_parameters& params, const adapter_config& config, std::uint32_t pitch_alignment)
+    : d3d_(owner), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior), params_(params),
+      kind_(*config.kind(type)), core_(std::make_shared<detail::device_core>())
 {
     d3d_->add_ref();
     core_->owner = this;
@@ -131,10 +116,10 @@ device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_
     build_swap_chain();
     reset_states();
     if (!params_.windowed)
-        detail::set_display_mode(adapter_, {params_.back_buffer_width, params_.back_buffer_height,
-                                            params_.fullscreen_refresh_rate ? params_.fullscreen_refresh_rate : 60,
-                                            params_.back_buffer_format == fmt_a8r8g8b8 ? fmt_x8r8g8b8
-                                                                                       : params_.back_buffer_format});
+        detail::set_display_mode(adapter_,
+                                 {params_.back_buffer_width, params_.back_buffer_height,
+                                  params_.fullscreen_refresh_rate ? params_.fullscreen_refresh_rate : 60,
+                                  params_.back_buffer_format == fmt_a8r8g8b8 ? fmt_x8r8g8b8 : params_.back_buffer_format});
 }
 
 device::~device()
@@ -153,10 +138,9 @@ device::~device()
 void device::build_swap_chain()
 {
     for (std::uint32_t i = 0; i < params_.back_buffer_count; ++i)
-        back_buffers_.push_back(new surface(core_, surface::kind::back_buffer, nullptr, 0,
-                                            params_.back_buffer_width, params_.back_buffer_height,
-                                            params_.back_buffer_format, pool_default, usage_render_target,
-                                            params_.multisample, false));
+        back_buffers_.push_back(new surface(core_, surface::kind::back_buffer, nullptr, 0, params_.back_buffer_width,
+                                            params_.back_buffer_height, params_.back_buffer_format, pool_default,
+                                            usage_render_target, params_.multisample, false));
     if (params_.enable_auto_depth_stencil)
         auto_depth_ = new surface(core_, surface::kind::depth_stencil, nullptr, 0, params_.back_buffer_width,
                                   params_.back_buffer_height, params_.auto_depth_stencil_format, pool_default,
@@ -297,9 +281,8 @@ hresult device::reset(present_parameters* params)
 {
     std::lock_guard lock(core_->mutex);
     const auto finish = [&](hresult hr) {
-        return done(this, "reset", hr, params ? params->windowed : false,
-                    params ? params->back_buffer_width : 0, params ? params->back_buffer_height : 0,
-                    params ? params->back_buffer_format : fmt_unknown);
+        return done(this, "reset", hr, params ? params->windowed : false, params ? params->back_buffer_width : 0,
+                    params ? params->back_buffer_height : 0, params ? params->back_buffer_format : fmt_unknown);
     };
     if (hresult hr; detail::take_failure("reset", hr)) {
         if (loss_ == loss::none)
@@ -333,17 +316,16 @@ hresult device::reset(present_parameters* params)
     loss_ = loss::none;
     lost_checks_ = 0;
     if (!params_.windowed)
-        detail::set_display_mode(adapter_, {params_.back_buffer_width, params_.back_buffer_height,
-                                            params_.fullscreen_refresh_rate ? params_.fullscreen_refresh_rate : 60,
-                                            params_.back_buffer_format == fmt_a8r8g8b8 ? fmt_x8r8g8b8
-                                                                                       : params_.back_buffer_format});
+        detail::set_display_mode(adapter_,
+                                 {params_.back_buffer_width, params_.back_buffer_height,
+                                  params_.fullscreen_refresh_rate ? params_.fullscreen_refresh_rate : 60,
+                                  params_.back_buffer_format == fmt_a8r8g8b8 ? fmt_x8r8g8b8 : params_.back_buffer_format});
     else if (!was_windowed)
         detail::restore_display_mode(adapter_);
     return finish(ok);
 }
 
-hresult device::present(const rect* source, const rect* dest, window_handle override_window,
-                        const void* dirty_region)
+hresult device::present(const rect* source, const rect* dest, window_handle override_window, const void* dirty_region)
 {
     std::lock_guard lock(core_->mutex);
     const detail::journaled_call finish(this, "present", source, dest, override_window);
@@ -358,14 +340,13 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     // Flipping gives the back buffer the frame shown before (discarding
     // leaves it undefined): the buffers change places instead of copying.
     const bool flip = params_.swap != swap_effect_copy && presented_.width == drawn.width &&
-                      presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
-                      presented_.pitch == drawn.pitch && presented_.bytes.size() == drawn.bytes.size();
+                      presented_.height == drawn.height && presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch &&
+                      presented_.bytes.size() == drawn.bytes.size();
     if (!flip)
         presented_ = drawn;
     ++present_count_;
     if (present_target_) {
-        window_handle window = override_window ? override_window
-                                               : (params_.device_window ? params_.device_window : focus_);
+        window_handle window = override_window ? override_window : (params_.device_window ? params_.device_window : focus_);
         present_target_->present(back, window);
     }
     if (flip)
@@ -498,8 +479,7 @@ hresult device::set_texture(std::uint32_t stage, texture* t)
         return done(this, "set_texture", err_invalid_call, stage, t);
     if (t) {
         const bool system_ok = (kind_.device_caps.dev_caps & devcaps_texture_system_memory) != 0;
-        if (t->core_ != core_ || t->pool_kind() == pool_scratch ||
-            (t->pool_kind() == pool_system_mem && !system_ok))
+        if (t->core_ != core_ || t->pool_kind() == pool_scratch || (t->pool_kind() == pool_system_mem && !system_ok))
             return done(this, "set_texture", err_invalid_call, stage, t);
         t->add_ref();
     }
@@ -521,8 +501,7 @@ hresult device::get_texture(std::uint32_t stage, texture** out)
     return done(this, "get_texture", ok, stage);
 }
 
-hresult device::set_stream_source(std::uint32_t stream, vertex_buffer* buffer, std::uint32_t offset,
-                                  std::uint32_t stride)
+hresult device::set_stream_source(std::uint32_t stream, vertex_buffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
     std::lock_guard lock(core_->mutex);
     const auto finish = [&](hresult hr) { return done(this, "set_stream_source", hr, stream, buffer, offset, stride); };
@@ -540,8 +519,7 @@ hresult device::set_stream_source(std::uint32_t stream, vertex_buffer* buffer, s
     return finish(ok);
 }
 
-hresult device::get_stream_source(std::uint32_t stream, vertex_buffer** buffer, std::uint32_t* offset,
-                                  std::uint32_t* stride)
+hresult device::get_stream_source(std::uint32_t stream, vertex_buffer** buffer, std::uint32_t* offset, std::uint32_t* stride)
 {
     std::lock_guard lock(core_->mutex);
     if (stream >= device_state::stream_slots || !buffer || !offset || !stride)
@@ -581,9 +559,7 @@ hresult device::set_viewport(const viewport* vp)
     std::lock_guard lock(core_->mutex);
     if (!vp)
         return done(this, "set_viewport", err_invalid_call);
-    const auto finish = [&](hresult hr) {
-        return done(this, "set_viewport", hr, vp->x, vp->y, vp->width, vp->height);
-    };
+    const auto finish = [&](hresult hr) { return done(this, "set_viewport", hr, vp->x, vp->y, vp->width, vp->height); };
     const surface* rt = state_.render_target;
     if (std::uint64_t(vp->x) + vp->width > rt->width() || std::uint64_t(vp->y) + vp->height > rt->height() ||
         !(vp->min_z >= 0.0f && vp->min_z <= 1.0f && vp->max_z >= 0.0f && vp->max_z <= 1.0f))
@@ -748,8 +724,7 @@ hresult device::get_depth_stencil_surface(surface** out)
     return done(this, "get_depth_stencil_surface", ok);
 }
 
-hresult device::get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, back_buffer_type type,
-                                surface** out)
+hresult device::get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, back_buffer_type type, surface** out)
 {
     std::lock_guard lock(core_->mutex);
     if (!out || swap_chain != 0 || index >= back_buffers_.size() || type != back_buffer_mono)
@@ -761,8 +736,8 @@ hresult device::get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, b
 
 // Scenes and drawing.
 
-hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color,
-                      float z, std::uint32_t stencil)
+hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                      std::uint32_t stencil)
 {
     std::lock_guard lock(core_->mutex);
     const detail::journaled_call finish(this, "clear", count, flags, color, stencil);
@@ -910,8 +885,8 @@ hresult device::draw_primitive_up(primitive_type type, std::uint32_t primitive_c
 
 // Resources.
 
-hresult device::create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                               std::uint32_t usage, format fmt, pool p, texture** out, void* shared_handle)
+hresult device::create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                               format fmt, pool p, texture** out, void* shared_handle)
 {
     std::lock_guard lock(core_->mutex);
     const detail::journaled_call finish(this, "create_texture", width, height, levels, usage, fmt, p);
@@ -921,8 +896,8 @@ hresult device::create_texture(std::uint32_t width, std::uint32_t height, std::u
         return hr;
     if (!out || shared_handle || width == 0 || height == 0 || p > pool_scratch || storage_bytes(fmt) == 0)
         return finish(err_invalid_call);
-    if ((usage & usage_autogen_mipmap) || (usage & (usage_render_target | usage_depth_stencil)) == 
-        (usage_render_target | usage_depth_stencil))
+    if ((usage & usage_autogen_mipmap) ||
+        (usage & (usage_render_target | usage_depth_stencil)) == (usage_render_target | usage_depth_stencil))
         return finish(err_invalid_call);
     if ((usage & (usage_render_target | usage_depth_stencil)) && p != pool_default)
         return finish(err_invalid_call);
@@ -949,8 +924,7 @@ hresult device::create_texture(std::uint32_t width, std::uint32_t height, std::u
         }
         if ((c.texture_caps & ptexturecaps_square_only) && width != height)
             return finish(err_invalid_call);
-        if (c.max_texture_aspect_ratio > 0 &&
-            std::max(width, height) / std::min(width, height) > c.max_texture_aspect_ratio)
+        if (c.max_texture_aspect_ratio > 0 && std::max(width, height) / std::min(width, height) > c.max_texture_aspect_ratio)
             return finish(err_invalid_call);
         if (levels > 1 && !(c.texture_caps & ptexturecaps_mip_map))
             return finish(err_invalid_call);
@@ -978,8 +952,8 @@ hresult device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage, 
     return finish(ok);
 }
 
-hresult device::create_offscreen_plain_surface(std::uint32_t width, std::uint32_t height, format fmt, pool p,
-                                               surface** out, void* shared_handle)
+hresult device::create_offscreen_plain_surface(std::uint32_t width, std::uint32_t height, format fmt, pool p, surface** out,
+                                               void* shared_handle)
 {
     std::lock_guard lock(core_->mutex);
     const detail::journaled_call finish(this, "create_offscreen_plain_surface", width, height, fmt, p);
@@ -992,8 +966,7 @@ hresult device::create_offscreen_plain_surface(std::uint32_t width, std::uint32_
         return finish(err_invalid_call);
     if (p != pool_scratch && !kind_.accepts(rtype_surface, fmt, 0))
         return finish(err_invalid_call);
-    *out = new surface(core_, surface::kind::offscreen, nullptr, 0, width, height, fmt, p, 0,
-                       multisample_none, true);
+    *out = new surface(core_, surface::kind::offscreen, nullptr, 0, width, height, fmt, p, 0, multisample_none, true);
     return finish(ok);
 }
 
@@ -1058,8 +1031,8 @@ hresult device::update_texture(texture* source, texture* dest)
     const detail::journaled_call finish(this, "update_texture", source, dest);
     if (hresult hr; finish.injected(hr))
         return hr;
-    if (!source || !dest || source->core_ != core_ || dest->core_ != core_ ||
-        source->pool_kind() != pool_system_mem || dest->pool_kind() != pool_default || source->fmt() != dest->fmt())
+    if (!source || !dest || source->core_ != core_ || dest->core_ != core_ || source->pool_kind() != pool_system_mem ||
+        dest->pool_kind() != pool_default || source->fmt() != dest->fmt())
         return finish(err_invalid_call);
     // The destination's top level matches a level of the source.
     std::uint32_t first = 0;
@@ -1096,9 +1069,9 @@ hresult device::update_surface(surface* source, const rect* source_rect, surface
     const detail::journaled_call finish(this, "update_surface", source, dest);
     if (hresult hr; finish.injected(hr))
         return hr;
-    if (!source || !dest || source->core_ != core_ || dest->core_ != core_ ||
-        source->pool_kind() != pool_system_mem || dest->pool_kind() != pool_default ||
-        source->fmt() != dest->fmt() || is_depth_format(source->fmt()) || source->locked() || dest->locked())
+    if (!source || !dest || source->core_ != core_ || dest->core_ != core_ || source->pool_kind() != pool_system_mem ||
+        dest->pool_kind() != pool_default || source->fmt() != dest->fmt() || is_depth_format(source->fmt()) ||
+        source->locked() || dest->locked())
         return finish(err_invalid_call);
     const rect sr = source_rect ? *source_rect : whole(*source);
     const point at = dest_point ? *dest_point : point{0, 0};

@@ -101,8 +101,7 @@ public:
     // Frame and lifecycle.
     hresult test_cooperative_level();
     hresult reset(present_parameters* params);
-    hresult present(const rect* source, const rect* dest, window_handle override_window,
-                    const void* dirty_region);
+    hresult present(const rect* source, const rect* dest, window_handle override_window, const void* dirty_region);
     hresult get_device_caps(caps* out);
     hresult get_direct3d(direct3d** out);
     hresult get_display_mode(std::uint32_t swap_chain, display_mode* out);
@@ -116,10 +115,8 @@ public:
     hresult get_sampler_state(std::uint32_t sampler, sampler_state type, std::uint32_t* value);
     hresult set_texture(std::uint32_t stage, texture* t);
     hresult get_texture(std::uint32_t stage, texture** out);
-    hresult set_stream_source(std::uint32_t stream, vertex_buffer* buffer, std::uint32_t offset,
-                              std::uint32_t stride);
-    hresult get_stream_source(std::uint32_t stream, vertex_buffer** buffer, std::uint32_t* offset,
-                              std::uint32_t* stride);
+    hresult set_stream_source(std::uint32_t stream, vertex_buffer* buffer, std::uint32_t offset, std::uint32_t stride);
+    hresult get_stream_source(std::uint32_t stream, vertex_buffer** buffer, std::uint32_t* offset, std::uint32_t* stride);
     hresult set_transform(std::uint32_t state, const matrix* m);
     hresult get_transform(std::uint32_t state, matrix* out);
     hresult set_viewport(const viewport* vp);
@@ -140,35 +137,31 @@ public:
     hresult get_render_target(std::uint32_t index, surface** out);
     hresult set_depth_stencil_surface(surface* depth);
     hresult get_depth_stencil_surface(surface** out);
-    hresult get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, back_buffer_type type,
-                            surface** out);
+    hresult get_back_buffer(std::uint32_t swap_chain, std::uint32_t index, back_buffer_type type, surface** out);
 
     // Scenes and drawing.
-    hresult clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags,
-                  std::uint32_t color, float z, std::uint32_t stencil);
+    hresult clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                  std::uint32_t stencil);
     hresult begin_scene();
     hresult end_scene();
-    hresult draw_primitive(primitive_type type, std::uint32_t start_vertex,
-                           std::uint32_t primitive_count);
-    hresult draw_primitive_up(primitive_type type, std::uint32_t primitive_count,
-                              const void* vertices, std::uint32_t stride);
+    hresult draw_primitive(primitive_type type, std::uint32_t start_vertex, std::uint32_t primitive_count);
+    hresult draw_primitive_up(primitive_type type, std::uint32_t primitive_count, const void* vertices,
+                              std::uint32_t stride);
 
     // Resources.
-    hresult create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                           std::uint32_t usage, format fmt, pool p, texture** out,
-                           void* shared_handle);
-    hresult create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
-                                 pool p, vertex_buffer** out, void* shared_handle);
-    hresult create_offscreen_plain_surface(std::uint32_t width, std::uint32_t height, format fmt,
-                                           pool p, surface** out, void* shared_handle);
+    hresult create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage, format fmt,
+                           pool p, texture** out, void* shared_handle);
+    hresult create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, pool p, vertex_buffer** out,
+                                 void* shared_handle);
+    hresult create_offscreen_plain_surface(std::uint32_t width, std::uint32_t height, format fmt, pool p, surface** out,
+                                           void* shared_handle);
 
     // Copies between surfaces.
-    hresult stretch_rect(surface* source, const rect* source_rect, surface* dest,
-                         const rect* dest_rect, texture_filter filter);
+    hresult stretch_rect(surface* source, const rect* source_rect, surface* dest, const rect* dest_rect,
+                         texture_filter filter);
     hresult get_render_target_data(surface* render_target, surface* dest);
     hresult update_texture(texture* source, texture* dest);
-    hresult update_surface(surface* source, const rect* source_rect, surface* dest,
-                           const point* dest_point);
+    hresult update_surface(surface* source, const rect* source_rect, surface* dest, const point* dest_point);
 
     // Palettes.
     hresult set_palette_entries(std::uint32_t slot, const palette_entry* entries);
@@ -199,9 +192,8 @@ public:
 
 private:
     friend class direct3d;
-    device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus,
-           std::uint32_t behavior, const present_parameters& params, const adapter_config& config,
-           std::uint32_t pitch_alignment);
+    device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus, std::uint32_t behavior,
+           const present_parameters& params, const adapter_config& config, std::uint32_t pitch_alignment);
     ~device() override;
 
     enum class loss { none, lost, not_reset };

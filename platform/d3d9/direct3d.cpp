@@ -16,18 +16,18 @@ bool is_display_format(format fmt)
 
 namespace {
 
-bool contains(const std::vector<format>& list, format f)
-{
-    return std::find(list.begin(), list.end(), f) != list.end();
-}
+bool contains(const std::vector<format>& list, format f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
 // The display format a back-buffer format is shown with.
 format display_format_of(format back_buffer)
 {
     switch (back_buffer) {
-    case fmt_a8r8g8b8: return fmt_x8r8g8b8;
-    case fmt_a1r5g5b5: return fmt_x1r5g5b5;
-    default: return back_buffer;
+    case fmt_a8r8g8b8:
+        return fmt_x8r8g8b8;
+    case fmt_a1r5g5b5:
+        return fmt_x1r5g5b5;
+    default:
+        return back_buffer;
     }
 }
 
@@ -94,8 +94,8 @@ std::uint32_t direct3d::get_adapter_mode_count(std::uint32_t adapter, format fmt
     const adapter_config* a = find_adapter(adapter);
     std::uint32_t n = 0;
     if (a && is_display_format(fmt))
-        n = static_cast<std::uint32_t>(std::count_if(a->modes.begin(), a->modes.end(),
-            [&](const display_mode& m) { return m.fmt == fmt; }));
+        n = static_cast<std::uint32_t>(
+            std::count_if(a->modes.begin(), a->modes.end(), [&](const display_mode& m) { return m.fmt == fmt; }));
     done(this, "get_adapter_mode_count", ok, adapter, fmt);
     return n;
 }
@@ -146,14 +146,13 @@ hresult direct3d::check_device_type(std::uint32_t adapter, device_type type, for
         return finish(err_not_available);
     if (windowed && display_format != detail::current_display_mode(adapter).fmt)
         return finish(err_not_available);
-    if (display_format_of(back_buffer_format) != display_format ||
-        !contains(k->back_buffer_formats, back_buffer_format))
+    if (display_format_of(back_buffer_format) != display_format || !contains(k->back_buffer_formats, back_buffer_format))
         return finish(err_not_available);
     return finish(ok);
 }
 
-hresult direct3d::check_device_format(std::uint32_t adapter, device_type type, format adapter_format,
-                                      std::uint32_t usage, resource_type rtype, format check_format)
+hresult direct3d::check_device_format(std::uint32_t adapter, device_type type, format adapter_format, std::uint32_t usage,
+                                      resource_type rtype, format check_format)
 {
     const detail::journaled_call finish(this, "check_device_format", adapter, type, adapter_format, usage, rtype,
                                         check_format);
@@ -171,11 +170,9 @@ hresult direct3d::check_device_format(std::uint32_t adapter, device_type type, f
 }
 
 hresult direct3d::check_device_multisample_type(std::uint32_t adapter, device_type type, format surface_format,
-                                                bool windowed, multisample_type ms,
-                                                std::uint32_t* quality_levels)
+                                                bool windowed, multisample_type ms, std::uint32_t* quality_levels)
 {
-    const detail::journaled_call finish(this, "check_device_multisample_type", adapter, type, surface_format,
-                                        windowed, ms);
+    const detail::journaled_call finish(this, "check_device_multisample_type", adapter, type, surface_format, windowed, ms);
     if (quality_levels)
         *quality_levels = 0;
     if (hresult hr; finish.injected(hr))
@@ -186,8 +183,7 @@ hresult direct3d::check_device_multisample_type(std::uint32_t adapter, device_ty
     const device_kind_config* k = a->kind(type);
     if (!k || !k->available)
         return finish(err_not_available);
-    const bool known = contains(k->back_buffer_formats, surface_format) ||
-                       contains(k->depth_formats, surface_format) ||
+    const bool known = contains(k->back_buffer_formats, surface_format) || contains(k->depth_formats, surface_format) ||
                        k->accepts(rtype_surface, surface_format, usage_render_target);
     bool accepted = false;
     if (ms == multisample_none)
@@ -195,8 +191,7 @@ hresult direct3d::check_device_multisample_type(std::uint32_t adapter, device_ty
     else if (ms == multisample_nonmaskable)
         accepted = !k->multisample_types.empty();
     else
-        accepted = std::find(k->multisample_types.begin(), k->multisample_types.end(), ms) !=
-                   k->multisample_types.end();
+        accepted = std::find(k->multisample_types.begin(), k->multisample_types.end(), ms) != k->multisample_types.end();
     if (!known || !accepted)
         return finish(err_not_available);
     if (quality_levels)
@@ -240,8 +235,8 @@ hresult direct3d::get_device_caps(std::uint32_t adapter, device_type type, caps*
     return finish(ok);
 }
 
-hresult direct3d::check_present_parameters(std::uint32_t adapter, const device_kind_config& kind,
-                                           window_handle focus, present_parameters& p) const
+hresult direct3d::check_present_parameters(std::uint32_t adapter, const device_kind_config& kind, window_handle focus,
+                                           present_parameters& p) const
 {
     const adapter_config& a = machine_.adapters[adapter];
     if (p.back_buffer_count == 0)
@@ -306,9 +301,9 @@ hresult direct3d::create_device(std::uint32_t adapter, device_type type, window_
                                 std::uint32_t behavior_flags, present_parameters* params, device** out)
 {
     const auto finish = [&](hresult hr) {
-        return done(this, "create_device", hr, adapter, type, behavior_flags,
-                    params ? params->windowed : false, params ? params->back_buffer_width : 0,
-                    params ? params->back_buffer_height : 0, params ? params->back_buffer_format : fmt_unknown);
+        return done(this, "create_device", hr, adapter, type, behavior_flags, params ? params->windowed : false,
+                    params ? params->back_buffer_width : 0, params ? params->back_buffer_height : 0,
+                    params ? params->back_buffer_format : fmt_unknown);
     };
     if (out)
         *out = nullptr;
@@ -321,8 +316,7 @@ hresult direct3d::create_device(std::uint32_t adapter, device_type type, window_
     if (!k || !k->available)
         return finish(err_not_available);
 
-    const std::uint32_t vp = behavior_flags & (create_software_vertex_processing |
-                                               create_hardware_vertex_processing |
+    const std::uint32_t vp = behavior_flags & (create_software_vertex_processing | create_hardware_vertex_processing |
                                                create_mixed_vertex_processing);
     if (vp != create_software_vertex_processing && vp != create_hardware_vertex_processing &&
         vp != create_mixed_vertex_processing)

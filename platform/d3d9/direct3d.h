@@ -23,17 +23,17 @@ public:
     std::uint32_t get_adapter_mode_count(std::uint32_t adapter, format fmt);
     hresult enum_adapter_modes(std::uint32_t adapter, format fmt, std::uint32_t mode, display_mode* out);
     hresult get_adapter_display_mode(std::uint32_t adapter, display_mode* out);
-    hresult check_device_type(std::uint32_t adapter, device_type type, format display_format,
-                              format back_buffer_format, bool windowed);
-    hresult check_device_format(std::uint32_t adapter, device_type type, format adapter_format,
-                                std::uint32_t usage, resource_type rtype, format check_format);
-    hresult check_device_multisample_type(std::uint32_t adapter, device_type type, format surface_format,
-                                          bool windowed, multisample_type ms, std::uint32_t* quality_levels);
+    hresult check_device_type(std::uint32_t adapter, device_type type, format display_format, format back_buffer_format,
+                              bool windowed);
+    hresult check_device_format(std::uint32_t adapter, device_type type, format adapter_format, std::uint32_t usage,
+                                resource_type rtype, format check_format);
+    hresult check_device_multisample_type(std::uint32_t adapter, device_type type, format surface_format, bool windowed,
+                                          multisample_type ms, std::uint32_t* quality_levels);
     hresult check_depth_stencil_match(std::uint32_t adapter, device_type type, format adapter_format,
                                       format render_target_format, format depth_format);
     hresult get_device_caps(std::uint32_t adapter, device_type type, caps* out);
-    hresult create_device(std::uint32_t adapter, device_type type, window_handle focus_window,
-                          std::uint32_t behavior_flags, present_parameters* params, device** out);
+    hresult create_device(std::uint32_t adapter, device_type type, window_handle focus_window, std::uint32_t behavior_flags,
+                          present_parameters* params, device** out);
 
     const machine& config() const { return machine_; }
 
@@ -46,8 +46,8 @@ private:
     const adapter_config* find_adapter(std::uint32_t adapter) const;
     // Checks presentation parameters for a device (creation or reset);
     // fills a windowed back buffer's size and format.
-    hresult check_present_parameters(std::uint32_t adapter, const device_kind_config& kind,
-                                     window_handle focus, present_parameters& params) const;
+    hresult check_present_parameters(std::uint32_t adapter, const device_kind_config& kind, window_handle focus,
+                                     present_parameters& params) const;
 
     machine machine_;
 };

@@ -36,10 +36,7 @@ std::uint32_t widen(std::uint32_t v, int bits)
     return r >> (filled - 8);
 }
 
-std::uint32_t narrow(std::uint32_t v8, int bits)
-{
-    return v8 >> (8 - bits);
-}
+std::uint32_t narrow(std::uint32_t v8, int bits) { return v8 >> (8 - bits); }
 
 constexpr texel_codec color_layouts[] = {
     {fmt_a8r8g8b8, 4, 24, 8, 16, 8, 8, 8, 0, 8, false},
@@ -62,31 +59,56 @@ constexpr texel_codec color_layouts[] = {
     {fmt_a4l4, 1, 4, 4, 0, 4, 0, 0, 0, 0, true},
 };
 
-std::uint32_t field(std::uint32_t v, int shift, int bits)
-{
-    return (v >> shift) & ((1u << bits) - 1u);
-}
+std::uint32_t field(std::uint32_t v, int shift, int bits) { return (v >> shift) & ((1u << bits) - 1u); }
 
 } // namespace
 
 std::uint32_t storage_bytes(format fmt)
 {
     switch (fmt) {
-    case fmt_a8r8g8b8: case fmt_x8r8g8b8: case fmt_a2b10g10r10: case fmt_a8b8g8r8:
-    case fmt_x8b8g8r8: case fmt_g16r16: case fmt_a2r10g10b10: case fmt_x8l8v8u8:
-    case fmt_q8w8v8u8: case fmt_v16u16: case fmt_a2w10v10u10: case fmt_d32:
-    case fmt_d24s8: case fmt_d24x8: case fmt_d24x4s4: case fmt_index32:
+    case fmt_a8r8g8b8:
+    case fmt_x8r8g8b8:
+    case fmt_a2b10g10r10:
+    case fmt_a8b8g8r8:
+    case fmt_x8b8g8r8:
+    case fmt_g16r16:
+    case fmt_a2r10g10b10:
+    case fmt_x8l8v8u8:
+    case fmt_q8w8v8u8:
+    case fmt_v16u16:
+    case fmt_a2w10v10u10:
+    case fmt_d32:
+    case fmt_d24s8:
+    case fmt_d24x8:
+    case fmt_d24x4s4:
+    case fmt_index32:
         return 4;
     case fmt_r8g8b8:
         return 3;
-    case fmt_r5g6b5: case fmt_x1r5g5b5: case fmt_a1r5g5b5: case fmt_a4r4g4b4:
-    case fmt_a8r3g3b2: case fmt_x4r4g4b4: case fmt_a8p8: case fmt_a8l8: case fmt_v8u8:
-    case fmt_l6v5u5: case fmt_d16_lockable: case fmt_d15s1: case fmt_d16: case fmt_l16:
+    case fmt_r5g6b5:
+    case fmt_x1r5g5b5:
+    case fmt_a1r5g5b5:
+    case fmt_a4r4g4b4:
+    case fmt_a8r3g3b2:
+    case fmt_x4r4g4b4:
+    case fmt_a8p8:
+    case fmt_a8l8:
+    case fmt_v8u8:
+    case fmt_l6v5u5:
+    case fmt_d16_lockable:
+    case fmt_d15s1:
+    case fmt_d16:
+    case fmt_l16:
     case fmt_index16:
         return 2;
-    case fmt_r3g3b2: case fmt_a8: case fmt_p8: case fmt_l8: case fmt_a4l4:
+    case fmt_r3g3b2:
+    case fmt_a8:
+    case fmt_p8:
+    case fmt_l8:
+    case fmt_a4l4:
         return 1;
-    case fmt_a16b16g16r16: case fmt_q16w16v16u16:
+    case fmt_a16b16g16r16:
+    case fmt_q16w16v16u16:
         return 8;
     default:
         return 0;
@@ -96,28 +118,26 @@ std::uint32_t storage_bytes(format fmt)
 bool is_depth_format(format fmt)
 {
     switch (fmt) {
-    case fmt_d16_lockable: case fmt_d32: case fmt_d15s1: case fmt_d24s8: case fmt_d24x8:
-    case fmt_d24x4s4: case fmt_d16: case fmt_d32f_lockable: case fmt_d24fs8:
+    case fmt_d16_lockable:
+    case fmt_d32:
+    case fmt_d15s1:
+    case fmt_d24s8:
+    case fmt_d24x8:
+    case fmt_d24x4s4:
+    case fmt_d16:
+    case fmt_d32f_lockable:
+    case fmt_d24fs8:
         return true;
     default:
         return false;
     }
 }
 
-bool has_stencil(format fmt)
-{
-    return fmt == fmt_d15s1 || fmt == fmt_d24s8 || fmt == fmt_d24x4s4 || fmt == fmt_d24fs8;
-}
+bool has_stencil(format fmt) { return fmt == fmt_d15s1 || fmt == fmt_d24s8 || fmt == fmt_d24x4s4 || fmt == fmt_d24fs8; }
 
-bool is_lockable_depth_format(format fmt)
-{
-    return fmt == fmt_d16_lockable || fmt == fmt_d32f_lockable;
-}
+bool is_lockable_depth_format(format fmt) { return fmt == fmt_d16_lockable || fmt == fmt_d32f_lockable; }
 
-bool is_color_format(format fmt)
-{
-    return texel_codec::find(fmt) != nullptr;
-}
+bool is_color_format(format fmt) { return texel_codec::find(fmt) != nullptr; }
 
 const texel_codec* texel_codec::find(format fmt)
 {
@@ -193,12 +213,8 @@ struct depth_layout {
 };
 
 constexpr depth_layout depth_layouts[] = {
-    {fmt_d16_lockable, 2, 0, 16, 0, 0},
-    {fmt_d16, 2, 0, 16, 0, 0},
-    {fmt_d15s1, 2, 1, 15, 0, 1},
-    {fmt_d32, 4, 0, 32, 0, 0},
-    {fmt_d24s8, 4, 8, 24, 0, 8},
-    {fmt_d24x8, 4, 8, 24, 0, 0},
+    {fmt_d16_lockable, 2, 0, 16, 0, 0}, {fmt_d16, 2, 0, 16, 0, 0},   {fmt_d15s1, 2, 1, 15, 0, 1},
+    {fmt_d32, 4, 0, 32, 0, 0},          {fmt_d24s8, 4, 8, 24, 0, 8}, {fmt_d24x8, 4, 8, 24, 0, 0},
     {fmt_d24x4s4, 4, 8, 24, 0, 4},
 };
 
@@ -210,15 +226,11 @@ const depth_layout* find_depth_layout(format fmt)
     return nullptr;
 }
 
-std::uint32_t mask_of(int bits)
-{
-    return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
-}
+std::uint32_t mask_of(int bits) { return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u); }
 
 } // namespace
 
-bool encode_depth(format fmt, bool write_depth, float z, bool write_stencil,
-                  std::uint32_t stencil, std::uint8_t* p)
+bool encode_depth(format fmt, bool write_depth, float z, bool write_stencil, std::uint32_t stencil, std::uint8_t* p)
 {
     const depth_layout* l = find_depth_layout(fmt);
     if (!l)
@@ -255,15 +267,32 @@ std::uint32_t fvf_vertex_size(std::uint32_t fvf)
 {
     std::uint32_t size = 0;
     switch (fvf & fvf_position_mask) {
-    case fvf_xyz: size = 12; break;
-    case fvf_xyzrhw: size = 16; break;
-    case fvf_xyzw: size = 16; break;
-    case 0x6: size = 16; break;  // one blend weight
-    case 0x8: size = 20; break;
-    case 0xA: size = 24; break;
-    case 0xC: size = 28; break;
-    case 0xE: size = 32; break;
-    default: return 0;
+    case fvf_xyz:
+        size = 12;
+        break;
+    case fvf_xyzrhw:
+        size = 16;
+        break;
+    case fvf_xyzw:
+        size = 16;
+        break;
+    case 0x6:
+        size = 16;
+        break; // one blend weight
+    case 0x8:
+        size = 20;
+        break;
+    case 0xA:
+        size = 24;
+        break;
+    case 0xC:
+        size = 28;
+        break;
+    case 0xE:
+        size = 32;
+        break;
+    default:
+        return 0;
     }
     if (fvf & fvf_normal)
         size += 12;
@@ -276,10 +305,18 @@ std::uint32_t fvf_vertex_size(std::uint32_t fvf)
     const std::uint32_t tex = (fvf & fvf_tex_count_mask) >> fvf_tex_count_shift;
     for (std::uint32_t i = 0; i < tex && i < 8; ++i) {
         switch ((fvf >> (16 + 2 * i)) & 3u) {
-        case 0: size += 8; break;
-        case 1: size += 12; break;
-        case 2: size += 16; break;
-        case 3: size += 4; break;
+        case 0:
+            size += 8;
+            break;
+        case 1:
+            size += 12;
+            break;
+        case 2:
+            size += 16;
+            break;
+        case 3:
+            size += 4;
+            break;
         }
     }
     return size;
@@ -289,13 +326,19 @@ std::uint64_t vertex_count(primitive_type type, std::uint32_t primitives)
 {
     const std::uint64_t n = primitives;
     switch (type) {
-    case pt_point_list: return n;
-    case pt_line_list: return n * 2;
-    case pt_line_strip: return n + 1;
-    case pt_triangle_list: return n * 3;
+    case pt_point_list:
+        return n;
+    case pt_line_list:
+        return n * 2;
+    case pt_line_strip:
+        return n + 1;
+    case pt_triangle_list:
+        return n * 3;
     case pt_triangle_strip:
-    case pt_triangle_fan: return n + 2;
-    default: return 0;
+    case pt_triangle_fan:
+        return n + 2;
+    default:
+        return 0;
     }
 }
 

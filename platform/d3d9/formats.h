@@ -46,8 +46,7 @@ bool encode_texel(format fmt, std::uint32_t argb, std::uint8_t* p);
 
 // Writes a depth value (0..1, clamped) and a stencil value into a texel of a
 // depth format; keeps the part the flags leave out. False for other formats.
-bool encode_depth(format fmt, bool write_depth, float z, bool write_stencil,
-                  std::uint32_t stencil, std::uint8_t* p);
+bool encode_depth(format fmt, bool write_depth, float z, bool write_stencil, std::uint32_t stencil, std::uint8_t* p);
 // Reads the depth (0..1) of a depth texel.
 bool decode_depth(format fmt, const std::uint8_t* p, float& z);
 

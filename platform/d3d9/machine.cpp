@@ -39,19 +39,16 @@ caps standard_caps()
 {
     caps c;
     c.type = devtype_hal;
-    c.presentation_intervals = present_interval_immediate | present_interval_one |
-                               present_interval_two | present_interval_three |
-                               present_interval_four;
-    c.dev_caps = devcaps_execute_system_memory | devcaps_tl_vertex_system_memory |
-                 devcaps_texture_video_memory |
-                 devcaps_draw_primitives2_ex | devcaps_hw_transform_and_light |
-                 devcaps_hw_rasterization | devcaps_pure_device;
+    c.presentation_intervals = present_interval_immediate | present_interval_one | present_interval_two |
+                               present_interval_three | present_interval_four;
+    c.dev_caps = devcaps_execute_system_memory | devcaps_tl_vertex_system_memory | devcaps_texture_video_memory |
+                 devcaps_draw_primitives2_ex | devcaps_hw_transform_and_light | devcaps_hw_rasterization |
+                 devcaps_pure_device;
     c.src_blend_caps = 0x1FFF;
     c.dest_blend_caps = 0x1FFF;
     c.alpha_cmp_caps = 0xFF;
     c.z_cmp_caps = 0xFF;
-    c.texture_caps = ptexturecaps_perspective | ptexturecaps_alpha |
-                     ptexturecaps_alpha_palette | ptexturecaps_mip_map;
+    c.texture_caps = ptexturecaps_perspective | ptexturecaps_alpha | ptexturecaps_alpha_palette | ptexturecaps_mip_map;
     // Point and linear minification and magnification.
     c.texture_filter_caps = 0x0300 | 0x03000000 | 0x030000;
     c.stretch_rect_filter_caps = 0x0300 | 0x03000000;
@@ -90,8 +87,8 @@ adapter_config standard_adapter()
     a.identifier.driver_version = 0x0001000100010001LL;
     a.identifier.device_id = 1;
     a.desktop = {1024, 768, 60, fmt_x8r8g8b8};
-    const std::uint32_t sizes[][2] = {{640, 480},   {800, 600},   {1024, 768}, {1280, 720},
-                                      {1280, 768},  {1280, 1024}, {1920, 1080}};
+    const std::uint32_t sizes[][2] = {{640, 480},  {800, 600},   {1024, 768}, {1280, 720},
+                                      {1280, 768}, {1280, 1024}, {1920, 1080}};
     for (format f : {fmt_x8r8g8b8, fmt_r5g6b5})
         for (const auto& s : sizes)
             a.modes.push_back({s[0], s[1], 60, f});
@@ -291,33 +288,30 @@ std::size_t journal::count(std::string_view call) const
 {
     environment& e = env();
     std::lock_guard lock(e.journal_mutex);
-    return static_cast<std::size_t>(std::count_if(e.entries.begin(), e.entries.end(),
-        [&](const journal_entry& j) { return call == j.call; }));
+    return static_cast<std::size_t>(
+        std::count_if(e.entries.begin(), e.entries.end(), [&](const journal_entry& j) { return call == j.call; }));
 }
 
 std::size_t journal::count(std::string_view call, std::initializer_list<std::uint64_t> leading) const
 {
     environment& e = env();
     std::lock_guard lock(e.journal_mutex);
-    return static_cast<std::size_t>(std::count_if(e.entries.begin(), e.entries.end(),
-        [&](const journal_entry& j) {
-            return call == j.call && j.args.size() >= leading.size() &&
-                   std::equal(leading.begin(), leading.end(), j.args.begin());
-        }));
+    return static_cast<std::size_t>(std::count_if(e.entries.begin(), e.entries.end(), [&](const journal_entry& j) {
+        return call == j.call && j.args.size() >= leading.size() &&
+               std::equal(leading.begin(), leading.end(), j.args.begin());
+    }));
 }
 
 std::size_t journal::count_except(std::initializer_list<std::string_view> calls) const
 {
     environment& e = env();
     std::lock_guard lock(e.journal_mutex);
-    return static_cast<std::size_t>(std::count_if(e.entries.begin(), e.entries.end(),
-        [&](const journal_entry& j) {
-            return std::find(calls.begin(), calls.end(), std::string_view(j.call)) == calls.end();
-        }));
+    return static_cast<std::size_t>(std::count_if(e.entries.begin(), e.entries.end(), [&](const journal_entry& j) {
+        return std::find(calls.begin(), calls.end(), std::string_view(j.call)) == calls.end();
+    }));
 }
 
-void journal::record(const void* object, const char* call, hresult result,
-                     std::initializer_list<std::uint64_t> args)
+void journal::record(const void* object, const char* call, hresult result, std::initializer_list<std::uint64_t> args)
 {
     environment& e = env();
     std::lock_guard lock(e.journal_mutex);

@@ -122,8 +122,7 @@ public:
     // Calls of operations other than the given ones.
     std::size_t count_except(std::initializer_list<std::string_view> calls) const;
 
-    void record(const void* object, const char* call, hresult result,
-                std::initializer_list<std::uint64_t> args);
+    void record(const void* object, const char* call, hresult result, std::initializer_list<std::uint64_t> args);
 };
 
 journal& the_journal();

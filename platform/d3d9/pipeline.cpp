@@ -136,10 +136,14 @@ std::array<float, 4> transform(const float* v, const matrix& m)
 float fog_factor(std::uint32_t mode, float d, float density, float start, float end)
 {
     switch (mode) {
-    case fog_exp: return std::exp(-density * d);
-    case fog_exp2: return std::exp(-(density * d) * (density * d));
-    case fog_linear: return end == start ? 1.0f : (end - d) / (end - start);
-    default: return 1.0f;
+    case fog_exp:
+        return std::exp(-density * d);
+    case fog_exp2:
+        return std::exp(-(density * d) * (density * d));
+    case fog_linear:
+        return end == start ? 1.0f : (end - d) / (end - start);
+    default:
+        return 1.0f;
     }
 }
 
@@ -200,7 +204,8 @@ bool affine_corners(const float* a, const float* b, const float* c, const float*
     bool affine = !(off[0] | off[1] | off[2] | off[3]);
     for (; i < float_count; ++i) {
         const float s1 = a[i] + b[i], s2 = c[i] + d[i];
-        const float scale = std::max(std::max(std::max(std::abs(a[i]), std::abs(b[i])), std::max(std::abs(c[i]), std::abs(d[i]))), 1.0f);
+        const float scale =
+            std::max(std::max(std::max(std::abs(a[i]), std::abs(b[i])), std::max(std::abs(c[i]), std::abs(d[i]))), 1.0f);
         affine &= !(std::abs(s1 - s2) > scale * 1e-6f);
     }
     return affine;
@@ -425,10 +430,7 @@ pipeline::~pipeline() = default;
 
 void pipeline::use_baseline_kernels(bool on) { impl_->baseline = on; }
 
-const char* pipeline::kernel_set() const
-{
-    return impl_->baseline ? baseline_kernels().name : active_kernels().name;
-}
+const char* pipeline::kernel_set() const { return impl_->baseline ? baseline_kernels().name : active_kernels().name; }
 
 namespace {
 
@@ -436,12 +438,20 @@ bool uses_texture(std::uint32_t op, std::uint32_t a1, std::uint32_t a2, std::uin
 {
     const auto tex = [](std::uint32_t a) { return (a & 0xF) == ta_texture; };
     switch (op) {
-    case top_disable: return false;
-    case top_select_arg1: return tex(a1);
-    case top_select_arg2: return tex(a2);
-    case 13: case 15: return true; // blend by texture alpha
-    case 25: case 26: return tex(a1) || tex(a2) || tex(a0);
-    default: return tex(a1) || tex(a2);
+    case top_disable:
+        return false;
+    case top_select_arg1:
+        return tex(a1);
+    case top_select_arg2:
+        return tex(a2);
+    case 13:
+    case 15:
+        return true; // blend by texture alpha
+    case 25:
+    case 26:
+        return tex(a1) || tex(a2) || tex(a0);
+    default:
+        return tex(a1) || tex(a2);
     }
 }
 
@@ -449,19 +459,33 @@ bool uses_arg(std::uint32_t op, std::uint32_t a1, std::uint32_t a2, std::uint32_
 {
     const auto is = [which](std::uint32_t a) { return (a & 0xF) == which; };
     switch (op) {
-    case top_disable: return false;
-    case top_select_arg1: return is(a1);
-    case top_select_arg2: return is(a2);
-    case 25: case 26: return is(a1) || is(a2) || is(a0);
-    default: return is(a1) || is(a2);
+    case top_disable:
+        return false;
+    case top_select_arg1:
+        return is(a1);
+    case top_select_arg2:
+        return is(a2);
+    case 25:
+    case 26:
+        return is(a1) || is(a2) || is(a0);
+    default:
+        return is(a1) || is(a2);
     }
 }
 
 bool has_alpha(format fmt)
 {
     switch (fmt) {
-    case fmt_a8r8g8b8: case fmt_a1r5g5b5: case fmt_a4r4g4b4: case fmt_a8r3g3b2: case fmt_a2b10g10r10:
-    case fmt_a8b8g8r8: case fmt_a2r10g10b10: case fmt_a8: case fmt_a8l8: case fmt_a4l4:
+    case fmt_a8r8g8b8:
+    case fmt_a1r5g5b5:
+    case fmt_a4r4g4b4:
+    case fmt_a8r3g3b2:
+    case fmt_a2b10g10r10:
+    case fmt_a8b8g8r8:
+    case fmt_a2r10g10b10:
+    case fmt_a8:
+    case fmt_a8l8:
+    case fmt_a4l4:
         return true;
     default:
         return false;
@@ -472,15 +496,22 @@ blend_kind classify(std::uint32_t src, std::uint32_t dst, std::uint32_t op)
 {
     if (op != blend_op_add)
         return blend_kind::generic;
-    if (src == blend_one && dst == blend_zero) return blend_kind::copy;
-    if (src == blend_src_alpha && dst == blend_inv_src_alpha) return blend_kind::alpha;
-    if (src == 12) return blend_kind::alpha; // both source alpha
-    if (src == blend_one && dst == blend_inv_src_alpha) return blend_kind::premul;
-    if (src == blend_src_alpha && dst == blend_one) return blend_kind::add;
-    if (src == blend_one && dst == blend_one) return blend_kind::add_one;
+    if (src == blend_one && dst == blend_zero)
+        return blend_kind::copy;
+    if (src == blend_src_alpha && dst == blend_inv_src_alpha)
+        return blend_kind::alpha;
+    if (src == 12)
+        return blend_kind::alpha; // both source alpha
+    if (src == blend_one && dst == blend_inv_src_alpha)
+        return blend_kind::premul;
+    if (src == blend_src_alpha && dst == blend_one)
+        return blend_kind::add;
+    if (src == blend_one && dst == blend_one)
+        return blend_kind::add_one;
     if ((src == blend_zero && dst == blend_src_color) || (src == blend_dest_color && dst == blend_zero))
         return blend_kind::mul;
-    if (src == blend_zero && dst == blend_one) return blend_kind::keep;
+    if (src == blend_zero && dst == blend_one)
+        return blend_kind::keep;
     return blend_kind::generic;
 }
 
@@ -636,8 +667,8 @@ bool pipeline::impl::configure_states(const draw_call& call)
         return false;
 
     const std::uint32_t enable = rs(rs_color_write_enable);
-    cfg.write_mask = ((enable & 1) ? 0x00FF0000u : 0) | ((enable & 2) ? 0x0000FF00u : 0) |
-                     ((enable & 4) ? 0x000000FFu : 0) | ((enable & 8) ? 0xFF000000u : 0);
+    cfg.write_mask = ((enable & 1) ? 0x00FF0000u : 0) | ((enable & 2) ? 0x0000FF00u : 0) | ((enable & 4) ? 0x000000FFu : 0) |
+                     ((enable & 8) ? 0xFF000000u : 0);
     if (cfg.write_mask == 0)
         return false;
 
@@ -652,8 +683,7 @@ bool pipeline::impl::configure_states(const draw_call& call)
     // An alpha test that only rejects pixels the blend would leave as they
     // are costs a pass and changes nothing.
     if (cfg.alpha_test) {
-        const bool always = cfg.alpha_func == cmp_always ||
-                            (cfg.alpha_func == cmp_greater_equal && cfg.alpha_ref == 0);
+        const bool always = cfg.alpha_func == cmp_always || (cfg.alpha_func == cmp_greater_equal && cfg.alpha_ref == 0);
         const bool zero_kept = cfg.alpha_func == cmp_greater && cfg.alpha_ref == 0 &&
                                (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::add) &&
                                (!cfg.separate_alpha || cfg.blend_op_alpha == blend_op_max) && !cfg.z_write;
@@ -663,13 +693,12 @@ bool pipeline::impl::configure_states(const draw_call& call)
 
     const stage_cfg& s0 = cfg.stage[0];
     const auto modulates = [](std::uint32_t op, std::uint32_t a1, std::uint32_t a2) {
-        return op == top_modulate &&
-               ((a1 == ta_texture && a2 == ta_diffuse) || (a1 == ta_diffuse && a2 == ta_texture));
+        return op == top_modulate && ((a1 == ta_texture && a2 == ta_diffuse) || (a1 == ta_diffuse && a2 == ta_texture));
     };
     // The rest of the lean case is a bound texture (bind_textures).
     lean_states = cfg.stages == 1 && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
-                  modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog &&
-                  !cfg.alpha_test && !cfg.z_test;
+                  modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog && !cfg.alpha_test &&
+                  !cfg.z_test;
 
     lean_quads = false;
     const std::uint32_t fill = rs(rs_fill_mode);
@@ -780,9 +809,8 @@ void pipeline::impl::fetch(const std::uint8_t* v, svert& r, std::array<float, 4>
             f = fog_factor(fog_table, depth, density, start, end);
         } else if (fog_vertex != fog_none) {
             const std::array<float, 4> eye = transform(pos, world_view);
-            const float depth = cfg.range_fog
-                                    ? std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2])
-                                    : std::abs(eye[2]);
+            const float depth =
+                cfg.range_fog ? std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]) : std::abs(eye[2]);
             f = fog_factor(fog_vertex, depth, density, start, end);
         }
         r.fog = std::clamp(f, 0.0f, 1.0f) * 255.0f;
@@ -837,14 +865,21 @@ void pipeline::impl::triangle_clip_space(const svert& a, const svert& b, const s
 {
     poly.assign({a, b, c});
     // The view volume (rhw holds w here), with a guard band on x and y.
-    constexpr float band = 64.0f;
-    clip(poly, scratch, [](const svert& v) { return v.z; }, lerp);
-    clip(poly, scratch, [](const svert& v) { return v.rhw - v.z; }, lerp);
-    clip(poly, scratch, [](const svert& v) { return v.rhw - 1e-6f; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.x; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.x; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw - v.y; }, lerp);
-    clip(poly, scratch, [band](const svert& v) { return band * v.rhw + v.y; }, lerp);
+    static constexpr float band = 64.0f;
+    clip(
+        poly, scratch, [](const svert& v) { return v.z; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return v.rhw - v.z; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return v.rhw - 1e-6f; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return band * v.rhw - v.x; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return band * v.rhw + v.x; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return band * v.rhw - v.y; }, lerp);
+    clip(
+        poly, scratch, [](const svert& v) { return band * v.rhw + v.y; }, lerp);
     if (poly.size() < 3)
         return;
     const viewport& vp = state->view;
@@ -888,10 +923,14 @@ void pipeline::impl::fill_triangle(const svert& a, const svert& b, const svert& 
     }
     poly.assign({a, b, c});
     constexpr float edge = guard / 2;
-    clip(poly, scratch, [](const svert& v) { return edge - v.x; }, lerp_screen);
-    clip(poly, scratch, [](const svert& v) { return edge + v.x; }, lerp_screen);
-    clip(poly, scratch, [](const svert& v) { return edge - v.y; }, lerp_screen);
-    clip(poly, scratch, [](const svert& v) { return edge + v.y; }, lerp_screen);
+    clip(
+        poly, scratch, [](const svert& v) { return edge - v.x; }, lerp_screen);
+    clip(
+        poly, scratch, [](const svert& v) { return edge + v.x; }, lerp_screen);
+    clip(
+        poly, scratch, [](const svert& v) { return edge - v.y; }, lerp_screen);
+    clip(
+        poly, scratch, [](const svert& v) { return edge + v.y; }, lerp_screen);
     const std::vector<svert> fan = poly;
     for (std::size_t i = 1; i + 1 < fan.size(); ++i)
         raster_triangle(fan[0], fan[i], fan[i + 1]);

@@ -17,8 +17,8 @@ bool argb32(format fmt) { return fmt == fmt_a8r8g8b8 || fmt == fmt_x8r8g8b8; }
 
 bool inside(const rect& r, const texels& t)
 {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           std::uint32_t(r.right) <= t.width && std::uint32_t(r.bottom) <= t.height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && std::uint32_t(r.right) <= t.width &&
+           std::uint32_t(r.bottom) <= t.height;
 }
 
 // A row [left, left + n) of texels in 0xAARRGGBB.

@@ -233,23 +233,20 @@ inline void fetch_pixels(const std::uint8_t* first, std::int32_t bytes)
 }
 
 // Shades and writes the pixels [x0, x1) of row y.
-void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0,
-                std::int32_t x1);
+void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0, std::int32_t x1);
 
 // Shades and writes the rectangle [x0, x1) x [y0, y1) of a primitive that
 // covers it.
-void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0,
-                std::int32_t x1, std::int32_t y1);
+void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                std::int32_t y1);
 
 // Texels of a run of pixels whose texel coordinates (32.32 fixed point)
 // start at (u, v) and step by (du, dv). Returns the texels: `out`, or the
 // texture's own memory when a row can be read as it is. `rows` are three
 // scratch rows.
-const std::uint32_t* sample_run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du,
-                                std::int64_t v, std::int64_t dv, int n, std::uint32_t* out,
-                                std::vector<std::uint32_t>* rows);
+const std::uint32_t* sample_run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du, std::int64_t v,
+                                std::int64_t dv, int n, std::uint32_t* out, std::vector<std::uint32_t>* rows);
 // Texels at separate coordinates.
-void sample_each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n,
-                 std::uint32_t* out);
+void sample_each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n, std::uint32_t* out);
 
 } // namespace platform::d3d9::pipe

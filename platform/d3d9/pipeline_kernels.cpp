@@ -30,8 +30,7 @@ inline __m128i load_part4(const std::uint32_t* p, std::size_t n)
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (n == 0)
         return _mm_setzero_si128();
-    const __m128i first = n >= 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))
-                                 : _mm_cvtsi32_si128(int(p[0]));
+    const __m128i first = n >= 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_cvtsi32_si128(int(p[0]));
     if (n < 3)
         return first;
     return _mm_unpacklo_epi64(first, _mm_cvtsi32_si128(int(p[2])));

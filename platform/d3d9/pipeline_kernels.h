@@ -29,8 +29,7 @@ struct kernels {
     // out = a * c per channel.
     void (*modulate_const)(std::uint32_t* out, const std::uint32_t* a, std::uint32_t c, std::size_t n);
     // out = a + (b - a) * w / 256 per channel, w in 0..256.
-    void (*lerp_const)(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w,
-                       std::size_t n);
+    void (*lerp_const)(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::size_t n);
     // Colour channels of c move towards `color` by (255 - f[i]) / 255; alpha is kept.
     void (*fog)(std::uint32_t* c, const std::uint32_t* f, std::uint32_t color, std::size_t n);
     // d = m ? s : d (m is 0 or all ones).
@@ -45,8 +44,7 @@ struct kernels {
     // weight w (0..256, rounded) come from the 32.32 fixed-point position
     // p + i * dp; positions stay within [0, 2^15) texels and n is at most
     // 1024.
-    void (*lerp_positions)(std::uint32_t* out, const std::uint32_t* line, std::int64_t p, std::int64_t dp,
-                           std::size_t n);
+    void (*lerp_positions)(std::uint32_t* out, const std::uint32_t* line, std::int64_t p, std::int64_t dp, std::size_t n);
 };
 
 // Most pixels lerp_positions takes in one call.
@@ -77,8 +75,7 @@ inline std::uint32_t lerp_px(std::uint32_t a, std::uint32_t b, std::uint32_t w)
 {
     const std::uint32_t iw = 256 - w;
     const std::uint32_t rb = (((a & 0x00FF00FF) * iw + (b & 0x00FF00FF) * w + 0x00800080) >> 8) & 0x00FF00FF;
-    const std::uint32_t ag = ((((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8) &
-                             0x00FF00FF;
+    const std::uint32_t ag = ((((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8) & 0x00FF00FF;
     return rb | (ag << 8);
 }
 

@@ -32,8 +32,7 @@ inline std::uint32_t fetch(const tex_view& t, const std::uint8_t* row, std::int6
     } else if constexpr (K == fetch_kind::argb4444) {
         std::uint16_t v;
         std::memcpy(&v, row + x * 2, 2);
-        return ((v >> 12) & 15) * 0x11000000u | ((v >> 8) & 15) * 0x110000u | ((v >> 4) & 15) * 0x1100u |
-               (v & 15) * 0x11u;
+        return ((v >> 12) & 15) * 0x11000000u | ((v >> 8) & 15) * 0x110000u | ((v >> 4) & 15) * 0x1100u | (v & 15) * 0x11u;
     } else if constexpr (K == fetch_kind::argb1555 || K == fetch_kind::xrgb1555) {
         std::uint16_t v;
         std::memcpy(&v, row + x * 2, 2);
@@ -139,8 +138,7 @@ const std::uint32_t* row_texels(const sampler_cfg& s, std::int64_t y, std::int64
 
 // Texels [lo, lo + count) of row y with the sampler's addressing.
 template <fetch_kind K>
-const std::uint32_t* addressed_row(const sampler_cfg& s, std::int64_t y, std::int64_t lo, int count,
-                                   std::uint32_t* out)
+const std::uint32_t* addressed_row(const sampler_cfg& s, std::int64_t y, std::int64_t lo, int count, std::uint32_t* out)
 {
     if (lo >= 0 && lo + count <= s.tex.width)
         return row_texels<K>(s, y, lo, count, out);
@@ -165,8 +163,8 @@ const std::uint32_t* addressed_row(const sampler_cfg& s, std::int64_t y, std::in
 }
 
 template <fetch_kind K>
-const std::uint32_t* run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du, std::int64_t v,
-                         std::int64_t dv, int n, std::uint32_t* out, std::vector<std::uint32_t>* rows)
+const std::uint32_t* run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du, std::int64_t v, std::int64_t dv,
+                         int n, std::uint32_t* out, std::vector<std::uint32_t>* rows)
 {
     const std::int64_t w = s.tex.width, h = s.tex.height;
     if (dv == 0 && !linear) {
@@ -237,8 +235,7 @@ const std::uint32_t* run(const sampler_cfg& s, bool linear, std::int64_t u, std:
 }
 
 template <fetch_kind K>
-void each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n,
-          std::uint32_t* out)
+void each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n, std::uint32_t* out)
 {
     if (linear) {
         for (int i = 0; i < n; ++i)
@@ -254,13 +251,20 @@ void each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::i
 fetch_kind fetch_kind_of(format fmt)
 {
     switch (fmt) {
-    case fmt_a8r8g8b8: return fetch_kind::argb8888;
-    case fmt_x8r8g8b8: return fetch_kind::xrgb8888;
-    case fmt_r5g6b5: return fetch_kind::rgb565;
-    case fmt_a4r4g4b4: return fetch_kind::argb4444;
-    case fmt_a1r5g5b5: return fetch_kind::argb1555;
-    case fmt_x1r5g5b5: return fetch_kind::xrgb1555;
-    default: return fetch_kind::generic;
+    case fmt_a8r8g8b8:
+        return fetch_kind::argb8888;
+    case fmt_x8r8g8b8:
+        return fetch_kind::xrgb8888;
+    case fmt_r5g6b5:
+        return fetch_kind::rgb565;
+    case fmt_a4r4g4b4:
+        return fetch_kind::argb4444;
+    case fmt_a1r5g5b5:
+        return fetch_kind::argb1555;
+    case fmt_x1r5g5b5:
+        return fetch_kind::xrgb1555;
+    default:
+        return fetch_kind::generic;
     }
 }
 
@@ -281,7 +285,7 @@ void convert_area(const tex_view& t, const rect& r, std::uint32_t* copy)
 tex_view sampling_view(const surface& level)
 {
     const texels& tx = level.pixels();
-    const tex_view own{tx.bytes.data(), tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
+    const tex_view own{tx.bytes.data(),   tx.fmt, tx.pitch, std::int32_t(tx.width), std::int32_t(tx.height),
                        tx.bytes_per_texel};
     const fetch_kind kind = fetch_kind_of(tx.fmt);
     if (kind == fetch_kind::argb8888)
@@ -300,45 +304,73 @@ tex_view sampling_view(const surface& level)
     }
     if (c.stale && r.left < r.right && r.top < r.bottom) {
         switch (kind) {
-        case fetch_kind::xrgb8888: convert_area<fetch_kind::xrgb8888>(own, r, c.pixels.data()); break;
-        case fetch_kind::rgb565: convert_area<fetch_kind::rgb565>(own, r, c.pixels.data()); break;
-        case fetch_kind::argb4444: convert_area<fetch_kind::argb4444>(own, r, c.pixels.data()); break;
-        case fetch_kind::argb1555: convert_area<fetch_kind::argb1555>(own, r, c.pixels.data()); break;
-        case fetch_kind::xrgb1555: convert_area<fetch_kind::xrgb1555>(own, r, c.pixels.data()); break;
-        default: convert_area<fetch_kind::generic>(own, r, c.pixels.data()); break;
+        case fetch_kind::xrgb8888:
+            convert_area<fetch_kind::xrgb8888>(own, r, c.pixels.data());
+            break;
+        case fetch_kind::rgb565:
+            convert_area<fetch_kind::rgb565>(own, r, c.pixels.data());
+            break;
+        case fetch_kind::argb4444:
+            convert_area<fetch_kind::argb4444>(own, r, c.pixels.data());
+            break;
+        case fetch_kind::argb1555:
+            convert_area<fetch_kind::argb1555>(own, r, c.pixels.data());
+            break;
+        case fetch_kind::xrgb1555:
+            convert_area<fetch_kind::xrgb1555>(own, r, c.pixels.data());
+            break;
+        default:
+            convert_area<fetch_kind::generic>(own, r, c.pixels.data());
+            break;
         }
     }
     c.stale = false;
-    return {reinterpret_cast<const std::uint8_t*>(c.pixels.data()), fmt_a8r8g8b8, std::int32_t(tx.width) * 4,
-            std::int32_t(tx.width), std::int32_t(tx.height), 4};
+    return {reinterpret_cast<const std::uint8_t*>(c.pixels.data()),
+            fmt_a8r8g8b8,
+            std::int32_t(tx.width) * 4,
+            std::int32_t(tx.width),
+            std::int32_t(tx.height),
+            4};
 }
 
-const std::uint32_t* sample_run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du,
-                                std::int64_t v, std::int64_t dv, int n, std::uint32_t* out,
-                                std::vector<std::uint32_t>* rows)
+const std::uint32_t* sample_run(const sampler_cfg& s, bool linear, std::int64_t u, std::int64_t du, std::int64_t v,
+                                std::int64_t dv, int n, std::uint32_t* out, std::vector<std::uint32_t>* rows)
 {
     switch (s.kind) {
-    case fetch_kind::argb8888: return run<fetch_kind::argb8888>(s, linear, u, du, v, dv, n, out, rows);
-    case fetch_kind::xrgb8888: return run<fetch_kind::xrgb8888>(s, linear, u, du, v, dv, n, out, rows);
-    case fetch_kind::rgb565: return run<fetch_kind::rgb565>(s, linear, u, du, v, dv, n, out, rows);
-    case fetch_kind::argb4444: return run<fetch_kind::argb4444>(s, linear, u, du, v, dv, n, out, rows);
-    case fetch_kind::argb1555: return run<fetch_kind::argb1555>(s, linear, u, du, v, dv, n, out, rows);
-    case fetch_kind::xrgb1555: return run<fetch_kind::xrgb1555>(s, linear, u, du, v, dv, n, out, rows);
-    default: return run<fetch_kind::generic>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::argb8888:
+        return run<fetch_kind::argb8888>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::xrgb8888:
+        return run<fetch_kind::xrgb8888>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::rgb565:
+        return run<fetch_kind::rgb565>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::argb4444:
+        return run<fetch_kind::argb4444>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::argb1555:
+        return run<fetch_kind::argb1555>(s, linear, u, du, v, dv, n, out, rows);
+    case fetch_kind::xrgb1555:
+        return run<fetch_kind::xrgb1555>(s, linear, u, du, v, dv, n, out, rows);
+    default:
+        return run<fetch_kind::generic>(s, linear, u, du, v, dv, n, out, rows);
     }
 }
 
-void sample_each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n,
-                 std::uint32_t* out)
+void sample_each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::int64_t* v, int n, std::uint32_t* out)
 {
     switch (s.kind) {
-    case fetch_kind::argb8888: return each<fetch_kind::argb8888>(s, linear, u, v, n, out);
-    case fetch_kind::xrgb8888: return each<fetch_kind::xrgb8888>(s, linear, u, v, n, out);
-    case fetch_kind::rgb565: return each<fetch_kind::rgb565>(s, linear, u, v, n, out);
-    case fetch_kind::argb4444: return each<fetch_kind::argb4444>(s, linear, u, v, n, out);
-    case fetch_kind::argb1555: return each<fetch_kind::argb1555>(s, linear, u, v, n, out);
-    case fetch_kind::xrgb1555: return each<fetch_kind::xrgb1555>(s, linear, u, v, n, out);
-    default: return each<fetch_kind::generic>(s, linear, u, v, n, out);
+    case fetch_kind::argb8888:
+        return each<fetch_kind::argb8888>(s, linear, u, v, n, out);
+    case fetch_kind::xrgb8888:
+        return each<fetch_kind::xrgb8888>(s, linear, u, v, n, out);
+    case fetch_kind::rgb565:
+        return each<fetch_kind::rgb565>(s, linear, u, v, n, out);
+    case fetch_kind::argb4444:
+        return each<fetch_kind::argb4444>(s, linear, u, v, n, out);
+    case fetch_kind::argb1555:
+        return each<fetch_kind::argb1555>(s, linear, u, v, n, out);
+    case fetch_kind::xrgb1555:
+        return each<fetch_kind::xrgb1555>(s, linear, u, v, n, out);
+    default:
+        return each<fetch_kind::generic>(s, linear, u, v, n, out);
     }
 }
 

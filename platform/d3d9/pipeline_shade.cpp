@@ -34,7 +34,7 @@ struct span {
     int n;
     operand diffuse = {nullptr, white};
     operand specular = {nullptr, 0};
-    operand tex[max_stages];  // set for the sampled stages
+    operand tex[max_stages]; // set for the sampled stages
     int temp_base = 0;
     int temp_used = 0;
 
@@ -47,13 +47,27 @@ operand resolve(span& s, int stage, std::uint32_t arg, const operand& current)
 {
     operand o = value(0);
     switch (arg & 0xF) {
-    case ta_diffuse: o = s.diffuse; break;
-    case ta_current: o = current; break;
-    case ta_texture: o = s.tex[stage]; break;
-    case ta_tfactor: o = value(s.cfg.tfactor); break;
-    case ta_specular: o = s.specular; break;
-    case ta_constant: o = value(s.cfg.stage[stage].constant); break;
-    default: o = value(0); break; // the temporary register is not kept
+    case ta_diffuse:
+        o = s.diffuse;
+        break;
+    case ta_current:
+        o = current;
+        break;
+    case ta_texture:
+        o = s.tex[stage];
+        break;
+    case ta_tfactor:
+        o = value(s.cfg.tfactor);
+        break;
+    case ta_specular:
+        o = s.specular;
+        break;
+    case ta_constant:
+        o = value(s.cfg.stage[stage].constant);
+        break;
+    default:
+        o = value(0);
+        break; // the temporary register is not kept
     }
     if (arg & 0x30) {
         const auto modify = [arg](std::uint32_t v) {
@@ -99,8 +113,8 @@ std::uint32_t op_px(std::uint32_t op, std::uint32_t x, std::uint32_t y, std::uin
         for (int k = 0; k < 32; k += 8)
             r |= std::min<std::uint32_t>(channel(x, k) + channel(y, k), 255) << k;
         return r;
-    case 8:  // add signed
-    case 9:  // add signed 2x
+    case 8: // add signed
+    case 9: // add signed 2x
         for (int k = 0; k < 32; k += 8) {
             int v = int(channel(x, k)) + int(channel(y, k)) - 128;
             if (op == 9)
@@ -144,8 +158,10 @@ operand apply(span& s, int stage, std::uint32_t op, std::uint32_t a1, std::uint3
 {
     s.temp_used = 0;
     switch (op) {
-    case top_select_arg1: return resolve(s, stage, a1, current);
-    case top_select_arg2: return resolve(s, stage, a2, current);
+    case top_select_arg1:
+        return resolve(s, stage, a1, current);
+    case top_select_arg2:
+        return resolve(s, stage, a2, current);
     case top_modulate: {
         operand x = resolve(s, stage, a1, current), y = resolve(s, stage, a2, current);
         if (!x.p && !y.p)
@@ -161,17 +177,28 @@ operand apply(span& s, int stage, std::uint32_t op, std::uint32_t a1, std::uint3
         s.cfg.k->modulate(out, x.p, y.p, std::size_t(s.n));
         return run(out);
     }
-    default: break;
+    default:
+        break;
     }
     const operand x = resolve(s, stage, a1, current), y = resolve(s, stage, a2, current);
     const operand z = (op == 25 || op == 26) ? resolve(s, stage, a0, current) : value(0);
     operand alpha_source = value(0);
     switch (op) {
-    case 12: alpha_source = s.diffuse; break;
-    case 13: case 15: alpha_source = s.tex[stage]; break;
-    case 14: alpha_source = value(s.cfg.tfactor); break;
-    case 16: alpha_source = current; break;
-    default: break;
+    case 12:
+        alpha_source = s.diffuse;
+        break;
+    case 13:
+    case 15:
+        alpha_source = s.tex[stage];
+        break;
+    case 14:
+        alpha_source = value(s.cfg.tfactor);
+        break;
+    case 16:
+        alpha_source = current;
+        break;
+    default:
+        break;
     }
     for (int i = 0; i < s.n; ++i)
         out[i] = op_px(op, at(x, i), at(y, i), at(z, i), at(alpha_source, i) >> 24);
@@ -181,28 +208,44 @@ operand apply(span& s, int stage, std::uint32_t op, std::uint32_t a1, std::uint3
 bool alpha_passes(std::uint32_t func, std::uint32_t a, std::uint32_t ref)
 {
     switch (func) {
-    case cmp_never: return false;
-    case cmp_less: return a < ref;
-    case cmp_equal: return a == ref;
-    case cmp_less_equal: return a <= ref;
-    case cmp_greater: return a > ref;
-    case cmp_not_equal: return a != ref;
-    case cmp_greater_equal: return a >= ref;
-    default: return true;
+    case cmp_never:
+        return false;
+    case cmp_less:
+        return a < ref;
+    case cmp_equal:
+        return a == ref;
+    case cmp_less_equal:
+        return a <= ref;
+    case cmp_greater:
+        return a > ref;
+    case cmp_not_equal:
+        return a != ref;
+    case cmp_greater_equal:
+        return a >= ref;
+    default:
+        return true;
     }
 }
 
 bool depth_passes(std::uint32_t func, float z, float stored)
 {
     switch (func) {
-    case cmp_never: return false;
-    case cmp_less: return z < stored;
-    case cmp_equal: return z == stored;
-    case cmp_less_equal: return z <= stored;
-    case cmp_greater: return z > stored;
-    case cmp_not_equal: return z != stored;
-    case cmp_greater_equal: return z >= stored;
-    default: return true;
+    case cmp_never:
+        return false;
+    case cmp_less:
+        return z < stored;
+    case cmp_equal:
+        return z == stored;
+    case cmp_less_equal:
+        return z <= stored;
+    case cmp_greater:
+        return z > stored;
+    case cmp_not_equal:
+        return z != stored;
+    case cmp_greater_equal:
+        return z >= stored;
+    default:
+        return true;
     }
 }
 
@@ -210,20 +253,34 @@ std::uint32_t factor(std::uint32_t f, int k, std::uint32_t s, std::uint32_t d, s
 {
     const std::uint32_t sa = s >> 24, da = d >> 24;
     switch (f) {
-    case blend_zero: return 0;
-    case blend_one: return 255;
-    case blend_src_color: return channel(s, k);
-    case blend_inv_src_color: return 255 - channel(s, k);
-    case blend_src_alpha: return sa;
-    case blend_inv_src_alpha: return 255 - sa;
-    case blend_dest_alpha: return da;
-    case blend_inv_dest_alpha: return 255 - da;
-    case blend_dest_color: return channel(d, k);
-    case blend_inv_dest_color: return 255 - channel(d, k);
-    case 11: return k == 24 ? 255 : std::min(sa, 255 - da); // source alpha saturated
-    case 14: return channel(bf, k);                          // blend factor
-    case 15: return 255 - channel(bf, k);                    // inverse blend factor
-    default: return 255;
+    case blend_zero:
+        return 0;
+    case blend_one:
+        return 255;
+    case blend_src_color:
+        return channel(s, k);
+    case blend_inv_src_color:
+        return 255 - channel(s, k);
+    case blend_src_alpha:
+        return sa;
+    case blend_inv_src_alpha:
+        return 255 - sa;
+    case blend_dest_alpha:
+        return da;
+    case blend_inv_dest_alpha:
+        return 255 - da;
+    case blend_dest_color:
+        return channel(d, k);
+    case blend_inv_dest_color:
+        return 255 - channel(d, k);
+    case 11:
+        return k == 24 ? 255 : std::min(sa, 255 - da); // source alpha saturated
+    case 14:
+        return channel(bf, k); // blend factor
+    case 15:
+        return 255 - channel(bf, k); // inverse blend factor
+    default:
+        return 255;
     }
 }
 
@@ -239,16 +296,25 @@ std::uint32_t blend_channel(std::uint32_t src_f, std::uint32_t dst_f, std::uint3
     }
     const std::uint32_t sc = channel(s, k), dc = channel(d, k);
     switch (op) {
-    case blend_op_min: return std::min(sc, dc);
-    case blend_op_max: return std::max(sc, dc);
-    default: break;
+    case blend_op_min:
+        return std::min(sc, dc);
+    case blend_op_max:
+        return std::max(sc, dc);
+    default:
+        break;
     }
     const int x = int(sc * factor(src_f, k, s, d, bf)), y = int(dc * factor(dst_f, k, s, d, bf));
     int v;
     switch (op) {
-    case blend_op_subtract: v = x - y; break;
-    case blend_op_rev_subtract: v = y - x; break;
-    default: v = x + y; break;
+    case blend_op_subtract:
+        v = x - y;
+        break;
+    case blend_op_rev_subtract:
+        v = y - x;
+        break;
+    default:
+        v = x + y;
+        break;
     }
     return std::min<std::uint32_t>(div255(std::uint32_t(std::max(v, 0))), 255);
 }
@@ -274,13 +340,26 @@ void output(const draw_cfg& cfg, shade_buffers& buf, int n, const std::uint32_t*
 
     const kernels& k = *cfg.k;
     switch (cfg.blend) {
-    case blend_kind::copy: std::memcpy(d, src, std::size_t(n) * 4); break;
-    case blend_kind::alpha: k.blend_alpha(d, src, std::size_t(n)); break;
-    case blend_kind::premul: k.blend_premul(d, src, std::size_t(n)); break;
-    case blend_kind::add: k.blend_add(d, src, std::size_t(n)); break;
-    case blend_kind::add_one: k.blend_add_one(d, src, std::size_t(n)); break;
-    case blend_kind::mul: k.blend_mul(d, src, std::size_t(n)); break;
-    case blend_kind::keep: break;
+    case blend_kind::copy:
+        std::memcpy(d, src, std::size_t(n) * 4);
+        break;
+    case blend_kind::alpha:
+        k.blend_alpha(d, src, std::size_t(n));
+        break;
+    case blend_kind::premul:
+        k.blend_premul(d, src, std::size_t(n));
+        break;
+    case blend_kind::add:
+        k.blend_add(d, src, std::size_t(n));
+        break;
+    case blend_kind::add_one:
+        k.blend_add_one(d, src, std::size_t(n));
+        break;
+    case blend_kind::mul:
+        k.blend_mul(d, src, std::size_t(n));
+        break;
+    case blend_kind::keep:
+        break;
     case blend_kind::generic:
         for (int i = 0; i < n; ++i) {
             const std::uint32_t sp = src[i];
@@ -302,8 +381,8 @@ void output(const draw_cfg& cfg, shade_buffers& buf, int n, const std::uint32_t*
                 std::uint32_t dp = buf.old[i];
                 if (!cfg.target_alpha)
                     dp |= 0xFF000000u;
-                const std::uint32_t a = blend_channel(cfg.src_blend_alpha, cfg.dest_blend_alpha,
-                                                      cfg.blend_op_alpha, 24, src[i], dp, cfg.blend_factor);
+                const std::uint32_t a = blend_channel(cfg.src_blend_alpha, cfg.dest_blend_alpha, cfg.blend_op_alpha, 24,
+                                                      src[i], dp, cfg.blend_factor);
                 d[i] = (d[i] & 0x00FFFFFFu) | (a << 24);
             }
         }
@@ -354,8 +433,8 @@ void interpolate_color(const prim& p, const plane* ch, shade_buffers& buf, std::
 
 // Texel coordinates of an affine run: steps within 1/1024 texel over the
 // run read whole texels.
-void affine_run(const plane& u, const plane& v, std::int32_t y, std::int32_t x, int n, std::int64_t& u0,
-                std::int64_t& du, std::int64_t& v0, std::int64_t& dv)
+void affine_run(const plane& u, const plane& v, std::int32_t y, std::int32_t x, int n, std::int64_t& u0, std::int64_t& du,
+                std::int64_t& v0, std::int64_t& dv)
 {
     double su = u.dx, sv = v.dx;
     if (std::abs(su - 1.0) * n < 1.0 / 1024)
@@ -374,8 +453,7 @@ void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::in
         // One texture modulated by one colour.
         std::int64_t u0, du, v0, dv;
         affine_run(p.u[0], p.v[0], y, x, n, u0, du, v0, dv);
-        const std::uint32_t* src =
-            sample_run(cfg.stage[0].sampler, p.linear[0], u0, du, v0, dv, n, buf.tex[0], buf.rows);
+        const std::uint32_t* src = sample_run(cfg.stage[0].sampler, p.linear[0], u0, du, v0, dv, n, buf.tex[0], buf.rows);
         if (p.diffuse != white) {
             cfg.k->modulate_const(buf.work[0], src, p.diffuse, std::size_t(n));
             src = buf.work[0];
@@ -441,8 +519,7 @@ void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::in
             out = buf.work[next];
         }
         s.temp_base = 0;
-        const operand color =
-            apply(s, st, sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, current, out);
+        const operand color = apply(s, st, sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, current, out);
         operand alpha = current;
         if (sc.alpha_op != top_disable) {
             s.temp_base = 3;
@@ -542,15 +619,14 @@ void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::in
 
 } // namespace
 
-void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0,
-                std::int32_t x1)
+void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0, std::int32_t x1)
 {
     for (std::int32_t x = x0; x < x1; x += chunk)
         shade_chunk(cfg, p, buf, y, x, std::min<std::int32_t>(chunk, x1 - x));
 }
 
-void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0,
-                std::int32_t x1, std::int32_t y1)
+void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                std::int32_t y1)
 {
     const int n = x1 - x0;
     if (!(cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0)) {
@@ -566,8 +642,7 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     const std::int64_t u0 = to_fixed(p.u[0].at(x0, y0)), du = to_fixed(su);
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const kernels& k = *cfg.k;
-    const bool in_place =
-        cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
+    const bool in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
     // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
     // bilinear filtering a coordinate within 1/256 texel of a texel centre
     // reads that texel alone.
@@ -582,8 +657,7 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     // Whole rows of an opaque texture, unmodulated, replace what they cover
     // under these blends: they are copied (an opaque span needs no blend).
     const bool copies = whole_columns && sampler.opaque && p.diffuse == white && in_place &&
-                        (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul ||
-                         cfg.blend == blend_kind::copy);
+                        (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul || cfg.blend == blend_kind::copy);
     using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
     row_blend blend = nullptr;
     switch (cfg.blend) {

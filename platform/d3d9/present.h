@@ -58,7 +58,7 @@ bool save_png(const texels& pixels, const std::string& path, std::string* error 
 bool save_png(const frame& f, const std::string& path, std::string* error = nullptr);
 
 // Reads an 8-bit PNG file into 0xAARRGGBB pixels.
-bool load_png(const std::string& path, std::uint32_t& width, std::uint32_t& height,
-              std::vector<std::uint32_t>& argb, std::string* error = nullptr);
+bool load_png(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint32_t>& argb,
+              std::string* error = nullptr);
 
 } // namespace platform::d3d9

@@ -71,8 +71,8 @@ bool save_png(const frame& f, const std::string& path, std::string* error)
     return save_png(f.pixels.data(), f.width, f.height, path, error);
 }
 
-bool load_png(const std::string& path, std::uint32_t& width, std::uint32_t& height,
-              std::vector<std::uint32_t>& argb, std::string* error)
+bool load_png(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint32_t>& argb,
+              std::string* error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);

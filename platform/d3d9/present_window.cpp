@@ -92,8 +92,8 @@ void window_presenter::present(const surface& back_buffer, window_handle window)
     }
     if (!o->texture || o->width != t.width || o->height != t.height) {
         m.release(*o);
-        o->texture = SDL_CreateTexture(o->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       int(t.width), int(t.height));
+        o->texture = SDL_CreateTexture(o->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, int(t.width),
+                                       int(t.height));
         if (!o->texture) {
             m.error = SDL_GetError();
             ++m.dropped;

@@ -12,10 +12,7 @@ using detail::done;
 
 object::~object() = default;
 
-std::uint32_t object::add_ref()
-{
-    return ++refs_;
-}
+std::uint32_t object::add_ref() { return ++refs_; }
 
 std::uint32_t object::release()
 {
@@ -25,13 +22,10 @@ std::uint32_t object::release()
     return n;
 }
 
-std::uint32_t object::ref_count() const
-{
-    return refs_;
-}
+std::uint32_t object::ref_count() const { return refs_; }
 
-resource::resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p,
-                   std::uint32_t usage, format fmt, bool counted_in_pool)
+resource::resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p, std::uint32_t usage, format fmt,
+                   bool counted_in_pool)
     : core_(std::move(core)), type_(type), pool_(p), usage_(usage), format_(fmt),
       counted_(counted_in_pool && p == pool_default)
 {
@@ -79,29 +73,19 @@ texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::u
 
 // Surfaces.
 
-surface::surface(std::shared_ptr<detail::device_core> core, kind k, texture* container,
-                 std::uint32_t level, std::uint32_t width, std::uint32_t height, format fmt,
-                 pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool)
-    : resource(core, rtype_surface, p, usage, fmt, counted_in_pool), kind_(k),
-      container_(container), level_(level), multisample_(ms),
-      texels_(detail::make_texels(width, height, fmt, core->pitch_alignment))
+surface::surface(std::shared_ptr<detail::device_core> core, kind k, texture* container, std::uint32_t level,
+                 std::uint32_t width, std::uint32_t height, format fmt, pool p, std::uint32_t usage, multisample_type ms,
+                 bool counted_in_pool)
+    : resource(core, rtype_surface, p, usage, fmt, counted_in_pool), kind_(k), container_(container), level_(level),
+      multisample_(ms), texels_(detail::make_texels(width, height, fmt, core->pitch_alignment))
 {
 }
 
-std::uint32_t surface::add_ref()
-{
-    return container_ ? container_->add_ref() : object::add_ref();
-}
+std::uint32_t surface::add_ref() { return container_ ? container_->add_ref() : object::add_ref(); }
 
-std::uint32_t surface::release()
-{
-    return container_ ? container_->release() : object::release();
-}
+std::uint32_t surface::release() { return container_ ? container_->release() : object::release(); }
 
-std::uint32_t surface::ref_count() const
-{
-    return container_ ? container_->ref_count() : object::ref_count();
-}
+std::uint32_t surface::ref_count() const { return container_ ? container_->ref_count() : object::ref_count(); }
 
 hresult surface::get_desc(surface_desc* out)
 {
@@ -144,8 +128,7 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
             lockable = (usage() & usage_dynamic) != 0;
         break;
     case kind::back_buffer:
-        lockable = core_->owner &&
-                   (core_->owner->parameters().flags & present_flag_lockable_back_buffer) != 0 &&
+        lockable = core_->owner && (core_->owner->parameters().flags & present_flag_lockable_back_buffer) != 0 &&
                    multisample_ == multisample_none;
         break;
     case kind::depth_stencil:
@@ -220,22 +203,19 @@ hresult surface::lock_rect(locked_rect* out, const rect* area, std::uint32_t fla
     return lock_texels("surface.lock_rect", out, area, flags);
 }
 
-hresult surface::unlock_rect()
-{
-    return unlock_texels("surface.unlock_rect");
-}
+hresult surface::unlock_rect() { return unlock_texels("surface.unlock_rect"); }
 
 // Textures.
 
-texture::texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t levels, std::uint32_t usage, format fmt, pool p)
+texture::texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                 std::uint32_t usage, format fmt, pool p)
     : resource(core, rtype_texture, p, usage, fmt, true)
 {
     for (std::uint32_t i = 0; i < levels; ++i) {
         const std::uint32_t w = std::max(1u, width >> i);
         const std::uint32_t h = std::max(1u, height >> i);
-        levels_.push_back(new surface(core, surface::kind::texture_level, this, i, w, h, fmt, p,
-                                      usage, multisample_none, false));
+        levels_.push_back(
+            new surface(core, surface::kind::texture_level, this, i, w, h, fmt, p, usage, multisample_none, false));
     }
     dirty_rect_ = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
 }
@@ -246,10 +226,7 @@ texture::~texture()
         delete s;
 }
 
-std::uint32_t texture::get_level_count() const
-{
-    return static_cast<std::uint32_t>(levels_.size());
-}
+std::uint32_t texture::get_level_count() const { return static_cast<std::uint32_t>(levels_.size()); }
 
 hresult texture::get_level_desc(std::uint32_t level, surface_desc* out)
 {
@@ -320,10 +297,9 @@ void texture::mark_dirty(std::uint32_t level, const rect& area)
 
 // Vertex buffers.
 
-vertex_buffer::vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length,
-                             std::uint32_t usage, std::uint32_t fvf, pool p)
-    : resource(std::move(core), rtype_vertex_buffer, p, usage, fmt_vertexdata, true),
-      bytes_(length, 0), fvf_(fvf)
+vertex_buffer::vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length, std::uint32_t usage,
+                             std::uint32_t fvf, pool p)
+    : resource(std::move(core), rtype_vertex_buffer, p, usage, fmt_vertexdata, true), bytes_(length, 0), fvf_(fvf)
 {
 }
 

@@ -53,8 +53,8 @@ public:
 
 protected:
     friend class device;
-    resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p,
-             std::uint32_t usage, format fmt, bool counted_in_pool);
+    resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p, std::uint32_t usage, format fmt,
+             bool counted_in_pool);
     ~resource() override;
 
     std::shared_ptr<detail::device_core> core_;
@@ -133,9 +133,8 @@ public:
 private:
     friend class device;
     friend class texture;
-    surface(std::shared_ptr<detail::device_core> core, kind k, texture* container,
-            std::uint32_t level, std::uint32_t width, std::uint32_t height, format fmt,
-            pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool);
+    surface(std::shared_ptr<detail::device_core> core, kind k, texture* container, std::uint32_t level, std::uint32_t width,
+            std::uint32_t height, format fmt, pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool);
 
     hresult lock_texels(const char* call, locked_rect* out, const rect* area, std::uint32_t flags);
     hresult unlock_texels(const char* call);
@@ -174,12 +173,16 @@ public:
 private:
     friend class device;
     friend class surface;
-    texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height,
-            std::uint32_t levels, std::uint32_t usage, format fmt, pool p);
+    texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+            std::uint32_t usage, format fmt, pool p);
     ~texture() override;
 
     void mark_dirty(std::uint32_t level, const rect& area);
-    void clear_dirty() { dirty_ = false; dirty_rect_ = {}; }
+    void clear_dirty()
+    {
+        dirty_ = false;
+        dirty_rect_ = {};
+    }
 
     std::vector<surface*> levels_;
     bool dirty_ = true;
@@ -202,8 +205,8 @@ public:
 
 private:
     friend class device;
-    vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length,
-                  std::uint32_t usage, std::uint32_t fvf, pool p);
+    vertex_buffer(std::shared_ptr<detail::device_core> core, std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
+                  pool p);
 
     std::vector<std::uint8_t> bytes_;
     std::uint32_t fvf_;

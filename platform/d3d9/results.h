@@ -8,14 +8,8 @@ namespace platform::d3d9 {
 
 using hresult = std::int32_t;
 
-constexpr hresult make_d3d_error(std::uint32_t code)
-{
-    return static_cast<hresult>(0x88760000u | code);
-}
-constexpr hresult make_d3d_status(std::uint32_t code)
-{
-    return static_cast<hresult>(0x08760000u | code);
-}
+constexpr hresult make_d3d_error(std::uint32_t code) { return static_cast<hresult>(0x88760000u | code); }
+constexpr hresult make_d3d_status(std::uint32_t code) { return static_cast<hresult>(0x08760000u | code); }
 
 inline constexpr hresult ok = 0;
 inline constexpr hresult s_false = 1;

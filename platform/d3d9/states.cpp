@@ -36,7 +36,14 @@ constexpr state_value render_defaults[] = {
     {rs_stencil_mask, 0xFFFFFFFFu},
     {rs_stencil_write_mask, 0xFFFFFFFFu},
     {rs_texture_factor, 0xFFFFFFFFu},
-    {128, 0}, {129, 0}, {130, 0}, {131, 0}, {132, 0}, {133, 0}, {134, 0}, {135, 0},
+    {128, 0},
+    {129, 0},
+    {130, 0},
+    {131, 0},
+    {132, 0},
+    {133, 0},
+    {134, 0},
+    {135, 0},
     {rs_clipping, 1},
     {rs_lighting, 1},
     {rs_ambient, 0},
@@ -89,7 +96,14 @@ constexpr state_value render_defaults[] = {
     {rs_blend_factor, 0xFFFFFFFFu},
     {rs_srgb_write_enable, 0},
     {rs_depth_bias, 0},
-    {198, 0}, {199, 0}, {200, 0}, {201, 0}, {202, 0}, {203, 0}, {204, 0}, {205, 0},
+    {198, 0},
+    {199, 0},
+    {200, 0},
+    {201, 0},
+    {202, 0},
+    {203, 0},
+    {204, 0},
+    {205, 0},
     {rs_separate_alpha_blend_enable, 0},
     {rs_src_blend_alpha, blend_one},
     {rs_dest_blend_alpha, blend_zero},
@@ -98,18 +112,22 @@ constexpr state_value render_defaults[] = {
 static_assert(std::size(render_defaults) == 103);
 
 constexpr texture_stage_state stage_list[] = {
-    tss_color_op, tss_color_arg1, tss_color_arg2, tss_alpha_op, tss_alpha_arg1,
-    tss_alpha_arg2, tss_bump_env_mat00, tss_bump_env_mat01, tss_bump_env_mat10,
-    tss_bump_env_mat11, tss_tex_coord_index, tss_bump_env_lscale, tss_bump_env_loffset,
-    tss_texture_transform_flags, tss_color_arg0, tss_alpha_arg0, tss_result_arg,
-    tss_constant,
+    tss_color_op,         tss_color_arg1,
+    tss_color_arg2,       tss_alpha_op,
+    tss_alpha_arg1,       tss_alpha_arg2,
+    tss_bump_env_mat00,   tss_bump_env_mat01,
+    tss_bump_env_mat10,   tss_bump_env_mat11,
+    tss_tex_coord_index,  tss_bump_env_lscale,
+    tss_bump_env_loffset, tss_texture_transform_flags,
+    tss_color_arg0,       tss_alpha_arg0,
+    tss_result_arg,       tss_constant,
 };
 static_assert(std::size(stage_list) == 18);
 
 constexpr sampler_state sampler_list[] = {
-    samp_address_u, samp_address_v, samp_address_w, samp_border_color, samp_mag_filter,
-    samp_min_filter, samp_mip_filter, samp_mipmap_lod_bias, samp_max_mip_level,
-    samp_max_anisotropy, samp_srgb_texture, samp_element_index, samp_dmap_offset,
+    samp_address_u,    samp_address_v,     samp_address_w,       samp_border_color,  samp_mag_filter,
+    samp_min_filter,   samp_mip_filter,    samp_mipmap_lod_bias, samp_max_mip_level, samp_max_anisotropy,
+    samp_srgb_texture, samp_element_index, samp_dmap_offset,
 };
 static_assert(std::size(sampler_list) == 13);
 
@@ -122,17 +140,23 @@ std::span<const texture_stage_state> texture_stage_states() { return stage_list;
 std::uint32_t texture_stage_default(std::uint32_t stage, texture_stage_state type)
 {
     switch (type) {
-    case tss_color_op: return stage == 0 ? top_modulate : top_disable;
-    case tss_alpha_op: return stage == 0 ? top_select_arg1 : top_disable;
+    case tss_color_op:
+        return stage == 0 ? top_modulate : top_disable;
+    case tss_alpha_op:
+        return stage == 0 ? top_select_arg1 : top_disable;
     case tss_color_arg1:
-    case tss_alpha_arg1: return ta_texture;
+    case tss_alpha_arg1:
+        return ta_texture;
     case tss_color_arg2:
     case tss_alpha_arg2:
     case tss_color_arg0:
     case tss_alpha_arg0:
-    case tss_result_arg: return ta_current;
-    case tss_tex_coord_index: return stage;
-    default: return 0;
+    case tss_result_arg:
+        return ta_current;
+    case tss_tex_coord_index:
+        return stage;
+    default:
+        return 0;
     }
 }
 
@@ -143,11 +167,15 @@ std::uint32_t sampler_default(sampler_state type)
     switch (type) {
     case samp_address_u:
     case samp_address_v:
-    case samp_address_w: return taddress_wrap;
+    case samp_address_w:
+        return taddress_wrap;
     case samp_mag_filter:
-    case samp_min_filter: return 1;  // point
-    case samp_max_anisotropy: return 1;
-    default: return 0;
+    case samp_min_filter:
+        return 1; // point
+    case samp_max_anisotropy:
+        return 1;
+    default:
+        return 0;
     }
 }
 

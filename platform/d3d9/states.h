@@ -143,27 +143,25 @@ enum sampler_state : std::uint32_t {
 inline constexpr std::uint32_t zb_false = 0, zb_true = 1, zb_use_w = 2;
 inline constexpr std::uint32_t fill_point = 1, fill_wireframe = 2, fill_solid = 3;
 inline constexpr std::uint32_t shade_flat = 1, shade_gouraud = 2;
-inline constexpr std::uint32_t blend_zero = 1, blend_one = 2, blend_src_color = 3,
-    blend_inv_src_color = 4, blend_src_alpha = 5, blend_inv_src_alpha = 6,
-    blend_dest_alpha = 7, blend_inv_dest_alpha = 8, blend_dest_color = 9,
-    blend_inv_dest_color = 10;
-inline constexpr std::uint32_t blend_op_add = 1, blend_op_subtract = 2,
-    blend_op_rev_subtract = 3, blend_op_min = 4, blend_op_max = 5;
+inline constexpr std::uint32_t blend_zero = 1, blend_one = 2, blend_src_color = 3, blend_inv_src_color = 4,
+                               blend_src_alpha = 5, blend_inv_src_alpha = 6, blend_dest_alpha = 7, blend_inv_dest_alpha = 8,
+                               blend_dest_color = 9, blend_inv_dest_color = 10;
+inline constexpr std::uint32_t blend_op_add = 1, blend_op_subtract = 2, blend_op_rev_subtract = 3, blend_op_min = 4,
+                               blend_op_max = 5;
 inline constexpr std::uint32_t cull_none = 1, cull_cw = 2, cull_ccw = 3;
-inline constexpr std::uint32_t cmp_never = 1, cmp_less = 2, cmp_equal = 3,
-    cmp_less_equal = 4, cmp_greater = 5, cmp_not_equal = 6, cmp_greater_equal = 7,
-    cmp_always = 8;
+inline constexpr std::uint32_t cmp_never = 1, cmp_less = 2, cmp_equal = 3, cmp_less_equal = 4, cmp_greater = 5,
+                               cmp_not_equal = 6, cmp_greater_equal = 7, cmp_always = 8;
 inline constexpr std::uint32_t fog_none = 0, fog_exp = 1, fog_exp2 = 2, fog_linear = 3;
 inline constexpr std::uint32_t stencil_op_keep = 1;
 inline constexpr std::uint32_t mcs_material = 0, mcs_color1 = 1, mcs_color2 = 2;
-inline constexpr std::uint32_t top_disable = 1, top_select_arg1 = 2, top_select_arg2 = 3,
-    top_modulate = 4, top_modulate2x = 5, top_modulate4x = 6, top_add = 7;
-inline constexpr std::uint32_t ta_diffuse = 0, ta_current = 1, ta_texture = 2,
-    ta_tfactor = 3, ta_specular = 4, ta_temp = 5, ta_constant = 6;
-inline constexpr std::uint32_t ttff_disable = 0, ttff_count1 = 1, ttff_count2 = 2,
-    ttff_count3 = 3, ttff_count4 = 4, ttff_projected = 256;
-inline constexpr std::uint32_t taddress_wrap = 1, taddress_mirror = 2, taddress_clamp = 3,
-    taddress_border = 4, taddress_mirror_once = 5;
+inline constexpr std::uint32_t top_disable = 1, top_select_arg1 = 2, top_select_arg2 = 3, top_modulate = 4,
+                               top_modulate2x = 5, top_modulate4x = 6, top_add = 7;
+inline constexpr std::uint32_t ta_diffuse = 0, ta_current = 1, ta_texture = 2, ta_tfactor = 3, ta_specular = 4, ta_temp = 5,
+                               ta_constant = 6;
+inline constexpr std::uint32_t ttff_disable = 0, ttff_count1 = 1, ttff_count2 = 2, ttff_count3 = 3, ttff_count4 = 4,
+                               ttff_projected = 256;
+inline constexpr std::uint32_t taddress_wrap = 1, taddress_mirror = 2, taddress_clamp = 3, taddress_border = 4,
+                               taddress_mirror_once = 5;
 inline constexpr std::uint32_t degree_linear = 1, degree_cubic = 3;
 
 constexpr std::uint32_t float_bits(float f) { return std::bit_cast<std::uint32_t>(f); }

@@ -64,11 +64,11 @@ enum format : std::uint32_t {
     fmt_a32b32g32r32f = 116,
     fmt_cxv8u8 = 117,
     // Four-character codes, first character in the lowest byte.
-    fmt_uyvy = 0x59565955,        // "UYVY"
-    fmt_r8g8_b8g8 = 0x47424752,   // "RGBG"
-    fmt_yuy2 = 0x32595559,        // "YUY2"
-    fmt_g8r8_g8b8 = 0x42475247,   // "GRGB"
-    fmt_dxt1 = 0x31545844,        // "DXT1"
+    fmt_uyvy = 0x59565955,      // "UYVY"
+    fmt_r8g8_b8g8 = 0x47424752, // "RGBG"
+    fmt_yuy2 = 0x32595559,      // "YUY2"
+    fmt_g8r8_g8b8 = 0x42475247, // "GRGB"
+    fmt_dxt1 = 0x31545844,      // "DXT1"
     fmt_dxt2 = 0x32545844,
     fmt_dxt3 = 0x33545844,
     fmt_dxt4 = 0x34545844,
@@ -216,14 +216,8 @@ inline constexpr std::uint32_t fvf_tex1 = 0x100;
 inline constexpr std::uint32_t fvf_tex2 = 0x200;
 
 // Shader version words.
-constexpr std::uint32_t vs_version(std::uint32_t major, std::uint32_t minor)
-{
-    return 0xFFFE0000u | (major << 8) | minor;
-}
-constexpr std::uint32_t ps_version(std::uint32_t major, std::uint32_t minor)
-{
-    return 0xFFFF0000u | (major << 8) | minor;
-}
+constexpr std::uint32_t vs_version(std::uint32_t major, std::uint32_t minor) { return 0xFFFE0000u | (major << 8) | minor; }
+constexpr std::uint32_t ps_version(std::uint32_t major, std::uint32_t minor) { return 0xFFFF0000u | (major << 8) | minor; }
 
 // Transform states.
 enum transform_state : std::uint32_t {

@@ -90,10 +90,7 @@ bool match(const std::string& family, bool bold, bool italic, match_result& out)
 }
 
 // 26.6 fixed point to whole pixels, rounded up.
-int ceil_pixels(FT_Pos v)
-{
-    return static_cast<int>((v + 63) >> 6);
-}
+int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
 } // namespace
 
@@ -116,7 +113,7 @@ face::face(std::unique_ptr<impl> p) : impl_(std::move(p)) {}
 
 face::~face() = default;
 
-std::unique_ptr<face> face::open(const std::string& family, int pixel_height, bool bold, bool italic)
+std::unique_ptr<face> face::open(const std::string& family, int pixel_height, bool bold, bool italic, bool underline)
 {
     if (pixel_height <= 0)
         return nullptr;
@@ -144,6 +141,15 @@ std::unique_ptr<face> face::open(const std::string& family, int pixel_height, bo
     f->descent_ = ceil_pixels(-metrics.descender);
     f->file_ = m.file;
     f->family_ = m.family;
+    if (underline) {
+        FT_Face ft = f->impl_->ft;
+        // Position (of the stroke's centre, negative below the baseline) and
+        // thickness in font units.
+        const FT_Pos thickness = std::max<FT_Pos>(64, FT_MulFix(ft->underline_thickness, metrics.y_scale));
+        const FT_Pos centre = FT_MulFix(ft->underline_position, metrics.y_scale);
+        f->underline_rows_ = static_cast<int>((thickness + 32) >> 6);
+        f->underline_top_ = f->ascent_ + static_cast<int>((-centre - thickness / 2 + 32) >> 6);
+    }
     return f;
 }
 
@@ -174,6 +180,16 @@ void face::draw(char32_t code, int x, int y, std::uint8_t* bitmap, int width, in
     if (!bitmap || width <= 0 || height <= 0 || !load(code))
         return;
     FT_GlyphSlot slot = impl_->ft->glyph;
+    if (underline_rows_ > 0) {
+        const std::int64_t right = std::int64_t(x) + ((slot->advance.x + 32) >> 6);
+        for (int row = 0; row < underline_rows_; ++row) {
+            const std::int64_t ty = std::int64_t(y) + underline_top_ + row;
+            if (ty < 0 || ty >= height)
+                continue;
+            for (std::int64_t tx = std::max<std::int64_t>(0, x); tx < std::min<std::int64_t>(width, right); ++tx)
+                bitmap[static_cast<std::ptrdiff_t>(ty) * pitch + tx] = 255;
+        }
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return;
     const FT_Bitmap& b = slot->bitmap;

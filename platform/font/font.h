@@ -14,8 +14,10 @@ public:
     // The installed face that best matches the family at the pixel height
     // (the em height, as a negative height asks of a Windows font). A face
     // without a bold or italic style is emboldened or slanted. Null when no
-    // face can be loaded or the height is not positive.
-    static std::unique_ptr<face> open(const std::string& family, int pixel_height, bool bold, bool italic);
+    // face can be loaded or the height is not positive. An underlined face
+    // underlines every glyph it draws across its advance.
+    static std::unique_ptr<face> open(const std::string& family, int pixel_height, bool bold, bool italic,
+                                      bool underline = false);
 
     ~face();
     face(const face&) = delete;
@@ -48,6 +50,10 @@ private:
     std::unique_ptr<impl> impl_;
     int ascent_ = 0;
     int descent_ = 0;
+    // Rows of the underline below the top of the cell; none when not
+    // underlined.
+    int underline_top_ = 0;
+    int underline_rows_ = 0;
     std::string file_;
     std::string family_;
 };

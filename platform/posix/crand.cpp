@@ -18,9 +18,6 @@ int crand()
     return static_cast<int>((next >> 16) & 0x7FFF);
 }
 
-void csrand(std::uint32_t seed)
-{
-    g_state.store(seed, std::memory_order_relaxed);
-}
+void csrand(std::uint32_t seed) { g_state.store(seed, std::memory_order_relaxed); }
 
 } // namespace platform

@@ -19,4 +19,4 @@ void set_debugger_present_override(int present);
 using debug_output_sink = void (*)(std::string_view text);
 debug_output_sink set_debug_output_sink(debug_output_sink sink);
 
-}  // namespace platform
+} // namespace platform

@@ -11,13 +11,13 @@
 namespace platform {
 
 struct folder_entry {
-  std::string name;
-  bool is_folder = false;
-  bool read_only = false;      // the owner may not write it
-  std::int64_t created = 0;    // seconds since 1970 (status change time)
-  std::int64_t accessed = 0;
-  std::int64_t written = 0;
-  std::uint64_t size = 0;
+    std::string name;
+    bool is_folder = false;
+    bool read_only = false;   // the owner may not write it
+    std::int64_t created = 0; // seconds since 1970 (status change time)
+    std::int64_t accessed = 0;
+    std::int64_t written = 0;
+    std::uint64_t size = 0;
 };
 
 // Every entry of the folder, "." and ".." included, sorted by name. Links
@@ -53,4 +53,4 @@ bool remove_if_empty(const char* path);
 // The last-write time, following links.
 bool file_write_time(const char* path, std::int64_t& seconds, std::int32_t& nanoseconds);
 
-}  // namespace platform
+} // namespace platform

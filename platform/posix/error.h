@@ -13,4 +13,4 @@ void set_last_error(std::uint32_t code) noexcept;
 // The system's text for the code, without a line end; empty when unknown.
 std::string error_text(std::uint32_t code);
 
-}  // namespace platform
+} // namespace platform

@@ -14,17 +14,17 @@ using file_handle = int;
 inline constexpr file_handle invalid_file = -1;
 
 struct file_open_options {
-  bool read = false;
-  bool write = false;
-  bool create = false;     // create when missing
-  bool truncate = false;   // empty after opening (once the lock is held)
-  bool append = false;     // every write goes to the end
-  // Writers take an exclusive lock; a file locked by another writer fails
-  // with EWOULDBLOCK, as Windows' file sharing refuses a second writer.
-  bool lock_for_writing = true;
-  // Refuse symbolic links and files owned by another user; create new
-  // files exclusively.
-  bool private_file = false;
+    bool read = false;
+    bool write = false;
+    bool create = false;   // create when missing
+    bool truncate = false; // empty after opening (once the lock is held)
+    bool append = false;   // every write goes to the end
+    // Writers take an exclusive lock; a file locked by another writer fails
+    // with EWOULDBLOCK, as Windows' file sharing refuses a second writer.
+    bool lock_for_writing = true;
+    // Refuse symbolic links and files owned by another user; create new
+    // files exclusively.
+    bool private_file = false;
 };
 
 file_handle open_file(const char* path, const file_open_options& options);
@@ -59,4 +59,4 @@ bool ensure_private_folder(const char* path);
 // component case-insensitively; components that match nothing stay as given.
 std::string resolve_path(std::string_view path);
 
-}  // namespace platform
+} // namespace platform

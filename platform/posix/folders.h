@@ -20,4 +20,4 @@ std::string temp_folder();
 // The current working folder.
 std::string current_folder();
 
-}  // namespace platform
+} // namespace platform

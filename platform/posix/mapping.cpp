@@ -11,48 +11,56 @@
 namespace platform {
 
 read_only_mapping::read_only_mapping(read_only_mapping&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
 
-read_only_mapping& read_only_mapping::operator=(read_only_mapping&& other) noexcept {
-  if (this != &other) {
+read_only_mapping& read_only_mapping::operator=(read_only_mapping&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+bool read_only_mapping::open(const char* path)
+{
     close();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    void* view = MAP_FAILED;
+    std::size_t size = 0;
+    if (::fstat(fd, &info) != 0) {
+        // errno from fstat
+    } else if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (info.st_size <= 0) {
+        errno = EINVAL;
+    } else {
+        size = static_cast<std::size_t>(info.st_size);
+        view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    // The mapping stays valid once the descriptor is closed.
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (view == MAP_FAILED)
+        return false;
+    data_ = static_cast<const std::uint8_t*>(view);
+    size_ = size;
+    return true;
 }
 
-bool read_only_mapping::open(const char* path) {
-  close();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  void* view = MAP_FAILED;
-  std::size_t size = 0;
-  if (::fstat(fd, &info) != 0) {
-    // errno from fstat
-  } else if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  } else if (info.st_size <= 0) {
-    errno = EINVAL;
-  } else {
-    size = static_cast<std::size_t>(info.st_size);
-    view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  }
-  // The mapping stays valid once the descriptor is closed.
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  if (view == MAP_FAILED) return false;
-  data_ = static_cast<const std::uint8_t*>(view);
-  size_ = size;
-  return true;
+void read_only_mapping::close() noexcept
+{
+    if (data_)
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
-void read_only_mapping::close() noexcept {
-  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
-  data_ = nullptr;
-  size_ = 0;
-}
-
-}  // namespace platform
+} // namespace platform

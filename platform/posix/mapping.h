@@ -10,27 +10,27 @@ namespace platform {
 // unmaps it.
 class read_only_mapping {
 public:
-  read_only_mapping() = default;
-  ~read_only_mapping() { close(); }
-  read_only_mapping(read_only_mapping&& other) noexcept;
-  read_only_mapping& operator=(read_only_mapping&& other) noexcept;
-  read_only_mapping(const read_only_mapping&) = delete;
-  read_only_mapping& operator=(const read_only_mapping&) = delete;
+    read_only_mapping() = default;
+    ~read_only_mapping() { close(); }
+    read_only_mapping(read_only_mapping&& other) noexcept;
+    read_only_mapping& operator=(read_only_mapping&& other) noexcept;
+    read_only_mapping(const read_only_mapping&) = delete;
+    read_only_mapping& operator=(const read_only_mapping&) = delete;
 
-  // Maps the regular file at path (used as given), dropping an earlier
-  // mapping first. False, with errno set, when the file cannot be opened,
-  // is not a regular file, is empty (EINVAL) or cannot be mapped.
-  bool open(const char* path);
-  // Unmaps; nothing when nothing is mapped.
-  void close() noexcept;
+    // Maps the regular file at path (used as given), dropping an earlier
+    // mapping first. False, with errno set, when the file cannot be opened,
+    // is not a regular file, is empty (EINVAL) or cannot be mapped.
+    bool open(const char* path);
+    // Unmaps; nothing when nothing is mapped.
+    void close() noexcept;
 
-  const std::uint8_t* data() const noexcept { return data_; }
-  std::size_t size() const noexcept { return size_; }
-  bool is_open() const noexcept { return data_ != nullptr; }
+    const std::uint8_t* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    bool is_open() const noexcept { return data_ != nullptr; }
 
 private:
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -10,55 +10,67 @@
 namespace platform {
 namespace {
 
-std::mutex& override_lock() {
-  static std::mutex* lock = new std::mutex;
-  return *lock;
+std::mutex& override_lock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
-std::string& override_path() {
-  static std::string* path = new std::string;
-  return *path;
+std::string& override_path()
+{
+    static std::string* path = new std::string;
+    return *path;
 }
 
-}  // namespace
+} // namespace
 
-std::string executable_path() {
-  {
+std::string executable_path()
+{
+    {
+        std::lock_guard<std::mutex> guard(override_lock());
+        if (!override_path().empty())
+            return override_path();
+    }
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return std::string(buffer.data(), n);
+        if (buffer.size() > (1u << 20))
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void set_executable_path_override(const std::string& path)
+{
     std::lock_guard<std::mutex> guard(override_lock());
-    if (!override_path().empty()) return override_path();
-  }
-  std::vector<char> buffer(PATH_MAX + 1);
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
-    if (buffer.size() > (1u << 20)) return {};
-    buffer.resize(buffer.size() * 2);
-  }
+    override_path() = path;
 }
 
-void set_executable_path_override(const std::string& path) {
-  std::lock_guard<std::mutex> guard(override_lock());
-  override_path() = path;
-}
-
-unsigned system_page_size() {
-  const long size = ::sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<unsigned>(size) : 0u;
+unsigned system_page_size()
+{
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<unsigned>(size) : 0u;
 }
 
 unsigned user_id() { return static_cast<unsigned>(::getuid()); }
 
-std::string environment_variable(const std::string& name, bool* found) {
-  const char* value = ::getenv(name.c_str());
-  if (found) *found = value != nullptr;
-  return value ? value : "";
+std::string environment_variable(const std::string& name, bool* found)
+{
+    const char* value = ::getenv(name.c_str());
+    if (found)
+        *found = value != nullptr;
+    return value ? value : "";
 }
 
-void set_environment_variable(const std::string& name, const std::string& value) {
-  ::setenv(name.c_str(), value.c_str(), 1);
+void set_environment_variable(const std::string& name, const std::string& value)
+{
+    ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 void unset_environment_variable(const std::string& name) { ::unsetenv(name.c_str()); }
 
-}  // namespace platform
+} // namespace platform

@@ -23,4 +23,4 @@ std::string environment_variable(const std::string& name, bool* found = nullptr)
 void set_environment_variable(const std::string& name, const std::string& value);
 void unset_environment_variable(const std::string& name);
 
-}  // namespace platform
+} // namespace platform

@@ -29,4 +29,4 @@ symbol_name_hook set_symbol_name_hook(symbol_name_hook hook);
 // function; other names come back as they are.
 std::string demangle(const char* name);
 
-}  // namespace platform
+} // namespace platform

@@ -28,11 +28,9 @@ void append_utf16(std::u16string& out, char32_t c);
 // followed by a low one is joined; a lone surrogate gives U+FFFD (or itself
 // with lone_surrogate::keep); a value beyond U+10FFFF gives U+FFFD. Needs
 // i < count.
-char32_t next_utf16(const char16_t* units, std::size_t count, std::size_t& i,
-                    lone_surrogate lone = lone_surrogate::replace);
+char32_t next_utf16(const char16_t* units, std::size_t count, std::size_t& i, lone_surrogate lone = lone_surrogate::replace);
 // The same for wide text holding UTF-16 units or whole code points.
-char32_t next_utf16(const wchar_t* units, std::size_t count, std::size_t& i,
-                    lone_surrogate lone = lone_surrogate::replace);
+char32_t next_utf16(const wchar_t* units, std::size_t count, std::size_t& i, lone_surrogate lone = lone_surrogate::replace);
 
 // Whole texts.
 std::string utf8_from_utf16(std::u16string_view text);

@@ -23,17 +23,28 @@ namespace {
 SDL_SystemCursor sdl_system_cursor(int idc)
 {
     switch (idc) {
-    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
-    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
-    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
-    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
-    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case IDC_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZENWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZEALL:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -41,10 +52,14 @@ SDL_SystemCursor sdl_system_cursor(int idc)
 int button_vk(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return VK_LBUTTON;
-    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
-    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT:
+        return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE:
+        return VK_MBUTTON;
+    default:
+        return 0;
     }
 }
 
@@ -52,13 +67,20 @@ int button_vk(Uint8 button)
 int side_vk(SDL_Keycode sym)
 {
     switch (sym) {
-    case SDLK_LSHIFT: return VK_LSHIFT;
-    case SDLK_RSHIFT: return VK_RSHIFT;
-    case SDLK_LCTRL: return VK_LCONTROL;
-    case SDLK_RCTRL: return VK_RCONTROL;
-    case SDLK_LALT: return VK_LMENU;
-    case SDLK_RALT: return VK_RMENU;
-    default: return 0;
+    case SDLK_LSHIFT:
+        return VK_LSHIFT;
+    case SDLK_RSHIFT:
+        return VK_RSHIFT;
+    case SDLK_LCTRL:
+        return VK_LCONTROL;
+    case SDLK_RCTRL:
+        return VK_RCONTROL;
+    case SDLK_LALT:
+        return VK_LMENU;
+    case SDLK_RALT:
+        return VK_RMENU;
+    default:
+        return 0;
     }
 }
 
@@ -78,8 +100,7 @@ public:
             }
         }
         const char* driver = SDL_GetCurrentVideoDriver();
-        headless_ =
-            driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
+        headless_ = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
         started_ = true;
         return true;
     }
@@ -116,12 +137,24 @@ public:
     {
         auto* sdl = static_cast<SDL_Window*>(native);
         switch (c) {
-        case native_command::show: SDL_ShowWindow(sdl); break;
-        case native_command::hide: SDL_HideWindow(sdl); break;
-        case native_command::restore: SDL_RestoreWindow(sdl); break;
-        case native_command::minimize: SDL_MinimizeWindow(sdl); break;
-        case native_command::maximize: SDL_MaximizeWindow(sdl); break;
-        case native_command::raise: SDL_RaiseWindow(sdl); break;
+        case native_command::show:
+            SDL_ShowWindow(sdl);
+            break;
+        case native_command::hide:
+            SDL_HideWindow(sdl);
+            break;
+        case native_command::restore:
+            SDL_RestoreWindow(sdl);
+            break;
+        case native_command::minimize:
+            SDL_MinimizeWindow(sdl);
+            break;
+        case native_command::maximize:
+            SDL_MaximizeWindow(sdl);
+            break;
+        case native_command::raise:
+            SDL_RaiseWindow(sdl);
+            break;
         }
     }
 
@@ -228,15 +261,15 @@ private:
     bool translate(const SDL_Event& e, display_event& out) const
     {
         switch (e.type) {
-        case SDL_WINDOWEVENT: return translate_window_event(e.window, out);
+        case SDL_WINDOWEVENT:
+            return translate_window_event(e.window, out);
         case SDL_MOUSEMOTION:
             out = display_event::mouse_move(window_of(e.motion.windowID), e.motion.x, e.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out = display_event::mouse_button(window_of(e.button.windowID), button_vk(e.button.button),
-                                              e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y,
-                                              e.button.clicks);
+                                              e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, e.button.clicks);
             return true;
         case SDL_MOUSEWHEEL: {
             float amount = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
@@ -260,7 +293,8 @@ private:
         case SDL_TEXTINPUT:
             out = display_event::typed(window_of(e.text.windowID), utf16_from_utf8(e.text.text));
             return true;
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -271,20 +305,45 @@ private:
             return false;
         using kind = display_event::kind;
         switch (e.event) {
-        case SDL_WINDOWEVENT_SHOWN: out = display_event::of_window(w, kind::shown); return true;
-        case SDL_WINDOWEVENT_HIDDEN: out = display_event::of_window(w, kind::hidden); return true;
-        case SDL_WINDOWEVENT_EXPOSED: out = display_event::of_window(w, kind::exposed); return true;
-        case SDL_WINDOWEVENT_MOVED: out = display_event::moved(w, e.data1, e.data2); return true;
+        case SDL_WINDOWEVENT_SHOWN:
+            out = display_event::of_window(w, kind::shown);
+            return true;
+        case SDL_WINDOWEVENT_HIDDEN:
+            out = display_event::of_window(w, kind::hidden);
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out = display_event::of_window(w, kind::exposed);
+            return true;
+        case SDL_WINDOWEVENT_MOVED:
+            out = display_event::moved(w, e.data1, e.data2);
+            return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: out = display_event::resized(w, e.data1, e.data2); return true;
-        case SDL_WINDOWEVENT_MINIMIZED: out = display_event::of_window(w, kind::minimized); return true;
-        case SDL_WINDOWEVENT_MAXIMIZED: out = display_event::of_window(w, kind::maximized); return true;
-        case SDL_WINDOWEVENT_RESTORED: out = display_event::of_window(w, kind::restored); return true;
-        case SDL_WINDOWEVENT_LEAVE: out = display_event::of_window(w, kind::mouse_left); return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out = display_event::of_window(w, kind::focus_gained); return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out = display_event::of_window(w, kind::focus_lost); return true;
-        case SDL_WINDOWEVENT_CLOSE: out = display_event::of_window(w, kind::close); return true;
-        default: return false;
+        case SDL_WINDOWEVENT_RESIZED:
+            out = display_event::resized(w, e.data1, e.data2);
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out = display_event::of_window(w, kind::minimized);
+            return true;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            out = display_event::of_window(w, kind::maximized);
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+            out = display_event::of_window(w, kind::restored);
+            return true;
+        case SDL_WINDOWEVENT_LEAVE:
+            out = display_event::of_window(w, kind::mouse_left);
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out = display_event::of_window(w, kind::focus_gained);
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out = display_event::of_window(w, kind::focus_lost);
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out = display_event::of_window(w, kind::close);
+            return true;
+        default:
+            return false;
         }
     }
 

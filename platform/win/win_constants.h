@@ -16,13 +16,13 @@ constexpr std::uint16_t loword(std::uintptr_t v) { return static_cast<std::uint1
 constexpr std::uint16_t hiword(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
 constexpr lparam_t make_lparam(int low, int high)
 {
-    return static_cast<lparam_t>(static_cast<std::int32_t>(
-        (static_cast<std::uint32_t>(low) & 0xFFFF) | ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16)));
+    return static_cast<lparam_t>(static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |
+                                                           ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16)));
 }
 constexpr wparam_t make_wparam(int low, int high)
 {
-    return static_cast<wparam_t>(
-        (static_cast<std::uint32_t>(low) & 0xFFFF) | ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16));
+    return static_cast<wparam_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |
+                                 ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16));
 }
 // The signed x and y halves of a mouse message's lparam.
 constexpr int get_x_lparam(lparam_t l) { return static_cast<std::int16_t>(loword(static_cast<std::uintptr_t>(l))); }

@@ -23,13 +23,20 @@ struct button {
 std::vector<button> buttons_of(std::uint32_t flags)
 {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    case MB_CANCELTRYCONTINUE:
+        return {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}};
+    default:
+        return {{IDOK, "OK"}};
     }
 }
 
@@ -106,8 +113,8 @@ int message_box(hwnd owner, std::u16string_view text, std::u16string_view captio
         return hook(request);
     if (video_is_headless()) {
         const int answer = message_box_default_answer(flags);
-        std::fprintf(stderr, "message box [%s]: %s -> %d\n", utf8_from_utf16(caption).c_str(),
-                     utf8_from_utf16(text).c_str(), answer);
+        std::fprintf(stderr, "message box [%s]: %s -> %d\n", utf8_from_utf16(caption).c_str(), utf8_from_utf16(text).c_str(),
+                     answer);
         return answer;
     }
     return show_with_sdl(request);

@@ -31,8 +31,8 @@ std::string file_name_for(std::u16string_view name)
 {
     std::string out;
     for (char c : utf8_from_utf16(name)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || c == '.';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         out += plain ? c : '_';
     }
     if (out.empty() || out[0] == '.')

@@ -27,7 +27,7 @@ struct window {
     std::uint32_t ex_style = 0;
     void* user_data = nullptr;
     void* native = nullptr; // the backend's visible counterpart; null for a message-only window
-    point origin;        // client area's top-left corner, screen coordinates
+    point origin;           // client area's top-left corner, screen coordinates
     int client_w = 0;
     int client_h = 0;
     int show_state = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
@@ -313,10 +313,17 @@ void mouse_button_event(const display_event& e, hwnd source)
     int vk;
     std::uint32_t down_msg, up_msg, dbl_msg;
     switch (e.button) {
-    case VK_LBUTTON: vk = VK_LBUTTON, down_msg = WM_LBUTTONDOWN, up_msg = WM_LBUTTONUP, dbl_msg = WM_LBUTTONDBLCLK; break;
-    case VK_RBUTTON: vk = VK_RBUTTON, down_msg = WM_RBUTTONDOWN, up_msg = WM_RBUTTONUP, dbl_msg = WM_RBUTTONDBLCLK; break;
-    case VK_MBUTTON: vk = VK_MBUTTON, down_msg = WM_MBUTTONDOWN, up_msg = WM_MBUTTONUP, dbl_msg = WM_MBUTTONDBLCLK; break;
-    default: return;
+    case VK_LBUTTON:
+        vk = VK_LBUTTON, down_msg = WM_LBUTTONDOWN, up_msg = WM_LBUTTONUP, dbl_msg = WM_LBUTTONDBLCLK;
+        break;
+    case VK_RBUTTON:
+        vk = VK_RBUTTON, down_msg = WM_RBUTTONDOWN, up_msg = WM_RBUTTONUP, dbl_msg = WM_RBUTTONDBLCLK;
+        break;
+    case VK_MBUTTON:
+        vk = VK_MBUTTON, down_msg = WM_MBUTTONDOWN, up_msg = WM_MBUTTONUP, dbl_msg = WM_MBUTTONDBLCLK;
+        break;
+    default:
+        return;
     }
     s.keys[vk] = e.down;
     std::uint32_t message = up_msg;
@@ -375,17 +382,36 @@ void window_event(const display_event& e)
         return;
     using kind = display_event::kind;
     switch (e.type) {
-    case kind::shown: w->visible = true; break;
-    case kind::hidden: w->visible = false; break;
+    case kind::shown:
+        w->visible = true;
+        break;
+    case kind::hidden:
+        w->visible = false;
+        break;
     case kind::exposed:
         if (std::find(s.paint_pending.begin(), s.paint_pending.end(), w) == s.paint_pending.end())
             s.paint_pending.push_back(w);
         break;
-    case kind::moved: l.unlock(); origin_changed(w, e.x, e.y); break;
-    case kind::resized: l.unlock(); client_size_changed(w, e.x, e.y); break;
-    case kind::minimized: l.unlock(); set_show_state(w, SW_SHOWMINIMIZED); break;
-    case kind::maximized: l.unlock(); set_show_state(w, SW_SHOWMAXIMIZED); break;
-    case kind::restored: l.unlock(); set_show_state(w, SW_SHOWNORMAL); break;
+    case kind::moved:
+        l.unlock();
+        origin_changed(w, e.x, e.y);
+        break;
+    case kind::resized:
+        l.unlock();
+        client_size_changed(w, e.x, e.y);
+        break;
+    case kind::minimized:
+        l.unlock();
+        set_show_state(w, SW_SHOWMINIMIZED);
+        break;
+    case kind::maximized:
+        l.unlock();
+        set_show_state(w, SW_SHOWMAXIMIZED);
+        break;
+    case kind::restored:
+        l.unlock();
+        set_show_state(w, SW_SHOWNORMAL);
+        break;
     case kind::mouse_left:
         if (s.leave_window == w) {
             s.leave_window = nullptr;
@@ -394,7 +420,10 @@ void window_event(const display_event& e)
         if (s.hover_window == w)
             s.hover_window = nullptr;
         break;
-    case kind::focus_gained: l.unlock(); activate(w); break;
+    case kind::focus_gained:
+        l.unlock();
+        activate(w);
+        break;
     case kind::focus_lost:
         if (s.active == w) {
             l.unlock();
@@ -406,7 +435,8 @@ void window_event(const display_event& e)
         enqueue(w, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -419,8 +449,11 @@ void handle(const display_event& e)
     case kind::mouse_button:
     case kind::mouse_wheel:
     case kind::key:
-    case kind::text: break;
-    default: window_event(e); return;
+    case kind::text:
+        break;
+    default:
+        window_event(e);
+        return;
     }
     layer_state& s = g();
     lock_t l(s.lock);
@@ -436,7 +469,9 @@ void handle(const display_event& e)
         }
         break;
     }
-    case kind::mouse_button: mouse_button_event(e, source); break;
+    case kind::mouse_button:
+        mouse_button_event(e, source);
+        break;
     case kind::mouse_wheel: {
         hwnd target = valid(s.focus) ? s.focus : mouse_target(source);
         if (!target)
@@ -448,14 +483,17 @@ void handle(const display_event& e)
                 make_lparam(s.cursor_pos.x, s.cursor_pos.y));
         break;
     }
-    case kind::key: key_event(e, source); break;
+    case kind::key:
+        key_event(e, source);
+        break;
     case kind::text: {
         hwnd target = keyboard_target(source);
         if (target)
             post_chars(target, e.text, s.keys[VK_MENU] && !s.keys[VK_CONTROL]);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -565,8 +603,8 @@ bool unregister_class(const std::string& name)
     return g().classes.erase(name) != 0;
 }
 
-hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u16string_view title,
-                   std::uint32_t style, int x, int y, int width, int height)
+hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u16string_view title, std::uint32_t style,
+                   int x, int y, int width, int height)
 {
     layer_state& s = g();
     hwnd w;
@@ -713,7 +751,8 @@ bool show_window(hwnd w, int show_cmd)
         set_show_state(w, SW_SHOWMAXIMIZED);
         activate(w);
         break;
-    default: break;
+    default:
+        break;
     }
     return was_visible;
 }
@@ -859,8 +898,8 @@ hwnd window_from_point(point p)
     layer_state& s = g();
     auto inside = [&p](const window& w) {
         const rect r = outer_rect(w);
-        return w.visible && w.native && w.show_state != SW_SHOWMINIMIZED && p.x >= r.left && p.x < r.right &&
-               p.y >= r.top && p.y < r.bottom;
+        return w.visible && w.native && w.show_state != SW_SHOWMINIMIZED && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+               p.y < r.bottom;
     };
     if (valid(s.active) && inside(*s.active))
         return s.active;
@@ -1030,8 +1069,7 @@ bool peek_message(msg& out, hwnd filter, bool remove)
     for (timer_rec& t : s.timers) {
         if (filter && t.w != filter)
             continue;
-        if (static_cast<std::int32_t>(now - t.due) >= 0 &&
-            (!due || static_cast<std::int32_t>(t.due - due->due) < 0))
+        if (static_cast<std::int32_t>(now - t.due) >= 0 && (!due || static_cast<std::int32_t>(t.due - due->due) < 0))
             due = &t;
     }
     if (due) {
@@ -1061,10 +1099,18 @@ bool translate_message(const msg& m)
     const bool ctrl = s.keys[VK_CONTROL];
     char16_t c = 0;
     switch (vk) {
-    case VK_RETURN: c = 13; break;
-    case VK_BACK: c = 8; break;
-    case VK_TAB: c = 9; break;
-    case VK_ESCAPE: c = 27; break;
+    case VK_RETURN:
+        c = 13;
+        break;
+    case VK_BACK:
+        c = 8;
+        break;
+    case VK_TAB:
+        c = 9;
+        break;
+    case VK_ESCAPE:
+        c = 27;
+        break;
     default:
         if (vk >= 'A' && vk <= 'Z') {
             if (ctrl && !s.keys[VK_MENU])
@@ -1132,11 +1178,20 @@ lresult_t def_window_proc(hwnd w, std::uint32_t message, wparam_t wparam, lparam
         return 0;
     case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
-        case SC_CLOSE: send_message(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: show_window(w, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: show_window(w, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: show_window(w, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+            send_message(w, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            show_window(w, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            show_window(w, SW_SHOWMAXIMIZED);
+            break;
+        case SC_RESTORE:
+            show_window(w, SW_RESTORE);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_QUERYOPEN:

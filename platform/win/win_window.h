@@ -49,8 +49,8 @@ bool unregister_class(const std::string& name);
 // are the outer rectangle (frame included) in screen coordinates. A window
 // with a zero width or height has no visible counterpart (a message-only
 // window). Sends WM_CREATE, then WM_SIZE and WM_MOVE. Null on failure.
-hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u16string_view title,
-                   std::uint32_t style, int x, int y, int width, int height);
+hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u16string_view title, std::uint32_t style,
+                   int x, int y, int width, int height);
 // Sends WM_DESTROY and WM_NCDESTROY, then destroys the window. Messages still
 // queued for it are dropped.
 bool destroy_window(hwnd w);

@@ -31,10 +31,16 @@ namespace {
 
 constexpr std::uint32_t rotate_left(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-constexpr std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (~x & z); }
-constexpr std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & z) | (y & ~z); }
+constexpr std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return (x & y) | (~x & z);
+}
+constexpr std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return (x & z) | (y & ~z);
+}
 constexpr std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-constexpr std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+constexpr std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return y ^ (x | ~z);
+}
 
 // Per step: the sine-derived constant and the shift (RFC 1321, 3.4).
 constexpr std::uint32_t K[64] = {
@@ -81,10 +87,22 @@ void Md5::transform(const std::uint8_t* block) {
     std::uint32_t f;
     int k;
     switch (round) {
-      case 0: f = F(b, c, d); k = i; break;
-      case 1: f = G(b, c, d); k = (5 * i + 1) % 16; break;
-      case 2: f = H(b, c, d); k = (3 * i + 5) % 16; break;
-      default: f = I(b, c, d); k = (7 * i) % 16; break;
+      case 0:
+        f = F(b, c, d);
+        k = i;
+        break;
+      case 1:
+        f = G(b, c, d);
+        k = (5 * i + 1) % 16;
+        break;
+      case 2:
+        f = H(b, c, d);
+        k = (3 * i + 5) % 16;
+        break;
+      default:
+        f = I(b, c, d);
+        k = (7 * i) % 16;
+        break;
     }
     const std::uint32_t next = b + rotate_left(a + f + x[k] + K[i], S[round][i % 4]);
     a = d;
@@ -102,7 +120,8 @@ void Md5::do_update(const std::uint8_t* data, std::size_t count) {
   std::size_t index = (count_[0] >> 3) & 0x3F;
 
   // Bit count modulo 2^64, carried into the high word.
-  const std::uint64_t bits = (std::uint64_t{count_[1]} << 32 | count_[0]) + (std::uint64_t{count} << 3);
+  const std::uint64_t bits =
+      (std::uint64_t{count_[1]} << 32 | count_[0]) + (std::uint64_t{count} << 3);
   count_[0] = static_cast<std::uint32_t>(bits);
   count_[1] = static_cast<std::uint32_t>(bits >> 32);
 

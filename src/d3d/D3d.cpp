@@ -67,13 +67,14 @@ constexpr D3dFormat display_formats[] = {
 };
 
 constexpr D3dFormat back_buffer_candidates[] = {
-    d3d9::fmt_r8g8b8,   d3d9::fmt_x8r8g8b8, d3d9::fmt_r5g6b5,   d3d9::fmt_x1r5g5b5,
-    d3d9::fmt_x4r4g4b4, d3d9::fmt_r3g3b2,   d3d9::fmt_a8r8g8b8, d3d9::fmt_a4r4g4b4,
+    d3d9::fmt_r8g8b8,   d3d9::fmt_x8r8g8b8,    d3d9::fmt_r5g6b5,   d3d9::fmt_x1r5g5b5,
+    d3d9::fmt_x4r4g4b4, d3d9::fmt_r3g3b2,      d3d9::fmt_a8r8g8b8, d3d9::fmt_a4r4g4b4,
     d3d9::fmt_a8r3g3b2, d3d9::fmt_a2b10g10r10, d3d9::fmt_a1r5g5b5,
 };
 
 constexpr D3dFormat depth_candidates[] = {
-    d3d9::fmt_d32, d3d9::fmt_d24x8, d3d9::fmt_d24s8, d3d9::fmt_d24x4s4, d3d9::fmt_d16, d3d9::fmt_d15s1,
+    d3d9::fmt_d32,     d3d9::fmt_d24x8, d3d9::fmt_d24s8,
+    d3d9::fmt_d24x4s4, d3d9::fmt_d16,   d3d9::fmt_d15s1,
 };
 
 }  // namespace
@@ -105,7 +106,8 @@ void vlog(const char* format, std::va_list args) {
   buffer[0] = '\0';
   if (format) {
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer) std::strcpy(buffer, "too long message");
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+      std::strcpy(buffer, "too long message");
   }
   LogEntry entry = log_channel().open_entry();
   if (entry.stream) *entry.stream << buffer << std::endl;
@@ -130,7 +132,8 @@ void ExcD3d::describe(char* buffer) const {
 }
 
 void check_res(HResult result) {
-  if (d3d9::succeeded(result) || result == d3d9::err_device_lost || result == d3d9::err_device_not_reset)
+  if (d3d9::succeeded(result) || result == d3d9::err_device_lost ||
+      result == d3d9::err_device_not_reset)
     return;
   TALVO_THROW(ExcD3d(result));
 }
@@ -148,14 +151,17 @@ d3d9::device_type device_type(std::int32_t kind) {
 }
 
 bool check_device_format(std::uint32_t adapter, d3d9::device_type type, D3dFormat adapter_format,
-                         std::uint32_t usage, d3d9::resource_type resource, D3dFormat check_format) {
-  return d3d_p &&
-         d3d9::succeeded(d3d_p->check_device_format(adapter, type, adapter_format, usage, resource, check_format));
+                         std::uint32_t usage, d3d9::resource_type resource,
+                         D3dFormat check_format) {
+  return d3d_p && d3d9::succeeded(d3d_p->check_device_format(adapter, type, adapter_format, usage,
+                                                             resource, check_format));
 }
 
 bool check_device_format(std::uint32_t adapter, std::int32_t kind, D3dFormat adapter_format,
-                         std::uint32_t usage, d3d9::resource_type resource, D3dFormat check_format) {
-  return check_device_format(adapter, device_type(kind), adapter_format, usage, resource, check_format);
+                         std::uint32_t usage, d3d9::resource_type resource,
+                         D3dFormat check_format) {
+  return check_device_format(adapter, device_type(kind), adapter_format, usage, resource,
+                             check_format);
 }
 
 // The capability tree.
@@ -168,7 +174,8 @@ void BackBufferCaps::examine(std::uint32_t adapter, std::int32_t kind, D3dFormat
 
   log("enumerating depth buffers...\n");
   for (D3dFormat depth : depth_candidates) {
-    if (check_device_format(adapter, type, format, d3d9::usage_depth_stencil, d3d9::rtype_surface, depth) &&
+    if (check_device_format(adapter, type, format, d3d9::usage_depth_stencil, d3d9::rtype_surface,
+                            depth) &&
         d3d9::succeeded(d3d_p->check_depth_stencil_match(adapter, type, format, format, depth))) {
       log("found valid depth buffer format %s\n", format_name(depth));
       m_depth_formats.push_back(depth);
@@ -179,7 +186,8 @@ void BackBufferCaps::examine(std::uint32_t adapter, std::int32_t kind, D3dFormat
   for (std::uint32_t ms = 0; ms <= 15; ++ms) {
     if (ms == d3d9::multisample_nonmaskable) continue;
     const auto type_ms = static_cast<d3d9::multisample_type>(ms);
-    if (d3d9::succeeded(d3d_p->check_device_multisample_type(adapter, type, format, false, type_ms, nullptr))) {
+    if (d3d9::succeeded(
+            d3d_p->check_device_multisample_type(adapter, type, format, false, type_ms, nullptr))) {
       log("found valid multisampling type %d\n", static_cast<int>(ms));
       m_multisample_types.push_back(type_ms);
     }
@@ -209,11 +217,13 @@ void DeviceCaps::examine(std::uint32_t adapter, std::int32_t kind) {
 
   log("Texture caps:\n");
   log("%s", (m_caps.texture_caps & d3d9::ptexturecaps_cube_map) ? " +cube_map\n" : " -cube_map\n");
-  log("%s", (m_caps.texture_caps & d3d9::ptexturecaps_volume_map) ? " +volume_map\n" : " -volume_map\n");
+  log("%s",
+      (m_caps.texture_caps & d3d9::ptexturecaps_volume_map) ? " +volume_map\n" : " -volume_map\n");
 
   log("enumerating back buffers...\n");
   for (D3dFormat candidate : back_buffer_candidates) {
-    if (d3d9::failed(d3d_p->check_device_type(adapter, type, candidate, candidate, false))) continue;
+    if (d3d9::failed(d3d_p->check_device_type(adapter, type, candidate, candidate, false)))
+      continue;
     log("\nfound valid backbuffer format %s\n", format_name(candidate));
     log("--- examining backbuffer capabilities...\n");
     auto record = std::make_shared<BackBufferCaps>();
@@ -236,7 +246,8 @@ void AdapterCaps::examine(std::uint32_t ordinal) {
   log("Adapter Description = %s\n", m_identifier.description);
   log("Adapter DeviceId = %d\n", static_cast<int>(m_identifier.device_id));
   log("Driver = %s\n", m_identifier.driver);
-  log("Driver Version = 0x0%08X\n", static_cast<unsigned>(m_identifier.driver_version & 0xFFFFFFFFu));
+  log("Driver Version = 0x0%08X\n",
+      static_cast<unsigned>(m_identifier.driver_version & 0xFFFFFFFFu));
 
   d3d_p->get_adapter_display_mode(ordinal, &m_current_mode);
 
@@ -254,7 +265,8 @@ void AdapterCaps::examine(std::uint32_t ordinal) {
       record->m_format = mode.fmt;
       m_modes.push_back(record);
       log("mode %d: %dx%dx%s@%d\n", static_cast<int>(i), static_cast<int>(mode.width),
-          static_cast<int>(mode.height), format_name(mode.fmt), static_cast<int>(mode.refresh_rate));
+          static_cast<int>(mode.height), format_name(mode.fmt),
+          static_cast<int>(mode.refresh_rate));
     }
   }
 

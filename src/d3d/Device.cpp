@@ -40,7 +40,8 @@ Device::~Device() {
 
 void Device::reset_caches() {
   m_render_states.fill(0);
-  for (const d3d9::state_value& v : d3d9::render_state_defaults()) m_render_states[v.state] = v.value;
+  for (const d3d9::state_value& v : d3d9::render_state_defaults())
+    m_render_states[v.state] = v.value;
   m_render_states[d3d9::rs_zenable] = d3d9::zb_true;
 
   for (std::uint32_t stage = 0; stage < max_stages; ++stage) {
@@ -81,7 +82,8 @@ void Device::reset_caches() {
 }
 
 d3d9::device& Device::device() const {
-  if (!m_device_p) throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device. The Direct3D device is not created.");
+  if (!m_device_p)
+    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device. The Direct3D device is not created.");
   return *m_device_p;
 }
 
@@ -109,8 +111,8 @@ void Device::create(const DeviceMode& requested) {
 
   log("calling d3d_p->CreateDevice()...");
   if (!d3d_p) TALVO_THROW(Exception("d3d::Device::create. Direct3D is not started."));
-  HResult hr = d3d_p->create_device(m_adapter, device_type(m_kind), m_window, behavior, &m_present_params,
-                                    &m_device_p);
+  HResult hr = d3d_p->create_device(m_adapter, device_type(m_kind), m_window, behavior,
+                                    &m_present_params, &m_device_p);
   if (hr != d3d9::ok) {
     hr = d3d_p->create_device(m_adapter, device_type(m_kind), m_window, behavior, &m_present_params,
                               &m_device_p);
@@ -152,12 +154,13 @@ void Device::create(const DeviceMode& requested) {
   log("--- end Device::create() ---");
 }
 
-void Device::present(const d3d9::rect* source, const d3d9::rect* dest, d3d9::window_handle override_window) {
+void Device::present(const d3d9::rect* source, const d3d9::rect* dest,
+                     d3d9::window_handle override_window) {
   d3d9::rect source_copy, dest_copy;
   if (source) source_copy = *source;
   if (dest) dest_copy = *dest;
-  HResult hr = device().present(source ? &source_copy : nullptr, dest ? &dest_copy : nullptr, override_window,
-                                nullptr);
+  HResult hr = device().present(source ? &source_copy : nullptr, dest ? &dest_copy : nullptr,
+                                override_window, nullptr);
   if (hr == d3d9::err_device_lost) {
     m_lost = 1;
     log("WARNING: Device lost!");
@@ -206,7 +209,8 @@ HResult Device::restore() {
     std::lock_guard guard(m_data->lock);
     for (std::size_t slot = 0; slot < m_data->palette_stores.size(); ++slot) {
       const auto& store = m_data->palette_stores[slot];
-      if (store) check_res(device().set_palette_entries(static_cast<std::uint32_t>(slot), store->data()));
+      if (store)
+        check_res(device().set_palette_entries(static_cast<std::uint32_t>(slot), store->data()));
     }
   }
 
@@ -286,7 +290,8 @@ void Device::set_free_video_mem_handler(std::function<void()> handler) {
 // Palettes.
 
 std::uint32_t Device::pal_add(const d3d9::palette_entry* entries) {
-  if (!entries) throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device::pal_add. No palette entries.");
+  if (!entries)
+    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device::pal_add. No palette entries.");
   std::lock_guard guard(m_data->lock);
   auto& slots = m_data->palette_slots;
   auto& stores = m_data->palette_stores;
@@ -327,13 +332,14 @@ void Device::log_dynamic_summary() {
       static_cast<int>(m_data->shared_dynamic_vertex_buffers.size()));
 }
 
-VertexBuffer* Device::get_dynamic_vertex_buffer(std::uint32_t /*fvf*/, std::uint32_t stride, std::uint32_t count,
-                                                std::uint32_t usage) {
+VertexBuffer* Device::get_dynamic_vertex_buffer(std::uint32_t /*fvf*/, std::uint32_t stride,
+                                                std::uint32_t count, std::uint32_t usage) {
   count = std::max(count, min_dynamic_vertices);
   const std::uint64_t needed = std::uint64_t(stride) * count;
   // Room for the spare bytes and the rounding to 32 bytes.
   if (needed + dynamic_spare_bytes > std::numeric_limits<std::uint32_t>::max() - 31u)
-    TALVO_THROW(Exception("d3d::Device::get_dynamic_vertex_buffer. The buffer would be too large."));
+    TALVO_THROW(
+        Exception("d3d::Device::get_dynamic_vertex_buffer. The buffer would be too large."));
   const std::uint32_t flags = usage | d3d9::usage_dynamic | d3d9::usage_write_only;
 
   std::lock_guard guard(m_data->lock);
@@ -393,19 +399,22 @@ void Device::release_object(d3d9::object* object) {
 
 void Device::update_pel_equs() {
   if (!m_back_buffer_caps)
-    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device::update_pel_equs. The device is not created.");
+    throw_logic_error(TALVO_SOURCE_LOCATION,
+                      "d3d::Device::update_pel_equs. The device is not created.");
   d3d::update_pel_equs(*m_back_buffer_caps);
 }
 
 D3dFormat Device::find_texture_format(D3dFormat requested, std::uint32_t usage) {
   if (!m_back_buffer_caps)
-    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device::find_texture_format. The device is not created.");
+    throw_logic_error(TALVO_SOURCE_LOCATION,
+                      "d3d::Device::find_texture_format. The device is not created.");
   return d3d::find_texture_format(*m_back_buffer_caps, requested, usage);
 }
 
 void Device::adjust_texture_size(std::uint32_t& width, std::uint32_t& height) const {
   if (!m_device_caps)
-    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Device::adjust_texture_size. The device is not created.");
+    throw_logic_error(TALVO_SOURCE_LOCATION,
+                      "d3d::Device::adjust_texture_size. The device is not created.");
   const d3d9::caps& caps = m_device_caps->m_caps;
   if (width == 0) width = 4;
   if (height == 0) height = 4;
@@ -435,8 +444,8 @@ void Device::adjust_texture_size(std::uint32_t& width, std::uint32_t& height) co
 
 namespace {
 
-void log_texture_request(std::uint32_t width, std::uint32_t height, D3dFormat format, std::uint32_t usage,
-                         d3d9::pool pool) {
+void log_texture_request(std::uint32_t width, std::uint32_t height, D3dFormat format,
+                         std::uint32_t usage, d3d9::pool pool) {
   log("texture size is %dx%d", static_cast<int>(width), static_cast<int>(height));
   log("texture D3DFORMAT is %s", format_name(format));
   log("texture D3DPOOL is %d", static_cast<int>(pool));
@@ -446,26 +455,30 @@ void log_texture_request(std::uint32_t width, std::uint32_t height, D3dFormat fo
 
 }  // namespace
 
-d3d9::texture* Device::create_direct3d_texture(std::uint32_t width, std::uint32_t height, D3dFormat format,
-                                               std::uint32_t levels, std::uint32_t usage, d3d9::pool pool) {
+d3d9::texture* Device::create_direct3d_texture(std::uint32_t width, std::uint32_t height,
+                                               D3dFormat format, std::uint32_t levels,
+                                               std::uint32_t usage, d3d9::pool pool) {
   log_texture_request(width, height, format, usage, pool);
   d3d9::texture* texture = nullptr;
-  const HResult hr = device().create_texture(width, height, levels, usage, format, pool, &texture, nullptr);
+  const HResult hr =
+      device().create_texture(width, height, levels, usage, format, pool, &texture, nullptr);
   check_res(hr);
   if (!texture) TALVO_THROW(ExcD3d(hr != d3d9::ok ? hr : d3d9::e_fail));
   log("--- end Device::create_direct3d_texture() ---");
   return texture;
 }
 
-d3d9::texture* Device::create_direct3d_texture(std::nothrow_t, std::uint32_t width, std::uint32_t height,
-                                               D3dFormat format, std::uint32_t levels, std::uint32_t usage,
+d3d9::texture* Device::create_direct3d_texture(std::nothrow_t, std::uint32_t width,
+                                               std::uint32_t height, D3dFormat format,
+                                               std::uint32_t levels, std::uint32_t usage,
                                                d3d9::pool pool, HResult* result) noexcept {
   HResult hr = d3d9::e_fail;
   d3d9::texture* texture = nullptr;
   try {
     log_texture_request(width, height, format, usage, pool);
     if (m_device_p) {
-      hr = m_device_p->create_texture(width, height, levels, usage, format, pool, &texture, nullptr);
+      hr =
+          m_device_p->create_texture(width, height, levels, usage, format, pool, &texture, nullptr);
     } else {
       hr = d3d9::err_invalid_device;
     }
@@ -484,8 +497,8 @@ d3d9::texture* Device::create_direct3d_texture(std::nothrow_t, std::uint32_t wid
   return texture;
 }
 
-d3d9::vertex_buffer* Device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
-                                                  d3d9::pool pool) {
+d3d9::vertex_buffer* Device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage,
+                                                  std::uint32_t fvf, d3d9::pool pool) {
   log("--- begin Device::create_vertex_buffer() ---");
   log("calling m_device_p->CreateVertexBuffer()");
   log("size  = %d", static_cast<int>(length));

@@ -39,17 +39,19 @@ const std::initializer_list<D3dFormat> depth_table[2][6] = {
 
 // The device record offers the format as back buffer and the adapter lists
 // the mode.
-bool mode_test(const AdapterCaps& adapter, const DeviceCaps& device, std::uint32_t width, std::uint32_t height,
-               D3dFormat format) {
+bool mode_test(const AdapterCaps& adapter, const DeviceCaps& device, std::uint32_t width,
+               std::uint32_t height, D3dFormat format) {
   return device.find_back_buffer(format) && adapter.has_mode(width, height, format);
 }
 
-D3dFormat choose_format(const DeviceModeRequest& request, const AdapterCaps& adapter, const DeviceCaps& device) {
+D3dFormat choose_format(const DeviceModeRequest& request, const AdapterCaps& adapter,
+                        const DeviceCaps& device) {
   if (!request.m_full_screen) {
     log("running in windowed mode...");
     log("checking adapter mode...");
     const d3d9::display_mode& desktop = adapter.m_current_mode;
-    return mode_test(adapter, device, desktop.width, desktop.height, desktop.fmt) ? desktop.fmt : fmt_unknown;
+    return mode_test(adapter, device, desktop.width, desktop.height, desktop.fmt) ? desktop.fmt
+                                                                                  : fmt_unknown;
   }
   log("running in fullscreen mode...");
   log("enumerating pixel formats...");
@@ -60,9 +62,11 @@ D3dFormat choose_format(const DeviceModeRequest& request, const AdapterCaps& ada
   return fmt_unknown;
 }
 
-d3d9::multisample_type choose_multisample(const DeviceModeRequest& request, const BackBufferCaps& caps) {
+d3d9::multisample_type choose_multisample(const DeviceModeRequest& request,
+                                          const BackBufferCaps& caps) {
   log("enumerating multisampling types...");
-  if (request.m_multisample_request != 1 || caps.m_multisample_types.empty()) return multisample_none;
+  if (request.m_multisample_request != 1 || caps.m_multisample_types.empty())
+    return multisample_none;
   return caps.m_multisample_types.back();
 }
 
@@ -100,12 +104,14 @@ bool check_device(DeviceMode& mode, const DeviceModeRequest& request, const Adap
   } else if (request.m_refresh_policy == 1) {
     std::uint32_t highest = 0;
     for (const auto& m : adapter.m_modes)
-      if (m->m_width == mode.m_width && m->m_height == mode.m_height && m->m_format == mode.m_format)
+      if (m->m_width == mode.m_width && m->m_height == mode.m_height &&
+          m->m_format == mode.m_format)
         highest = std::max(highest, m->m_refresh_rate);
     mode.m_refresh_rate = highest;
   }
-  log("selected adapter mode is %dx%dx%s@%d", static_cast<int>(mode.m_width), static_cast<int>(mode.m_height),
-      format_name(mode.m_format), static_cast<int>(mode.m_refresh_rate));
+  log("selected adapter mode is %dx%dx%s@%d", static_cast<int>(mode.m_width),
+      static_cast<int>(mode.m_height), format_name(mode.m_format),
+      static_cast<int>(mode.m_refresh_rate));
 
   mode.m_full_screen = request.m_full_screen;
   mode.m_back_buffer_count = request.m_back_buffer_count;
@@ -141,7 +147,8 @@ void DeviceMode::create(const DeviceModeRequest& request) {
     log("checking next device...");
     if (check_device(*this, request, *adapter, *device)) {
       m_device_kind = device->m_kind;
-      m_pure_device = request.m_allow_pure_device && (device->m_caps.dev_caps & devcaps_pure_device) ? 1 : 0;
+      m_pure_device =
+          request.m_allow_pure_device && (device->m_caps.dev_caps & devcaps_pure_device) ? 1 : 0;
       log("valid device was founded");
       log("--- end DeviceMode::create() ---");
       return;

@@ -12,12 +12,14 @@ int transform_slot(std::uint32_t state) {
   if (state == d3d9::ts_view) return 0;
   if (state == d3d9::ts_projection) return 1;
   if (state == d3d9::ts_world) return 2;
-  if (state >= d3d9::ts_texture0 && state <= d3d9::ts_texture7) return 3 + int(state - d3d9::ts_texture0);
+  if (state >= d3d9::ts_texture0 && state <= d3d9::ts_texture7)
+    return 3 + int(state - d3d9::ts_texture0);
   return -1;
 }
 
 bool is_triangle_type(d3d9::primitive_type type) {
-  return type == d3d9::pt_triangle_list || type == d3d9::pt_triangle_strip || type == d3d9::pt_triangle_fan;
+  return type == d3d9::pt_triangle_list || type == d3d9::pt_triangle_strip ||
+         type == d3d9::pt_triangle_fan;
 }
 
 d3d9::matrix to_matrix(const Kiln::Matrix4& m) {
@@ -37,13 +39,15 @@ void Device::set_render_state(d3d9::render_state state, std::uint32_t value) {
   ++m_statistics[stat_render_states];
 }
 
-void Device::set_texture_stage_state(std::uint32_t stage, d3d9::texture_stage_state type, std::uint32_t value) {
+void Device::set_texture_stage_state(std::uint32_t stage, d3d9::texture_stage_state type,
+                                     std::uint32_t value) {
   check_res(device().set_texture_stage_state(stage, type, value));
   if (stage < max_stages && type < stage_state_slots) m_stage_states[stage][type] = value;
   ++m_statistics[stat_stage_states];
 }
 
-void Device::set_sampler_state(std::uint32_t sampler, d3d9::sampler_state type, std::uint32_t value) {
+void Device::set_sampler_state(std::uint32_t sampler, d3d9::sampler_state type,
+                               std::uint32_t value) {
   check_res(device().set_sampler_state(sampler, type, value));
   if (sampler < max_stages && type < sampler_state_slots) m_sampler_states[sampler][type] = value;
   ++m_statistics[stat_sampler_states];
@@ -57,8 +61,8 @@ void Device::set_texture(std::uint32_t stage, d3d9::texture* texture) {
 
 // Filtered and plain setters.
 
-void Device::set_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer, std::uint32_t stride,
-                               std::uint32_t offset) {
+void Device::set_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer,
+                               std::uint32_t stride, std::uint32_t offset) {
   if (stream < max_streams) {
     const StreamSource& cached = m_streams[stream];
     if (cached.buffer == buffer && cached.stride == stride && cached.offset == offset) return;
@@ -73,8 +77,8 @@ void Device::unbind_stream_sources() {
     if (m_streams_set & (1u << i)) apply_stream_source(i, nullptr, 0, 0);
 }
 
-void Device::apply_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer, std::uint32_t stride,
-                                 std::uint32_t offset) {
+void Device::apply_stream_source(std::uint32_t stream, d3d9::vertex_buffer* buffer,
+                                 std::uint32_t stride, std::uint32_t offset) {
   check_res(device().set_stream_source(stream, buffer, offset, stride));
   if (stream < max_streams) {
     m_streams[stream] = StreamSource{buffer, stride, offset};
@@ -111,8 +115,10 @@ void Device::set_viewport(const d3d9::viewport& viewport) {
 
 void Device::get_viewport(d3d9::viewport& viewport) { check_res(device().get_viewport(&viewport)); }
 
-void Device::set_scissor_rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-  if (m_scissor.left == left && m_scissor.top == top && m_scissor.right == right && m_scissor.bottom == bottom)
+void Device::set_scissor_rect(std::int32_t left, std::int32_t top, std::int32_t right,
+                              std::int32_t bottom) {
+  if (m_scissor.left == left && m_scissor.top == top && m_scissor.right == right &&
+      m_scissor.bottom == bottom)
     return;
   const d3d9::rect r{left, top, right, bottom};
   check_res(device().set_scissor_rect(&r));
@@ -161,7 +167,8 @@ void Device::set_render_target(d3d9::surface* target, d3d9::surface* depth) {
 }
 
 void Device::set_render_target(Surface* target, Surface* depth) {
-  set_render_target(target ? target->d3d_surface() : nullptr, depth ? depth->d3d_surface() : nullptr);
+  set_render_target(target ? target->d3d_surface() : nullptr,
+                    depth ? depth->d3d_surface() : nullptr);
 }
 
 SurfacePtr Device::get_render_target(std::uint32_t index) {
@@ -178,11 +185,12 @@ SurfacePtr Device::get_depth_stencil_surface() {
 
 // Scenes and drawing.
 
-void Device::clear(std::uint32_t count, const d3d9::clear_rect* rects, std::uint32_t flags, std::uint32_t color,
-                   std::uint32_t stencil, float z) {
+void Device::clear(std::uint32_t count, const d3d9::clear_rect* rects, std::uint32_t flags,
+                   std::uint32_t color, std::uint32_t stencil, float z) {
   std::vector<d3d9::clear_rect> copy;
   if (rects) copy.assign(rects, rects + count);
-  check_res(device().clear(count, count != 0 && rects ? copy.data() : nullptr, flags, color, z, stencil));
+  check_res(
+      device().clear(count, count != 0 && rects ? copy.data() : nullptr, flags, color, z, stencil));
 }
 
 void Device::begin_scene() {
@@ -196,14 +204,15 @@ void Device::end_scene() {
   m_in_scene = false;
 }
 
-void Device::draw_primitive(d3d9::primitive_type type, std::uint32_t start_vertex, std::uint32_t primitive_count) {
+void Device::draw_primitive(d3d9::primitive_type type, std::uint32_t start_vertex,
+                            std::uint32_t primitive_count) {
   check_res(device().draw_primitive(type, start_vertex, primitive_count));
   if (is_triangle_type(type)) m_statistics[stat_triangles] += primitive_count;
   ++m_statistics[stat_draw_calls];
 }
 
-void Device::draw_primitive_up(d3d9::primitive_type type, std::uint32_t primitive_count, const void* vertices,
-                               std::uint32_t stride) {
+void Device::draw_primitive_up(d3d9::primitive_type type, std::uint32_t primitive_count,
+                               const void* vertices, std::uint32_t stride) {
   check_res(device().draw_primitive_up(type, primitive_count, vertices, stride));
   if (is_triangle_type(type)) m_statistics[stat_triangles] += primitive_count;
   ++m_statistics[stat_draw_calls];
@@ -222,7 +231,8 @@ void Device::set_current_texture_palette(std::uint32_t slot) {
 
 void Device::update_render_state_vals() {
   for (const d3d9::state_value& v : d3d9::render_state_defaults())
-    check_res(device().set_render_state(static_cast<d3d9::render_state>(v.state), m_render_states[v.state]));
+    check_res(device().set_render_state(static_cast<d3d9::render_state>(v.state),
+                                        m_render_states[v.state]));
 }
 
 void Device::update_texture_stage_state_vals() {

@@ -114,10 +114,10 @@ void Font::create(Device* device, const char* face_name, std::uint8_t point_size
     }
     // Positions past the bitmap are clipped by the drawing.
     if (y < height)
-      face->draw(point, static_cast<int>(x), static_cast<int>(y), coverage.data(), static_cast<int>(width),
-                 static_cast<int>(height), static_cast<int>(width));
-    const Glyph g{float(x) / float(width), float(y) / float(height), float(x + advance) / float(width),
-                  float(y + cell_height) / float(height)};
+      face->draw(point, static_cast<int>(x), static_cast<int>(y), coverage.data(),
+                 static_cast<int>(width), static_cast<int>(height), static_cast<int>(width));
+    const Glyph g{float(x) / float(width), float(y) / float(height),
+                  float(x + advance) / float(width), float(y + cell_height) / float(height)};
     m_glyph_map[static_cast<std::uint16_t>(code)] = g;
     m_glyph_table[static_cast<std::size_t>(code)] = g;
     x += advance + 1;
@@ -135,14 +135,17 @@ void Font::create(Device* device, const char* face_name, std::uint8_t point_size
     const std::int32_t bytes = talvo::g::bytes_per_pixel(id);
     talvo::g::Image::Lock lock(*surface, nullptr, 2);
     if (lock.pixels) {
-      const auto rows = std::min<std::uint32_t>(static_cast<std::uint32_t>(surface->height()), height);
-      const auto columns = std::min<std::uint32_t>(static_cast<std::uint32_t>(surface->width()), width);
+      const auto rows =
+          std::min<std::uint32_t>(static_cast<std::uint32_t>(surface->height()), height);
+      const auto columns =
+          std::min<std::uint32_t>(static_cast<std::uint32_t>(surface->width()), width);
       for (std::uint32_t row = 0; row < rows; ++row) {
         std::uint8_t* out = lock.pixels + std::ptrdiff_t(row) * lock.pitch;
         const std::uint8_t* in = coverage.data() + std::size_t(row) * width;
         for (std::uint32_t column = 0; column < columns; ++column, out += bytes) {
           const std::uint32_t texel = texels[in[column] >> 4];
-          for (std::int32_t b = 0; b < bytes; ++b) out[b] = static_cast<std::uint8_t>(texel >> (8 * b));
+          for (std::int32_t b = 0; b < bytes; ++b)
+            out[b] = static_cast<std::uint8_t>(texel >> (8 * b));
         }
       }
     }

@@ -142,25 +142,55 @@ const char* format_name(D3dFormat format) {
   for (const FormatName& f : format_names)
     if (f.format == format) return f.name;
   thread_local char buffer[16];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<std::uint32_t>(format)).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<std::uint32_t>(format)).ptr;
   *end = '\0';
   return buffer;
 }
 
 std::uint32_t n_bytes(D3dFormat format) {
   switch (format) {
-    case fmt_a8r8g8b8: case fmt_x8r8g8b8: case fmt_a2b10g10r10: case fmt_g16r16:
-    case fmt_x8l8v8u8: case fmt_q8w8v8u8: case fmt_v16u16: case fmt_a2w10v10u10:
-    case fmt_d32: case fmt_d24s8: case fmt_d24x8: case fmt_d24x4s4: case fmt_index32:
+    case fmt_a8r8g8b8:
+    case fmt_x8r8g8b8:
+    case fmt_a2b10g10r10:
+    case fmt_g16r16:
+    case fmt_x8l8v8u8:
+    case fmt_q8w8v8u8:
+    case fmt_v16u16:
+    case fmt_a2w10v10u10:
+    case fmt_d32:
+    case fmt_d24s8:
+    case fmt_d24x8:
+    case fmt_d24x4s4:
+    case fmt_index32:
       return 4;
     case fmt_r8g8b8:
       return 3;
-    case fmt_r5g6b5: case fmt_x1r5g5b5: case fmt_a1r5g5b5: case fmt_a4r4g4b4:
-    case fmt_a8r3g3b2: case fmt_x4r4g4b4: case fmt_a8p8: case fmt_a8l8: case fmt_v8u8:
-    case fmt_l6v5u5: case fmt_d16_lockable: case fmt_d15s1: case fmt_d16: case fmt_index16:
+    case fmt_r5g6b5:
+    case fmt_x1r5g5b5:
+    case fmt_a1r5g5b5:
+    case fmt_a4r4g4b4:
+    case fmt_a8r3g3b2:
+    case fmt_x4r4g4b4:
+    case fmt_a8p8:
+    case fmt_a8l8:
+    case fmt_v8u8:
+    case fmt_l6v5u5:
+    case fmt_d16_lockable:
+    case fmt_d15s1:
+    case fmt_d16:
+    case fmt_index16:
       return 2;
-    case fmt_r3g3b2: case fmt_a8: case fmt_p8: case fmt_l8: case fmt_a4l4:
-    case fmt_dxt1: case fmt_dxt2: case fmt_dxt3: case fmt_dxt4: case fmt_dxt5:
+    case fmt_r3g3b2:
+    case fmt_a8:
+    case fmt_p8:
+    case fmt_l8:
+    case fmt_a4l4:
+    case fmt_dxt1:
+    case fmt_dxt2:
+    case fmt_dxt3:
+    case fmt_dxt4:
+    case fmt_dxt5:
       return 1;
     default:
       TALVO_THROW(Exception("d3d::n_bytes(unknown format)"));
@@ -169,22 +199,38 @@ std::uint32_t n_bytes(D3dFormat format) {
 
 std::int32_t pel_fmt_id(D3dFormat format) {
   switch (format) {
-    case fmt_r8g8b8: return g::fmt_rgb888;
-    case fmt_x8r8g8b8: return g::fmt_rgbx8888;
-    case fmt_a8r8g8b8: return g::fmt_rgba8888;
-    case fmt_r5g6b5: return g::fmt_rgb565;
-    case fmt_x1r5g5b5: return g::fmt_rgbx5551;
-    case fmt_a1r5g5b5: return g::fmt_rgba5551;
-    case fmt_x4r4g4b4: return g::fmt_rgbx4444;
-    case fmt_a4r4g4b4: return g::fmt_rgba4444;
-    case fmt_p8: return g::fmt_index8;
-    case fmt_dxt1: return g::fmt_rgba5551;
-    case fmt_dxt2: case fmt_dxt3: case fmt_dxt4: case fmt_dxt5: return g::fmt_rgba8888;
-    default: return g::fmt_none;
+    case fmt_r8g8b8:
+      return g::fmt_rgb888;
+    case fmt_x8r8g8b8:
+      return g::fmt_rgbx8888;
+    case fmt_a8r8g8b8:
+      return g::fmt_rgba8888;
+    case fmt_r5g6b5:
+      return g::fmt_rgb565;
+    case fmt_x1r5g5b5:
+      return g::fmt_rgbx5551;
+    case fmt_a1r5g5b5:
+      return g::fmt_rgba5551;
+    case fmt_x4r4g4b4:
+      return g::fmt_rgbx4444;
+    case fmt_a4r4g4b4:
+      return g::fmt_rgba4444;
+    case fmt_p8:
+      return g::fmt_index8;
+    case fmt_dxt1:
+      return g::fmt_rgba5551;
+    case fmt_dxt2:
+    case fmt_dxt3:
+    case fmt_dxt4:
+    case fmt_dxt5:
+      return g::fmt_rgba8888;
+    default:
+      return g::fmt_none;
   }
 }
 
-FormatMap build_format_map(const BackBufferCaps& caps, resource_type resource, std::uint32_t usage) {
+FormatMap build_format_map(const BackBufferCaps& caps, resource_type resource,
+                           std::uint32_t usage) {
   const bool depth = (usage & usage_depth_stencil) != 0;
   std::map<D3dFormat, const Candidates*> lists;
   if (!depth)
@@ -200,7 +246,8 @@ FormatMap build_format_map(const BackBufferCaps& caps, resource_type resource, s
     std::vector<D3dFormat> order{requested};
     order.insert(order.end(), candidates->others.begin(), candidates->others.end());
     for (D3dFormat candidate : order) {
-      if (check_device_format(caps.m_adapter, caps.m_device_kind, caps.m_format, usage, resource, candidate)) {
+      if (check_device_format(caps.m_adapter, caps.m_device_kind, caps.m_format, usage, resource,
+                              candidate)) {
         chosen = candidate;
         break;
       }

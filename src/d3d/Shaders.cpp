@@ -15,7 +15,8 @@ constexpr std::uint8_t version = 0;
 void register_persistent_classes() {
   static const PersistentClass<ShaderType> shader_type_class("class talvo::g::d3d::ShaderType");
   static const PersistentClass<ShaderPair> shader_pair_class("class talvo::g::d3d::ShaderPair");
-  static const PersistentClass<ShadersDictionary> dictionary_class("class talvo::g::d3d::ShadersDictionary");
+  static const PersistentClass<ShadersDictionary> dictionary_class(
+      "class talvo::g::d3d::ShadersDictionary");
 }
 
 const std::array<ShaderParameterInfo, 20> shader_parameters = {{
@@ -70,7 +71,9 @@ void ShaderPair::load(talvo::io::IStream&) {}
 
 ShadersDictionary::~ShadersDictionary() = default;
 
-talvo::RefPtr<ShaderPair>& ShadersDictionary::operator[](const ShaderType& key) { return m_entries[key]; }
+talvo::RefPtr<ShaderPair>& ShadersDictionary::operator[](const ShaderType& key) {
+  return m_entries[key];
+}
 
 void ShadersDictionary::save(talvo::io::OStream& stream) const {
   stream.write_value(version);

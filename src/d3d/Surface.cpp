@@ -36,7 +36,8 @@ std::unique_ptr<talvo::g::Image> Surface::clone() {
 void Surface::lock(Lock& lock, const talvo::g::Rect* rect, std::int32_t mode) {
   lock.pixels = nullptr;
   lock.pitch = 0;
-  if (!m_surface_p) throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Surface::lock. No Direct3D surface.");
+  if (!m_surface_p)
+    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Surface::lock. No Direct3D surface.");
   const talvo::g::Rect area = rect ? *rect : talvo::g::Rect{0, 0, width_, height_};
   std::uint32_t flags = 0;
   if (mode == talvo::g::lock_write)

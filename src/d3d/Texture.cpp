@@ -19,7 +19,8 @@ bool is_dxt(D3dFormat format) {
 }
 
 bool entry_has_alpha(std::int32_t id) {
-  return id == talvo::g::fmt_rgba8888 || id == talvo::g::fmt_rgba5551 || id == talvo::g::fmt_rgba4444;
+  return id == talvo::g::fmt_rgba8888 || id == talvo::g::fmt_rgba5551 ||
+         id == talvo::g::fmt_rgba4444;
 }
 
 // 256 palette entries from a palette: its entries as red, green, blue and
@@ -48,18 +49,18 @@ Texture::~Texture() {
   release();
 }
 
-void Texture::create(std::uint32_t width, std::uint32_t height, D3dFormat format, std::uint32_t levels,
-                     d3d9::pool pool, std::uint32_t usage, std::int32_t filter_kind,
-                     const talvo::g::Palette* palette) {
+void Texture::create(std::uint32_t width, std::uint32_t height, D3dFormat format,
+                     std::uint32_t levels, d3d9::pool pool, std::uint32_t usage,
+                     std::int32_t filter_kind, const talvo::g::Palette* palette) {
   Device* device = owner();
   device->adjust_texture_size(width, height);
   const D3dFormat chosen = device->find_texture_format(format, usage);
   create_textures(width, height, chosen, levels, pool, usage, filter_kind, palette);
 }
 
-void Texture::create_textures(std::uint32_t width, std::uint32_t height, D3dFormat format, std::uint32_t levels,
-                              d3d9::pool pool, std::uint32_t usage, std::int32_t filter_kind,
-                              const talvo::g::Palette* palette) {
+void Texture::create_textures(std::uint32_t width, std::uint32_t height, D3dFormat format,
+                              std::uint32_t levels, d3d9::pool pool, std::uint32_t usage,
+                              std::int32_t filter_kind, const talvo::g::Palette* palette) {
   release();
   m_usage = usage;
   m_filter_kind = filter_kind;
@@ -75,12 +76,14 @@ void Texture::create_textures(std::uint32_t width, std::uint32_t height, D3dForm
 
   Device* device = owner();
   if (pool == d3d9::pool_managed || pool == d3d9::pool_system_mem) {
-    d3d9::texture* texture = device->create_direct3d_texture(width, height, format, levels, usage, pool);
+    d3d9::texture* texture =
+        device->create_direct3d_texture(width, height, format, levels, usage, pool);
     m_object_p = texture;
     m_system_p = texture;
     texture->add_ref();
   } else if (!(usage & d3d9::usage_depth_stencil)) {
-    m_system_p = device->create_direct3d_texture(width, height, format, levels, 0, d3d9::pool_system_mem);
+    m_system_p =
+        device->create_direct3d_texture(width, height, format, levels, 0, d3d9::pool_system_mem);
     // The video copy is made at the first bind and must receive the
     // system copy then.
     m_upload_pending = 1;
@@ -99,7 +102,8 @@ void Texture::create_textures(std::uint32_t width, std::uint32_t height, D3dForm
 
 void Texture::restore_video_mem() {
   if (m_pool == d3d9::pool_managed || m_object_p) return;
-  m_object_p = owner()->create_direct3d_texture(m_width, m_height, m_format, m_level_count, m_usage, m_pool);
+  m_object_p =
+      owner()->create_direct3d_texture(m_width, m_height, m_format, m_level_count, m_usage, m_pool);
   m_video_newer.assign(m_level_count, false);
   upload();
 }
@@ -153,7 +157,8 @@ void Texture::bind(std::uint32_t stage) {
 
 std::unique_ptr<Surface> Texture::get_surface(std::uint32_t level) {
   download();
-  if (!m_system_p) throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Texture::get_surface. No system copy.");
+  if (!m_system_p)
+    throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::Texture::get_surface. No system copy.");
   d3d9::surface* surface = nullptr;
   const HResult hr = m_system_p->get_surface_level(level, &surface);
   check_res(hr);
@@ -171,8 +176,8 @@ void Texture::generate_mipmaps() {
     if (width > 1) width /= 2;
     if (height > 1) height /= 2;
     std::unique_ptr<Surface> current = get_surface(level);
-    talvo::g::scale_image(*current, *previous, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
-                          m_filter_kind);
+    talvo::g::scale_image(*current, *previous, static_cast<std::int32_t>(width),
+                          static_cast<std::int32_t>(height), m_filter_kind);
     previous = std::move(current);
   }
   previous.reset();
@@ -205,7 +210,8 @@ std::uint32_t Texture::video_mem_size() {
     check_res(video->get_level_desc(level, &desc));
     total += std::uint64_t(n_bytes(desc.fmt)) * desc.width * desc.height;
   }
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace talvo::g::d3d

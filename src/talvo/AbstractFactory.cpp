@@ -110,7 +110,7 @@ AbstractFactory* find_factory(const char* name) {
 
 bool normalize_type_name(std::string& name) {
   static constexpr std::string_view forms[][2] = {
-      {"windows::", "win::"},     {"graphics::", "g::"},   {"mathematics::", "math::"},
+      {"windows::", "win::"},    {"graphics::", "g::"},   {"mathematics::", "math::"},
       {"scene_graph::", "sg::"}, {"direct3d::", "d3d::"},
   };
   bool changed = false;

@@ -75,7 +75,9 @@ CallStack::~CallStack() = default;
 
 void CallStack::set_context(const void* context) { impl_->context = context; }
 
-void CallStack::set_wait_limit(int milliseconds) { impl_->wait_limit_ms = milliseconds < 0 ? 0 : milliseconds; }
+void CallStack::set_wait_limit(int milliseconds) {
+  impl_->wait_limit_ms = milliseconds < 0 ? 0 : milliseconds;
+}
 
 std::ostream& CallStack::write(std::ostream& out) {
   auto walk = std::make_shared<Walk>();
@@ -124,7 +126,8 @@ std::ostream& CallStack::write(std::ostream& out) {
   std::lock_guard<std::mutex> guard(walk->lock);
   out << walk->text;
   if (!waited) {
-    out << std::endl << "CallStack - log timeout error ( " << impl_->wait_limit_ms << " ms )" << std::endl;
+    out << std::endl
+        << "CallStack - log timeout error ( " << impl_->wait_limit_ms << " ms )" << std::endl;
   }
   out.flush();
   return out;

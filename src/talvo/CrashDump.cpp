@@ -65,7 +65,8 @@ void make_minidump_path(const std::string& version) {
   s.path.clear();
 
   const ExecutableName exe = executable_name();
-  const std::string prefix = (exe.folder.empty() ? std::string() : exe.folder + "/") + exe.base + s.name;
+  const std::string prefix =
+      (exe.folder.empty() ? std::string() : exe.folder + "/") + exe.base + s.name;
   for (int n = 0; n < max_dump_numbers; ++n) {
     char number[24];
     std::snprintf(number, sizeof number, "-dump-%04d", n);

@@ -49,7 +49,8 @@ std::size_t TextualErrorInfo::format(char* buffer, std::size_t size) const {
   return n + ErrorInfo::format(buffer + n, size - n);
 }
 
-SystemErrorInfo::SystemErrorInfo(std::uint32_t code, const char* subject, const ErrorInfo* cause) noexcept
+SystemErrorInfo::SystemErrorInfo(std::uint32_t code, const char* subject,
+                                 const ErrorInfo* cause) noexcept
     : ErrorInfo(subject, cause), code(code != 0 ? code : platform::last_error()) {}
 
 void SystemErrorInfo::set_code(std::uint32_t new_code) noexcept {
@@ -145,7 +146,8 @@ bool report_exception(const SourceLocation& location, const std::exception& exce
 bool report_unknown_exception(const SourceLocation& location) {
   LogEntry entry = log_exception_channel().open_entry();
   if (entry.stream)
-    *entry.stream << "Unknown Exception: " << "    " << location_text(location) << "..." << std::endl;
+    *entry.stream << "Unknown Exception: "
+                  << "    " << location_text(location) << "..." << std::endl;
   return false;
 }
 

@@ -22,8 +22,8 @@ std::uint32_t current_error() {
 
 // Writes "<before><name><after><error text>" on the "talvo.io" channel of
 // the severity. The thread's last error stays the failure's code.
-void log_failure(int severity, std::int32_t level, const char* before, const char* name, const char* after,
-                 const SystemErrorInfo& error) {
+void log_failure(int severity, std::int32_t level, const char* before, const char* name,
+                 const char* after, const SystemErrorInfo& error) {
   {
     LogEntry entry = log_io_channel(severity).open_entry(level);
     if (entry.stream) {
@@ -251,7 +251,8 @@ std::size_t File::read_once_(void* buffer, std::size_t count, bool& end_of_text)
         if (bytes[i + 1] == '\n') continue;
       } else {
         char next = ' ';
-        if (platform::read_file(handle_, &next, 1) == 1) platform::seek_file(handle_, -1, seek_current);
+        if (platform::read_file(handle_, &next, 1) == 1)
+          platform::seek_file(handle_, -1, seek_current);
         if (next == '\n') continue;
       }
     }
@@ -325,7 +326,9 @@ std::size_t module_file_name(char* buffer, std::size_t size) {
 
 std::string temp_folder() { return platform::temp_folder(); }
 
-std::size_t temp_folder(char* buffer, std::size_t size) { return copy_path(temp_folder(), buffer, size); }
+std::size_t temp_folder(char* buffer, std::size_t size) {
+  return copy_path(temp_folder(), buffer, size);
+}
 
 namespace {
 

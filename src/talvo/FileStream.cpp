@@ -33,9 +33,7 @@ void BasicFileBuf::forget_file_state_() noexcept {
   file_pos_ = -1;
 }
 
-const ErrorInfo* BasicFileBuf::error_info() const {
-  return file_ ? &file_->error_info() : nullptr;
-}
+const ErrorInfo* BasicFileBuf::error_info() const { return file_ ? &file_->error_info() : nullptr; }
 
 bool BasicFileBuf::allocate_() {
   if (!buffer_) {

@@ -29,7 +29,8 @@ bool glob_match(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || fold_case(pattern[p]) == fold_case(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || fold_case(pattern[p]) == fold_case(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -166,10 +167,12 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
   // A closing ".*" may also match nothing at the end of the name: "x.*"
   // matches x, "a.b.*" matches a.b, and "*.*" matches every name.
   const std::string_view p(pattern);
-  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" && glob_match(p.substr(0, p.size() - 2), name);
+  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" &&
+         glob_match(p.substr(0, p.size() - 2), name);
 }
 
-FileFinder::FileFinder(std::string pattern, int filter) : pattern_(std::move(pattern)), filter_(filter) {
+FileFinder::FileFinder(std::string pattern, int filter)
+    : pattern_(std::move(pattern)), filter_(filter) {
   const PathParts parts = split_path(pattern_);
   folder_.assign(parts.folder);
   const std::size_t separator = pattern_.find_last_of("\\/");
@@ -190,8 +193,8 @@ FileFinder::FileFinder(std::string pattern, int filter) : pattern_(std::move(pat
   for (platform::folder_entry& entry : entries) {
     if (!wildcard_match(name_pattern, entry.name)) continue;
     Record record;
-    record.attributes = (entry.is_folder ? attribute_folder : 0u) |
-                        (entry.read_only ? attribute_read_only : 0u);
+    record.attributes =
+        (entry.is_folder ? attribute_folder : 0u) | (entry.read_only ? attribute_read_only : 0u);
     record.time_create = entry.created;
     record.time_access = entry.accessed;
     record.time_write = entry.written;
@@ -206,7 +209,8 @@ FileFinder::iterator FileFinder::begin() const {
   return iterator(&matches_, &folder_, filter_);
 }
 
-FileFinder::iterator::iterator(const std::vector<Record>* matches, const std::string* folder, int filter)
+FileFinder::iterator::iterator(const std::vector<Record>* matches, const std::string* folder,
+                               int filter)
     : matches_(matches), folder_(folder), filter_(filter), valid_(true) {
   settle();
 }
@@ -214,7 +218,8 @@ FileFinder::iterator::iterator(const std::vector<Record>* matches, const std::st
 void FileFinder::iterator::settle() {
   while (index_ < matches_->size()) {
     const bool folder = (*matches_)[index_].is_folder();
-    if ((folder && (filter_ & FileFinder::folders)) || (!folder && (filter_ & FileFinder::files))) return;
+    if ((folder && (filter_ & FileFinder::folders)) || (!folder && (filter_ & FileFinder::files)))
+      return;
     ++index_;
   }
   valid_ = false;

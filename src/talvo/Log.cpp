@@ -77,7 +77,8 @@ void flush_process_log_at_exit() {
 
 // ---------------------------------------------------------------------------
 
-LogSettings::LogSettings() noexcept : suspend_count(0), levels{all_levels, all_levels, all_levels} {}
+LogSettings::LogSettings() noexcept
+    : suspend_count(0), levels{all_levels, all_levels, all_levels} {}
 
 LogSettings::LogSettings(const LogSettings& other) noexcept
     : suspend_count(other.suspend_count.load(std::memory_order_relaxed)),
@@ -86,7 +87,8 @@ LogSettings::LogSettings(const LogSettings& other) noexcept
              other.levels[2].load(std::memory_order_relaxed)} {}
 
 LogSettings& LogSettings::operator=(const LogSettings& other) noexcept {
-  suspend_count.store(other.suspend_count.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  suspend_count.store(other.suspend_count.load(std::memory_order_relaxed),
+                      std::memory_order_relaxed);
   for (int i = 0; i < 3; ++i)
     levels[i].store(other.levels[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
   return *this;
@@ -105,7 +107,8 @@ void LogSettings::disable(int flags, std::int32_t level) noexcept {
 void LogSettings::enable(int flags, std::int32_t level) noexcept {
   for (int i = 0; i < 3; ++i) {
     if (!(flags & (1 << i))) continue;
-    if (level > levels[i].load(std::memory_order_relaxed)) levels[i].store(level, std::memory_order_relaxed);
+    if (level > levels[i].load(std::memory_order_relaxed))
+      levels[i].store(level, std::memory_order_relaxed);
   }
 }
 
@@ -339,19 +342,29 @@ LogStream* log_file_stream() {
 // ---------------------------------------------------------------------------
 
 LogChannel::LogChannel(const std::string& name, int severity_flags, std::int32_t level)
-    : stream(nullptr), stream_source(&log_file_stream), name(keep_channel_name(name)),
+    : stream(nullptr),
+      stream_source(&log_file_stream),
+      name(keep_channel_name(name)),
       settings(get_log_settings(name)),
-      severity(severity_of(severity_flags)), level(level) {}
+      severity(severity_of(severity_flags)),
+      level(level) {}
 
 LogChannel::LogChannel(LogStream* stream, const std::string& name, int severity_flags,
                        std::int32_t level)
-    : stream(stream), stream_source(nullptr), name(keep_channel_name(name)),
+    : stream(stream),
+      stream_source(nullptr),
+      name(keep_channel_name(name)),
       settings(get_log_settings(name)),
-      severity(severity_of(severity_flags)), level(level) {}
+      severity(severity_of(severity_flags)),
+      level(level) {}
 
 LogChannel::LogChannel(LogStream* stream, int severity_flags, std::int32_t level)
-    : stream(stream), stream_source(nullptr), name(""), settings(nullptr),
-      severity(severity_of(severity_flags)), level(level) {}
+    : stream(stream),
+      stream_source(nullptr),
+      name(""),
+      settings(nullptr),
+      severity(severity_of(severity_flags)),
+      level(level) {}
 
 LogEntry LogChannel::open_entry() { return open_entry(level); }
 
@@ -386,7 +399,8 @@ LogEntry LogChannel::open_(const char* entry_name, std::int32_t entry_level) {
   LogEntry entry;
   entry.sentry = std::make_shared<LogStream::Sentry>(*target);
   entry.stream = target;
-  if (!target->buffer().begin_entry(entry_name, severity, entry_level)) target->setstate(std::ios_base::badbit);
+  if (!target->buffer().begin_entry(entry_name, severity, entry_level))
+    target->setstate(std::ios_base::badbit);
   return entry;
 }
 

@@ -27,7 +27,7 @@ struct Token {
 };
 
 class Tokenizer {
-public:
+ public:
   explicit Tokenizer(std::string_view text) : text_(text) {}
 
   Token next() {
@@ -40,7 +40,9 @@ public:
       case 'w':
       case 'i':
         token.kind = TokenKind::keyword;
-        token.severity_flag = c == 'e' ? log_error_flag : c == 'w' ? log_warning_flag : log_info_flag;
+        token.severity_flag = c == 'e'   ? log_error_flag
+                              : c == 'w' ? log_warning_flag
+                                         : log_info_flag;
         while (!at_end() && std::isalpha(static_cast<unsigned char>(peek()))) get();
         return token;
       case '[':
@@ -85,7 +87,7 @@ public:
     }
   }
 
-private:
+ private:
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
   char get() { return text_[pos_++]; }
@@ -103,14 +105,22 @@ private:
     if (at_end()) return '\\';
     const char c = get();
     switch (c) {
-      case 'a': return '\a';
-      case 'b': return '\b';
-      case 'f': return '\f';
-      case 'n': return '\n';
-      case 'r': return '\r';
-      case 't': return '\t';
-      case 'v': return '\v';
-      default: return c;
+      case 'a':
+        return '\a';
+      case 'b':
+        return '\b';
+      case 'f':
+        return '\f';
+      case 'n':
+        return '\n';
+      case 'r':
+        return '\r';
+      case 't':
+        return '\t';
+      case 'v':
+        return '\v';
+      default:
+        return c;
     }
   }
 
@@ -231,10 +241,12 @@ void apply_log_settings(const std::string& text) {
         return;
       case TokenKind::section:
         section = token.text;
-        if (section != "*" && section != "!" && !find_log_settings(section)) get_log_settings(section);
+        if (section != "*" && section != "!" && !find_log_settings(section))
+          get_log_settings(section);
         break;
       case TokenKind::value: {
-        const int flags = previous.kind == TokenKind::keyword ? previous.severity_flag : log_all_flags;
+        const int flags =
+            previous.kind == TokenKind::keyword ? previous.severity_flag : log_all_flags;
         apply_value(section, flags, value_number(token.text));
         if (section == "*") {
           // The default record then overwrites every channel record.

@@ -150,7 +150,8 @@ void BasicRegistry::register_loaded(void* object, const RecordHead& head, const 
   if (identity <= untracked_identity) return;
   const std::size_t page = identity >> loaded_page_bits;
   const std::size_t table = loaded_pages_.size() << loaded_page_bits;
-  if (page >= loaded_pages_.size() && identity < std::max(table_start, 2 * table)) loaded_pages_.resize(page + 1);
+  if (page >= loaded_pages_.size() && identity < std::max(table_start, 2 * table))
+    loaded_pages_.resize(page + 1);
   if (page < loaded_pages_.size()) {
     auto& entries = loaded_pages_[page];
     if (!entries) entries = std::make_unique<Loaded[]>(std::size_t(1) << loaded_page_bits);

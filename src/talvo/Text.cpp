@@ -153,12 +153,11 @@ void replace_all_by_map_w(std::wstring& text, const WTextMap& map) { replace_all
 
 std::ostream& guid_to_string(std::ostream& out, const GUID& guid) {
   char buffer[40];
-  const int n = std::snprintf(buffer, sizeof buffer,
-                              "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                              static_cast<unsigned>(guid.Data1), static_cast<unsigned>(guid.Data2),
-                              static_cast<unsigned>(guid.Data3), guid.Data4[0], guid.Data4[1],
-                              guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                              guid.Data4[6], guid.Data4[7]);
+  const int n =
+      std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                    static_cast<unsigned>(guid.Data1), static_cast<unsigned>(guid.Data2),
+                    static_cast<unsigned>(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                    guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
   if (n > 0) out.write(buffer, n);
   return out;
 }

@@ -17,8 +17,8 @@ namespace talvo::io::detail {
 enum class ZeroWord { before_id, before_name };
 
 template <class Error, class Names>
-bool write_factory_record(OStream& stream, std::string_view name, Names& written_names, ZeroWord zero,
-                          const SourceLocation& empty_name_at) {
+bool write_factory_record(OStream& stream, std::string_view name, Names& written_names,
+                          ZeroWord zero, const SourceLocation& empty_name_at) {
   if (auto it = written_names.find(name); it != written_names.end()) {
     if (zero == ZeroWord::before_id) stream.write_uint32(0);
     stream.write_uint32(it->second);
@@ -29,7 +29,8 @@ bool write_factory_record(OStream& stream, std::string_view name, Names& written
     return true;
   }
   if (name.empty()) {
-    ::talvo::detail::throw_reported(empty_name_at, Error("Invalid attempt to store empty factory name."));
+    ::talvo::detail::throw_reported(empty_name_at,
+                                    Error("Invalid attempt to store empty factory name."));
   }
   if (name.size() > max_factory_name_length) {
     // Readers refuse such names: the stream would not load again.

@@ -423,7 +423,8 @@ void IStream::read_header() {
   const bool first_ok = read_bytes(probe, 4);
   state_ = before;
   if (first_ok && std::equal(probe, probe + 4, header_text.data())) {
-    if (read_some(probe + 4, 13) == 13 && std::equal(probe + 4, probe + 17, header_text.data() + 4)) {
+    if (read_some(probe + 4, 13) == 13 &&
+        std::equal(probe + 4, probe + 17, header_text.data() + 4)) {
       recognised = read_uint32(stored);
     }
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -14,10 +16,13 @@
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "d3d/interface/RenderTargetImage.h"
 #include "d3d/interface/ScreenImage.h"
+#include "framework/core/resources/ResourceManager.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/font/SysFont.h"
+#include "framework/graphics/image/ImageWriter.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
 #include "tv/Exception.h"
@@ -45,12 +50,20 @@ protected:
         EXPECT_TRUE(app.reinitialiseImage);
         EXPECT_TRUE(app.dropDerivedBuffers);
         EXPECT_TRUE(app.dropBuffersAndTextures);
+        EXPECT_TRUE(app.makeResourceRegistry);
+        EXPECT_TRUE(app.registerResourceLoaders);
+        EXPECT_TRUE(app.loadImageCodecs);
+        EXPECT_TRUE(app.freeImageCodecs);
+        EXPECT_TRUE(app.clearImageLinks);
+        EXPECT_NE(Kiln::GetImageResourceParts(), nullptr);
 
         Kiln::MemoryImage image(nullptr);
         image.Create(4, 4);
         const std::unique_ptr<Kiln::Graphics> g = Kiln::MakeGraphics(&image);
         EXPECT_NE(Kiln::ImageGraphics::Of(g.get()), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<Kiln::RTImage>(Kiln::MakeRenderTarget(4, 4)), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<Kiln::SysFont>(Kiln::MakeSysFont("Arial", 8, 0, false, false, false)), nullptr);
+        EXPECT_NE(Kiln::GetFontResourceParts(), nullptr);
 
         for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
                                  "class talvo::g::d3d::ShadersDictionary"}) {
@@ -82,7 +95,8 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     compose::ResetParts();
     const Kiln::AppParts& app = Kiln::GetAppParts();
     EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
-                 app.dropDerivedBuffers || app.dropBuffersAndTextures);
+                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeResourceRegistry ||
+                 app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks);
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
@@ -158,6 +172,102 @@ TEST_F(ComposedApp, StartsAndDrawsThroughTheWholeStack)
     EXPECT_NO_THROW(app->RebindImagesToDevice());
     EXPECT_NO_THROW(app->DropImageBuffers());
     EXPECT_NO_THROW(app->ReleaseImageMemory());
+}
+
+TEST_F(ComposedApp, ManifestImagesComeThroughTheApplicationsImageResources)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    ASSERT_NE(app->mResourceRegistry, nullptr);
+
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.Allocate(3, 2));
+    std::fill(picture.Bits(), picture.Bits() + 6, 0xFF204060u);
+    const std::string door = Folder() + "/pics/door.png";
+    std::filesystem::create_directories(Folder() + "/pics");
+    ASSERT_TRUE(ImageLib::WritePngFile(door, picture));
+    const std::string manifest = Folder() + "/res.xml";
+    {
+        std::ofstream out(manifest);
+        out << "<ResourceManifest><Resources id=\"g\"><Image path=\"" << door << "\"/></Resources>"
+            << "<Resources id=\"bad\"><Image path=\"" << Folder() << "/pics/none.png\"/></Resources>"
+            << "</ResourceManifest>";
+    }
+    Kiln::ResourceManager& resources = *app->mResourceManager;
+    ASSERT_TRUE(resources.ReadManifest(manifest)) << resources.GetErrorText();
+    ASSERT_TRUE(resources.LoadGroup("g")) << resources.GetErrorText();
+    const std::shared_ptr<Kiln::Image> image = resources.RequireImage("door");
+    ASSERT_NE(dynamic_cast<Kiln::MemoryImage*>(image.get()), nullptr);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->ReadPixel(2, 1), Kiln::Color(0x20, 0x40, 0x60));
+
+    std::shared_ptr<Kiln::Image> shared;
+    app->FindSharedImage(shared, door, true);
+    EXPECT_NE(shared, nullptr);
+
+    EXPECT_FALSE(resources.LoadGroup("bad"));
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: " + Folder() + "/pics/none.png");
+}
+
+TEST_F(ComposedApp, ManifestFontsComeFromDescriptorsWidthFilesAndTheSystem)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mCompanyName = "Studio";
+    app->mProductName = "Compose";
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+
+    const std::string fonts = Folder() + "/fonts";
+    std::filesystem::create_directories(fonts);
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.Allocate(8, 4));
+    std::fill(picture.Bits(), picture.Bits() + 32, 0xFFFFFFFFu);
+    ASSERT_TRUE(ImageLib::WritePngFile(fonts + "/glyphs.png", picture));
+    std::ofstream(fonts + "/big.txt") << "CreateLayer Main;\n"
+                                         "LayerSetImage Main 'glyphs.png';\n"
+                                         "LayerSetImageMap Main ('A', 'B') ((0,0,3,4), (3,0,5,4));\n"
+                                         "LayerSetCharWidths Main ('A', 'B') (4, 6);\n"
+                                         "LayerSetAscent Main 3;\n"
+                                         "CreateLayerFrom Glow Main;\n"
+                                         "LayerRequireTags Glow ('glow');\n"
+                                         "LayerSetCharWidths Glow ('A') (9);\n";
+    std::ofstream(fonts + "/small.txt") << "2 4 A 3 B 5";
+    const std::string manifest = Folder() + "/res.xml";
+    std::ofstream(manifest) << "<ResourceManifest><Resources id=\"g\">"
+                            << "<Font id=\"big\" path=\"" << fonts << "/big.txt\" tags=\"glow\"/>"
+                            << "<Font id=\"small\" path=\"" << fonts << "/small.txt\" image=\"" << fonts << "/glyphs.png\"/>"
+                            << "<Font id=\"sys\" path=\"!sys:Arial\" size=\"10\" bold=\"\"/>"
+                            << "</Resources><Resources id=\"bad\"><Font path=\"" << fonts << "/none.txt\"/>"
+                            << "</Resources></ResourceManifest>";
+    Kiln::ResourceManager& resources = *app->mResourceManager;
+    ASSERT_TRUE(resources.ReadManifest(manifest)) << resources.GetErrorText();
+    ASSERT_TRUE(resources.LoadGroup("g")) << resources.GetErrorText();
+
+    const std::shared_ptr<Kiln::Font> big = resources.FindFont("big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->StringWidth(L"AB"), 9 + 6); // the glow layer is active
+    EXPECT_EQ(big->GetAscent(), 3);
+    const std::shared_ptr<Kiln::Font> small = resources.FindFont("small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->StringWidth(L"ab "), 3 + 5 + 2);
+    auto* sys = dynamic_cast<Kiln::SysFont*>(resources.FindFont("sys").get());
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->GetDesc().mWeight, 700);
+    EXPECT_EQ(sys->GetDesc().mCharSet, 204);
+
+    // The descriptor font draws its glyphs from the picture.
+    Kiln::MemoryImage target;
+    target.Create(20, 8);
+    Kiln::ImageGraphics g(&target);
+    big->DrawString(g, 1, 4, L"A", Kiln::Color(255, 255, 255, 255), Kiln::IntRect());
+    EXPECT_EQ(target.ReadPixel(1, 1).mAlpha, 255);
+    EXPECT_EQ(target.ReadPixel(0, 1).mAlpha, 0);
+
+    EXPECT_FALSE(resources.LoadGroup("bad"));
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: " + fonts + "/none.txt");
 }
 
 } // namespace

@@ -66,7 +66,8 @@ TEST(CallStack, DemanglesWithoutParameterList) {
       {"__libc_start_main", "__libc_start_main"},
       {"_Znotmangled", "_Znotmangled"},
   };
-  for (const auto& [mangled, readable] : cases) EXPECT_EQ(platform::demangle(mangled), readable) << mangled;
+  for (const auto& [mangled, readable] : cases)
+    EXPECT_EQ(platform::demangle(mangled), readable) << mangled;
 }
 
 [[gnu::noinline]] int recurse_then_write(int depth, std::string& out) {
@@ -112,7 +113,8 @@ TEST(CallStack, HangingWalkerIsCutAtTheWaitLimit) {
   while (!walker_returned.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   platform::set_symbol_name_hook(previous);
 
-  EXPECT_EQ(out.str(), "\nCallStack:\n\nfirst_frame();\n\nCallStack - log timeout error ( 50 ms )\n");
+  EXPECT_EQ(out.str(),
+            "\nCallStack:\n\nfirst_frame();\n\nCallStack - log timeout error ( 50 ms )\n");
 }
 
 std::string from_handler_with_context;

@@ -134,12 +134,12 @@ TEST(Sequences, ElementsOfAnyKindAreCountedAndStopAtAFailure) {
 }
 
 class CountingAllocator : public talvo::Allocator {
-public:
+ public:
   int allocations = 0;
   int frees = 0;
   bool refuse = false;
 
-protected:
+ protected:
   void* do_allocate(std::size_t size) override {
     ++allocations;
     return refuse ? nullptr : Allocator::do_allocate(size);

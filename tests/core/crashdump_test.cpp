@@ -23,7 +23,7 @@ std::string dump_file(const std::string& version, int n) {
 
 // The executable seems to live in a fresh temporary folder.
 class CrashDumpTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { platform::set_executable_path_override((root_ / "game.bin").string()); }
   void TearDown() override { platform::set_executable_path_override(""); }
 

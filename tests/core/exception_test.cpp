@@ -18,7 +18,9 @@ struct DerivedFailure : talvo::Exception {
 };
 
 struct CustomDescription : talvo::Exception {
-  void describe(char* buffer) const override { std::snprintf(buffer, message_size, "custom %d", 7); }
+  void describe(char* buffer) const override {
+    std::snprintf(buffer, message_size, "custom %d", 7);
+  }
 };
 
 }  // namespace
@@ -40,7 +42,8 @@ TEST(Exception, EmptyMessageGivesDynamicTypeNameAndKeepsIt) {
   EXPECT_NE(first.find("DerivedFailure"), std::string::npos) << first;
   EXPECT_EQ(first, failure.what());
   EXPECT_EQ(std::string(talvo::Exception().what()), "talvo::Exception");
-  EXPECT_EQ(std::string(talvo::Exception(static_cast<const char*>(nullptr)).what()), "talvo::Exception");
+  EXPECT_EQ(std::string(talvo::Exception(static_cast<const char*>(nullptr)).what()),
+            "talvo::Exception");
   EXPECT_EQ(std::string(CustomDescription().what()), "custom 7");
 }
 
@@ -142,18 +145,20 @@ TEST_F(ReportHook, WritesTypeLocationAndTextOnTheExceptionChannel) {
   const talvo::SourceLocation location{"src/x.cpp", 12, "ns::f"};
   EXPECT_FALSE(talvo::report_exception(location, std::runtime_error("boom")));
   const std::string indent(19, ' ');  // "[exception] error: "
-  EXPECT_EQ(log_text(), "[exception] error: std::runtime_error\n" + indent + "    src/x.cpp(12) : ns::f : \n" +
-                            indent + "    boom\n");
+  EXPECT_EQ(log_text(), "[exception] error: std::runtime_error\n" + indent +
+                            "    src/x.cpp(12) : ns::f : \n" + indent + "    boom\n");
 }
 
 TEST_F(ReportHook, EmptyLocationLeavesFourSpaces) {
   EXPECT_FALSE(talvo::report_exception(talvo::SourceLocation{}, talvo::Exception("x")));
   const std::string indent(19, ' ');
-  EXPECT_EQ(log_text(), "[exception] error: talvo::Exception\n" + indent + "    \n" + indent + "    x\n");
+  EXPECT_EQ(log_text(),
+            "[exception] error: talvo::Exception\n" + indent + "    \n" + indent + "    x\n");
 }
 
 TEST_F(ReportHook, UnknownExceptionWritesLocationOnly) {
-  EXPECT_FALSE(talvo::report_unknown_exception(talvo::SourceLocation{"a.cpp", 4, "g"}, std::string("secret")));
+  EXPECT_FALSE(talvo::report_unknown_exception(talvo::SourceLocation{"a.cpp", 4, "g"},
+                                               std::string("secret")));
   const std::string text = log_text();
   EXPECT_EQ(text, "[exception] error: Unknown Exception:     a.cpp(4) : g : ...\n");
 }
@@ -166,8 +171,10 @@ TEST_F(ReportHook, DisabledChannelWritesNothing) {
 
 TEST_F(ReportHook, ThrowFunctionsReportAndThrowTheStandardErrors) {
   const talvo::SourceLocation location{"c.cpp", 9, "h"};
-  EXPECT_THROW(talvo::throw_logic_error(location, "There is no control installed."), std::logic_error);
-  EXPECT_THROW(talvo::throw_domain_error(location, "Cannot convert value to Int"), std::domain_error);
+  EXPECT_THROW(talvo::throw_logic_error(location, "There is no control installed."),
+               std::logic_error);
+  EXPECT_THROW(talvo::throw_domain_error(location, "Cannot convert value to Int"),
+               std::domain_error);
   try {
     talvo::throw_runtime_error(location, "Image resource not found: a.png");
     FAIL();

@@ -39,7 +39,8 @@ TEST(FactoryRegistry, LongNamespaceFormFindsTheShortRegistration) {
   talvo::Factory<Pair> factory("class talvo::g::Thing<struct talvo::math::Key>");
   EXPECT_EQ(talvo::find_factory("class talvo::graphics::Thing<struct talvo::mathematics::Key>"),
             &factory);
-  EXPECT_EQ(talvo::find_factory(std::string("class talvo::g::Thing<struct talvo::math::Key>")), &factory);
+  EXPECT_EQ(talvo::find_factory(std::string("class talvo::g::Thing<struct talvo::math::Key>")),
+            &factory);
   EXPECT_EQ(talvo::find_factory("class talvo::g::Other"), nullptr);
   EXPECT_EQ(talvo::find_factory(static_cast<const char*>(nullptr)), nullptr);
 }
@@ -161,7 +162,8 @@ TEST(PersistentClass, WriterFindsTheNameOfTheDynamicClass) {
   stream_test::Leaf leaf;
   const talvo::io::Object& as_object = leaf;
   EXPECT_EQ(talvo::persistent_type_name(typeid(as_object)), "class stream_test::Leaf");
-  EXPECT_EQ(talvo::find_factory("class stream_test::Leaf")->product_type(), typeid(stream_test::Leaf));
+  EXPECT_EQ(talvo::find_factory("class stream_test::Leaf")->product_type(),
+            typeid(stream_test::Leaf));
   EXPECT_EQ(talvo::find_persistent_type_name(typeid(stream_test::Unregistered)), nullptr);
   EXPECT_THROW(talvo::persistent_type_name(typeid(stream_test::Unregistered)), talvo::Exception);
 }

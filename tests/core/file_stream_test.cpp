@@ -178,7 +178,8 @@ TEST(FileStream, AppendModeIsRefusedAndLeavesTheFileAlone) {
   EXPECT_FALSE(out.is_open());
   EXPECT_EQ(out.rdstate(), unsigned(Stream::badbit));
   EXPECT_EQ(read_file(path), "kept");
-  EXPECT_THROW(OFStream(path.c_str(), talvo::open_write | talvo::open_append, common_mask), talvo::io::Failure);
+  EXPECT_THROW(OFStream(path.c_str(), talvo::open_write | talvo::open_append, common_mask),
+               talvo::io::Failure);
 }
 
 TEST(FileStream, ReopeningStartsANewObjectGraph) {
@@ -190,7 +191,8 @@ TEST(FileStream, ReopeningStartsANewObjectGraph) {
   out.write_object(&pair);
   out.close();
   EXPECT_EQ(read_file(folder / "a.sav"), read_file(folder / "b.sav"));
-  EXPECT_EQ(read_file(folder / "b.sav"), Bytes().header(2).head(2).name("class A").u32(8).i32(1).i32(2).data());
+  EXPECT_EQ(read_file(folder / "b.sav"),
+            Bytes().header(2).head(2).name("class A").u32(8).i32(1).i32(2).data());
 }
 
 TEST(FileStream, FlushFailureAtCloseIsReported) {
@@ -202,15 +204,15 @@ TEST(FileStream, FlushFailureAtCloseIsReported) {
 }
 
 class FileBufTest : public ::testing::Test {
-protected:
+ protected:
   std::string path(const std::string& name) { return folder / name; }
   TempFolder folder;
 };
 
 TEST_F(FileBufTest, WritingBufferGivesEndOfFileWhenRead) {
   FileBuf buffer;
-  ASSERT_NE(buffer.open(path("rw.bin").c_str(), talvo::open_read | talvo::open_write | talvo::open_truncate |
-                                                    talvo::open_binary),
+  ASSERT_NE(buffer.open(path("rw.bin").c_str(), talvo::open_read | talvo::open_write |
+                                                    talvo::open_truncate | talvo::open_binary),
             nullptr);
   buffer.sputn("abc", 3);
   EXPECT_TRUE(buffer.writing());
@@ -267,13 +269,17 @@ TEST_F(FileBufTest, AFlushBehindTheWrittenBytesKeepsThePutPosition) {
   };
   const Case cases[] = {
       {"sync", [](FileBuf& b) { EXPECT_EQ(b.pubsync(), 0); }, "aXYdef"},
-      {"end", [](FileBuf& b) { EXPECT_EQ(b.pubseekoff(-5, std::ios::end, std::ios::out), std::streampos(1)); },
+      {"end",
+       [](FileBuf& b) {
+         EXPECT_EQ(b.pubseekoff(-5, std::ios::end, std::ios::out), std::streampos(1));
+       },
        "aXYdef"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileBuf buffer;
-    ASSERT_NE(buffer.open(path("behind.bin").c_str(), write_truncate | talvo::open_binary), nullptr);
+    ASSERT_NE(buffer.open(path("behind.bin").c_str(), write_truncate | talvo::open_binary),
+              nullptr);
     EXPECT_EQ(buffer.pubseekoff(0, std::ios::cur, std::ios::out), std::streampos(0));
     buffer.sputn("abcdef", 6);
     EXPECT_EQ(buffer.pubseekpos(1, std::ios::out), std::streampos(1));  // in the buffer

@@ -20,7 +20,7 @@ using core_test::write_file;
 namespace {
 
 class FileTest : public core_test::LogFixture {
-protected:
+ protected:
   std::string path(const std::string& name) const { return folder / name; }
 
   std::string read_all(talvo::File& file, std::size_t chunk = 64) {
@@ -72,7 +72,8 @@ TEST_F(FileTest, WriteAloneKeepsContentsAndTruncateEmpties) {
   }
   EXPECT_EQ(read_file(path("a.txt")), "");
   talvo::File created;
-  EXPECT_TRUE(created.open(path("new.txt").c_str(), talvo::open_read | talvo::open_write | talvo::open_truncate));
+  EXPECT_TRUE(created.open(path("new.txt").c_str(),
+                           talvo::open_read | talvo::open_write | talvo::open_truncate));
   EXPECT_TRUE(exists(path("new.txt")));
 }
 
@@ -98,15 +99,15 @@ TEST_F(FileTest, MissingFileForReadingFailsWithAWarning) {
   EXPECT_FALSE(file.open(path("missing.txt").c_str(), talvo::open_read));
   EXPECT_EQ(file.error_info().code, static_cast<std::uint32_t>(ENOENT));
   EXPECT_EQ(file.mode(), 0);
-  EXPECT_EQ(log_text(), "[talvo.io] warning: '" + path("missing.txt") + "' open failed: " +
-                            platform::error_text(ENOENT) + "\n");
+  EXPECT_EQ(log_text(), "[talvo.io] warning: '" + path("missing.txt") +
+                            "' open failed: " + platform::error_text(ENOENT) + "\n");
 }
 
 TEST_F(FileTest, FailedWriteOpenIsAnError) {
   talvo::File file;
   EXPECT_FALSE(file.open(path("no/such/folder.txt").c_str(), talvo::open_write));
-  EXPECT_EQ(log_text(), "[talvo.io] error: '" + path("no/such/folder.txt") + "' open failed: " +
-                            platform::error_text(ENOENT) + "\n");
+  EXPECT_EQ(log_text(), "[talvo.io] error: '" + path("no/such/folder.txt") +
+                            "' open failed: " + platform::error_text(ENOENT) + "\n");
 }
 
 TEST_F(FileTest, TextModeTurnsCarriageReturnLineFeedIntoLineFeed) {
@@ -115,12 +116,9 @@ TEST_F(FileTest, TextModeTurnsCarriageReturnLineFeedIntoLineFeed) {
     std::size_t chunk;
     std::string text;
   } cases[] = {
-      {"a\r\nb", 64, "a\nb"},
-      {"a\rb\r", 64, "a\rb\r"},
-      {"a\r\r\nb", 64, "a\r\nb"},
-      {"a\r\nb", 2, "a\nb"},  // the read ends on the carriage return
-      {"ab\r\n", 3, "ab\n"},
-      {"x\r\ny\r\nz", 1, "x\ny\nz"},  // one byte at a time
+      {"a\r\nb", 64, "a\nb"},     {"a\rb\r", 64, "a\rb\r"},
+      {"a\r\r\nb", 64, "a\r\nb"}, {"a\r\nb", 2, "a\nb"},  // the read ends on the carriage return
+      {"ab\r\n", 3, "ab\n"},      {"x\r\ny\r\nz", 1, "x\ny\nz"},  // one byte at a time
       {"\r\n", 1, "\n"},
   };
   for (const Case& c : cases) {
@@ -143,7 +141,9 @@ TEST_F(FileTest, ReadEndingOnCarriageReturnLeavesTheLineFeedForTheNextRead) {
 }
 
 TEST_F(FileTest, CtrlZEndsTextButNotBinary) {
-  write_file(path("z.txt"), std::string("ab\x1a" "cd", 5));
+  write_file(path("z.txt"), std::string("ab\x1a"
+                                        "cd",
+                                        5));
   talvo::File text;
   ASSERT_TRUE(text.open(path("z.txt").c_str(), talvo::open_read));
   char buffer[8];
@@ -153,7 +153,9 @@ TEST_F(FileTest, CtrlZEndsTextButNotBinary) {
 
   talvo::File binary;
   ASSERT_TRUE(binary.open(path("z.txt").c_str(), talvo::open_read | talvo::open_binary));
-  EXPECT_EQ(read_all(binary), std::string("ab\x1a" "cd", 5));
+  EXPECT_EQ(read_all(binary), std::string("ab\x1a"
+                                          "cd",
+                                          5));
 }
 
 TEST_F(FileTest, AppendWritesLandAtTheEnd) {
@@ -170,7 +172,8 @@ TEST_F(FileTest, AppendWritesLandAtTheEnd) {
 TEST_F(FileTest, AtEndStartsAtTheEnd) {
   write_file(path("a.txt"), "12345");
   talvo::File file;
-  ASSERT_TRUE(file.open(path("a.txt").c_str(), talvo::open_read | talvo::open_write | talvo::open_at_end));
+  ASSERT_TRUE(
+      file.open(path("a.txt").c_str(), talvo::open_read | talvo::open_write | talvo::open_at_end));
   EXPECT_EQ(file.seek(0, talvo::seek_current), 5);
 }
 
@@ -217,7 +220,7 @@ namespace {
 
 // A file whose system close fails.
 class FailingCloseFile : public talvo::AbstractFile {
-protected:
+ protected:
   bool do_open(const char*, int) override { return true; }
   bool do_close() override { return false; }
   std::uint64_t do_size() override { return 0; }
@@ -227,7 +230,7 @@ protected:
   std::int64_t do_seek(std::int64_t, int) override { return 0; }
   const talvo::SystemErrorInfo& do_error_info() const override { return error_; }
 
-private:
+ private:
   talvo::SystemErrorInfo error_{EIO};
 };
 
@@ -350,7 +353,8 @@ TEST_F(FileTest, NumberedNamesCountInBaseThirtySix) {
   std::vector<talvo::File> files(40);
   ASSERT_TRUE(files[0].open((folder / "n.txt").c_str(), talvo::open_write));
   for (std::size_t i = 1; i < files.size(); ++i)
-    ASSERT_TRUE(talvo::open_in_writable_folder(files[i], (folder / "n.txt").c_str(), talvo::open_write));
+    ASSERT_TRUE(
+        talvo::open_in_writable_folder(files[i], (folder / "n.txt").c_str(), talvo::open_write));
   for (const char* name : {"n_1.txt", "n_9.txt", "n_a.txt", "n_z.txt", "n_10.txt", "n_13.txt"})
     EXPECT_TRUE(exists(folder / name)) << name;
 }
@@ -370,14 +374,16 @@ TEST_F(FileTest, ReadingLooksIntoOneFolderOnly) {
   EXPECT_TRUE(talvo::open_in_writable_folder(file, "settings.ini", talvo::open_read));
   file.close();
   // A path with a folder is looked for there only.
-  EXPECT_FALSE(talvo::open_in_writable_folder(file, (path("cwd") + "/other.ini").c_str(), talvo::open_read));
+  EXPECT_FALSE(
+      talvo::open_in_writable_folder(file, (path("cwd") + "/other.ini").c_str(), talvo::open_read));
 }
 
 TEST_F(FileTest, WritingWithoutFolderGoesBesideTheExecutable) {
   talvo::File file;
   ASSERT_TRUE(talvo::open_in_writable_folder(file, "crash.dmp", talvo::open_write));
   EXPECT_TRUE(exists(path("crash.dmp")));
-  EXPECT_FALSE(talvo::open_in_writable_folder(file, "again.dmp", talvo::open_write)) << "file is open";
+  EXPECT_FALSE(talvo::open_in_writable_folder(file, "again.dmp", talvo::open_write))
+      << "file is open";
 }
 
 namespace {
@@ -386,8 +392,9 @@ namespace {
 // root), the data home at a folder of the test and the temporary folder at
 // another; restores everything afterwards.
 class Fallbacks {
-public:
-  Fallbacks(const core_test::TempFolder& folder, bool data_usable) : cwd_(std::filesystem::current_path()) {
+ public:
+  Fallbacks(const core_test::TempFolder& folder, bool data_usable)
+      : cwd_(std::filesystem::current_path()) {
     core_test::write_file(folder / "blocker", "");
     std::filesystem::create_directory(folder / "data");
     std::filesystem::create_directory(folder / "tmp");
@@ -399,7 +406,7 @@ public:
   }
   ~Fallbacks() { std::filesystem::current_path(cwd_); }
 
-private:
+ private:
   std::filesystem::path cwd_;
   core_test::EnvironmentOverride environment_;
 };
@@ -409,7 +416,8 @@ private:
 TEST_F(FileTest, FallsBackToAFolderInTheDataHome) {
   Fallbacks fallbacks(folder, true);
   talvo::File file;
-  ASSERT_TRUE(talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
+  ASSERT_TRUE(
+      talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
   EXPECT_TRUE(exists(path("data/game/game.log")));
 }
 
@@ -421,7 +429,8 @@ TEST_F(FileTest, TemporaryFallbackUsesAPrivateFolderAndRefusesLinks) {
   std::filesystem::permissions(mine, std::filesystem::perms::owner_all);
   std::filesystem::create_symlink(path("victim.txt"), mine + "/game.log");
   talvo::File file;
-  ASSERT_TRUE(talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
+  ASSERT_TRUE(
+      talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
   EXPECT_FALSE(exists(path("victim.txt")));
   EXPECT_TRUE(exists(mine + "/game_1.log"));
   EXPECT_TRUE(std::filesystem::is_symlink(mine + "/game.log"));
@@ -430,10 +439,11 @@ TEST_F(FileTest, TemporaryFallbackUsesAPrivateFolderAndRefusesLinks) {
 TEST_F(FileTest, TemporaryFallbackRefusesAPlantedFolderLink) {
   Fallbacks fallbacks(folder, false);
   std::filesystem::create_directory(path("elsewhere"));
-  std::filesystem::create_directory_symlink(path("elsewhere"),
-                                            path("tmp/talvo-" + std::to_string(platform::user_id())));
+  std::filesystem::create_directory_symlink(
+      path("elsewhere"), path("tmp/talvo-" + std::to_string(platform::user_id())));
   talvo::File file;
-  ASSERT_TRUE(talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
+  ASSERT_TRUE(
+      talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
   EXPECT_FALSE(exists(path("elsewhere/game.log")));
   EXPECT_TRUE(exists(path("cwd/game.log")));
 }
@@ -441,7 +451,8 @@ TEST_F(FileTest, TemporaryFallbackRefusesAPlantedFolderLink) {
 TEST_F(FileTest, TemporaryFallbackCreatesItsFolderPrivately) {
   Fallbacks fallbacks(folder, false);
   talvo::File file;
-  ASSERT_TRUE(talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
+  ASSERT_TRUE(
+      talvo::open_in_writable_folder(file, "game.log", talvo::open_write | talvo::open_truncate));
   const std::string mine = path("tmp/talvo-" + std::to_string(platform::user_id()));
   EXPECT_TRUE(exists(mine + "/game.log"));
   const auto perms = std::filesystem::status(mine).permissions();
@@ -451,13 +462,15 @@ TEST_F(FileTest, TemporaryFallbackCreatesItsFolderPrivately) {
 
 TEST_F(FileTest, FailedOperationsAreLoggedAsErrors) {
   talvo::File file;
-  ASSERT_TRUE(file.open(path("a.txt").c_str(), talvo::open_read | talvo::open_write | talvo::open_truncate));
+  ASSERT_TRUE(file.open(path("a.txt").c_str(),
+                        talvo::open_read | talvo::open_write | talvo::open_truncate));
   talvo::log_file_stream()->flush();
   platform::set_write_failure_for_tests(ENOSPC, file.handle());
   EXPECT_EQ(file.write("abc", 3), 0u);
   platform::set_write_failure_for_tests(0);
   EXPECT_EQ(file.error_info().code, static_cast<std::uint32_t>(ENOSPC));
   const std::string text = log_text();
-  EXPECT_NE(text.find("[talvo.io] error: writing failed: " + platform::error_text(ENOSPC) + "\n"), std::string::npos)
+  EXPECT_NE(text.find("[talvo.io] error: writing failed: " + platform::error_text(ENOSPC) + "\n"),
+            std::string::npos)
       << text;
 }

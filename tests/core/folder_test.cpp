@@ -33,7 +33,7 @@ std::string read_text(const fs::path& path) {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class FolderTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::random_device random;
     root_ = fs::temp_directory_path() / ("talvo-folder-" + std::to_string(random()));
@@ -52,11 +52,13 @@ protected:
 
 // Changes the current folder for one test.
 class CurrentFolder {
-public:
-  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
   ~CurrentFolder() { fs::current_path(previous_); }
 
-private:
+ private:
   fs::path previous_;
 };
 
@@ -175,7 +177,8 @@ TEST_F(FolderTest, FileTimeIsFileTimeCount) {
 
   write_text(root_ / "f", "x");
   // 2020-01-01 00:00:00 UTC plus 0.5 s
-  const auto when = std::chrono::sys_seconds(std::chrono::seconds(1577836800)) + std::chrono::milliseconds(500);
+  const auto when =
+      std::chrono::sys_seconds(std::chrono::seconds(1577836800)) + std::chrono::milliseconds(500);
   fs::last_write_time(root_ / "f", std::chrono::file_clock::from_sys(when));
   EXPECT_EQ(talvo::file_time(at("f").c_str()), 132223104005000000ull);
 }
@@ -194,7 +197,8 @@ TEST_F(FolderTest, CopyFileCreatesFoldersAndHonoursOverwrite) {
   write_text(root_ / "src.txt", "source");
   EXPECT_TRUE(talvo::copy_file(at("src.txt").c_str(), at("new/dir/dst.txt").c_str(), false));
   EXPECT_EQ(read_text(root_ / "new/dir/dst.txt"), "source");
-  EXPECT_EQ(talvo::file_time(at("src.txt").c_str()), talvo::file_time(at("new/dir/dst.txt").c_str()));
+  EXPECT_EQ(talvo::file_time(at("src.txt").c_str()),
+            talvo::file_time(at("new/dir/dst.txt").c_str()));
 
   write_text(root_ / "other.txt", "other");
   EXPECT_FALSE(talvo::copy_file(at("other.txt").c_str(), at("new/dir/dst.txt").c_str(), false));
@@ -230,13 +234,13 @@ TEST(FolderWildcards, WindowsRules) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "readme", true},     {"*.*", "a.b.c", true},    {"*.*", ".", true},
-      {"*.*", "..", true},         {"*", "anything", true},   {"*.txt", "A.TXT", true},
-      {"*.TXT", "a.txt", true},    {"*.txt", "a.txt.bak", false}, {"?.txt", "ab.txt", false},
-      {"?.txt", "b.txt", true},    {"readme.*", "README", true},  {"readme.*", "readme.md", true},
-      {"read*me", "readme", true}, {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYc_", false},
-      {"name", "NAME", true},      {"name", "names", false},      {"", "", true},
-      {"a.b.*", "a.b", true},      {"*.txt.*", "a.txt", true},    {"*.txt.*", "a.bin", false},
+      {"*.*", "readme", true},      {"*.*", "a.b.c", true},        {"*.*", ".", true},
+      {"*.*", "..", true},          {"*", "anything", true},       {"*.txt", "A.TXT", true},
+      {"*.TXT", "a.txt", true},     {"*.txt", "a.txt.bak", false}, {"?.txt", "ab.txt", false},
+      {"?.txt", "b.txt", true},     {"readme.*", "README", true},  {"readme.*", "readme.md", true},
+      {"read*me", "readme", true},  {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYc_", false},
+      {"name", "NAME", true},       {"name", "names", false},      {"", "", true},
+      {"a.b.*", "a.b", true},       {"*.txt.*", "a.txt", true},    {"*.txt.*", "a.bin", false},
       {"readme.*", "readm", false},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int32_t on = 2147483647;
 
 class LogIni : public core_test::LogFixture {
-protected:
+ protected:
   void SetUp() override {
     LogFixture::SetUp();
     talvo::log_init(talvo::log_all_flags, -2147483647);
@@ -68,7 +68,8 @@ TEST_F(LogIni, MasterAloneLetsTheLibraryChannelsWrite) {
   talvo::log_error << "not written" << std::endl;
   const std::string text = log_text();
   EXPECT_EQ(text.find("[exception] error: talvo::Exception\n"), 0u) << text;
-  EXPECT_NE(text.find("[talvo.io] warning: '" + (folder / "missing.txt") + "' open failed: "), std::string::npos)
+  EXPECT_NE(text.find("[talvo.io] warning: '" + (folder / "missing.txt") + "' open failed: "),
+            std::string::npos)
       << text;
   EXPECT_EQ(text.find("not written"), std::string::npos) << text;
 }
@@ -84,7 +85,7 @@ TEST_F(LogIni, KeywordAppliesToTheNextValueAcrossComments) {
 
 // Parsing alone: records start letting everything through.
 class LogIniParse : public core_test::LogFixture {
-protected:
+ protected:
   static std::int32_t level(const std::string& name, int severity) {
     talvo::LogSettings* record = talvo::find_log_settings(name);
     return record ? record->levels[severity].load() : -12345;
@@ -180,7 +181,8 @@ TEST_F(LogIniParse, NewSectionCopiesTheDefaultRecord) {
 
 TEST_F(LogIniParse, DirectivesCommentsAndStrayCharactersAreSkipped) {
   talvo::apply_log_settings("#define\n[eaten]\n#pragma once\n[kept]\n/x -* ? ; =5\n// =6\n");
-  EXPECT_EQ(talvo::find_log_settings("eaten"), nullptr) << "a directive takes the rest of the line after its blanks";
+  EXPECT_EQ(talvo::find_log_settings("eaten"), nullptr)
+      << "a directive takes the rest of the line after its blanks";
   EXPECT_EQ(level("kept", 0), -1);
   EXPECT_EQ(level("kept", 1), -1);
   talvo::LogSettings* empty = talvo::get_log_settings("");
@@ -223,8 +225,7 @@ TEST_F(LogIni, ThreadsWaitForTheFirstRead) {
   settings_file("[!]\n+*\n[*]\n=*\n");
   talvo::LogChannel a("racing", talvo::log_info_flag);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&a] { a << "line" << std::endl; });
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&a] { a << "line" << std::endl; });
   for (std::thread& thread : threads) thread.join();
   const std::string text = log_text();
   std::size_t lines = 0;
@@ -244,8 +245,23 @@ TEST_F(LogIni, SettingsFileIsReadBesideTheExecutableOnly) {
 }
 
 TEST_F(LogIniParse, TruncatedTokensEndTheParseQuietly) {
-  const std::string texts[] = {"[", "[\"", "[\\", "['abc", "[abc", "=", "+", "-", "#", "#x", "/", "e", "= ", "+ ",
-                               "[x] =", "\"", std::string(1, '\0')};
+  const std::string texts[] = {"[",
+                               "[\"",
+                               "[\\",
+                               "['abc",
+                               "[abc",
+                               "=",
+                               "+",
+                               "-",
+                               "#",
+                               "#x",
+                               "/",
+                               "e",
+                               "= ",
+                               "+ ",
+                               "[x] =",
+                               "\"",
+                               std::string(1, '\0')};
   for (const std::string& text : texts) EXPECT_NO_THROW(talvo::apply_log_settings(text)) << text;
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);

@@ -45,8 +45,13 @@ TEST_F(Log, EveryChannelIsOffAfterLogInitWithoutSettingsFile) {
   EXPECT_EQ(talvo::master_log_settings().levels[0].load(), INT32_MIN);
   EXPECT_EQ(talvo::default_log_settings().levels[2].load(), INT32_MIN);
   talvo::LogChannel after(core_test::unique_name("after.init"), talvo::log_warning_flag);
-  talvo::LogChannel* channels[] = {&before, &after, &talvo::log_error, &talvo::log_warning, &talvo::log_info,
-                                   &talvo::log_exception_channel(), &talvo::log_io_channel(0)};
+  talvo::LogChannel* channels[] = {&before,
+                                   &after,
+                                   &talvo::log_error,
+                                   &talvo::log_warning,
+                                   &talvo::log_info,
+                                   &talvo::log_exception_channel(),
+                                   &talvo::log_io_channel(0)};
   for (talvo::LogChannel* channel : channels) {
     EXPECT_EQ(channel->open_entry().stream, nullptr) << channel->name;
     EXPECT_EQ(channel->open_entry(-5).stream, nullptr) << channel->name;
@@ -74,7 +79,8 @@ TEST_F(Log, EntriesOfTheSameChannelWithoutFlushAreJoined) {
 TEST_F(Log, ContinuationLinesAreIndentedByThePrefix) {
   talvo::log_io_channel(talvo::log_warning_severity) << "first\nsecond\n\nfourth" << std::endl;
   const std::string indent(20, ' ');
-  EXPECT_EQ(log_text(), "[talvo.io] warning: first\n" + indent + "second\n" + indent + "\n" + indent + "fourth\n");
+  EXPECT_EQ(log_text(), "[talvo.io] warning: first\n" + indent + "second\n" + indent + "\n" +
+                            indent + "fourth\n");
 }
 
 TEST_F(Log, TextAfterAFlushWithoutLineFeedContinuesTheLine) {
@@ -90,7 +96,8 @@ TEST_F(Log, TextAfterAFlushWithoutLineFeedContinuesTheLine) {
 TEST_F(Log, LongEntriesSpanSeveralPutAreas) {
   talvo::LogChannel a("long", talvo::log_info_flag);
   std::string text;
-  for (int i = 0; i < 3 * static_cast<int>(talvo::page_size()); ++i) text += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 3 * static_cast<int>(talvo::page_size()); ++i)
+    text += static_cast<char>('a' + i % 26);
   a << text << "\nend" << std::endl;
   EXPECT_EQ(log_text(), "[long] " + text + "\n       end\n");
 }
@@ -178,8 +185,9 @@ namespace {
 // the executable's folder, the data home and the temporary folder lie
 // below a plain file, and the current folder is a removed folder.
 class NoWritableFolder {
-public:
-  explicit NoWritableFolder(const core_test::TempFolder& folder) : old_cwd_(std::filesystem::current_path()) {
+ public:
+  explicit NoWritableFolder(const core_test::TempFolder& folder)
+      : old_cwd_(std::filesystem::current_path()) {
     const std::string blocker = folder / "blocker";
     core_test::write_file(blocker, "file, not a folder");
     environment_.set("XDG_DATA_HOME", blocker);
@@ -191,7 +199,7 @@ public:
   }
   ~NoWritableFolder() { std::filesystem::current_path(old_cwd_); }
 
-private:
+ private:
   std::filesystem::path old_cwd_;
   core_test::EnvironmentOverride environment_;
 };

@@ -99,7 +99,8 @@ TEST_F(Md5, AllByteValues) {
 TEST_F(Md5, RefusesUseBeforeInit) {
   talvo::crypt::Md5 md5;
   EXPECT_EQ(md5.size(), 16u);
-  EXPECT_EQ(failure_text([&] { md5.update("x", 1); }), "Precondition failed: hash is not initialized.");
+  EXPECT_EQ(failure_text([&] { md5.update("x", 1); }),
+            "Precondition failed: hash is not initialized.");
   EXPECT_EQ(failure_text([&] { md5.finish(); }), "Precondition failed: hash is not initialized.");
   EXPECT_EQ(failure_text([&] { md5.value(); }), "Hash processing is not finished.");
 }
@@ -118,7 +119,8 @@ TEST_F(Md5, SecondFinishFailsAndInitStartsAfresh) {
   const std::uint8_t* digest = md5.finish();
   EXPECT_EQ(hex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(failure_text([&] { md5.finish(); }), "Precondition failed: hash is not initialized.");
-  EXPECT_EQ(failure_text([&] { md5.update("x", 1); }), "Precondition failed: hash is not initialized.");
+  EXPECT_EQ(failure_text([&] { md5.update("x", 1); }),
+            "Precondition failed: hash is not initialized.");
   // The digest stays readable after the refused calls.
   EXPECT_EQ(hex(md5.value(), 16), "900150983cd24fb0d6963f7d28e17f72");
 
@@ -143,7 +145,9 @@ TEST_F(Md5, ExceptionDerivesFromStudioException) {
 
 // A hash whose finish cannot produce a digest, and one without a size.
 struct BrokenHash : talvo::crypt::Hash {
-  explicit BrokenHash(unsigned size, bool gives_digest) : gives_digest(gives_digest) { size_ = size; }
+  explicit BrokenHash(unsigned size, bool gives_digest) : gives_digest(gives_digest) {
+    size_ = size;
+  }
   void do_init() override {}
   void do_update(const std::uint8_t*, std::size_t) override {}
   const std::uint8_t* do_finish() override { return gives_digest ? digest : nullptr; }

@@ -14,7 +14,7 @@
 namespace {
 
 class Environment {
-public:
+ public:
   Environment(const std::string& name, const char* value) : name_(name) {
     old_ = platform::environment_variable(name, &found_);
     if (value)
@@ -29,7 +29,7 @@ public:
       platform::unset_environment_variable(name_);
   }
 
-private:
+ private:
   std::string name_, old_;
   bool found_ = false;
 };

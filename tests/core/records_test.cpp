@@ -46,8 +46,16 @@ TEST_F(Records, FirstRecordNamesTheClassAndLaterOnesUseItsIndex) {
   out.write_object(&second);
   const std::string expected = Bytes()
                                    .header(2)
-                                   .head(2).name("class A").u32(8).i32(1).i32(2)
-                                   .head(3).u32(1).u32(8).i32(3).i32(4);
+                                   .head(2)
+                                   .name("class A")
+                                   .u32(8)
+                                   .i32(1)
+                                   .i32(2)
+                                   .head(3)
+                                   .u32(1)
+                                   .u32(8)
+                                   .i32(3)
+                                   .i32(4);
   EXPECT_EQ(hex(buffer->str()), hex(expected));
 
   IStream in(buffer.get(), nullptr);
@@ -127,8 +135,15 @@ TEST_F(Records, ObjectReferringToItselfIsAReferenceInsideItsOwnBody) {
 TEST_F(Records, UnknownClassIsSkippedByItsLength) {
   const std::string bytes = Bytes()
                                 .header(2)
-                                .head(2).name("class Nope").u32(10).raw("0123456789")
-                                .head(3).name("class A").u32(8).i32(7).i32(8)
+                                .head(2)
+                                .name("class Nope")
+                                .u32(10)
+                                .raw("0123456789")
+                                .head(3)
+                                .name("class A")
+                                .u32(8)
+                                .i32(7)
+                                .i32(8)
                                 .head(2);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
@@ -173,20 +188,23 @@ TEST_F(Records, UnknownClassWithoutUsableLengthFailsTheStream) {
 
 TEST_F(Records, FactoryNameLengthOf4096IsReadAndLongerOrEmptyIsRejected) {
   {
-    auto buffer = memory(Bytes().header(2).head(2).u32(0).u32(4096).raw(std::string(4096, 'n')).u32(0));
+    auto buffer =
+        memory(Bytes().header(2).head(2).u32(0).u32(4096).raw(std::string(4096, 'n')).u32(0));
     IStream in(buffer.get(), nullptr);
     in.read_header();
     EXPECT_EQ(in.read_object(), nullptr);
     EXPECT_EQ(in.rdstate(), unsigned(Stream::skipbit));
   }
   for (std::uint32_t length : {4097u, 0u}) {
-    const std::string bytes = Bytes().header(2).head(2).u32(0).u32(length).raw(std::string(4097, 'n'));
+    const std::string bytes =
+        Bytes().header(2).head(2).u32(0).u32(length).raw(std::string(4097, 'n'));
     auto buffer = memory(bytes);
     IStream in(buffer.get(), nullptr);
     in.read_header();
     EXPECT_EQ(in.read_object(), nullptr);
     EXPECT_EQ(in.rdstate(), unsigned(Stream::badbit));
-    EXPECT_THAT(log_text(), HasSubstr("Invalid factory name length (" + std::to_string(length) + ")."));
+    EXPECT_THAT(log_text(),
+                HasSubstr("Invalid factory name length (" + std::to_string(length) + ")."));
 
     auto again = memory(bytes);
     IStream strict(again.get(), nullptr);
@@ -196,22 +214,26 @@ TEST_F(Records, FactoryNameLengthOf4096IsReadAndLongerOrEmptyIsRejected) {
       strict.read_object();
       ADD_FAILURE() << "no throw";
     } catch (const talvo::io::Failure& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Invalid factory name length (" + std::to_string(length) + ").", 0), 0u)
+      EXPECT_EQ(std::string(e.what()).rfind(
+                    "Invalid factory name length (" + std::to_string(length) + ").", 0),
+                0u)
           << e.what();
     }
   }
 }
 
 TEST_F(Records, FactoryIndexBeyondTheNamesReadFailsTheStream) {
-  const std::string bytes = Bytes().header(2).head(2).name("class A").u32(8).i32(1).i32(2).head(3).u32(2);
+  const std::string bytes =
+      Bytes().header(2).head(2).name("class A").u32(8).i32(1).i32(2).head(3).u32(2);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   in.read_header();
   std::unique_ptr<talvo::io::Object> first(in.read_object());
   EXPECT_EQ(in.read_object(), nullptr);
   EXPECT_EQ(in.rdstate(), unsigned(Stream::badbit));
-  EXPECT_THAT(log_text(), HasSubstr("[talvo.io] error: Invalid factory id (2) while loading object. There "
-                                    "are 1 factories loaded at the time.\n"));
+  EXPECT_THAT(log_text(),
+              HasSubstr("[talvo.io] error: Invalid factory id (2) while loading object. There "
+                        "are 1 factories loaded at the time.\n"));
 
   auto again = memory(bytes);
   IStream strict(again.get(), nullptr);
@@ -222,10 +244,11 @@ TEST_F(Records, FactoryIndexBeyondTheNamesReadFailsTheStream) {
     strict.read_object();
     ADD_FAILURE() << "no throw";
   } catch (const talvo::io::Failure& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Invalid factory id (2) while loading object. There are 1 "
-                                          "factories loaded at this time.",
-                                          0),
-              0u)
+    EXPECT_EQ(
+        std::string(e.what()).rfind("Invalid factory id (2) while loading object. There are 1 "
+                                    "factories loaded at this time.",
+                                    0),
+        0u)
         << e.what();
   }
 }
@@ -236,14 +259,16 @@ TEST_F(Records, BodyShorterOrLongerThanItsLengthFailsTheStream) {
     const char* message;
   } cases[] = {{12, "loaded less than must"}, {6, "loaded more than must"}};
   for (const Case& c : cases) {
-    const std::string bytes = Bytes().header(2).head(2).name("class A").u32(c.length).i32(1).i32(2).raw("pad.");
+    const std::string bytes =
+        Bytes().header(2).head(2).name("class A").u32(c.length).i32(1).i32(2).raw("pad.");
     auto buffer = memory(bytes);
     IStream in(buffer.get(), nullptr);
     in.read_header();
     std::unique_ptr<talvo::io::Object> object(in.read_object());
     EXPECT_NE(object, nullptr);
     EXPECT_EQ(in.rdstate(), unsigned(Stream::eofbit | Stream::badbit));
-    EXPECT_THAT(log_text(), HasSubstr(std::string("[] error: Object: class A - ") + c.message + "\n"));
+    EXPECT_THAT(log_text(),
+                HasSubstr(std::string("[] error: Object: class A - ") + c.message + "\n"));
 
     auto again = memory(bytes);
     IStream strict(again.get(), nullptr);
@@ -255,10 +280,20 @@ TEST_F(Records, BodyShorterOrLongerThanItsLengthFailsTheStream) {
 
 TEST_F(Records, LegacyRecordFormsAreRead) {
   const std::string bytes = Bytes()
-                                .u32(5).u32(7).raw("class A").i32(1).i32(2)          // no marker
-                                .u32(0xFFFFFF00).u32(6).u32(0).u32(1).i32(3).i32(4)  // known name
-                                .u32(0xFFFFFF02).u32(5)                              // reference
-                                .head(0);                                            // null
+                                .u32(5)
+                                .u32(7)
+                                .raw("class A")
+                                .i32(1)
+                                .i32(2)  // no marker
+                                .u32(0xFFFFFF00)
+                                .u32(6)
+                                .u32(0)
+                                .u32(1)
+                                .i32(3)
+                                .i32(4)  // known name
+                                .u32(0xFFFFFF02)
+                                .u32(5)    // reference
+                                .head(0);  // null
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   in.read_header();
@@ -356,8 +391,10 @@ TEST_F(Records, WrittenTypeNamesAreKeptAsCopies) {
   }
   const std::string again = "class A";
   out.write_object(&second, again);
-  EXPECT_EQ(hex(buffer->str()),
-            hex(Bytes().head(2).name("class A").u32(8).i32(1).i32(1).head(3).u32(1).u32(8).i32(2).i32(2)));
+  EXPECT_EQ(
+      hex(buffer->str()),
+      hex(Bytes().head(2).name("class A").u32(8).i32(1).i32(1).head(3).u32(1).u32(8).i32(2).i32(
+          2)));
 }
 
 TEST_F(Records, EmptyTypeNameIsRefused) {
@@ -399,7 +436,8 @@ TEST_F(Records, WriterThatCannotMoveBackLeavesThePlaceholder) {
   OStream out(&buffer, nullptr);
   Pair pair(1, 2);
   out.write_object(&pair);
-  EXPECT_EQ(hex(buffer.written()), hex(Bytes().head(2).name("class A").u32(0xFFFFFFFF).i32(1).i32(2)));
+  EXPECT_EQ(hex(buffer.written()),
+            hex(Bytes().head(2).name("class A").u32(0xFFFFFFFF).i32(1).i32(2)));
   EXPECT_EQ(out.rdstate(), unsigned(Stream::skipbit));
 }
 
@@ -443,9 +481,10 @@ TEST_F(Records, UntrackedObjectsAreWrittenInFullEveryTime) {
   Pair pair(1, 2);
   out.write_object(&pair, "class A", true);
   out.write_object(&pair, "class A", true);
-  EXPECT_EQ(hex(buffer->str()), hex(Bytes()
-                                        .head(1).name("class A").u32(8).i32(1).i32(2)
-                                        .head(1).u32(1).u32(8).i32(1).i32(2)));
+  EXPECT_EQ(
+      hex(buffer->str()),
+      hex(Bytes().head(1).name("class A").u32(8).i32(1).i32(2).head(1).u32(1).u32(8).i32(1).i32(
+          2)));
   IStream in(buffer.get(), nullptr);
   std::unique_ptr<talvo::io::Object> a(in.read_object());
   std::unique_ptr<talvo::io::Object> b(in.read_object());
@@ -478,7 +517,8 @@ std::size_t delete_chain(Node* node) {
 }
 
 TEST_F(Records, ObjectsNestedTooDeeplyFailTheStreamInsteadOfTheCallStack) {
-  for (std::size_t depth : {std::size_t(IStream::max_nesting), std::size_t(IStream::max_nesting) + 1}) {
+  for (std::size_t depth :
+       {std::size_t(IStream::max_nesting), std::size_t(IStream::max_nesting) + 1}) {
     auto buffer = memory();
     {
       const auto nodes = chain(depth);
@@ -491,7 +531,8 @@ TEST_F(Records, ObjectsNestedTooDeeplyFailTheStreamInsteadOfTheCallStack) {
     const bool too_deep = depth > IStream::max_nesting;
     EXPECT_EQ(in.bad(), too_deep) << depth;
     EXPECT_EQ(delete_chain(first), std::size_t(IStream::max_nesting)) << depth;
-    EXPECT_EQ(log_text().find("Objects nested too deeply.") != std::string::npos, too_deep) << depth;
+    EXPECT_EQ(log_text().find("Objects nested too deeply.") != std::string::npos, too_deep)
+        << depth;
   }
 }
 

@@ -29,8 +29,14 @@ Bytes tree_body(std::int32_t value) { return Bytes().i32(value).u32(0).head(0).h
 // A full Tree record (identity, first name) and a full block record.
 Bytes tree_with_block(std::uint32_t object_id, std::uint32_t block_id, std::int32_t value) {
   return Bytes()
-      .head(object_id).name(tree_name).u32(32).raw(tree_body(value))
-      .head(block_id).name("long").u32(4).u32(0);
+      .head(object_id)
+      .name(tree_name)
+      .u32(32)
+      .raw(tree_body(value))
+      .head(block_id)
+      .name("long")
+      .u32(4)
+      .u32(0);
 }
 
 // Hands the handle it reads in its body to a list outside itself.
@@ -49,11 +55,11 @@ std::vector<RefPtr<Registrant>> Registrant::seen;
 const talvo::PersistentClass<Registrant> registrant_class("class shared_ptr_test::Registrant");
 
 class SharedRefs : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { live_ = Tree::live; }
   void TearDown() override { EXPECT_EQ(Tree::live, live_) << "objects leaked or lost"; }
 
-private:
+ private:
   int live_ = 0;
 };
 
@@ -201,7 +207,8 @@ TEST_F(SharedRefs, ObjectClaimedByASecondBlockIsRejected) {
 }
 
 TEST_F(SharedRefs, FreshObjectWithAnEarlierBlockIsRejected) {
-  const std::string bytes = tree_with_block(2, 3, 1).head(4).u32(1).u32(32).raw(tree_body(2)).head(3);
+  const std::string bytes =
+      tree_with_block(2, 3, 1).head(4).u32(1).u32(32).raw(tree_body(2)).head(3);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   RefPtr<Tree> first, second;
@@ -229,8 +236,14 @@ TEST_F(SharedRefs, PlainLinkWrittenBeforeTheOwningHandleIsTheSameObject) {
 
 TEST_F(SharedRefs, ObjectTakenByAHandleInsideItsFailedBodyStaysWithTheHandle) {
   const std::string bytes = Bytes()
-                                .head(2).name("class shared_ptr_test::Registrant").u32(40)
-                                .head(2).head(3).name("long").u32(4).u32(0);  // then nothing
+                                .head(2)
+                                .name("class shared_ptr_test::Registrant")
+                                .u32(40)
+                                .head(2)
+                                .head(3)
+                                .name("long")
+                                .u32(4)
+                                .u32(0);  // then nothing
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   in.exceptions(0xD);
@@ -248,7 +261,8 @@ TEST_F(SharedRefs, ShortReadUnderTheMaskLeavesNoNewObjectOrBlockBehind) {
   const std::size_t cuts[] = {0, 6, 12, 20, 24, 28, 30};
   for (const std::size_t cut : cuts) {
     for (const bool shared : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "cut at block byte " << cut << (shared ? ", shared" : ", handle"));
+      SCOPED_TRACE(testing::Message()
+                   << "cut at block byte " << cut << (shared ? ", shared" : ", handle"));
       const int live = Tree::live;
       auto buffer = memory(whole.substr(0, block_start + cut));
       IStream in(buffer.get(), nullptr);
@@ -302,8 +316,8 @@ TEST_F(SharedRefs, ObjectOwnedByHandlesCannotGoToASharedPointer) {
 }
 
 TEST_F(SharedRefs, StoredUseCountIsNotTrusted) {
-  const std::string bytes = Bytes().head(2).name(tree_name).u32(32).raw(tree_body(1))
-                                .head(3).name("long").u32(4).i32(-5);
+  const std::string bytes =
+      Bytes().head(2).name(tree_name).u32(32).raw(tree_body(1)).head(3).name("long").u32(4).i32(-5);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   RefPtr<Tree> handle;
@@ -313,8 +327,16 @@ TEST_F(SharedRefs, StoredUseCountIsNotTrusted) {
 }
 
 TEST_F(SharedRefs, BlockOfAnotherSizeFailsTheStream) {
-  const std::string bytes = Bytes().head(2).name(tree_name).u32(32).raw(tree_body(1))
-                                .head(3).name("long").u32(8).u32(0).u32(0);
+  const std::string bytes = Bytes()
+                                .head(2)
+                                .name(tree_name)
+                                .u32(32)
+                                .raw(tree_body(1))
+                                .head(3)
+                                .name("long")
+                                .u32(8)
+                                .u32(0)
+                                .u32(0);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   RefPtr<Tree> handle;
@@ -325,10 +347,21 @@ TEST_F(SharedRefs, BlockOfAnotherSizeFailsTheStream) {
 
 TEST_F(SharedRefs, HandleOfASkippedClassReadsEmptyAndLaterRecordsStillRead) {
   const std::string bytes = Bytes()
-                                .head(2).name("class Gone").u32(4).raw("abcd")
-                                .head(3).name("long").u32(4).u32(0)
-                                .head(2).head(3)
-                                .head(4).name("class A").u32(8).i32(1).i32(2);
+                                .head(2)
+                                .name("class Gone")
+                                .u32(4)
+                                .raw("abcd")
+                                .head(3)
+                                .name("long")
+                                .u32(4)
+                                .u32(0)
+                                .head(2)
+                                .head(3)
+                                .head(4)
+                                .name("class A")
+                                .u32(8)
+                                .i32(1)
+                                .i32(2);
   auto buffer = memory(bytes);
   IStream in(buffer.get(), nullptr);
   RefPtr<Tree> first, second;

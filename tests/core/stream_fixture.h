@@ -22,7 +22,7 @@ namespace stream_test {
 
 // Little-endian byte arrays built by hand.
 class Bytes {
-public:
+ public:
   Bytes& u32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return *this;
@@ -32,7 +32,9 @@ public:
     data_ += text;
     return *this;
   }
-  Bytes& str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())).raw(text); }
+  Bytes& str(const std::string& text) {
+    return u32(static_cast<std::uint32_t>(text.size())).raw(text);
+  }
   Bytes& header(std::uint32_t flags = 2) { return raw("talvo::io::Stream").u32(flags); }
   // Object record head with the current marker.
   Bytes& head(std::uint32_t identity) { return u32(0xFFFFFF01).u32(identity).u32(0); }
@@ -43,7 +45,7 @@ public:
   std::size_t size() const { return data_.size(); }
   operator std::string() const { return data_; }
 
-private:
+ private:
   std::string data_;
 };
 
@@ -56,30 +58,31 @@ inline std::unique_ptr<std::stringbuf> memory(const std::string& bytes = {}) {
 
 // Reads from or appends to a string; cannot tell or move its position.
 class UnseekableBuf : public std::streambuf {
-public:
+ public:
   explicit UnseekableBuf(std::string bytes = {}) : data_(std::move(bytes)) {
     setg(data_.data(), data_.data(), data_.data() + data_.size());
   }
   const std::string& written() const { return out_; }
 
-protected:
+ protected:
   int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) out_.push_back(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      out_.push_back(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
   }
 
-private:
+ private:
   std::string data_;
   std::string out_;
 };
 
 // Accepts at most limit bytes of output.
 class LimitedBuf : public std::streambuf {
-public:
+ public:
   explicit LimitedBuf(std::size_t limit) : limit_(limit) {}
   const std::string& written() const { return out_; }
 
-protected:
+ protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     if (out_.size() >= limit_) return traits_type::eof();
@@ -87,26 +90,26 @@ protected:
     return c;
   }
 
-private:
+ private:
   std::size_t limit_;
   std::string out_;
 };
 
 // Every read throws.
 class ThrowingBuf : public std::streambuf {
-protected:
+ protected:
   int_type underflow() override { throw std::runtime_error("device gone"); }
 };
 
 // A studio buffer with a name over memory.
 class NamedBuf : public talvo::io::StreamBufEx {
-public:
+ public:
   NamedBuf(std::string name, std::string bytes) : name_(std::move(name)), data_(std::move(bytes)) {
     setg(data_.data(), data_.data(), data_.data() + data_.size());
   }
   std::string buffer_name() const override { return name_; }
 
-private:
+ private:
   std::string name_;
   std::string data_;
 };

@@ -284,8 +284,13 @@ TEST(StreamHeader, StoredFlagsGiveTheLengthBitButNeverTheReservedOne) {
 }
 
 TEST(StreamHeader, ShortOrForeignStartIsALegacyStreamFromItsFirstByte) {
-  const std::string starts[] = {"", "ab", "talv", "talvo::io::Strea", "talvo::io::Stream",
-                                "talvo::io::Stream\x02", "talvo::io::StreaX\x02\x00\x00\x00",
+  const std::string starts[] = {"",
+                                "ab",
+                                "talv",
+                                "talvo::io::Strea",
+                                "talvo::io::Stream",
+                                "talvo::io::Stream\x02",
+                                "talvo::io::StreaX\x02\x00\x00\x00",
                                 "XXXXXXXXXXXXXXXXXXXXXXXX"};
   for (const std::string& start : starts) {
     auto buffer = memory(start);

@@ -44,8 +44,8 @@ TEST(TextConversion, Cp1251MapsKnownCharacters) {
     wchar_t wide;
   };
   const Case cases[] = {
-      {'A', L'A'},       {0xC0, 0x0410}, {0xFF, 0x044F}, {0xA8, 0x0401}, {0xB8, 0x0451},
-      {0x88, 0x20AC},    {0xB9, 0x2116}, {0x96, 0x2013}, {0xA0, 0x00A0}, {0x98, 0x0098},
+      {'A', L'A'},    {0xC0, 0x0410}, {0xFF, 0x044F}, {0xA8, 0x0401}, {0xB8, 0x0451},
+      {0x88, 0x20AC}, {0xB9, 0x2116}, {0x96, 0x2013}, {0xA0, 0x00A0}, {0x98, 0x0098},
   };
   for (const Case& c : cases) {
     const char byte = static_cast<char>(c.byte);
@@ -70,8 +70,7 @@ TEST(TextConversion, Utf8CodePage) {
   std::string narrow;
   const wchar_t text[] = {L'a', 0x0416, 0x20AC, 0xD83D, 0xDE00, 0x1F600, 0xDC00, 0};
   EXPECT_EQ(talvo::to_narrow(text, narrow, talvo::CP_UTF8), 17);
-  EXPECT_EQ(narrow,
-            "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xEF\xBF\xBD");
+  EXPECT_EQ(narrow, "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 
 TEST(TextConversion, LongTextIsConvertedWhole) {
@@ -86,7 +85,8 @@ TEST(TextNumbers, ToStringIgnoresGlobalLocale) {
     char do_thousands_sep() const override { return ','; }
     std::string do_grouping() const override { return "\3"; }
   };
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new Grouping));
   EXPECT_EQ(talvo::util::to_string(-1234567), "-1234567");
   EXPECT_EQ(talvo::util::to_string(0), "0");
   EXPECT_EQ(talvo::util::to_string(-2147483647 - 1), "-2147483648");
@@ -165,11 +165,7 @@ TEST(TextTrim, Cases) {
 
 TEST(TextSplit, KeepsEmptyPieces) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"a,,b", {"a", "", "b"}},
-      {"", {""}},
-      {"a,", {"a", ""}},
-      {",", {"", ""}},
-      {"one", {"one"}},
+      {"a,,b", {"a", "", "b"}}, {"", {""}}, {"a,", {"a", ""}}, {",", {"", ""}}, {"one", {"one"}},
   };
   for (const auto& [in, expected] : cases) {
     std::vector<std::string> pieces = {"old"};

@@ -68,7 +68,8 @@ protected:
         SetCrashWindowIdleHook([this, script] {
             CrashWindowState& s = GetCrashWindowState();
             if (std::chrono::steady_clock::now() - started > std::chrono::seconds(60)) {
-                ADD_FAILURE() << "the script did not finish";
+                ADD_FAILURE() << "the script did not finish (upload result " << GetCrashUploadTransfer().GetResult() << ", "
+                              << boxes.size() << " message boxes, " << s.dotCounter << " dots)";
                 s.done = true;
                 return;
             }
@@ -276,8 +277,8 @@ TEST_F(CrashWindows, DotsFollowTheSecondTimer)
             PostCrashClick(s.submitWindow, *s.firstButton);
         else if (s.progressText && (texts.empty() || texts.back() != s.progressText->text))
             texts.push_back(s.progressText->text);
-        if (texts.size() == 12)
-            GetCrashUploadTransfer().Abort();
+        if (texts.size() == 12 && !s.abortRequested)
+            PostCrashClick(s.progressWindow, *s.secondButton);
     });
     answer.release();
     ASSERT_GE(texts.size(), 12u);

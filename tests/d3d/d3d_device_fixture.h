@@ -18,10 +18,12 @@
 
 namespace d3d_test {
 
-inline d3d9::window_handle test_window() { return reinterpret_cast<d3d9::window_handle>(std::uintptr_t{0x1000}); }
+inline d3d9::window_handle test_window() {
+  return reinterpret_cast<d3d9::window_handle>(std::uintptr_t{0x1000});
+}
 
 class DeviceTest : public D3dTest {
-protected:
+ protected:
   void TearDown() override {
     device_.reset();
     D3dTest::TearDown();

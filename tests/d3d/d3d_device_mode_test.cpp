@@ -12,10 +12,12 @@ namespace {
 
 using namespace talvo::g::d3d;
 
-d3d9::window_handle window() { return reinterpret_cast<d3d9::window_handle>(std::uintptr_t{0x2000}); }
+d3d9::window_handle window() {
+  return reinterpret_cast<d3d9::window_handle>(std::uintptr_t{0x2000});
+}
 
 class DeviceModeTest : public D3dTest {
-protected:
+ protected:
   DeviceModeRequest windowed_request() {
     DeviceModeRequest r;
     r.m_window = window();
@@ -72,7 +74,8 @@ TEST_F(DeviceModeTest, WindowedModeTakesTheDesktopFormat) {
 
 TEST_F(DeviceModeTest, FullScreenClassWithoutMatchingModesFindsNoDevice) {
   d3d9::machine m = d3d9::machine::standard();
-  std::erase_if(m.adapters[0].modes, [](const d3d9::display_mode& d) { return d.fmt != d3d9::fmt_r5g6b5; });
+  std::erase_if(m.adapters[0].modes,
+                [](const d3d9::display_mode& d) { return d.fmt != d3d9::fmt_r5g6b5; });
   d3d9::configure(m);
   init();
   DeviceModeRequest r;
@@ -80,7 +83,8 @@ TEST_F(DeviceModeTest, FullScreenClassWithoutMatchingModesFindsNoDevice) {
   r.m_height = 600;
   r.m_format_class = 3;
   DeviceMode mode;
-  EXPECT_EQ(create(mode, r), "d3d::DeviceMode::create. No one valid Direct3D devices can be found.");
+  EXPECT_EQ(create(mode, r),
+            "d3d::DeviceMode::create. No one valid Direct3D devices can be found.");
   EXPECT_EQ(trace_count("invalid device. skipping...\n"), 4u);
 
   r.m_format_class = 2;
@@ -103,8 +107,9 @@ TEST_F(DeviceModeTest, RequirementSelectsTheKind) {
     std::int32_t requirement;
     std::int32_t kind;
   };
-  for (const Case& c : {Case{0, kind_hal_mixed_vp}, Case{1, kind_hal_software_vp}, Case{2, kind_hal_mixed_vp},
-                        Case{3, kind_hal_hardware_vp}, Case{4, kind_ref}, Case{9, kind_hal_mixed_vp}}) {
+  for (const Case& c :
+       {Case{0, kind_hal_mixed_vp}, Case{1, kind_hal_software_vp}, Case{2, kind_hal_mixed_vp},
+        Case{3, kind_hal_hardware_vp}, Case{4, kind_ref}, Case{9, kind_hal_mixed_vp}}) {
     DeviceModeRequest r = windowed_request();
     r.m_device_requirement = c.requirement;
     DeviceMode mode;
@@ -127,7 +132,8 @@ TEST_F(DeviceModeTest, PureDeviceNeedsPermissionAndCaps) {
 
 TEST_F(DeviceModeTest, OnlyRequestOneAsksForMultisampling) {
   d3d9::machine m = d3d9::machine::standard();
-  m.adapters[0].hal.multisample_types = {d3d9::multisample_2_samples, static_cast<d3d9::multisample_type>(4)};
+  m.adapters[0].hal.multisample_types = {d3d9::multisample_2_samples,
+                                         static_cast<d3d9::multisample_type>(4)};
   d3d9::configure(m);
   init();
   for (const auto& [request, expected] :
@@ -152,7 +158,8 @@ TEST_F(DeviceModeTest, DepthClassZeroNeedsNoDepthFormat) {
   EXPECT_EQ(mode.m_depth_format, d3d9::fmt_unknown);
   EXPECT_NE(trace().find("selected depth buffer type is D3DFMT_UNKNOWN\n"), std::string::npos);
   r.m_depth_class = 1;
-  EXPECT_EQ(create(mode, r), "d3d::DeviceMode::create. No one valid Direct3D devices can be found.");
+  EXPECT_EQ(create(mode, r),
+            "d3d::DeviceMode::create. No one valid Direct3D devices can be found.");
 }
 
 TEST_F(DeviceModeTest, DepthTableRowsAreTriedInOrder) {
@@ -194,7 +201,8 @@ TEST_F(DeviceModeTest, ClassesOutsideTheTablesFindNoDevice) {
 
 TEST_F(DeviceModeTest, RefreshPolicyOnePicksTheHighestRate) {
   d3d9::machine m = d3d9::machine::standard();
-  for (std::uint32_t rate : {75u, 85u}) m.adapters[0].modes.push_back({800, 600, rate, d3d9::fmt_r5g6b5});
+  for (std::uint32_t rate : {75u, 85u})
+    m.adapters[0].modes.push_back({800, 600, rate, d3d9::fmt_r5g6b5});
   m.adapters[0].modes.push_back({800, 600, 100, d3d9::fmt_x8r8g8b8});
   d3d9::configure(m);
   init();
@@ -268,7 +276,9 @@ TEST_F(DeviceModeTest, PresentParametersOfFullScreen) {
   mode.m_pure_device = 0;
   fill_present_params(kind_hal_hardware_vp, window(), mode, p, flags);
   d3d9::device* device = nullptr;
-  ASSERT_EQ(d3d_p->create_device(0, device_type(kind_hal_hardware_vp), window(), flags, &p, &device), d3d9::ok);
+  ASSERT_EQ(
+      d3d_p->create_device(0, device_type(kind_hal_hardware_vp), window(), flags, &p, &device),
+      d3d9::ok);
   device->release();
 }
 

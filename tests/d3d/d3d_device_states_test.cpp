@@ -50,7 +50,8 @@ TEST_F(DeviceTest, CountingSettersUpdateTheirCaches) {
   device.set_render_state(d3d9::rs_src_blend, d3d9::blend_src_alpha);
   device.set_texture_stage_state(2, d3d9::tss_alpha_op, d3d9::top_modulate);
   device.set_sampler_state(3, d3d9::samp_address_u, d3d9::taddress_clamp);
-  d3d9::texture* texture = device.create_direct3d_texture(4, 4, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed);
+  d3d9::texture* texture =
+      device.create_direct3d_texture(4, 4, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed);
   device.set_texture(4, texture);
 
   EXPECT_EQ(device.render_state(d3d9::rs_src_blend), d3d9::blend_src_alpha);
@@ -213,7 +214,8 @@ TEST_F(DeviceTest, ClearSendsACopyOfTheRectangles) {
   device.clear(0, nullptr, d3d9::clear_target, 0xFF0000FF, 0, 1.0f);
   EXPECT_EQ(calls("clear", {2, d3d9::clear_target, 0xFF00FF00}), 1u);
   EXPECT_EQ(calls("clear", {0, d3d9::clear_target, 0xFF0000FF}), 1u);
-  EXPECT_THROW(device.clear(0, nullptr, d3d9::clear_zbuffer, 0, 0, 1.0f), ExcD3d) << "no depth buffer";
+  EXPECT_THROW(device.clear(0, nullptr, d3d9::clear_zbuffer, 0, 0, 1.0f), ExcD3d)
+      << "no depth buffer";
 }
 
 TEST_F(DeviceTest, MixedDeviceSwitchesVertexProcessingByShaderVersion) {

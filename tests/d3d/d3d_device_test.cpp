@@ -33,13 +33,13 @@ void expect_in_order(const std::string& trace, std::initializer_list<const char*
 
 // A resource that writes what happens to it into a list.
 class RecordingResource : public Resource {
-public:
+ public:
   RecordingResource(Device* device, std::vector<std::string>& events, std::string name)
       : Resource(device), m_events(events), m_name(std::move(name)) {}
   ~RecordingResource() override { detach(); }
   void free_video_mem() override { m_events.push_back(m_name); }
 
-private:
+ private:
   std::vector<std::string>& m_events;
   std::string m_name;
 };
@@ -95,7 +95,8 @@ TEST_F(DeviceTest, CreateSendsEveryCacheAndLogsEachStep) {
   EXPECT_EQ(device.device_caps()->m_caps.max_texture_width, 4096u);
   EXPECT_EQ(device.adapter_caps(), adapters.front().get());
   EXPECT_EQ(device.back_buffer_caps()->m_format, d3d9::fmt_x8r8g8b8);
-  EXPECT_EQ(device.back_buffer_caps()->m_texture_formats.at(d3d9::fmt_a4r4g4b4), d3d9::fmt_a4r4g4b4);
+  EXPECT_EQ(device.back_buffer_caps()->m_texture_formats.at(d3d9::fmt_a4r4g4b4),
+            d3d9::fmt_a4r4g4b4);
   ASSERT_NE(device.font(), nullptr);
   EXPECT_EQ(device.font()->first_code(), 32);
   EXPECT_EQ(device.font()->last_code(), 128);
@@ -198,11 +199,13 @@ TEST_F(DeviceTest, LostDeviceWaitsUntilItCanBeReset) {
   EXPECT_EQ(calls("set_texture_stage_state"), 8u * 18u);
   EXPECT_EQ(calls("set_sampler_state"), 8u * 13u);
   EXPECT_EQ(calls("set_palette_entries", {slot}), 1u);
-  expect_in_order(trace(), {"WARNING: Device lost!", "WARNING: Device lost!", "WARNING: Device cannot reset!",
-                            "--- begin Device::restore() ---", "caling Device::free_all_video_mem()...",
-                            "caling m_device_p->Reset()...", "caling Device::update_texture_stage_state_vals()...",
-                            "caling Device::update_texture_vals()...", "update render states...",
-                            "restoring palettes...", "--- end Device::restore() ---"});
+  expect_in_order(
+      trace(),
+      {"WARNING: Device lost!", "WARNING: Device lost!", "WARNING: Device cannot reset!",
+       "--- begin Device::restore() ---", "caling Device::free_all_video_mem()...",
+       "caling m_device_p->Reset()...", "caling Device::update_texture_stage_state_vals()...",
+       "caling Device::update_texture_vals()...", "update render states...",
+       "restoring palettes...", "--- end Device::restore() ---"});
 
   // The next frame presents normally and marks the pool full; the buffer
   // comes back at its next lock.
@@ -244,7 +247,8 @@ TEST_F(DeviceTest, FreeAllVideoMemUnbindsThenRunsTheHandlerThenTheResources) {
   RecordingResource first(&device, events, "first");
   RecordingResource second(&device, events, "second");
   device.set_free_video_mem_handler([&] { events.push_back("handler"); });
-  d3d9::texture* texture = device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed);
+  d3d9::texture* texture =
+      device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed);
   device.set_texture(1, texture);
   device.set_vertex_shader(nullptr, d3d9::vs_version(1, 1));
   device.set_fvf(0x144);

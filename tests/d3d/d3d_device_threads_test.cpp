@@ -25,7 +25,8 @@ TEST_F(DeviceTest, TexturesMayBeReleasedOnAnotherThread) {
     auto t = std::make_unique<Texture>(&device);
     t->create(16, 16, d3d9::fmt_a8r8g8b8, 1, i % 2 ? d3d9::pool_managed : d3d9::pool_default, 0, 1);
     textures.push_back(std::move(t));
-    raw.push_back(device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed));
+    raw.push_back(
+        device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed));
   }
 
   std::atomic<bool> done{false};

@@ -21,14 +21,14 @@ namespace d3d9 = platform::d3d9;
 
 // Test folders named after the wrapper.
 class TempFolder : public core_test::TempFolder {
-public:
+ public:
   TempFolder() : core_test::TempFolder("d3d-test-") {}
 };
 
 using core_test::read_file;
 
 class D3dTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     d3d9::reset_environment();
     talvo::log_testing::reset_log();

@@ -48,7 +48,8 @@ void expect_rows_fit(const Font& font, std::uint32_t side) {
         EXPECT_NEAR(g.left * side, previous->right * side + 1, 0.01f) << code;
       } else {
         EXPECT_EQ(g.left, 0.0f) << code;
-        EXPECT_GT(previous->right * side + 1 + width + 1, side) << "code " << code << " would have fitted";
+        EXPECT_GT(previous->right * side + 1 + width + 1, side)
+            << "code " << code << " would have fitted";
         EXPECT_NEAR(g.top * side, previous->bottom * side + 1, 0.01f) << code;
       }
     }
@@ -127,9 +128,10 @@ TEST_F(DeviceTest, FontThatCannotBeMadeThrows) {
 TEST_F(DeviceTest, FontTransferUsesTheSubstitutedFormat) {
   d3d9::machine m = d3d9::machine::standard();
   auto& formats = m.adapters[0].hal.formats;
-  formats.erase(std::remove_if(formats.begin(), formats.end(),
-                               [](const d3d9::format_support& f) { return f.fmt == d3d9::fmt_a4r4g4b4; }),
-                formats.end());
+  formats.erase(
+      std::remove_if(formats.begin(), formats.end(),
+                     [](const d3d9::format_support& f) { return f.fmt == d3d9::fmt_a4r4g4b4; }),
+      formats.end());
   d3d9::configure(m);
   Device& device = create_device();
   const Font& font = *device.font();

@@ -49,14 +49,16 @@ TEST(D3dFormatSizes, BytesPerPixel) {
     std::uint32_t bytes;
   };
   const Case cases[] = {
-      {d3d9::fmt_a8r8g8b8, 4}, {d3d9::fmt_d24x4s4, 4}, {d3d9::fmt_index32, 4}, {d3d9::fmt_r8g8b8, 3},
-      {d3d9::fmt_a4r4g4b4, 2}, {d3d9::fmt_d16_lockable, 2}, {d3d9::fmt_index16, 2}, {d3d9::fmt_a8p8, 2},
-      {d3d9::fmt_r3g3b2, 1},   {d3d9::fmt_a4l4, 1},   {d3d9::fmt_dxt1, 1},   {d3d9::fmt_dxt5, 1},
+      {d3d9::fmt_a8r8g8b8, 4}, {d3d9::fmt_d24x4s4, 4},  {d3d9::fmt_index32, 4},
+      {d3d9::fmt_r8g8b8, 3},   {d3d9::fmt_a4r4g4b4, 2}, {d3d9::fmt_d16_lockable, 2},
+      {d3d9::fmt_index16, 2},  {d3d9::fmt_a8p8, 2},     {d3d9::fmt_r3g3b2, 1},
+      {d3d9::fmt_a4l4, 1},     {d3d9::fmt_dxt1, 1},     {d3d9::fmt_dxt5, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(n_bytes(c.format), c.bytes) << format_name(c.format);
 
-  for (D3dFormat unknown : {d3d9::fmt_a8b8g8r8, d3d9::fmt_x8b8g8r8, d3d9::fmt_a2r10g10b10, d3d9::fmt_l16,
-                            d3d9::fmt_vertexdata, d3d9::fmt_unknown, d3d9::fmt_d32f_lockable, d3d9::fmt_r32f}) {
+  for (D3dFormat unknown :
+       {d3d9::fmt_a8b8g8r8, d3d9::fmt_x8b8g8r8, d3d9::fmt_a2r10g10b10, d3d9::fmt_l16,
+        d3d9::fmt_vertexdata, d3d9::fmt_unknown, d3d9::fmt_d32f_lockable, d3d9::fmt_r32f}) {
     try {
       n_bytes(unknown);
       ADD_FAILURE() << format_name(unknown);
@@ -83,7 +85,7 @@ TEST(D3dFormatSizes, RasterIds) {
 }
 
 class D3dSubstitutionTest : public D3dTest {
-protected:
+ protected:
   // The back-buffer record a device would be created with, maps filled.
   BackBufferCaps& created_back_buffer() {
     init();
@@ -104,16 +106,19 @@ TEST_F(D3dSubstitutionTest, RejectedFormatTakesTheFirstAcceptedCandidate) {
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a8r8g8b8, 0), d3d9::fmt_a8r8g8b8);
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_x1r5g5b5, 0), d3d9::fmt_r5g6b5);
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a1r5g5b5, 0), d3d9::fmt_a8r8g8b8);
-  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_l8, 0), d3d9::fmt_unknown) << "no candidate but itself";
+  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_l8, 0), d3d9::fmt_unknown)
+      << "no candidate but itself";
 }
 
 TEST_F(D3dSubstitutionTest, UsageSelectsTheMap) {
   BackBufferCaps& bb = created_back_buffer();
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a4r4g4b4, 0), d3d9::fmt_a4r4g4b4);
-  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a4r4g4b4, d3d9::usage_render_target), d3d9::fmt_a8r8g8b8)
+  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a4r4g4b4, d3d9::usage_render_target),
+            d3d9::fmt_a8r8g8b8)
       << "render targets only in the larger formats";
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a8r8g8b8, d3d9::usage_dynamic), d3d9::fmt_unknown);
-  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a8r8g8b8, d3d9::usage_depth_stencil), d3d9::fmt_unknown)
+  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_a8r8g8b8, d3d9::usage_depth_stencil),
+            d3d9::fmt_unknown)
       << "the depth map has no colour lists";
 }
 
@@ -130,18 +135,22 @@ TEST_F(D3dSubstitutionTest, MapsHoldTheirListsInFormatOrder) {
   EXPECT_EQ(bb.m_ds_texture_formats.size(), 10u) << "7 depth lists and 3 always present";
   EXPECT_EQ(bb.m_volume_texture_formats.size(), 34u);
   EXPECT_EQ(bb.m_texture_formats.at(d3d9::fmt_vertexdata), d3d9::fmt_unknown);
-  EXPECT_EQ(bb.m_ds_texture_formats.at(d3d9::fmt_d16), d3d9::fmt_unknown) << "no depth textures offered";
-  EXPECT_EQ(bb.m_cube_texture_formats.at(d3d9::fmt_a8r8g8b8), d3d9::fmt_unknown) << "no cube textures";
+  EXPECT_EQ(bb.m_ds_texture_formats.at(d3d9::fmt_d16), d3d9::fmt_unknown)
+      << "no depth textures offered";
+  EXPECT_EQ(bb.m_cube_texture_formats.at(d3d9::fmt_a8r8g8b8), d3d9::fmt_unknown)
+      << "no cube textures";
 }
 
 TEST_F(D3dSubstitutionTest, DepthListsSubstituteDepthFormats) {
   d3d9::machine m = d3d9::machine::standard();
-  m.adapters[0].hal.formats.push_back({d3d9::rtype_texture, d3d9::fmt_d24s8, d3d9::usage_depth_stencil});
+  m.adapters[0].hal.formats.push_back(
+      {d3d9::rtype_texture, d3d9::fmt_d24s8, d3d9::usage_depth_stencil});
   d3d9::configure(m);
   BackBufferCaps& bb = created_back_buffer();
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_d16, d3d9::usage_depth_stencil), d3d9::fmt_d24s8);
   EXPECT_EQ(find_texture_format(bb, d3d9::fmt_d15s1, d3d9::usage_depth_stencil), d3d9::fmt_d24s8);
-  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_d16_lockable, d3d9::usage_depth_stencil), d3d9::fmt_unknown);
+  EXPECT_EQ(find_texture_format(bb, d3d9::fmt_d16_lockable, d3d9::usage_depth_stencil),
+            d3d9::fmt_unknown);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ Matrix4 from_rows(std::initializer_list<std::initializer_list<float>> rows) {
 
 void expect_near(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5f) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "(" << r << ", " << c << ")";
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "(" << r << ", " << c << ")";
 }
 
 const Matrix4 sample = from_rows({{1, 2, 0, 0}, {0, 1, 3, 0}, {4, 0, 1, 0}, {5, 6, 7, 1}});
@@ -130,7 +131,7 @@ TEST(Vector3, NormalizeAndPerpendicular) {
 
 // An image that counts its unlock calls.
 class CountingImage : public talvo::g::Image {
-public:
+ public:
   std::unique_ptr<talvo::g::Image> clone() override { return nullptr; }
   void allocate() override {}
   void release() override {}

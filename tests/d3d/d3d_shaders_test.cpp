@@ -152,11 +152,14 @@ TEST(ShadersProcessor, StartsWithItsParameterBlock) {
 
 TEST(ShaderParameters, TableHoldsTheTwentyConstants) {
   ASSERT_EQ(shader_parameters.size(), 20u);
-  EXPECT_EQ(shader_parameters[0], (ShaderParameterInfo{"light_ambient", "light_ambient", "float4", 4, false}));
-  EXPECT_EQ(shader_parameters[7], (ShaderParameterInfo{"ppl_pos", "ppl_position", "float4", 4, false}));
-  EXPECT_EQ(shader_parameters[17],
-            (ShaderParameterInfo{"world_view_projection", "world_view_proj", "float4x4", 0, false}));
-  EXPECT_EQ(shader_parameters[19], (ShaderParameterInfo{"bones", "bones[48]", "float4x4", 64, true}));
+  EXPECT_EQ(shader_parameters[0],
+            (ShaderParameterInfo{"light_ambient", "light_ambient", "float4", 4, false}));
+  EXPECT_EQ(shader_parameters[7],
+            (ShaderParameterInfo{"ppl_pos", "ppl_position", "float4", 4, false}));
+  EXPECT_EQ(shader_parameters[17], (ShaderParameterInfo{"world_view_projection", "world_view_proj",
+                                                        "float4x4", 0, false}));
+  EXPECT_EQ(shader_parameters[19],
+            (ShaderParameterInfo{"bones", "bones[48]", "float4x4", 64, true}));
   int arrays = 0;
   for (const ShaderParameterInfo& p : shader_parameters) {
     arrays += p.is_array;

@@ -29,8 +29,8 @@ TEST_F(D3dTest, InitBuildsTheCapabilityTree) {
   EXPECT_STREQ(a.m_identifier.description, "Orvelle Software Device");
   EXPECT_EQ(a.m_modes.size(), 14u);
   EXPECT_EQ(a.m_current_mode.fmt, d3d9::fmt_x8r8g8b8);
-  EXPECT_EQ(kinds_of(a),
-            (std::vector<std::int32_t>{kind_hal_mixed_vp, kind_hal_hardware_vp, kind_hal_software_vp, kind_ref}));
+  EXPECT_EQ(kinds_of(a), (std::vector<std::int32_t>{kind_hal_mixed_vp, kind_hal_hardware_vp,
+                                                    kind_hal_software_vp, kind_ref}));
 
   const DeviceCaps* mixed = a.find_device(kind_hal_mixed_vp);
   ASSERT_NE(mixed, nullptr);
@@ -92,7 +92,8 @@ TEST_F(D3dTest, HalWithoutHardwareTransformGetsRefAndSoftwareOnly) {
   m.adapters[0].hal.device_caps.dev_caps &= ~d3d9::devcaps_hw_transform_and_light;
   d3d9::configure(m);
   init();
-  EXPECT_EQ(kinds_of(*adapters.front()), (std::vector<std::int32_t>{kind_hal_software_vp, kind_ref}));
+  EXPECT_EQ(kinds_of(*adapters.front()),
+            (std::vector<std::int32_t>{kind_hal_software_vp, kind_ref}));
   EXPECT_EQ(trace_count("-- examining HAL_MIXED_VP device"), 0u);
 }
 
@@ -150,7 +151,8 @@ TEST_F(D3dTest, FailedFactoryCreationThrowsInsteadOfCrashing) {
   EXPECT_EQ(d3d_p, nullptr);
   EXPECT_TRUE(adapters.empty());
   exit();  // safe with nothing created
-  EXPECT_FALSE(check_device_format(0u, kind_ref, d3d9::fmt_x8r8g8b8, 0, d3d9::rtype_texture, d3d9::fmt_a8r8g8b8));
+  EXPECT_FALSE(check_device_format(0u, kind_ref, d3d9::fmt_x8r8g8b8, 0, d3d9::rtype_texture,
+                                   d3d9::fmt_a8r8g8b8));
 }
 
 TEST_F(D3dTest, CheckResPassesSuccessAndLostDevice) {
@@ -217,10 +219,11 @@ TEST_F(D3dTest, DeviceKindsMapToDeviceTypes) {
   EXPECT_STREQ(device_kind_name(kind_hal_mixed_vp), "HAL_MIXED_VP");
 
   init();
-  EXPECT_TRUE(check_device_format(0u, kind_hal_hardware_vp, d3d9::fmt_x8r8g8b8, 0, d3d9::rtype_texture,
-                                  d3d9::fmt_a4r4g4b4));
-  EXPECT_FALSE(check_device_format(0u, d3d9::devtype_hal, d3d9::fmt_x8r8g8b8, d3d9::usage_render_target,
-                                   d3d9::rtype_texture, d3d9::fmt_a4r4g4b4));
+  EXPECT_TRUE(check_device_format(0u, kind_hal_hardware_vp, d3d9::fmt_x8r8g8b8, 0,
+                                  d3d9::rtype_texture, d3d9::fmt_a4r4g4b4));
+  EXPECT_FALSE(check_device_format(0u, d3d9::devtype_hal, d3d9::fmt_x8r8g8b8,
+                                   d3d9::usage_render_target, d3d9::rtype_texture,
+                                   d3d9::fmt_a4r4g4b4));
 }
 
 }  // namespace

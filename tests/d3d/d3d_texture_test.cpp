@@ -162,9 +162,10 @@ TEST_F(DeviceTest, OneLevelTextureHasNoMipmapsToMake) {
 TEST_F(DeviceTest, UnacceptedFormatIsSubstituted) {
   d3d9::machine m = d3d9::machine::standard();
   auto& formats = m.adapters[0].hal.formats;
-  formats.erase(std::remove_if(formats.begin(), formats.end(),
-                               [](const d3d9::format_support& f) { return f.fmt == d3d9::fmt_a4r4g4b4; }),
-                formats.end());
+  formats.erase(
+      std::remove_if(formats.begin(), formats.end(),
+                     [](const d3d9::format_support& f) { return f.fmt == d3d9::fmt_a4r4g4b4; }),
+      formats.end());
   d3d9::configure(m);
   Device& device = create_device();
   Texture texture(&device);
@@ -173,8 +174,9 @@ TEST_F(DeviceTest, UnacceptedFormatIsSubstituted) {
   EXPECT_EQ(texture.pel_fmt().id(), talvo::g::fmt_rgba8888);
   // Dynamic usage finds no substitute and fails at creation.
   Texture dynamic(&device);
-  EXPECT_THROW(dynamic.create(32, 32, d3d9::fmt_a8r8g8b8, 1, d3d9::pool_default, d3d9::usage_dynamic, 1),
-               ExcD3d);
+  EXPECT_THROW(
+      dynamic.create(32, 32, d3d9::fmt_a8r8g8b8, 1, d3d9::pool_default, d3d9::usage_dynamic, 1),
+      ExcD3d);
   EXPECT_NE(trace().find("texture D3DFORMAT is D3DFMT_UNKNOWN"), std::string::npos);
 }
 
@@ -222,8 +224,8 @@ TEST_F(DeviceTest, SurfaceLockModesPickTheLockFlags) {
   Texture texture(&device);
   texture.create(8, 8, d3d9::fmt_a8r8g8b8, 1, d3d9::pool_managed, 0, 1);
   std::unique_ptr<Surface> surface = texture.get_surface(0);
-  d3d9::texture* dynamic =
-      device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, d3d9::usage_dynamic, d3d9::pool_default);
+  d3d9::texture* dynamic = device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1,
+                                                          d3d9::usage_dynamic, d3d9::pool_default);
   d3d9::surface* level = nullptr;
   ASSERT_EQ(dynamic->get_surface_level(0, &level), d3d9::ok);
   Surface dynamic_surface(level);
@@ -266,14 +268,15 @@ TEST_F(DeviceTest, SurfaceLockOnALostDeviceGivesNoPixels) {
 
 TEST_F(DeviceTest, CreateDirect3dTextureLogsTheRequest) {
   Device& device = create_device();
-  d3d9::texture* texture = device.create_direct3d_texture(48, 16, d3d9::fmt_x8r8g8b8, 1,
-                                                          d3d9::usage_render_target, d3d9::pool_default);
+  d3d9::texture* texture = device.create_direct3d_texture(
+      48, 16, d3d9::fmt_x8r8g8b8, 1, d3d9::usage_render_target, d3d9::pool_default);
   ASSERT_NE(texture, nullptr);
   texture->release();
   const std::string t = trace();
-  for (const char* line : {"texture size is 48x16", "texture D3DFORMAT is D3DFMT_X8R8G8B8", "texture D3DPOOL is 0",
-                           "texture usage is 1", "calling m_device_p->CreateTexture()...",
-                           "--- end Device::create_direct3d_texture() ---"})
+  for (const char* line :
+       {"texture size is 48x16", "texture D3DFORMAT is D3DFMT_X8R8G8B8", "texture D3DPOOL is 0",
+        "texture usage is 1", "calling m_device_p->CreateTexture()...",
+        "--- end Device::create_direct3d_texture() ---"})
     EXPECT_NE(t.find(line), std::string::npos) << line;
 }
 
@@ -293,19 +296,19 @@ TEST_F(DeviceTest, DrawPathTextureCreationReturnsFailure) {
       {100, 50, d3d9::fmt_a8r8g8b8, d3d9::usage_render_target, d3d9::pool_default},
   };
   for (const Case& c : cases) {
-    for (HResult failure : {d3d9::err_out_of_video_memory, d3d9::err_invalid_call, d3d9::err_device_lost,
-                            d3d9::e_out_of_memory}) {
+    for (HResult failure : {d3d9::err_out_of_video_memory, d3d9::err_invalid_call,
+                            d3d9::err_device_lost, d3d9::e_out_of_memory}) {
       d3d9::fail_next("create_texture", failure);
       HResult result = d3d9::ok;
       d3d9::texture* texture = nullptr;
-      EXPECT_NO_THROW(texture = device.create_direct3d_texture(std::nothrow, c.width, c.height, c.format, 1,
-                                                               c.usage, c.pool, &result));
+      EXPECT_NO_THROW(texture = device.create_direct3d_texture(
+                          std::nothrow, c.width, c.height, c.format, 1, c.usage, c.pool, &result));
       EXPECT_EQ(texture, nullptr);
       EXPECT_EQ(result, failure);
     }
     HResult result = d3d9::e_fail;
-    d3d9::texture* texture =
-        device.create_direct3d_texture(std::nothrow, c.width, c.height, c.format, 1, c.usage, c.pool, &result);
+    d3d9::texture* texture = device.create_direct3d_texture(std::nothrow, c.width, c.height,
+                                                            c.format, 1, c.usage, c.pool, &result);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(result, d3d9::ok);
     texture->release();
@@ -314,12 +317,14 @@ TEST_F(DeviceTest, DrawPathTextureCreationReturnsFailure) {
 
   // The throwing form throws for the same failures, a lost device included.
   d3d9::fail_next("create_texture", d3d9::err_device_lost);
-  EXPECT_THROW(device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed), ExcD3d);
+  EXPECT_THROW(device.create_direct3d_texture(8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed),
+               ExcD3d);
 
   // Without a Direct3D device the failure form still answers.
   Device idle;
   HResult result = d3d9::ok;
-  EXPECT_EQ(idle.create_direct3d_texture(std::nothrow, 8, 8, d3d9::fmt_a8r8g8b8, 1, 0, d3d9::pool_managed, &result),
+  EXPECT_EQ(idle.create_direct3d_texture(std::nothrow, 8, 8, d3d9::fmt_a8r8g8b8, 1, 0,
+                                         d3d9::pool_managed, &result),
             nullptr);
   EXPECT_TRUE(d3d9::failed(result));
 }

@@ -39,12 +39,14 @@ TEST_F(DeviceTest, VertexBufferIsCreatedAtFirstUseWithItsLogLines) {
   void* data = buffer.lock(0, 0, d3d9::lock_discard);
   ASSERT_NE(data, nullptr);
   buffer.unlock();
-  EXPECT_EQ(calls("create_vertex_buffer", {128, d3d9::usage_dynamic | d3d9::usage_write_only, 0, d3d9::pool_default}),
+  EXPECT_EQ(calls("create_vertex_buffer",
+                  {128, d3d9::usage_dynamic | d3d9::usage_write_only, 0, d3d9::pool_default}),
             1u);
   const std::string t = trace();
-  for (const char* line : {"--- begin Device::create_vertex_buffer() ---", "calling m_device_p->CreateVertexBuffer()",
-                           "size  = 128", "usage = 0x000000208", "fvf   = 0x000000000", "pool  = 0x000000000",
-                           "--- end Device::create_vertex_buffer() ---"})
+  for (const char* line :
+       {"--- begin Device::create_vertex_buffer() ---", "calling m_device_p->CreateVertexBuffer()",
+        "size  = 128", "usage = 0x000000208", "fvf   = 0x000000000", "pool  = 0x000000000",
+        "--- end Device::create_vertex_buffer() ---"})
     EXPECT_NE(t.find(line), std::string::npos) << line;
 }
 

@@ -136,8 +136,8 @@ TEST_F(D3dBlit, TransformedQuadsAreStripsInsideTheClipClippedFansAcrossItAndNoth
     for (const Case& c : cases) {
         Kiln::ImageGraphics g(&screen);
         Calls().clear();
-        screen.BltImageRotated(image.get(), 40.0f, 40.0f, Kiln::IntRect(0, 0, 16, 16), c.clip, Kiln::Color::White, 0,
-                               0.3, 8.0f, 8.0f);
+        screen.BltImageRotated(image.get(), 40.0f, 40.0f, Kiln::IntRect(0, 0, 16, 16), c.clip, Kiln::Color::White, 0, 0.3,
+                               8.0f, 8.0f);
         const std::vector<DrawnCall> drawn = Textured(Calls());
         ASSERT_EQ(drawn.size(), c.calls) << c.name;
         if (c.calls == 0)
@@ -158,8 +158,8 @@ TEST_F(D3dBlit, FractionalBlitsDrawPlainlyWhenUnclippedAndThroughTheClipOtherwis
     Kiln::ImageGraphics g(&screen);
 
     Calls().clear();
-    screen.BltImageF(image.get(), 10.5f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 160, 120),
-                     Kiln::Color::White, 0);
+    screen.BltImageF(image.get(), 10.5f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 160, 120), Kiln::Color::White,
+                     0);
     std::vector<DrawnCall> drawn = Textured(Calls());
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].type, d3d9::pt_triangle_strip);
@@ -167,8 +167,8 @@ TEST_F(D3dBlit, FractionalBlitsDrawPlainlyWhenUnclippedAndThroughTheClipOtherwis
     EXPECT_TRUE(Kiln::D3DInterfaceImpl::GetLinearFilter());
 
     Calls().clear();
-    screen.BltImageF(image.get(), 10.5f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 14, 120),
-                     Kiln::Color::White, 0);
+    screen.BltImageF(image.get(), 10.5f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 14, 120), Kiln::Color::White,
+                     0);
     drawn = Textured(Calls());
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].type, d3d9::pt_triangle_fan);
@@ -176,8 +176,8 @@ TEST_F(D3dBlit, FractionalBlitsDrawPlainlyWhenUnclippedAndThroughTheClipOtherwis
         EXPECT_LE(v.x, 14.0f);
 
     Calls().clear();
-    screen.BltImageF(image.get(), 100.0f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 14, 120),
-                     Kiln::Color::White, 0);
+    screen.BltImageF(image.get(), 100.0f, 10.0f, Kiln::IntRect(0, 0, 8, 8), Kiln::IntRect(0, 0, 14, 120), Kiln::Color::White,
+                     0);
     EXPECT_TRUE(Textured(Calls()).empty());
 }
 

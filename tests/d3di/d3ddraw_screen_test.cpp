@@ -17,10 +17,8 @@ TEST_F(D3dScreen, ThePresentationRectangleStretchesCloseAspectsAndLetterboxesOth
         bool offscreen;
     };
     const Case cases[] = {
-        {800, 600, {0, 0, 800, 600}, false},
-        {1280, 1024, {0, 0, 1280, 1024}, true},
-        {1280, 720, {160, 0, 1120, 720}, true},
-        {1920, 1080, {240, 0, 1680, 1080}, true},
+        {800, 600, {0, 0, 800, 600}, false},    {1280, 1024, {0, 0, 1280, 1024}, true},
+        {1280, 720, {160, 0, 1120, 720}, true}, {1920, 1080, {240, 0, 1680, 1080}, true},
         {800, 1000, {0, 200, 800, 800}, true},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,8 @@ protected:
     }
 
     // Two triangles covering a screen rectangle with a texture rectangle.
-    static void AddQuad(std::vector<Triangle>& out, float x0, float y0, float x1, float y1, float u0, float v0,
-                        float u1, float v1, std::uint32_t color = 0)
+    static void AddQuad(std::vector<Triangle>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                        float v1, std::uint32_t color = 0)
     {
         out.push_back({{V(x0, y0, u0, v0, color), V(x1, y0, u1, v0, color), V(x1, y1, u1, v1, color)}});
         out.push_back({{V(x0, y0, u0, v0, color), V(x1, y1, u1, v1, color), V(x0, y1, u0, v1, color)}});
@@ -217,8 +217,7 @@ TEST_F(D3dTriangles, TrianglesWithoutASourceImageAreDrawnUntextured)
     Calls().clear();
     {
         Kiln::ImageGraphics g(&screen);
-        screen.BltTexturedTriangles(nullptr, Data(triangles), 2, g.GetClipRect(), Kiln::Color::White, 0, 0.0f,
-                                    0.0f, false);
+        screen.BltTexturedTriangles(nullptr, Data(triangles), 2, g.GetClipRect(), Kiln::Color::White, 0, 0.0f, 0.0f, false);
         const Kiln::TexturedTriangle* list[1] = {Data(triangles)};
         screen.BltTexturedTriangleList(nullptr, list, 2, g.GetClipRect(), Kiln::Color::White, 0, 0.0f, 0.0f, false);
     }

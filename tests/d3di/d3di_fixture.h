@@ -117,8 +117,7 @@ protected:
 
     // The application with the real 3-D interface started in a window of
     // the client size (logical size = the application's size).
-    Kiln::D3DInterfaceImpl& Start(int clientWidth = 800, int clientHeight = 600, int appWidth = 800,
-                                  int appHeight = 600)
+    Kiln::D3DInterfaceImpl& Start(int clientWidth = 800, int clientHeight = 600, int appWidth = 800, int appHeight = 600)
     {
         app = std::make_unique<apptest::TestApp>();
         app->mWidth = appWidth;

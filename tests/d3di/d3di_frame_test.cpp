@@ -225,9 +225,9 @@ TEST_F(D3DInterfaceFrame, BarsAroundThePresentationRectangleAreCleared)
         std::uint64_t rects;
     };
     const Case cases[] = {
-        {{100, 0, 700, 600}, 2},   // full height, narrower: left and right
-        {{0, 50, 800, 550}, 2},    // full width, lower: top and bottom
-        {{10, 20, 790, 590}, 4},   // all four
+        {{100, 0, 700, 600}, 2}, // full height, narrower: left and right
+        {{0, 50, 800, 550}, 2},  // full width, lower: top and bottom
+        {{10, 20, 790, 590}, 4}, // all four
     };
     for (const Case& c : cases) {
         presentation = c.presentation;

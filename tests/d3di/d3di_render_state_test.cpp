@@ -25,10 +25,7 @@ protected:
 
     std::uint32_t Rs(d3d9::render_state s) { return Device().render_state(s); }
     std::uint32_t Ss(std::uint32_t sampler, d3d9::sampler_state s) { return Device().sampler_state(sampler, s); }
-    std::uint32_t Ts(std::uint32_t stage, d3d9::texture_stage_state s)
-    {
-        return Device().texture_stage_state(stage, s);
-    }
+    std::uint32_t Ts(std::uint32_t stage, d3d9::texture_stage_state s) { return Device().texture_stage_state(stage, s); }
 
     std::unique_ptr<Kiln::MemoryImage> dest;
     std::unique_ptr<Kiln::ImageGraphics> graphics;

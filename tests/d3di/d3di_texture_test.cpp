@@ -46,8 +46,8 @@ protected:
 
 TEST(PieceSizeTable, SplitsSizesWithLittleWaste)
 {
-    const std::pair<int, int> rows[] = {{0, 1},     {1, 1},     {2, 2},      {100, 128}, {129, 128},
-                                        {192, 256}, {400, 128}, {480, 512},  {600, 64},  {640, 512},
+    const std::pair<int, int> rows[] = {{0, 1},     {1, 1},     {2, 2},       {100, 128},  {129, 128},
+                                        {192, 256}, {400, 128}, {480, 512},   {600, 64},   {640, 512},
                                         {800, 256}, {1089, 64}, {2000, 2048}, {2047, 2048}};
     for (const auto& [size, piece] : rows)
         EXPECT_EQ(PieceSizeForSize(size), piece) << size;
@@ -65,9 +65,9 @@ TEST_F(ImageTextures, BestDimensionsFollowTheLimits)
     const Case cases[] = {
         {640, 480, false, 0, 512, 512},
         {640, 480, true, 0, 1024, 512},
-        {640, 480, false, 1, 1024, 512}, // flag 1 rounds too
+        {640, 480, false, 1, 1024, 512},  // flag 1 rounds too
         {3000, 100, false, 0, 2048, 256}, // past the maximum, then the ratio 8
-        {1, 1, true, 0, 2, 2},           // the minimum
+        {1, 1, true, 0, 2, 2},            // the minimum
         {300, 700, false, 2, 64, 64},     // flag 2
     };
     for (const Case& c : cases) {
@@ -162,7 +162,7 @@ TEST_F(ImageTextures, TheCopyRepeatsTheLastColumnAndRow)
     EXPECT_EQ(Texel32(t, 100, 42), 0x80002A63u); // column 100 repeats 99
     EXPECT_EQ(Texel32(t, 17, 100), 0x80006311u); // row 100 repeats 99
     EXPECT_EQ(Texel32(t, 100, 100), 0x80006363u);
-    EXPECT_EQ(Texel32(t, 101, 42), 0u);          // nothing further
+    EXPECT_EQ(Texel32(t, 101, 42), 0u); // nothing further
     EXPECT_EQ(Texel32(t, 17, 101), 0u);
 
     // Pixels read back through the texture.
@@ -174,7 +174,8 @@ TEST_F(ImageTextures, SixteenBitFormatsKeepTheTopBitsOfEachChannel)
     StartOn(false);
     auto opaque = MakeImage(8, 8, 0xFF8040C0u);
     ASSERT_TRUE(d3d->CreateImageTexture(opaque.get()));
-    EXPECT_EQ(Texel16(Data(*opaque)->GetPieces()[0].texture, 3, 3), ((0x80u >> 3) << 11) | ((0x40u >> 2) << 5) | (0xC0u >> 3));
+    EXPECT_EQ(Texel16(Data(*opaque)->GetPieces()[0].texture, 3, 3),
+              ((0x80u >> 3) << 11) | ((0x40u >> 2) << 5) | (0xC0u >> 3));
 
     auto translucent = MakeImage(8, 8, 0x9A8040C0u);
     translucent->SetTextureHints(Kiln::kTexturePreferA4R4G4B4);
@@ -325,8 +326,8 @@ TEST_F(ImageTextures, ARenderTargetIsOneTextureOutsideTheImageSet)
 {
     StartOn(false);
     d3d9::texture* target = nullptr;
-    ASSERT_EQ(Direct3DDevice().create_texture(200, 100, 1, d3d9::usage_render_target, d3d9::fmt_a8r8g8b8,
-                                              d3d9::pool_default, &target, nullptr),
+    ASSERT_EQ(Direct3DDevice().create_texture(200, 100, 1, d3d9::usage_render_target, d3d9::fmt_a8r8g8b8, d3d9::pool_default,
+                                              &target, nullptr),
               d3d9::ok);
     {
         FakeTargetImage image(target);
@@ -364,8 +365,8 @@ TEST_F(ImageTextures, ACopyNeverWritesPastTheRowsOfTheTexture)
     StartOn(false);
     auto image = MakeImage(8, 8, 0x80112233u);
     // A 16-bit texture handed a 32-bit format: each row stops at its pitch.
-    d3d9::texture* t = d3d->GetDevice().create_direct3d_texture(std::nothrow, 4, 4, d3d9::fmt_r5g6b5, 1, 0,
-                                                               d3d9::pool_managed);
+    d3d9::texture* t =
+        d3d->GetDevice().create_direct3d_texture(std::nothrow, 4, 4, d3d9::fmt_r5g6b5, 1, 0, d3d9::pool_managed);
     ASSERT_NE(t, nullptr);
     Kiln::CopyImageToTexture(t, image.get(), 0, 0, 4, 4, Kiln::kTextureFormatA8R8G8B8);
     EXPECT_EQ(Texel16(t, 0, 3), 0x2233u);

@@ -139,7 +139,7 @@ TEST_F(MainLoop, PendingTimeIsCappedAtOneSecond)
 struct UnfixedCase {
     double speed;
     int refreshRate;
-    int step;           // update step in ms
+    int step; // update step in ms
     int sleepsPerUpdate;
 };
 
@@ -215,10 +215,8 @@ TEST_F(MainLoop, UndrawnFramesArePresentedOncePerSecond)
         bool presents;
     };
     const Case table[] = {
-        {999, false, false},
-        {1, false, true}, // 1000 ms since construction
-        {10, false, false},
-        {0, true, true},  // a changed custom cursor forces it
+        {999, false, false}, {1, false, true}, // 1000 ms since construction
+        {10, false, false},  {0, true, true},  // a changed custom cursor forces it
         {0, false, false},
     };
     int expected = 0;

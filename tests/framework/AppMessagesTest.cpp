@@ -51,14 +51,19 @@ std::string Text(const DemoCommand& c)
         return t + " " + std::to_string(c.flag ? 1 : 0) + "," + std::to_string(c.button);
     switch (c.code) {
     case Kiln::DemoMouseMove:
-    case Kiln::DemoMouseHover: return t + " " + std::to_string(c.x) + "," + std::to_string(c.y);
+    case Kiln::DemoMouseHover:
+        return t + " " + std::to_string(c.x) + "," + std::to_string(c.y);
     case Kiln::DemoActivate:
-    case Kiln::DemoMinimize: return t + " " + std::to_string(c.flag ? 1 : 0);
+    case Kiln::DemoMinimize:
+        return t + " " + std::to_string(c.flag ? 1 : 0);
     case Kiln::DemoKeyDown:
     case Kiln::DemoKeyUp:
-    case Kiln::DemoKeyChar: return t + " " + std::to_string(c.key);
-    case Kiln::DemoMouseWheel: return t + " " + std::to_string(c.value);
-    default: return t;
+    case Kiln::DemoKeyChar:
+        return t + " " + std::to_string(c.key);
+    case Kiln::DemoMouseWheel:
+        return t + " " + std::to_string(c.value);
+    default:
+        return t;
     }
 }
 
@@ -75,9 +80,9 @@ std::vector<std::string> Texts(const std::vector<DemoCommand>& commands)
 TEST_F(Messages, MouseMovesAreRecordedAsDeltasOrPositions)
 {
     Mouse(WM_MOUSEMOVE, 100, 100);
-    Mouse(WM_MOUSEMOVE, 131, 69);  // (+31, -31)
-    Mouse(WM_MOUSEMOVE, 171, 69);  // (+40, 0)
-    Mouse(WM_MOUSEMOVE, 171, 69);  // no movement, nothing recorded
+    Mouse(WM_MOUSEMOVE, 131, 69); // (+31, -31)
+    Mouse(WM_MOUSEMOVE, 171, 69); // (+40, 0)
+    Mouse(WM_MOUSEMOVE, 171, 69); // no movement, nothing recorded
     Pump(*app);
     EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L0 100,100", "L7", "S0 31,-31", "L0 171,69"}));
     EXPECT_EQ(app->GetDemoMouse(), std::make_pair(171, 69));
@@ -135,8 +140,7 @@ TEST_F(Messages, KeysCharactersAndWheelAreRecordedAndDelivered)
     Post(WM_MOUSEWHEEL, make_wparam(0, -240));
     Post(WM_MOUSEWHEEL, make_wparam(0, 100)); // less than a notch
     Pump(*app);
-    EXPECT_EQ(Texts(Recorded()),
-              (std::vector<std::string>{"L3 65", "L5 1071", "L4 65", "L4 165", "L18 -2", "L18 0"}));
+    EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L3 65", "L5 1071", "L4 65", "L4 165", "L18 -2", "L18 0"}));
     EXPECT_EQ(parts.widgets->keysDown, std::vector<int>{'A'});
     EXPECT_EQ(parts.widgets->chars, std::vector<wchar_t>{0x042F});
     EXPECT_EQ(parts.widgets->wheels, (std::vector<int>{-2, 0}));

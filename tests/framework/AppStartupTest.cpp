@@ -42,10 +42,10 @@ TEST_F(Startup, InitRunsItsStepsInOrder)
 {
     auto app = MakeApp();
     app->Init();
-    EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "CreateResourceManager", "registry.make", "RegisterResourceLoaders", "registry.loaders",
-                            "ReadSettingsFromRegistry", "OverrideWorkingFolder", "OnBeforeWindow", "MakeWindow",
-                            "d3d.init(windowed)", "sound.make", "CreateMusicInterface", "music.make", "OnInitDone"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"CreateResourceManager", "registry.make", "RegisterResourceLoaders",
+                                                  "registry.loaders", "ReadSettingsFromRegistry", "OverrideWorkingFolder",
+                                                  "OnBeforeWindow", "MakeWindow", "d3d.init(windowed)", "sound.make",
+                                                  "CreateMusicInterface", "music.make", "OnInitDone"}));
     EXPECT_TRUE(app->mInitialized);
     EXPECT_TRUE(app->mRecording);
     EXPECT_FALSE(app->mPlaying);
@@ -74,8 +74,8 @@ TEST_F(Startup, StartRunsTheLoopAndShutdownEndsIt)
     };
     app->Start();
     EXPECT_EQ(Without(Without(Events(), "widgets."), "d3d."),
-              (std::vector<std::string>{"OnCloseRequest", "OnShutdownStarted", "music.stopAll",
-                                        "WriteSettingsToRegistry", "OnMainLoopDone", "WriteSettingsToRegistry"}));
+              (std::vector<std::string>{"OnCloseRequest", "OnShutdownStarted", "music.stopAll", "WriteSettingsToRegistry",
+                                        "OnMainLoopDone", "WriteSettingsToRegistry"}));
     EXPECT_EQ(parts.widgets->updates, 3);
     EXPECT_TRUE(app->mCloseRequested);
     EXPECT_FALSE(app->mRunning);
@@ -182,14 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
         SplitCase{"\"C:\\Program Files\\game.exe\" -play -demofile=x.dmo", {{"-play", ""}, {"-demofile", "x.dmo"}}},
-        SplitCase{"game.exe", {}},
-        SplitCase{"\"C:\\Program Files\\game.exe\"", {}},
-        SplitCase{"\"unclosed -play", {}},
+        SplitCase{"game.exe", {}}, SplitCase{"\"C:\\Program Files\\game.exe\"", {}}, SplitCase{"\"unclosed -play", {}},
         SplitCase{"game.exe -demofile=c:\\a b.dmo", {{"-demofile", "c:\\a"}, {"b.dmo", ""}}},
         SplitCase{"game.exe -demofile=\"c:\\a b.dmo\"", {{"-demofile", "c:\\a b.dmo"}}},
         SplitCase{"game.exe -demofile=\"c:\\a b.dmo\" -record", {{"-demofile", "c:\\a b.dmo"}, {"-record", ""}}},
-        SplitCase{"game.exe  -play  ", {{"-play", ""}}},
-        SplitCase{"game.exe \"-changedir=/a b\"", {{"-changedir", "/a b"}}},
+        SplitCase{"game.exe  -play  ", {{"-play", ""}}}, SplitCase{"game.exe \"-changedir=/a b\"", {{"-changedir", "/a b"}}},
         SplitCase{"game.exe -x=1=2", {{"-x", "12"}}}));
 
 TEST_F(Startup, DemoFileNamesAreMadeAbsoluteUnderTheUserFolder)
@@ -197,7 +194,7 @@ TEST_F(Startup, DemoFileNamesAreMadeAbsoluteUnderTheUserFolder)
     auto app = MakeApp();
     Kiln::SetAppDataFolder("/u/");
     const std::pair<std::string, std::string> table[] = {
-        {"x.dmo", "/u/x.dmo"},     {"d:\\x.dmo", "d:\\x.dmo"}, {"\\\\\\x.dmo", "\\\\\\x.dmo"},
+        {"x.dmo", "/u/x.dmo"},      {"d:\\x.dmo", "d:\\x.dmo"},   {"\\\\\\x.dmo", "\\\\\\x.dmo"},
         {"ab\\x.dmo", "ab\\x.dmo"}, {"/tmp/x.dmo", "/tmp/x.dmo"}, {"", "/u/"},
     };
     for (const auto& [value, expected] : table) {
@@ -318,7 +315,7 @@ TEST_F(Startup, NotifyMessageRestoresAndRaisesTheMainWindow)
     platform::show_window(main, platform::SW_SHOWMINIMIZED);
     ASSERT_TRUE(platform::is_iconic(main));
     platform::notify_other_instances(u"ProductNotify", 0, 0); // a second instance's broadcast
-    clock.advance_ms(1000); // the pump looks for notifications now and then
+    clock.advance_ms(1000);                                   // the pump looks for notifications now and then
     Events().clear();
     Pump(*app);
     EXPECT_NE(std::find(Events().begin(), Events().end(), "OnNotifyMessage"), Events().end());

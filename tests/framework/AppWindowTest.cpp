@@ -31,10 +31,7 @@ protected:
     platform::manual_clock clock{5000};
 };
 
-int Count(const std::string& event)
-{
-    return static_cast<int>(std::count(Events().begin(), Events().end(), event));
-}
+int Count(const std::string& event) { return static_cast<int>(std::count(Events().begin(), Events().end(), event)); }
 
 constexpr std::uint32_t kFramed = WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX;
 
@@ -76,9 +73,8 @@ TEST_F(AppWindow, FramedWindowIsPlacedInTheWorkArea)
     const int ow = outer.width();
     const int oh = outer.height();
     // Centred across, its top at 38.2 % of the vertical slack.
-    EXPECT_EQ(WindowRect(app->mMainWindow.load()),
-              (rect{(1600 - ow) / 2, static_cast<int>((860 - oh) * 0.382), (1600 - ow) / 2 + ow,
-                    static_cast<int>((860 - oh) * 0.382) + oh}));
+    EXPECT_EQ(WindowRect(app->mMainWindow.load()), (rect{(1600 - ow) / 2, static_cast<int>((860 - oh) * 0.382),
+                                                         (1600 - ow) / 2 + ow, static_cast<int>((860 - oh) * 0.382) + oh}));
 
     const std::pair<std::pair<int, int>, std::pair<int, int>> table[] = {
         {{-500, -500}, {4, 4}},

@@ -39,7 +39,7 @@ TEST(Buffer, ReadsPastTheEndGiveZerosWithoutMoving)
 {
     Buffer b;
     b.WriteBits(0xF, 4);
-    b.WriteByte(0xFF); // 12 bits in two bytes
+    b.WriteByte(0xFF);                // 12 bits in two bytes
     EXPECT_EQ(b.ReadBits(12), 0xFFF); // 4 bits before the end of the last byte
     EXPECT_EQ(b.ReadByte(), 0);
     EXPECT_EQ(b.GetReadPosition(), 12);
@@ -76,8 +76,8 @@ TEST(Buffer, IntsBytesAndBools)
 
 TEST(Buffer, Strings16RoundTripAtEveryLength)
 {
-    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{0x7FFF}, std::size_t{0x8000},
-                               std::size_t{0xFFFF}, std::size_t{70000}}) {
+    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{0x7FFF}, std::size_t{0x8000}, std::size_t{0xFFFF},
+                               std::size_t{70000}}) {
         Buffer b;
         const std::string text(length, 'q');
         b.WriteBits(1, 3);

@@ -255,6 +255,8 @@ TEST(CrashReport, MapFileSymbolsReplaceSectionAddresses)
         SCOPED_TRACE(c.report);
         EXPECT_EQ(Annotated(c.report, map), c.expected);
     }
+    // A replacement shorter than the address, right at the start, is not read again.
+    EXPECT_EQ(Annotated("0001:00000020:0001:00000020", " 0001:00000020       A x\n"), "A:A");
 }
 
 TEST(CrashReport, MapFileLineNumbersFollowTheSymbol)

@@ -78,8 +78,7 @@ TEST(DemoFile, LayoutStartsWithMagicVersionAndSeed)
 {
     const std::vector<std::uint8_t> bytes = Kiln::EncodeDemoFile(SampleContents(), SampleRecording());
     const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 17);
-    const std::vector<std::uint8_t> expected = {0x78, 0xEF, 0xBE, 0x42, 3, 0, 0, 0, 0xD2, 0x04, 0, 0,
-                                                5,    0,    0,    0,    '1'};
+    const std::vector<std::uint8_t> expected = {0x78, 0xEF, 0xBE, 0x42, 3, 0, 0, 0, 0xD2, 0x04, 0, 0, 5, 0, 0, 0, '1'};
     EXPECT_EQ(head, expected);
     // The stream is last: its length, then its bytes.
     const std::size_t n = bytes.size();
@@ -136,10 +135,10 @@ TEST(DemoFile, HugeCountsAndLengthsAreRefused)
     };
     const std::vector<std::uint8_t> version = {1, 0, 0, 0, 'v'};
     const std::vector<std::vector<std::uint8_t>> damaged[] = {
-        {Le32(0xFFFFFFF0u), {'v'}},                             // version text longer than the file
-        {version, Le32(0xFFFFFFFEu), Le32(0x40000000u)},        // escaped marker count
-        {version, Le32(0), Le32(1), Le32(0), Le32(0x7FFFFFFFu)}, // recorded file bytes
-        {version, Le32(0), Le32(0), Le32(0x20000000u)},         // value count
+        {Le32(0xFFFFFFF0u), {'v'}},                                               // version text longer than the file
+        {version, Le32(0xFFFFFFFEu), Le32(0x40000000u)},                          // escaped marker count
+        {version, Le32(0), Le32(1), Le32(0), Le32(0x7FFFFFFFu)},                  // recorded file bytes
+        {version, Le32(0), Le32(0), Le32(0x20000000u)},                           // value count
         {version, Le32(0), Le32(0), Le32(0), Le32(1), Le32(0xFFFFFFFFu), {1, 2}}, // stream length
         // Only the marker list and the recorded files' bytes know the 0xFFFFFFFE escape.
         {version, Le32(0), Le32(0xFFFFFFFEu), Le32(0), Le32(0), Le32(0), Le32(0)}, // recorded file count
@@ -154,9 +153,20 @@ TEST(DemoFile, HugeCountsAndLengthsAreRefused)
         EXPECT_EQ(message, "Invalid demo file.");
     }
     // The escaped counts and the null text are read.
-    const std::vector<std::uint8_t> good = file({version, Le32(0xFFFFFFFEu), Le32(1), Le32(0xFFFFFFFFu), Le32(9),
-                                                 Le32(1), Le32(0), Le32(0xFFFFFFFEu), Le32(1), {7}, Le32(0), Le32(3),
-                                                 Le32(1), {0xAB}});
+    const std::vector<std::uint8_t> good = file({version,
+                                                 Le32(0xFFFFFFFEu),
+                                                 Le32(1),
+                                                 Le32(0xFFFFFFFFu),
+                                                 Le32(9),
+                                                 Le32(1),
+                                                 Le32(0),
+                                                 Le32(0xFFFFFFFEu),
+                                                 Le32(1),
+                                                 {7},
+                                                 Le32(0),
+                                                 Le32(3),
+                                                 Le32(1),
+                                                 {0xAB}});
     DemoFileContents loaded;
     std::vector<std::uint8_t> stream;
     std::string message;

@@ -32,8 +32,7 @@ public:
             } else {
                 stored = value->Duplicate();
             }
-            mDefineMap[Kiln::WStringToUpper(static_cast<SingleDataElementW*>(command.Get(1))->mString)] =
-                std::move(stored);
+            mDefineMap[Kiln::WStringToUpper(static_cast<SingleDataElementW*>(command.Get(1))->mString)] = std::move(stored);
         }
         return true;
     }
@@ -100,7 +99,9 @@ TEST_F(DescParserTest, Utf16FilesInBothByteOrders)
 {
     // "A 'ж'" in UTF-16, big-endian and little-endian.
     ASSERT_TRUE(Load(std::string("\xFE\xFF\0A\0 \0'\x04\x36\0'", 12)));
-    ASSERT_TRUE(Load(std::string("\xFF\xFE" "A\0 \0'\0\x36\x04'\0", 12)));
+    ASSERT_TRUE(Load(std::string("\xFF\xFE"
+                                 "A\0 \0'\0\x36\x04'\0",
+                                 12)));
     EXPECT_EQ(parser.commands, (std::vector<std::wstring>{L"(A, '\u0436')", L"(A, '\u0436')"}));
     // Without a mark, bytes are characters of the same value.
     ASSERT_TRUE(Load("B \xE6"));
@@ -114,12 +115,9 @@ TEST_F(DescParserTest, SplitErrors)
         const wchar_t* error;
     };
     const Case cases[] = {
-        {L"A (1 2", L"Unterminated List"},
-        {L"A 1)", L"Unexpected List End"},
-        {L"A b(1)", L"Unexpected List Start"},
-        {L"A 'x", L"Unterminated Single Quotes"},
-        {L"A \"x", L"Unterminated Double Quotes"},
-        {L"(A) 1", L"Missing Command"},
+        {L"A (1 2", L"Unterminated List"},         {L"A 1)", L"Unexpected List End"},
+        {L"A b(1)", L"Unexpected List Start"},     {L"A 'x", L"Unterminated Single Quotes"},
+        {L"A \"x", L"Unterminated Double Quotes"}, {L"(A) 1", L"Missing Command"},
     };
     for (const Case& c : cases) {
         parser.mError.clear();
@@ -252,7 +250,7 @@ TEST_F(DescParserTest, NumberListConversions)
         bool doubles;
     };
     const Case cases[] = {
-        {L"(0x1F, -17, 3)", true, false}, {L"(+5)", false, false}, {L"(1.5, -.25)", false, true},
+        {L"(0x1F, -17, 3)", true, false}, {L"(+5)", false, false},  {L"(1.5, -.25)", false, true},
         {L"(2, 1e3)", false, false},      {L"((1))", false, false},
     };
     for (const Case& c : cases) {

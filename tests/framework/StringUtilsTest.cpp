@@ -86,8 +86,7 @@ TEST(FormatString, FlagsWidthsAndLengths)
     const Case cases[] = {
         {Kiln::FormatString("%5d|%-5d|%05d|%+d", 42, 42, 42, 42), "   42|42   |00042|+42"},
         {Kiln::FormatString("%*d|%-*d|%.*f", 4, 7, 3, 8, 2, 3.14159), "   7|8  |3.14"},
-        {Kiln::FormatString("%ld %lld %hd %hhu", -5L, 1LL << 40, static_cast<short>(70000),
-                            static_cast<unsigned char>(257)),
+        {Kiln::FormatString("%ld %lld %hd %hhu", -5L, 1LL << 40, static_cast<short>(70000), static_cast<unsigned char>(257)),
          "-5 1099511627776 4464 1"},
         {Kiln::FormatString("%zu %x %#X %o", std::size_t{7}, 255u, 255u, 8u), "7 ff 0XFF 10"},
         {Kiln::FormatString("%.3s|%6s|%-4s|", "abcdef", "ab", "c"), "abc|    ab|c   |"},

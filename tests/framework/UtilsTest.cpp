@@ -78,9 +78,9 @@ TEST(Utils, ParseIntCases)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"0x", true, 0},        {"12a", false, 0},       {"-17", true, -17},   {"x5", false, 0},
-        {"0x1F", true, 31},     {"-x1F", true, -31},     {"0XfF", true, 255},  {"", false, 0},
-        {"+5", false, 0},       {"1.5", false, 0},       {"-0x1", false, 0},   {"2147483647", true, 2147483647},
+        {"0x", true, 0},          {"12a", false, 0},   {"-17", true, -17},  {"x5", false, 0},
+        {"0x1F", true, 31},       {"-x1F", true, -31}, {"0XfF", true, 255}, {"", false, 0},
+        {"+5", false, 0},         {"1.5", false, 0},   {"-0x1", false, 0},  {"2147483647", true, 2147483647},
         {"4294967295", true, -1}, // 32-bit wrap-around
     };
     for (const Case& c : cases) {
@@ -102,9 +102,8 @@ TEST(Utils, ParseDoubleCases)
         double value;
     };
     const Case cases[] = {
-        {L"3.25", true, 3.25}, {L"-.5", true, -0.5}, {L"1e3", false, 0}, {L".", true, 0},
-        {L"", false, 0},       {L"+1", false, 0},    {L"12", true, 12},  {L"1.2.3", false, 0},
-        {L" 1", false, 0},
+        {L"3.25", true, 3.25}, {L"-.5", true, -0.5}, {L"1e3", false, 0},   {L".", true, 0},   {L"", false, 0},
+        {L"+1", false, 0},     {L"12", true, 12},    {L"1.2.3", false, 0}, {L" 1", false, 0},
     };
     for (const Case& c : cases) {
         double value = 99;

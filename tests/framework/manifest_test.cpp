@@ -82,8 +82,7 @@ TEST_F(ManifestTest, DefaultsGiveFolderAndIdPrefixAndPersist)
     ASSERT_NE(mManager.Sound("IMAGE_s"), nullptr);
     EXPECT_EQ(mManager.Sound("IMAGE_s")->mPath, "images/s");
     EXPECT_EQ(mManager.Image("IMAGE_c")->mPath, "/c.png");
-    EXPECT_EQ(mManager.GroupIds("g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_LOGO", "IMAGE_B", "IMAGE_s",
-                                                               "IMAGE_c"}));
+    EXPECT_EQ(mManager.GroupIds("g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_LOGO", "IMAGE_B", "IMAGE_s", "IMAGE_c"}));
 }
 
 TEST_F(ManifestTest, RepeatedIdFailsWithLineAndFile)
@@ -248,8 +247,8 @@ TEST_F(ManifestTest, FontAttributes)
     EXPECT_EQ(big->mTags, "a, b");
 
     for (const char* size : {"0", "-3", "x"}) {
-        EXPECT_FALSE(Read(std::string("<ResourceManifest><Resources id=\"g\"><Font path=\"!sys:Arial\" id=\"S") +
-                          size + "\" size=\"" + size + "\"/></Resources></ResourceManifest>"))
+        EXPECT_FALSE(Read(std::string("<ResourceManifest><Resources id=\"g\"><Font path=\"!sys:Arial\" id=\"S") + size +
+                          "\" size=\"" + size + "\"/></Resources></ResourceManifest>"))
             << size;
         EXPECT_EQ(mManager.GetErrorText(), At("SysFont needs point size", 1));
     }

@@ -325,7 +325,4 @@ TEST(PakSharedInterface, FirstInterfaceIsPublishedAndADeletedOneIsWithdrawn)
     EXPECT_EQ(Kiln::SharedPakInterfacePtr(), nullptr);
 }
 
-TEST(PakSharedInterface, StartupInterfaceExistsBeforeMain)
-{
-    ASSERT_NE(StartupPakInterface, nullptr);
-}
+TEST(PakSharedInterface, StartupInterfaceExistsBeforeMain) { ASSERT_NE(StartupPakInterface, nullptr); }

@@ -249,9 +249,8 @@ TEST_F(PakFileAccessTest, ExistsAnyExtensionLooksPastNamesThatSortFirst)
         const char* name;
         bool found;
     } cases[] = {
-        {"img/a.jpg", true}, {"IMG\\A", true},     {"img/a-b.gif", true}, {"img/ab", true},
-        {"img/plain.png", true}, {"img/a-", false}, {"img/b.png", false}, {"d.x/file.txt", true},
-        {"d.x/fil", false},
+        {"img/a.jpg", true}, {"IMG\\A", true},     {"img/a-b.gif", true},  {"img/ab", true},   {"img/plain.png", true},
+        {"img/a-", false},   {"img/b.png", false}, {"d.x/file.txt", true}, {"d.x/fil", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mPak.ExistsAnyExtension(c.name), c.found) << c.name;
@@ -265,8 +264,7 @@ TEST_F(PakFileAccessTest, SearchReportsArchiveMatchesThenTheDisk)
 
     std::vector<std::string> found = Search("data\\*.png");
     ASSERT_GE(found.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2),
-              (std::vector<std::string>{"A.PNG", "IMG01.PNG"}));
+    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2), (std::vector<std::string>{"A.PNG", "IMG01.PNG"}));
     // The disk phase follows: a file in both places is reported twice.
     std::vector<std::string> disk(found.begin() + 2, found.end());
     std::sort(disk.begin(), disk.end());

@@ -82,10 +82,7 @@ public:
             return std::make_shared<Kiln::MemoryImage>(path);
         return std::make_shared<Kiln::Image>(path);
     }
-    Kiln::MemoryImage* AsMemoryImage(Kiln::Image& image) override
-    {
-        return dynamic_cast<Kiln::MemoryImage*>(&image);
-    }
+    Kiln::MemoryImage* AsMemoryImage(Kiln::Image& image) override { return dynamic_cast<Kiln::MemoryImage*>(&image); }
     void ApplyImageSettings(Kiln::MemoryImage& image, bool purgeBits, const Kiln::AnimInfo* anim, std::int32_t rows,
                             std::int32_t cols) override
     {
@@ -100,8 +97,8 @@ public:
     std::shared_ptr<Kiln::Font> CreateSysFont(const std::string& face, std::int32_t size, bool bold, bool italic,
                                               bool underline) override
     {
-        const std::string what = "sys:" + face + ":" + std::to_string(size) + (bold ? ":b" : "") +
-                                 (italic ? ":i" : "") + (underline ? ":u" : "");
+        const std::string what =
+            "sys:" + face + ":" + std::to_string(size) + (bold ? ":b" : "") + (italic ? ":i" : "") + (underline ? ":u" : "");
         mFontsMade.push_back(what);
         return std::make_shared<Kiln::Font>(what);
     }
@@ -166,8 +163,7 @@ public:
     explicit PartsScope(const std::shared_ptr<FakeParts>& parts) : PartsScope(parts, parts, parts) {}
     PartsScope(std::shared_ptr<Kiln::ImageResourceParts> images, std::shared_ptr<Kiln::FontResourceParts> fonts,
                std::shared_ptr<Kiln::SoundResourceParts> sounds)
-        : mImages(Kiln::SetImageResourceParts(std::move(images))),
-          mFonts(Kiln::SetFontResourceParts(std::move(fonts))),
+        : mImages(Kiln::SetImageResourceParts(std::move(images))), mFonts(Kiln::SetFontResourceParts(std::move(fonts))),
           mSounds(Kiln::SetSoundResourceParts(std::move(sounds)))
     {
     }
@@ -189,7 +185,7 @@ private:
 // A manager whose tables the tests may read.
 class TestManager : public Kiln::ResourceManager {
 public:
-    TestManager() : ResourceManager(nullptr) {}
+    explicit TestManager(Kiln::KilnAppBase* app = nullptr) : ResourceManager(app) {}
     using ResourceManager::mFontMap;
     using ResourceManager::mImageMap;
     using ResourceManager::mResGroupMap;

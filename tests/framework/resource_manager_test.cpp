@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 #include "resource_manager_fixture.h"
+#include "support/AppTestDoubles.h"
 
 using rmtest::FakeParts;
 using rmtest::TestManager;
@@ -314,8 +315,8 @@ TEST(ResourceManagerWithoutParts, EachKindNeedsOnlyItsOwnFace)
         rmtest::PartsScope scope(c.missing == "image" ? nullptr : parts, c.missing == "font" ? nullptr : parts,
                                  c.missing == "sound" ? nullptr : parts);
         fwtest::TempFolder temp;
-        temp.Write("r.xml", "<ResourceManifest><Resources id=\"others\">" + c.others +
-                                "</Resources><Resources id=\"g\">" + c.entry + "</Resources></ResourceManifest>");
+        temp.Write("r.xml", "<ResourceManifest><Resources id=\"others\">" + c.others + "</Resources><Resources id=\"g\">" +
+                                c.entry + "</Resources></ResourceManifest>");
         TestManager manager;
         ASSERT_TRUE(manager.ReadManifest(temp.Path("r.xml"))) << manager.GetErrorText();
         EXPECT_TRUE(manager.LoadGroup("others")) << manager.GetErrorText();
@@ -323,3 +324,60 @@ TEST(ResourceManagerWithoutParts, EachKindNeedsOnlyItsOwnFace)
         EXPECT_EQ(manager.GetErrorText(), c.error);
     }
 }
+
+namespace {
+
+// An application with images of its own, noting what it was asked for.
+class ImageApp : public apptest::TestApp {
+public:
+    using TestApp::FindSharedImage;
+    void FindSharedImage(std::shared_ptr<Kiln::Image>& result, const std::string& path, bool flag) override
+    {
+        asked.push_back(path + (flag ? " true" : " false"));
+        result = std::make_shared<Kiln::MemoryImage>("app:" + path);
+    }
+    std::vector<std::string> asked;
+};
+
+class ResourceManagerWithApp : public apptest::AppFixture {
+protected:
+    fwtest::TempFolder mTemp;
+    std::shared_ptr<FakeParts> mParts = std::make_shared<FakeParts>();
+    rmtest::PartsScope mScope{mParts};
+};
+
+TEST_F(ResourceManagerWithApp, ImagesOfEntriesAndImageFontsComeFromTheApplication)
+{
+    ImageApp app;
+    TestManager manager(&app);
+    mTemp.Write("res.xml", "<ResourceManifest><Resources id=\"g\"><Image path=\"img/a.png\"/>"
+                           "<Font path=\"fonts/f.txt\" image=\"fonts/f.png\"/></Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.ReadManifest(mTemp.Path("res.xml"))) << manager.GetErrorText();
+    ASSERT_TRUE(manager.LoadGroup("g")) << manager.GetErrorText();
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"img/a.png true", "fonts/f.png true"}));
+    EXPECT_TRUE(mParts->mImageRequests.empty()) << "the face is not asked directly";
+    const auto image = std::dynamic_pointer_cast<Kiln::MemoryImage>(manager.FindImage("a"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mPath, "app:img/a.png");
+}
+
+TEST_F(ResourceManagerWithApp, TheApplicationsSharedImagesAreEmptyWhenTheyCannotBeLoaded)
+{
+    apptest::TestApp app;
+    mParts->mImages = {{"a.png", "memory"}};
+    std::shared_ptr<Kiln::Image> image;
+    app.FindSharedImage(image, "a.png", false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mPath, "a.png");
+    bool isNew = true;
+    app.FindSharedImage(image, "missing.png", "variant", &isNew);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_FALSE(isNew);
+
+    // Without an image face nothing is found (and nothing is thrown).
+    Kiln::SetImageResourceParts(nullptr);
+    EXPECT_NO_THROW(app.FindSharedImage(image, "a.png", true));
+    EXPECT_EQ(image, nullptr);
+}
+
+} // namespace

@@ -88,7 +88,7 @@ TEST_F(Buttons, AClickNeedsTheReleaseOverTheButtonAndHoldingPausesWhileOff)
     manager.HandleMouseMove(10, 10);
     manager.HandleMouseUp(10, 10, 1);
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"enter 7", "move 7 10,5", "press 7 n1", "held 7", "leave 7",
-                                                          "enter 7", "held 7", "leave 7"}));
+                                                         "enter 7", "held 7", "leave 7"}));
 
     manager.HandleMouseMove(110, 105);
     manager.HandleMouseDown(110, 105, 2);
@@ -150,15 +150,15 @@ TEST_F(Buttons, TheHoverImageFadesInStepByStepAndVanishesAtOnce)
 TEST_F(Buttons, ColourModeDrawsTheBevelForEachState)
 {
     const std::vector<std::string> pressed = {
-        "fill 0,0,40,20 212,212,212,255 clip 0,0,1000,1000",  "fill 0,0,39,1 0,0,0,255 clip 0,0,1000,1000",
-        "fill 0,0,1,19 0,0,0,255 clip 0,0,1000,1000",         "fill 0,19,40,1 255,255,255,255 clip 0,0,1000,1000",
-        "fill 39,0,1,20 255,255,255,255 clip 0,0,1000,1000",  "fill 1,1,37,1 132,132,132,255 clip 0,0,1000,1000",
+        "fill 0,0,40,20 212,212,212,255 clip 0,0,1000,1000", "fill 0,0,39,1 0,0,0,255 clip 0,0,1000,1000",
+        "fill 0,0,1,19 0,0,0,255 clip 0,0,1000,1000",        "fill 0,19,40,1 255,255,255,255 clip 0,0,1000,1000",
+        "fill 39,0,1,20 255,255,255,255 clip 0,0,1000,1000", "fill 1,1,37,1 132,132,132,255 clip 0,0,1000,1000",
         "fill 1,1,1,17 132,132,132,255 clip 0,0,1000,1000",
     };
     const std::vector<std::string> idle = {
-        "fill 0,0,40,20 212,212,212,255 clip 0,0,1000,1000",  "fill 0,0,39,1 255,255,255,255 clip 0,0,1000,1000",
-        "fill 0,0,1,19 255,255,255,255 clip 0,0,1000,1000",   "fill 0,19,40,1 0,0,0,255 clip 0,0,1000,1000",
-        "fill 39,0,1,20 0,0,0,255 clip 0,0,1000,1000",        "fill 1,18,38,1 132,132,132,255 clip 0,0,1000,1000",
+        "fill 0,0,40,20 212,212,212,255 clip 0,0,1000,1000", "fill 0,0,39,1 255,255,255,255 clip 0,0,1000,1000",
+        "fill 0,0,1,19 255,255,255,255 clip 0,0,1000,1000",  "fill 0,19,40,1 0,0,0,255 clip 0,0,1000,1000",
+        "fill 39,0,1,20 0,0,0,255 clip 0,0,1000,1000",       "fill 1,18,38,1 132,132,132,255 clip 0,0,1000,1000",
         "fill 38,1,1,18 132,132,132,255 clip 0,0,1000,1000",
     };
     EXPECT_EQ(Paint(button), idle);
@@ -238,7 +238,7 @@ TEST_F(Buttons, ImageModePicksTheImageOrCellOfEachState)
     button.DrawButtonImage(&g, Picture("other"), {5, 5, 10, 10}, 3, 4);
     button.DrawButtonImage(&g, Picture("other"), {}, 3, 4);
     EXPECT_EQ(log->ops, (std::vector<std::string>{"image sheet [5,5,10,10] at 3,4 clip 0,0,100,100",
-                                                   "image other at 3,4 clip 0,0,100,100"}));
+                                                  "image other at 3,4 clip 0,0,100,100"}));
 }
 
 TEST_F(Buttons, DialogButtonsDrawANineSliceBoxAndMoveTheFaceWhilePressed)
@@ -264,12 +264,12 @@ TEST_F(Buttons, DialogButtonsDrawANineSliceBoxAndMoveTheFaceWhilePressed)
     EXPECT_EQ(Paint(ok).front(), "box frame [0,30,30,30] into 0,0,60,24");
     ok.overAlpha = 0.5;
     EXPECT_EQ(Paint(ok), (std::vector<std::string>{"box frame [0,0,30,30] into 0,0,60,24",
-                                                    "box frame [0,30,30,30] into 0,0,60,24 tint 255,255,255,127",
-                                                    "text \"OK\" at 24,16 255,255,255,255"}));
+                                                   "box frame [0,30,30,30] into 0,0,60,24 tint 255,255,255,127",
+                                                   "text \"OK\" at 24,16 255,255,255,255"}));
     ok.overAlpha = 0;
     manager.HandleMouseDown(210, 210, 1);
-    EXPECT_EQ(Paint(ok), (std::vector<std::string>{"box frame [0,60,30,30] into 0,0,60,24",
-                                                    "text \"OK\" at 25,17 255,255,255,255"}));
+    EXPECT_EQ(Paint(ok),
+              (std::vector<std::string>{"box frame [0,60,30,30] into 0,0,60,24", "text \"OK\" at 25,17 255,255,255,255"}));
     manager.HandleMouseUp(210, 210, 1);
     manager.RemoveChild(&ok);
 }

@@ -132,8 +132,8 @@ TEST_F(WidgetEndToEnd, SdlClickCountsBecomeTheButtonsClickCounts)
     Button(true, SDL_BUTTON_LEFT, 1, 300, 300); // elsewhere: nothing
     Button(false, SDL_BUTTON_LEFT, 1, 300, 300);
     Pump(*app);
-    EXPECT_EQ(listener.log, (std::vector<std::string>{"press 5 n1", "click 5", "press 5 n2", "click 5", "press 5 n1",
-                                                       "click 5"}));
+    EXPECT_EQ(listener.log,
+              (std::vector<std::string>{"press 5 n1", "click 5", "press 5 n2", "click 5", "press 5 n1", "click 5"}));
     EXPECT_EQ(app->mWidgetManager->heldButtons, 0);
     EXPECT_EQ(app->mWidgetManager->capturedWidget, nullptr);
 }

@@ -55,13 +55,13 @@ TEST(WidgetManagerMapping, WindowPositionsMapToClampedGamePositions)
         int x, y, mappedX, mappedY;
     };
     const Case cases[] = {
-        {{0, 0, 400, 300}, {0, 0, 800, 600}, 100, 60, 50, 30},   // twice the size halves
+        {{0, 0, 400, 300}, {0, 0, 800, 600}, 100, 60, 50, 30},    // twice the size halves
         {{0, 0, 400, 300}, {0, 0, 800, 600}, 799, 599, 399, 299}, // last pixel
-        {{0, 0, 400, 300}, {10, 0, 800, 600}, 5, 10, 0, 5},      // left of the window
+        {{0, 0, 400, 300}, {10, 0, 800, 600}, 5, 10, 0, 5},       // left of the window
         {{0, 0, 400, 300}, {0, 0, 800, 600}, 900, 700, 399, 299}, // beyond the right edge
         {{0, 0, 400, 300}, {0, 0, 800, 600}, -40, -1, 0, 0},
         {{20, 10, 400, 300}, {100, 50, 400, 300}, 150, 60, 70, 20}, // offsets on both sides
-        {{0, 0, 400, 300}, {0, 0, 0, 0}, 50, 60, 50, 60},          // no window size yet: no division
+        {{0, 0, 400, 300}, {0, 0, 0, 0}, 50, 60, 50, 60},           // no window size yet: no division
         {{0, 0, 0, 0}, {0, 0, 0, 0}, 50, 60, 0, 0},
     };
     for (const Case& c : cases) {
@@ -118,12 +118,21 @@ TEST_F(Manager, TheCapturedWidgetKeepsEveryButtonUntilTheLastRelease)
     // The second press runs the mouse-over update, so the widget under the
     // mouse is entered, but the press itself goes to the captured widget.
     EXPECT_EQ(Take(), (std::vector<std::string>{
-                          "target.Down 10,10 b0 n1", "input.down 110,110 1",
-                          "target.Drag -90,-90", "target.Leave", "input.move 10,10",
-                          "other.Enter", "other.Move 10,10",
-                          "target.Down -90,-90 b1 n1", "input.down 10,10 -1",
-                          "target.UpAt -90,-90", "target.Up -90,-90 b1 n1", "input.up 10,10 -1",
-                          "target.UpAt -90,-90", "target.Up -90,-90 b0 n1", "input.up 10,10 1",
+                          "target.Down 10,10 b0 n1",
+                          "input.down 110,110 1",
+                          "target.Drag -90,-90",
+                          "target.Leave",
+                          "input.move 10,10",
+                          "other.Enter",
+                          "other.Move 10,10",
+                          "target.Down -90,-90 b1 n1",
+                          "input.down 10,10 -1",
+                          "target.UpAt -90,-90",
+                          "target.Up -90,-90 b1 n1",
+                          "input.up 10,10 -1",
+                          "target.UpAt -90,-90",
+                          "target.Up -90,-90 b0 n1",
+                          "input.up 10,10 1",
                       }));
     (void)other;
 }
@@ -139,9 +148,14 @@ TEST_F(Manager, DraggingOutAndBackOnlyTouchesTheCapturedWidget)
     manager.HandleMouseMove(30, 30);
     manager.HandleMouseMove(120, 130);
     EXPECT_EQ(Take(), (std::vector<std::string>{
-                          "target.Drag -80,-80", "target.Leave", "input.move 20,20",
-                          "target.Drag -70,-70", "input.move 30,30",
-                          "target.Drag 20,30", "target.Enter", "input.move 120,130",
+                          "target.Drag -80,-80",
+                          "target.Leave",
+                          "input.move 20,20",
+                          "target.Drag -70,-70",
+                          "input.move 30,30",
+                          "target.Drag 20,30",
+                          "target.Enter",
+                          "input.move 120,130",
                       }));
     EXPECT_EQ(manager.overWidget, &target);
     EXPECT_TRUE(target.isOver);
@@ -155,8 +169,8 @@ TEST_F(Manager, ReleasePositionsAreRelativeToTheWidgetItself)
     Take();
     manager.HandleMouseDown(125, 85, 1);
     manager.HandleMouseUp(126, 87, 1);
-    EXPECT_EQ(Only(Take(), "knob"), (std::vector<std::string>{"knob.Down 5,5 b0 n1", "knob.UpAt 6,7",
-                                                               "knob.Up 6,7 b0 n1", "knob.Move 6,7"}));
+    EXPECT_EQ(Only(Take(), "knob"),
+              (std::vector<std::string>{"knob.Down 5,5 b0 n1", "knob.UpAt 6,7", "knob.Up 6,7 b0 n1", "knob.Move 6,7"}));
 
     // The same for buttons released on the application's behalf.
     manager.HandleMouseDown(130, 90, 3);
@@ -180,8 +194,7 @@ TEST_F(Manager, PushingAModalWidgetCutsOffWhatLiesBelowAndPoppingRestores)
     EXPECT_EQ(manager.overWidget, nullptr);
     EXPECT_EQ(manager.capturedWidget, nullptr);
     EXPECT_EQ(manager.focusWidget, nullptr);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"back.Leave", "back.UpAt 10,10", "back.Up 10,10 b0 n1",
-                                                 "back.LostFocus"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"back.Leave", "back.UpAt 10,10", "back.Up 10,10 b0 n1", "back.LostFocus"}));
     manager.HandleMouseUp(10, 10, 1);
     manager.HandleMouseDown(10, 10, 1);
     EXPECT_EQ(manager.capturedWidget, nullptr);
@@ -285,10 +298,10 @@ TEST_F(Manager, RepeatedKeyDownsAllArriveAndTheKeyStaysDown)
     EXPECT_FALSE(manager.keyDown[keyA]);
     manager.HandleKeyDown(300); // passed on, not recorded
     manager.HandleKeyDown(-4);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"field.KeyDown 65", "input.keydown 65", "field.KeyDown 65",
-                                                 "input.keydown 65", "field.KeyDown 65", "input.keydown 65",
-                                                 "field.KeyUp 65", "input.keyup 65", "field.KeyDown 300",
-                                                 "input.keydown 300", "field.KeyDown -4", "input.keydown -4"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"field.KeyDown 65", "input.keydown 65", "field.KeyDown 65", "input.keydown 65",
+                                        "field.KeyDown 65", "input.keydown 65", "field.KeyUp 65", "input.keyup 65",
+                                        "field.KeyDown 300", "input.keydown 300", "field.KeyDown -4", "input.keydown -4"}));
 }
 
 TEST_F(Manager, TabWithControlIsSwallowed)
@@ -306,7 +319,7 @@ TEST_F(Manager, TabWithControlIsSwallowed)
     manager.HandleKeyUp(9);
     manager.HandleKeyChar(L'x');
     EXPECT_EQ(Take(), (std::vector<std::string>{"field.Char 9", "input.char 9", "field.KeyUp 9", "input.keyup 9",
-                                                 "field.Char 120", "input.char 120"}));
+                                                "field.Char 120", "input.char 120"}));
 }
 
 TEST_F(Manager, APressOutsideThePopupRemovesItBeforeThePressIsDelivered)
@@ -325,7 +338,7 @@ TEST_F(Manager, APressOutsideThePopupRemovesItBeforeThePressIsDelivered)
     EXPECT_EQ(manager.popupWidget, nullptr);
     EXPECT_FALSE(manager.HasChild(tip.get()));
     EXPECT_EQ(Take(), (std::vector<std::string>{"tip.Leave", "back.Enter", "back.Move 10,10", "back.Down 10,10 b0 n1",
-                                                 "input.down 10,10 1"}));
+                                                "input.down 10,10 1"}));
     (void)back;
 }
 
@@ -342,7 +355,7 @@ TEST_F(Manager, WheelGoesToTheFocusWidgetAndHoverAndLeaveOnlyToTheProcessor)
     manager.HandleMouseLeftWindow();
     manager.HandleMouseExit(500, 10);
     EXPECT_EQ(Take(), (std::vector<std::string>{"input.wheel -1", "field.GotFocus", "field.Wheel 2", "input.wheel 2",
-                                                 "input.hover 10,10", "input.left", "under.Leave"}));
+                                                "input.hover 10,10", "input.left", "under.Leave"}));
     EXPECT_FALSE(manager.mouseInWindow);
     (void)under;
 }
@@ -377,12 +390,12 @@ TEST_F(Manager, HiddenOrMouseInvisibleOrRefusingWidgetsAreNotHit)
     inset.insets = {10, 10, 10, 10};
 
     int lx = 0, ly = 0;
-    EXPECT_EQ(manager.GetWidgetAt(5, 5, lx, ly), &floor);      // ring refuses, ghost passes through
+    EXPECT_EQ(manager.GetWidgetAt(5, 5, lx, ly), &floor); // ring refuses, ghost passes through
     EXPECT_EQ(manager.GetWidgetAt(20, 20, lx, ly), widgets[1].get());
-    EXPECT_EQ(manager.GetWidgetAt(55, 56, lx, ly), &child);    // a mouse-invisible parent's child
+    EXPECT_EQ(manager.GetWidgetAt(55, 56, lx, ly), &child); // a mouse-invisible parent's child
     EXPECT_EQ(lx, 5);
     EXPECT_EQ(ly, 6);
-    EXPECT_EQ(manager.GetWidgetAt(205, 50, lx, ly), &floor);   // in the inset border
+    EXPECT_EQ(manager.GetWidgetAt(205, 50, lx, ly), &floor); // in the inset border
     EXPECT_EQ(manager.GetWidgetAt(215, 50, lx, ly), &inset);
     inset.SetVisible(false);
     EXPECT_EQ(manager.GetWidgetAt(215, 50, lx, ly), &floor);
@@ -400,10 +413,9 @@ TEST_F(Manager, ChangesToTheTreeReevaluateTheWidgetUnderTheMouse)
     card.SetVisible(false);
     card.SetVisible(true);
     card.MoveTo(100, 100);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"floor.Leave", "card.Enter", "card.Move 10,10", "card.Leave",
-                                                 "floor.Enter", "floor.Move 50,50", "floor.Leave", "card.Enter",
-                                                 "card.Move 10,10", "card.Leave", "floor.Enter",
-                                                 "floor.Move 50,50"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"floor.Leave", "card.Enter", "card.Move 10,10", "card.Leave", "floor.Enter",
+                                                "floor.Move 50,50", "floor.Leave", "card.Enter", "card.Move 10,10",
+                                                "card.Leave", "floor.Enter", "floor.Move 50,50"}));
     (void)floor;
 }
 

@@ -64,8 +64,7 @@ inline const TestImage* ImageOf(Kiln::Image* image) { return reinterpret_cast<co
 
 inline std::string Rect(const Kiln::IntRect& r)
 {
-    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
-           std::to_string(r.height);
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," + std::to_string(r.height);
 }
 inline std::string Rgba(const Kiln::Color& c)
 {
@@ -155,8 +154,7 @@ public:
     }
     void DrawImage(Kiln::Image* image, int x, int y) override
     {
-        log_->Add("image " + Name(image) + " at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) + Tint() +
-                  Clip());
+        log_->Add("image " + Name(image) + " at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) + Tint() + Clip());
     }
     void DrawImageSrcRect(Kiln::Image* image, int x, int y, const Kiln::IntRect& source) override
     {
@@ -170,8 +168,7 @@ public:
     }
     void DrawImageBox(const Kiln::IntRect& dest, Kiln::Image* image) override
     {
-        log_->Add("box " + Name(image) + " into " + Rect({Tx(dest.x), Ty(dest.y), dest.width, dest.height}) +
-                  Tint());
+        log_->Add("box " + Name(image) + " into " + Rect({Tx(dest.x), Ty(dest.y), dest.width, dest.height}) + Tint());
     }
     void DrawString(const std::wstring& text, int x, int y) override
     {
@@ -180,12 +177,12 @@ public:
         log_->Add("text \"" + Narrow(text) + "\" at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) + " " +
                   Rgba(state_.color));
     }
-    int DrawMarkedString(const std::wstring& text, int x, int y, int width, int justification, bool draw,
-                         int offset, int length, int oldColor) override
+    int DrawMarkedString(const std::wstring& text, int x, int y, int width, int justification, bool draw, int offset,
+                         int length, int oldColor) override
     {
-        log_->Add("marked \"" + Narrow(text) + "\" at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) +
-                  " w" + std::to_string(width) + " j" + std::to_string(justification) + (draw ? " draw" : " measure") +
-                  " o" + std::to_string(offset) + " l" + std::to_string(length) + " c" + std::to_string(oldColor) +
+        log_->Add("marked \"" + Narrow(text) + "\" at " + std::to_string(Tx(x)) + "," + std::to_string(Ty(y)) + " w" +
+                  std::to_string(width) + " j" + std::to_string(justification) + (draw ? " draw" : " measure") + " o" +
+                  std::to_string(offset) + " l" + std::to_string(length) + " c" + std::to_string(oldColor) +
                   (state_.colorMarks ? " marks" : " plain"));
         return GetFontStringWidth(text);
     }
@@ -253,8 +250,7 @@ public:
             targets.push_back({image, std::make_shared<DrawLog>()});
             return ImageHandle(image);
         };
-        parts.makeSysFont = [this](const std::string& face, int size, int script, bool bold, bool italic,
-                                   bool underline) {
+        parts.makeSysFont = [this](const std::string& face, int size, int script, bool bold, bool italic, bool underline) {
             std::ostringstream s;
             s << face << " " << size << " " << script << (bold ? " b" : "") << (italic ? " i" : "")
               << (underline ? " u" : "");

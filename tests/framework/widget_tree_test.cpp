@@ -69,17 +69,25 @@ TEST(WidgetOrder, ChildrenStaySortedByZOrderWithTheDocumentedTies)
         {"later equal key goes after", {0, 5, 0}, [](auto&, Ws&) {}, {"a", "c", "b"}},
         {"negative key goes first", {0, -3}, [](auto&, Ws&) {}, {"b", "a"}},
         {"adding twice keeps one", {0, 0}, [](auto& c, Ws& w) { c.AddChild(w[0].get()); }, {"a", "b"}},
-        {"move to top stays below a higher key", {0, 5, 0}, [](auto& c, Ws& w) { c.MoveToTop(w[0].get()); },
+        {"move to top stays below a higher key",
+         {0, 5, 0},
+         [](auto& c, Ws& w) { c.MoveToTop(w[0].get()); },
          {"c", "a", "b"}},
-        {"move to bottom goes before its equals", {0, 0, 0}, [](auto& c, Ws& w) { c.MoveToBottom(w[2].get()); },
+        {"move to bottom goes before its equals",
+         {0, 0, 0},
+         [](auto& c, Ws& w) { c.MoveToBottom(w[2].get()); },
          {"c", "a", "b"}},
-        {"place behind an equal", {0, 0, 0}, [](auto& c, Ws& w) { c.PlaceBehind(w[2].get(), w[1].get()); },
-         {"a", "c", "b"}},
-        {"place in front of an equal", {0, 0, 0}, [](auto& c, Ws& w) { c.PlaceInFront(w[0].get(), w[1].get()); },
+        {"place behind an equal", {0, 0, 0}, [](auto& c, Ws& w) { c.PlaceBehind(w[2].get(), w[1].get()); }, {"a", "c", "b"}},
+        {"place in front of an equal",
+         {0, 0, 0},
+         [](auto& c, Ws& w) { c.PlaceInFront(w[0].get(), w[1].get()); },
          {"b", "a", "c"}},
-        {"place in front of a lower key keeps the order", {0, 5, 5},
-         [](auto& c, Ws& w) { c.PlaceInFront(w[2].get(), w[0].get()); }, {"a", "c", "b"}},
-        {"place behind a stranger goes to the top", {0, 0, 0},
+        {"place in front of a lower key keeps the order",
+         {0, 5, 5},
+         [](auto& c, Ws& w) { c.PlaceInFront(w[2].get(), w[0].get()); },
+         {"a", "c", "b"}},
+        {"place behind a stranger goes to the top",
+         {0, 0, 0},
          [](auto& c, Ws& w) {
              Keyed stranger("x", 0);
              c.PlaceBehind(w[0].get(), &stranger);
@@ -146,11 +154,14 @@ TEST_F(Tree, AWidgetMayRemoveItselfOrASiblingDuringItsUpdate)
         {"removes its next sibling",
          [](LogWidget& p, Kids& k) { k[1]->onUpdate = [pp = &p, kk = &k] { pp->RemoveChild((*kk)[2].get()); }; },
          {"p.Update", "a.Update", "b.Update", "d.Update"}},
-        {"destroys its next sibling", [](LogWidget&, Kids& k) { k[1]->onUpdate = [kk = &k] { (*kk)[2].reset(); }; },
+        {"destroys its next sibling",
+         [](LogWidget&, Kids& k) { k[1]->onUpdate = [kk = &k] { (*kk)[2].reset(); }; },
          {"p.Update", "a.Update", "b.Update", "d.Update"}},
-        {"destroys an earlier sibling", [](LogWidget&, Kids& k) { k[2]->onUpdate = [kk = &k] { (*kk)[0].reset(); }; },
+        {"destroys an earlier sibling",
+         [](LogWidget&, Kids& k) { k[2]->onUpdate = [kk = &k] { (*kk)[0].reset(); }; },
          {"p.Update", "a.Update", "b.Update", "c.Update", "d.Update"}},
-        {"moves itself to the top", [](LogWidget& p, Kids& k) { k[1]->onUpdate = [pp = &p, kk = &k] { pp->MoveToTop((*kk)[1].get()); }; },
+        {"moves itself to the top",
+         [](LogWidget& p, Kids& k) { k[1]->onUpdate = [pp = &p, kk = &k] { pp->MoveToTop((*kk)[1].get()); }; },
          {"p.Update", "a.Update", "b.Update", "c.Update", "d.Update"}},
     };
     for (const Case& k : cases) {
@@ -411,7 +422,7 @@ TEST(WidgetInput, ClickCodesDecodeToButtonAndCount)
         const char* down;
     };
     const Case cases[] = {
-        {1, "w.Down 3,4 b0 n1"}, {2, "w.Down 3,4 b0 n2"},  {-1, "w.Down 3,4 b1 n1"},
+        {1, "w.Down 3,4 b0 n1"},  {2, "w.Down 3,4 b0 n2"}, {-1, "w.Down 3,4 b1 n1"},
         {-2, "w.Down 3,4 b1 n2"}, {3, "w.Down 3,4 b2 n1"},
     };
     for (const Case& c : cases) {

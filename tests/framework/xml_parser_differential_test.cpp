@@ -163,8 +163,8 @@ TEST_F(XmlParserDifferential, DamagedDocumentsGiveTheReferenceResults)
     ASSERT_GT(doc.size(), std::size_t(1) << 17);
     ExpectSame(doc, "whole", false);
 
-    const char replacements[] = {'<', '>', '/', '"', '=', ' ', '\n', '\r', '&', ';', '?', '!', '-', 'x', '\x01', '\xC3',
-                                 '\x80', '\xFF'};
+    const char replacements[] = {'<', '>', '/', '"', '=', ' ',    '\n',   '\r',   '&',
+                                 ';', '?', '!', '-', 'x', '\x01', '\xC3', '\x80', '\xFF'};
     std::uint32_t seed = 2024;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -175,9 +175,15 @@ TEST_F(XmlParserDifferential, DamagedDocumentsGiveTheReferenceResults)
         for (int k = 0; k < 3; ++k) {
             const std::size_t at = next() % damaged.size();
             switch (next() % 3) {
-            case 0: damaged[at] = replacements[next() % sizeof replacements]; break;
-            case 1: damaged.erase(at, 1 + next() % 4); break;
-            default: damaged.insert(at, 1, replacements[next() % sizeof replacements]); break;
+            case 0:
+                damaged[at] = replacements[next() % sizeof replacements];
+                break;
+            case 1:
+                damaged.erase(at, 1 + next() % 4);
+                break;
+            default:
+                damaged.insert(at, 1, replacements[next() % sizeof replacements]);
+                break;
             }
         }
         ExpectSame(damaged, "round " + std::to_string(round), round % 4 == 0);

@@ -88,8 +88,8 @@ using Items = std::vector<std::wstring>;
 TEST_F(XmlParserTest, ReadsStartEndTextAndInstructions)
 {
     EXPECT_EQ(ItemsOf("<?xml version=\"1.0\"?>\n<root a=\"1\" b='2'>\n  <child x=\"y z\">Hello</child>\n</root>\n"),
-              (Items{L"I xml| version=\"1.0\"", L"S root [a=1 b='2']", L"S child [x=y z] @root", L"T Hello",
-                     L"E child", L"E root"}));
+              (Items{L"I xml| version=\"1.0\"", L"S root [a=1 b='2']", L"S child [x=y z] @root", L"T Hello", L"E child",
+                     L"E root"}));
 }
 
 TEST_F(XmlParserTest, TextWhiteSpaceCollapsesAndBlankTextIsSkipped)
@@ -101,8 +101,8 @@ TEST_F(XmlParserTest, TextWhiteSpaceCollapsesAndBlankTextIsSkipped)
 TEST_F(XmlParserTest, EmptyTagsGiveAStartAndAnEnd)
 {
     EXPECT_EQ(ItemsOf("<r><a/><b /><c x=\"1\"/><d x=\"1\" /><e x=2/><f x=\"/\"/></r>"),
-              (Items{L"S r", L"S a @r", L"E a", L"S b @r", L"E b", L"S c [x=1] @r", L"E c", L"S d [x=1] @r",
-                     L"E d", L"S e [x=2] @r", L"E e", L"S f [x=/] @r", L"E f", L"E r"}));
+              (Items{L"S r", L"S a @r", L"E a", L"S b @r", L"E b", L"S c [x=1] @r", L"E c", L"S d [x=1] @r", L"E d",
+                     L"S e [x=2] @r", L"E e", L"S f [x=/] @r", L"E f", L"E r"}));
 }
 
 TEST_F(XmlParserTest, QuotedSlashAtTheEndOfAValueDoesNotCloseTheTag)
@@ -112,8 +112,7 @@ TEST_F(XmlParserTest, QuotedSlashAtTheEndOfAValueDoesNotCloseTheTag)
 
 TEST_F(XmlParserTest, AttributeWithoutValueAndRepeatedAttributes)
 {
-    EXPECT_EQ(ItemsOf("<a bare other=\"x\" other=\"y\" last></a>"),
-              (Items{L"S a [bare= other=y other=y last=]", L"E a"}));
+    EXPECT_EQ(ItemsOf("<a bare other=\"x\" other=\"y\" last></a>"), (Items{L"S a [bare= other=y other=y last=]", L"E a"}));
     XMLParser parser;
     mTemp.Write("r.xml", "<a k=\"1\" k=\"2\"/>");
     ASSERT_TRUE(parser.OpenFile(mTemp.Path("r.xml")));
@@ -255,12 +254,12 @@ TEST_F(XmlParserTest, BrokenSequencesAreErrors)
         std::string doc;
         const wchar_t* error;
     } cases[] = {
-        {"\xEF\xBB\xBF<a/>\x80", L"Illegal Character"},                 // stray continuation byte
-        {"\xEF\xBB\xBF<a/>\xC1\xBF", L"Illegal Character"},             // over-long form
-        {"\xEF\xBB\xBF<a/>\xED\xA0\x80", L"Illegal Character"},         // surrogate
-        {"\xEF\xBB\xBF<a>x\xE2\x82", L"Unexpected End of File"},        // cut sequence in an item
+        {"\xEF\xBB\xBF<a/>\x80", L"Illegal Character"},                          // stray continuation byte
+        {"\xEF\xBB\xBF<a/>\xC1\xBF", L"Illegal Character"},                      // over-long form
+        {"\xEF\xBB\xBF<a/>\xED\xA0\x80", L"Illegal Character"},                  // surrogate
+        {"\xEF\xBB\xBF<a>x\xE2\x82", L"Unexpected End of File"},                 // cut sequence in an item
         {std::string("\xFF\xFE<\0a\0/\0>\0\x00\xDC", 12), L"Illegal Character"}, // lone low surrogate
-        {std::string("\xFF\xFE<\0a\0/\0>\0x", 11), L"Illegal Character"},         // odd last byte
+        {std::string("\xFF\xFE<\0a\0/\0>\0x", 11), L"Illegal Character"},        // odd last byte
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.doc);

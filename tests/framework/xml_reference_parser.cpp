@@ -19,10 +19,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
 
-bool IsSpace(wchar_t c)
-{
-    return c == L' ' || (c >= 0x09 && c <= 0x0D);
-}
+bool IsSpace(wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); }
 
 bool EndsWith(const std::wstring& text, const wchar_t* tail)
 {
@@ -41,10 +38,7 @@ void DecodeInPlace(std::wstring& text)
 
 ReferenceXmlParser::ReferenceXmlParser() = default;
 
-ReferenceXmlParser::~ReferenceXmlParser()
-{
-    CloseFile();
-}
+ReferenceXmlParser::~ReferenceXmlParser() { CloseFile(); }
 
 void ReferenceXmlParser::CloseFile()
 {
@@ -85,8 +79,8 @@ bool ReferenceXmlParser::OpenFile(const std::string& fileName)
             if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF))
                 mEncoding = ENCODING_UTF16;
         }
-        if (mEncoding == ENCODING_SINGLE_BYTE && Fill(3) && mBuffer[mBufferPos] == 0xEF &&
-            mBuffer[mBufferPos + 1] == 0xBB && mBuffer[mBufferPos + 2] == 0xBF)
+        if (mEncoding == ENCODING_SINGLE_BYTE && Fill(3) && mBuffer[mBufferPos] == 0xEF && mBuffer[mBufferPos + 1] == 0xBB &&
+            mBuffer[mBufferPos + 2] == 0xBF)
             mEncoding = ENCODING_UTF8;
     }
     mFileName = fileName;

@@ -308,4 +308,86 @@ TEST_F(FontDataTest, CopiedLayersStopAtTheRecordCap)
     EXPECT_LT(font->mFontLayerList.size(), 200u);
 }
 
+// ---------------------------------------------------------------------------
+// Width files
+
+TEST_F(FontDataTest, AWidthFileLaysTheGlyphsSideBySide)
+{
+    const std::string path = (mFolder / "widths.txt").string();
+    std::ofstream(path, std::ios::binary) << "5 12\r\nA 3\n B\t4\nc 2\n";
+    auto image = std::make_shared<SizedImage>(20, 16);
+    Kiln::FontData font;
+    EXPECT_TRUE(font.LoadWidthFile(image, path));
+    EXPECT_TRUE(font.mInitialized);
+    EXPECT_FALSE(font.LoadWidthFile(image, path));
+    ASSERT_EQ(font.mFontLayerList.size(), 1u);
+    Kiln::FontLayer& layer = *font.mFontLayerList[0];
+    EXPECT_EQ(font.mFontLayerMap.at(L""), &layer);
+    EXPECT_EQ(layer.mImage, image);
+    EXPECT_EQ(layer.mAscent, 12);
+    EXPECT_EQ(layer.mDefaultHeight, 16);
+    EXPECT_EQ(font.mSourceFile, path);
+
+    struct Glyph {
+        char ch;
+        int x, width;
+    };
+    for (const Glyph& g : {Glyph{'A', 0, 3}, Glyph{'B', 3, 4}, Glyph{'c', 7, 2}}) {
+        const Kiln::CharData* record = layer.GetCharData(static_cast<std::uint8_t>(g.ch));
+        EXPECT_EQ(record->mImageRectX, g.x) << g.ch;
+        EXPECT_EQ(record->mImageRectY, 0) << g.ch;
+        EXPECT_EQ(record->mImageRectWidth, g.width) << g.ch;
+        EXPECT_EQ(record->mImageRectHeight, 16) << g.ch;
+        EXPECT_EQ(record->mWidth, g.width) << g.ch;
+    }
+    const Kiln::CharData* space = layer.GetCharData(' ');
+    EXPECT_EQ(space->mWidth, 5);
+    EXPECT_EQ(space->mImageRectWidth, 0);
+
+    // Letters of one case stand in for the missing other case.
+    EXPECT_EQ(font.mCharMap['a'], 'A');
+    EXPECT_EQ(font.mCharMap['b'], 'B');
+    EXPECT_EQ(font.mCharMap['C'], 'c');
+    EXPECT_EQ(font.mCharMap['A'], 'A');
+    EXPECT_EQ(font.mCharMap['d'], 'd');
+}
+
+TEST_F(FontDataTest, WidthFilesThatEndEarlyOrBreakOff)
+{
+    struct Case {
+        const char* text;
+        bool initialised;
+        int widthOfB;
+    };
+    const Case cases[] = {
+        {"5 12 A 3 B 4", true, 4},
+        {"5 12 A 3 B", true, 0},             // the last character has no width
+        {"5 12 A 3 B x C 4", true, 0},       // a width that is no number ends the list
+        {"5 12 A 3 B 99999999999", true, 0}, // nor is one too large
+        {"5 12", true, 0},
+        {"5", false, 0},
+        {"x 12 A 3", false, 0},
+        {"", false, 0},
+    };
+    auto image = std::make_shared<SizedImage>(20, 16);
+    for (const Case& c : cases) {
+        const std::string path = (mFolder / "widths.txt").string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        Kiln::FontData font;
+        EXPECT_EQ(font.LoadWidthFile(image, path), c.initialised) << c.text;
+        EXPECT_EQ(font.mInitialized, c.initialised) << c.text;
+        ASSERT_EQ(font.mFontLayerList.size(), 1u);
+        if (!c.initialised)
+            continue;
+        EXPECT_EQ(font.mFontLayerList[0]->GetCharData('B')->mWidth, c.widthOfB) << c.text;
+        EXPECT_EQ(font.mFontLayerList[0]->GetCharData('C')->mWidth, 0) << c.text;
+    }
+
+    // A missing file: the layer is made, nothing else.
+    Kiln::FontData missing;
+    EXPECT_FALSE(missing.LoadWidthFile(image, (mFolder / "none.txt").string()));
+    EXPECT_FALSE(missing.mInitialized);
+    EXPECT_EQ(missing.mFontLayerList.size(), 1u);
+}
+
 } // namespace

@@ -99,7 +99,8 @@ TEST(TgaDecoder, MalformedFilesGiveNull)
         {"zero width", TgaHeader(0, 4)},
         {"zero height", TgaHeader(4, 0)},
         {"over the size limit", TgaHeader(65535, 65535)},
-        {"image ID cut short", [] {
+        {"image ID cut short",
+         [] {
              Bytes file = TgaHeader(1, 1, 32, 2, 10);
              file.push_back('x');
              return file;
@@ -197,14 +198,14 @@ struct GifSpec {
 void PutColorTable(Bytes& out, int count)
 {
     for (int i = 0; i < count; ++i)
-        out.insert(out.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2),
-                               static_cast<std::uint8_t>(i * 3)});
+        out.insert(out.end(),
+                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 2), static_cast<std::uint8_t>(i * 3)});
 }
 
 std::uint32_t TableColor(int i)
 {
-    return 0xFF000000u | static_cast<std::uint32_t>(i) << 16 | static_cast<std::uint32_t>(i * 2 & 0xFF) << 8
-        | static_cast<std::uint32_t>(i * 3 & 0xFF);
+    return 0xFF000000u | static_cast<std::uint32_t>(i) << 16 | static_cast<std::uint32_t>(i * 2 & 0xFF) << 8 |
+           static_cast<std::uint32_t>(i * 3 & 0xFF);
 }
 
 int TableBits(int count)
@@ -244,10 +245,7 @@ Bytes GifFile(const GifSpec& spec)
     return out;
 }
 
-std::unique_ptr<ImageLib::Image> Decode(const Bytes& file)
-{
-    return ImageLib::DecodeGifMemory(file.data(), file.size());
-}
+std::unique_ptr<ImageLib::Image> Decode(const Bytes& file) { return ImageLib::DecodeGifMemory(file.data(), file.size()); }
 
 TEST(GifDecoder, DecodesRunsAndRepeatsThroughTheCodeTable)
 {
@@ -366,7 +364,8 @@ TEST(GifDecoder, MalformedFilesGiveNull)
     };
     const Case cases[] = {
         {"empty", {}},
-        {"not a GIF signature", [&] {
+        {"not a GIF signature",
+         [&] {
              Bytes file = good;
              file[4] = '8';
              return file;
@@ -390,7 +389,10 @@ TEST(GifDecoder, MalformedFilesGiveNull)
              s.indices = {1, 0};
          })},
         {"minimum code size 9", with([](GifSpec& s) { s.minimumCodeSize = 9; })},
-        {"minimum code size 0", with([](GifSpec& s) { s.minimumCodeSize = 0; s.indices = {0, 0}; })},
+        {"minimum code size 0", with([](GifSpec& s) {
+             s.minimumCodeSize = 0;
+             s.indices = {0, 0};
+         })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,8 +407,16 @@ TEST(ImageDecoders, TableFindsDecodersByExtension)
     ASSERT_NE(ImageLib::FindImageDecoder(".tga"), nullptr);
     EXPECT_EQ(ImageLib::FindImageDecoder(".TGA"), ImageLib::FindImageDecoder("tga"));
     EXPECT_EQ(ImageLib::FindImageDecoder("Gif")->mDecodeFile, &ImageLib::DecodeGifFile);
-    EXPECT_EQ(ImageLib::FindImageDecoder(".png"), nullptr);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".WEP")->mDecodeFile, &ImageLib::DecodeWebpFile);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".jpeg"), nullptr);
+    EXPECT_EQ(ImageLib::FindImageDecoder(".bmp"), nullptr);
     EXPECT_EQ(ImageLib::FindImageDecoder(""), nullptr);
+
+    // The order a name without extension tries them in.
+    std::vector<std::string> order;
+    for (const ImageLib::ImageDecoder& decoder : ImageLib::ImageDecoders())
+        order.emplace_back(decoder.mExtension);
+    EXPECT_EQ(order, (std::vector<std::string>{".tga", ".jpg", ".gif", ".png", ".webp", ".wep", ".j2k", ".jp2"}));
 }
 
 TEST(ImageDecoders, FilesAreReadFromTheDisk)

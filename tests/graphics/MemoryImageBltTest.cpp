@@ -81,8 +81,7 @@ std::uint32_t ReferenceAdd(std::uint32_t d, std::uint32_t s, const Color& c, boo
             b = T(Ch(d, 0) + Ch(s, 0));
         }
     } else {
-        const std::uint32_t fR = c.mAlpha * c.mRed / 255, fG = c.mAlpha * c.mGreen / 255,
-                            fB = c.mAlpha * c.mBlue / 255;
+        const std::uint32_t fR = c.mAlpha * c.mRed / 255, fG = c.mAlpha * c.mGreen / 255, fB = c.mAlpha * c.mBlue / 255;
         if (translucent) {
             r = T(Ch(d, 16) + ((Ch(s, 16) * fR * sa) >> 16));
             g = T(Ch(d, 8) + ((Ch(s, 8) * fG * sa) >> 16));
@@ -131,8 +130,9 @@ Picture RandomPicture(Noise& noise, int width, int height, bool opaque, int colo
     return p;
 }
 
-const Color kColours[] = {Color::White,          Color(255, 255, 255, 128), Color(100, 100, 100, 255),
-                          Color(100, 100, 101, 255), Color(12, 200, 77, 31),    Color(0, 0, 0, 0)};
+const Color kColours[] = {
+    Color::White,           Color(255, 255, 255, 128), Color(100, 100, 100, 255), Color(100, 100, 101, 255),
+    Color(12, 200, 77, 31), Color(0, 0, 0, 0)};
 
 struct Placement {
     int x, y;
@@ -168,9 +168,9 @@ TEST(MemoryImageBlt, NormalBlitsMatchTheRulesOnEveryPath)
                         else
                             destImage->BltImage(srcImage.get(), p.x, p.y, p.src, colour, 0);
                         ASSERT_EQ(Pixels(*destImage), dest.pixels)
-                            << "opaque " << opaqueDest << " palette " << palettised << " colour " << colour.mRed
-                            << "," << colour.mGreen << "," << colour.mBlue << "," << colour.mAlpha << " at " << p.x
-                            << "," << p.y << " mirror " << mirror;
+                            << "opaque " << opaqueDest << " palette " << palettised << " colour " << colour.mRed << ","
+                            << colour.mGreen << "," << colour.mBlue << "," << colour.mAlpha << " at " << p.x << "," << p.y
+                            << " mirror " << mirror;
                     }
                 }
             }
@@ -203,8 +203,8 @@ TEST(MemoryImageBlt, AdditiveBlitsMatchTheRules)
                         else
                             destImage->BltImage(srcImage.get(), p.x, p.y, p.src, colour, 1);
                         ASSERT_EQ(Pixels(*destImage), dest.pixels)
-                            << "translucent " << translucentSource << " palette " << palettised << " at " << p.x
-                            << "," << p.y << " mirror " << mirror;
+                            << "translucent " << translucentSource << " palette " << palettised << " at " << p.x << ","
+                            << p.y << " mirror " << mirror;
                     }
                 }
             }

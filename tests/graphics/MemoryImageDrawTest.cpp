@@ -68,8 +68,7 @@ TEST(MemoryImageFill, TranslucentColoursBlendByTheFillRule)
         for (int mode : {0, 1}) {
             auto image = MakeFilled(2, 2, c.before);
             image->FillRectangle(IntRect(0, 0, 2, 2), c.color, mode);
-            EXPECT_EQ(Pixels(*image), std::vector<std::uint32_t>(4, c.after))
-                << std::hex << c.before << " mode " << mode;
+            EXPECT_EQ(Pixels(*image), std::vector<std::uint32_t>(4, c.after)) << std::hex << c.before << " mode " << mode;
         }
     }
 }

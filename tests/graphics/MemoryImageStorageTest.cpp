@@ -211,8 +211,7 @@ TEST(MemoryImageStorage, TwoThreadsUnpackingShareOneBuffer)
 
 TEST(MemoryImageStorage, BuildPaletteListsColoursInOrderOfFirstAppearance)
 {
-    const std::vector<std::uint32_t> pixels = {0xFF00000Au, 0xFF000001u, 0xFF00000Au, 0x80000005u, 0xFF000001u,
-                                               0xFF000003u};
+    const std::vector<std::uint32_t> pixels = {0xFF00000Au, 0xFF000001u, 0xFF00000Au, 0x80000005u, 0xFF000001u, 0xFF000003u};
     auto image = MakeImage(3, 2, pixels);
     ASSERT_TRUE(image->BuildPalette());
     EXPECT_TRUE(image->IsPalettised());

@@ -55,8 +55,7 @@ void ReferenceRotated(std::vector<std::uint32_t>& dest, int destWidth, const std
     const std::int64_t dxs = static_cast<int>(c * 65536), dys = static_cast<int>(s * 65536);
     const std::int64_t W = r.src.width, H = r.src.height;
     const int bx = static_cast<int>(b.x), by = static_cast<int>(b.y), last = static_cast<int>(b.width - 1);
-    const std::uint32_t ca = r.color.mAlpha, cr = r.color.mRed, cg = r.color.mGreen,
-                        cb = r.color.mBlue;
+    const std::uint32_t ca = r.color.mAlpha, cr = r.color.mRed, cg = r.color.mGreen, cb = r.color.mBlue;
     const bool white = r.color == Color::White;
     for (int j = 0; j < b.height; ++j) {
         const float X0 = static_cast<float>(bx) - r.cx - r.x, Y0 = static_cast<float>(by + j) - r.cy - r.y;
@@ -94,8 +93,7 @@ void ReferenceRotated(std::vector<std::uint32_t>& dest, int destWidth, const std
         for (std::int64_t i = start; i <= end; ++i) {
             const std::int64_t sx = sx0 + i * dxs, sy = sy0 + i * dys;
             const std::size_t at = static_cast<std::size_t>((r.src.y + (sy >> 16)) * sourceWidth + r.src.x + (sx >> 16));
-            const std::uint32_t p[4] = {source[at], source[at + 1], source[at + sourceWidth],
-                                        source[at + sourceWidth + 1]};
+            const std::uint32_t p[4] = {source[at], source[at + 1], source[at + sourceWidth], source[at + sourceWidth + 1]};
             const std::uint32_t fx = (sx & 0xFFFE) + 1, fy = (sy & 0xFFFE) + 1;
             std::uint32_t wt[4] = {((((0x10000 - fx) * (0x10000 - fy)) >> 16) * (p[0] >> 24)) >> 16,
                                    ((((0x10000 - fy) * fx) >> 16) * (p[1] >> 24)) >> 16,
@@ -128,8 +126,7 @@ void ReferenceRotated(std::vector<std::uint32_t>& dest, int destWidth, const std
                     const std::uint32_t D = 256 - (((256 - da) * (256 - A)) >> 8);
                     std::uint32_t out = (D - 1) << 24;
                     for (int ch = 0; ch < 3; ++ch)
-                        out |= (((((Ch(d, 16 - 8 * ch) * da) >> 8) * (256 - A) + 256 * V[ch]) / D) & 0xFF)
-                               << (16 - 8 * ch);
+                        out |= (((((Ch(d, 16 - 8 * ch) * da) >> 8) * (256 - A) + 256 * V[ch]) / D) & 0xFF) << (16 - 8 * ch);
                     d = out;
                 }
             } else {
@@ -142,8 +139,7 @@ void ReferenceRotated(std::vector<std::uint32_t>& dest, int destWidth, const std
                     add[1] = (S[1] * (cg * ca / 255)) / 65536;
                     add[2] = (S[2] * (cb * ca / 255)) / 65536;
                 }
-                d = (d & 0xFF000000u) | (T(Ch(d, 16) + add[0]) << 16) | (T(Ch(d, 8) + add[1]) << 8) |
-                    T(Ch(d, 0) + add[2]);
+                d = (d & 0xFF000000u) | (T(Ch(d, 16) + add[0]) << 16) | (T(Ch(d, 8) + add[1]) << 8) | T(Ch(d, 0) + add[2]);
             }
         }
     }
@@ -194,8 +190,9 @@ TEST(MemoryImageRotated, IntegerPositionsDrawTheInnerColumnsScaledBy254)
 
 TEST(MemoryImageRotated, HalfPixelPositionsBlendNeighboursEvenly)
 {
-    auto source = MakeImage(4, 3, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF,
-                                   0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF});
+    auto source = MakeImage(4, 3,
+                            {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF,
+                             0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF});
     auto dest = MakeFilled(10, 6, 0xFF000000u);
     dest->BltImageF(source.get(), 2.5f, 1.0f, IntRect(0, 0, 4, 3), IntRect(0, 0, 10, 6), Color::White, 0);
     for (int x = 3; x <= 5; ++x) {
@@ -232,12 +229,12 @@ TEST(MemoryImageRotated, NothingOutsideTheClipAndNothingMarked)
     auto source = MakeImage(5, 4, Ramp(5, 4));
     auto dest = MakeFilled(20, 20, 0xFF000000u);
     const int changes = dest->GetChangeCount();
-    dest->BltImageRotated(source.get(), 30.0f, 2.0f, IntRect(0, 0, 5, 4), IntRect(0, 0, 20, 20), Color::White, 0, 0.4,
-                          2.0f, 2.0f);
+    dest->BltImageRotated(source.get(), 30.0f, 2.0f, IntRect(0, 0, 5, 4), IntRect(0, 0, 20, 20), Color::White, 0, 0.4, 2.0f,
+                          2.0f);
     EXPECT_EQ(dest->GetChangeCount(), changes);
     // Inside the clip the blit marks the destination, drawn or not.
-    dest->BltImageRotated(source.get(), 3.0f, 2.0f, IntRect(0, 0, 5, 4), IntRect(0, 0, 20, 20), Color::White, 0, 0.4,
-                          2.0f, 2.0f);
+    dest->BltImageRotated(source.get(), 3.0f, 2.0f, IntRect(0, 0, 5, 4), IntRect(0, 0, 20, 20), Color::White, 0, 0.4, 2.0f,
+                          2.0f);
     EXPECT_EQ(dest->GetChangeCount(), changes + 1);
 }
 
@@ -248,10 +245,9 @@ TEST(MemoryImageRotated, AtlasSubImagesReadRowsOfTheAtlas)
     sub.SetLink(atlas, IntRect(3, 1, 5, 4));
     auto viaSub = MakeFilled(16, 16, 0xFF000000u);
     auto direct = MakeFilled(16, 16, 0xFF000000u);
-    viaSub->BltImageRotated(&sub, 4.5f, 3.25f, IntRect(0, 0, 5, 4), IntRect(0, 0, 16, 16), Color::White, 0, 0.7, 2.5f,
+    viaSub->BltImageRotated(&sub, 4.5f, 3.25f, IntRect(0, 0, 5, 4), IntRect(0, 0, 16, 16), Color::White, 0, 0.7, 2.5f, 2.0f);
+    direct->BltImageRotated(atlas.get(), 4.5f, 3.25f, IntRect(3, 1, 5, 4), IntRect(0, 0, 16, 16), Color::White, 0, 0.7, 2.5f,
                             2.0f);
-    direct->BltImageRotated(atlas.get(), 4.5f, 3.25f, IntRect(3, 1, 5, 4), IntRect(0, 0, 16, 16), Color::White, 0,
-                            0.7, 2.5f, 2.0f);
     EXPECT_EQ(Pixels(*viaSub), Pixels(*direct));
     EXPECT_NE(Pixels(*viaSub), Pixels(*MakeFilled(16, 16, 0xFF000000u)));
 }
@@ -259,8 +255,7 @@ TEST(MemoryImageRotated, AtlasSubImagesReadRowsOfTheAtlas)
 TEST(MemoryImageRotated, EveryModeAndColourFollowsTheRules)
 {
     Noise noise(77);
-    const Color colours[] = {Color::White, Color(255, 255, 255, 128), Color(200, 100, 50, 255),
-                             Color(12, 200, 77, 31)};
+    const Color colours[] = {Color::White, Color(255, 255, 255, 128), Color(200, 100, 50, 255), Color(12, 200, 77, 31)};
     for (int round = 0; round < 48; ++round) {
         const int sw = 3 + static_cast<int>(noise.Next() % 30), sh = 3 + static_cast<int>(noise.Next() % 24);
         const std::vector<std::uint32_t> src = RandomPixels(noise, sw * sh, round % 4 == 0);
@@ -312,15 +307,13 @@ TEST(MemoryImageStretch, ClippingMovesTheFractionalSourceStart)
     auto dest = MakeFilled(100, 100, 0);
     IntRect clipped;
     DoubleRect src;
-    ASSERT_TRUE(dest->MapStretchRects(IntRect(10, 20, 30, 40), IntRect(1, 2, 9, 8), IntRect(13, 0, 100, 100), clipped,
-                                      src));
+    ASSERT_TRUE(dest->MapStretchRects(IntRect(10, 20, 30, 40), IntRect(1, 2, 9, 8), IntRect(13, 0, 100, 100), clipped, src));
     EXPECT_EQ(clipped, IntRect(13, 20, 27, 40));
     EXPECT_DOUBLE_EQ(src.x, 1 + 3 * (9.0 / 30));
     EXPECT_DOUBLE_EQ(src.y, 2.0);
     EXPECT_DOUBLE_EQ(src.width, 9 - 3 * (9.0 / 30));
     EXPECT_DOUBLE_EQ(src.height, 8.0);
-    EXPECT_FALSE(dest->MapStretchRects(IntRect(10, 20, 30, 40), IntRect(1, 2, 9, 8), IntRect(50, 0, 10, 10), clipped,
-                                       src));
+    EXPECT_FALSE(dest->MapStretchRects(IntRect(10, 20, 30, 40), IntRect(1, 2, 9, 8), IntRect(50, 0, 10, 10), clipped, src));
 }
 
 TEST(MemoryImageStretch, FastStretchRepeatsPixelsAndNeverReadsPastTheRectangle)
@@ -328,8 +321,8 @@ TEST(MemoryImageStretch, FastStretchRepeatsPixelsAndNeverReadsPastTheRectangle)
     const std::uint32_t A = 0xFF112233, B = 0xFF445566, C = 0xFF778899, D = 0xFFAABBCC;
     auto source = MakeImage(3, 2, {A, B, 0xFFFFFFFF, C, D, 0xFFFFFFFF});
     auto dest = MakeFilled(4, 4, 0xFF000000u);
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), Color::White,
-                            0, true);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), Color::White, 0,
+                            true);
     // Each through the white composite: an opaque pixel over an opaque one
     // keeps 255/256 of each channel.
     auto over = [](std::uint32_t p) {
@@ -349,8 +342,8 @@ TEST(MemoryImageStretch, FastStretchDrawsOnlyWhiteButAlwaysMarks)
     EXPECT_EQ(Pixels(*dest), Pixels(*MakeFilled(4, 4, 0xFF000000u)));
     EXPECT_EQ(dest->GetChangeCount(), changes + 1);
     // The white composite for translucent pixels; draw modes are not read.
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), Color::White,
-                            1, true);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), Color::White, 1,
+                            true);
     EXPECT_EQ(PixelAt(*dest, 3, 3), 0xFF555D66u);
 }
 
@@ -359,8 +352,8 @@ TEST(MemoryImageStretch, FilteredEnlargingInterpolatesBetweenNeighbours)
     const std::uint32_t s0 = 0xFF1080F0, s1 = 0xFFF08010;
     auto source = MakeImage(2, 1, {s0, s1});
     auto dest = MakeFilled(3, 1, 0);
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 3, 1), IntRect(0, 0, 2, 1), IntRect(0, 0, 3, 1), Color::White,
-                            3, false);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 3, 1), IntRect(0, 0, 2, 1), IntRect(0, 0, 3, 1), Color::White, 3,
+                            false);
     auto mid = [&](int shift) { return (((Ch(s0, shift) * 128 + Ch(s1, shift) * 129) * 256) >> 16); };
     auto edge = [&](std::uint32_t s, int shift) { return ((Ch(s, shift) * 257 * 256) >> 16); };
     auto pixel = [](std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -377,8 +370,8 @@ TEST(MemoryImageStretch, FilteredReducingAveragesRoundingDown)
     const std::vector<std::uint32_t> src = {0xFF0A1403, 0xFF0B1504, 0xC8646400, 0x64C800FF};
     auto source = MakeImage(4, 1, src);
     auto dest = MakeFilled(2, 1, 0);
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 2, 1), IntRect(0, 0, 4, 1), IntRect(0, 0, 2, 1), Color::White,
-                            3, false);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 2, 1), IntRect(0, 0, 4, 1), IntRect(0, 0, 2, 1), Color::White, 3,
+                            false);
     for (int k = 0; k < 2; ++k) {
         std::uint32_t expected = 0;
         for (int shift = 0; shift < 32; shift += 8)
@@ -403,8 +396,8 @@ TEST(MemoryImageStretch, FilteredModesReplaceOrComposeAndIgnoreTheColour)
     };
     for (const Case& c : cases) {
         auto dest = MakeFilled(4, 4, 0xFF0000FFu);
-        dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), c.color,
-                                c.mode, false);
+        dest->BltImageStretched(source.get(), IntRect(0, 0, 4, 4), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), c.color, c.mode,
+                                false);
         EXPECT_EQ(PixelAt(*dest, 0, 0), c.top) << c.mode;
         EXPECT_EQ(PixelAt(*dest, 0, 3), c.bottom) << c.mode;
     }
@@ -424,8 +417,7 @@ TEST(MemoryImageStretch, PalettisedSourcesStretchLikeTheirPixels)
         for (bool fast : {false, true}) {
             auto a = MakeFilled(20, 16, 0xFF336699u), b = MakeFilled(20, 16, 0xFF336699u);
             a->BltImageStretched(plain.get(), dest, IntRect(0, 0, 7, 5), IntRect(0, 0, 20, 16), Color::White, 0, fast);
-            b->BltImageStretched(indexed.get(), dest, IntRect(0, 0, 7, 5), IntRect(0, 0, 20, 16), Color::White, 0,
-                                 fast);
+            b->BltImageStretched(indexed.get(), dest, IntRect(0, 0, 7, 5), IntRect(0, 0, 20, 16), Color::White, 0, fast);
             EXPECT_EQ(Pixels(*a), Pixels(*b)) << fast;
         }
     }
@@ -438,13 +430,12 @@ TEST(MemoryImageStretch, FilteredStretchKeepsItsReadsInsideTheSource)
     auto source = MakeImage(3, 3, Ramp(3, 3));
     for (const IntRect& clip : {IntRect(5, 0, 5, 10), IntRect(0, 5, 10, 5), IntRect(7, 7, 3, 3)}) {
         auto dest = MakeFilled(10, 10, 0xFF000000u);
-        dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(0, 0, 3, 3), clip, Color::White, 3,
-                                false);
+        dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(0, 0, 3, 3), clip, Color::White, 3, false);
         EXPECT_NE(PixelAt(*dest, 9, 9), 0xFF000000u);
     }
     auto dest = MakeFilled(10, 10, 0xFF000000u);
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(1, 1, 5, 5), IntRect(0, 0, 10, 10),
-                            Color::White, 3, false);
-    dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(1, 1, 5, 5), IntRect(0, 0, 10, 10),
-                            Color::White, 3, true);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(1, 1, 5, 5), IntRect(0, 0, 10, 10), Color::White, 3,
+                            false);
+    dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(1, 1, 5, 5), IntRect(0, 0, 10, 10), Color::White, 3,
+                            true);
 }

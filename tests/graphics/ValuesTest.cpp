@@ -97,10 +97,10 @@ TEST(IntRect, IntersectionIsZerosOnlyWhenApart)
     };
     const Case cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},  // touching: zero width keeps its place
-        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},   // apart
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}}, // touching: zero width keeps its place
+        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},  // apart
         {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
-        {{2147483000, 0, 2000, 10}, {2147483600, 0, 100, 10}, {2147483600, 0, 100, 10}},  // no overflow
+        {{2147483000, 0, 2000, 10}, {2147483600, 0, 100, 10}, {2147483600, 0, 100, 10}}, // no overflow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersection(c.b), c.expected);

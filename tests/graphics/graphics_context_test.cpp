@@ -10,12 +10,12 @@
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"
 
+using graphics_recording::RecordingFont;
+using graphics_recording::RecordingImage;
 using Kiln::Color;
 using Kiln::ImageGraphics;
 using Kiln::IntPoint;
 using Kiln::IntRect;
-using graphics_recording::RecordingFont;
-using graphics_recording::RecordingImage;
 
 namespace {
 
@@ -262,10 +262,9 @@ TEST(GraphicsFill, DrawRectOutlinesInsideTheClipOrFallsBackToFourFills)
     image.Clear();
     g.ClipRect(0, 0, 10, 100); // one column narrower than the outline
     g.DrawRect(0, 0, 10, 5);
-    EXPECT_EQ(image.calls, Calls({"FillRectangle (0,0,10,1) " + kBlack + " m0",
-                                  "FillRectangle (0,5,10,1) " + kBlack + " m0",
-                                  "FillRectangle (0,1,1,4) " + kBlack + " m0",
-                                  "FillRectangle (10,1,0,4) " + kBlack + " m0"}));
+    EXPECT_EQ(image.calls,
+              Calls({"FillRectangle (0,0,10,1) " + kBlack + " m0", "FillRectangle (0,5,10,1) " + kBlack + " m0",
+                     "FillRectangle (0,1,1,4) " + kBlack + " m0", "FillRectangle (10,1,0,4) " + kBlack + " m0"}));
 }
 
 TEST(GraphicsFill, FillsAndOutlinesLandOnMemoryImagePixels)
@@ -301,14 +300,10 @@ TEST(GraphicsLine, LinesAreClippedAndRunFromTopToBottom)
         std::string expected; // empty: nothing drawn
     };
     const Case cases[] = {
-        {{0, 0, 5, 10}, 10, 5, 0, 5, "0,5-4,5"},
-        {{0, 0, 10, 10}, 3, -5, 3, 20, "3,0-3,9"},
-        {{0, 0, 10, 10}, 3, 20, 3, -5, "3,0-3,9"},
-        {{10, 0, 10, 10}, 0, 0, 5, 9, ""},
-        {{0, 0, 10, 10}, 0, 20, 9, 30, ""},
-        {{0, 0, 10, 10}, -10, -10, 20, 20, "0,0-9,9"},
-        {{0, 0, 10, 10}, 2, 8, 6, 2, "6,2-2,8"},
-        {{0, 0, 10, 10}, 10, 0, 10, 5, ""}, // on the right boundary
+        {{0, 0, 5, 10}, 10, 5, 0, 5, "0,5-4,5"},   {{0, 0, 10, 10}, 3, -5, 3, 20, "3,0-3,9"},
+        {{0, 0, 10, 10}, 3, 20, 3, -5, "3,0-3,9"}, {{10, 0, 10, 10}, 0, 0, 5, 9, ""},
+        {{0, 0, 10, 10}, 0, 20, 9, 30, ""},        {{0, 0, 10, 10}, -10, -10, 20, 20, "0,0-9,9"},
+        {{0, 0, 10, 10}, 2, 8, 6, 2, "6,2-2,8"},   {{0, 0, 10, 10}, 10, 0, 10, 5, ""}, // on the right boundary
         {{0, 0, 10, 10}, 0, 0, 0, 5, "0,0-0,5"},
     };
     for (const Case& c : cases) {
@@ -319,8 +314,7 @@ TEST(GraphicsLine, LinesAreClippedAndRunFromTopToBottom)
         if (c.expected.empty())
             EXPECT_TRUE(image.calls.empty()) << c.x1 << "," << c.y1;
         else
-            EXPECT_EQ(image.calls, Calls({"DrawLineSegment " + c.expected + " " + kBlack + " m0"}))
-                << c.x1 << "," << c.y1;
+            EXPECT_EQ(image.calls, Calls({"DrawLineSegment " + c.expected + " " + kBlack + " m0"})) << c.x1 << "," << c.y1;
     }
 }
 

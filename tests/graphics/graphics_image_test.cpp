@@ -12,12 +12,12 @@
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"
 
+using graphics_recording::RecordingImage;
+using graphics_recording::SizedImage;
 using Kiln::AffineTransform;
 using Kiln::Color;
 using Kiln::ImageGraphics;
 using Kiln::IntRect;
-using graphics_recording::RecordingImage;
-using graphics_recording::SizedImage;
 
 namespace {
 
@@ -98,9 +98,9 @@ TEST_F(GraphicsImageTest, ScaledImagesBecomeOneStretchedBlit)
 
 TEST_F(GraphicsImageTest, SourceRectanglesOutsideTheImageDrawNothing)
 {
-    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(0, 0, 11, 10));  // one pixel too wide
-    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(5, 0, 5, 11));   // too high
-    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(-2, 0, 5, 5));   // before the image
+    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(0, 0, 11, 10)); // one pixel too wide
+    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(5, 0, 5, 11));  // too high
+    g.DrawImageSrcRect(src.get(), 0, 0, IntRect(-2, 0, 5, 5));  // before the image
     g.DrawImageSrcRect(src.get(), 0, 0, IntRect(0, -1, 5, 5));
     g.DrawImageSrcRect(src.get(), 0, 0, IntRect(0, 0, 0, 5));
     g.DrawImageMirror(src.get(), 0, 0, IntRect(1, 0, 10, 10), true);
@@ -156,10 +156,8 @@ TEST_F(GraphicsImageTest, MirrorToRectPicksThePlainMirroredOrStretchedBlit)
     g.DrawImageMirrorToRect(sub.get(), IntRect(5, 5, 20, 10), IntRect(0, 0, 10, 10), false);
     EXPECT_EQ(dest.calls,
               Calls({"BltImageMirror src at 5,5 src(0,0,10,10) " + kWhite + " m0",
-                     "BltImageStretchedMirror atlas dest(5,5,20,10) src(64,32,10,10) " + kClip + " " + kWhite +
-                         " m0 fast",
-                     "BltImageStretched atlas dest(5,5,20,10) src(64,32,10,10) " + kClip + " " + kWhite +
-                         " m0 fast"}));
+                     "BltImageStretchedMirror atlas dest(5,5,20,10) src(64,32,10,10) " + kClip + " " + kWhite + " m0 fast",
+                     "BltImageStretched atlas dest(5,5,20,10) src(64,32,10,10) " + kClip + " " + kWhite + " m0 fast"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -174,10 +172,10 @@ TEST_F(GraphicsImageTest, FloatAndRotatedBlitsGetTheFloatTranslation)
     const IntRect part(2, 2, 3, 3);
     g.DrawImageRotated(sub.get(), 1, 2, -1.0, 3, 4, &part);
     const std::string tail = " " + kClip + " " + kWhite + " m0";
-    EXPECT_EQ(dest.calls, Calls({"BltImageF src at 1.75,3 src(1,1,4,4)" + tail,
-                                 "BltImageF atlas at 1.5,2.5 src(64,32,10,10)" + tail,
-                                 "BltImageRotated src at 2.5,4.5 src(0,0,10,10)" + tail + " a0.5 c3,4",
-                                 "BltImageRotated atlas at 2.5,4.5 src(66,34,3,3)" + tail + " a-1 c3,4"}));
+    EXPECT_EQ(dest.calls,
+              Calls({"BltImageF src at 1.75,3 src(1,1,4,4)" + tail, "BltImageF atlas at 1.5,2.5 src(64,32,10,10)" + tail,
+                     "BltImageRotated src at 2.5,4.5 src(0,0,10,10)" + tail + " a0.5 c3,4",
+                     "BltImageRotated atlas at 2.5,4.5 src(66,34,3,3)" + tail + " a-1 c3,4"}));
 }
 
 TEST_F(GraphicsImageTest, MatrixBlitsPassTheImageAndTheUpToDateMatrix)
@@ -229,8 +227,8 @@ TEST_F(GraphicsImageTest, SimpleTransformsUseThePlainBlits)
         std::string subPixel; // DrawImageTransformF
     };
     const Case cases[] = {
-        {"translation", [](AffineTransform& t) { t.Translate(5.0f, 6.0f); },
-         "BltImage src at 50,61 src(0,0,10,10)" + tail, "BltImageF src at 50.5,61.5 src(0,0,10,10)" + clipTail},
+        {"translation", [](AffineTransform& t) { t.Translate(5.0f, 6.0f); }, "BltImage src at 50,61 src(0,0,10,10)" + tail,
+         "BltImageF src at 50.5,61.5 src(0,0,10,10)" + clipTail},
         {"rotation", [](AffineTransform& t) { t.Rotate(0.25f); },
          "BltImageRotated src at 45,55 src(0,0,10,10)" + clipTail + " a0.25 c5,5",
          "BltImageRotated src at 45.5,55.5 src(0,0,10,10)" + clipTail + " a0.25 c5,5"},
@@ -243,7 +241,11 @@ TEST_F(GraphicsImageTest, SimpleTransformsUseThePlainBlits)
         {"mirror and scale", [](AffineTransform& t) { t.Scale(-1.0f, 2.0f); },
          "BltImageStretchedMirror src dest(45,50,10,20) src(0,0,10,10)" + clipTail,
          "BltImageStretchedMirror src dest(45,50,10,20) src(0,0,10,10)" + clipTail},
-        {"general", [](AffineTransform& t) { t.Rotate(0.5f); t.Scale(2.0f, 2.0f); },
+        {"general",
+         [](AffineTransform& t) {
+             t.Rotate(0.5f);
+             t.Scale(2.0f, 2.0f);
+         },
          "BltImageMatrix src at 50,60" + clipTail + " src(0,0,10,10) linear",
          "BltImageMatrix src at 50,60" + clipTail + " src(0,0,10,10) linear"},
     };
@@ -388,8 +390,8 @@ TEST(GraphicsImagePixels, FractionalAndRotatedDrawsOnMemoryImages)
     // The same calls on the image directly.
     auto direct = graphics_test::MakeFilled(16, 12, 0xFF000000u);
     direct->BltImageF(atlas.get(), 3.5f, 3.25f, IntRect(1, 0, 4, 4), IntRect(0, 0, 16, 12), Color::White, 0);
-    direct->BltImageRotated(atlas.get(), 9.5f, 2.25f, IntRect(0, 0, 5, 4), IntRect(0, 0, 16, 12), Color::White, 0,
-                            0.6, 2.0f, 1.5f);
+    direct->BltImageRotated(atlas.get(), 9.5f, 2.25f, IntRect(0, 0, 5, 4), IntRect(0, 0, 16, 12), Color::White, 0, 0.6, 2.0f,
+                            1.5f);
     EXPECT_EQ(graphics_test::Pixels(*target), graphics_test::Pixels(*direct));
     // Both drew: the fractional draw from (4, 4) on, the rotated one round
     // its centre (11.5, 3.75).
@@ -414,8 +416,8 @@ TEST(GraphicsImagePixels, StretchedDrawsOnMemoryImages)
     // The white composite of an opaque pixel keeps 255/256 of each channel.
     auto over = [](std::uint32_t p) { return 0xFF000000u | (p & 0x00FEFEFE); };
     const std::uint32_t K = 0, r = over(R), g = over(G), b = over(B), w = over(W);
-    const std::vector<std::uint32_t> body = {K, r, r, g, g, K, K, r, r, g, g, K, K, b, b, w, w, K,
-                                             K, b, b, w, w, K, K, K, K, K, K, K};
+    const std::vector<std::uint32_t> body = {K, r, r, g, g, K, K, r, r, g, g, K, K, b, b,
+                                             w, w, K, K, b, b, w, w, K, K, K, K, K, K, K};
     const std::vector<std::uint32_t> pixels = graphics_test::Pixels(*target);
     EXPECT_EQ(std::vector<std::uint32_t>(pixels.begin() + 6, pixels.end()), body);
     // The filtered draw replaced the top row: red fading into green.

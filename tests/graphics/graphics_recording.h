@@ -87,8 +87,7 @@ public:
     {
         polygon.assign(points, points + count);
         Record("FillPolygon " + std::to_string(count) + " clip" + Str(clip) + " " + Str(color) + " m" +
-               std::to_string(drawMode) + " t" + std::to_string(tx) + "," + std::to_string(ty) +
-               (convex ? " convex" : ""));
+               std::to_string(drawMode) + " t" + std::to_string(tx) + "," + std::to_string(ty) + (convex ? " convex" : ""));
         return acceptPolygons;
     }
     void FillRectangle(const Kiln::IntRect& rect, const Kiln::Color& color, int drawMode) override
@@ -101,8 +100,8 @@ public:
     }
     void DrawLineSegment(double x1, double y1, double x2, double y2, const Kiln::Color& color, int drawMode) override
     {
-        Record("DrawLineSegment " + Num(x1) + "," + Num(y1) + "-" + Num(x2) + "," + Num(y2) + " " + Str(color) +
-               " m" + std::to_string(drawMode));
+        Record("DrawLineSegment " + Num(x1) + "," + Num(y1) + "-" + Num(x2) + "," + Num(y2) + " " + Str(color) + " m" +
+               std::to_string(drawMode));
     }
     void FillSpans(const Kiln::Span* s, int count, const Kiln::Color& color, int drawMode) override
     {
@@ -112,66 +111,61 @@ public:
     void BltImage(Kiln::Image* source, int x, int y, const Kiln::IntRect& src, const Kiln::Color& color,
                   int drawMode) override
     {
-        Record("BltImage " + Name(source) + " at " + std::to_string(x) + "," + std::to_string(y) + " src" + Str(src) +
-               " " + Str(color) + " m" + std::to_string(drawMode));
+        Record("BltImage " + Name(source) + " at " + std::to_string(x) + "," + std::to_string(y) + " src" + Str(src) + " " +
+               Str(color) + " m" + std::to_string(drawMode));
     }
     void BltImageF(Kiln::Image* source, float x, float y, const Kiln::IntRect& src, const Kiln::IntRect& clip,
                    const Kiln::Color& color, int drawMode) override
     {
-        Record("BltImageF " + Name(source) + " at " + Num(x) + "," + Num(y) + " src" + Str(src) + " clip" +
-               Str(clip) + " " + Str(color) + " m" + std::to_string(drawMode));
+        Record("BltImageF " + Name(source) + " at " + Num(x) + "," + Num(y) + " src" + Str(src) + " clip" + Str(clip) + " " +
+               Str(color) + " m" + std::to_string(drawMode));
     }
     void BltImageRotated(Kiln::Image* source, float x, float y, const Kiln::IntRect& src, const Kiln::IntRect& clip,
                          const Kiln::Color& color, int drawMode, double angle, float cx, float cy) override
     {
-        Record("BltImageRotated " + Name(source) + " at " + Num(x) + "," + Num(y) + " src" + Str(src) + " clip" +
-               Str(clip) + " " + Str(color) + " m" + std::to_string(drawMode) + " a" + Num(angle) + " c" + Num(cx) +
-               "," + Num(cy));
+        Record("BltImageRotated " + Name(source) + " at " + Num(x) + "," + Num(y) + " src" + Str(src) + " clip" + Str(clip) +
+               " " + Str(color) + " m" + std::to_string(drawMode) + " a" + Num(angle) + " c" + Num(cx) + "," + Num(cy));
     }
     void BltImageStretched(Kiln::Image* source, const Kiln::IntRect& dest, const Kiln::IntRect& src,
                            const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode, bool fast) override
     {
-        Record("BltImageStretched " + Name(source) + " dest" + Str(dest) + " src" + Str(src) + " clip" + Str(clip) +
-               " " + Str(color) + " m" + std::to_string(drawMode) + (fast ? " fast" : ""));
+        Record("BltImageStretched " + Name(source) + " dest" + Str(dest) + " src" + Str(src) + " clip" + Str(clip) + " " +
+               Str(color) + " m" + std::to_string(drawMode) + (fast ? " fast" : ""));
     }
     void BltImageMatrix(Kiln::Image* source, float x, float y, const Kiln::Matrix3x3& m, const Kiln::IntRect& clip,
                         const Kiln::Color& color, int drawMode, const Kiln::IntRect& src, bool linear) override
     {
         matrix = &m;
         lastMatrix = m;
-        Record("BltImageMatrix " + Name(source) + " at " + Num(x) + "," + Num(y) + " clip" + Str(clip) + " " +
-               Str(color) + " m" + std::to_string(drawMode) + " src" + Str(src) + (linear ? " linear" : ""));
+        Record("BltImageMatrix " + Name(source) + " at " + Num(x) + "," + Num(y) + " clip" + Str(clip) + " " + Str(color) +
+               " m" + std::to_string(drawMode) + " src" + Str(src) + (linear ? " linear" : ""));
     }
-    void BltTexturedTriangles(Kiln::Image* source, const Kiln::TexturedTriangle* t, int count,
-                              const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode, float tx, float ty,
-                              bool linear) override
+    void BltTexturedTriangles(Kiln::Image* source, const Kiln::TexturedTriangle* t, int count, const Kiln::IntRect& clip,
+                              const Kiln::Color& color, int drawMode, float tx, float ty, bool linear) override
     {
         triangles = t;
         Record("BltTexturedTriangles " + Name(source) + " " + std::to_string(count) + " clip" + Str(clip) + " " +
-               Str(color) + " m" + std::to_string(drawMode) + " t" + Num(tx) + "," + Num(ty) +
-               (linear ? " linear" : ""));
+               Str(color) + " m" + std::to_string(drawMode) + " t" + Num(tx) + "," + Num(ty) + (linear ? " linear" : ""));
     }
     void BltTexturedTriangleList(Kiln::Image* source, const Kiln::TexturedTriangle* const* t, int count,
-                                 const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode, float tx,
-                                 float ty, bool linear) override
+                                 const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode, float tx, float ty,
+                                 bool linear) override
     {
         triangleList = t;
         Record("BltTexturedTriangleList " + Name(source) + " " + std::to_string(count) + " clip" + Str(clip) + " " +
-               Str(color) + " m" + std::to_string(drawMode) + " t" + Num(tx) + "," + Num(ty) +
-               (linear ? " linear" : ""));
+               Str(color) + " m" + std::to_string(drawMode) + " t" + Num(tx) + "," + Num(ty) + (linear ? " linear" : ""));
     }
     void BltImageMirror(Kiln::Image* source, int x, int y, const Kiln::IntRect& src, const Kiln::Color& color,
                         int drawMode) override
     {
-        Record("BltImageMirror " + Name(source) + " at " + std::to_string(x) + "," + std::to_string(y) + " src" +
-               Str(src) + " " + Str(color) + " m" + std::to_string(drawMode));
+        Record("BltImageMirror " + Name(source) + " at " + std::to_string(x) + "," + std::to_string(y) + " src" + Str(src) +
+               " " + Str(color) + " m" + std::to_string(drawMode));
     }
     void BltImageStretchedMirror(Kiln::Image* source, const Kiln::IntRect& dest, const Kiln::IntRect& src,
-                                 const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode,
-                                 bool fast) override
+                                 const Kiln::IntRect& clip, const Kiln::Color& color, int drawMode, bool fast) override
     {
-        Record("BltImageStretchedMirror " + Name(source) + " dest" + Str(dest) + " src" + Str(src) + " clip" +
-               Str(clip) + " " + Str(color) + " m" + std::to_string(drawMode) + (fast ? " fast" : ""));
+        Record("BltImageStretchedMirror " + Name(source) + " dest" + Str(dest) + " src" + Str(src) + " clip" + Str(clip) +
+               " " + Str(color) + " m" + std::to_string(drawMode) + (fast ? " fast" : ""));
     }
     void begin_draw() override { ++beginDraws; }
     void end_draw() override { ++endDraws; }
@@ -205,8 +199,7 @@ public:
         Kiln::IntRect clip;
     };
 
-    explicit RecordingFont(int ascent = 10, int height = 13, int lineSpacingOffset = 2, int width = 10)
-        : mWidth(width)
+    explicit RecordingFont(int ascent = 10, int height = 13, int lineSpacingOffset = 2, int width = 10) : mWidth(width)
     {
         mAscent = ascent;
         mHeight = height;

@@ -8,11 +8,11 @@
 #include "framework/graphics/Graphics.h"
 #include "graphics_recording.h"
 
+using graphics_recording::RecordingFont;
+using graphics_recording::RecordingImage;
 using Kiln::Color;
 using Kiln::ImageGraphics;
 using Kiln::IntRect;
-using graphics_recording::RecordingFont;
-using graphics_recording::RecordingImage;
 
 namespace {
 
@@ -77,11 +77,9 @@ TEST_F(GraphicsTextTest, MarkEdgeCases)
         int width;
     };
     const Case cases[] = {
-        {L"a^^b", {L"a^b"}, 30},
-        {L"abc^12345", {L"abc"}, 30},   // a mark needs eight characters
-        {L"abc^", {L"abc"}, 30},
-        {L"^^^^", {L"^^"}, 20},
-        {L"^zzFF00zd", {L"d"}, 10},     // other characters count as 0; any closing character
+        {L"a^^b", {L"a^b"}, 30},    {L"abc^12345", {L"abc"}, 30}, // a mark needs eight characters
+        {L"abc^", {L"abc"}, 30},    {L"^^^^", {L"^^"}, 20},
+        {L"^zzFF00zd", {L"d"}, 10}, // other characters count as 0; any closing character
     };
     for (const Case& c : cases) {
         font->drawn.clear();

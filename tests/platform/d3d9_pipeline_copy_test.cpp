@@ -15,202 +15,222 @@ namespace {
 
 using namespace platform::d3d9;
 
-texels make_texels(std::uint32_t w, std::uint32_t h, format fmt, std::uint32_t argb = 0) {
-  texels t;
-  t.width = w;
-  t.height = h;
-  t.fmt = fmt;
-  t.bytes_per_texel = storage_bytes(fmt);
-  t.pitch = std::int32_t(w * t.bytes_per_texel + 4);  // rows with padding
-  t.bytes.assign(std::size_t(t.pitch) * h, 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) encode_texel(fmt, argb, t.at(x, y));
-  return t;
+texels make_texels(std::uint32_t w, std::uint32_t h, format fmt, std::uint32_t argb = 0)
+{
+    texels t;
+    t.width = w;
+    t.height = h;
+    t.fmt = fmt;
+    t.bytes_per_texel = storage_bytes(fmt);
+    t.pitch = std::int32_t(w * t.bytes_per_texel + 4); // rows with padding
+    t.bytes.assign(std::size_t(t.pitch) * h, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            encode_texel(fmt, argb, t.at(x, y));
+    return t;
 }
 
-std::uint32_t read(const texels& t, std::uint32_t x, std::uint32_t y) {
-  std::uint32_t v = 0;
-  decode_texel(t.fmt, t.at(x, y), v);
-  return v;
+std::uint32_t read(const texels& t, std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t v = 0;
+    decode_texel(t.fmt, t.at(x, y), v);
+    return v;
 }
 
-TEST(PipelineCopy, FillTexelsClipsToTheTexelsInTheirFormat) {
-  for (format fmt : {fmt_a8r8g8b8, fmt_r5g6b5}) {
-    texels t = make_texels(5, 4, fmt, 0xFF000000);
-    fill_texels(t, rect{3, -2, 9, 2}, 0xFF10F0C0);
-    std::uint8_t expect[4] = {};
-    encode_texel(fmt, 0xFF10F0C0, expect);
-    std::uint32_t filled = 0;
-    decode_texel(fmt, expect, filled);
-    for (std::uint32_t y = 0; y < 4; ++y)
-      for (std::uint32_t x = 0; x < 5; ++x)
-        EXPECT_EQ(read(t, x, y), (x >= 3 && y < 2) ? filled : 0xFF000000u) << fmt << " " << x << "," << y;
-    // Padding bytes past each row stay untouched.
-    EXPECT_EQ(t.bytes[std::size_t(t.pitch) - 1], 0);
-  }
+TEST(PipelineCopy, FillTexelsClipsToTheTexelsInTheirFormat)
+{
+    for (format fmt : {fmt_a8r8g8b8, fmt_r5g6b5}) {
+        texels t = make_texels(5, 4, fmt, 0xFF000000);
+        fill_texels(t, rect{3, -2, 9, 2}, 0xFF10F0C0);
+        std::uint8_t expect[4] = {};
+        encode_texel(fmt, 0xFF10F0C0, expect);
+        std::uint32_t filled = 0;
+        decode_texel(fmt, expect, filled);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x)
+                EXPECT_EQ(read(t, x, y), (x >= 3 && y < 2) ? filled : 0xFF000000u) << fmt << " " << x << "," << y;
+        // Padding bytes past each row stay untouched.
+        EXPECT_EQ(t.bytes[std::size_t(t.pitch) - 1], 0);
+    }
 }
 
-TEST(PipelineCopy, StretchTexelsCopiesScalesAndChecksRectangles) {
-  texels src = make_texels(4, 2, fmt_a8r8g8b8);
-  const std::uint32_t row[4] = {0xFF000000, 0xFFFFFFFF, 0x80102030, 0xFF0000FF};
-  for (std::uint32_t x = 0; x < 4; ++x) {
-    encode_texel(src.fmt, row[x], src.at(x, 0));
-    encode_texel(src.fmt, row[x], src.at(x, 1));
-  }
-  // The same size in another format: a plain conversion.
-  texels same = make_texels(4, 2, fmt_x8r8g8b8);
-  ASSERT_TRUE(stretch_texels(src, rect{0, 0, 4, 2}, same, rect{0, 0, 4, 2}, texf_linear));
-  EXPECT_EQ(read(same, 2, 1), 0xFF102030u);
+TEST(PipelineCopy, StretchTexelsCopiesScalesAndChecksRectangles)
+{
+    texels src = make_texels(4, 2, fmt_a8r8g8b8);
+    const std::uint32_t row[4] = {0xFF000000, 0xFFFFFFFF, 0x80102030, 0xFF0000FF};
+    for (std::uint32_t x = 0; x < 4; ++x) {
+        encode_texel(src.fmt, row[x], src.at(x, 0));
+        encode_texel(src.fmt, row[x], src.at(x, 1));
+    }
+    // The same size in another format: a plain conversion.
+    texels same = make_texels(4, 2, fmt_x8r8g8b8);
+    ASSERT_TRUE(stretch_texels(src, rect{0, 0, 4, 2}, same, rect{0, 0, 4, 2}, texf_linear));
+    EXPECT_EQ(read(same, 2, 1), 0xFF102030u);
 
-  // Two texels over four pixels.
-  texels wide = make_texels(4, 1, fmt_a8r8g8b8);
-  ASSERT_TRUE(stretch_texels(src, rect{0, 0, 2, 1}, wide, rect{0, 0, 4, 1}, texf_point));
-  EXPECT_EQ(read(wide, 1, 0), 0xFF000000u);
-  EXPECT_EQ(read(wide, 2, 0), 0xFFFFFFFFu);
-  ASSERT_TRUE(stretch_texels(src, rect{0, 0, 2, 1}, wide, rect{0, 0, 4, 1}, texf_linear));
-  const std::uint32_t linear[4] = {0xFF000000, 0xFF404040, 0xFFBFBFBF, 0xFFFFFFFF};
-  for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(read(wide, x, 0), linear[x]) << x;
-  // Shrinking never reads outside the source rectangle.
-  texels one = make_texels(1, 1, fmt_a8r8g8b8);
-  ASSERT_TRUE(stretch_texels(src, rect{1, 0, 3, 2}, one, rect{0, 0, 1, 1}, texf_linear));
-  EXPECT_EQ(read(one, 0, 0), 0xC0889098u) << "the mean of texels 1 and 2";
+    // Two texels over four pixels.
+    texels wide = make_texels(4, 1, fmt_a8r8g8b8);
+    ASSERT_TRUE(stretch_texels(src, rect{0, 0, 2, 1}, wide, rect{0, 0, 4, 1}, texf_point));
+    EXPECT_EQ(read(wide, 1, 0), 0xFF000000u);
+    EXPECT_EQ(read(wide, 2, 0), 0xFFFFFFFFu);
+    ASSERT_TRUE(stretch_texels(src, rect{0, 0, 2, 1}, wide, rect{0, 0, 4, 1}, texf_linear));
+    const std::uint32_t linear[4] = {0xFF000000, 0xFF404040, 0xFFBFBFBF, 0xFFFFFFFF};
+    for (std::uint32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(read(wide, x, 0), linear[x]) << x;
+    // Shrinking never reads outside the source rectangle.
+    texels one = make_texels(1, 1, fmt_a8r8g8b8);
+    ASSERT_TRUE(stretch_texels(src, rect{1, 0, 3, 2}, one, rect{0, 0, 1, 1}, texf_linear));
+    EXPECT_EQ(read(one, 0, 0), 0xC0889098u) << "the mean of texels 1 and 2";
 
-  EXPECT_FALSE(stretch_texels(src, rect{0, 0, 5, 1}, wide, rect{0, 0, 4, 1}, texf_point));
-  EXPECT_FALSE(stretch_texels(src, rect{1, 0, 1, 1}, wide, rect{0, 0, 4, 1}, texf_point));
-  EXPECT_FALSE(stretch_texels(src, rect{0, 0, 1, 1}, wide, rect{-1, 0, 4, 1}, texf_point));
+    EXPECT_FALSE(stretch_texels(src, rect{0, 0, 5, 1}, wide, rect{0, 0, 4, 1}, texf_point));
+    EXPECT_FALSE(stretch_texels(src, rect{1, 0, 1, 1}, wide, rect{0, 0, 4, 1}, texf_point));
+    EXPECT_FALSE(stretch_texels(src, rect{0, 0, 1, 1}, wide, rect{-1, 0, 4, 1}, texf_point));
 }
 
 // Reference forms of the kernels, channel by channel.
 std::uint32_t channel(std::uint32_t v, int k) { return (v >> k) & 0xFF; }
 std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
 template <class F>
-std::uint32_t per_channel(F f) {
-  std::uint32_t r = 0;
-  for (int k = 0; k < 32; k += 8) r |= std::min<std::uint32_t>(f(k), 255) << k;
-  return r;
+std::uint32_t per_channel(F f)
+{
+    std::uint32_t r = 0;
+    for (int k = 0; k < 32; k += 8)
+        r |= std::min<std::uint32_t>(f(k), 255) << k;
+    return r;
 }
 
-TEST(PipelineKernels, EveryKernelSetMatchesTheScalarDefinitions) {
-  std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
-  if (pipe::avx2_kernels()) sets.push_back(pipe::avx2_kernels());
-  // Sources with every alpha, in runs of 8 equal alphas so that the
-  // all-opaque and all-clear shortcuts are taken too.
-  std::vector<std::uint32_t> s, d, f;
-  std::uint32_t seed = 99;
-  for (std::uint32_t a = 0; a < 256; ++a)
-    for (int i = 0; i < 8; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      s.push_back(a << 24 | (seed >> 8));
-      d.push_back(seed * 2654435761u);
-      f.push_back(seed % 256);
+TEST(PipelineKernels, EveryKernelSetMatchesTheScalarDefinitions)
+{
+    std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
+    if (pipe::avx2_kernels())
+        sets.push_back(pipe::avx2_kernels());
+    // Sources with every alpha, in runs of 8 equal alphas so that the
+    // all-opaque and all-clear shortcuts are taken too.
+    std::vector<std::uint32_t> s, d, f;
+    std::uint32_t seed = 99;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (int i = 0; i < 8; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            s.push_back(a << 24 | (seed >> 8));
+            d.push_back(seed * 2654435761u);
+            f.push_back(seed % 256);
+        }
+    for (std::uint32_t a : {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 255u, 255u, 255u, 255u, 255u, 255u, 255u, 255u, 7u}) {
+        s.push_back(a << 24 | 0x123456);
+        d.push_back(0x89ABCDEF);
+        f.push_back(a);
     }
-  for (std::uint32_t a : {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 255u, 255u, 255u, 255u, 255u, 255u, 255u, 255u, 7u}) {
-    s.push_back(a << 24 | 0x123456);
-    d.push_back(0x89ABCDEF);
-    f.push_back(a);
-  }
-  const std::size_t n = s.size();
-  for (const pipe::kernels* k : sets) {
-    SCOPED_TRACE(k->name);
-    std::vector<std::uint32_t> out = d;
-    k->blend_alpha(out.data(), s.data(), n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t a = s[i] >> 24;
-      ASSERT_EQ(out[i], per_channel([&](int c) { return div255(channel(s[i], c) * a + channel(d[i], c) * (255 - a)); }))
-          << i;
+    const std::size_t n = s.size();
+    for (const pipe::kernels* k : sets) {
+        SCOPED_TRACE(k->name);
+        std::vector<std::uint32_t> out = d;
+        k->blend_alpha(out.data(), s.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t a = s[i] >> 24;
+            ASSERT_EQ(out[i],
+                      per_channel([&](int c) { return div255(channel(s[i], c) * a + channel(d[i], c) * (255 - a)); }))
+                << i;
+        }
+        out = d;
+        k->blend_premul(out.data(), s.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i],
+                      per_channel([&](int c) { return channel(s[i], c) + div255(channel(d[i], c) * (255 - (s[i] >> 24))); }))
+                << i;
+        out = d;
+        k->blend_add(out.data(), s.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], per_channel([&](int c) { return channel(d[i], c) + div255(channel(s[i], c) * (s[i] >> 24)); }))
+                << i;
+        out = d;
+        k->blend_mul(out.data(), s.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], per_channel([&](int c) { return div255(channel(d[i], c) * channel(s[i], c)); })) << i;
+        k->lerp_const(out.data(), s.data(), d.data(), 77, n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i],
+                      per_channel([&](int c) { return (channel(s[i], c) * 179 + channel(d[i], c) * 77 + 128) >> 8; }))
+                << i;
+        out = s;
+        k->fog(out.data(), f.data(), 0xFF405060, n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], per_channel([&](int c) {
+                          if (c == 24)
+                              return channel(s[i], c);
+                          return div255(channel(s[i], c) * f[i] + channel(0xFF405060, c) * (255 - f[i]));
+                      }))
+                << i;
+        // Positions from 0.3 texels in steps of 0.61 texels.
+        const std::int64_t p = std::int64_t(0.3 * 4294967296.0), dp = std::int64_t(0.61 * 4294967296.0);
+        std::vector<std::uint32_t> line(n);
+        k->lerp_positions(out.data(), d.data(), p, dp, 1000);
+        for (std::size_t i = 0; i < 1000; ++i) {
+            const std::int64_t x = p + std::int64_t(i) * dp;
+            const std::uint32_t w = std::uint32_t(((x & 0xFFFFFFFF) + (1 << 23)) >> 24);
+            const std::size_t j = std::size_t(x >> 32);
+            ASSERT_EQ(out[i], per_channel([&](int c) {
+                          return (channel(d[j], c) * (256 - w) + channel(d[j + 1], c) * w + 128) >> 8;
+                      }))
+                << i;
+        }
     }
-    out = d;
-    k->blend_premul(out.data(), s.data(), n);
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(out[i], per_channel([&](int c) { return channel(s[i], c) + div255(channel(d[i], c) * (255 - (s[i] >> 24))); }))
-          << i;
-    out = d;
-    k->blend_add(out.data(), s.data(), n);
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(out[i], per_channel([&](int c) { return channel(d[i], c) + div255(channel(s[i], c) * (s[i] >> 24)); }))
-          << i;
-    out = d;
-    k->blend_mul(out.data(), s.data(), n);
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(out[i], per_channel([&](int c) { return div255(channel(d[i], c) * channel(s[i], c)); })) << i;
-    k->lerp_const(out.data(), s.data(), d.data(), 77, n);
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(out[i], per_channel([&](int c) { return (channel(s[i], c) * 179 + channel(d[i], c) * 77 + 128) >> 8; }))
-          << i;
-    out = s;
-    k->fog(out.data(), f.data(), 0xFF405060, n);
-    for (std::size_t i = 0; i < n; ++i)
-      ASSERT_EQ(out[i], per_channel([&](int c) {
-                  if (c == 24) return channel(s[i], c);
-                  return div255(channel(s[i], c) * f[i] + channel(0xFF405060, c) * (255 - f[i]));
-                }))
-          << i;
-    // Positions from 0.3 texels in steps of 0.61 texels.
-    const std::int64_t p = std::int64_t(0.3 * 4294967296.0), dp = std::int64_t(0.61 * 4294967296.0);
-    std::vector<std::uint32_t> line(n);
-    k->lerp_positions(out.data(), d.data(), p, dp, 1000);
-    for (std::size_t i = 0; i < 1000; ++i) {
-      const std::int64_t x = p + std::int64_t(i) * dp;
-      const std::uint32_t w = std::uint32_t(((x & 0xFFFFFFFF) + (1 << 23)) >> 24);
-      const std::size_t j = std::size_t(x >> 32);
-      ASSERT_EQ(out[i], per_channel([&](int c) { return (channel(d[j], c) * (256 - w) + channel(d[j + 1], c) * w + 128) >> 8; }))
-          << i;
-    }
-  }
 }
 
 // The blends take eight pixels at a time, with the pixels short of a block
 // at the end of a row as a partial block: every row length gives the scalar
 // results and nothing beyond the row is read into them or written. Sources
 // pair every alpha with every channel value.
-TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsForEveryRowLengthAndAlpha) {
-  std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
-  if (pipe::avx2_kernels()) sets.push_back(pipe::avx2_kernels());
-  std::vector<std::uint32_t> s, d;
-  std::uint32_t seed = 7;
-  for (std::uint32_t a = 0; a < 256; ++a)
-    for (std::uint32_t c = 0; c < 256; ++c) {
-      seed = seed * 1664525u + 1013904223u;
-      s.push_back(a << 24 | c << 16 | (255 - c) << 8 | (c ^ (seed >> 24)));
-      d.push_back(seed);
-    }
-  const auto alpha_ref = [](std::uint32_t sp, std::uint32_t dp) {
-    const std::uint32_t a = sp >> 24;
-    return per_channel([&](int c) { return div255(channel(sp, c) * a + channel(dp, c) * (255 - a)); });
-  };
-  const auto premul_ref = [](std::uint32_t sp, std::uint32_t dp) {
-    return per_channel([&](int c) { return channel(sp, c) + div255(channel(dp, c) * (255 - (sp >> 24))); });
-  };
-  const auto add_ref = [](std::uint32_t sp, std::uint32_t dp) {
-    return per_channel([&](int c) { return channel(dp, c) + div255(channel(sp, c) * (sp >> 24)); });
-  };
-  constexpr std::uint32_t guard = 0xDEADBEEF;
-  for (const pipe::kernels* k : sets) {
-    SCOPED_TRACE(k->name);
-    using kernel = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
-    const std::pair<kernel, std::uint32_t (*)(std::uint32_t, std::uint32_t)> blends[] = {
-        {k->blend_alpha, +alpha_ref}, {k->blend_premul, +premul_ref}, {k->blend_add, +add_ref}};
-    for (const auto& [blend, ref] : blends) {
-      // Every pixel once, in one long row.
-      std::vector<std::uint32_t> out = d;
-      blend(out.data(), s.data(), s.size());
-      for (std::size_t i = 0; i < s.size(); ++i) ASSERT_EQ(out[i], ref(s[i], d[i])) << i;
-      // Short rows of every length, with guards around them.
-      for (std::size_t n = 1; n <= 17; ++n)
-        for (std::size_t at = 0; at < 64; at += 9) {
-          std::vector<std::uint32_t> row(n + 2, guard), src(n + 2, 0xFF00FF00u);
-          for (std::size_t i = 0; i < n; ++i) {
-            row[i + 1] = d[at * 997 + i];
-            src[i + 1] = s[(at * 1013 + i * 4099) % s.size()];
-          }
-          const std::vector<std::uint32_t> before = row;
-          blend(row.data() + 1, src.data() + 1, n);
-          ASSERT_EQ(row[0], guard) << n;
-          ASSERT_EQ(row[n + 1], guard) << n;
-          for (std::size_t i = 1; i <= n; ++i) ASSERT_EQ(row[i], ref(src[i], before[i])) << n << " " << i;
+TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsForEveryRowLengthAndAlpha)
+{
+    std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
+    if (pipe::avx2_kernels())
+        sets.push_back(pipe::avx2_kernels());
+    std::vector<std::uint32_t> s, d;
+    std::uint32_t seed = 7;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            s.push_back(a << 24 | c << 16 | (255 - c) << 8 | (c ^ (seed >> 24)));
+            d.push_back(seed);
+        }
+    const auto alpha_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        const std::uint32_t a = sp >> 24;
+        return per_channel([&](int c) { return div255(channel(sp, c) * a + channel(dp, c) * (255 - a)); });
+    };
+    const auto premul_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        return per_channel([&](int c) { return channel(sp, c) + div255(channel(dp, c) * (255 - (sp >> 24))); });
+    };
+    const auto add_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        return per_channel([&](int c) { return channel(dp, c) + div255(channel(sp, c) * (sp >> 24)); });
+    };
+    constexpr std::uint32_t guard = 0xDEADBEEF;
+    for (const pipe::kernels* k : sets) {
+        SCOPED_TRACE(k->name);
+        using kernel = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+        const std::pair<kernel, std::uint32_t (*)(std::uint32_t, std::uint32_t)> blends[] = {
+            {k->blend_alpha, +alpha_ref}, {k->blend_premul, +premul_ref}, {k->blend_add, +add_ref}};
+        for (const auto& [blend, ref] : blends) {
+            // Every pixel once, in one long row.
+            std::vector<std::uint32_t> out = d;
+            blend(out.data(), s.data(), s.size());
+            for (std::size_t i = 0; i < s.size(); ++i)
+                ASSERT_EQ(out[i], ref(s[i], d[i])) << i;
+            // Short rows of every length, with guards around them.
+            for (std::size_t n = 1; n <= 17; ++n)
+                for (std::size_t at = 0; at < 64; at += 9) {
+                    std::vector<std::uint32_t> row(n + 2, guard), src(n + 2, 0xFF00FF00u);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        row[i + 1] = d[at * 997 + i];
+                        src[i + 1] = s[(at * 1013 + i * 4099) % s.size()];
+                    }
+                    const std::vector<std::uint32_t> before = row;
+                    blend(row.data() + 1, src.data() + 1, n);
+                    ASSERT_EQ(row[0], guard) << n;
+                    ASSERT_EQ(row[n + 1], guard) << n;
+                    for (std::size_t i = 1; i <= n; ++i)
+                        ASSERT_EQ(row[i], ref(src[i], before[i])) << n << " " << i;
+                }
         }
     }
-  }
 }
 
-}  // namespace
+} // namespace

@@ -80,10 +80,22 @@ protected:
 TEST(WinKeys, SdlKeysMapToVirtualKeys)
 {
     const std::pair<SDL_Keycode, int> table[] = {
-        {SDLK_a, 'A'},           {SDLK_z, 'Z'},           {SDLK_0, '0'},         {SDLK_F1, VK_F1},
-        {SDLK_F4, VK_F4},        {SDLK_F24, VK_F24},      {SDLK_RETURN, VK_RETURN}, {SDLK_LSHIFT, VK_SHIFT},
-        {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},   {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_KP_5, VK_NUMPAD0 + 5},
-        {SDLK_BACKQUOTE, VK_OEM_3}, {SDLK_SEMICOLON, VK_OEM_1}, {SDLK_LEFT, VK_LEFT}, {SDLK_UNKNOWN, 0},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_F1, VK_F1},
+        {SDLK_F4, VK_F4},
+        {SDLK_F24, VK_F24},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_LSHIFT, VK_SHIFT},
+        {SDLK_RCTRL, VK_CONTROL},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_KP_5, VK_NUMPAD0 + 5},
+        {SDLK_BACKQUOTE, VK_OEM_3},
+        {SDLK_SEMICOLON, VK_OEM_1},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_UNKNOWN, 0},
     };
     for (const auto& [sym, vk] : table)
         EXPECT_EQ(vk_from_sdl_key(sym), vk) << SDL_GetKeyName(sym);

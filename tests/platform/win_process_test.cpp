@@ -126,10 +126,14 @@ TEST(WinExit, ExitGoesThroughTheHook)
 TEST(WinMessageBox, DefaultAnswersFollowTheDefaultButton)
 {
     const std::pair<std::uint32_t, int> table[] = {
-        {MB_OK | MB_ICONERROR, IDOK},       {MB_OKCANCEL, IDOK},       {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_YESNO, IDYES},                  {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY}, {MB_YESNO | MB_DEFBUTTON3, IDYES},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON3, IDYES},
     };
     for (const auto& [flags, answer] : table)
         EXPECT_EQ(message_box_default_answer(flags), answer) << flags;
@@ -153,8 +157,8 @@ TEST(WinMessageBox, HeadlessBoxReturnsTheDefaultAnswer)
 {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(video_is_headless());
-    EXPECT_EQ(message_box(nullptr, u"This application requires 3D Acceleration to run.",
-                          u"You need 3D Acceleration", MB_OKCANCEL | MB_DEFBUTTON2),
+    EXPECT_EQ(message_box(nullptr, u"This application requires 3D Acceleration to run.", u"You need 3D Acceleration",
+                          MB_OKCANCEL | MB_DEFBUTTON2),
               IDCANCEL);
 }
 

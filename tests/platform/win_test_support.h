@@ -24,8 +24,7 @@ inline std::vector<received>& log()
     return entries;
 }
 
-inline platform::lresult_t recording_proc(platform::hwnd w, std::uint32_t m, platform::wparam_t wp,
-                                          platform::lparam_t lp)
+inline platform::lresult_t recording_proc(platform::hwnd w, std::uint32_t m, platform::wparam_t wp, platform::lparam_t lp)
 {
     log().push_back({w, m, wp, lp});
     return platform::def_window_proc(w, m, wp, lp);

@@ -31,18 +31,18 @@ TEST(WinConstants, RecordedNumbersHaveThePlatformValues)
 {
     // Demo files store these numbers; a change breaks every recording.
     const std::pair<std::uint32_t, std::uint32_t> table[] = {
-        {WM_MOVE, 0x0003},        {WM_SIZE, 0x0005},          {WM_CLOSE, 0x0010},
-        {WM_ACTIVATEAPP, 0x001C}, {WM_KEYDOWN, 0x0100},       {WM_KEYUP, 0x0101},
-        {WM_CHAR, 0x0102},        {WM_SYSKEYDOWN, 0x0104},    {WM_SYSKEYUP, 0x0105},
-        {WM_TIMER, 0x0113},       {WM_MOUSEMOVE, 0x0200},     {WM_LBUTTONDBLCLK, 0x0203},
-        {WM_RBUTTONUP, 0x0205},   {WM_MBUTTONUP, 0x0208},     {WM_MOUSEWHEEL, 0x020A},
-        {WM_MOUSEHOVER, 0x02A1},  {WM_MOUSELEAVE, 0x02A3},    {VK_RETURN, 0x0D},
-        {VK_CONTROL, 0x11},       {VK_MENU, 0x12},            {VK_F4, 0x73},
-        {VK_OEM_3, 0xC0},         {SC_SCREENSAVE, 0xF140},    {SC_MONITORPOWER, 0xF170},
-        {WM_LBUTTONDOWN, 0x0201}, {WM_LBUTTONUP, 0x0202},     {WM_RBUTTONDOWN, 0x0204},
+        {WM_MOVE, 0x0003},          {WM_SIZE, 0x0005},        {WM_CLOSE, 0x0010},
+        {WM_ACTIVATEAPP, 0x001C},   {WM_KEYDOWN, 0x0100},     {WM_KEYUP, 0x0101},
+        {WM_CHAR, 0x0102},          {WM_SYSKEYDOWN, 0x0104},  {WM_SYSKEYUP, 0x0105},
+        {WM_TIMER, 0x0113},         {WM_MOUSEMOVE, 0x0200},   {WM_LBUTTONDBLCLK, 0x0203},
+        {WM_RBUTTONUP, 0x0205},     {WM_MBUTTONUP, 0x0208},   {WM_MOUSEWHEEL, 0x020A},
+        {WM_MOUSEHOVER, 0x02A1},    {WM_MOUSELEAVE, 0x02A3},  {VK_RETURN, 0x0D},
+        {VK_CONTROL, 0x11},         {VK_MENU, 0x12},          {VK_F4, 0x73},
+        {VK_OEM_3, 0xC0},           {SC_SCREENSAVE, 0xF140},  {SC_MONITORPOWER, 0xF170},
+        {WM_LBUTTONDOWN, 0x0201},   {WM_LBUTTONUP, 0x0202},   {WM_RBUTTONDOWN, 0x0204},
         {WM_RBUTTONDBLCLK, 0x0206}, {WM_MBUTTONDOWN, 0x0207}, {WM_SYSCOLORCHANGE, 0x0015},
         {WM_DISPLAYCHANGE, 0x007E}, {SIZE_MINIMIZED, 1},      {SIZE_MAXIMIZED, 2},
-        {VK_SHIFT, 0x10},         {VK_F10, 0x79},             {SW_SHOWMINIMIZED, 2},
+        {VK_SHIFT, 0x10},           {VK_F10, 0x79},           {SW_SHOWMINIMIZED, 2},
     };
     for (const auto& [value, expected] : table)
         EXPECT_EQ(value, expected);

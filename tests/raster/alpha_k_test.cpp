@@ -19,8 +19,8 @@ namespace {
 using rt::make;
 using rt::raises_not_implemented;
 
-void blend(ImageRow& destination, std::int32_t x, std::int32_t y, Image& source, std::uint32_t factor,
-           const Rect* from = nullptr) {
+void blend(ImageRow& destination, std::int32_t x, std::int32_t y, Image& source,
+           std::uint32_t factor, const Rect* from = nullptr) {
   ImageContext& context = destination.context();
   const auto release = [&context](Op* op) { context.release(op); };
   std::unique_ptr<BOpAlphaK, decltype(release)> op(context.new_alpha_k(factor), release);
@@ -36,8 +36,8 @@ std::uint32_t colour_bits(const rt::Format& f) {
 
 // The per-pixel step written from the channel model; sv is a pixel of s (a
 // palette entry arrives as a pixel of d).
-std::uint32_t model_blend(const rt::Format& d, const rt::Format& s, std::uint32_t dv, std::uint32_t sv,
-                          std::uint32_t a) {
+std::uint32_t model_blend(const rt::Format& d, const rt::Format& s, std::uint32_t dv,
+                          std::uint32_t sv, std::uint32_t a) {
   const bool split_always = d.id == fmt_rgbx8888 && s.id == fmt_rgbx8888;
   const bool difference_always = d.id == fmt_rgb565 && s.id == fmt_rgb565;
   if (!split_always && !difference_always) {
@@ -48,8 +48,9 @@ std::uint32_t model_blend(const rt::Format& d, const rt::Format& s, std::uint32_
   std::uint32_t out = dv & ~colour_bits(d);
   for (rt::Field f : {d.red, d.green, d.blue}) {
     const std::int32_t dc = std::int32_t(rt::get(dv, f)), sc = std::int32_t(rt::get(c, f));
-    const std::int32_t mixed = difference_always ? dc + (((sc - dc) * std::int32_t(a)) >> 8)
-                                                 : ((dc * (256 - std::int32_t(a))) >> 8) + ((sc * std::int32_t(a)) >> 8);
+    const std::int32_t mixed =
+        difference_always ? dc + (((sc - dc) * std::int32_t(a)) >> 8)
+                          : ((dc * (256 - std::int32_t(a))) >> 8) + ((sc * std::int32_t(a)) >> 8);
     out |= std::uint32_t(mixed) << f.shift;
   }
   return out;
@@ -64,10 +65,12 @@ TEST(AlphaK, EveryPairFollowsTheBlendRule) {
         make(source, s.id, 9, 7, 2 + a);
         std::vector<std::uint32_t> expected;
         for (std::int32_t i = 0; i < 63; ++i)
-          expected.push_back(model_blend(d, s, rt::at(destination, i % 9, i / 9), rt::at(source, i % 9, i / 9), a));
+          expected.push_back(model_blend(d, s, rt::at(destination, i % 9, i / 9),
+                                         rt::at(source, i % 9, i / 9), a));
         blend(destination, 0, 0, source, a);
         for (std::int32_t i = 0; i < 63; ++i)
-          ASSERT_EQ(rt::at(destination, i % 9, i / 9), expected[i]) << d.name << " from " << s.name << " a " << a;
+          ASSERT_EQ(rt::at(destination, i % 9, i / 9), expected[i])
+              << d.name << " from " << s.name << " a " << a;
       }
 }
 
@@ -79,7 +82,8 @@ TEST(AlphaK, PaletteSourcesBlendTheirConvertedEntries) {
       ImageRow destination, source;
       make(destination, d.id, 8, 4, 3);
       source.reset(8, 4, PelFmt(fmt_index8, &palette));
-      for (std::int32_t i = 0; i < 32; ++i) rt::put(source, i % 8, i / 8, rt::scramble(i + 50) & 0xFF);
+      for (std::int32_t i = 0; i < 32; ++i)
+        rt::put(source, i % 8, i / 8, rt::scramble(i + 50) & 0xFF);
       std::vector<std::uint32_t> expected;
       for (std::int32_t i = 0; i < 32; ++i) {
         const std::uint32_t entry = palette.convert_entry(rt::at(source, i % 8, i / 8), d.id);
@@ -107,7 +111,8 @@ TEST(AlphaK, FactorZeroChangesNothingInAnyPairOrKeyMode) {
         if (keyed) source.set_color_key(rt::at(source, 0, 0));
         const auto before = rt::bytes_of(destination);
         blend(destination, 0, 0, source, 0);
-        EXPECT_EQ(rt::bytes_of(destination), before) << d.name << " from " << sid << " keyed " << keyed;
+        EXPECT_EQ(rt::bytes_of(destination), before)
+            << d.name << " from " << sid << " keyed " << keyed;
       }
 }
 
@@ -127,10 +132,13 @@ TEST(AlphaK, WorkedValues) {
       {fmt_rgb565, fmt_rgb565, 31u << 11, 63u << 5 | 31u, 128, 15u << 11 | 31u << 5 | 15u},
       {fmt_rgb565, fmt_rgb565, 0x1234, 0x1234, 77, 0x1234},
       // Rgba8888 into Rgba5551: the alpha bit stays while mixing, comes from the source at 255
-      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 128, 0x8000u | 15u << 10 | 15u << 5 | 10u},
-      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 200, 0x8000u | 6u << 10 | 24u << 5 | 9u},
+      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 128,
+       0x8000u | 15u << 10 | 15u << 5 | 10u},
+      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 200,
+       0x8000u | 6u << 10 | 24u << 5 | 9u},
       {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 255, 31u << 5 | 10u},
-      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 0, 0x8000u | 31u << 10 | 10u},
+      {fmt_rgba5551, fmt_rgba8888, 0x8000u | 31u << 10 | 10u, 0x4000FF50u, 0,
+       0x8000u | 31u << 10 | 10u},
       // alpha 255 from a source without alpha; a transparent source is no weight
       {fmt_rgba8888, fmt_rgbx8888, 0x12000000u, 0x00102030u, 255, 0xFF102030u},
       {fmt_rgba8888, fmt_rgba8888, 0x7F000000u, 0x00FFFFFFu, 128, 0x7F7F7F7Fu},
@@ -159,7 +167,8 @@ TEST(AlphaK, FactorsAbove255ActAs255) {
       ImageRow destination;
       make(destination, d, 6, 6, 8);
       blend(destination, 0, 0, source, factor);
-      EXPECT_EQ(rt::bytes_of(destination), rt::bytes_of(reference)) << d << " from " << s << " factor " << factor;
+      EXPECT_EQ(rt::bytes_of(destination), rt::bytes_of(reference))
+          << d << " from " << s << " factor " << factor;
     }
   }
 }
@@ -228,10 +237,12 @@ TEST(AlphaK, OntoItselfRunsPixelsFromTheLeft) {
     make(image, id, 11, 2, 21);
     std::vector<std::uint32_t> expected;
     for (std::int32_t x = 0; x < 11; ++x) expected.push_back(rt::at(image, x, 0));
-    for (std::int32_t x = 1; x < 11; ++x) expected[x] = model_blend(f, f, expected[x], expected[x - 1], 100);
+    for (std::int32_t x = 1; x < 11; ++x)
+      expected[x] = model_blend(f, f, expected[x], expected[x - 1], 100);
     const Rect from{0, 0, 10, 1};
     blend(image, 1, 0, image, 100, &from);
-    for (std::int32_t x = 0; x < 11; ++x) EXPECT_EQ(rt::at(image, x, 0), expected[x]) << f.name << " " << x;
+    for (std::int32_t x = 0; x < 11; ++x)
+      EXPECT_EQ(rt::at(image, x, 0), expected[x]) << f.name << " " << x;
   }
 }
 
@@ -244,8 +255,8 @@ TEST(AlphaK, EmptySourceRectangleStillLocksAndUnlocks) {
   const Rect from{1, 1, 1, 3};
   blend(destination, 2, 0, source, 128, &from);
   EXPECT_EQ(rt::bytes_of(destination), std::vector<std::uint8_t>(64, 0));
-  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 2,0,2,2", "source lock 1 1,1,1,3", "source unlock",
-                                           "destination unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 2,0,2,2", "source lock 1 1,1,1,3",
+                                           "source unlock", "destination unlock"}));
 }
 
 }  // namespace

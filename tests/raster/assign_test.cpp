@@ -19,7 +19,8 @@ using rt::raises_not_implemented;
 
 void scribble(ImageRow& image, std::uint32_t seed) {
   std::uint8_t* p = image.block();
-  for (std::int32_t i = 0; i < image.pitch() * image.height(); ++i) p[i] = std::uint8_t(rt::scramble(seed + i));
+  for (std::int32_t i = 0; i < image.pitch() * image.height(); ++i)
+    p[i] = std::uint8_t(rt::scramble(seed + i));
 }
 
 }  // namespace
@@ -41,13 +42,16 @@ TEST(Copy, EveryPairOfFormatsInBothKeyModes) {
         rt::put(source, 9, 3, key);
         rt::put(source, 10, 3, key ^ s.x_mask);
         rt::put(source, 11, 3, key ^ 1);
-        if (keyed) source.set_color_key(key | (0xABCDEF00u & ~rt::size_mask(s)));  // bits above the pixel play no part
+        if (keyed)
+          source.set_color_key(
+              key | (0xABCDEF00u & ~rt::size_mask(s)));  // bits above the pixel play no part
         const std::vector<std::uint8_t> source_before = rt::bytes_of(source);
         const Rect from{2, 1, 2 + w, 1 + h};
 
         ImageRow expected;
         expected.reset(destination.width(), destination.height(), destination.format());
-        std::memcpy(expected.block(), destination.block(), std::size_t(destination.pitch()) * destination.height());
+        std::memcpy(expected.block(), destination.block(),
+                    std::size_t(destination.pitch()) * destination.height());
         for (std::int32_t y = 0; y < h; ++y) {
           for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t sv = rt::at(source, 2 + x, 1 + y);
@@ -74,7 +78,8 @@ TEST(Copy, KeyedRgb565IntoRgbx8888) {
   rt::put(source, 2, 0, 0xFFFF);
   source.set_color_key(0xF81F);
   destination.copy_from(0, 0, source);
-  EXPECT_EQ(rt::at(destination, 0, 0), 0x5A848208u) << "red 132, green 130, blue 8, fourth byte kept";
+  EXPECT_EQ(rt::at(destination, 0, 0), 0x5A848208u)
+      << "red 132, green 130, blue 8, fourth byte kept";
   EXPECT_EQ(rt::at(destination, 1, 0), 0x5A010203u) << "a key pixel leaves the destination";
   EXPECT_EQ(rt::at(destination, 2, 0), 0x5AFFFFFFu);
 }
@@ -145,7 +150,8 @@ TEST(Copy, PaletteSource) {
     destination.copy_from(0, 0, source);
     for (std::int32_t i = 0; i < 9; ++i) {
       // The whole converted entry, x field included.
-      EXPECT_EQ(rt::at(destination, i, 0), rt::channels(d, rt::format(fmt_rgba8888), palette.entry(i)))
+      EXPECT_EQ(rt::at(destination, i, 0),
+                rt::channels(d, rt::format(fmt_rgba8888), palette.entry(i)))
           << d.name << " index " << i;
     }
   }
@@ -160,7 +166,8 @@ TEST(Copy, PaletteSource) {
   source.set_color_key(263);
   destination.fill(0xABCDEF);
   destination.copy_from(0, 0, source);
-  EXPECT_EQ(rt::at(destination, 7, 0), palette.entry(7) & 0xFFFFFFu) << "a key above 255 matches no index";
+  EXPECT_EQ(rt::at(destination, 7, 0), palette.entry(7) & 0xFFFFFFu)
+      << "a key above 255 matches no index";
 }
 
 TEST(Copy, IndexCopy) {
@@ -205,9 +212,10 @@ TEST(Copy, DestinationsWithoutARoutineAreLeftAlone) {
     PelFmt destination;
     std::int32_t source;
   };
-  for (const Case& c : {Case{PelFmt(fmt_index8), fmt_rgb888}, Case{PelFmt(fmt_index8, &palette), fmt_rgb565},
-                        Case{PelFmt(fmt_raw16), fmt_raw16}, Case{PelFmt(fmt_raw32), fmt_rgbx8888},
-                        Case{PelFmt(fmt_raw16b), fmt_index8}, Case{PelFmt(14), fmt_rgb888}}) {
+  for (const Case& c :
+       {Case{PelFmt(fmt_index8), fmt_rgb888}, Case{PelFmt(fmt_index8, &palette), fmt_rgb565},
+        Case{PelFmt(fmt_raw16), fmt_raw16}, Case{PelFmt(fmt_raw32), fmt_rgbx8888},
+        Case{PelFmt(fmt_raw16b), fmt_index8}, Case{PelFmt(14), fmt_rgb888}}) {
     std::vector<std::string> log;
     rt::SpyImage source("s", log), destination("d", log);
     source.reset(2, 2, PelFmt(c.source));
@@ -228,14 +236,16 @@ TEST(Copy, LocksDestinationThenSourceAndReleasesInReverse) {
   log.clear();
   const Rect from{1, 2, 4, 7};
   destination.copy_from(3, 1, source, &from);
-  EXPECT_EQ(log, (std::vector<std::string>{"d lock 0 3,1,6,6", "s lock 1 1,2,4,7", "s unlock", "d unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"d lock 0 3,1,6,6", "s lock 1 1,2,4,7", "s unlock",
+                                           "d unlock"}));
 
   // A width of 0 changes nothing but still takes and releases both locks.
   scribble(source, 5);
   log.clear();
   const Rect none{2, 2, 2, 6};
   destination.copy_from(0, 0, source, &none);
-  EXPECT_EQ(log, (std::vector<std::string>{"d lock 0 0,0,0,4", "s lock 1 2,2,2,6", "s unlock", "d unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"d lock 0 0,0,0,4", "s lock 1 2,2,2,6", "s unlock",
+                                           "d unlock"}));
   for (std::uint8_t b : rt::bytes_of(destination)) ASSERT_EQ(b, 0);
 }
 
@@ -272,7 +282,8 @@ TEST(Copy, NullSourceRectangleCopiesTheWholeSource) {
   for (std::int32_t y = 0; y < 5; ++y) {
     for (std::int32_t x = 0; x < 5; ++x) {
       const bool inside = x >= 2 && x < 4 && y >= 1 && y < 4;
-      EXPECT_EQ(rt::at(destination, x, y), inside ? rt::at(source, x - 2, y - 1) : 0u) << x << "," << y;
+      EXPECT_EQ(rt::at(destination, x, y), inside ? rt::at(source, x - 2, y - 1) : 0u)
+          << x << "," << y;
     }
   }
 }
@@ -298,15 +309,17 @@ TEST(Copy, OntoItselfRowByRowFromTheTopLeft) {
   // To the right within a row: each pixel reads one just written.
   const Rect right{0, 0, 3, 1};
   image.copy_from(1, 0, image, &right);
-  EXPECT_EQ((std::vector<std::uint32_t>{rt::at(image, 0, 0), rt::at(image, 1, 0), rt::at(image, 2, 0),
-                                        rt::at(image, 3, 0), rt::at(image, 4, 0)}),
-            (std::vector<std::uint32_t>{1, 1, 1, 1, 5}));
+  EXPECT_EQ(
+      (std::vector<std::uint32_t>{rt::at(image, 0, 0), rt::at(image, 1, 0), rt::at(image, 2, 0),
+                                  rt::at(image, 3, 0), rt::at(image, 4, 0)}),
+      (std::vector<std::uint32_t>{1, 1, 1, 1, 5}));
   // To the left: a plain move.
   const Rect left{2, 1, 5, 2};
   image.copy_from(0, 1, image, &left);
-  EXPECT_EQ((std::vector<std::uint32_t>{rt::at(image, 0, 1), rt::at(image, 1, 1), rt::at(image, 2, 1),
-                                        rt::at(image, 3, 1), rt::at(image, 4, 1)}),
-            (std::vector<std::uint32_t>{8, 9, 10, 9, 10}));
+  EXPECT_EQ(
+      (std::vector<std::uint32_t>{rt::at(image, 0, 1), rt::at(image, 1, 1), rt::at(image, 2, 1),
+                                  rt::at(image, 3, 1), rt::at(image, 4, 1)}),
+      (std::vector<std::uint32_t>{8, 9, 10, 9, 10}));
   // Downwards: row 1 reads row 0 before row 2 reads the new row 1.
   const Rect down{0, 0, 5, 2};
   image.copy_from(0, 1, image, &down);

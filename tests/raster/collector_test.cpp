@@ -59,7 +59,8 @@ TEST(CollectorVoid, QuadWithKeyTopRowTakesTheBottomRowAlone) {
   EXPECT_EQ(c.sum(0), 150 * 65536);
   // a key pixel in the top row does not change the bottom row's weights
   c.add_quad(key, rgb(40, 0, 0), rgb(100, 0, 0), rgb(200, 0, 0), 16384, 32768);
-  EXPECT_EQ(c.sum(0) - 150 * 65536, (std::int64_t(40 * 65536) * 32768 + std::int64_t(125 * 65536) * 32768) >> 16);
+  EXPECT_EQ(c.sum(0) - 150 * 65536,
+            (std::int64_t(40 * 65536) * 32768 + std::int64_t(125 * 65536) * 32768) >> 16);
   // bottom row void: the top row alone, even with fy at its maximum
   c.add_quad(rgb(60, 0, 0), rgb(60, 0, 0), key, key, 0, 65535);
   EXPECT_EQ(c.count(), 3);
@@ -104,16 +105,19 @@ TEST(Collector, OneBitAlphaIsOneOnlyWhenEverySampleIsOpaque) {
 // The mean must be the exact truncated quotient for every count and sum,
 // also where the sums are large.
 TEST(Collector, MeanIsExactForManyCountsAndWeights) {
-  for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 16u, 100u, 1023u, 4097u, 65535u, 300000u, 1100000u}) {
+  for (std::uint32_t n :
+       {1u, 2u, 3u, 4u, 5u, 7u, 9u, 16u, 100u, 1023u, 4097u, 65535u, 300000u, 1100000u}) {
     RGBACollector<Rgba8888> c;
     std::int64_t sums[4] = {};
     for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t a = raster_test::scramble(i * 3 + n), b = raster_test::scramble(i * 7 + 1);
+      const std::uint32_t a = raster_test::scramble(i * 3 + n),
+                          b = raster_test::scramble(i * 7 + 1);
       const std::uint32_t f = raster_test::scramble(i + 99) % 65537;
       c.add_pair(Rgba8888::from_value(a), Rgba8888::from_value(b), f);
       for (int ch = 0; ch < 4; ++ch) {
         const int shift = ch == 0 ? 16 : ch == 1 ? 8 : ch == 2 ? 0 : 24;
-        sums[ch] += std::int64_t((a >> shift) & 255) * (65536 - f) + std::int64_t((b >> shift) & 255) * f;
+        sums[ch] +=
+            std::int64_t((a >> shift) & 255) * (65536 - f) + std::int64_t((b >> shift) & 255) * f;
       }
     }
     Rgba8888 out{};

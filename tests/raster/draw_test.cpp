@@ -19,7 +19,8 @@ namespace {
 using rt::make;
 using rt::raises_not_implemented;
 
-void draw(ImageRow& destination, std::int32_t x, std::int32_t y, Image& source, const Rect* from = nullptr) {
+void draw(ImageRow& destination, std::int32_t x, std::int32_t y, Image& source,
+          const Rect* from = nullptr) {
   ImageContext& context = destination.context();
   const auto release = [&context](Op* op) { context.release(op); };
   std::unique_ptr<OpDrawStd, decltype(release)> op(context.new_draw(), release);
@@ -34,7 +35,8 @@ std::uint32_t alpha255(const rt::Format& s, std::uint32_t v) {
 
 // The drawing rule written from the channel model: mix each colour field at
 // the destination's width, keep everything else.
-std::uint32_t model_draw(const rt::Format& d, const rt::Format& s, std::uint32_t dv, std::uint32_t sv) {
+std::uint32_t model_draw(const rt::Format& d, const rt::Format& s, std::uint32_t dv,
+                         std::uint32_t sv) {
   const std::uint32_t a = alpha255(s, sv);
   if (a == 0) return dv;
   if (a == 255) return rt::copied(d, s, dv, sv);
@@ -59,10 +61,12 @@ TEST(DrawStd, EveryPairWithAlphaFollowsTheDrawingRule) {
       rt::put(source, 1, 0, rt::size_mask(s));
       std::vector<std::uint32_t> expected;
       for (std::int32_t i = 0; i < 256; ++i)
-        expected.push_back(model_draw(d, s, rt::at(destination, i % 16, i / 16), rt::at(source, i % 16, i / 16)));
+        expected.push_back(
+            model_draw(d, s, rt::at(destination, i % 16, i / 16), rt::at(source, i % 16, i / 16)));
       draw(destination, 0, 0, source);
       for (std::int32_t i = 0; i < 256; ++i)
-        ASSERT_EQ(rt::at(destination, i % 16, i / 16), expected[i]) << d.name << " from " << s.name << " pixel " << i;
+        ASSERT_EQ(rt::at(destination, i % 16, i / 16), expected[i])
+            << d.name << " from " << s.name << " pixel " << i;
     }
 }
 
@@ -104,21 +108,25 @@ TEST(DrawStd, HalfAlphaNibbleBlendsWithFactor136) {
 }
 
 TEST(DrawStd, BlendingKeepsTheDestinationsAlphaAndXBits) {
-  for (std::int32_t id : {fmt_rgbx8888, fmt_rgba8888, fmt_rgbx5551, fmt_rgba5551, fmt_rgbx4444, fmt_rgba4444}) {
+  for (std::int32_t id :
+       {fmt_rgbx8888, fmt_rgba8888, fmt_rgbx5551, fmt_rgba5551, fmt_rgbx4444, fmt_rgba4444}) {
     const rt::Format& d = rt::format(id);
-    const std::uint32_t keep = ~(((1u << d.red.bits) - 1) << d.red.shift | ((1u << d.green.bits) - 1) << d.green.shift |
-                                 ((1u << d.blue.bits) - 1) << d.blue.shift) &
-                               rt::size_mask(d);
+    const std::uint32_t keep =
+        ~(((1u << d.red.bits) - 1) << d.red.shift | ((1u << d.green.bits) - 1) << d.green.shift |
+          ((1u << d.blue.bits) - 1) << d.blue.shift) &
+        rt::size_mask(d);
     ImageRow destination, source;
     make(destination, id, 8, 8, 3);
     const auto before = rt::bytes_of(destination);
     source.reset(8, 8, PelFmt(fmt_rgba8888));
     for (std::int32_t i = 0; i < 64; ++i)
-      rt::put(source, i % 8, i / 8, (std::uint32_t(1 + i * 4 % 254) << 24) | (rt::scramble(i) & 0xFFFFFF));
+      rt::put(source, i % 8, i / 8,
+              (std::uint32_t(1 + i * 4 % 254) << 24) | (rt::scramble(i) & 0xFFFFFF));
     draw(destination, 0, 0, source);
     for (std::int32_t i = 0; i < 64; ++i) {
       std::uint32_t was = 0;
-      for (int b = 0; b < d.bytes; ++b) was |= std::uint32_t(before[std::size_t(i * d.bytes + b)]) << (8 * b);
+      for (int b = 0; b < d.bytes; ++b)
+        was |= std::uint32_t(before[std::size_t(i * d.bytes + b)]) << (8 * b);
       EXPECT_EQ(rt::at(destination, i % 8, i / 8) & keep, was & keep) << d.name << " " << i;
     }
   }
@@ -162,7 +170,8 @@ TEST(DrawStd, KeyIsComparedOverThePixelsBits) {
     rt::put(source, 0, 0, c.pixel);
     source.set_color_key(c.key);
     draw(destination, 0, 0, source);
-    EXPECT_EQ(rt::at(destination, 0, 0), c.skipped ? 0u : c.drawn) << c.source << " key " << std::hex << c.key;
+    EXPECT_EQ(rt::at(destination, 0, 0), c.skipped ? 0u : c.drawn)
+        << c.source << " key " << std::hex << c.key;
   }
 }
 
@@ -230,12 +239,13 @@ TEST(DrawStd, LocksDestinationThenSourceAndReleasesBoth) {
   source.reset(3, 3, PelFmt(fmt_rgba4444));
   const Rect from{1, 1, 3, 2};
   draw(destination, 2, 3, source, &from);
-  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 2,3,4,4", "source lock 1 1,1,3,2", "source unlock",
-                                           "destination unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 2,3,4,4", "source lock 1 1,1,3,2",
+                                           "source unlock", "destination unlock"}));
   log.clear();
   source.fail_lock = true;
   EXPECT_THROW(draw(destination, 0, 0, source), std::runtime_error);
-  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 0,0,3,3", "source lock failed", "destination unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 0 0,0,3,3", "source lock failed",
+                                           "destination unlock"}));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace rt = raster_test;
 TEST(ImageRow, ResetAllocatesZeroedRowsWithoutGaps) {
   ImageRow image;
   EXPECT_EQ(image.block(), nullptr);
-  for (const auto& [id, bpp] : std::vector<std::pair<std::int32_t, int>>{{1, 3}, {2, 4}, {4, 2}, {9, 1}, {11, 4}, {12, 2}}) {
+  for (const auto& [id, bpp] : std::vector<std::pair<std::int32_t, int>>{
+           {1, 3}, {2, 4}, {4, 2}, {9, 1}, {11, 4}, {12, 2}}) {
     image.reset(7, 5, PelFmt(id));
     EXPECT_EQ(image.width(), 7);
     EXPECT_EQ(image.height(), 5);
@@ -30,7 +31,8 @@ TEST(ImageRow, RefusesABlockItCannotAddress) {
   EXPECT_EQ(image.width(), 0);
   EXPECT_EQ(image.height(), 0);
   EXPECT_EQ(image.block(), nullptr);
-  EXPECT_THROW(image.reset(0x40000000, 1, PelFmt(fmt_rgbx8888)), std::runtime_error) << "pitch overflow";
+  EXPECT_THROW(image.reset(0x40000000, 1, PelFmt(fmt_rgbx8888)), std::runtime_error)
+      << "pitch overflow";
   EXPECT_THROW(image.reset(-1, 4, PelFmt(fmt_rgb565)), std::runtime_error);
   EXPECT_THROW(image.reset(4, -1, PelFmt(fmt_rgb565)), std::runtime_error);
   image.reset(65536, 0, PelFmt(fmt_rgba8888));  // empty, not refused
@@ -71,11 +73,12 @@ TEST(Image, GetPixelReadsTheFormatsBytes) {
     std::uint32_t stored;
     std::uint32_t read;
   };
-  for (const Case& c : {Case{fmt_rgb888, 0x123456, 0x123456}, Case{fmt_rgbx8888, 0xAB123456u, 0x123456},
-                        Case{fmt_rgba8888, 0xAB123456u, 0xAB123456u}, Case{fmt_rgb565, 0xF00F, 0xF00F},
-                        Case{fmt_rgbx5551, 0x8001, 0x8001}, Case{fmt_rgba4444, 0xF123, 0xF123},
-                        Case{fmt_index8, 0x7E, 0x7E}, Case{fmt_raw16, 0x1234, 0}, Case{fmt_raw32, 0x1234, 0},
-                        Case{fmt_raw16b, 0x1234, 0}}) {
+  for (const Case& c :
+       {Case{fmt_rgb888, 0x123456, 0x123456}, Case{fmt_rgbx8888, 0xAB123456u, 0x123456},
+        Case{fmt_rgba8888, 0xAB123456u, 0xAB123456u}, Case{fmt_rgb565, 0xF00F, 0xF00F},
+        Case{fmt_rgbx5551, 0x8001, 0x8001}, Case{fmt_rgba4444, 0xF123, 0xF123},
+        Case{fmt_index8, 0x7E, 0x7E}, Case{fmt_raw16, 0x1234, 0}, Case{fmt_raw32, 0x1234, 0},
+        Case{fmt_raw16b, 0x1234, 0}}) {
     ImageRow image;
     image.reset(3, 2, PelFmt(c.id));
     rt::put(image, 2, 1, c.stored);
@@ -204,13 +207,15 @@ TEST(ImageRow, CloneOfAKeyedImageHoldsTheKeyAtKeyPositions) {
 
 TEST(ImageRow, CloneCopiesEveryFormatsPixels) {
   Palette palette(fmt_rgb888, 4);
-  for (const PelFmt& format : {PelFmt(fmt_rgb888), PelFmt(fmt_rgba4444), PelFmt(fmt_index8), PelFmt(fmt_raw16),
-                               PelFmt(fmt_raw32), PelFmt(fmt_raw16b), PelFmt(fmt_index8, &palette)}) {
+  for (const PelFmt& format :
+       {PelFmt(fmt_rgb888), PelFmt(fmt_rgba4444), PelFmt(fmt_index8), PelFmt(fmt_raw16),
+        PelFmt(fmt_raw32), PelFmt(fmt_raw16b), PelFmt(fmt_index8, &palette)}) {
     for (bool keyed : {false, true}) {
       ImageRow image;
       image.reset(5, 3, format);
       std::uint8_t* p = image.block();
-      for (std::int32_t i = 0; i < image.pitch() * image.height(); ++i) p[i] = std::uint8_t(rt::scramble(i) & 3);
+      for (std::int32_t i = 0; i < image.pitch() * image.height(); ++i)
+        p[i] = std::uint8_t(rt::scramble(i) & 3);
       if (keyed) image.set_color_key(2);
       const auto copy = image.clone();
       auto& c = dynamic_cast<ImageRow&>(*copy);

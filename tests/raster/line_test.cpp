@@ -55,7 +55,8 @@ void apply(Image& image, Op* op, const Rect* clip) {
   image.context().release(op);
 }
 
-Pixels hline(Point start, int length, std::uint32_t pattern = 0xFFFFFFFFu, std::int32_t id = fmt_rgb888) {
+Pixels hline(Point start, int length, std::uint32_t pattern = 0xFFFFFFFFu,
+             std::int32_t id = fmt_rgb888) {
   ImageRow image;
   image.reset(24, 18, PelFmt(id));
   const Rect clip{2, 2, 12, 10};
@@ -131,12 +132,15 @@ TEST(VLine, PatternFollowsTheClippedRun) {
 }
 
 TEST(Line, SteppedPixelsOfTheSpecifiedSegments) {
-  EXPECT_EQ(line(3, 3, 11, 7), (Pixels{{3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 5}, {8, 5}, {9, 6}, {10, 6}, {11, 7}}));
+  EXPECT_EQ(line(3, 3, 11, 7),
+            (Pixels{{3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 5}, {8, 5}, {9, 6}, {10, 6}, {11, 7}}));
   EXPECT_EQ(line(11, 7, 3, 3), line(3, 3, 11, 7));
-  EXPECT_EQ(line(3, 12, 11, 8),
-            (Pixels{{3, 12}, {4, 11}, {5, 11}, {6, 10}, {7, 10}, {8, 9}, {9, 9}, {10, 8}, {11, 8}}));
-  EXPECT_EQ(line(4, 3, 7, 12),
-            (Pixels{{4, 3}, {4, 4}, {4, 5}, {5, 6}, {5, 7}, {5, 8}, {6, 9}, {6, 10}, {6, 11}, {6, 12}}));
+  EXPECT_EQ(
+      line(3, 12, 11, 8),
+      (Pixels{{3, 12}, {4, 11}, {5, 11}, {6, 10}, {7, 10}, {8, 9}, {9, 9}, {10, 8}, {11, 8}}));
+  EXPECT_EQ(
+      line(4, 3, 7, 12),
+      (Pixels{{4, 3}, {4, 4}, {4, 5}, {5, 6}, {5, 7}, {5, 8}, {6, 9}, {6, 10}, {6, 11}, {6, 12}}));
   Pixels diagonal;
   for (int i = 2; i <= 10; ++i) diagonal.insert({i, i});
   EXPECT_EQ(line(0, 0, 10, 10), diagonal);
@@ -173,10 +177,12 @@ TEST(Line, SteppingNeverLeavesTheClipRectangle) {
 }
 
 TEST(Line, NonFiniteEndPointsStayInsideTheClipRectangle) {
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity(),
+              nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(line(nan, 3, 10, 3), Pixels{});
   EXPECT_EQ(line(3, nan, 10, 3), Pixels{});
-  for (const Segment& s : {Segment{-inf, 3, 10, 3}, Segment{3, 3, 10, inf}, Segment{-inf, -inf, inf, inf}}) {
+  for (const Segment& s :
+       {Segment{-inf, 3, 10, 3}, Segment{3, 3, 10, inf}, Segment{-inf, -inf, inf, inf}}) {
     for (const auto& [x, y] : line(s.x0, s.y0, s.x1, s.y1)) {
       EXPECT_TRUE(x >= 2 && x < 20 && y >= 2 && y < 16) << x << "," << y;
     }
@@ -193,8 +199,9 @@ TEST(Line, LocksOnlyTheBoundingRectangleAndNothingWhenClippedAway) {
   apply(image, image.context().new_hline(1, {3, 4}, 5, 1), &clip);
   apply(image, image.context().new_vline(1, {5, 12}, -9, 1), &clip);
   apply(image, image.context().new_vline(1, {1, 12}, -9, 1), &clip);
-  EXPECT_EQ(log, (std::vector<std::string>{"image lock 0 3,8,12,13", "image unlock", "image lock 0 3,4,9,5",
-                                           "image unlock", "image lock 0 5,3,6,13", "image unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"image lock 0 3,8,12,13", "image unlock",
+                                           "image lock 0 3,4,9,5", "image unlock",
+                                           "image lock 0 5,3,6,13", "image unlock"}));
 }
 
 TEST(Lines, IndexedAndSizeOnlyImagesRaiseNotImplemented) {
@@ -204,16 +211,23 @@ TEST(Lines, IndexedAndSizeOnlyImagesRaiseNotImplemented) {
   raw.reset(4, 4, PelFmt(fmt_raw16b));
   for (Image* image : {static_cast<Image*>(&indexed), static_cast<Image*>(&raw)}) {
     ImageContext& context = image->context();
-    EXPECT_TRUE(raises_not_implemented([&] { apply(*image, context.new_hline(1, {0, 0}, 3, 1), nullptr); }));
-    EXPECT_TRUE(raises_not_implemented([&] { apply(*image, context.new_vline(1, {0, 0}, 3, 1), nullptr); }));
-    EXPECT_TRUE(raises_not_implemented([&] { apply(*image, context.new_line(1, Segment{0, 0, 3, 3}, 0), nullptr); }));
+    EXPECT_TRUE(raises_not_implemented([&] {
+      apply(*image, context.new_hline(1, {0, 0}, 3, 1), nullptr);
+    }));
+    EXPECT_TRUE(raises_not_implemented([&] {
+      apply(*image, context.new_vline(1, {0, 0}, 3, 1), nullptr);
+    }));
+    EXPECT_TRUE(raises_not_implemented([&] {
+      apply(*image, context.new_line(1, Segment{0, 0, 3, 3}, 0), nullptr);
+    }));
   }
 }
 
 TEST(ClipSegment, IntegerAndFloatVariants) {
   SegmentOf<std::int64_t> s{8, 4, 2, 4};
   ASSERT_TRUE(clip_segment<std::int64_t>(s, 4, 0, 7, 9));
-  EXPECT_EQ(std::vector<std::int64_t>({s.x0, s.y0, s.x1, s.y1}), std::vector<std::int64_t>({4, 4, 6, 4}));
+  EXPECT_EQ(std::vector<std::int64_t>({s.x0, s.y0, s.x1, s.y1}),
+            std::vector<std::int64_t>({4, 4, 6, 4}));
   SegmentOf<float> f{10, 0, 25, 15};
   ASSERT_TRUE(clip_segment<float>(f, 2, 2, 20, 16));
   EXPECT_EQ(std::vector<float>({f.x0, f.y0, f.x1, f.y1}), std::vector<float>({12, 2, 19, 9}));

@@ -23,16 +23,17 @@ using rt::raises_not_implemented;
 std::vector<std::string> g_seen;
 
 class RecordingOp : public DirectCases<RecordingOp, UOp> {
-public:
+ public:
   template <class F>
   void on_direct() {
-    g_seen.push_back("direct " + std::to_string(F::id) + " target " + std::to_string(target->right));
+    g_seen.push_back("direct " + std::to_string(F::id) + " target " +
+                     std::to_string(target->right));
   }
 };
 
 // A two-image operation with an implementation per destination format.
 class RecordingBOp : public DirectCases<RecordingBOp, BOp> {
-public:
+ public:
   void on_palette() override { g_seen.push_back("destination palette"); }
   template <class F>
   void on_direct();
@@ -40,7 +41,7 @@ public:
 
 template <class F>
 class RecordingBOpImplementation : public DirectCases<RecordingBOpImplementation<F>, RecordingBOp> {
-public:
+ public:
   explicit RecordingBOpImplementation(const RecordingBOp& op)
       : DirectCases<RecordingBOpImplementation<F>, RecordingBOp>(op) {}
   template <class S>
@@ -65,7 +66,8 @@ TEST(OpDispatch, FirstCaseByFormatIdSecondBySourceFormat) {
     image.apply(op);
   }
   std::vector<std::string> expected;
-  for (std::int32_t id = 1; id <= 8; ++id) expected.push_back("direct " + std::to_string(id) + " target 3");
+  for (std::int32_t id = 1; id <= 8; ++id)
+    expected.push_back("direct " + std::to_string(id) + " target 3");
   EXPECT_EQ(g_seen, expected);
 
   g_seen.clear();
@@ -79,8 +81,8 @@ TEST(OpDispatch, FirstCaseByFormatIdSecondBySourceFormat) {
 
 TEST(OpDispatch, UnservedCasesRaiseNotImplemented) {
   Palette palette(fmt_rgb888, 2);
-  for (const PelFmt& format : {PelFmt(fmt_index8), PelFmt(fmt_raw16), PelFmt(fmt_raw32), PelFmt(fmt_raw16b),
-                               PelFmt(fmt_rgb565, &palette)}) {
+  for (const PelFmt& format : {PelFmt(fmt_index8), PelFmt(fmt_raw16), PelFmt(fmt_raw32),
+                               PelFmt(fmt_raw16b), PelFmt(fmt_rgb565, &palette)}) {
     ImageRow image;
     image.reset(2, 2, format);
     RecordingOp op;
@@ -92,7 +94,9 @@ TEST(OpDispatch, UnservedCasesRaiseNotImplemented) {
     destination.reset(2, 2, PelFmt(fmt_rgb888));
     source.reset(2, 2, PelFmt(id));
     RecordingBOp op;
-    EXPECT_TRUE(raises_not_implemented([&] { destination.apply_from(nullptr, source, nullptr, op); })) << id;
+    EXPECT_TRUE(raises_not_implemented([&] {
+      destination.apply_from(nullptr, source, nullptr, op);
+    })) << id;
   }
 }
 
@@ -150,10 +154,11 @@ TEST(Fill, StoresTheRawValueAtEachFormatsSize) {
     std::uint32_t colour;
     std::uint32_t stored;
   };
-  for (const Case& c : {Case{fmt_rgb888, 0xAA123456u, 0x123456}, Case{fmt_rgbx8888, 0xAB123456u, 0xAB123456u},
-                        Case{fmt_rgba8888, 0x01020304u, 0x01020304u}, Case{fmt_rgb565, 0x1FFFFu, 0xFFFF},
-                        Case{fmt_rgbx5551, 0x12348001u, 0x8001}, Case{fmt_rgba5551, 0xFFFF, 0xFFFF},
-                        Case{fmt_rgbx4444, 0xF00F, 0xF00F}, Case{fmt_rgba4444, 0x10000, 0}}) {
+  for (const Case& c :
+       {Case{fmt_rgb888, 0xAA123456u, 0x123456}, Case{fmt_rgbx8888, 0xAB123456u, 0xAB123456u},
+        Case{fmt_rgba8888, 0x01020304u, 0x01020304u}, Case{fmt_rgb565, 0x1FFFFu, 0xFFFF},
+        Case{fmt_rgbx5551, 0x12348001u, 0x8001}, Case{fmt_rgba5551, 0xFFFF, 0xFFFF},
+        Case{fmt_rgbx4444, 0xF00F, 0xF00F}, Case{fmt_rgba4444, 0x10000, 0}}) {
     ImageRow image;
     image.reset(6, 4, PelFmt(c.id));
     std::uint8_t* p = image.block();
@@ -164,7 +169,8 @@ TEST(Fill, StoresTheRawValueAtEachFormatsSize) {
     for (std::int32_t y = 0; y < 4; ++y) {
       for (std::int32_t x = 0; x < 6; ++x) {
         const bool inside = x >= 1 && x < 4 && y >= 1 && y < 3;
-        ASSERT_EQ(rt::at(image, x, y), inside ? c.stored : sentinel) << c.id << " at " << x << "," << y;
+        ASSERT_EQ(rt::at(image, x, y), inside ? c.stored : sentinel)
+            << c.id << " at " << x << "," << y;
       }
     }
   }
@@ -201,14 +207,16 @@ TEST(Fill, LocksTheRectangleReadWriteOnce) {
   image.lost = true;
   log.clear();
   image.fill(0xFFFF);
-  EXPECT_EQ(log, (std::vector<std::string>{"i lock 0 0,0,4,4"})) << "a lock without pixels is not unlocked";
+  EXPECT_EQ(log, (std::vector<std::string>{"i lock 0 0,0,4,4"}))
+      << "a lock without pixels is not unlocked";
   EXPECT_EQ(rt::at(image, 0, 0), 0u);
 }
 
 TEST(Fill, IndexedAndRawImagesRaiseBeforeAnyLock) {
   Palette palette(fmt_rgbx8888, 4);
-  for (const PelFmt& format : {PelFmt(fmt_index8, &palette), PelFmt(fmt_rgb565, &palette), PelFmt(fmt_index8),
-                               PelFmt(fmt_raw16), PelFmt(fmt_raw32), PelFmt(fmt_raw16b)}) {
+  for (const PelFmt& format :
+       {PelFmt(fmt_index8, &palette), PelFmt(fmt_rgb565, &palette), PelFmt(fmt_index8),
+        PelFmt(fmt_raw16), PelFmt(fmt_raw32), PelFmt(fmt_raw16b)}) {
     std::vector<std::string> log;
     rt::SpyImage image("i", log);
     image.reset(2, 2, format);

@@ -88,7 +88,8 @@ TEST(PelFmtConvert, AllPairsFollowTheChannelRules) {
       for (const rt::Format& t : rt::formats()) {
         std::uint32_t expected = rt::channels(t, s, v);
         if (s.id == t.id) expected = s.id == 2 ? v & 0xFFFFFF : v;
-        ASSERT_EQ(from.convert(v, t.id), expected) << s.name << " to " << t.name << " of " << std::hex << v;
+        ASSERT_EQ(from.convert(v, t.id), expected)
+            << s.name << " to " << t.name << " of " << std::hex << v;
       }
     }
   }
@@ -254,12 +255,14 @@ TEST(Palette, ReadEntry) {
   const Palette a = make_palette(fmt_rgba8888, {0x80112233u});
   std::uint8_t out[4] = {9, 9, 9, 9};
   a.read_entry(out, 0);
-  EXPECT_EQ((std::vector<int>{out[0], out[1], out[2], out[3]}), (std::vector<int>{0x11, 0x22, 0x33, 0x80}));
+  EXPECT_EQ((std::vector<int>{out[0], out[1], out[2], out[3]}),
+            (std::vector<int>{0x11, 0x22, 0x33, 0x80}));
 
   const Palette x = make_palette(fmt_rgbx8888, {0x7F445566u});
   std::uint8_t keep[4] = {9, 9, 9, 9};
   x.read_entry(keep, 0);
-  EXPECT_EQ((std::vector<int>{keep[0], keep[1], keep[2], keep[3]}), (std::vector<int>{0x44, 0x55, 0x66, 9}));
+  EXPECT_EQ((std::vector<int>{keep[0], keep[1], keep[2], keep[3]}),
+            (std::vector<int>{0x44, 0x55, 0x66, 9}));
 
   const Palette w = make_palette(fmt_rgb565, {0xFFFF});
   std::uint8_t zero[4] = {9, 9, 9, 9};

@@ -45,7 +45,9 @@ inline const std::vector<Format>& formats() {
 
 inline const Format& format(std::int32_t id) { return formats()[id - 1]; }
 
-inline std::uint32_t size_mask(const Format& f) { return f.bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * f.bytes)) - 1; }
+inline std::uint32_t size_mask(const Format& f) {
+  return f.bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * f.bytes)) - 1;
+}
 
 inline std::uint32_t rescale(std::uint32_t v, int from, int to) {
   if (from == to) return v;
@@ -91,10 +93,12 @@ inline void put(talvo::g::ImageRow& image, std::int32_t x, std::int32_t y, std::
 }
 
 // A w x h image of format id holding scrambled values from seed on.
-inline void make(talvo::g::ImageRow& image, std::int32_t id, std::int32_t w, std::int32_t h, std::uint32_t seed) {
+inline void make(talvo::g::ImageRow& image, std::int32_t id, std::int32_t w, std::int32_t h,
+                 std::uint32_t seed) {
   image.reset(w, h, talvo::g::PelFmt(id));
   for (std::int32_t y = 0; y < h; ++y)
-    for (std::int32_t x = 0; x < w; ++x) put(image, x, y, scramble(seed + std::uint32_t(y * w + x)));
+    for (std::int32_t x = 0; x < w; ++x)
+      put(image, x, y, scramble(seed + std::uint32_t(y * w + x)));
 }
 
 inline std::uint32_t at(const talvo::g::ImageRow& image, std::int32_t x, std::int32_t y) {

@@ -32,7 +32,8 @@ std::uint32_t grey(std::uint32_t v) { return v << 16 | v << 8 | v; }
 
 // The averaging written out plainly for Rgb888: the sums of each destination
 // pixel built sample by sample, without collectors or row pointers.
-std::vector<std::uint32_t> reference_average(const ImageRow& s, std::int32_t w, std::int32_t h, int kind) {
+std::vector<std::uint32_t> reference_average(const ImageRow& s, std::int32_t w, std::int32_t h,
+                                             int kind) {
   const std::int64_t W = s.width(), H = s.height();
   const bool wrap_x = kind == 2 || kind == 4, wrap_y = kind == 3 || kind == 4;
   const std::int64_t sx = (W << 16) / w, sy = (H << 16) / h;
@@ -48,7 +49,8 @@ std::vector<std::uint32_t> reference_average(const ImageRow& s, std::int32_t w, 
   std::vector<std::uint32_t> out;
   for (std::int64_t i = 0; i < h; ++i) {
     for (std::int64_t j = 0; j < w; ++j) {
-      const std::int64_t x0 = b(j, ex, w), x1 = b(j + 1, ex, w), y0 = b(i, ey, h), y1 = b(i + 1, ey, h);
+      const std::int64_t x0 = b(j, ex, w), x1 = b(j + 1, ex, w), y0 = b(i, ey, h),
+                         y1 = b(i + 1, ey, h);
       std::int64_t sum[3] = {}, count = 0;
       if (shortcut) {
         for (std::int64_t r = y0 >> 16; r < y1 >> 16; ++r)
@@ -86,7 +88,8 @@ TEST(ScaleImage, AveragingMatchesThePlainSumsForManySizesAndKinds) {
   for (std::int32_t W : sizes)
     for (std::int32_t H : sizes) {
       ImageRow source;
-      make(source, fmt_rgb888, W, H, [&](std::int32_t x, std::int32_t y) { return rt::scramble(x * 31 + y * 7 + W); });
+      make(source, fmt_rgb888, W, H,
+           [&](std::int32_t x, std::int32_t y) { return rt::scramble(x * 31 + y * 7 + W); });
       for (std::int32_t w : targets)
         for (std::int32_t h : targets)
           for (int kind = 1; kind <= 4; ++kind) {
@@ -102,14 +105,16 @@ TEST(ScaleImage, AveragingMatchesThePlainSumsForManySizesAndKinds) {
 // The routines with key sum through the collectors; without key whole boxes
 // take a shorter way. A key that matches no pixel must give the same image.
 TEST(ScaleImage, KeyMatchingNoPixelChangesNothing) {
-  const std::pair<std::int32_t, std::int32_t> sizes[][2] = {
-      {{8, 6}, {4, 3}}, {{16, 8}, {4, 2}}, {{9, 9}, {3, 3}}, {{34, 34}, {2, 2}}, {{7, 5}, {3, 4}}, {{3, 2}, {8, 5}}};
+  const std::pair<std::int32_t, std::int32_t> sizes[][2] = {{{8, 6}, {4, 3}}, {{16, 8}, {4, 2}},
+                                                            {{9, 9}, {3, 3}}, {{34, 34}, {2, 2}},
+                                                            {{7, 5}, {3, 4}}, {{3, 2}, {8, 5}}};
   for (const rt::Format& f : rt::formats())
     for (const auto& [from, to] : sizes)
       for (int kind = 1; kind <= 4; ++kind) {
         ImageRow source, plain, keyed;
         make(source, f.id, from.first, from.second, [&](std::int32_t x, std::int32_t y) {
-          const std::uint32_t v = rt::scramble(std::uint32_t(x * 131 + y * 17 + f.id)) & rt::size_mask(f);
+          const std::uint32_t v =
+              rt::scramble(std::uint32_t(x * 131 + y * 17 + f.id)) & rt::size_mask(f);
           return (v & ~f.x_mask) == 0 ? v | 1u : v;  // 0 is the key
         });
         scale_image(plain, source, to.first, to.second, kind);
@@ -123,7 +128,8 @@ TEST(ScaleImage, KeyMatchingNoPixelChangesNothing) {
 
 TEST(ScaleImage, SameSizeIsAnExactCopyWhateverTheKind) {
   ImageRow source;
-  make(source, fmt_rgb565, 4, 3, [](std::int32_t x, std::int32_t y) { return rt::scramble(x + 4 * y) & 0xFFFF; });
+  make(source, fmt_rgb565, 4, 3,
+       [](std::int32_t x, std::int32_t y) { return rt::scramble(x + 4 * y) & 0xFFFF; });
   rt::put(source, 1, 1, 0xF81F);
   source.set_color_key(0xF81F);
   for (int kind : {0, 3, 99, -1}) {
@@ -158,14 +164,17 @@ TEST(ScaleImage, SameSizeCopiesIndexedImagesWithTheirKey) {
 
 TEST(ScaleImage, InPlaceResizeEqualsScalingACopy) {
   ImageRow image, copy, expected;
-  make(image, fmt_rgba4444, 5, 7, [](std::int32_t x, std::int32_t y) { return rt::scramble(x * 5 + y) & 0xFFFF; });
+  make(image, fmt_rgba4444, 5, 7,
+       [](std::int32_t x, std::int32_t y) { return rt::scramble(x * 5 + y) & 0xFFFF; });
   rt::put(image, 2, 3, 0x0F0F);
   image.set_color_key(0x0F0F);
-  make(copy, fmt_rgba4444, 5, 7, [&](std::int32_t x, std::int32_t y) { return rt::at(image, x, y); });
+  make(copy, fmt_rgba4444, 5, 7,
+       [&](std::int32_t x, std::int32_t y) { return rt::at(image, x, y); });
   copy.set_color_key(0x0F0F);
   for (int kind = 0; kind <= 4; ++kind) {
     ImageRow in_place;
-    make(in_place, fmt_rgba4444, 5, 7, [&](std::int32_t x, std::int32_t y) { return rt::at(image, x, y); });
+    make(in_place, fmt_rgba4444, 5, 7,
+         [&](std::int32_t x, std::int32_t y) { return rt::at(image, x, y); });
     in_place.set_color_key(0x0F0F);
     scale_image(in_place, in_place, 3, 4, kind);
     scale_image(expected, copy, 3, 4, kind);
@@ -175,11 +184,13 @@ TEST(ScaleImage, InPlaceResizeEqualsScalingACopy) {
 
 TEST(ScaleImage, NearestTakesTheCentresOfTheAreas) {
   ImageRow source, d;
-  make(source, fmt_rgb888, 4, 4, [](std::int32_t x, std::int32_t y) { return std::uint32_t(10 * y + x); });
+  make(source, fmt_rgb888, 4, 4,
+       [](std::int32_t x, std::int32_t y) { return std::uint32_t(10 * y + x); });
   scale_image(d, source, 2, 2, 0);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{11, 13, 31, 33}));
   // format 9 takes the nearest pixel under every kind
-  make(source, fmt_index8, 4, 4, [](std::int32_t x, std::int32_t y) { return std::uint32_t(10 * y + x); });
+  make(source, fmt_index8, 4, 4,
+       [](std::int32_t x, std::int32_t y) { return std::uint32_t(10 * y + x); });
   for (int kind = 0; kind <= 4; ++kind) {
     scale_image(d, source, 2, 2, kind);
     EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{11, 13, 31, 33})) << kind;
@@ -194,27 +205,30 @@ TEST(ScaleImage, HalvingAveragesEachBlockTruncated) {
   });
   for (int kind = 1; kind <= 4; ++kind) {
     scale_image(d, source, 2, 2, kind);
-    EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{0xFF000000u | grey(254), grey(254), 0xFF000000u | grey(254),
-                                                     grey(254)}))
+    EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{0xFF000000u | grey(254), grey(254),
+                                                     0xFF000000u | grey(254), grey(254)}))
         << kind;
   }
 }
 
 TEST(ScaleImage, EnlargingClampsOrWrapsTheHorizontalEdge) {
   ImageRow source, d;
-  make(source, fmt_rgbx8888, 2, 2, [](std::int32_t x, std::int32_t) { return grey(x ? 200 : 100); });
+  make(source, fmt_rgbx8888, 2, 2,
+       [](std::int32_t x, std::int32_t) { return grey(x ? 200 : 100); });
   const std::vector<std::uint32_t> clamped = {100, 125, 150, 175}, wrapped = {100, 150, 200, 150};
   for (int kind = 1; kind <= 4; ++kind) {
     scale_image(d, source, 4, 4, kind);
     const auto& row = kind == 1 || kind == 3 ? clamped : wrapped;
     for (std::int32_t y = 0; y < 4; ++y)
-      for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(rt::at(d, x, y) & 0xFF, row[x]) << kind << " " << x << "," << y;
+      for (std::int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(rt::at(d, x, y) & 0xFF, row[x]) << kind << " " << x << "," << y;
   }
 }
 
 TEST(ScaleImage, ShrinkingBothAxesIsTheSameForEveryAveragingKind) {
   ImageRow source, first, d;
-  make(source, fmt_rgb565, 7, 5, [](std::int32_t x, std::int32_t y) { return rt::scramble(x * 3 + y * 11) & 0xFFFF; });
+  make(source, fmt_rgb565, 7, 5,
+       [](std::int32_t x, std::int32_t y) { return rt::scramble(x * 3 + y * 11) & 0xFFFF; });
   scale_image(first, source, 3, 2, 1);
   for (int kind = 2; kind <= 4; ++kind) {
     scale_image(d, source, 3, 2, kind);
@@ -224,17 +238,19 @@ TEST(ScaleImage, ShrinkingBothAxesIsTheSameForEveryAveragingKind) {
 
 TEST(ScaleImage, KeptWidthIsResampledOverTheClampedWidth) {
   ImageRow source, d;
-  make(source, fmt_rgb888, 4, 3, [](std::int32_t x, std::int32_t) { return grey(40 * std::uint32_t(x)); });
+  make(source, fmt_rgb888, 4, 3,
+       [](std::int32_t x, std::int32_t) { return grey(40 * std::uint32_t(x)); });
   scale_image(d, source, 4, 2, 1);
-  EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{grey(0), grey(35), grey(70), grey(90), grey(0), grey(35), grey(70),
-                                                   grey(90)}));
+  EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{grey(0), grey(35), grey(70), grey(90), grey(0),
+                                                   grey(35), grey(70), grey(90)}));
 }
 
 TEST(ScaleImage, KeyPixelsAreLeftOut) {
   const std::uint32_t key = 0xFF00FF;
   ImageRow source, d;
   // left block: three key pixels and one grey 77; right block: all key
-  make(source, fmt_rgb888, 4, 2, [&](std::int32_t x, std::int32_t y) { return x == 1 && y == 1 ? grey(77) : key; });
+  make(source, fmt_rgb888, 4, 2,
+       [&](std::int32_t x, std::int32_t y) { return x == 1 && y == 1 ? grey(77) : key; });
   source.set_color_key(key);
   scale_image(d, source, 2, 1, 1);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{grey(77), key}));
@@ -252,7 +268,8 @@ TEST(ScaleImage, KeyPixelsAreLeftOut) {
 TEST(ScaleImage, KeyComparesTheFormatsBitsOnly) {
   // Rgbx4444: the x nibble is not compared; the key's x bits are written.
   ImageRow source, d;
-  make(source, fmt_rgbx4444, 2, 2, [](std::int32_t x, std::int32_t) { return x ? 0x5F0Fu : 0x0123u; });
+  make(source, fmt_rgbx4444, 2, 2,
+       [](std::int32_t x, std::int32_t) { return x ? 0x5F0Fu : 0x0123u; });
   source.set_color_key(0xAF0F);
   scale_image(d, source, 1, 2, 1);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{0x0123u, 0x0123u}));
@@ -265,13 +282,15 @@ TEST(ScaleImage, KeyComparesTheFormatsBitsOnly) {
 TEST(ScaleImage, OneBitAlphaSurvivesOnlyFullyOpaqueAreas) {
   ImageRow source, d;
   // the last column is transparent
-  make(source, fmt_rgba5551, 4, 2, [](std::int32_t x, std::int32_t) { return x == 3 ? 0x7FFFu : 0xFFFFu; });
+  make(source, fmt_rgba5551, 4, 2,
+       [](std::int32_t x, std::int32_t) { return x == 3 ? 0x7FFFu : 0xFFFFu; });
   scale_image(d, source, 2, 1, 1);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{0xFFFFu, 0x7FFFu}));
   // enlarging: areas with a weight on the transparent column lose the bit
   scale_image(d, source, 8, 1, 1);
   const std::vector<std::uint32_t> alpha = pixels(d, 0x8000);
-  EXPECT_EQ(alpha, (std::vector<std::uint32_t>{0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0, 0}));
+  EXPECT_EQ(alpha,
+            (std::vector<std::uint32_t>{0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0, 0}));
 }
 
 TEST(ScaleImage, KindFourComparesTheRgba8888KeyAsOpaque) {
@@ -284,7 +303,8 @@ TEST(ScaleImage, KindFourComparesTheRgba8888KeyAsOpaque) {
   scale_image(d, source, 1, 1, 4);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{0x9F7F7F7Fu}));  // the key's pixels averaged in
 
-  make(source, fmt_rgba8888, 2, 2, [&](std::int32_t x, std::int32_t) { return x ? green : opaque_key; });
+  make(source, fmt_rgba8888, 2, 2,
+       [&](std::int32_t x, std::int32_t) { return x ? green : opaque_key; });
   source.set_color_key(key);
   scale_image(d, source, 1, 1, 4);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{green}));
@@ -302,16 +322,19 @@ TEST(ScaleImage, OnePixelWideOrHighSourcesReadOnlyTheirOwnPixels) {
   for (int kind = 0; kind <= 4; ++kind)
     for (auto [w, h] : {std::pair{3, 5}, std::pair{1, 4}, std::pair{7, 1}}) {
       scale_image(d, source, w, h, kind);
-      for (std::uint32_t v : pixels(d, 0xFFFFFF)) EXPECT_EQ(v, 0xA0B0C0u) << kind << " " << w << "x" << h;
+      for (std::uint32_t v : pixels(d, 0xFFFFFF))
+        EXPECT_EQ(v, 0xA0B0C0u) << kind << " " << w << "x" << h;
     }
 
   // one column with a key at the top: the column's own pixels only
   const std::uint32_t key = 0x010203;
-  make(source, fmt_rgb888, 1, 3, [&](std::int32_t, std::int32_t y) { return y == 0 ? key : grey(60 * y); });
+  make(source, fmt_rgb888, 1, 3,
+       [&](std::int32_t, std::int32_t y) { return y == 0 ? key : grey(60 * y); });
   source.set_color_key(key);
   scale_image(d, source, 3, 1, 1);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{grey(80), grey(80), grey(80)}));
-  make(source, fmt_rgb888, 3, 1, [&](std::int32_t x, std::int32_t) { return x == 0 ? key : grey(60 * x); });
+  make(source, fmt_rgb888, 3, 1,
+       [&](std::int32_t x, std::int32_t) { return x == 0 ? key : grey(60 * x); });
   source.set_color_key(key);
   scale_image(d, source, 1, 3, 1);
   EXPECT_EQ(pixels(d), (std::vector<std::uint32_t>{grey(80), grey(80), grey(80)}));
@@ -357,7 +380,8 @@ TEST(ScaleImage, LocksTheDestinationForWritingThenTheSource) {
   log.clear();
   d.lost = true;
   scale_image(d, source, 3, 3, 2);
-  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 3 0,0,3,3", "source lock 1 0,0,4,4", "source unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destination lock 3 0,0,3,3", "source lock 1 0,0,4,4",
+                                           "source unlock"}));
 }
 
 }  // namespace

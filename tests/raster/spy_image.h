@@ -12,7 +12,7 @@
 namespace raster_test {
 
 class SpyImage : public talvo::g::ImageRow {
-public:
+ public:
   SpyImage(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
 
   void lock(Lock& lock, const talvo::g::Rect* rect, std::int32_t mode) override {
@@ -24,7 +24,8 @@ public:
     if (lost) lock.pixels = nullptr;
     const talvo::g::Rect& r = lock.rect;
     log_.push_back(name_ + " lock " + std::to_string(mode) + " " + std::to_string(r.left) + "," +
-                   std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom));
   }
   void unlock(Lock& lock) override {
     log_.push_back(name_ + " unlock");
@@ -34,7 +35,7 @@ public:
   bool lost = false;
   bool fail_lock = false;
 
-private:
+ private:
   std::string name_;
   std::vector<std::string>& log_;
 };

@@ -173,8 +173,8 @@ inline Premul Bilinear(const Kiln::TriFillTexture& t, std::int64_t u, std::int64
     const std::int64_t index = (vs >> 16) * t.width + (us >> 16);
     const std::uint32_t p[4] = {Texel(t, index), Texel(t, index + 1), Texel(t, index + t.width),
                                 Texel(t, index + t.width + 1)};
-    const std::int64_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16,
-                               ((65536 - fx) * fy) >> 16, (fx * fy) >> 16};
+    const std::int64_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16, ((65536 - fx) * fy) >> 16,
+                               (fx * fy) >> 16};
     Premul s{0, 0, 0, 0};
     std::uint32_t sum[3] = {0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -228,8 +228,8 @@ inline std::uint32_t Packed(const std::uint32_t c[3]) { return 0xFF000000u | (c[
 inline std::uint32_t Pixel(int index, std::uint32_t d, const std::int64_t q[6], const Kiln::TriFillTexture* tex,
                            const Kiln::TriFillTint& t)
 {
-    const bool linear = index & 1, tinted = index & 2, colors = index & 4, alpha = index & 8,
-               textured = index & 16, xrgb = index & 32;
+    const bool linear = index & 1, tinted = index & 2, colors = index & 4, alpha = index & 8, textured = index & 16,
+               xrgb = index & 32;
     if (!textured) {
         if (!colors)
             return d;

@@ -70,12 +70,10 @@ TEST(MemoryImageTrianglesFace, WithoutARasteriserTheBlitsThrow)
                                       IntRect(0, 0, 4, 4), false),
                  talvo::Exception);
     TexturedTriangle tri{};
-    EXPECT_THROW(dest->BltTexturedTriangles(source.get(), &tri, 1, IntRect(0, 0, 16, 16), Color::White, 0, 0, 0,
-                                            false),
+    EXPECT_THROW(dest->BltTexturedTriangles(source.get(), &tri, 1, IntRect(0, 0, 16, 16), Color::White, 0, 0, 0, false),
                  talvo::Exception);
     Kiln::InstallSoftwareRasterizer();
-    EXPECT_NO_THROW(dest->BltTexturedTriangles(source.get(), &tri, 1, IntRect(0, 0, 16, 16), Color::White, 0, 0, 0,
-                                               false));
+    EXPECT_NO_THROW(dest->BltTexturedTriangles(source.get(), &tri, 1, IntRect(0, 0, 16, 16), Color::White, 0, 0, 0, false));
 }
 
 TEST_F(MemoryImageTriangles, TheIdentityMatrixCentresTheSourceOnThePosition)
@@ -84,8 +82,8 @@ TEST_F(MemoryImageTriangles, TheIdentityMatrixCentresTheSourceOnThePosition)
     auto dest = MakeFilled(16, 16, 0xFF000000u);
     const int changes = dest->GetChangeCount();
     Matrix3x3 identity;
-    dest->BltImageMatrix(source.get(), 10.0f, 10.0f, identity, IntRect(0, 0, 16, 16), Color::White, 0,
-                         IntRect(0, 0, 4, 4), false);
+    dest->BltImageMatrix(source.get(), 10.0f, 10.0f, identity, IntRect(0, 0, 16, 16), Color::White, 0, IntRect(0, 0, 4, 4),
+                         false);
     // Corners at 7.5 .. 11.5: pixels 8 .. 11 show the texels unchanged.
     EXPECT_EQ(Block(*dest, 8, 8, 4, 4), Checker());
     EXPECT_EQ(PixelAt(*dest, 7, 8), 0xFF000000u);
@@ -107,8 +105,7 @@ TEST_F(MemoryImageTriangles, MatrixBlitsOfSubImagesAndSourceRectangles)
     sub.SetLink(atlas, IntRect(4, 0, 4, 4));
     auto dest = MakeFilled(16, 16, 0xFF000000u);
     Matrix3x3 identity;
-    dest->BltImageMatrix(&sub, 6.0f, 6.0f, identity, IntRect(0, 0, 16, 16), Color::White, 0, IntRect(1, 1, 2, 2),
-                         false);
+    dest->BltImageMatrix(&sub, 6.0f, 6.0f, identity, IntRect(0, 0, 16, 16), Color::White, 0, IntRect(1, 1, 2, 2), false);
     const std::vector<std::uint32_t> c = Checker();
     EXPECT_EQ(Block(*dest, 5, 5, 2, 2), (std::vector<std::uint32_t>{c[5], c[6], c[9], c[10]}));
 }
@@ -121,8 +118,7 @@ TEST_F(MemoryImageTriangles, NonZeroDrawModesAndOtherSourcesDrawNothingButMark)
     const std::vector<std::uint32_t> before = Pixels(*dest);
     Matrix3x3 identity;
     const int changes = dest->GetChangeCount();
-    dest->BltImageMatrix(source.get(), 8, 8, identity, IntRect(0, 0, 16, 16), Color::White, 1, IntRect(0, 0, 4, 4),
-                         false);
+    dest->BltImageMatrix(source.get(), 8, 8, identity, IntRect(0, 0, 16, 16), Color::White, 1, IntRect(0, 0, 4, 4), false);
     dest->BltImageMatrix(&other, 8, 8, identity, IntRect(0, 0, 16, 16), Color::White, 0, IntRect(0, 0, 4, 4), false);
     EXPECT_EQ(Pixels(*dest), before);
     EXPECT_EQ(dest->GetChangeCount(), changes + 2);
@@ -194,11 +190,10 @@ TEST_F(MemoryImageTriangles, TheDestinationsAlphaFlagsPickTheFormat)
     // bytes are 0; the ARGB bank composes with them.
     auto source = MakeImage(4, 4, std::vector<std::uint32_t>(16, 0x80FFFFFFu));
     Matrix3x3 identity;
-    fixedOpaque->BltImageMatrix(source.get(), 4, 4, identity, IntRect(0, 0, 8, 8), Color::White, 0,
-                                IntRect(0, 0, 4, 4), false);
+    fixedOpaque->BltImageMatrix(source.get(), 4, 4, identity, IntRect(0, 0, 8, 8), Color::White, 0, IntRect(0, 0, 4, 4),
+                                false);
     auto clear = MakeFilled(8, 8, 0x00000000u);
-    clear->BltImageMatrix(source.get(), 4, 4, identity, IntRect(0, 0, 8, 8), Color::White, 0, IntRect(0, 0, 4, 4),
-                          false);
+    clear->BltImageMatrix(source.get(), 4, 4, identity, IntRect(0, 0, 8, 8), Color::White, 0, IntRect(0, 0, 4, 4), false);
     EXPECT_EQ(PixelAt(*fixedOpaque, 3, 3), 0xFF7F7F7Fu);
     EXPECT_EQ(PixelAt(*clear, 3, 3), 0x7FFEFEFEu);
 }

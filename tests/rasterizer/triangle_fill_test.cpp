@@ -20,8 +20,8 @@ const TriFillTint kWhite{255, 255, 255, 255};
 
 // The canvas's upper-left half triangle, with the texture coordinates
 // constant at (u, v) texels.
-void FillConstant(TriangleFiller filler, Canvas& canvas, const TriFillTexture* texture, const TriFillTint& tint,
-                  double u, double v, std::uint32_t color = 0xFFFFFFFF)
+void FillConstant(TriangleFiller filler, Canvas& canvas, const TriFillTexture* texture, const TriFillTint& tint, double u,
+                  double v, std::uint32_t color = 0xFFFFFFFF)
 {
     const TriFillVertex tri[3] = {Fixed(0, 0, color, u, v), Fixed(canvas.width, 0, color, u, v),
                                   Fixed(0, canvas.height, color, u, v)};
@@ -54,8 +54,7 @@ TEST(TriangleWalker, RightAndBottomEdgesDrawNothing)
 
 TEST(TriangleWalker, VertexOrderDoesNotChangeTheCoverage)
 {
-    const TriFillVertex a = Fixed(1.25, 0.5, 0xFFFFFFFF), b = Fixed(7.5, 2.75, 0xFFFFFFFF),
-                        c = Fixed(2.5, 6.25, 0xFFFFFFFF);
+    const TriFillVertex a = Fixed(1.25, 0.5, 0xFFFFFFFF), b = Fixed(7.5, 2.75, 0xFFFFFFFF), c = Fixed(2.5, 6.25, 0xFFFFFFFF);
     const TriFillVertex orders[6][3] = {{a, b, c}, {a, c, b}, {b, a, c}, {b, c, a}, {c, a, b}, {c, b, a}};
     Canvas first(10, 8);
     FillTriVColorARGB(orders[0], first.bits(), first.pitch, nullptr, &kWhite);
@@ -88,8 +87,8 @@ TEST(TriangleWalker, AdjacentTrianglesShareTheirEdgeWithoutOverlapOrGap)
 {
     // Two halves of a quad with fractional corners: every pixel of the quad
     // is drawn exactly once.
-    const TriFillVertex p0 = Fixed(0.3, 0.7, 0x20000000), p1 = Fixed(9.6, 1.2, 0x20000000),
-                        p2 = Fixed(1.1, 8.9, 0x20000000), p3 = Fixed(8.8, 9.4, 0x20000000);
+    const TriFillVertex p0 = Fixed(0.3, 0.7, 0x20000000), p1 = Fixed(9.6, 1.2, 0x20000000), p2 = Fixed(1.1, 8.9, 0x20000000),
+                        p3 = Fixed(8.8, 9.4, 0x20000000);
     const TriFillVertex first[3] = {p0, p1, p2}, second[3] = {p1, p3, p2};
     Canvas once(12, 12), both(12, 12);
     std::vector<int> hits(12 * 12, 0);
@@ -290,9 +289,14 @@ TEST(XrgbFillers, TheDestinationTopByteHasNoInfluence)
     const TriFillTexture texture{texels.data(), 2, 4};
     const TriFillVertex tri[3] = {Fixed(0.5, 0.2, 0xC08040FF, 0, 0), Fixed(11.5, 3.1, 0x40FF8000, 2, 0.3),
                                   Fixed(2.2, 11.7, 0x8033CC66, 0.7, 2)};
-    const TriangleFiller xrgb[] = {FillTriVColorXRGB,         FillTriVColorTintXRGB,          FillTriTexTintXRGB,
-                                   FillTriTexVColorXRGB,      FillTriTexAlphaXRGB,            FillTriTexAlphaLinearXRGB,
-                                   FillTriTexAlphaVColorTintXRGB, FillTriTexAlphaVColorTintLinearXRGB};
+    const TriangleFiller xrgb[] = {FillTriVColorXRGB,
+                                   FillTriVColorTintXRGB,
+                                   FillTriTexTintXRGB,
+                                   FillTriTexVColorXRGB,
+                                   FillTriTexAlphaXRGB,
+                                   FillTriTexAlphaLinearXRGB,
+                                   FillTriTexAlphaVColorTintXRGB,
+                                   FillTriTexAlphaVColorTintLinearXRGB};
     for (TriangleFiller filler : xrgb) {
         Canvas a(12, 12, 0x00406080), b(12, 12, 0xA7406080);
         filler(tri, a.bits(), a.pitch, &texture, &kWhite);

@@ -57,10 +57,7 @@ protected:
     void SetUp() override { InitTriangleFillers(); }
 };
 
-SoftTriVertex V(float x, float y, std::uint32_t color = 0xFFFFFFFF, float u = 0, float v = 0)
-{
-    return {x, y, u, v, color};
-}
+SoftTriVertex V(float x, float y, std::uint32_t color = 0xFFFFFFFF, float u = 0, float v = 0) { return {x, y, u, v, color}; }
 
 std::unique_ptr<MemoryImage> Texture(std::uint32_t value, int w = 4, int h = 4)
 {
@@ -111,8 +108,8 @@ TEST_F(RecordingFillers, NonZeroDrawModesDrawNothing)
     const SoftTriVertex tri[3] = {V(0, 0, 0xFFFFFFFF, 0, 0), V(10, 0, 0xFFFFFFFF, 1, 0), V(0, 10, 0xFFFFFFFF, 0, 1)};
     Canvas canvas(100, 100);
     for (int mode : {1, 2, -1})
-        DrawSoftwareTriangle(tri, 3, texture.get(), Color::White, mode, kClip, canvas.bits(), canvas.pitch, 0x8888,
-                             false, false);
+        DrawSoftwareTriangle(tri, 3, texture.get(), Color::White, mode, kClip, canvas.bits(), canvas.pitch, 0x8888, false,
+                             false);
     EXPECT_TRUE(gCalls.empty());
 }
 
@@ -153,8 +150,7 @@ TEST_F(RecordingFillers, TheFeaturesFormTheFillerIndex)
     for (const Case& c : cases) {
         gCalls.clear();
         Canvas canvas(100, 100);
-        DrawSoftwareTriangle(tri, 3, c.texture, c.tint, 0, kClip, canvas.bits(), canvas.pitch, c.format, c.linear,
-                             c.colors);
+        DrawSoftwareTriangle(tri, 3, c.texture, c.tint, 0, kClip, canvas.bits(), canvas.pitch, c.format, c.linear, c.colors);
         ASSERT_EQ(gCalls.size(), 1u) << c.name;
         EXPECT_EQ(gCalls[0].index, c.index) << c.name;
     }
@@ -166,8 +162,8 @@ TEST_F(RecordingFillers, VerticesAreConvertedToFixedPoint)
     const SoftTriVertex tri[3] = {V(1.5f, 2.25f, 0x80402010, 0.5f, 0.25f), V(10.0f, 2.0f, 0xFF00FF00, 1.0f, 0.0f),
                                   V(1.0f, 9.75f, 0x01020304, 0.1f, 1.0f)};
     Canvas canvas(100, 100);
-    DrawSoftwareTriangle(tri, 3, texture.get(), Color(10, 20, 30, 40), 0, kClip, canvas.bits(), canvas.pitch,
-                         0x8888, false, true);
+    DrawSoftwareTriangle(tri, 3, texture.get(), Color(10, 20, 30, 40), 0, kClip, canvas.bits(), canvas.pitch, 0x8888, false,
+                         true);
     ASSERT_EQ(gCalls.size(), 1u);
     const TriFillVertex& a = gCalls[0].v[0];
     EXPECT_EQ(a.x, 98304);
@@ -176,8 +172,8 @@ TEST_F(RecordingFillers, VerticesAreConvertedToFixedPoint)
     EXPECT_EQ(a.red, 0x40 << 16);
     EXPECT_EQ(a.green, 0x20 << 16);
     EXPECT_EQ(a.blue, 0x10 << 16);
-    EXPECT_EQ(a.u, 98304);  // 0.5 x 3 texels
-    EXPECT_EQ(a.v, 81920);  // 0.25 x 5 texels
+    EXPECT_EQ(a.u, 98304); // 0.5 x 3 texels
+    EXPECT_EQ(a.v, 81920); // 0.25 x 5 texels
     const TriFillVertex& c = gCalls[0].v[2];
     EXPECT_EQ(c.u, static_cast<std::int32_t>(0.1f * 3.0f * 65536.0f));
     EXPECT_EQ(c.v, 5 * 65536);
@@ -256,8 +252,8 @@ TEST_F(RecordingFillers, ClippedPolygonsAreFannedFromTheirFirstVertex)
 {
     const SoftTriVertex tri[3] = {V(2, 5), V(5, 2), V(20, 20)};
     Canvas canvas(100, 100);
-    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 10, 10), canvas.bits(), canvas.pitch,
-                         0x8888, false, true);
+    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 10, 10), canvas.bits(), canvas.pitch, 0x8888, false,
+                         true);
     ASSERT_EQ(gCalls.size(), 3u);
     for (const Call& call : gCalls) {
         EXPECT_EQ(call.v[0].x, gCalls[0].v[0].x);
@@ -278,8 +274,7 @@ TEST_F(RecordingFillers, PositionsThatAreNotNumbersDrawNothing)
     };
     Canvas canvas(100, 100);
     for (const auto& tri : cases)
-        DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, kClip, canvas.bits(), canvas.pitch, 0x8888, false,
-                             true);
+        DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, kClip, canvas.bits(), canvas.pitch, 0x8888, false, true);
     EXPECT_TRUE(gCalls.empty());
 }
 
@@ -290,8 +285,8 @@ TEST_F(RealFillers, ATriangleOverTheWholeClipLeavesItsLastColumnAndRow)
 {
     Canvas canvas(12, 10);
     const SoftTriVertex tri[3] = {V(-50, -50), V(200, -50), V(-50, 200)};
-    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(2, 3, 6, 5), canvas.bits(), canvas.pitch, 0x8888,
-                         false, true);
+    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(2, 3, 6, 5), canvas.bits(), canvas.pitch, 0x8888, false,
+                         true);
     const std::vector<std::string> expected = {
         "............", "............", "............", "..#####.....", "..#####.....",
         "..#####.....", "..#####.....", "............", "............", "............",
@@ -311,8 +306,7 @@ TEST_F(RealFillers, HugeAndFarTrianglesStayInsideTheClip)
     for (const auto& tri : cases) {
         Canvas canvas(40, 30, fill);
         const IntRect clip(5, 4, 20, 15);
-        DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, clip, canvas.bits(), canvas.pitch, 0x8888, false,
-                             true);
+        DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, clip, canvas.bits(), canvas.pitch, 0x8888, false, true);
         for (int y = 0; y < canvas.height; ++y) {
             for (int x = 0; x < canvas.width; ++x) {
                 if (x < clip.x || y < clip.y || x >= clip.x + clip.width || y >= clip.y + clip.height) {
@@ -328,8 +322,8 @@ TEST_F(RealFillers, WithoutTextureOrColoursNothingIsDrawnWhateverTheTint)
     Canvas canvas(20, 20);
     const SoftTriVertex tri[3] = {V(0, 0), V(20, 0), V(0, 20)};
     for (const Color& tint : {Color::White, Color(1, 2, 3, 4)})
-        DrawSoftwareTriangle(tri, 3, nullptr, tint, 0, IntRect(0, 0, 20, 20), canvas.bits(), canvas.pitch, 0x8888,
-                             false, false);
+        DrawSoftwareTriangle(tri, 3, nullptr, tint, 0, IntRect(0, 0, 20, 20), canvas.bits(), canvas.pitch, 0x8888, false,
+                             false);
     EXPECT_EQ(Coverage(canvas, 0), Coverage(Canvas(20, 20), 0));
 }
 
@@ -337,10 +331,10 @@ TEST_F(RealFillers, UntexturedTrianglesIgnoreLinearBlending)
 {
     const SoftTriVertex tri[3] = {V(0.3f, 0.2f, 0x80FF0000), V(17.0f, 1.5f, 0xF000FF00), V(2.0f, 18.7f, 0x300000FF)};
     Canvas plain(20, 20, 0xFF404040), linear(20, 20, 0xFF404040);
-    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 20, 20), plain.bits(), plain.pitch, 0x8888,
-                         false, true);
-    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 20, 20), linear.bits(), linear.pitch,
-                         0x8888, true, true);
+    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 20, 20), plain.bits(), plain.pitch, 0x8888, false,
+                         true);
+    DrawSoftwareTriangle(tri, 3, nullptr, Color::White, 0, IntRect(0, 0, 20, 20), linear.bits(), linear.pitch, 0x8888, true,
+                         true);
     EXPECT_EQ(plain.pixels, linear.pixels);
 }
 
@@ -350,8 +344,7 @@ TEST_F(RealFillers, TheTintEntersOnceInEveryFanTriangle)
     // every drawn pixel is the texel times 127 / 256.
     auto texture = Texture(0xFFC8C8C8);
     Canvas canvas(30, 30, 0xFF000000);
-    const SoftTriVertex tri[3] = {V(-5, -5, 0xFFFFFFFF, 0, 0), V(60, -5, 0xFFFFFFFF, 1, 0),
-                                  V(-5, 60, 0xFFFFFFFF, 0, 1)};
+    const SoftTriVertex tri[3] = {V(-5, -5, 0xFFFFFFFF, 0, 0), V(60, -5, 0xFFFFFFFF, 1, 0), V(-5, 60, 0xFFFFFFFF, 0, 1)};
     DrawSoftwareTriangle(tri, 3, texture.get(), Color(128, 128, 128, 255), 0, IntRect(0, 0, 25, 25), canvas.bits(),
                          canvas.pitch, 0x8888, false, true);
     int drawn = 0;

@@ -21,8 +21,7 @@ inline std::unique_ptr<Kiln::MemoryImage> MakeImage(int width, int height, const
 
 inline std::unique_ptr<Kiln::MemoryImage> MakeFilled(int width, int height, std::uint32_t value, bool analyse = true)
 {
-    return MakeImage(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, value),
-                     analyse);
+    return MakeImage(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, value), analyse);
 }
 
 inline std::vector<std::uint32_t> Pixels(Kiln::MemoryImage& image)

@@ -105,9 +105,8 @@ int main(int argc, char** argv)
                         continue;
                     const Library& target = libraries.at(owner->second);
                     if (target.rank > library.rank) {
-                        std::cerr << entry.path().string() << ":" << number << ": " << name
-                                  << " includes \"" << include << "\" of the higher layer " << target.name
-                                  << "\n";
+                        std::cerr << entry.path().string() << ":" << number << ": " << name << " includes \"" << include
+                                  << "\" of the higher layer " << target.name << "\n";
                         ++violations;
                     }
                 }

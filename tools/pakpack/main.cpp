@@ -20,9 +20,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: pakpack [-k KEY] -o ARCHIVE SOURCE...\n"
-                 "       pakpack [-k KEY] -l ARCHIVE\n");
+    std::fprintf(stderr, "usage: pakpack [-k KEY] -o ARCHIVE SOURCE...\n"
+                         "       pakpack [-k KEY] -l ARCHIVE\n");
     return 2;
 }
 

@@ -70,9 +70,10 @@ KilnAppBase::KilnAppBase()
         AppParts& parts = GetAppParts();
         mD3DInterface = RequirePart(parts.makeD3DInterface, "3-D interface")(*this);
         // The framework's own widget manager unless a layer registered another.
-        mWidgetManager = parts.makeWidgetManager ? parts.makeWidgetManager(*this)
-                                                 : std::make_unique<WidgetManager>(this);
+        mWidgetManager = parts.makeWidgetManager ? parts.makeWidgetManager(*this) : std::make_unique<WidgetManager>(this);
         mResourceManager = std::make_unique<ResourceManager>(this);
+        if (parts.loadImageCodecs)
+            parts.loadImageCodecs();
 
         mTabletPC = platform::get_system_metrics(platform::SM_TABLETPC) != 0;
     } catch (...) {
@@ -84,6 +85,8 @@ KilnAppBase::KilnAppBase()
 KilnAppBase::~KilnAppBase()
 {
     mDebugFont.reset();
+    if (const auto& clear = GetAppParts().clearImageLinks)
+        clear();
     for (auto& drawer : mCursorDrawers)
         drawer.reset();
 

@@ -320,8 +320,8 @@ public:
     std::string mDemoPrefix = "kilnapp";
     std::string mDemoFileName;
     Buffer mDemoBuffer;
-    std::int32_t mDemoNextStep = 0;   // step of the last command written or read
-    bool mDemoCommandPending = true;  // playback: the next header is unread
+    std::int32_t mDemoNextStep = 0;  // step of the last command written or read
+    bool mDemoCommandPending = true; // playback: the next header is unread
     bool mDemoIsShort = false;
     int mDemoCommand = 0;
     int mDemoLength = 0;
@@ -332,10 +332,7 @@ public:
         const std::uint64_t v = mDemoMouse.load();
         return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
     }
-    void SetDemoMouse(int x, int y)
-    {
-        mDemoMouse.store((std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y));
-    }
+    void SetDemoMouse(int x, int y) { mDemoMouse.store((std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y)); }
     std::atomic<std::uint64_t> mDemoMouse{0};
     std::vector<DemoMarker> mDemoMarkers;
     bool mWireframe = false;
@@ -372,8 +369,7 @@ private:
     void HandleKeyDownMessage(const QueuedMessage& m);
     void HandleMouseMessage(const QueuedMessage& m);
     void HandleTimerMessage(const QueuedMessage& m);
-    void QueueMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
-                      platform::lparam_t lparam);
+    void QueueMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam, platform::lparam_t lparam);
     std::pair<int, int> MouseGamePosition(platform::lparam_t lparam);
 
     std::thread mCursorThread;

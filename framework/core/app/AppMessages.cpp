@@ -27,15 +27,24 @@ struct ButtonOf {
 ButtonOf ButtonOfMessage(std::uint32_t m)
 {
     switch (m) {
-    case WM_LBUTTONDOWN: return {true, true, 1};
-    case WM_LBUTTONUP: return {true, false, 1};
-    case WM_LBUTTONDBLCLK: return {true, true, 2};
-    case WM_RBUTTONDOWN: return {true, true, -1};
-    case WM_RBUTTONUP: return {true, false, -1};
-    case WM_RBUTTONDBLCLK: return {true, true, -2};
-    case WM_MBUTTONDOWN: return {true, true, 3};
-    case WM_MBUTTONUP: return {true, false, 3};
-    default: return {};
+    case WM_LBUTTONDOWN:
+        return {true, true, 1};
+    case WM_LBUTTONUP:
+        return {true, false, 1};
+    case WM_LBUTTONDBLCLK:
+        return {true, true, 2};
+    case WM_RBUTTONDOWN:
+        return {true, true, -1};
+    case WM_RBUTTONUP:
+        return {true, false, -1};
+    case WM_RBUTTONDBLCLK:
+        return {true, true, -2};
+    case WM_MBUTTONDOWN:
+        return {true, true, 3};
+    case WM_MBUTTONUP:
+        return {true, false, 3};
+    default:
+        return {};
     }
 }
 

@@ -35,14 +35,19 @@ struct AppParts {
     std::function<void(KilnAppBase&)> registerResourceLoaders;
     // window is null when the program runs without sound.
     std::function<std::unique_ptr<SoundManager>(KilnAppBase&, platform::hwnd window, bool useFmod)> makeSoundManager;
-    std::function<std::unique_ptr<MusicInterface>(KilnAppBase&, MusicKind kind, platform::hwnd window)>
-        makeMusicInterface;
+    std::function<std::unique_ptr<MusicInterface>(KilnAppBase&, MusicKind kind, platform::hwnd window)> makeMusicInterface;
     // Operations on the registered memory images.
     std::function<void(MemoryImage*)> reinitialiseImage;
     std::function<void(MemoryImage*)> dropDerivedBuffers;
     std::function<void(MemoryImage*)> dropBuffersAndTextures;
     // Shows the application's current cursor (system or drawn).
     std::function<void(KilnAppBase&)> applyCursor;
+    // The picture codecs loaded while the application is constructed and
+    // freed by its shutdown; the image link registry, emptied by its
+    // destructor. Nothing happens when they are not installed.
+    std::function<void()> loadImageCodecs;
+    std::function<void()> freeImageCodecs;
+    std::function<void()> clearImageLinks;
 };
 
 // The process-wide makers.

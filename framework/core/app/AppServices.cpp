@@ -12,6 +12,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
+#include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
@@ -112,8 +113,7 @@ int KilnAppBase::ShowMessageBox(const std::string& text, const std::string& capt
         return 1;
     }
     BeginModalPopup();
-    const int result =
-        message_box(mMainWindow.load(), WideToUtf16(Widen(text)), WideToUtf16(Widen(caption)), flags);
+    const int result = message_box(mMainWindow.load(), WideToUtf16(Widen(text)), WideToUtf16(Widen(caption)), flags);
     EndModalPopup();
     return result;
 }
@@ -226,11 +226,20 @@ void KilnAppBase::PlaySample(int, int) { Missing("Sound samples"); }
 
 void KilnAppBase::PlaySample(int) { Missing("Sound samples"); }
 
-void KilnAppBase::FindSharedImage(std::shared_ptr<Image>&, const std::string&, bool) { Missing("Shared images"); }
-
-void KilnAppBase::FindSharedImage(std::shared_ptr<Image>&, const std::string&, const std::string&, bool*)
+void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, bool)
 {
-    Missing("Shared images");
+    result.reset();
+    if (const std::shared_ptr<ImageResourceParts> images = GetImageResourceParts())
+        result = images->FindSharedImage(path);
+    else
+        ReportMissingOnce("Image resources");
+}
+
+void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, const std::string&, bool* isNew)
+{
+    if (isNew)
+        *isNew = false;
+    FindSharedImage(result, path, true);
 }
 
 bool KilnAppBase::OnDebugKey(int)

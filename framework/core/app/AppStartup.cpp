@@ -34,7 +34,10 @@ namespace {
 
 // 32 x 32 cursors drawn as text: 'X' black, 'o' white, anything else clear.
 constexpr const char* kHandArt[] = {
-    "", "", "", "",
+    "",
+    "",
+    "",
+    "",
     "          XX",
     "         XooX",
     "         XooX",
@@ -57,7 +60,9 @@ constexpr const char* kHandArt[] = {
 };
 
 constexpr const char* kOpenHandArt[] = {
-    "", "", "",
+    "",
+    "",
+    "",
     "              XX",
     "          XX XooXXX",
     "         XooXXooXooX",
@@ -331,6 +336,8 @@ void KilnAppBase::Shutdown()
         show_window(main, SW_HIDE);
     if (mSettingsRead)
         WriteSettingsToRegistry();
+    if (const auto& freeCodecs = GetAppParts().freeImageCodecs)
+        freeCodecs();
 }
 
 void KilnAppBase::ParseCommandLine()

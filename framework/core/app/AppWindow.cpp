@@ -281,9 +281,8 @@ void KilnAppBase::SwitchScreenMode(bool windowed, bool is3d, bool force)
 {
     if (mShutdown)
         return;
-    talvo::log_info.write("KilnAppBase::SwitchScreenMode(") << static_cast<int>(windowed) << ", "
-                                                             << static_cast<int>(is3d) << ", "
-                                                             << static_cast<int>(force) << '\n';
+    talvo::log_info.write("KilnAppBase::SwitchScreenMode(")
+        << static_cast<int>(windowed) << ", " << static_cast<int>(is3d) << ", " << static_cast<int>(force) << '\n';
     const bool wanted = mForceFullscreen ? false : windowed;
     if (wanted == mWindowed && !force)
         return;
@@ -433,8 +432,7 @@ lresult_t KilnAppBase::WindowProc(hwnd w, std::uint32_t m, wparam_t p, lparam_t 
                 // Nothing is queued behind a close.
             } else if (m == WM_TIMER && !queue.empty() && queue.back().message == WM_TIMER) {
                 // One timer tick waiting is enough.
-            } else if ((m == WM_SYSCOLORCHANGE || m == WM_DISPLAYCHANGE) &&
-                       anyQueued([](const QueuedMessage& q) {
+            } else if ((m == WM_SYSCOLORCHANGE || m == WM_DISPLAYCHANGE) && anyQueued([](const QueuedMessage& q) {
                            return q.message == WM_SYSCOLORCHANGE || q.message == WM_DISPLAYCHANGE;
                        })) {
                 // Already waiting.

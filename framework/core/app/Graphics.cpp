@@ -39,8 +39,7 @@ std::shared_ptr<Image> MakeRenderTarget(int width, int height)
     return Require(GetGraphicsParts().makeRenderTarget, "render-target images")(width, height);
 }
 
-std::shared_ptr<Font> MakeSysFont(const std::string& face, int pointSize, int script, bool bold, bool italic,
-                                  bool underline)
+std::shared_ptr<Font> MakeSysFont(const std::string& face, int pointSize, int script, bool bold, bool italic, bool underline)
 {
     return Require(GetGraphicsParts().makeSysFont, "system fonts")(face, pointSize, script, bold, italic, underline);
 }

@@ -65,8 +65,8 @@ public:
     virtual void DrawString(const std::wstring& text, int x, int y) = 0;
     // Part of a text with justification (0 centred, 1 right, else left) and
     // colour marks; oldColor -1 means the current colour. Returns the width.
-    virtual int DrawMarkedString(const std::wstring& text, int x, int y, int width, int justification, bool draw,
-                                 int offset, int length, int oldColor) = 0;
+    virtual int DrawMarkedString(const std::wstring& text, int x, int y, int width, int justification, bool draw, int offset,
+                                 int length, int oldColor) = 0;
     // Word-wrapped text; returns the height used.
     virtual int DrawWrappedString(const IntRect& rect, const std::wstring& text, int lineSpacing, int justification,
                                   int* widest, int length, int* lastWidth) = 0;

@@ -454,7 +454,8 @@ void AnnotateWithMap(std::string& report, std::istream& map)
             text += Format("\r\n    %s line %d +0x%X", entry->second.first.c_str(), entry->second.second,
                            offset - entry->first.second);
         report.replace(p - 4, 13, text);
-        p = p - 4 + text.size() - 1;
+        // Resume after the inserted text: its own characters are never read as an address.
+        p = p - 4 + text.size() + 3;
     }
 }
 

@@ -11,17 +11,17 @@
 namespace Kiln {
 
 enum DemoShortCode : int {
-    DemoShortMouseDelta = 0, // dx sbits(6), dy sbits(6)
+    DemoShortMouseDelta = 0,  // dx sbits(6), dy sbits(6)
     DemoShortMouseButton = 1, // down bits(1), button sbits(3)
 };
 
 enum DemoLongCode : int {
-    DemoMouseMove = 0,      // x bits(12), y bits(12)
-    DemoActivate = 1,       // active bits(1)
-    DemoMinimize = 2,       // minimized bool8
-    DemoKeyDown = 3,        // key bits(8)
-    DemoKeyUp = 4,          // key bits(8)
-    DemoKeyChar = 5,        // wide bits(1), char bits(16) or bits(8)
+    DemoMouseMove = 0, // x bits(12), y bits(12)
+    DemoActivate = 1,  // active bits(1)
+    DemoMinimize = 2,  // minimized bool8
+    DemoKeyDown = 3,   // key bits(8)
+    DemoKeyUp = 4,     // key bits(8)
+    DemoKeyChar = 5,   // wide bits(1), char bits(16) or bits(8)
     DemoClose = 6,
     DemoMouseEnter = 7,
     DemoMouseLeave = 8,
@@ -34,7 +34,7 @@ enum DemoLongCode : int {
     DemoScreenSetup = 20,   // windowed bool8, refresh byte, six int32, alternate bool8
     DemoMouseHover = 21,    // x bits(12), y bits(12)
     DemoMouseHoverEnd = 22,
-    DemoUnfixedStep = 23,   // step length in ms int32
+    DemoUnfixedStep = 23, // step length in ms int32
     DemoNoOp = 31,
 };
 
@@ -46,13 +46,13 @@ struct DemoCommand {
     bool isShort = false;
     int code = DemoNoOp;
 
-    std::int32_t x = 0, y = 0;   // positions, or dx, dy of the short move
-    bool flag = false;           // down, active, minimized, wide, success, windowed
-    std::int32_t button = 0;     // short mouse button
-    std::int32_t key = 0;        // virtual key or character
-    std::int32_t value = 0;      // registry type, transfer number, step ms, wheel notches
-    std::uint8_t result = 0;     // HTTP result or refresh rate
-    std::string text;            // HTTP response
+    std::int32_t x = 0, y = 0;      // positions, or dx, dy of the short move
+    bool flag = false;              // down, active, minimized, wide, success, windowed
+    std::int32_t button = 0;        // short mouse button
+    std::int32_t key = 0;           // virtual key or character
+    std::int32_t value = 0;         // registry type, transfer number, step ms, wheel notches
+    std::uint8_t result = 0;        // HTTP result or refresh rate
+    std::string text;               // HTTP response
     std::vector<std::uint8_t> data; // registry data or round-trip bytes
 
     // Screen set-up.

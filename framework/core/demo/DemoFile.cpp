@@ -99,10 +99,7 @@ public:
             return false;
         return n <= mLeft;
     }
-    bool StartsWith(const void* text, std::size_t n) const
-    {
-        return mLeft >= n && std::memcmp(mData, text, n) == 0;
-    }
+    bool StartsWith(const void* text, std::size_t n) const { return mLeft >= n && std::memcmp(mData, text, n) == 0; }
 
 private:
     const std::uint8_t* mData;
@@ -137,10 +134,7 @@ bool WriteWholeFile(const std::string& fileName, const std::vector<std::uint8_t>
     return ok;
 }
 
-std::string Native(const std::string& path)
-{
-    return platform::resolve_path(path);
-}
+std::string Native(const std::string& path) { return platform::resolve_path(path); }
 
 } // namespace
 

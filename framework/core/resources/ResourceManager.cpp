@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "framework/core/app/App.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/util/Format.h"
 #include "framework/core/util/Paths.h"
@@ -45,15 +46,9 @@ InstalledFace<Face>& Installed()
     return face;
 }
 
-unsigned char LowerAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
-bool SameGroup(const std::string& a, const std::string& b)
-{
-    return !GroupNameLess()(a, b) && !GroupNameLess()(b, a);
-}
+bool SameGroup(const std::string& a, const std::string& b) { return !GroupNameLess()(a, b) && !GroupNameLess()(b, a); }
 
 // The face that loading of a kind needs; logs once per call when it is not
 // installed.
@@ -150,10 +145,7 @@ void ResourceManager::ThrowLookupError(const std::string& text)
 
 // --- groups -----------------------------------------------------------------------
 
-bool ResourceManager::IsGroupLoaded(const std::string& group) const
-{
-    return mLoadedGroups.count(group) != 0;
-}
+bool ResourceManager::IsGroupLoaded(const std::string& group) const { return mLoadedGroups.count(group) != 0; }
 
 void ResourceManager::BeginGroupLoad(const std::string& group)
 {
@@ -191,10 +183,7 @@ bool ResourceManager::LoadNextEntry()
     return false;
 }
 
-void ResourceManager::MarkGroupLoaded(const std::string& group)
-{
-    mLoadedGroups.insert(group);
-}
+void ResourceManager::MarkGroupLoaded(const std::string& group) { mLoadedGroups.insert(group); }
 
 bool ResourceManager::LoadGroup(const std::string& group)
 {
@@ -251,11 +240,21 @@ std::int32_t ResourceManager::GetGroupResourceCount(const std::string& group) co
 
 // --- loading entries ------------------------------------------------------------------
 
+std::shared_ptr<Image> ResourceManager::FindSharedImage(const std::string& path)
+{
+    std::shared_ptr<Image> image;
+    if (mApp)
+        mApp->FindSharedImage(image, path, true);
+    else if (const auto parts = PartsFor<ImageResourceParts>("image"))
+        image = parts->FindSharedImage(path);
+    return image;
+}
+
 bool ResourceManager::LoadImageEntry(ImageRes* res)
 {
-    const auto parts = PartsFor<ImageResourceParts>("image");
-    std::shared_ptr<Image> image = parts ? parts->FindSharedImage(res->mPath) : nullptr;
-    MemoryImage* memory = image ? parts->AsMemoryImage(*image) : nullptr;
+    std::shared_ptr<Image> image = FindSharedImage(res->mPath);
+    const auto parts = image ? PartsFor<ImageResourceParts>("image") : nullptr;
+    MemoryImage* memory = parts ? parts->AsMemoryImage(*image) : nullptr;
     if (!memory)
         return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()));
     res->mImage = std::move(image);
@@ -295,8 +294,7 @@ bool ResourceManager::LoadFontEntry(FontRes* res)
         const bool bold = res->mBold && !IsWindows9x();
         font = parts->CreateSysFont(res->mPath, res->mSize, bold, res->mItalic, res->mUnderline);
     } else if (!res->mImagePath.empty()) {
-        const auto images = PartsFor<ImageResourceParts>("image");
-        std::shared_ptr<Image> image = images ? images->FindSharedImage(res->mImagePath) : nullptr;
+        std::shared_ptr<Image> image = FindSharedImage(res->mImagePath);
         if (!image)
             return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
         res->mImage = image;

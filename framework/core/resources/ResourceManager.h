@@ -185,6 +185,9 @@ public:
 
 protected:
     bool ReadResources();
+    // The application's shared image of a path (empty when it cannot be
+    // loaded); without an application, the image face's.
+    std::shared_ptr<Image> FindSharedImage(const std::string& path);
     bool Fail(const std::string& text) { return RecordError(text); }
     [[noreturn]] void ThrowLookupError(const std::string& text);
 

@@ -38,11 +38,10 @@ public:
     virtual ~FontResourceParts() = default;
 
     // A font drawn by the system (Cyrillic character set).
-    virtual std::shared_ptr<Font> CreateSysFont(const std::string& face, std::int32_t pointSize, bool bold,
-                                                bool italic, bool underline) = 0;
+    virtual std::shared_ptr<Font> CreateSysFont(const std::string& face, std::int32_t pointSize, bool bold, bool italic,
+                                                bool underline) = 0;
     // A bitmap font over an image, from a font descriptor.
-    virtual std::shared_ptr<Font> CreateImageFont(const std::shared_ptr<Image>& image,
-                                                  const std::string& descriptor) = 0;
+    virtual std::shared_ptr<Font> CreateImageFont(const std::shared_ptr<Image>& image, const std::string& descriptor) = 0;
     // The shared font of a path from the application's resource registry.
     virtual std::shared_ptr<Font> FindResourceFont(const std::string& path) = 0;
     // The image font behind a font; null for any other kind of font.

@@ -19,10 +19,7 @@ namespace {
 // More cels than any picture can hold: the manifest is damaged.
 constexpr std::int32_t kMaxAnimCels = 100000;
 
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || (c >= 0x09 && c <= 0x0D);
-}
+bool IsBlank(wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); }
 
 // Like the C library's wide-to-long conversion: blanks, a sign, the digits
 // up to the first other character; 0 without digits. Out-of-range values
@@ -56,8 +53,8 @@ std::int64_t WideToInteger(std::wstring_view text, int base, std::int64_t low, s
 
 std::int32_t WideToInt(std::wstring_view text)
 {
-    return static_cast<std::int32_t>(WideToInteger(text, 10, std::numeric_limits<std::int32_t>::min(),
-                                                   std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        WideToInteger(text, 10, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::uint32_t WideToHex(std::wstring_view text)
@@ -102,8 +99,8 @@ std::vector<std::int32_t> WideToIntList(std::wstring_view text)
 bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
     const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
 }
 
 // Narrows an error text; characters without a byte become '?'.
@@ -260,8 +257,7 @@ bool ResourceManager::ReadDefaults(XMLElement& element)
     return true;
 }
 
-bool ResourceManager::ReadCommonEntry(XMLElement& element, std::unique_ptr<BaseRes> res, ResMap& table,
-                                      BaseRes*& entry)
+bool ResourceManager::ReadCommonEntry(XMLElement& element, std::unique_ptr<BaseRes> res, ResMap& table, BaseRes*& entry)
 {
     AutoCrit hold(ManifestLock());
     entry = nullptr;
@@ -276,8 +272,7 @@ bool ResourceManager::ReadCommonEntry(XMLElement& element, std::unique_ptr<BaseR
         fromProgram = path == "!program";
     else
         path = mDefaultPath + path;
-    const std::string id =
-        mDefaultIdPrefix + (attributes.Has(L"id") ? attributes.Text(L"id") : GetFileNamePart(path, true));
+    const std::string id = mDefaultIdPrefix + (attributes.Has(L"id") ? attributes.Text(L"id") : GetFileNamePart(path, true));
 
     res->mXMLAttributes = element.mAttributes;
     res->mFromProgram = fromProgram;

@@ -19,14 +19,11 @@ public:
 
     constexpr Color() = default;
     constexpr Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue) {}
-    constexpr Color(int red, int green, int blue, int alpha)
-        : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
+    constexpr Color(int red, int green, int blue, int alpha) : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
     // From a packed 0xAARRGGBB value; an alpha byte of 0 stays 0.
     explicit constexpr Color(std::uint32_t packed)
-        : mRed(static_cast<int>((packed >> 16) & 0xFF)),
-          mGreen(static_cast<int>((packed >> 8) & 0xFF)),
-          mBlue(static_cast<int>(packed & 0xFF)),
-          mAlpha(static_cast<int>(packed >> 24))
+        : mRed(static_cast<int>((packed >> 16) & 0xFF)), mGreen(static_cast<int>((packed >> 8) & 0xFF)),
+          mBlue(static_cast<int>(packed & 0xFF)), mAlpha(static_cast<int>(packed >> 24))
     {
     }
     // From red, green and blue in elements[0..2], opaque.

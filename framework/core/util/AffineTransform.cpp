@@ -4,13 +4,9 @@
 
 namespace Kiln {
 
-Matrix3::Matrix3()
-{
-    LoadIdentity();
-}
+Matrix3::Matrix3() { LoadIdentity(); }
 
-Matrix3::Matrix3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
-                 float a22)
+Matrix3::Matrix3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21, float a22)
     : m{{a00, a01, a02}, {a10, a11, a12}, {a20, a21, a22}}
 {
 }
@@ -53,10 +49,7 @@ void Matrix3::TransformVector(float x, float y, float z, float& outX, float& out
     outZ = nz;
 }
 
-Matrix3 Matrix3::TranslationMatrix(float x, float y)
-{
-    return Matrix3(1, 0, x, 0, 1, y, 0, 0, 1);
-}
+Matrix3 Matrix3::TranslationMatrix(float x, float y) { return Matrix3(1, 0, x, 0, 1, y, 0, 0, 1); }
 
 Matrix3 Matrix3::RotationMatrix(float angle)
 {
@@ -65,25 +58,13 @@ Matrix3 Matrix3::RotationMatrix(float angle)
     return Matrix3(c, s, 0, -s, c, 0, 0, 0, 1);
 }
 
-Matrix3 Matrix3::ScaleMatrix(float x, float y)
-{
-    return Matrix3(x, 0, 0, 0, y, 0, 0, 0, 1);
-}
+Matrix3 Matrix3::ScaleMatrix(float x, float y) { return Matrix3(x, 0, 0, 0, y, 0, 0, 0, 1); }
 
-void Matrix3::Translate(float x, float y)
-{
-    *this = TranslationMatrix(x, y).Multiply(*this);
-}
+void Matrix3::Translate(float x, float y) { *this = TranslationMatrix(x, y).Multiply(*this); }
 
-void Matrix3::Rotate(float angle)
-{
-    *this = RotationMatrix(angle).Multiply(*this);
-}
+void Matrix3::Rotate(float angle) { *this = RotationMatrix(angle).Multiply(*this); }
 
-void Matrix3::Scale(float x, float y)
-{
-    *this = ScaleMatrix(x, y).Multiply(*this);
-}
+void Matrix3::Scale(float x, float y) { *this = ScaleMatrix(x, y).Multiply(*this); }
 
 AffineTransform::AffineTransform() = default;
 
@@ -126,8 +107,8 @@ void AffineTransform::Scale(float x, float y)
 {
     // The parametric form cannot scale a translation that is already applied
     // after the scale, so one of those also takes the matrix.
-    const bool parametric = !mMatrixMode && !mHasRotation && mTx1 == 0 && mTy1 == 0 && mTx2 == 0 && mTy2 == 0 &&
-                            y >= 0 && (x >= 0 || mSx * x == -1.0f);
+    const bool parametric = !mMatrixMode && !mHasRotation && mTx1 == 0 && mTy1 == 0 && mTx2 == 0 && mTy2 == 0 && y >= 0 &&
+                            (x >= 0 || mSx * x == -1.0f);
     if (parametric) {
         mSx *= x;
         mSy *= y;

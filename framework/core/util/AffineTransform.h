@@ -8,8 +8,7 @@ class Matrix3 {
 public:
     // Identity.
     Matrix3();
-    Matrix3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
-            float a22);
+    Matrix3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21, float a22);
 
     void LoadIdentity();
     // this * b.
@@ -55,7 +54,7 @@ public:
     float mTx1 = 0, mTy1 = 0; // translation before
     float mTx2 = 0, mTy2 = 0; // translation after
     float mSx = 1, mSy = 1;
-    float mAngle = 0;         // radians
+    float mAngle = 0; // radians
 
 private:
     void RebuildMatrix();

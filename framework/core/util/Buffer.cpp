@@ -180,4 +180,3 @@ std::string Buffer::ReadString16()
 }
 
 } // namespace Kiln
-

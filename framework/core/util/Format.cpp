@@ -85,8 +85,7 @@ void ForcePoint(std::string& body)
 // %f %e %g %a with printf's flags, width and precision, always with the "C"
 // locale's decimal point and never grouped, whatever the process locale.
 template <typename CharT, typename F>
-void AppendFloat(std::basic_string<CharT>& out, const std::string& flags, int width, int precision, char conversion,
-                 F value)
+void AppendFloat(std::basic_string<CharT>& out, const std::string& flags, int width, int precision, char conversion, F value)
 {
     const bool upper = conversion >= 'A' && conversion <= 'Z';
     const char kind = upper ? static_cast<char>(conversion - 'A' + 'a') : conversion;
@@ -159,9 +158,8 @@ void AppendFloat(std::basic_string<CharT>& out, const std::string& flags, int wi
 template <typename CharT>
 void AppendPadded(std::basic_string<CharT>& out, const std::basic_string<CharT>& text, int width, bool left)
 {
-    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > text.size()
-                                ? static_cast<std::size_t>(width) - text.size()
-                                : 0;
+    const std::size_t pad =
+        width > 0 && static_cast<std::size_t>(width) > text.size() ? static_cast<std::size_t>(width) - text.size() : 0;
     if (!left)
         out.append(pad, CharT(' '));
     out += text;
@@ -180,22 +178,10 @@ std::size_t BoundedLength(const T* text, int precision)
     return n;
 }
 
-std::basic_string<char> ConvertText(const std::wstring& text, char*)
-{
-    return WStringToString(text);
-}
-std::basic_string<wchar_t> ConvertText(const std::wstring& text, wchar_t*)
-{
-    return text;
-}
-std::basic_string<char> ConvertText(const std::string& text, char*)
-{
-    return text;
-}
-std::basic_string<wchar_t> ConvertText(const std::string& text, wchar_t*)
-{
-    return StringToWString(text);
-}
+std::basic_string<char> ConvertText(const std::wstring& text, char*) { return WStringToString(text); }
+std::basic_string<wchar_t> ConvertText(const std::wstring& text, wchar_t*) { return text; }
+std::basic_string<char> ConvertText(const std::string& text, char*) { return text; }
+std::basic_string<wchar_t> ConvertText(const std::string& text, wchar_t*) { return StringToWString(text); }
 
 // printf over a va_list. Integers go through the C library conversion by
 // conversion, floating numbers through std::to_chars; texts and characters
@@ -334,11 +320,10 @@ std::basic_string<CharT> FormatImpl(const CharT* format, va_list args)
             break;
         case CharT('c'):
             if (wideArg)
-                AppendPadded(out, ConvertText(std::wstring(1, static_cast<wchar_t>(reader.Next<wint_t>())), tag),
-                             width, left);
-            else
-                AppendPadded(out, ConvertText(std::string(1, static_cast<char>(reader.Next<int>())), tag), width,
+                AppendPadded(out, ConvertText(std::wstring(1, static_cast<wchar_t>(reader.Next<wint_t>())), tag), width,
                              left);
+            else
+                AppendPadded(out, ConvertText(std::string(1, static_cast<char>(reader.Next<int>())), tag), width, left);
             break;
         case CharT('s'):
             if (wideArg) {
@@ -378,10 +363,7 @@ std::string FormatString(const char* format, ...)
     return result;
 }
 
-std::string FormatStringV(const char* format, va_list args)
-{
-    return FormatImpl(format, args);
-}
+std::string FormatStringV(const char* format, va_list args) { return FormatImpl(format, args); }
 
 std::wstring FormatWString(const wchar_t* format, ...)
 {
@@ -392,10 +374,7 @@ std::wstring FormatWString(const wchar_t* format, ...)
     return result;
 }
 
-std::wstring FormatWStringV(const wchar_t* format, va_list args)
-{
-    return FormatImpl(format, args);
-}
+std::wstring FormatWStringV(const wchar_t* format, va_list args) { return FormatImpl(format, args); }
 
 std::wstring GroupThousands(std::int32_t value)
 {

@@ -46,15 +46,9 @@ bool ParseIntImpl(const std::basic_string<CharT>& text, std::int32_t& out)
 
 } // namespace
 
-bool ParseInt(std::string text, std::int32_t& out)
-{
-    return ParseIntImpl(text, out);
-}
+bool ParseInt(std::string text, std::int32_t& out) { return ParseIntImpl(text, out); }
 
-bool ParseIntW(std::wstring text, std::int32_t& out)
-{
-    return ParseIntImpl(text, out);
-}
+bool ParseIntW(std::wstring text, std::int32_t& out) { return ParseIntImpl(text, out); }
 
 bool ParseDoubleW(std::wstring text, double& out)
 {

@@ -23,10 +23,7 @@ std::string& AppDataFolder()
     return folder;
 }
 
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 } // namespace
 
@@ -44,10 +41,7 @@ void SetAppDataFolder(const std::string& folder)
 
 namespace {
 
-char FoldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Win32 wildcard match without case: '*' any run, '?' any one character.
 bool WildcardMatch(const char* pattern, const char* name)
@@ -156,8 +150,7 @@ std::string ResolvePath(const std::string& relative, const std::string& folderIn
 {
     if (relative.size() >= 2 && relative[1] == ':')
         return relative;
-    const bool backslash =
-        relative.find('\\') != std::string::npos || folderIn.find('\\') != std::string::npos;
+    const bool backslash = relative.find('\\') != std::string::npos || folderIn.find('\\') != std::string::npos;
     const char sep = backslash ? '\\' : '/';
     const char other = backslash ? '/' : '\\';
 
@@ -204,14 +197,8 @@ std::string ResolvePath(const std::string& relative, const std::string& folderIn
     return result;
 }
 
-std::string CurrentDirectory()
-{
-    return platform::current_folder();
-}
+std::string CurrentDirectory() { return platform::current_folder(); }
 
-std::string ResolveFromCurrentDirectory(const std::string& relative)
-{
-    return ResolvePath(relative, CurrentDirectory());
-}
+std::string ResolveFromCurrentDirectory(const std::string& relative) { return ResolvePath(relative, CurrentDirectory()); }
 
 } // namespace Kiln

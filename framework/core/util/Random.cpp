@@ -45,10 +45,7 @@ std::int32_t MersenneTwister::NextInt()
     return static_cast<std::int32_t>(y & 0x7FFFFFFFu);
 }
 
-void SeedRandom(std::uint32_t seed)
-{
-    g_generator.Seed(seed);
-}
+void SeedRandom(std::uint32_t seed) { g_generator.Seed(seed); }
 
 std::int32_t NextRandomInt()
 {
@@ -57,10 +54,7 @@ std::int32_t NextRandomInt()
     return platform::crand();
 }
 
-void EnterRandomSideScope()
-{
-    ++g_sideScopes;
-}
+void EnterRandomSideScope() { ++g_sideScopes; }
 
 void LeaveRandomSideScope()
 {
@@ -68,14 +62,8 @@ void LeaveRandomSideScope()
         --g_sideScopes;
 }
 
-void SaveRandomState()
-{
-    g_saved = g_generator;
-}
+void SaveRandomState() { g_saved = g_generator; }
 
-void RestoreRandomState()
-{
-    g_generator = g_saved;
-}
+void RestoreRandomState() { g_generator = g_saved; }
 
 } // namespace Kiln

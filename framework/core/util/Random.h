@@ -20,7 +20,7 @@ public:
             mState[i] = 1812433253u * (mState[i - 1] ^ (mState[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
         mIndex = N;
     }
-    std::int32_t NextInt();        // 0 .. 2^31 - 1
+    std::int32_t NextInt(); // 0 .. 2^31 - 1
 
 private:
     void Regenerate();

@@ -33,10 +33,7 @@ std::wstring StringToWString(const std::string& text)
     return result;
 }
 
-std::wstring StringToWString(const char* text)
-{
-    return StringToWString(std::string(text ? text : ""));
-}
+std::wstring StringToWString(const char* text) { return StringToWString(std::string(text ? text : "")); }
 
 std::string WStringToString(const std::wstring& text)
 {
@@ -57,10 +54,7 @@ std::string WStringToString(const std::wstring& text)
     return result;
 }
 
-std::string WStringToString(const wchar_t* text)
-{
-    return WStringToString(std::wstring(text ? text : L""));
-}
+std::string WStringToString(const wchar_t* text) { return WStringToString(std::wstring(text ? text : L"")); }
 
 std::string StringToLower(const std::string& text)
 {
@@ -81,10 +75,7 @@ std::wstring WStringToUpper(const std::wstring& text)
 
 namespace {
 
-bool IsCSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsCSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 } // namespace
 

@@ -2,10 +2,7 @@
 
 namespace Kiln {
 
-bool IsWindows9x()
-{
-    return false;
-}
+bool IsWindows9x() { return false; }
 
 std::string GetDXErrorText(std::int32_t code)
 {

@@ -127,8 +127,7 @@ void ButtonWidget::OnMouseUp(int px, int py, int button, int clickCount)
         listener->OnButtonClick(id);
 }
 
-void ButtonWidget::DrawButtonImage(Graphics* g, const std::shared_ptr<Image>& image, const IntRect& cell, int px,
-                                   int py)
+void ButtonWidget::DrawButtonImage(Graphics* g, const std::shared_ptr<Image>& image, const IntRect& cell, int px, int py)
 {
     if (cell.width != 0) {
         if (buttonImage)

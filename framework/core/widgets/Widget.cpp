@@ -703,8 +703,8 @@ void Widget::OnMouseWheel(int) {}
 
 bool Widget::IsPointVisible(int, int) { return true; }
 
-IntRect Widget::WriteCenteredLineShadowed(Graphics* g, int py, const std::wstring& text, Color color,
-                                          Color shadowColor, IntPoint offset)
+IntRect Widget::WriteCenteredLineShadowed(Graphics* g, int py, const std::wstring& text, Color color, Color shadowColor,
+                                          IntPoint offset)
 {
     const int textWidth = g->GetFontStringWidth(text);
     const int px = (width - textWidth) / 2;
@@ -712,8 +712,8 @@ IntRect Widget::WriteCenteredLineShadowed(Graphics* g, int py, const std::wstrin
     g->DrawString(text, px + offset.x, py + offset.y);
     g->SetColor(color);
     g->DrawString(text, px, py);
-    return {px + std::min(offset.x, 0), py + std::min(offset.y, 0) - g->GetFontAscent(),
-            textWidth + std::abs(offset.x), g->GetFontHeight() + std::abs(offset.y)};
+    return {px + std::min(offset.x, 0), py + std::min(offset.y, 0) - g->GetFontAscent(), textWidth + std::abs(offset.x),
+            g->GetFontHeight() + std::abs(offset.y)};
 }
 
 IntRect Widget::WriteCenteredLine(Graphics* g, int py, const std::wstring& text)
@@ -741,15 +741,14 @@ private:
 
 } // namespace
 
-int Widget::WriteString(Graphics* g, const std::wstring& text, int px, int py, int textWidth, int justification,
-                        bool draw, int offset, int length)
+int Widget::WriteString(Graphics* g, const std::wstring& text, int px, int py, int textWidth, int justification, bool draw,
+                        int offset, int length)
 {
     ColorMarksOn marks(g);
     return g->DrawMarkedString(text, px, py, textWidth, justification, draw, offset, length, -1);
 }
 
-int Widget::WriteWordWrapped(Graphics* g, const IntRect& rect, const std::wstring& text, int lineSpacing,
-                             int justification)
+int Widget::WriteWordWrapped(Graphics* g, const IntRect& rect, const std::wstring& text, int lineSpacing, int justification)
 {
     ColorMarksOn marks(g);
     return g->DrawWrappedString(rect, text, lineSpacing, justification, nullptr, -1, nullptr);

@@ -171,11 +171,11 @@ public:
     virtual void OnMouseWheel(int delta);
     // Hit test refinement, in widget coordinates.
     virtual bool IsPointVisible(int x, int y);
-    virtual IntRect WriteCenteredLineShadowed(Graphics* g, int y, const std::wstring& text, Color color,
-                                              Color shadowColor, IntPoint shadowOffset);
+    virtual IntRect WriteCenteredLineShadowed(Graphics* g, int y, const std::wstring& text, Color color, Color shadowColor,
+                                              IntPoint shadowOffset);
     virtual IntRect WriteCenteredLine(Graphics* g, int y, const std::wstring& text);
-    virtual int WriteString(Graphics* g, const std::wstring& text, int x, int y, int width, int justification,
-                            bool draw, int offset, int length);
+    virtual int WriteString(Graphics* g, const std::wstring& text, int x, int y, int width, int justification, bool draw,
+                            int offset, int length);
     virtual int WriteWordWrapped(Graphics* g, const IntRect& rect, const std::wstring& text, int lineSpacing,
                                  int justification);
     virtual int GetWordWrappedHeight(Graphics* g, int width, const std::wstring& text, int lineSpacing);

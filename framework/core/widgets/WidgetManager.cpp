@@ -78,8 +78,8 @@ void WidgetManager::GetTraversalFlags(TraversalFlags& out)
     out.belowModalFlags = (flags | belowModalSet) & ~belowModalClear;
 }
 
-Widget* WidgetManager::FindWidgetAt(WidgetContainer* container, int px, int py, int flags, bool& pastModal,
-                                    int& localX, int& localY)
+Widget* WidgetManager::FindWidgetAt(WidgetContainer* container, int px, int py, int flags, bool& pastModal, int& localX,
+                                    int& localY)
 {
     flags = (flags | container->flagsSet) & ~container->flagsClear;
     for (auto it = container->children.rbegin(); it != container->children.rend(); ++it) {
@@ -93,8 +93,7 @@ Widget* WidgetManager::FindWidgetAt(WidgetContainer* container, int px, int py, 
             if (Widget* found = FindWidgetAt(child, cx, cy, childFlags, pastModal, localX, localY))
                 return found;
             const IntRect inset = child->GetInsetRect();
-            const bool inside = px >= inset.x && px < inset.x + inset.width && py >= inset.y &&
-                                py < inset.y + inset.height;
+            const bool inside = px >= inset.x && px < inset.x + inset.width && py >= inset.y && py < inset.y + inset.height;
             if (child->mouseVisible && inside && child->IsPointVisible(cx, cy)) {
                 localX = cx;
                 localY = cy;

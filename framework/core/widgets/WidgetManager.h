@@ -127,13 +127,12 @@ public:
     int capturedButtons = 0; // 1 left, 2 right, 4 middle
     int heldButtons = 0;
     bool keyDown[255] = {};
-    int defaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE |
-                       WIDGETFLAGS_ALLOW_FOCUS;
+    int defaultFlags =
+        WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS;
     std::shared_ptr<InputProcessorBase> inputProcessor;
 
 private:
-    Widget* FindWidgetAt(WidgetContainer* container, int x, int y, int flags, bool& pastModal, int& localX,
-                         int& localY);
+    Widget* FindWidgetAt(WidgetContainer* container, int x, int y, int flags, bool& pastModal, int& localX, int& localY);
     void UpdateMouseOver(int x, int y);
     void MouseMoveHandling(int x, int y);
     void DragHandling(int x, int y);

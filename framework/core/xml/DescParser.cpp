@@ -10,10 +10,7 @@ namespace Kiln {
 
 namespace {
 
-bool IsQuote(wchar_t c)
-{
-    return c == L'\'' || c == L'"';
-}
+bool IsQuote(wchar_t c) { return c == L'\'' || c == L'"'; }
 
 // The file's characters: UTF-16 after a byte-order mark, else one per byte.
 bool ReadDescriptorChars(const std::string& fileName, std::wstring& chars)
@@ -72,15 +69,9 @@ ElementExtent MeasureElement(const DataElement& element)
 
 // --- data elements -----------------------------------------------------------
 
-std::unique_ptr<DataElement> SingleDataElementW::Duplicate() const
-{
-    return std::make_unique<SingleDataElementW>(mString);
-}
+std::unique_ptr<DataElement> SingleDataElementW::Duplicate() const { return std::make_unique<SingleDataElementW>(mString); }
 
-ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true)
-{
-    *this = other;
-}
+ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true) { *this = other; }
 
 ListDataElement& ListDataElement::operator=(const ListDataElement& other)
 {
@@ -94,10 +85,7 @@ ListDataElement& ListDataElement::operator=(const ListDataElement& other)
     return *this;
 }
 
-std::unique_ptr<DataElement> ListDataElement::Duplicate() const
-{
-    return std::make_unique<ListDataElement>(*this);
-}
+std::unique_ptr<DataElement> ListDataElement::Duplicate() const { return std::make_unique<ListDataElement>(*this); }
 
 DataElement* ListDataElement::Append(std::unique_ptr<DataElement> element)
 {
@@ -270,8 +258,7 @@ bool DescParserW::SplitToList(const std::wstring& text, ListDataElement& list, b
     return SplitToListAt(text, list, expectListEnd, position ? *position : local, 0);
 }
 
-bool DescParserW::SplitToListAt(const std::wstring& text, ListDataElement& list, bool expectListEnd, int& pos,
-                                int depth)
+bool DescParserW::SplitToListAt(const std::wstring& text, ListDataElement& list, bool expectListEnd, int& pos, int depth)
 {
     SingleDataElementW* token = nullptr;
     bool inSingle = false;

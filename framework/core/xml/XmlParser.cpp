@@ -12,15 +12,12 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
 
-bool IsSpace(wchar_t c)
-{
-    return c == L' ' || (c >= 0x09 && c <= 0x0D);
-}
+bool IsSpace(wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); }
 
 bool IsEntityNameChar(wchar_t c)
 {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'#' ||
-           c == L'_' || c == L'-' || c == L'.' || c == L':';
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'#' || c == L'_' ||
+           c == L'-' || c == L'.' || c == L':';
 }
 
 bool EndsWith(const std::wstring& text, const wchar_t* tail)
@@ -51,7 +48,7 @@ std::wstring DecodeXmlEntities(const std::wstring& text)
     static const struct {
         const wchar_t* name;
         wchar_t value;
-    } kEntities[] = {{L"lt", L'<'},    {L"amp", L'&'},   {L"gt", L'>'}, {L"quot", L'"'},
+    } kEntities[] = {{L"lt", L'<'},    {L"amp", L'&'},  {L"gt", L'>'}, {L"quot", L'"'},
                      {L"apos", L'\''}, {L"nbsp", L' '}, {L"cr", L'\n'}};
 
     std::wstring out;
@@ -91,10 +88,7 @@ std::wstring DecodeXmlEntities(const std::wstring& text)
 
 XMLParser::XMLParser() = default;
 
-XMLParser::~XMLParser()
-{
-    CloseFile();
-}
+XMLParser::~XMLParser() { CloseFile(); }
 
 void XMLParser::CloseFile()
 {
@@ -135,8 +129,8 @@ bool XMLParser::OpenFile(const std::string& fileName)
             if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF))
                 mEncoding = ENCODING_UTF16;
         }
-        if (mEncoding == ENCODING_SINGLE_BYTE && Fill(3) && mBuffer[mBufferPos] == 0xEF &&
-            mBuffer[mBufferPos + 1] == 0xBB && mBuffer[mBufferPos + 2] == 0xBF)
+        if (mEncoding == ENCODING_SINGLE_BYTE && Fill(3) && mBuffer[mBufferPos] == 0xEF && mBuffer[mBufferPos + 1] == 0xBB &&
+            mBuffer[mBufferPos + 2] == 0xBF)
             mEncoding = ENCODING_UTF8;
     }
     mFileName = fileName;
@@ -388,8 +382,8 @@ constexpr struct PlainNameBytes {
     constexpr PlainNameBytes()
     {
         for (int b = 0; b < 256; ++b)
-            is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-                    b == '.' || b == ':' || b == '-';
+            is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == '.' ||
+                    b == ':' || b == '-';
     }
 } kPlainName;
 
@@ -401,9 +395,9 @@ constexpr struct ValueBytes {
     std::uint8_t kind[256] = {};
     constexpr ValueBytes()
     {
-        kind['\n'] = kLineFeed;
-        kind['&'] = kAmpersand;
-        kind['\r'] = kReturn;
+        kind[static_cast<unsigned char>('\n')] = kLineFeed;
+        kind[static_cast<unsigned char>('&')] = kAmpersand;
+        kind[static_cast<unsigned char>('\r')] = kReturn;
         for (int b = 0x80; b < 256; ++b)
             kind[b] = kHigh;
     }

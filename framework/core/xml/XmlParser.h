@@ -68,6 +68,8 @@ public:
     void AllowComments(bool allow) { mAllowComments = allow; }
     // Reads every later file in this encoding, whatever it starts with.
     void ForceEncoding(Encoding encoding);
+    // The encoding the open file is read in.
+    Encoding GetEncoding() const { return mEncoding; }
 
 private:
     struct Decoded {

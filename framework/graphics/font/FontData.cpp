@@ -9,7 +9,9 @@
 #include "framework/core/util/Numbers.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/util/Strings.h"
+#include "framework/graphics/GraphicsMath.h"
 #include "framework/graphics/Image.h"
+#include "framework/pak/PakFileAccess.h"
 
 namespace Kiln {
 
@@ -88,6 +90,83 @@ std::size_t RecordsOf(const FontLayer& layer)
     return records;
 }
 
+// The whole file, archives first, then the disk.
+bool ReadContentFile(const std::string& path, std::string& bytes)
+{
+    PakFile* file = OpenPakOrDiskFile(path, "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    char chunk[16384];
+    for (;;) {
+        const std::size_t n = ReadPakOrDisk(chunk, 1, sizeof chunk, file);
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ClosePakOrDiskFile(file);
+    return true;
+}
+
+// Reads whitespace-separated values from 8-bit text the way formatted
+// stream input does: a value that cannot be read leaves the reader failed.
+class WidthReader {
+public:
+    explicit WidthReader(const std::string& text) : mText(text) {}
+
+    // The next non-blank byte.
+    bool ReadChar(unsigned char& c)
+    {
+        SkipBlanks();
+        if (mPos >= mText.size())
+            return Fail();
+        c = static_cast<unsigned char>(mText[mPos++]);
+        return true;
+    }
+
+    // An optional sign and decimal digits that fit an int.
+    bool ReadInt(int& value)
+    {
+        SkipBlanks();
+        std::size_t pos = mPos;
+        const bool negative = pos < mText.size() && mText[pos] == '-';
+        if (pos < mText.size() && (mText[pos] == '-' || mText[pos] == '+'))
+            ++pos;
+        const std::size_t digits = pos;
+        std::int64_t v = 0;
+        while (pos < mText.size() && mText[pos] >= '0' && mText[pos] <= '9') {
+            v = v * 10 + (mText[pos] - '0');
+            if (v > std::int64_t{std::numeric_limits<int>::max()} + 1)
+                return Fail();
+            ++pos;
+        }
+        if (pos == digits)
+            return Fail();
+        v = negative ? -v : v;
+        if (v > std::numeric_limits<int>::max())
+            return Fail();
+        value = static_cast<int>(v);
+        mPos = pos;
+        return true;
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    void SkipBlanks()
+    {
+        while (mPos < mText.size() && IsBlank(mText[mPos]))
+            ++mPos;
+    }
+    bool Fail()
+    {
+        mPos = mText.size();
+        return false;
+    }
+
+    const std::string& mText;
+    std::size_t mPos = 0;
+};
+
 } // namespace
 
 FontLayer::FontLayer(const FontLayer& other)
@@ -135,6 +214,65 @@ bool FontData::Load(KilnAppBase* app, const std::string& path)
     mSourceFile = path;
     mInitialized = LoadDescriptor(path);
     return mInitialized;
+}
+
+FontLayer& FontData::AddImageLayer(const std::shared_ptr<Image>& image)
+{
+    FontLayer* layer = mFontLayerList.emplace_back(std::make_unique<FontLayer>(this)).get();
+    mFontLayerMap.emplace(std::wstring(), layer);
+    layer->mImage = image;
+    layer->mDefaultHeight = image ? image->GetHeight() : 0;
+    layer->mAscent = layer->mDefaultHeight;
+    return *layer;
+}
+
+bool FontData::LoadWidthFile(const std::shared_ptr<Image>& image, const std::string& path)
+{
+    if (mInitialized)
+        return false;
+    FontLayer& layer = AddImageLayer(image);
+    std::string text;
+    if (!ReadContentFile(path, text))
+        return false;
+    mSourceFile = path;
+
+    layer.SetCharData(0);
+    WidthReader reader(text);
+    int spaceWidth = 0;
+    int ascent = 0;
+    // A file that does not begin with the two numbers is no width file.
+    if (!reader.ReadInt(spaceWidth) || !reader.ReadInt(ascent))
+        return false;
+    layer.SetCharData(' ').mWidth = spaceWidth;
+    layer.mAscent = ascent;
+
+    const int height = layer.mDefaultHeight;
+    std::int64_t x = 0;
+    unsigned char c = 0;
+    while (reader.ReadChar(c)) {
+        CharData& record = layer.SetCharData(c);
+        int width = 0;
+        const bool read = reader.ReadInt(width);
+        record.mImageRectX = graphics_math::Saturate(x);
+        record.mImageRectY = 0;
+        record.mImageRectWidth = width;
+        record.mImageRectHeight = height;
+        record.mWidth = width;
+        if (!read)
+            break;
+        x += width;
+    }
+
+    // A letter drawn in one case only stands in for the other case.
+    for (int upper = 'A'; upper <= 'Z'; ++upper) {
+        const int lower = upper + 32;
+        if (layer.GetCharData(upper)->mWidth == 0 && layer.GetCharData(lower)->mWidth != 0)
+            mCharMap[upper] = static_cast<std::uint8_t>(lower);
+        if (layer.GetCharData(lower)->mWidth == 0 && layer.GetCharData(upper)->mWidth != 0)
+            mCharMap[lower] = static_cast<std::uint8_t>(upper);
+    }
+    mInitialized = true;
+    return true;
 }
 
 bool FontData::ReportError(const std::wstring& text)

@@ -5,6 +5,7 @@
 // a text file of widths. Shared by an image font and its copies.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -92,13 +93,22 @@ public:
     // when it was already initialised, the file cannot be opened or a
     // command failed.
     bool Load(KilnAppBase* app, const std::string& path);
+    // A one-layer font from an image strip and a text file of widths: the
+    // width of the space, the ascent, then pairs of a character and its
+    // width, the glyphs side by side in the strip. True when this call
+    // initialised the FontData; false when it was already initialised or
+    // the file cannot be opened or its first two numbers cannot be read.
+    bool LoadWidthFile(const std::shared_ptr<Image>& image, const std::string& path);
+    // Appends a layer with the initial values under the empty name, holding
+    // the image with its height as default height and ascent.
+    FontLayer& AddImageLayer(const std::shared_ptr<Image>& image);
 
     bool ReportError(const std::wstring& text) override;
     bool HandleCommand(ListDataElement& command) override;
     bool ResolveLayer(const DataElement* element, FontLayer*& layer);
 
     bool mInitialized = false;
-    int mRefCount = 0;
+    std::atomic<int> mRefCount{0}; // image fonts sharing this FontData
     KilnAppBase* mApp = nullptr;
     int mDefaultPointSize = 0;
     std::array<std::uint8_t, 256> mCharMap{};

@@ -32,8 +32,7 @@ bool ReadColorTable(ImageReader& reader, int count, std::vector<std::uint32_t>& 
         return false;
     table.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        table[i] = 0xFF000000u | std::uint32_t{bytes[i * 3]} << 16 | std::uint32_t{bytes[i * 3 + 1]} << 8
-            | bytes[i * 3 + 2];
+        table[i] = 0xFF000000u | std::uint32_t{bytes[i * 3]} << 16 | std::uint32_t{bytes[i * 3 + 1]} << 8 | bytes[i * 3 + 2];
     }
     return true;
 }
@@ -106,8 +105,8 @@ private:
 // LZW data into the picture. False when the data uses a colour index beyond
 // the table; a stream that merely ends early leaves the rest of the picture
 // cleared.
-bool DecodePixels(ImageReader& reader, Image& image, const std::vector<std::uint32_t>& colors,
-                  int transparentIndex, bool interlaced)
+bool DecodePixels(ImageReader& reader, Image& image, const std::vector<std::uint32_t>& colors, int transparentIndex,
+                  bool interlaced)
 {
     const int minimumCodeSize = reader.ReadByte();
     if (minimumCodeSize < 2 || minimumCodeSize > 8)

@@ -7,8 +7,10 @@ namespace ImageLib {
 namespace {
 
 constexpr std::array kDecoders{
-    ImageDecoder{".tga", &DecodeTgaFile, &DecodeTgaMemory},
-    ImageDecoder{".gif", &DecodeGifFile, &DecodeGifMemory},
+    ImageDecoder{".tga", &DecodeTgaFile, &DecodeTgaMemory},    ImageDecoder{".jpg", &DecodeJpegFile, &DecodeJpegMemory},
+    ImageDecoder{".gif", &DecodeGifFile, &DecodeGifMemory},    ImageDecoder{".png", &DecodePngFile, &DecodePngMemory},
+    ImageDecoder{".webp", &DecodeWebpFile, &DecodeWebpMemory}, ImageDecoder{".wep", &DecodeWebpFile, &DecodeWebpMemory},
+    ImageDecoder{".j2k", &DecodeJ2kFile, &DecodeJ2kMemory},    ImageDecoder{".jp2", &DecodeJ2kFile, &DecodeJ2kMemory},
 };
 
 bool SameExtension(std::string_view lower, std::string_view other)
@@ -26,10 +28,7 @@ bool SameExtension(std::string_view lower, std::string_view other)
 
 } // namespace
 
-std::span<const ImageDecoder> ImageDecoders()
-{
-    return kDecoders;
-}
+std::span<const ImageDecoder> ImageDecoders() { return kDecoders; }
 
 const ImageDecoder* FindImageDecoder(std::string_view extension)
 {

@@ -1,6 +1,7 @@
 #include "framework/graphics/image/ImageReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "framework/pak/PakFileAccess.h"
@@ -35,6 +36,34 @@ std::size_t PakFileReader::Read(void* buffer, std::size_t size)
     if (!mFile || size == 0)
         return 0;
     return Kiln::ReadPakOrDisk(buffer, 1, size, mFile);
+}
+
+bool PakFileReader::Seek(std::int64_t position)
+{
+    if (!mFile || position < 0 || position > INT32_MAX)
+        return false;
+    return Kiln::SeekPakOrDisk(mFile, static_cast<std::int32_t>(position), 0) == 0;
+}
+
+std::int64_t PakFileReader::Size()
+{
+    if (!mFile)
+        return -1;
+    const std::int32_t here = Kiln::TellPakOrDisk(mFile);
+    if (here < 0 || Kiln::SeekPakOrDisk(mFile, 0, 2) != 0)
+        return -1;
+    const std::int32_t size = Kiln::TellPakOrDisk(mFile);
+    if (Kiln::SeekPakOrDisk(mFile, here, 0) != 0)
+        return -1;
+    return size;
+}
+
+bool MemoryReader::Seek(std::int64_t position)
+{
+    if (position < 0 || static_cast<std::uint64_t>(position) > mSize)
+        return false;
+    mPosition = static_cast<std::size_t>(position);
+    return true;
 }
 
 std::size_t MemoryReader::Read(void* buffer, std::size_t size)

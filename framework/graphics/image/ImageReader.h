@@ -20,6 +20,10 @@ public:
     int ReadByte();
     // Little-endian; false at the end of the data.
     bool ReadU16(std::uint16_t& value);
+    // To an absolute position; false when the source cannot go there.
+    virtual bool Seek(std::int64_t position) = 0;
+    // Bytes in the whole source, -1 when unknown. The position is kept.
+    virtual std::int64_t Size() = 0;
 };
 
 // Owns the handle and closes it.
@@ -32,6 +36,8 @@ public:
 
     bool IsOpen() const { return mFile != nullptr; }
     std::size_t Read(void* buffer, std::size_t size) override;
+    bool Seek(std::int64_t position) override;
+    std::int64_t Size() override;
 
 private:
     PakFile* mFile = nullptr;
@@ -41,6 +47,10 @@ class MemoryReader : public ImageReader {
 public:
     MemoryReader(const std::uint8_t* data, std::size_t size) : mData(data), mSize(data ? size : 0) {}
     std::size_t Read(void* buffer, std::size_t size) override;
+    bool Seek(std::int64_t position) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(mSize); }
+    // The whole source, for decoders that want it at once.
+    const std::uint8_t* Data() const { return mData; }
 
 private:
     const std::uint8_t* mData;

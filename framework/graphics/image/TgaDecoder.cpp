@@ -9,8 +9,7 @@
 namespace ImageLib {
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "TGA rows are read straight into 0xAARRGGBB words");
+static_assert(std::endian::native == std::endian::little, "TGA rows are read straight into 0xAARRGGBB words");
 
 constexpr int kTrueColorImageType = 2;
 

@@ -12,12 +12,12 @@
 namespace talvo::crypt {
 
 class Exception : public talvo::Exception {
-public:
+ public:
   using talvo::Exception::Exception;
 };
 
 class Hash {
-public:
+ public:
   Hash() = default;
   Hash(const Hash&) = delete;
   Hash& operator=(const Hash&) = delete;
@@ -44,7 +44,7 @@ public:
     return size_;
   }
 
-protected:
+ protected:
   // The state before init: the all-ones pointer.
   static const std::uint8_t* not_started() noexcept {
     return reinterpret_cast<const std::uint8_t*>(~std::uintptr_t{0});
@@ -61,15 +61,15 @@ protected:
 
 // MD5 as RFC 1321 defines it.
 class Md5 : public Hash {
-public:
+ public:
   Md5() { size_ = 16; }
 
-protected:
+ protected:
   void do_init() override;
   void do_update(const std::uint8_t* data, std::size_t count) override;
   const std::uint8_t* do_finish() override;
 
-private:
+ private:
   void transform(const std::uint8_t* block);
 
   std::uint32_t state_[4] = {};

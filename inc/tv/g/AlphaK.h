@@ -20,9 +20,9 @@ inline constexpr std::uint32_t max_alpha_factor = 255;
 // Pairs that mix with one formula at every factor: the split blend for
 // Rgbx8888 from Rgbx8888, the difference blend for Rgb565 from Rgb565.
 template <class D, class S>
-constexpr bool alpha_k_split_always = std::is_same_v<D, Rgbx8888> && std::is_same_v<S, Rgbx8888>;
+constexpr bool alpha_k_split_always = std::is_same_v<D, Rgbx8888>&& std::is_same_v<S, Rgbx8888>;
 template <class D, class S>
-constexpr bool alpha_k_difference_always = std::is_same_v<D, Rgb565> && std::is_same_v<S, Rgb565>;
+constexpr bool alpha_k_difference_always = std::is_same_v<D, Rgb565>&& std::is_same_v<S, Rgb565>;
 
 // The per-pixel step on packed values with factor a (0..255). For a palette
 // source S is D: the entries arrive converted.
@@ -51,11 +51,11 @@ constexpr void alpha_k_pixel(D& d, const S& s, std::uint32_t factor) noexcept {
 // keyed members skip source pixels matching the source's colour key. No
 // clipping or bounds test of their own.
 template <class D, class S>
-void alpha_k_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                  std::uint32_t factor);
+void alpha_k_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                  const Rect& source_rect, std::uint32_t factor);
 template <class D, class S>
-void alpha_k_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-                        std::uint32_t factor);
+void alpha_k_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                        const Rect& source_rect, std::uint32_t factor);
 // From a source with a palette: its entries converted to D, then mixed as D.
 template <class D>
 void alpha_k_palette_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
@@ -75,7 +75,7 @@ void alpha_k_palette_case(const BOpAlphaK& op);
 // Images with a palette or of format 9 to 12 raise "NOT IMPLEMENTED" on
 // either side.
 class BOpAlphaK : public DirectCases<BOpAlphaK, BOp> {
-public:
+ public:
   explicit BOpAlphaK(std::uint32_t alpha) noexcept : alpha(alpha) {}
 
   template <class F>
@@ -87,8 +87,9 @@ public:
 // F is the destination's format; the cases are chosen by the source.
 template <class F>
 class BOpAlphaKImplementation : public DirectCases<BOpAlphaKImplementation<F>, BOpAlphaK> {
-public:
-  explicit BOpAlphaKImplementation(const BOpAlphaK& op) : DirectCases<BOpAlphaKImplementation<F>, BOpAlphaK>(op) {}
+ public:
+  explicit BOpAlphaKImplementation(const BOpAlphaK& op)
+      : DirectCases<BOpAlphaKImplementation<F>, BOpAlphaK>(op) {}
 
   void on_palette() override { alpha_k_palette_case<F>(*this); }
 

@@ -15,9 +15,11 @@ namespace talvo::g {
 // members leave the destination pixel wherever the source pixel matches the
 // source image's colour key. No clipping or bounds test of their own.
 template <class D, class S>
-void assign_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
+void assign_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                 const Rect& source_rect);
 template <class D, class S>
-void assign_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
+void assign_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                       const Rect& source_rect);
 // From a source with a palette: each index byte becomes the palette entry
 // converted to D, x field included.
 template <class D>
@@ -27,7 +29,8 @@ template <class D>
 void assign_palette_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
                                const Rect& source_rect);
 // Index bytes copied unchanged (format 9 into format 9 or a palette image).
-void assign_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
+void assign_index_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                       const Rect& source_rect);
 void assign_index_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
                              const Rect& source_rect);
 
@@ -44,7 +47,7 @@ void assign_palette_case(const BOp& op);
 void assign_index_case(const BOp& op);
 
 class OpAssignStd : public DirectCases<OpAssignStd, BOp> {
-public:
+ public:
   void on_palette() override { assign_index_case(*this); }
   void on_id9() override { assign_index_case(*this); }
   void on_id12() override {}
@@ -58,7 +61,7 @@ public:
 // F is the destination's format; the cases are chosen by the source.
 template <class F>
 class OpAssignStdImplementation : public DirectCases<OpAssignStdImplementation<F>, OpAssignStd> {
-public:
+ public:
   explicit OpAssignStdImplementation(const OpAssignStd& op)
       : DirectCases<OpAssignStdImplementation<F>, OpAssignStd>(op) {}
 

@@ -22,9 +22,9 @@ constexpr std::uint32_t field_mask(int shift, int bits) noexcept {
 
 // The bits of F's red, green and blue fields.
 template <class F>
-constexpr std::uint32_t colour_mask = field_mask<F>(F::red_shift, F::red_bits) |
-                                      field_mask<F>(F::green_shift, F::green_bits) |
-                                      field_mask<F>(F::blue_shift, F::blue_bits);
+constexpr std::uint32_t colour_mask =
+    field_mask<F>(F::red_shift, F::red_bits) | field_mask<F>(F::green_shift, F::green_bits) |
+    field_mask<F>(F::blue_shift, F::blue_bits);
 
 template <class F>
 constexpr bool has_8888_colours = F::red_bits == 8 && F::red_shift == 16 && F::green_bits == 8 &&
@@ -38,7 +38,8 @@ constexpr std::uint32_t split_field(std::uint32_t d, std::uint32_t s, std::uint3
 }
 
 template <int Shift, int Bits>
-constexpr std::uint32_t difference_field(std::uint32_t d, std::uint32_t s, std::uint32_t a) noexcept {
+constexpr std::uint32_t difference_field(std::uint32_t d, std::uint32_t s,
+                                         std::uint32_t a) noexcept {
   constexpr std::int32_t m = (1 << Bits) - 1;
   const std::int32_t dv = std::int32_t(d >> Shift) & m, sv = std::int32_t(s >> Shift) & m;
   return std::uint32_t(dv + (((sv - dv) * std::int32_t(a)) >> 8)) << Shift;
@@ -53,8 +54,10 @@ constexpr std::uint32_t split_blend(std::uint32_t d, std::uint32_t c, std::uint3
   if constexpr (detail::has_8888_colours<D>) {
     // red and blue in two 16-bit lanes of one product; green alone
     const std::uint32_t na = 256 - a;
-    const std::uint32_t rb = ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu) + ((((c & 0xFF00FFu) * a) >> 8) & 0xFF00FFu);
-    const std::uint32_t g = ((((d >> 8) & 0xFFu) * na) & 0xFF00u) + ((((c >> 8) & 0xFFu) * a) & 0xFF00u);
+    const std::uint32_t rb =
+        ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu) + ((((c & 0xFF00FFu) * a) >> 8) & 0xFF00FFu);
+    const std::uint32_t g =
+        ((((d >> 8) & 0xFFu) * na) & 0xFF00u) + ((((c >> 8) & 0xFFu) * a) & 0xFF00u);
     return (d & ~detail::colour_mask<D>) | rb | g;
   } else {
     return (d & ~detail::colour_mask<D>) | detail::split_field<D::red_shift, D::red_bits>(d, c, a) |
@@ -66,8 +69,10 @@ constexpr std::uint32_t split_blend(std::uint32_t d, std::uint32_t c, std::uint3
 // The difference blend: each colour field becomes d + ((s - d) * a >> 8),
 // the shift arithmetic, so the result lies between d and s.
 template <class D>
-constexpr std::uint32_t difference_blend(std::uint32_t d, std::uint32_t c, std::uint32_t a) noexcept {
-  return (d & ~detail::colour_mask<D>) | detail::difference_field<D::red_shift, D::red_bits>(d, c, a) |
+constexpr std::uint32_t difference_blend(std::uint32_t d, std::uint32_t c,
+                                         std::uint32_t a) noexcept {
+  return (d & ~detail::colour_mask<D>) |
+         detail::difference_field<D::red_shift, D::red_bits>(d, c, a) |
          detail::difference_field<D::green_shift, D::green_bits>(d, c, a) |
          detail::difference_field<D::blue_shift, D::blue_bits>(d, c, a);
 }

@@ -18,7 +18,7 @@ namespace detail {
 // floor(n / d) for n >= 0, d >= 1 through a cached reciprocal: exact while
 // n < 2^64 / d, which holds for every sum of a collector with d < 2^20.
 class Divider {
-public:
+ public:
   std::uint64_t divide(std::uint64_t n, std::uint32_t d) noexcept {
     if (d != divisor_) {
       divisor_ = d;
@@ -30,7 +30,7 @@ public:
     return std::uint64_t((u128(n) * reciprocal_) >> 64);
   }
 
-private:
+ private:
   std::uint32_t divisor_ = 0;
   std::uint64_t reciprocal_ = 0;
 };
@@ -38,7 +38,7 @@ private:
 // Sums of the channels of F: red, green, blue and, when Alpha, alpha.
 template <class F, bool Alpha, bool Keyed>
 class CollectorBase {
-public:
+ public:
   static constexpr int channels = Alpha ? 4 : 3;
   static constexpr bool keyed = Keyed;
 
@@ -140,15 +140,20 @@ public:
     }
   }
 
-private:
+ private:
   static constexpr int shift(int c) noexcept {
-    return c == 0 ? F::red_shift : c == 1 ? F::green_shift : c == 2 ? F::blue_shift : F::alpha_shift;
+    return c == 0   ? F::red_shift
+           : c == 1 ? F::green_shift
+           : c == 2 ? F::blue_shift
+                    : F::alpha_shift;
   }
   static constexpr int bits(int c) noexcept {
     return c == 0 ? F::red_bits : c == 1 ? F::green_bits : c == 2 ? F::blue_bits : F::alpha_bits;
   }
   static constexpr std::uint32_t mask(int c) noexcept { return (1u << bits(c)) - 1; }
-  static constexpr std::uint32_t field(std::uint32_t v, int c) noexcept { return (v >> shift(c)) & mask(c); }
+  static constexpr std::uint32_t field(std::uint32_t v, int c) noexcept {
+    return (v >> shift(c)) & mask(c);
+  }
 
   std::int64_t sum_[channels] = {};
   std::int32_t count_ = 0;
@@ -175,8 +180,9 @@ template <class F>
 class RGBCollectorVoid : public detail::CollectorBase<F, false, true> {
   static_assert(!F::has_alpha, "RGBCollectorVoid serves the formats without alpha");
 
-public:
-  explicit RGBCollectorVoid(std::uint32_t key) noexcept : detail::CollectorBase<F, false, true>(key) {}
+ public:
+  explicit RGBCollectorVoid(std::uint32_t key) noexcept
+      : detail::CollectorBase<F, false, true>(key) {}
 };
 
 // As RGBACollector, leaving out pixels equal to the key in all bits.
@@ -184,8 +190,9 @@ template <class F>
 class RGBACollectorVoid : public detail::CollectorBase<F, true, true> {
   static_assert(F::has_alpha, "RGBACollectorVoid serves the formats with alpha");
 
-public:
-  explicit RGBACollectorVoid(std::uint32_t key) noexcept : detail::CollectorBase<F, true, true>(key) {}
+ public:
+  explicit RGBACollectorVoid(std::uint32_t key) noexcept
+      : detail::CollectorBase<F, true, true>(key) {}
 };
 
 }  // namespace talvo::g

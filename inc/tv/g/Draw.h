@@ -33,9 +33,11 @@ constexpr void draw_pixel(D& d, const S& s) noexcept {
 // every bit of the pixel, alpha included. No clipping or bounds test of their
 // own.
 template <class D, class S>
-void draw_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
+void draw_rect(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+               const Rect& source_rect);
 template <class D, class S>
-void draw_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect);
+void draw_rect_keyed(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+                     const Rect& source_rect);
 
 // The case routine: source S with alpha into direct destination D, keyed
 // when the source has a colour key.
@@ -43,7 +45,7 @@ template <class D, class S>
 void draw_case(const BOp& op);
 
 class OpDrawStd : public DirectCases<OpDrawStd, BOp> {
-public:
+ public:
   // Indexed destinations take indices from a format-9 source only.
   void on_palette() override { assign_index_case(*this); }
   void on_id9() override { assign_index_case(*this); }
@@ -58,8 +60,9 @@ public:
 // F is the destination's format; the cases are chosen by the source.
 template <class F>
 class OpDrawStdImplementation : public DirectCases<OpDrawStdImplementation<F>, OpDrawStd> {
-public:
-  explicit OpDrawStdImplementation(const OpDrawStd& op) : DirectCases<OpDrawStdImplementation<F>, OpDrawStd>(op) {}
+ public:
+  explicit OpDrawStdImplementation(const OpDrawStd& op)
+      : DirectCases<OpDrawStdImplementation<F>, OpDrawStd>(op) {}
 
   void on_palette() override { assign_palette_case<F>(*this); }
 

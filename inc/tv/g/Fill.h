@@ -21,7 +21,7 @@ extern template void fill_rect<4>(Image&, const Rect&, std::uint32_t);
 // destination's format. Images with a palette or of ids 9..12 raise
 // "NOT IMPLEMENTED".
 class UOpFillStd : public DirectCases<UOpFillStd, UOp> {
-public:
+ public:
   explicit UOpFillStd(std::uint32_t colour) noexcept : colour(colour) {}
 
   template <class F>
@@ -32,7 +32,7 @@ public:
 
 template <class F>
 class UOpFillStdImplementation : public DirectCases<UOpFillStdImplementation<F>, UOpFillStd> {
-public:
+ public:
   explicit UOpFillStdImplementation(const UOpFillStd& op)
       : DirectCases<UOpFillStdImplementation<F>, UOpFillStd>(op) {}
 

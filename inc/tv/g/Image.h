@@ -23,12 +23,12 @@ enum : std::int32_t {
 };
 
 class Image {
-public:
+ public:
   // Scoped access to a rectangle of pixels. The constructor locks; the
   // destructor unlocks when the lock produced a pixel pointer. A lock may
   // come back without pixels (a lost device); callers then touch nothing.
   class Lock {
-  public:
+   public:
     // Locks rect (null: the whole image) of image in mode.
     Lock(Image& image, const Rect* rect, std::int32_t mode);
     Lock(const Lock&) = delete;
@@ -98,7 +98,7 @@ public:
   bool has_color_key() const noexcept { return key_on_ != 0; }
   std::uint32_t color_key() const noexcept { return key_; }
 
-protected:
+ protected:
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   PelFmt format_;
@@ -108,14 +108,14 @@ protected:
   std::int32_t clip_on_ = 0;
   Rect clip_{};
 
-private:
+ private:
   // The target of an operation applied without one, during the application.
   Rect whole_{};
 };
 
 // A memory image: rows follow each other without gaps in one block.
 class ImageRow : public Image {
-public:
+ public:
   // Largest pixel block an image may have, in bytes.
   static constexpr std::int64_t max_block_bytes = INT32_MAX;
 
@@ -134,7 +134,7 @@ public:
   std::uint8_t* block() const noexcept { return block_; }
   std::int32_t pitch() const noexcept { return pitch_; }
 
-protected:
+ protected:
   std::uint8_t* block_ = nullptr;
   std::int32_t pitch_ = 0;
   bool owns_block_ = false;

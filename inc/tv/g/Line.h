@@ -90,19 +90,20 @@ bool clip_segment(SegmentOf<T>& segment, T left, T top, T right, T bottom) noexc
 // The pixels from start to start + (length, 0), both ends included; column c
 // is written when bit (c - start.x) mod 32 of pattern is set.
 template <int N>
-void draw_hline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start, std::int32_t length,
-                std::uint32_t pattern);
+void draw_hline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start,
+                std::int32_t length, std::uint32_t pattern);
 // The pixels from start to start + (0, length). The pattern runs from the
 // clipped end on the start's side: with length >= 0 row r uses bit
 // (r - start.y) mod 32, with length < 0 the pattern begins at the upper end
 // of the clipped run, shifted by how far clipping moved the start.
 template <int N>
-void draw_vline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start, std::int32_t length,
-                std::uint32_t pattern);
+void draw_vline(Image& image, const Rect& clip, std::uint32_t colour, const Point& start,
+                std::int32_t length, std::uint32_t pattern);
 // A solid line stepped along its major axis in single precision. Only
 // pixels inside the clipped segment's bounding rectangle are written.
 template <int N>
-void draw_line(Image& image, const Rect& clip, std::uint32_t colour, const Segment& segment, std::uint32_t word);
+void draw_line(Image& image, const Rect& clip, std::uint32_t colour, const Segment& segment,
+               std::uint32_t word);
 
 // The destination of a one-image operation; a missing one is a logic error.
 Image& destination_of(const Op& op);
@@ -116,8 +117,9 @@ class UOpLineStdImplementation;
 
 // Images with a palette or of format 9 to 12 raise "NOT IMPLEMENTED".
 class UOpHLineStd : public DirectCases<UOpHLineStd, UOp> {
-public:
-  UOpHLineStd(std::uint32_t colour, const Point& start, std::int32_t length, std::uint32_t pattern) noexcept
+ public:
+  UOpHLineStd(std::uint32_t colour, const Point& start, std::int32_t length,
+              std::uint32_t pattern) noexcept
       : colour(colour), start(start), length(length), pattern(pattern) {}
 
   template <class F>
@@ -132,8 +134,9 @@ public:
 };
 
 class UOpVLineStd : public DirectCases<UOpVLineStd, UOp> {
-public:
-  UOpVLineStd(std::uint32_t colour, const Point& start, std::int32_t length, std::uint32_t pattern) noexcept
+ public:
+  UOpVLineStd(std::uint32_t colour, const Point& start, std::int32_t length,
+              std::uint32_t pattern) noexcept
       : colour(colour), start(start), length(length), pattern(pattern) {}
 
   template <class F>
@@ -148,7 +151,7 @@ public:
 };
 
 class UOpLineStd : public DirectCases<UOpLineStd, UOp> {
-public:
+ public:
   UOpLineStd(std::uint32_t colour, const Segment& segment, std::uint32_t word) noexcept
       : colour(colour), segment(segment), word(word) {}
 
@@ -166,44 +169,56 @@ public:
 // the format chooses the routine.
 template <class F>
 class UOpHLineStdImplementation : public DirectCases<UOpHLineStdImplementation<F>, UOpHLineStd> {
-public:
+ public:
   explicit UOpHLineStdImplementation(const UOpHLineStd& op)
       : DirectCases<UOpHLineStdImplementation<F>, UOpHLineStd>(op) {}
   template <class P>
   void on_direct() {
-    draw_hline<P::bytes>(*this->destination, *this->target, this->colour, this->start, this->length, this->pattern);
+    draw_hline<P::bytes>(*this->destination, *this->target, this->colour, this->start, this->length,
+                         this->pattern);
   }
 };
 
 template <class F>
 class UOpVLineStdImplementation : public DirectCases<UOpVLineStdImplementation<F>, UOpVLineStd> {
-public:
+ public:
   explicit UOpVLineStdImplementation(const UOpVLineStd& op)
       : DirectCases<UOpVLineStdImplementation<F>, UOpVLineStd>(op) {}
   template <class P>
   void on_direct() {
-    draw_vline<P::bytes>(*this->destination, *this->target, this->colour, this->start, this->length, this->pattern);
+    draw_vline<P::bytes>(*this->destination, *this->target, this->colour, this->start, this->length,
+                         this->pattern);
   }
 };
 
 template <class F>
 class UOpLineStdImplementation : public DirectCases<UOpLineStdImplementation<F>, UOpLineStd> {
-public:
-  explicit UOpLineStdImplementation(const UOpLineStd& op) : DirectCases<UOpLineStdImplementation<F>, UOpLineStd>(op) {}
+ public:
+  explicit UOpLineStdImplementation(const UOpLineStd& op)
+      : DirectCases<UOpLineStdImplementation<F>, UOpLineStd>(op) {}
   template <class P>
   void on_direct() {
     draw_line<P::bytes>(*this->destination, *this->target, this->colour, this->segment, this->word);
   }
 };
 
-extern template void draw_hline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_hline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_hline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_vline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_vline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_vline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t, std::uint32_t);
-extern template void draw_line<2>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);
-extern template void draw_line<3>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);
-extern template void draw_line<4>(Image&, const Rect&, std::uint32_t, const Segment&, std::uint32_t);
+extern template void draw_hline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_hline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_hline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_vline<2>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_vline<3>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_vline<4>(Image&, const Rect&, std::uint32_t, const Point&, std::int32_t,
+                                   std::uint32_t);
+extern template void draw_line<2>(Image&, const Rect&, std::uint32_t, const Segment&,
+                                  std::uint32_t);
+extern template void draw_line<3>(Image&, const Rect&, std::uint32_t, const Segment&,
+                                  std::uint32_t);
+extern template void draw_line<4>(Image&, const Rect&, std::uint32_t, const Segment&,
+                                  std::uint32_t);
 
 }  // namespace talvo::g

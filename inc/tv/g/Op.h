@@ -13,7 +13,8 @@
 // Adding an operation X:
 //   class X : public DirectCases<X, BOp> {            // or UOp
 //   public:
-//     template <class F> void on_direct() { apply_implementation<XImplementation<F>>(*this, source_of(*this)); }
+//     template <class F> void on_direct() { apply_implementation<XImplementation<F>>(*this,
+//     source_of(*this)); }
 //     // override on_palette/on_id9/... where "NOT IMPLEMENTED" does not fit
 //   };
 //   template <class F>
@@ -43,7 +44,7 @@ namespace talvo::g {
 // Base of every operation. Each virtual case receives the image the operation
 // is applied to; the base cases do nothing. The case order is fixed.
 class Op {
-public:
+ public:
   Op() noexcept = default;
   Op(const Op&) noexcept = default;
   Op& operator=(const Op&) noexcept = default;
@@ -73,7 +74,7 @@ class UOp : public Op {};
 
 // An operation from a source image into the destination.
 class BOp : public Op {
-public:
+ public:
   Image* source = nullptr;
   const Rect* source_rect = nullptr;
 };
@@ -83,7 +84,7 @@ public:
 // "NOT IMPLEMENTED"; Derived overrides those where it does something else.
 template <class Derived, class Base>
 class DirectCases : public Base {
-public:
+ public:
   template <class... Args>
   explicit DirectCases(Args&&... args) : Base(static_cast<Args&&>(args)...) {}
 
@@ -101,7 +102,7 @@ public:
   void on_rgba8888() override { self().template on_direct<Rgba8888>(); }
   void on_rgbx8888() override { self().template on_direct<Rgbx8888>(); }
 
-private:
+ private:
   Derived& self() noexcept { return static_cast<Derived&>(*this); }
 };
 
@@ -128,7 +129,7 @@ struct Segment;
 // Creates operations; the caller owns each and gives it back with release().
 // The library holds one context (Image::context); it has no state.
 class ImageContext {
-public:
+ public:
   virtual ~ImageContext();
 
   virtual UOpFillStd* new_fill(std::uint32_t colour);

@@ -12,7 +12,7 @@ namespace talvo::g {
 // Entries of one direct format, with a cache of the entries converted to
 // another format. Not thread-safe: converted() rebuilds the cache in place.
 class Palette {
-public:
+ public:
   Palette() noexcept = default;
   // count entries of entry_format (1..8), copied from entries (zeros when null).
   Palette(std::int32_t entry_format, std::uint32_t count, const void* entries = nullptr);
@@ -49,7 +49,7 @@ public:
   // into out; entry format 2 leaves out[3]; other formats give four zeros.
   void read_entry(std::uint8_t out[4], std::uint32_t index) const noexcept;
 
-private:
+ private:
   std::int32_t entry_format_ = fmt_none;
   std::uint32_t count_ = 0;
   std::unique_ptr<std::uint8_t[]> entries_;
@@ -61,7 +61,7 @@ private:
 // pointer borrows it; a PelFmt assigned or copied from one with a palette owns
 // a deep copy.
 class PelFmt {
-public:
+ public:
   PelFmt() noexcept = default;
   explicit PelFmt(std::int32_t id) noexcept : id_(id) {}
   // Borrows the palette, which must outlive this PelFmt.
@@ -81,7 +81,7 @@ public:
   // converted value otherwise (0 for a format that is not direct).
   std::uint32_t from_rgba(Rgba8888 colour) const noexcept;
 
-private:
+ private:
   std::int32_t id_ = fmt_none;
   Palette* palette_ = nullptr;
   std::int32_t owns_palette_ = 0;

@@ -15,7 +15,8 @@
 
 namespace talvo::g {
 
-static_assert(std::endian::native == std::endian::little, "packed pixels assume a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "packed pixels assume a little-endian host");
 
 // Format ids 1..8 are the direct formats; 9 is an 8-bit palette index; 10, 11
 // and 12 are known only by their size.
@@ -64,10 +65,11 @@ constexpr std::array<std::uint8_t, (1u << S)> make_rescale_table() {
 }
 
 template <int S, int T>
-constexpr bool has_rescale_table =
-    (S == 1 && (T == 4 || T == 8)) || (S == 4 && (T == 1 || T == 5 || T == 6 || T == 8)) ||
-    (S == 5 && (T == 4 || T == 6 || T == 8)) || (S == 6 && (T == 4 || T == 5 || T == 8)) ||
-    (S == 8 && (T == 1 || T == 4 || T == 5 || T == 6));
+constexpr bool has_rescale_table = (S == 1 && (T == 4 || T == 8)) ||
+                                   (S == 4 && (T == 1 || T == 5 || T == 6 || T == 8)) ||
+                                   (S == 5 && (T == 4 || T == 6 || T == 8)) ||
+                                   (S == 6 && (T == 4 || T == 5 || T == 8)) ||
+                                   (S == 8 && (T == 1 || T == 4 || T == 5 || T == 6));
 
 }  // namespace detail
 
@@ -109,28 +111,28 @@ constexpr std::uint32_t rescale(std::uint32_t v) noexcept {
 template <class T, class S>
 constexpr std::uint32_t convert_channels(std::uint32_t s) noexcept;
 
-#define TALVO_G_PIXEL_LAYOUT(Name, Id, Bytes, RB, RS, GB, GS, BB, BS, AB, AS, XMask)                     \
-  static constexpr std::int32_t id = Id;                                                             \
-  static constexpr int bytes = Bytes;                                                                \
-  static constexpr int red_bits = RB, red_shift = RS;                                                \
-  static constexpr int green_bits = GB, green_shift = GS;                                            \
-  static constexpr int blue_bits = BB, blue_shift = BS;                                              \
-  static constexpr int alpha_bits = AB, alpha_shift = AS;                                            \
-  static constexpr bool has_alpha = AB != 0;                                                         \
-  static constexpr std::uint32_t x_mask = XMask;                                                     \
-  /* all bits of a pixel of this size */                                                             \
-  static constexpr std::uint32_t value_mask = Bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * Bytes)) - 1;   \
-  /* the bits a colour-key test compares: all but the x field */                                     \
-  static constexpr std::uint32_t key_mask = value_mask & ~XMask;                                     \
-  static constexpr Name from_value(std::uint32_t v) noexcept {                                       \
-    Name p{};                                                                                        \
-    p.set_value(v);                                                                                  \
-    return p;                                                                                        \
-  }                                                                                                  \
-  template <class Other, class = decltype(Other::x_mask)>                                            \
-  constexpr Name& operator=(const Other& other) noexcept {                                           \
-    set_value((value() & x_mask) | convert_channels<Name, Other>(other.value()));                    \
-    return *this;                                                                                    \
+#define TALVO_G_PIXEL_LAYOUT(Name, Id, Bytes, RB, RS, GB, GS, BB, BS, AB, AS, XMask)              \
+  static constexpr std::int32_t id = Id;                                                          \
+  static constexpr int bytes = Bytes;                                                             \
+  static constexpr int red_bits = RB, red_shift = RS;                                             \
+  static constexpr int green_bits = GB, green_shift = GS;                                         \
+  static constexpr int blue_bits = BB, blue_shift = BS;                                           \
+  static constexpr int alpha_bits = AB, alpha_shift = AS;                                         \
+  static constexpr bool has_alpha = AB != 0;                                                      \
+  static constexpr std::uint32_t x_mask = XMask;                                                  \
+  /* all bits of a pixel of this size */                                                          \
+  static constexpr std::uint32_t value_mask = Bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * Bytes)) - 1; \
+  /* the bits a colour-key test compares: all but the x field */                                  \
+  static constexpr std::uint32_t key_mask = value_mask & ~XMask;                                  \
+  static constexpr Name from_value(std::uint32_t v) noexcept {                                    \
+    Name p{};                                                                                     \
+    p.set_value(v);                                                                               \
+    return p;                                                                                     \
+  }                                                                                               \
+  template <class Other, class = decltype(Other::x_mask)>                                         \
+  constexpr Name& operator=(const Other& other) noexcept {                                        \
+    set_value((value() & x_mask) | convert_channels<Name, Other>(other.value()));                 \
+    return *this;                                                                                 \
   }
 
 struct Rgb888 {
@@ -148,10 +150,12 @@ struct Rgbx8888 {
   TALVO_G_PIXEL_LAYOUT(Rgbx8888, fmt_rgbx8888, 4, 8, 16, 8, 8, 8, 0, 0, 0, 0xFF000000u)
   std::uint8_t blue, green, red, x;
   constexpr std::uint32_t value() const noexcept {
-    return std::uint32_t(blue) | std::uint32_t(green) << 8 | std::uint32_t(red) << 16 | std::uint32_t(x) << 24;
+    return std::uint32_t(blue) | std::uint32_t(green) << 8 | std::uint32_t(red) << 16 |
+           std::uint32_t(x) << 24;
   }
   constexpr void set_value(std::uint32_t v) noexcept {
-    blue = std::uint8_t(v), green = std::uint8_t(v >> 8), red = std::uint8_t(v >> 16), x = std::uint8_t(v >> 24);
+    blue = std::uint8_t(v), green = std::uint8_t(v >> 8), red = std::uint8_t(v >> 16),
+    x = std::uint8_t(v >> 24);
   }
 };
 
@@ -166,18 +170,19 @@ struct Rgba8888 {
     blue = std::uint8_t(v), green = std::uint8_t(v >> 8), red = std::uint8_t(v >> 16),
     alpha = std::uint8_t(v >> 24);
   }
-  static constexpr Rgba8888 rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) noexcept {
+  static constexpr Rgba8888 rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                 std::uint8_t a = 255) noexcept {
     return Rgba8888{b, g, r, a};
   }
 };
 
 // The 16-bit formats hold one little-endian word.
-#define TALVO_G_PIXEL16(Name, ...)                                                    \
-  struct Name {                                                                       \
-    TALVO_G_PIXEL_LAYOUT(Name, __VA_ARGS__)                                           \
-    std::uint16_t bits;                                                               \
-    constexpr std::uint32_t value() const noexcept { return bits; }                   \
-    constexpr void set_value(std::uint32_t v) noexcept { bits = std::uint16_t(v); }   \
+#define TALVO_G_PIXEL16(Name, ...)                                                  \
+  struct Name {                                                                     \
+    TALVO_G_PIXEL_LAYOUT(Name, __VA_ARGS__)                                         \
+    std::uint16_t bits;                                                             \
+    constexpr std::uint32_t value() const noexcept { return bits; }                 \
+    constexpr void set_value(std::uint32_t v) noexcept { bits = std::uint16_t(v); } \
   };
 
 TALVO_G_PIXEL16(Rgb565, fmt_rgb565, 2, 5, 11, 6, 5, 5, 0, 0, 0, 0u)
@@ -205,20 +210,24 @@ constexpr std::uint32_t convert_channels(std::uint32_t s) noexcept {
   constexpr auto field = [](std::uint32_t v, int shift, int bits) {
     return std::uint16_t((v >> shift) & ((1u << bits) - 1));
   };
-  const std::uint16_t r = std::uint16_t(rescale<S::red_bits, T::red_bits>(field(s, S::red_shift, S::red_bits)));
+  const std::uint16_t r =
+      std::uint16_t(rescale<S::red_bits, T::red_bits>(field(s, S::red_shift, S::red_bits)));
   const std::uint16_t g =
       std::uint16_t(rescale<S::green_bits, T::green_bits>(field(s, S::green_shift, S::green_bits)));
-  const std::uint16_t b = std::uint16_t(rescale<S::blue_bits, T::blue_bits>(field(s, S::blue_shift, S::blue_bits)));
+  const std::uint16_t b =
+      std::uint16_t(rescale<S::blue_bits, T::blue_bits>(field(s, S::blue_shift, S::blue_bits)));
   std::uint16_t a = 0;
   if constexpr (T::alpha_bits != 0) {
     if constexpr (S::alpha_bits != 0) {
-      a = std::uint16_t(rescale<S::alpha_bits, T::alpha_bits>(field(s, S::alpha_shift, S::alpha_bits)));
+      a = std::uint16_t(
+          rescale<S::alpha_bits, T::alpha_bits>(field(s, S::alpha_shift, S::alpha_bits)));
     } else {
       a = std::uint16_t((1u << T::alpha_bits) - 1);
     }
   }
   if constexpr (T::bytes == 2) {
-    return std::uint16_t(r << T::red_shift | g << T::green_shift | b << T::blue_shift | a << T::alpha_shift);
+    return std::uint16_t(r << T::red_shift | g << T::green_shift | b << T::blue_shift |
+                         a << T::alpha_shift);
   } else {
     // 8-bit channels: blue and green in the low half, red and alpha in the high.
     static_assert(T::blue_shift == 0 && T::green_shift == 8 && T::red_shift == 16);
@@ -232,7 +241,8 @@ constexpr std::uint32_t convert_channels(std::uint32_t s) noexcept {
 // source pixel s (format S): equal formats and Rgba8888 into Rgbx8888 copy the
 // whole pixel; every other pair converts and keeps D's x bits.
 template <class D, class S>
-constexpr bool copies_whole_pixel = std::is_same_v<D, S> || (std::is_same_v<D, Rgbx8888> && std::is_same_v<S, Rgba8888>);
+constexpr bool copies_whole_pixel = std::is_same_v<D, S> ||
+                                    (std::is_same_v<D, Rgbx8888> && std::is_same_v<S, Rgba8888>);
 
 template <class D, class S>
 constexpr std::uint32_t assign_pixel(std::uint32_t d, std::uint32_t s) noexcept {
@@ -286,20 +296,38 @@ inline void store_pixel(std::uint8_t* p, std::uint32_t v) noexcept {
 template <class Fn>
 bool visit_direct_format(std::int32_t id, Fn&& fn) {
   switch (id) {
-    case fmt_rgb888: fn(Rgb888{}); return true;
-    case fmt_rgbx8888: fn(Rgbx8888{}); return true;
-    case fmt_rgba8888: fn(Rgba8888{}); return true;
-    case fmt_rgb565: fn(Rgb565{}); return true;
-    case fmt_rgbx5551: fn(Rgbx5551{}); return true;
-    case fmt_rgba5551: fn(Rgba5551{}); return true;
-    case fmt_rgbx4444: fn(Rgbx4444{}); return true;
-    case fmt_rgba4444: fn(Rgba4444{}); return true;
-    default: return false;
+    case fmt_rgb888:
+      fn(Rgb888{});
+      return true;
+    case fmt_rgbx8888:
+      fn(Rgbx8888{});
+      return true;
+    case fmt_rgba8888:
+      fn(Rgba8888{});
+      return true;
+    case fmt_rgb565:
+      fn(Rgb565{});
+      return true;
+    case fmt_rgbx5551:
+      fn(Rgbx5551{});
+      return true;
+    case fmt_rgba5551:
+      fn(Rgba5551{});
+      return true;
+    case fmt_rgbx4444:
+      fn(Rgbx4444{});
+      return true;
+    case fmt_rgba4444:
+      fn(Rgba4444{});
+      return true;
+    default:
+      return false;
   }
 }
 
 // Converts a packed value from direct format source_id to direct format
 // target_id as PelFmt::convert does; 0 when either id is not direct.
-std::uint32_t convert_value(std::uint32_t value, std::int32_t source_id, std::int32_t target_id) noexcept;
+std::uint32_t convert_value(std::uint32_t value, std::int32_t source_id,
+                            std::int32_t target_id) noexcept;
 
 }  // namespace talvo::g

@@ -17,8 +17,8 @@ namespace talvo::g {
 // but the locks are still taken. The source lock is released first; a failing
 // source lock releases the destination's.
 template <class RowFn>
-void walk_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source, const Rect& source_rect,
-               RowFn&& row) {
+void walk_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source,
+               const Rect& source_rect, RowFn&& row) {
   const std::int32_t w = source_rect.width();
   const std::int32_t h = source_rect.height();
   // Wrapping sums: the caller keeps the area inside the destination.
@@ -28,7 +28,8 @@ void walk_rows(Image& destination, std::int32_t x, std::int32_t y, Image& source
   Image::Lock src(source, &source_rect, lock_read);
   if (w <= 0 || h <= 0 || !dst.pixels || !src.pixels) return;
   for (std::int32_t i = 0; i < h; ++i) {
-    row(dst.pixels + std::ptrdiff_t(i) * dst.pitch, static_cast<const std::uint8_t*>(src.pixels) + std::ptrdiff_t(i) * src.pitch, w);
+    row(dst.pixels + std::ptrdiff_t(i) * dst.pitch,
+        static_cast<const std::uint8_t*>(src.pixels) + std::ptrdiff_t(i) * src.pitch, w);
   }
 }
 

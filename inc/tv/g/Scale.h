@@ -30,7 +30,8 @@ inline constexpr std::int32_t max_scale_source = 32767;
 // for format 9; another kind or format leaves the re-created destination
 // unwritten. A width or height below 1, or a source outside 1 x 1 to
 // 32767 x 32767, raises a domain error before anything is changed.
-void scale_image(Image& destination, Image& source, std::int32_t width, std::int32_t height, std::int32_t kind);
+void scale_image(Image& destination, Image& source, std::int32_t width, std::int32_t height,
+                 std::int32_t kind);
 
 // The routines behind scale_image, on locked pixels. Pitches are the bytes
 // from the start of one row to the next. Sizes must be at least 1, the
@@ -38,9 +39,9 @@ void scale_image(Image& destination, Image& source, std::int32_t width, std::int
 
 // Copies the nearest source pixel of N bytes, unchanged.
 template <int N>
-void scale_nearest(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width, std::int32_t height,
-                   const std::uint8_t* source, std::int32_t source_pitch, std::int32_t source_width,
-                   std::int32_t source_height);
+void scale_nearest(std::uint8_t* destination, std::int32_t destination_pitch, std::int32_t width,
+                   std::int32_t height, const std::uint8_t* source, std::int32_t source_pitch,
+                   std::int32_t source_width, std::int32_t source_height);
 
 // Area average of pixel struct F through Collector (RGBCollector<F> or
 // RGBACollector<F>) with the edges of Kind (1 to 4).

@@ -22,7 +22,7 @@
 namespace talvo::io {
 
 class BasicFileBuf : public StreamBufEx {
-public:
+ public:
   // The putback area holds this many characters.
   static constexpr int putback_size = 8;
 
@@ -46,7 +46,7 @@ public:
   bool writing() const noexcept { return writing_; }
   bool failed() const noexcept { return failed_; }
 
-protected:
+ protected:
   int_type overflow(int_type c) override;
   int_type pbackfail(int_type c) override;
   std::streamsize showmanyc() override;
@@ -61,7 +61,7 @@ protected:
   // Drops the file's state from the buffer (after its file was opened anew).
   void forget_file_state_() noexcept;
 
-private:
+ private:
   bool allocate_();
   bool flush_put_();
   void drop_putback_() noexcept;
@@ -103,7 +103,7 @@ private:
 };
 
 class FileBuf : public BasicFileBuf {
-public:
+ public:
   FileBuf();
   // Takes an open handle without owning it.
   FileBuf(File::Handle handle, int mode);
@@ -114,23 +114,23 @@ public:
 
   File& file_object() noexcept { return own_file_; }
 
-private:
+ private:
   File own_file_;
 };
 
 class FStreamMixin {
-public:
+ public:
   FileBuf& rdbuf() noexcept { return file_buffer_; }
   bool is_open() const noexcept { return file_buffer_.is_open(); }
 
-protected:
+ protected:
   FileBuf file_buffer_;
 };
 
 // Object output stream over a file. The system opens with mode 0x12 (write,
 // truncate) and mask 0xD.
 class OFStream : public OStream, public FStreamMixin {
-public:
+ public:
   // Attached to its own buffer, not open.
   OFStream();
   OFStream(const char* path, int mode = open_write | open_truncate, unsigned mask = 0);
@@ -146,7 +146,7 @@ public:
 
 // Object input stream over a file.
 class IFStream : public IStream, public FStreamMixin {
-public:
+ public:
   IFStream();
   IFStream(const char* path, int mode = open_read, unsigned mask = 0);
   ~IFStream() override;

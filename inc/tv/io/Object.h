@@ -10,7 +10,7 @@ class OStream;
 class IStream;
 
 class Object {
-public:
+ public:
   // Writes the object's own fields.
   virtual void save(OStream& stream) const = 0;
   // Reads them back in the same order.

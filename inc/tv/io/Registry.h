@@ -36,7 +36,7 @@ inline constexpr std::uint32_t max_factory_name_length = 4096;
 
 // "Invalid factory name length (" length ")."
 class InvalidFactoryNameLengthError : public ErrorInfo {
-public:
+ public:
   explicit InvalidFactoryNameLengthError(std::uint32_t length) noexcept : length(length) {}
   std::size_t format(char* buffer, std::size_t size) const override;
   std::uint32_t length;
@@ -45,7 +45,7 @@ public:
 // "Invalid factory id (" index ") while loading object. There are " count
 // " factories loaded at this time."
 class InvalidFactoryIdError : public ErrorInfo {
-public:
+ public:
   InvalidFactoryIdError(std::uint32_t index, std::uint32_t count) noexcept
       : index(index), count(count) {}
   std::size_t format(char* buffer, std::size_t size) const override;
@@ -68,7 +68,7 @@ struct RecordSlot {
 RecordKind object_record_kind() noexcept;
 
 class Registry {
-public:
+ public:
   virtual ~Registry() = default;
 
   void reset() {
@@ -102,7 +102,7 @@ public:
 };
 
 class BasicRegistry : public Registry {
-public:
+ public:
   void clear_objects() override;
   void clear_factories() override;
   bool write_object_head(OStream& stream, const void* object, std::string_view type_name,
@@ -123,7 +123,7 @@ public:
 
   std::size_t loaded_factory_count() const noexcept { return loaded_factories_.size(); }
 
-protected:
+ protected:
   // Reads the marker and identity of a record head into head; false when
   // the read failed or the record is a null object.
   bool read_identity(IStream& stream, RecordHead& head);
@@ -159,14 +159,14 @@ protected:
 
 // The current format.
 class Registry2 : public BasicRegistry {
-public:
+ public:
   bool write_factory(OStream& stream, std::string_view name) override;
   AbstractFactory* read_factory(IStream& stream, bool resolve) override;
 };
 
 // The format of streams without header.
 class Registry1 : public BasicRegistry {
-public:
+ public:
   bool write_factory(OStream& stream, std::string_view name) override;
   AbstractFactory* read_factory(IStream& stream, bool resolve) override;
 };

@@ -30,7 +30,7 @@ namespace stream {
 // with the non-owning release: a block it held never disposes its object,
 // whose lifetime stays with the shared pointers.
 class BoostRegistry {
-public:
+ public:
   BoostRegistry() = default;
   BoostRegistry(const BoostRegistry&) = delete;
   BoostRegistry& operator=(const BoostRegistry&) = delete;
@@ -43,7 +43,7 @@ public:
   // entry.
   void add(const std::shared_ptr<Object>& shared, const RefPtr<Object>& handle);
 
-private:
+ private:
   struct Entry {
     std::shared_ptr<Object> shared;
     RefPtr<Object> handle;

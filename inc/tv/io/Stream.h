@@ -22,7 +22,8 @@
 #include "tv/Exception.h"
 #include "tv/io/Object.h"
 
-static_assert(std::endian::native == std::endian::little, "object streams assume a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "object streams assume a little-endian host");
 
 namespace talvo {
 class AbstractFactory;
@@ -44,25 +45,25 @@ struct BufferAreas : std::streambuf {
   static char* end_out(std::streambuf& b) { return (b.*&BufferAreas::epptr)(); }
   static void put(std::streambuf& b, int n) { (b.*&BufferAreas::pbump)(n); }
 };
-}
+}  // namespace stream
 
 // The stream exception; an empty text gives "i/o error".
 class Failure : public Exception {
-public:
+ public:
   explicit Failure(const char* text = nullptr);
   explicit Failure(const ErrorInfo& info) : Exception(info) {}
 };
 
 // Thrown by versioned blocks when a stored block is newer than their reader.
 class IOVersionException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The studio's stream buffers: they can name themselves and describe the last
 // failure of their device.
 class StreamBufEx : public std::streambuf {
-public:
+ public:
   virtual const ErrorInfo* error_info() const { return nullptr; }
   virtual std::string buffer_name() const { return {}; }
 };
@@ -75,9 +76,9 @@ struct RecordKind {
 
 // The result of reading one record.
 struct RecordRead {
-  void* ptr = nullptr;              // the object (as Object*) or the value
-  std::uint32_t identity = 0;       // 0 null, 1 untracked, else the stream identity
-  bool fresh = false;               // created by this read (not a reference)
+  void* ptr = nullptr;                 // the object (as Object*) or the value
+  std::uint32_t identity = 0;          // 0 null, 1 untracked, else the stream identity
+  bool fresh = false;                  // created by this read (not a reference)
   AbstractFactory* factory = nullptr;  // what created a fresh record
   void* storage = nullptr;             // what that factory's create_obj returned
 };
@@ -85,7 +86,7 @@ struct RecordRead {
 using HeldObjects = std::set<std::shared_ptr<Object>>;
 
 class Stream {
-public:
+ public:
   // State bits.
   enum : unsigned { goodbit = 0, eofbit = 0x1, failbit = 0x2, badbit = 0x4, skipbit = 0x8 };
   // Format flags.
@@ -143,14 +144,15 @@ public:
   // The same, throwing with the record when the mask asks.
   void fail_(const ErrorInfo& info);
 
-protected:
+ protected:
   Stream() noexcept;
 
   Registry& ensure_registry_();
   void release_shared_();
   // Buffer positions; -1 while bad or without a buffer.
   std::int64_t tell_(std::ios_base::openmode which);
-  std::int64_t seek_(std::int64_t offset, std::ios_base::seekdir dir, std::ios_base::openmode which);
+  std::int64_t seek_(std::int64_t offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which);
 
   std::string name_;
   std::streambuf* buffer_ = nullptr;
@@ -163,12 +165,12 @@ protected:
   std::unique_ptr<stream::BoostRegistry> boost_registry_;
   std::unique_ptr<HeldObjects> held_objects_;
 
-private:
+ private:
   std::string identification_() const;
 };
 
 class OStream : public virtual Stream {
-public:
+ public:
   OStream() noexcept;
   OStream(StreamBufEx* buffer, Registry* registry);
   OStream(std::streambuf* buffer, Registry* registry);
@@ -180,7 +182,8 @@ public:
     static_assert(std::is_trivially_copyable_v<T>, "write_value takes plain values");
     if (!(state_ & ~unsigned(skipbit)) && buffer_) {
       char* next = stream::BufferAreas::next_out(*buffer_);
-      if (next && sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_out(*buffer_) - next)) {
+      if (next &&
+          sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_out(*buffer_) - next)) {
         std::memcpy(next, &value, sizeof value);
         stream::BufferAreas::put(*buffer_, int(sizeof value));
         return true;
@@ -213,13 +216,13 @@ public:
     return position >= 0 && seek_(position, std::ios_base::beg, std::ios_base::out) == position;
   }
 
-private:
+ private:
   bool write_guard_();
   void save_guarded_(const Object& object);
 };
 
 class IStream : public virtual Stream {
-public:
+ public:
   IStream() noexcept;
   // Attaches the buffer (plain buffers leave named_buffer null).
   IStream(StreamBufEx* buffer, Registry* registry);
@@ -238,7 +241,8 @@ public:
     static_assert(std::is_trivially_copyable_v<T>, "read_value takes plain values");
     if (!(state_ & ~unsigned(skipbit)) && buffer_) {
       char* next = stream::BufferAreas::next_in(*buffer_);
-      if (next && sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_in(*buffer_) - next)) {
+      if (next &&
+          sizeof value <= static_cast<std::size_t>(stream::BufferAreas::end_in(*buffer_) - next)) {
         std::memcpy(&value, next, sizeof value);
         stream::BufferAreas::take(*buffer_, int(sizeof value));
         return true;
@@ -304,7 +308,7 @@ public:
   bool held_by_handles_(std::uint32_t object) const;
   void set_held_by_handles_(std::uint32_t object);
 
-private:
+ private:
   bool read_guard_();
   template <class T>
   T* checked_cast_(const RecordRead& r) {

@@ -7,12 +7,12 @@
 namespace talvo::properties {
 
 class PropertyValueUpdaterBase {
-public:
-    virtual ~PropertyValueUpdaterBase() = default;
-    // The property's current value as text.
-    virtual void update(const std::string& value) = 0;
+ public:
+  virtual ~PropertyValueUpdaterBase() = default;
+  // The property's current value as text.
+  virtual void update(const std::string& value) = 0;
 };
 
 using PropertyValueUpdaterPtr = std::shared_ptr<PropertyValueUpdaterBase>;
 
-} // namespace talvo::properties
+}  // namespace talvo::properties

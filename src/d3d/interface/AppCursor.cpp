@@ -40,19 +40,31 @@ void ClearDrawnCursor(KilnAppBase& app, D3DInterfaceImpl& d3d)
 platform::cursor* SystemCursorFor(const KilnAppBase& app, int number)
 {
     switch (number) {
-    case 1: return app.mHandCursor;
-    case 2: return app.mDraggingCursor;
-    case 3: return platform::load_cursor(platform::IDC_IBEAM);
-    case 4: return platform::load_cursor(platform::IDC_NO);
-    case 5: return platform::load_cursor(platform::IDC_SIZEALL);
-    case 6: return platform::load_cursor(platform::IDC_SIZENESW);
-    case 7: return platform::load_cursor(platform::IDC_SIZENS);
-    case 8: return platform::load_cursor(platform::IDC_SIZENWSE);
-    case 9: return platform::load_cursor(platform::IDC_SIZEWE);
-    case 10: return platform::load_cursor(platform::IDC_WAIT);
+    case 1:
+        return app.mHandCursor;
+    case 2:
+        return app.mDraggingCursor;
+    case 3:
+        return platform::load_cursor(platform::IDC_IBEAM);
+    case 4:
+        return platform::load_cursor(platform::IDC_NO);
+    case 5:
+        return platform::load_cursor(platform::IDC_SIZEALL);
+    case 6:
+        return platform::load_cursor(platform::IDC_SIZENESW);
+    case 7:
+        return platform::load_cursor(platform::IDC_SIZENS);
+    case 8:
+        return platform::load_cursor(platform::IDC_SIZENWSE);
+    case 9:
+        return platform::load_cursor(platform::IDC_SIZEWE);
+    case 10:
+        return platform::load_cursor(platform::IDC_WAIT);
     case 11:
-    case kGameCursor: return nullptr;
-    default: return platform::load_cursor(platform::IDC_ARROW);
+    case kGameCursor:
+        return nullptr;
+    default:
+        return platform::load_cursor(platform::IDC_ARROW);
     }
 }
 
@@ -78,8 +90,7 @@ void ApplyAppCursor(KilnAppBase& app)
             app.mCustomCursorChanged = true;
         if (playing) {
             // The viewer of a recording cannot interact.
-            platform::set_cursor(
-                platform::load_cursor(LiveMouseInClient(app) ? platform::IDC_NO : platform::IDC_ARROW));
+            platform::set_cursor(platform::load_cursor(LiveMouseInClient(app) ? platform::IDC_NO : platform::IDC_ARROW));
         } else {
             platform::set_cursor(nullptr);
         }

@@ -30,12 +30,18 @@ template <class V>
 float Coordinate(const V& v, int axis)
 {
     switch (axis) {
-    case kClipX: return v.x;
-    case kClipY: return v.y;
-    case kClipZ: return v.z;
-    case kClipU: return v.tu;
-    case kClipV: return v.tv;
-    default: return 0.0f;
+    case kClipX:
+        return v.x;
+    case kClipY:
+        return v.y;
+    case kClipZ:
+        return v.z;
+    case kClipU:
+        return v.tu;
+    case kClipV:
+        return v.tv;
+    default:
+        return 0.0f;
     }
 }
 
@@ -111,14 +117,12 @@ _D3DTLVERTEX InterpolateVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, flo
 
 _D3DVERTEX InterpolateVertex(const _D3DVERTEX& a, const _D3DVERTEX& b, float t) { return LerpVertex(a, b, t); }
 
-void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DTLVERTEX& a, const _D3DTLVERTEX& b,
-              TLVertexList& out)
+void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, TLVertexList& out)
 {
     ClipEdgeT(keep, axis, plane, a, b, out);
 }
 
-void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DVERTEX& a, const _D3DVERTEX& b,
-              UntransformedVertexList& out)
+void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DVERTEX& a, const _D3DVERTEX& b, UntransformedVertexList& out)
 {
     ClipEdgeT(keep, axis, plane, a, b, out);
 }
@@ -128,8 +132,7 @@ void ClipPolygon(ClipKeep keep, int axis, float plane, const TLVertexList& in, T
     ClipPolygonT(keep, axis, plane, in, out);
 }
 
-void ClipPolygon(ClipKeep keep, int axis, float plane, const UntransformedVertexList& in,
-                 UntransformedVertexList& out)
+void ClipPolygon(ClipKeep keep, int axis, float plane, const UntransformedVertexList& in, UntransformedVertexList& out)
 {
     ClipPolygonT(keep, axis, plane, in, out);
 }

@@ -35,16 +35,13 @@ _D3DVERTEX InterpolateVertex(const _D3DVERTEX& a, const _D3DVERTEX& b, float t);
 
 // One edge from a to b against the plane: appends the intersection and/or b
 // as the kept side requires.
-void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DTLVERTEX& a, const _D3DTLVERTEX& b,
-              TLVertexList& out);
-void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DVERTEX& a, const _D3DVERTEX& b,
-              UntransformedVertexList& out);
+void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, TLVertexList& out);
+void ClipEdge(ClipKeep keep, int axis, float plane, const _D3DVERTEX& a, const _D3DVERTEX& b, UntransformedVertexList& out);
 
 // The polygon against one plane, appended to out (edges from the last vertex
 // to the first, then in order). Fewer than 2 vertices add nothing.
 void ClipPolygon(ClipKeep keep, int axis, float plane, const TLVertexList& in, TLVertexList& out);
-void ClipPolygon(ClipKeep keep, int axis, float plane, const UntransformedVertexList& in,
-                 UntransformedVertexList& out);
+void ClipPolygon(ClipKeep keep, int axis, float plane, const UntransformedVertexList& in, UntransformedVertexList& out);
 
 // Keeps the part with 0 <= tu < 1 and 0 <= tv < 1, in place.
 void ClipToTextureSquare(TLVertexList& list);
@@ -52,8 +49,7 @@ void ClipToTextureSquare(UntransformedVertexList& list);
 
 // Clips the polygon to the rectangle and draws what remains (more than 2
 // vertices) as a triangle fan of screen-space vertices.
-void DrawClippedPolygon(const IntRect& rect, const _D3DTLVERTEX* polygon, int count,
-                        talvo::g::d3d::Device& device);
+void DrawClippedPolygon(const IntRect& rect, const _D3DTLVERTEX* polygon, int count, talvo::g::d3d::Device& device);
 void DrawClippedPolygon(const IntRect& rect, const TLVertexList& polygon, talvo::g::d3d::Device& device);
 
 } // namespace Kiln

@@ -24,24 +24,21 @@ void D3DDrawSlots<Base>::FillRectangle(const IntRect& rect, const Color& color, 
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color,
-                                         int drawMode)
+void D3DDrawSlots<Base>::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
         d3d_slots::DrawLineSegment(*d3d, *this, x1, y1, x2, y2, color, drawMode);
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color,
-                                           int drawMode)
+void D3DDrawSlots<Base>::DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
         d3d_slots::DrawLineSegment(*d3d, *this, x1, y1, x2, y2, color, drawMode);
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                                  int drawMode)
+void D3DDrawSlots<Base>::BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
         d3d_slots::BltImage(*d3d, *this, source, x, y, srcRect, color, drawMode);
@@ -56,13 +53,11 @@ void D3DDrawSlots<Base>::BltImageF(Image* source, float x, float y, const IntRec
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::BltImageRotated(Image* source, float x, float y, const IntRect& srcRect,
-                                         const IntRect& clip, const Color& color, int drawMode, double angle,
-                                         float centerX, float centerY)
+void D3DDrawSlots<Base>::BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
+                                         const Color& color, int drawMode, double angle, float centerX, float centerY)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
-        d3d_slots::BltImageRotated(*d3d, *this, source, x, y, srcRect, clip, color, drawMode, angle, centerX,
-                                   centerY);
+        d3d_slots::BltImageRotated(*d3d, *this, source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
 }
 
 template <class Base>
@@ -70,33 +65,29 @@ void D3DDrawSlots<Base>::BltImageStretched(Image* source, const IntRect& destRec
                                            const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
-        d3d_slots::BltImageStretched(*d3d, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
-                                     false);
+        d3d_slots::BltImageStretched(*d3d, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch, false);
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
-                                        const IntRect& clip, const Color& color, int drawMode,
-                                        const IntRect& srcRect, bool linearBlend)
+void D3DDrawSlots<Base>::BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                                        const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
         d3d_slots::BltImageMatrix(*d3d, *this, source, x, y, matrix, clip, color, drawMode, srcRect, linearBlend);
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count,
-                                              const IntRect&, const Color& color, int drawMode, float tx, float ty,
-                                              bool linearBlend)
+void D3DDrawSlots<Base>::BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect&,
+                                              const Color& color, int drawMode, float tx, float ty, bool linearBlend)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
-        d3d_slots::BltTexturedTriangles(*d3d, *this, source, triangles, count, color, drawMode, tx, ty,
-                                        linearBlend);
+        d3d_slots::BltTexturedTriangles(*d3d, *this, source, triangles, count, color, drawMode, tx, ty, linearBlend);
 }
 
 template <class Base>
-void D3DDrawSlots<Base>::BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles,
-                                                 int count, const IntRect&, const Color& color, int drawMode, float,
-                                                 float, bool linearBlend)
+void D3DDrawSlots<Base>::BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
+                                                 const IntRect&, const Color& color, int drawMode, float, float,
+                                                 bool linearBlend)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
         d3d_slots::BltTexturedTriangleList(*d3d, *this, source, triangles, count, color, drawMode, linearBlend);
@@ -112,12 +103,10 @@ void D3DDrawSlots<Base>::BltImageMirror(Image* source, int x, int y, const IntRe
 
 template <class Base>
 void D3DDrawSlots<Base>::BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
-                                                 const IntRect& clip, const Color& color, int drawMode,
-                                                 bool fastStretch)
+                                                 const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
 {
     if (D3DInterfaceImpl* d3d = DrawTarget())
-        d3d_slots::BltImageStretched(*d3d, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch,
-                                     true);
+        d3d_slots::BltImageStretched(*d3d, *this, source, destRect, srcRect, clip, color, drawMode, fastStretch, true);
 }
 
 template class D3DDrawSlots<MemoryImage>;

@@ -21,27 +21,25 @@ class D3DDrawSlots : public Base {
 public:
     using Base::Base;
 
-    bool FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color, int drawMode,
-                     int tx, int ty, bool convex) override;
+    bool FillPolygon(const IntPoint* points, int count, const IntRect& clip, const Color& color, int drawMode, int tx,
+                     int ty, bool convex) override;
     void FillRectangle(const IntRect& rect, const Color& color, int drawMode) override;
     void DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void DrawLineSegmentAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void BltImage(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
-    void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                   const Color& color, int drawMode) override;
-    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip,
-                         const Color& color, int drawMode, double angle, float centerX, float centerY) override;
+    void BltImageF(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                   int drawMode) override;
+    void BltImageRotated(Image* source, float x, float y, const IntRect& srcRect, const IntRect& clip, const Color& color,
+                         int drawMode, double angle, float centerX, float centerY) override;
     void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
                            const Color& color, int drawMode, bool fastStretch) override;
-    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
-                        const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend) override;
+    void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip, const Color& color,
+                        int drawMode, const IntRect& srcRect, bool linearBlend) override;
     void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
                               const Color& color, int drawMode, float tx, float ty, bool linearBlend) override;
-    void BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count,
-                                 const IntRect& clip, const Color& color, int drawMode, float tx, float ty,
-                                 bool linearBlend) override;
-    void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color,
-                        int drawMode) override;
+    void BltTexturedTriangleList(Image* source, const TexturedTriangle* const* triangles, int count, const IntRect& clip,
+                                 const Color& color, int drawMode, float tx, float ty, bool linearBlend) override;
+    void BltImageMirror(Image* source, int x, int y, const IntRect& srcRect, const Color& color, int drawMode) override;
     void BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
                                  const Color& color, int drawMode, bool fastStretch) override;
 

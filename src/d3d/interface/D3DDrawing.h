@@ -37,31 +37,28 @@ struct TriangleMapping {
 
 // The source rectangle of image at (x, y), unscaled. linear chooses bilinear
 // filtering.
-void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color,
-         int drawMode, ImageGraphics* graphics, bool linear);
+void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color, int drawMode,
+         ImageGraphics* graphics, bool linear);
 // The same at a fractional position, clipped to clip.
 void BltF(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const IntRect& clip,
           const Color& color, int drawMode, ImageGraphics* graphics);
 // The source rectangle through transform, shifted by (x, y). Centred: the
 // source's centre is the transform's origin and no half-pixel shift is
 // applied. Quads that leave clip (when given) are clipped in software.
-void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* clip, const Color& color,
-                    int drawMode, const IntRect& src, const Matrix3& transform, bool linear,
-                    ImageGraphics* graphics, float x, float y, bool centred);
+void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* clip, const Color& color, int drawMode,
+                    const IntRect& src, const Matrix3& transform, bool linear, ImageGraphics* graphics, float x, float y,
+                    bool centred);
 // Mirrored left to right at (x, y).
 void BltMirror(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color,
                int drawMode, ImageGraphics* graphics, bool linear);
 // Stretched onto dest (mirrored when asked); fastStretch turns filtering off.
-void BltStretched(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& dest, const IntRect& src,
-                  const IntRect& clip, const Color& color, int drawMode, bool fastStretch, ImageGraphics* graphics,
-                  bool mirror);
+void BltStretched(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& dest, const IntRect& src, const IntRect& clip,
+                  const Color& color, int drawMode, bool fastStretch, ImageGraphics* graphics, bool mirror);
 // Rotated by angle (radians) about (centerX, centerY), relative to (x, y).
 void BltRotated(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& clip, const Color& color,
-                int drawMode, double angle, float centerX, float centerY, const IntRect& src,
-                ImageGraphics* graphics);
+                int drawMode, double angle, float centerX, float centerY, const IntRect& src, ImageGraphics* graphics);
 
-void FillRect(D3DInterfaceImpl& d3d, const IntRect& rect, const Color& color, int drawMode,
-              ImageGraphics* graphics);
+void FillRect(D3DInterfaceImpl& d3d, const IntRect& rect, const Color& color, int drawMode, ImageGraphics* graphics);
 // A convex polygon as a triangle fan, offset by (tx, ty); clipped in software
 // when clip is given. Fewer than three points draw nothing.
 void FillPolygon(D3DInterfaceImpl& d3d, const IntPoint* points, int count, const IntRect* clip, const Color& color,
@@ -71,13 +68,13 @@ void DrawLine(D3DInterfaceImpl& d3d, double x1, double y1, double x2, double y2,
 
 // Screen-space triangles offset by (x, y). A vertex colour of 0 takes the
 // draw colour. Without an image the triangles are drawn untextured.
-void DrawTrianglesTex(D3DInterfaceImpl& d3d, const TexturedTriangle* triangles, int count, const Color& color,
-                      int drawMode, MemoryImage* image, ImageGraphics* graphics, float x, float y, bool linear,
+void DrawTrianglesTex(D3DInterfaceImpl& d3d, const TexturedTriangle* triangles, int count, const Color& color, int drawMode,
+                      MemoryImage* image, ImageGraphics* graphics, float x, float y, bool linear,
                       const TriangleMapping& mapping);
 // Triangles in 3-D, placed by the Graphics' world, view and projection
 // matrices (and texture matrices). Only the first array is read.
-void DrawTrianglesTexList(D3DInterfaceImpl& d3d, const TexturedTriangle* const* triangles, int count,
-                          const Color& color, int drawMode, MemoryImage* image, ImageGraphics* graphics, bool linear,
+void DrawTrianglesTexList(D3DInterfaceImpl& d3d, const TexturedTriangle* const* triangles, int count, const Color& color,
+                          int drawMode, MemoryImage* image, ImageGraphics* graphics, bool linear,
                           const TriangleMapping& mapping);
 
 } // namespace Kiln

@@ -19,8 +19,7 @@ namespace d3d9 = platform::d3d9;
 // ---------------------------------------------------------------------------
 // Shared pieces
 
-PremultipliedBlend::PremultipliedBlend(D3DInterfaceImpl& d3d, const TextureData* data, std::uint32_t color)
-    : mD3D(d3d)
+PremultipliedBlend::PremultipliedBlend(D3DInterfaceImpl& d3d, const TextureData* data, std::uint32_t color) : mD3D(d3d)
 {
     if (data && data->IsPremultiplied() && color == 0xFFFFFFFFu) {
         mSaved = d3d.GetDevice().render_state(d3d9::rs_src_blend);
@@ -68,8 +67,8 @@ _D3DTLVERTEX ScreenVertex(float x, float y, std::uint32_t color, float u, float 
 // The common prologue of every blit: frame and states, the image's
 // textures, blending and addressing, the premultiplied flag and the filter.
 // Null: draw nothing.
-TextureData* BeginBlit(D3DInterfaceImpl& d3d, MemoryImage* image, int drawMode, const Color& color,
-                       ImageGraphics* graphics, bool linear, bool clampSampler0)
+TextureData* BeginBlit(D3DInterfaceImpl& d3d, MemoryImage* image, int drawMode, const Color& color, ImageGraphics* graphics,
+                       bool linear, bool clampSampler0)
 {
     if (!image || !d3d.HasDevice())
         return nullptr;
@@ -95,8 +94,7 @@ bool ClipSourceToImage(const TextureData& data, const IntRect& src, IntRect& par
     const std::int64_t left = std::max<std::int64_t>(src.x, 0);
     const std::int64_t top = std::max<std::int64_t>(src.y, 0);
     const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(src.x) + src.width, data.GetWidth());
-    const std::int64_t bottom =
-        std::min<std::int64_t>(static_cast<std::int64_t>(src.y) + src.height, data.GetHeight());
+    const std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(src.y) + src.height, data.GetHeight());
     if (right <= left || bottom <= top)
         return false;
     part = IntRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
@@ -166,8 +164,8 @@ bool InsideClip(const IntRect& clip, float x, float y)
 // ---------------------------------------------------------------------------
 // Blits
 
-void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color,
-         int drawMode, ImageGraphics* graphics, bool linear)
+void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& src, const Color& color, int drawMode,
+         ImageGraphics* graphics, bool linear)
 {
     const BlitStart start(d3d, image, src, color, drawMode, graphics, linear, false);
     if (!start.ok)
@@ -195,9 +193,9 @@ void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntR
                      });
 }
 
-void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* clip, const Color& color,
-                    int drawMode, const IntRect& src, const Matrix3& transform, bool linear,
-                    ImageGraphics* graphics, float x, float y, bool centred)
+void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* clip, const Color& color, int drawMode,
+                    const IntRect& src, const Matrix3& transform, bool linear, ImageGraphics* graphics, float x, float y,
+                    bool centred)
 {
     const BlitStart start(d3d, image, src, color, drawMode, graphics, linear, true);
     if (!start.ok)
@@ -232,10 +230,10 @@ void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* cl
                          const _D3DTLVERTEX bottomRight = corner(right, bottom, u1, v1);
                          d3d.SetTexture(0, texture);
 
-                         const bool inside = !clip || (InsideClip(*clip, topLeft.x, topLeft.y) &&
-                                                       InsideClip(*clip, bottomLeft.x, bottomLeft.y) &&
-                                                       InsideClip(*clip, topRight.x, topRight.y) &&
-                                                       InsideClip(*clip, bottomRight.x, bottomRight.y));
+                         const bool inside =
+                             !clip ||
+                             (InsideClip(*clip, topLeft.x, topLeft.y) && InsideClip(*clip, bottomLeft.x, bottomLeft.y) &&
+                              InsideClip(*clip, topRight.x, topRight.y) && InsideClip(*clip, bottomRight.x, bottomRight.y));
                          if (inside) {
                              const _D3DTLVERTEX strip[4] = {topLeft, bottomLeft, topRight, bottomRight};
                              UseScreenVertexFormat(device);
@@ -265,9 +263,8 @@ void BltMirror(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, cons
     BltTransformed(d3d, image, nullptr, color, drawMode, src, transform, linear, graphics, 0.0f, 0.0f, false);
 }
 
-void BltStretched(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& dest, const IntRect& src,
-                  const IntRect& clip, const Color& color, int drawMode, bool fastStretch, ImageGraphics* graphics,
-                  bool mirror)
+void BltStretched(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& dest, const IntRect& src, const IntRect& clip,
+                  const Color& color, int drawMode, bool fastStretch, ImageGraphics* graphics, bool mirror)
 {
     if (src.width <= 0 || src.height <= 0)
         return;
@@ -284,8 +281,7 @@ void BltStretched(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect& dest
 }
 
 void BltRotated(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntRect& clip, const Color& color,
-                int drawMode, double angle, float centerX, float centerY, const IntRect& src,
-                ImageGraphics* graphics)
+                int drawMode, double angle, float centerX, float centerY, const IntRect& src, ImageGraphics* graphics)
 {
     Matrix3 transform;
     transform.Translate(-centerX, -centerY);

@@ -90,14 +90,14 @@ void FillRectangle(D3DInterfaceImpl& d3d, Image& dest, const IntRect& rect, cons
     FillRect(d3d, rect, color, drawMode, GraphicsOf(dest));
 }
 
-void DrawLineSegment(D3DInterfaceImpl& d3d, Image& dest, double x1, double y1, double x2, double y2,
-                     const Color& color, int drawMode)
+void DrawLineSegment(D3DInterfaceImpl& d3d, Image& dest, double x1, double y1, double x2, double y2, const Color& color,
+                     int drawMode)
 {
     DrawLine(d3d, x1, y1, x2, y2, color, drawMode, GraphicsOf(dest));
 }
 
-void BltImage(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src,
-              const Color& color, int drawMode)
+void BltImage(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src, const Color& color,
+              int drawMode)
 {
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t top = std::max<std::int64_t>(y, 0);
@@ -113,12 +113,11 @@ void BltImage(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, c
     s.rect.y += static_cast<int>(top - y);
     s.rect.width = static_cast<int>(right - left);
     s.rect.height = static_cast<int>(bottom - top);
-    Blt(d3d, s.image, static_cast<float>(left), static_cast<float>(top), s.rect, color, drawMode, GraphicsOf(dest),
-        false);
+    Blt(d3d, s.image, static_cast<float>(left), static_cast<float>(top), s.rect, color, drawMode, GraphicsOf(dest), false);
 }
 
-void BltImageF(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src,
-               const IntRect& clip, const Color& color, int drawMode)
+void BltImageF(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src, const IntRect& clip,
+               const Color& color, int drawMode)
 {
     const Source s = Resolve(source, src);
     if (!s.image)
@@ -133,8 +132,7 @@ void BltImageF(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float
 }
 
 void BltImageRotated(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src,
-                     const IntRect& clip, const Color& color, int drawMode, double angle, float centerX,
-                     float centerY)
+                     const IntRect& clip, const Color& color, int drawMode, double angle, float centerX, float centerY)
 {
     const Source s = Resolve(source, src);
     if (!s.image)
@@ -143,9 +141,8 @@ void BltImageRotated(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x,
     BltRotated(d3d, s.image, x, y, clip, color, drawMode, angle, centerX, centerY, s.rect, GraphicsOf(dest));
 }
 
-void BltImageStretched(D3DInterfaceImpl& d3d, Image& dest, Image* source, const IntRect& destRect,
-                       const IntRect& src, const IntRect& clip, const Color& color, int drawMode, bool fastStretch,
-                       bool mirror)
+void BltImageStretched(D3DInterfaceImpl& d3d, Image& dest, Image* source, const IntRect& destRect, const IntRect& src,
+                       const IntRect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror)
 {
     const Source s = Resolve(source, src);
     if (!s.image)
@@ -164,8 +161,8 @@ void BltImageMatrix(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, 
     BltTransformed(d3d, s.image, &clip, color, drawMode, s.rect, matrix, linear, GraphicsOf(dest), x, y, true);
 }
 
-void BltTexturedTriangles(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* triangles,
-                          int count, const Color& color, int drawMode, float tx, float ty, bool linear)
+void BltTexturedTriangles(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* triangles, int count,
+                          const Color& color, int drawMode, float tx, float ty, bool linear)
 {
     ImageGraphics* graphics = GraphicsOf(dest);
     const TriangleMapping mapping = TriangleMappingFor(source, graphics);
@@ -179,9 +176,8 @@ void BltTexturedTriangles(D3DInterfaceImpl& d3d, Image& dest, Image* source, con
     DrawTrianglesTex(d3d, triangles, count, color, drawMode, s.image, graphics, tx, ty, linear, mapping);
 }
 
-void BltTexturedTriangleList(D3DInterfaceImpl& d3d, Image& dest, Image* source,
-                             const TexturedTriangle* const* triangles, int count, const Color& color, int drawMode,
-                             bool linear)
+void BltTexturedTriangleList(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* const* triangles,
+                             int count, const Color& color, int drawMode, bool linear)
 {
     ImageGraphics* graphics = GraphicsOf(dest);
     const TriangleMapping mapping = TriangleMappingFor(source, graphics);
@@ -193,14 +189,13 @@ void BltTexturedTriangleList(D3DInterfaceImpl& d3d, Image& dest, Image* source,
     DrawTrianglesTexList(d3d, triangles, count, color, drawMode, s.image, graphics, linear, mapping);
 }
 
-void BltImageMirror(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src,
-                    const Color& color, int drawMode)
+void BltImageMirror(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src, const Color& color,
+                    int drawMode)
 {
     const Source s = Resolve(source, src);
     if (!s.image)
         return;
-    BltMirror(d3d, s.image, static_cast<float>(x), static_cast<float>(y), s.rect, color, drawMode, GraphicsOf(dest),
-              false);
+    BltMirror(d3d, s.image, static_cast<float>(x), static_cast<float>(y), s.rect, color, drawMode, GraphicsOf(dest), false);
 }
 
 } // namespace Kiln::d3d_slots

@@ -23,28 +23,25 @@ namespace d3d_slots {
 bool FillPolygon(D3DInterfaceImpl& d3d, Image& dest, const IntPoint* points, int count, const IntRect& clip,
                  const Color& color, int drawMode, int tx, int ty);
 void FillRectangle(D3DInterfaceImpl& d3d, Image& dest, const IntRect& rect, const Color& color, int drawMode);
-void DrawLineSegment(D3DInterfaceImpl& d3d, Image& dest, double x1, double y1, double x2, double y2,
-                     const Color& color, int drawMode);
+void DrawLineSegment(D3DInterfaceImpl& d3d, Image& dest, double x1, double y1, double x2, double y2, const Color& color,
+                     int drawMode);
 // Clipped to the destination; nothing when nothing of it is left.
-void BltImage(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src,
-              const Color& color, int drawMode);
-void BltImageF(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src,
-               const IntRect& clip, const Color& color, int drawMode);
+void BltImage(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src, const Color& color,
+              int drawMode);
+void BltImageF(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src, const IntRect& clip,
+               const Color& color, int drawMode);
 void BltImageRotated(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const IntRect& src,
-                     const IntRect& clip, const Color& color, int drawMode, double angle, float centerX,
-                     float centerY);
-void BltImageStretched(D3DInterfaceImpl& d3d, Image& dest, Image* source, const IntRect& destRect,
-                       const IntRect& src, const IntRect& clip, const Color& color, int drawMode, bool fastStretch,
-                       bool mirror);
+                     const IntRect& clip, const Color& color, int drawMode, double angle, float centerX, float centerY);
+void BltImageStretched(D3DInterfaceImpl& d3d, Image& dest, Image* source, const IntRect& destRect, const IntRect& src,
+                       const IntRect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror);
 void BltImageMatrix(D3DInterfaceImpl& d3d, Image& dest, Image* source, float x, float y, const Matrix3& matrix,
                     const IntRect& clip, const Color& color, int drawMode, const IntRect& src, bool linear);
-void BltTexturedTriangles(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* triangles,
-                          int count, const Color& color, int drawMode, float tx, float ty, bool linear);
-void BltTexturedTriangleList(D3DInterfaceImpl& d3d, Image& dest, Image* source,
-                             const TexturedTriangle* const* triangles, int count, const Color& color, int drawMode,
-                             bool linear);
-void BltImageMirror(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src,
-                    const Color& color, int drawMode);
+void BltTexturedTriangles(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* triangles, int count,
+                          const Color& color, int drawMode, float tx, float ty, bool linear);
+void BltTexturedTriangleList(D3DInterfaceImpl& d3d, Image& dest, Image* source, const TexturedTriangle* const* triangles,
+                             int count, const Color& color, int drawMode, bool linear);
+void BltImageMirror(D3DInterfaceImpl& d3d, Image& dest, Image* source, int x, int y, const IntRect& src, const Color& color,
+                    int drawMode);
 
 } // namespace d3d_slots
 } // namespace Kiln

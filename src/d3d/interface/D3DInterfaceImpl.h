@@ -144,7 +144,6 @@ private:
     std::thread::id mMainThread;
 };
 
-
 // The rectangle from (x, y) to (x + width, y + height).
 inline platform::rect RectFromPointAndSize(int x, int y, int width, int height)
 {

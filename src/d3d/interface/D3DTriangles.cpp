@@ -152,12 +152,11 @@ void DrawAcrossPieces(D3DInterfaceImpl& d3d, const TextureData& data, const Text
                     continue;
                 // Coordinates relative to this piece; the last row and column
                 // may have smaller textures than the regular pieces.
-                const float scaleU = c == columns - 1 ? static_cast<float>(first.textureWidth) /
-                                                            static_cast<float>(piece.textureWidth)
-                                                      : 1.0f;
-                const float scaleV = r == rows - 1 ? static_cast<float>(first.textureHeight) /
-                                                         static_cast<float>(piece.textureHeight)
-                                                   : 1.0f;
+                const float scaleU = c == columns - 1
+                                         ? static_cast<float>(first.textureWidth) / static_cast<float>(piece.textureWidth)
+                                         : 1.0f;
+                const float scaleV =
+                    r == rows - 1 ? static_cast<float>(first.textureHeight) / static_cast<float>(piece.textureHeight) : 1.0f;
                 polygon.clear();
                 for (const V& vertex : t) {
                     V local = vertex;
@@ -227,8 +226,8 @@ void BltTriangles(D3DInterfaceImpl& d3d, const TextureData* data, const Textured
 
 // The common start of both flavours; the image's texture record (null
 // without an image), or false when nothing is to be drawn.
-bool BeginTriangles(D3DInterfaceImpl& d3d, const Color& color, int drawMode, MemoryImage* image,
-                    ImageGraphics* graphics, bool linear, TextureData*& data)
+bool BeginTriangles(D3DInterfaceImpl& d3d, const Color& color, int drawMode, MemoryImage* image, ImageGraphics* graphics,
+                    bool linear, TextureData*& data)
 {
     data = nullptr;
     if (!d3d.PreDraw(graphics))
@@ -269,8 +268,8 @@ private:
 
 } // namespace
 
-void DrawTrianglesTex(D3DInterfaceImpl& d3d, const TexturedTriangle* triangles, int count, const Color& color,
-                      int drawMode, MemoryImage* image, ImageGraphics* graphics, float x, float y, bool linear,
+void DrawTrianglesTex(D3DInterfaceImpl& d3d, const TexturedTriangle* triangles, int count, const Color& color, int drawMode,
+                      MemoryImage* image, ImageGraphics* graphics, float x, float y, bool linear,
                       const TriangleMapping& mapping)
 {
     if (!triangles || count <= 0)
@@ -281,8 +280,8 @@ void DrawTrianglesTex(D3DInterfaceImpl& d3d, const TexturedTriangle* triangles, 
     BltTriangles<_D3DTLVERTEX>(d3d, data, triangles, count, PackColor(color), x, y, mapping);
 }
 
-void DrawTrianglesTexList(D3DInterfaceImpl& d3d, const TexturedTriangle* const* triangles, int count,
-                          const Color& color, int drawMode, MemoryImage* image, ImageGraphics* graphics, bool linear,
+void DrawTrianglesTexList(D3DInterfaceImpl& d3d, const TexturedTriangle* const* triangles, int count, const Color& color,
+                          int drawMode, MemoryImage* image, ImageGraphics* graphics, bool linear,
                           const TriangleMapping& mapping)
 {
     if (!triangles || !triangles[0] || count <= 0)

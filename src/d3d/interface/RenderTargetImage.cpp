@@ -72,8 +72,8 @@ void RTImage::Create(int width, int height)
     mHeight = height;
     if (mInterface && mInterface->HasDevice() && width > 0 && height > 0)
         mRenderTexture = mInterface->GetDevice().create_direct3d_texture(
-            std::nothrow, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), d3d9::fmt_a8r8g8b8,
-            1, d3d9::usage_render_target, d3d9::pool_default);
+            std::nothrow, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), d3d9::fmt_a8r8g8b8, 1,
+            d3d9::usage_render_target, d3d9::pool_default);
     mViewport.x = 0;
     mViewport.y = 0;
     mViewport.width = static_cast<std::uint32_t>(width > 0 ? width : 0);
@@ -160,8 +160,8 @@ bool RTImage::UpdateReadback()
     talvo::g::d3d::Device& device = mInterface->GetDevice();
     if (!mReadbackTexture) {
         mReadbackTexture = device.create_direct3d_texture(std::nothrow, static_cast<std::uint32_t>(mWidth),
-                                                          static_cast<std::uint32_t>(mHeight), d3d9::fmt_a8r8g8b8, 1,
-                                                          0, d3d9::pool_system_mem);
+                                                          static_cast<std::uint32_t>(mHeight), d3d9::fmt_a8r8g8b8, 1, 0,
+                                                          d3d9::pool_system_mem);
         mReadbackValid = false;
         if (!mReadbackTexture)
             return false;

@@ -84,9 +84,9 @@ void D3dScreenImage::CreateRenderTexture()
         return;
     if (mWidth <= 0 || mHeight <= 0)
         return;
-    mTexture = mInterface.GetDevice().create_direct3d_texture(
-        std::nothrow, static_cast<std::uint32_t>(mWidth), static_cast<std::uint32_t>(mHeight), d3d9::fmt_x8r8g8b8, 1,
-        d3d9::usage_render_target, d3d9::pool_default);
+    mTexture = mInterface.GetDevice().create_direct3d_texture(std::nothrow, static_cast<std::uint32_t>(mWidth),
+                                                              static_cast<std::uint32_t>(mHeight), d3d9::fmt_x8r8g8b8, 1,
+                                                              d3d9::usage_render_target, d3d9::pool_default);
     mViewport.x = 0;
     mViewport.y = 0;
     mViewport.width = static_cast<std::uint32_t>(mWidth);
@@ -163,8 +163,7 @@ void D3dScreenImage::ReleaseTextures()
 // Drawing slots
 
 void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
-                                       const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
-                                       int coverHeight)
+                                       const std::uint8_t* coverage, int coverX, int coverY, int coverWidth, int coverHeight)
 {
     if (!spans || count <= 0)
         return;
@@ -211,10 +210,7 @@ void D3dScreenImage::FillSpansCoverage(const Span* spans, int count, const Color
 
 bool IsD3dScreenImage(const Image* image) { return dynamic_cast<const D3dScreenImage*>(image) != nullptr; }
 
-std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d)
-{
-    return std::make_unique<D3dScreenImage>(d3d);
-}
+std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d) { return std::make_unique<D3dScreenImage>(d3d); }
 
 void InstallD3DImages()
 {

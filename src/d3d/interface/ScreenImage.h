@@ -56,9 +56,8 @@ public:
     // The one drawing slot of its own: rendered in software into a
     // temporary image of the spans' bounding box, which is then drawn like
     // any image.
-    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
-                           const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
-                           int coverHeight) override;
+    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode, const std::uint8_t* coverage,
+                           int coverX, int coverY, int coverWidth, int coverHeight) override;
 
 private:
     D3DInterfaceImpl* DrawTarget() override { return &mInterface; }
@@ -81,6 +80,5 @@ bool IsD3dScreenImage(const Image* image);
 
 // The interface's screen image (the maker D3DInterfaceImpl uses by default).
 std::unique_ptr<ScreenImageBase> MakeD3dScreenImage(D3DInterfaceImpl& d3d);
-
 
 } // namespace Kiln

@@ -63,8 +63,8 @@ std::uint16_t ToR5G6B5(std::uint32_t c)
 // One row of cw pixels into texels, from the 32-bit bits or through the
 // colour table, the last texel repeated once when the texture is wider.
 template <class Texel, class Convert>
-void ConvertRow(Texel* out, const std::uint32_t* bits, const std::uint32_t* table, const std::uint8_t* indices,
-                int cw, int tw, Convert convert)
+void ConvertRow(Texel* out, const std::uint32_t* bits, const std::uint32_t* table, const std::uint8_t* indices, int cw,
+                int tw, Convert convert)
 {
     if (table) {
         for (int i = 0; i < cw; ++i)
@@ -84,20 +84,27 @@ std::uint32_t Identity(std::uint32_t c) { return c; }
 d3d9::format TextureFormatToD3D(int format)
 {
     switch (format) {
-    case kTextureFormatA8R8G8B8: return d3d9::fmt_a8r8g8b8;
-    case kTextureFormatA4R4G4B4: return d3d9::fmt_a4r4g4b4;
-    case kTextureFormatR5G6B5: return d3d9::fmt_r5g6b5;
-    default: return d3d9::fmt_unknown;
+    case kTextureFormatA8R8G8B8:
+        return d3d9::fmt_a8r8g8b8;
+    case kTextureFormatA4R4G4B4:
+        return d3d9::fmt_a4r4g4b4;
+    case kTextureFormatR5G6B5:
+        return d3d9::fmt_r5g6b5;
+    default:
+        return d3d9::fmt_unknown;
     }
 }
 
 int TextureFormatBytes(int format)
 {
     switch (format) {
-    case kTextureFormatA8R8G8B8: return 4;
+    case kTextureFormatA8R8G8B8:
+        return 4;
     case kTextureFormatA4R4G4B4:
-    case kTextureFormatR5G6B5: return 2;
-    default: return 0;
+    case kTextureFormatR5G6B5:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -167,8 +174,8 @@ void GetBestTextureDimensions(int& width, int& height, bool round, bool powerOfT
     }
 }
 
-void CopyImageToTexture(d3d9::texture* texture, MemoryImage* image, int x, int y, int textureWidth,
-                        int textureHeight, int format)
+void CopyImageToTexture(d3d9::texture* texture, MemoryImage* image, int x, int y, int textureWidth, int textureHeight,
+                        int format)
 {
     if (!texture || !image)
         return;
@@ -203,16 +210,14 @@ void CopyImageToTexture(d3d9::texture* texture, MemoryImage* image, int x, int y
             const std::uint32_t* rowTable = palettised ? table : nullptr;
             switch (format) {
             case kTextureFormatA8R8G8B8:
-                ConvertRow(reinterpret_cast<std::uint32_t*>(out), rowBits, rowTable, rowIndices, cw, textureWidth,
-                           Identity);
+                ConvertRow(reinterpret_cast<std::uint32_t*>(out), rowBits, rowTable, rowIndices, cw, textureWidth, Identity);
                 break;
             case kTextureFormatA4R4G4B4:
                 ConvertRow(reinterpret_cast<std::uint16_t*>(out), rowBits, rowTable, rowIndices, cw, textureWidth,
                            ToA4R4G4B4);
                 break;
             case kTextureFormatR5G6B5:
-                ConvertRow(reinterpret_cast<std::uint16_t*>(out), rowBits, rowTable, rowIndices, cw, textureWidth,
-                           ToR5G6B5);
+                ConvertRow(reinterpret_cast<std::uint16_t*>(out), rowBits, rowTable, rowIndices, cw, textureWidth, ToR5G6B5);
                 break;
             default:
                 break;
@@ -220,8 +225,7 @@ void CopyImageToTexture(d3d9::texture* texture, MemoryImage* image, int x, int y
         }
         if (ch < textureHeight) {
             const std::size_t pitch = static_cast<std::size_t>(locked.pitch);
-            std::memcpy(base + pitch * static_cast<std::size_t>(ch), base + pitch * static_cast<std::size_t>(ch - 1),
-                        pitch);
+            std::memcpy(base + pitch * static_cast<std::size_t>(ch), base + pitch * static_cast<std::size_t>(ch - 1), pitch);
         }
     }
     CheckDXError(texture->unlock_rect(0), "Texture Unlock");
@@ -412,10 +416,9 @@ void TextureData::create_direct3d_textures(MemoryImage* image, talvo::g::d3d::De
             if (fresh) {
                 if (device.texture(0))
                     device.set_texture(0, nullptr);
-                piece.texture = device.create_direct3d_texture(
-                    std::nothrow, static_cast<std::uint32_t>(piece.textureWidth),
-                    static_cast<std::uint32_t>(piece.textureHeight), TextureFormatToD3D(format), 1, 0,
-                    d3d9::pool_managed);
+                piece.texture = device.create_direct3d_texture(std::nothrow, static_cast<std::uint32_t>(piece.textureWidth),
+                                                               static_cast<std::uint32_t>(piece.textureHeight),
+                                                               TextureFormatToD3D(format), 1, 0, d3d9::pool_managed);
                 if (!piece.texture) {
                     mFormat = kTextureFormatNone;
                     return;

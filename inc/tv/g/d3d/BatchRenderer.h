@@ -19,7 +19,7 @@ namespace talvo::g::d3d {
 
 template <class V>
 class BatchRenderer {
-public:
+ public:
   static constexpr std::uint32_t vertex_size = sizeof(V);
   // Largest capacity asked for by create; larger requests get 60000.
   static constexpr std::uint32_t max_create_capacity = 65534;
@@ -54,7 +54,8 @@ public:
     // A lock never reaches past the buffer's end.
     m_capacity = std::min(capacity, buffer_vertices());
     if (m_capacity < 3)
-      throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::BatchRenderer::create. The vertex buffer is too small.");
+      throw_logic_error(TALVO_SOURCE_LOCATION,
+                        "d3d::BatchRenderer::create. The vertex buffer is too small.");
     bind();
     m_start_vertex = 0;
     lock();
@@ -107,8 +108,7 @@ public:
   // vertices are drawn and a range of the new size is locked.
   void reserve(std::uint32_t vertices) {
     require_created();
-    const std::uint32_t target =
-        std::min({vertices, max_create_capacity, buffer_vertices()});
+    const std::uint32_t target = std::min({vertices, max_create_capacity, buffer_vertices()});
     if (target <= m_capacity) return;
     unlock();
     if (m_count > 0) flush();
@@ -125,14 +125,16 @@ public:
     if (unit == 0) {
       // Strips and fans cannot be split.
       if (n > m_capacity)
-        throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::BatchRenderer::add. The strip does not fit the batch.");
+        throw_logic_error(TALVO_SOURCE_LOCATION,
+                          "d3d::BatchRenderer::add. The strip does not fit the batch.");
       if (!m_locked) lock();
       if (m_count + n > m_capacity) cycle();
       write(vertices, n);
       return;
     }
     if (n % unit != 0)
-      throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::BatchRenderer::add. Only whole primitives can be added.");
+      throw_logic_error(TALVO_SOURCE_LOCATION,
+                        "d3d::BatchRenderer::add. Only whole primitives can be added.");
     while (n > 0) {
       if (!m_locked) lock();
       std::uint32_t take = std::min(n, m_capacity - m_count);
@@ -165,10 +167,14 @@ public:
   // for triangle lists, count for point lists, count - 2 for strips and fans.
   static std::uint32_t primitive_count(d3d9::primitive_type type, std::uint32_t count) {
     switch (type) {
-    case d3d9::pt_line_list: return count / 2;
-    case d3d9::pt_triangle_list: return count / 3;
-    case d3d9::pt_point_list: return count;
-    default: return count >= 3 ? count - 2 : 0;
+      case d3d9::pt_line_list:
+        return count / 2;
+      case d3d9::pt_triangle_list:
+        return count / 3;
+      case d3d9::pt_point_list:
+        return count;
+      default:
+        return count >= 3 ? count - 2 : 0;
     }
   }
 
@@ -183,20 +189,25 @@ public:
   VertexBuffer* buffer() const { return m_buffer; }
   V* data() const { return m_data; }
 
-private:
+ private:
   static std::uint32_t vertices_per_primitive(d3d9::primitive_type type) {
     switch (type) {
-    case d3d9::pt_triangle_list: return 3;
-    case d3d9::pt_line_list: return 2;
-    case d3d9::pt_point_list: return 1;
-    default: return 0;
+      case d3d9::pt_triangle_list:
+        return 3;
+      case d3d9::pt_line_list:
+        return 2;
+      case d3d9::pt_point_list:
+        return 1;
+      default:
+        return 0;
     }
   }
 
   std::uint32_t buffer_vertices() const { return m_buffer ? m_buffer->length() / vertex_size : 0; }
 
   void require_created() const {
-    if (!m_created) throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::BatchRenderer. The batch is not created.");
+    if (!m_created)
+      throw_logic_error(TALVO_SOURCE_LOCATION, "d3d::BatchRenderer. The batch is not created.");
   }
 
   void bind() {

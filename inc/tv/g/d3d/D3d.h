@@ -135,12 +135,12 @@ void exit();
 // A failed Direct3D call: carries the result; its message is the result's
 // name.
 class ExcD3d : public talvo::Exception {
-public:
+ public:
   explicit ExcD3d(HResult result) noexcept : m_result(result) {}
   void describe(char* buffer) const override;
   HResult result() const noexcept { return m_result; }
 
-private:
+ private:
   HResult m_result;
 };
 

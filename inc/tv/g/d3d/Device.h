@@ -58,15 +58,15 @@ struct DeviceData {
 
 // Statistics counters, cleared by begin_scene.
 enum Statistic : std::size_t {
-  stat_triangles = 0,        // primitives of triangle draws
+  stat_triangles = 0,  // primitives of triangle draws
   stat_unused_1 = 1,
   stat_unused_2 = 2,
-  stat_render_states = 3,    // set_render_state calls
-  stat_stage_states = 4,     // set_texture_stage_state calls
-  stat_sampler_states = 5,   // set_sampler_state calls
-  stat_textures = 6,         // set_texture calls
-  stat_draw_calls = 7,       // draw_primitive and draw_primitive_up calls
-  stat_stream_sources = 8,   // stream-source changes sent
+  stat_render_states = 3,   // set_render_state calls
+  stat_stage_states = 4,    // set_texture_stage_state calls
+  stat_sampler_states = 5,  // set_sampler_state calls
+  stat_textures = 6,        // set_texture calls
+  stat_draw_calls = 7,      // draw_primitive and draw_primitive_up calls
+  stat_stream_sources = 8,  // stream-source changes sent
   stat_count = 9,
 };
 
@@ -77,7 +77,7 @@ struct StreamSource {
 };
 
 class Device {
-public:
+ public:
   static constexpr std::uint32_t max_stages = 8;
   static constexpr std::uint32_t stage_state_slots = 48;
   static constexpr std::uint32_t sampler_state_slots = 16;
@@ -118,8 +118,8 @@ public:
 
   // A shared dynamic write-only buffer of at least max(count, 10000)
   // vertices of stride bytes; it stays owned by the device.
-  VertexBuffer* get_dynamic_vertex_buffer(std::uint32_t fvf, std::uint32_t stride, std::uint32_t count,
-                                          std::uint32_t usage);
+  VertexBuffer* get_dynamic_vertex_buffer(std::uint32_t fvf, std::uint32_t stride,
+                                          std::uint32_t count, std::uint32_t usage);
 
   void update_pixel_aspect();
 
@@ -140,21 +140,24 @@ public:
   void adjust_texture_size(std::uint32_t& width, std::uint32_t& height) const;
   // The logged CreateTexture; a failure throws ExcD3d, and so does a lost
   // device that made no texture.
-  d3d9::texture* create_direct3d_texture(std::uint32_t width, std::uint32_t height, D3dFormat format,
-                                         std::uint32_t levels, std::uint32_t usage, d3d9::pool pool);
+  d3d9::texture* create_direct3d_texture(std::uint32_t width, std::uint32_t height,
+                                         D3dFormat format, std::uint32_t levels,
+                                         std::uint32_t usage, d3d9::pool pool);
   // The same for callers that treat a failure as a result (the draw path):
   // null instead of an exception, with the failing result in *result.
   d3d9::texture* create_direct3d_texture(std::nothrow_t, std::uint32_t width, std::uint32_t height,
-                                         D3dFormat format, std::uint32_t levels, std::uint32_t usage,
-                                         d3d9::pool pool, HResult* result = nullptr) noexcept;
+                                         D3dFormat format, std::uint32_t levels,
+                                         std::uint32_t usage, d3d9::pool pool,
+                                         HResult* result = nullptr) noexcept;
   // The logged CreateVertexBuffer.
-  d3d9::vertex_buffer* create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
-                                            d3d9::pool pool);
+  d3d9::vertex_buffer* create_vertex_buffer(std::uint32_t length, std::uint32_t usage,
+                                            std::uint32_t fvf, d3d9::pool pool);
 
   // States. The counting setters always reach Direct3D.
 
   void set_render_state(d3d9::render_state state, std::uint32_t value);
-  void set_texture_stage_state(std::uint32_t stage, d3d9::texture_stage_state type, std::uint32_t value);
+  void set_texture_stage_state(std::uint32_t stage, d3d9::texture_stage_state type,
+                               std::uint32_t value);
   void set_sampler_state(std::uint32_t sampler, d3d9::sampler_state type, std::uint32_t value);
   void set_texture(std::uint32_t stage, d3d9::texture* texture);
   // Sent only when it differs from the cache.
@@ -168,7 +171,8 @@ public:
   void set_viewport(const d3d9::viewport& viewport);
   void get_viewport(d3d9::viewport& viewport);
   // Sent only when it differs from the cache.
-  void set_scissor_rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void set_scissor_rect(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
   void set_fvf(std::uint32_t fvf);
   void set_pixel_shader(d3d9::pixel_shader* shader, std::uint32_t version);
   // On a mixed-processing device, switches to software vertex processing
@@ -180,13 +184,14 @@ public:
   void set_render_target(Surface* target, Surface* depth);
   SurfacePtr get_render_target(std::uint32_t index);
   SurfacePtr get_depth_stencil_surface();
-  void clear(std::uint32_t count, const d3d9::clear_rect* rects, std::uint32_t flags, std::uint32_t color,
-             std::uint32_t stencil, float z);
+  void clear(std::uint32_t count, const d3d9::clear_rect* rects, std::uint32_t flags,
+             std::uint32_t color, std::uint32_t stencil, float z);
   void begin_scene();
   void end_scene();
-  void draw_primitive(d3d9::primitive_type type, std::uint32_t start_vertex, std::uint32_t primitive_count);
-  void draw_primitive_up(d3d9::primitive_type type, std::uint32_t primitive_count, const void* vertices,
-                         std::uint32_t stride);
+  void draw_primitive(d3d9::primitive_type type, std::uint32_t start_vertex,
+                      std::uint32_t primitive_count);
+  void draw_primitive_up(d3d9::primitive_type type, std::uint32_t primitive_count,
+                         const void* vertices, std::uint32_t stride);
   void set_palette_entries(std::uint32_t slot, const d3d9::palette_entry* entries);
   void set_current_texture_palette(std::uint32_t slot);
 
@@ -240,7 +245,7 @@ public:
   const std::shared_ptr<DeviceData>& shared_data() const { return m_data; }
   std::recursive_mutex& lock() const { return m_data->lock; }
 
-private:
+ private:
   struct Light {
     std::uint8_t enabled = 0;
     d3d9::light light;

@@ -25,7 +25,7 @@ struct Glyph {
 };
 
 class Font {
-public:
+ public:
   Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -50,7 +50,7 @@ public:
   // above.
   static std::uint32_t texture_side(std::uint32_t point_size);
 
-private:
+ private:
   void delete_texture();
 
   Device* m_device = nullptr;

@@ -24,7 +24,8 @@ std::int32_t pel_fmt_id(D3dFormat format);
 
 // Builds one substitution map for a resource type and usage, checking the
 // candidates with the adapter, device kind and format of the record.
-FormatMap build_format_map(const BackBufferCaps& caps, d3d9::resource_type resource, std::uint32_t usage);
+FormatMap build_format_map(const BackBufferCaps& caps, d3d9::resource_type resource,
+                           std::uint32_t usage);
 
 // Fills the seven substitution maps of the record.
 void update_pel_equs(BackBufferCaps& caps);

@@ -12,7 +12,7 @@
 namespace Kiln {
 
 class Matrix4 {
-public:
+ public:
   float m[4][4] = {};
 
   static Matrix4 Identity() {

@@ -13,7 +13,7 @@ class Device;
 struct DeviceData;
 
 class Resource {
-public:
+ public:
   // Joins the device's registry (the device must not be null).
   explicit Resource(Device* device);
   Resource(const Resource&) = delete;
@@ -36,7 +36,7 @@ public:
 
   Device* owner() const { return m_owner; }
 
-protected:
+ protected:
   // Leaves the owner's registry. The destructor of every concrete class
   // calls it first, so that a device walking its registry on another thread
   // never reaches a resource that is being destroyed.
@@ -44,7 +44,7 @@ protected:
   // The registry and lock of the owner; empty once the device is gone.
   std::shared_ptr<DeviceData> owner_data() const { return m_owner_data.lock(); }
 
-private:
+ private:
   Device* m_owner = nullptr;
   // Expires with the device, so that a resource outliving its device never
   // reaches it.
@@ -53,13 +53,13 @@ private:
 
 // A resource over one Direct3D object, released with the resource.
 class ResourceD3D : public Resource {
-public:
+ public:
   explicit ResourceD3D(Device* device) : Resource(device) {}
   ~ResourceD3D() override;
 
   d3d9::object* d3d_object() const { return m_object_p; }
 
-protected:
+ protected:
   // Releases the object (when set) and sets the pointer to null.
   void release_d3d_object();
 

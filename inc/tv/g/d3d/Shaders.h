@@ -19,7 +19,7 @@ class Device;
 
 // A shader key: 15 words compared and stored as a whole.
 class ShaderType : public talvo::io::Object {
-public:
+ public:
   static constexpr std::size_t word_count = 15;
 
   ShaderType() = default;
@@ -39,14 +39,14 @@ public:
 // A pair of shaders under one key. Nothing in the wrapper fills one; it is
 // written and read as a record without fields.
 class ShaderPair : public talvo::io::Object {
-public:
+ public:
   void save(talvo::io::OStream& stream) const override;
   void load(talvo::io::IStream& stream) override;
 };
 
 // The shaders of a device by key.
 class ShadersDictionary : public talvo::io::Object {
-public:
+ public:
   using Map = std::map<ShaderType, talvo::RefPtr<ShaderPair>>;
 
   ShadersDictionary() = default;
@@ -63,13 +63,13 @@ public:
 
   const Map& entries() const { return m_entries; }
 
-private:
+ private:
   Map m_entries;
 };
 
 // The parameter state of shader-based drawing.
 class ShadersProcessor {
-public:
+ public:
   static constexpr std::size_t bone_count = 48;
   using Matrix = std::array<std::array<float, 4>, 4>;
 

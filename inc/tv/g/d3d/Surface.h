@@ -13,7 +13,7 @@
 namespace talvo::g::d3d {
 
 class Surface : public talvo::g::Image {
-public:
+ public:
   // Takes over one reference of surface (which may be null). Size, format
   // and usage come from the surface's description; the pixel format is the
   // one given or the one matching the surface's format.
@@ -36,7 +36,7 @@ public:
   D3dFormat d3d_format() const { return m_format; }
   std::uint32_t usage() const { return m_usage; }
 
-private:
+ private:
   d3d9::surface* m_surface_p = nullptr;
   D3dFormat m_format = d3d9::fmt_unknown;
   std::uint32_t m_usage = 0;

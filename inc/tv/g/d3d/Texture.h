@@ -17,7 +17,7 @@
 namespace talvo::g::d3d {
 
 class BaseTexture : public ResourceD3D {
-public:
+ public:
   explicit BaseTexture(Device* device) : ResourceD3D(device) {}
 
   // Makes the texture current on a stage.
@@ -27,7 +27,7 @@ public:
 };
 
 class Texture : public BaseTexture {
-public:
+ public:
   explicit Texture(Device* device);
   ~Texture() override;
 
@@ -72,10 +72,10 @@ public:
   std::int32_t filter_kind() const { return m_filter_kind; }
   bool upload_pending() const { return m_upload_pending != 0; }
 
-private:
-  void create_textures(std::uint32_t width, std::uint32_t height, D3dFormat format, std::uint32_t levels,
-                       d3d9::pool pool, std::uint32_t usage, std::int32_t filter_kind,
-                       const talvo::g::Palette* palette);
+ private:
+  void create_textures(std::uint32_t width, std::uint32_t height, D3dFormat format,
+                       std::uint32_t levels, d3d9::pool pool, std::uint32_t usage,
+                       std::int32_t filter_kind, const talvo::g::Palette* palette);
 
   d3d9::texture* m_system_p = nullptr;
   std::uint32_t m_palette_slot = 0;

@@ -11,7 +11,7 @@
 namespace talvo::g::d3d {
 
 class VertexBuffer : public ResourceD3D {
-public:
+ public:
   explicit VertexBuffer(Device* device);
   ~VertexBuffer() override;
 
@@ -41,7 +41,7 @@ public:
   d3d9::pool pool() const { return m_pool; }
   d3d9::vertex_buffer* d3d_buffer() const { return static_cast<d3d9::vertex_buffer*>(m_object_p); }
 
-private:
+ private:
   std::uint32_t m_write_position = 0;
   std::uint32_t m_usage = 0;
   d3d9::pool m_pool = d3d9::pool_default;

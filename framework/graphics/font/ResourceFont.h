@@ -1,0 +1,57 @@
+#pragma once
+// Fonts as resources of the application's resource manager (type
+// "kiln::font"): an image font built from a font descriptor, which reloads
+// in place when the descriptor changes on the disk.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "framework/graphics/ResourceFileWatch.h"
+#include "tv/resources/Resource.h"
+
+namespace Kiln {
+
+class Font;
+
+class ResourceFont : public talvo::resources::Resource {
+public:
+    // Builds the image font of the descriptor at path; a missing descriptor
+    // leaves the resource empty. A descriptor that fails still gives a font
+    // (one that draws nothing); its creator tests the font data.
+    ResourceFont(const std::string& path, const std::string& data);
+    ~ResourceFont() override;
+
+    static const char* TypeName() { return "kiln::font"; }
+    // The shared font of the name from the application's resource manager;
+    // empty when the descriptor is missing or the manager gives a resource
+    // of another class. Throws when the application has no resource manager.
+    static std::shared_ptr<Font> Find(const std::string& name);
+
+    std::size_t memory_size() const override;
+    bool is_empty() const override;
+    // Someone besides the resource holds the font; false when empty.
+    bool is_in_use() const override;
+    // Reloads when the descriptor's time on the disk changed.
+    void check_for_changes() override;
+    // Reads the descriptor again into the same font object, then runs the
+    // reload callbacks.
+    void reload();
+
+    const std::shared_ptr<Font>& GetFont() const { return mFont; }
+    const ResourceFileWatch& GetDescriptorWatch() const { return mDescriptorWatch; }
+
+private:
+    std::shared_ptr<Font> mFont;
+    ResourceFileWatch mDescriptorWatch;
+};
+
+class ResourceFontLoader : public talvo::resources::ResourceLoader {
+public:
+    std::shared_ptr<talvo::resources::Resource> load(const std::string& path, const std::string& data) override;
+};
+
+// Registers a ResourceFontLoader under ResourceFont::TypeName().
+void RegisterFontResourceLoader(talvo::resources::ResourceManager& manager);
+
+} // namespace Kiln

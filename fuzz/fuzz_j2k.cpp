@@ -1,0 +1,16 @@
+// Feeds arbitrary bytes to the JPEG 2000 decoder (the codec module over
+// libopenjp2), through the decoder table.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/graphics/image/J2kCodec.h"
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ImageLib::LoadJ2kCodec();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::decode_picture(".j2k", data, size); }

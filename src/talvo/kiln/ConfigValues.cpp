@@ -1,0 +1,123 @@
+#include "talvo/kiln/ConfigValues.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "framework/core/app/App.h"
+#include "tv/Log.h"
+
+namespace talvo::kiln {
+
+namespace {
+
+LogChannel& config_log() {
+  static LogChannel channel("KilnWrapper.Config", log_error_flag);
+  return channel;
+}
+
+std::string recorded_text(bool value) { return bool_to_string(value); }
+std::string recorded_text(int value) { return std::to_string(value); }
+std::string recorded_text(float value) { return float_to_string(value); }
+std::string recorded_text(const std::string& value) { return value; }
+
+bool parse_recorded(const std::string& text, bool& value) {
+  if (text != "true" && text != "false") return false;
+  value = text == "true";
+  return true;
+}
+
+template <class T>
+bool parse_number(const std::string& text, T& value) {
+  T parsed{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+  value = parsed;
+  return true;
+}
+
+bool parse_recorded(const std::string& text, int& value) { return parse_number(text, value); }
+bool parse_recorded(const std::string& text, float& value) { return parse_number(text, value); }
+bool parse_recorded(const std::string& text, std::string& value) {
+  value = text;
+  return true;
+}
+
+template <class T>
+std::string default_text(const T& value) {
+  ConfigAttribute text;
+  text = value;
+  return text.text();
+}
+
+// Logs a stored text that does not convert and puts the default in its
+// place.
+template <class T>
+void replace_bad_text(ConfigStore& store, const std::string& key, const T& default_value,
+                      const std::exception& error) {
+  bool found;
+  const std::string text = store.find(key, found).text();
+  config_log() << "Configuration value " << key << " = \"" << text << "\": " << error.what()
+               << "; the default " << default_text(default_value) << " is used" << std::endl;
+  store.set_value(key, default_value);
+}
+
+}  // namespace
+
+BasicConfigValue::~BasicConfigValue() {
+  if (store_) store_->unregister_value(this);
+}
+
+namespace detail {
+
+template <class T>
+bool sync_cached(ConfigStore& store, const std::string& key, const T& default_value, T& value) {
+  bool wrote = false;
+  if (!store.has(key)) {
+    store.set_value(key, default_value);
+    wrote = true;
+  }
+  try {
+    value = store.get_value<T>(key, default_value);
+  } catch (const std::domain_error& error) {
+    replace_bad_text(store, key, default_value, error);
+    value = default_value;
+    wrote = true;
+  }
+  return wrote;
+}
+
+template <class T>
+bool sync_uncached(ConfigStore& store, const std::string& key, const T& default_value) {
+  T value{};
+  return sync_cached(store, key, default_value, value);
+}
+
+template <class T>
+void replay_sync(const std::string& key, T& value) {
+  Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+  if (!app) return;
+  if (app->IsRecordingDemo()) {
+    app->mDemoValues[key] = recorded_text(value);
+  } else if (app->IsPlayingDemo()) {
+    const auto it = app->mDemoValues.find(key);
+    if (it != app->mDemoValues.end() && !parse_recorded(it->second, value)) {
+      config_log() << "The recording's value of " << key << " (\"" << it->second
+                   << "\") cannot be read; the configured value is used" << std::endl;
+    }
+  }
+}
+
+template bool sync_cached(ConfigStore&, const std::string&, const bool&, bool&);
+template bool sync_cached(ConfigStore&, const std::string&, const int&, int&);
+template bool sync_cached(ConfigStore&, const std::string&, const float&, float&);
+template bool sync_cached(ConfigStore&, const std::string&, const std::string&, std::string&);
+template bool sync_uncached(ConfigStore&, const std::string&, const bool&);
+template bool sync_uncached(ConfigStore&, const std::string&, const unsigned int&);
+template void replay_sync(const std::string&, bool&);
+template void replay_sync(const std::string&, int&);
+template void replay_sync(const std::string&, float&);
+template void replay_sync(const std::string&, std::string&);
+
+}  // namespace detail
+
+}  // namespace talvo::kiln
