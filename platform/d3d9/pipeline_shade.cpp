@@ -700,6 +700,34 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     const bool stepping =
         pv.dy == 1.0 && std::abs(pv.a) + double(y1) < limit && double(round_int(pv.a * scale)) == pv.a * scale;
     const std::int64_t v_first = stepping ? to_fixed(pv.at(x0, y0)) : 0;
+    // Every row whole and read where it lies, unmodulated: one call blends
+    // the whole rectangle.
+    const std::int64_t iy_first = (v_first + shift) >> 32;
+    if (stepping && whole_columns && !modulated && in_place && whole(v_first) && iy_first >= 0 &&
+        iy_first + (y1 - y0) <= t.height && cfg.pitch % 4 == 0 && t.pitch % 4 == 0) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy_first))) + ix;
+        auto* d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y0) * cfg.pitch);
+        const std::size_t rows = std::size_t(y1 - y0);
+        using rows_blend =
+            void (*)(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t, std::size_t, std::size_t);
+        rows_blend batch = nullptr;
+        if (!copies && cfg.blend == blend_kind::alpha)
+            batch = k.blend_alpha_rows;
+        else if (!copies && cfg.blend == blend_kind::premul)
+            batch = k.blend_premul_rows;
+        else if (cfg.blend == blend_kind::add)
+            batch = k.blend_add_rows;
+        if (batch) {
+            batch(d, cfg.pitch / 4, src, t.pitch / 4, std::size_t(n), rows);
+            return;
+        }
+        if (copies || cfg.blend == blend_kind::copy) {
+            for (std::size_t r = 0; r < rows; ++r)
+                std::memcpy(reinterpret_cast<std::uint8_t*>(d) + std::ptrdiff_t(r) * cfg.pitch,
+                            reinterpret_cast<const std::uint8_t*>(src) + std::ptrdiff_t(r) * t.pitch, std::size_t(n) * 4);
+            return;
+        }
+    }
     for (std::int32_t y = y0; y < y1; ++y) {
         if (fetch_ahead && y + ahead < y1)
             fetch_row(y + ahead);
