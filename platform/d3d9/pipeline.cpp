@@ -531,8 +531,9 @@ bool pipeline::impl::configure(const draw_call& call)
     if (!configured.ok)
         return false;
     // Between draws the target's texels may move and the textures may
-    // change, be bound anew or be written.
-    texels& t = call.render_target->pixels();
+    // change, be bound anew or be written. A deferred fill of the target is
+    // settled or dropped before the draw writes.
+    texels& t = call.render_target->stored_pixels();
     cfg.bits = t.bytes.data();
     bind_textures(st);
     return true;
@@ -579,7 +580,7 @@ void pipeline::impl::bind_textures(const device_state& st)
 bool pipeline::impl::configure_states(const draw_call& call)
 {
     const device_state& st = *call.state;
-    texels& t = call.render_target->pixels();
+    texels& t = call.render_target->stored_pixels();
     // The stages are reset one by one as they are configured below.
     static_cast<draw_settings&>(cfg) = draw_settings{};
     lean_states = false;
@@ -1146,6 +1147,7 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
             s.tex[0][1] = k.v;
             return s;
         };
+        call.render_target->settle_fill();
         return fill_rectangle(vertex(a), vertex(b), vertex(c));
     }
     // What fill_rectangle and setup_prim make of the triangle (a, c, b) for
@@ -1170,6 +1172,17 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     p.u[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.u * w, c.u * w, b.u * w);
     p.v[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.v * h, c.v * h, b.v * h);
     p.linear[0] = minifies(p.u[0].dx, p.u[0].dy, p.v[0].dx, p.v[0].dy) ? sampler.min_linear : sampler.mag_linear;
+    surface& target = *call.render_target;
+    if (target.fill_deferred()) {
+        // A draw that replaces the whole target makes its deferred fill moot.
+        const bool replaces = box.left == 0 && box.top == 0 && box.right == std::int32_t(target.width()) &&
+                              box.bottom == std::int32_t(target.height()) &&
+                              rect_replaces_pixels(cfg, p, box.left, box.top, box.right, box.bottom);
+        if (replaces)
+            target.drop_deferred_fill();
+        else
+            target.settle_fill();
+    }
     shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom);
     return true;
 }
@@ -1234,6 +1247,7 @@ void pipeline::draw(const draw_call& call)
         return;
     if (m.lean_rectangle(call))
         return;
+    call.render_target->settle_fill();
     m.process_vertices(call);
     const std::vector<svert>& v = m.verts;
     const std::uint32_t n = call.primitive_count;

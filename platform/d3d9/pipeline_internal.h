@@ -240,6 +240,11 @@ void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1);
 
+// Whether shade_rect writes every pixel of the rectangle with texels alone,
+// whatever the pixels held before.
+bool rect_replaces_pixels(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1);
+
 // Texels of a run of pixels whose texel coordinates (32.32 fixed point)
 // start at (u, v) and step by (du, dv). Returns the texels: `out`, or the
 // texture's own memory when a row can be read as it is. `rows` are three

@@ -625,39 +625,114 @@ void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
         shade_chunk(cfg, p, buf, y, x, std::min<std::int32_t>(chunk, x1 - x));
 }
 
+namespace {
+
+constexpr std::int64_t fixed_one = std::int64_t(1) << 32;
+
+// How shade_rect reads the texels of a rectangle.
+struct rect_plan {
+    // A screen-aligned textured rectangle: the texel columns are the same
+    // on every row.
+    bool aligned = false;
+    int n = 0;
+    std::int64_t u0 = 0, du = 0;
+    bool in_place = false;
+    bool linear = false;
+    std::int64_t shift = 0;
+    std::int64_t ix = 0;
+    // Every row's texels are whole texels of a stored 0xAARRGGBB row.
+    bool whole_columns = false;
+    // Whole rows are copied.
+    bool copies = false;
+    bool modulated = false;
+    // Rows step one texel down from v_first.
+    bool stepping = false;
+    std::int64_t v_first = 0;
+    std::int64_t iy_first = 0;
+    // Every row is whole and lies in the texture: the rectangle is read
+    // where it lies.
+    bool every_row_whole = false;
+
+    // Whether a coordinate reads whole texels.
+    bool whole(std::int64_t c) const { return !linear || ((c + shift) & 0xFFFFFFFF) < (fixed_one >> 8); }
+};
+
+rect_plan plan_rect(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    rect_plan r;
+    r.n = x1 - x0;
+    r.aligned = cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0;
+    if (!r.aligned)
+        return r;
+    const int n = r.n;
+    // (The column steps of affine_run.)
+    double su = p.u[0].dx;
+    if (std::abs(su - 1.0) * n < 1.0 / 1024)
+        su = 1.0;
+    r.u0 = to_fixed(p.u[0].at(x0, y0));
+    r.du = to_fixed(su);
+    const sampler_cfg& sampler = cfg.stage[0].sampler;
+    r.in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
+    // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
+    // bilinear filtering a coordinate within 1/256 texel of a texel centre
+    // reads that texel alone.
+    constexpr std::int64_t half = fixed_one / 2;
+    r.linear = p.linear[0];
+    r.shift = r.linear ? (fixed_one >> 9) - half : 0;
+    const tex_view& t = sampler.tex;
+    r.ix = (r.u0 + r.shift) >> 32;
+    r.whole_columns =
+        sampler.kind == fetch_kind::argb8888 && r.du == fixed_one && r.ix >= 0 && r.ix + n <= t.width && r.whole(r.u0);
+    // Whole rows of an opaque texture, unmodulated, replace what they cover
+    // under these blends: they are copied (an opaque span needs no blend).
+    r.copies = r.whole_columns && sampler.opaque && p.diffuse == white && r.in_place &&
+               (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul || cfg.blend == blend_kind::copy);
+    r.modulated = p.diffuse != white;
+    // Rows step one texel down when the plane's rows are one apart and hold
+    // texel coordinates that are exact in 32.32 fixed point: then every
+    // row's coordinate, a + dx x0 + dy y = a + y, is exact, and v of a row
+    // is v of the first plus whole texels.
+    const plane& pv = p.v[0];
+    constexpr double scale = 4294967296.0, limit = 1048576.0;
+    // (Rows are not negative.)
+    r.stepping = pv.dy == 1.0 && std::abs(pv.a) + double(y1) < limit && double(round_int(pv.a * scale)) == pv.a * scale;
+    r.v_first = r.stepping ? to_fixed(pv.at(x0, y0)) : 0;
+    r.iy_first = (r.v_first + r.shift) >> 32;
+    r.every_row_whole = r.stepping && r.whole_columns && r.whole(r.v_first) && r.iy_first >= 0 &&
+                        r.iy_first + (y1 - y0) <= t.height && cfg.pitch % 4 == 0 && t.pitch % 4 == 0;
+    return r;
+}
+
+} // namespace
+
+bool rect_replaces_pixels(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1)
+{
+    const rect_plan r = plan_rect(cfg, p, x0, y0, x1, y1);
+    return r.aligned && r.every_row_whole && r.copies;
+}
+
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1)
 {
-    const int n = x1 - x0;
-    if (!(cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0)) {
+    const rect_plan plan = plan_rect(cfg, p, x0, y0, x1, y1);
+    if (!plan.aligned) {
         for (std::int32_t y = y0; y < y1; ++y)
             shade_span(cfg, p, buf, y, x0, x1);
         return;
     }
-    // A screen-aligned textured rectangle: the texel columns are the same on
-    // every row (the column steps of affine_run).
-    double su = p.u[0].dx;
-    if (std::abs(su - 1.0) * n < 1.0 / 1024)
-        su = 1.0;
-    const std::int64_t u0 = to_fixed(p.u[0].at(x0, y0)), du = to_fixed(su);
+    const int n = plan.n;
+    const std::int64_t u0 = plan.u0, du = plan.du;
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const kernels& k = *cfg.k;
-    const bool in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
-    // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
-    // bilinear filtering a coordinate within 1/256 texel of a texel centre
-    // reads that texel alone.
-    constexpr std::int64_t one = std::int64_t(1) << 32, half = one / 2;
-    const bool linear = p.linear[0];
-    const std::int64_t shift = linear ? (one >> 9) - half : 0;
-    const auto whole = [linear, shift](std::int64_t c) { return !linear || ((c + shift) & 0xFFFFFFFF) < (one >> 8); };
+    const bool in_place = plan.in_place;
+    constexpr std::int64_t one = fixed_one;
+    const bool linear = plan.linear;
+    const std::int64_t shift = plan.shift;
     const tex_view& t = sampler.tex;
-    const std::int64_t ix = (u0 + shift) >> 32;
-    const bool whole_columns =
-        sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width && whole(u0);
-    // Whole rows of an opaque texture, unmodulated, replace what they cover
-    // under these blends: they are copied (an opaque span needs no blend).
-    const bool copies = whole_columns && sampler.opaque && p.diffuse == white && in_place &&
-                        (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul || cfg.blend == blend_kind::copy);
+    const std::int64_t ix = plan.ix;
+    const bool whole_columns = plan.whole_columns;
+    const bool copies = plan.copies;
     using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
     row_blend blend = nullptr;
     switch (cfg.blend) {
@@ -679,7 +754,7 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     default:
         break;
     }
-    const bool modulated = p.diffuse != white;
+    const bool modulated = plan.modulated;
     // Short rows of the target lie a pitch apart, where the processor does
     // not look ahead by itself: rows are fetched a few rows before they are
     // blended.
@@ -690,21 +765,14 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     if (fetch_ahead)
         for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
             fetch_row(y);
-    // Rows step one texel down when the plane's rows are one apart and hold
-    // texel coordinates that are exact in 32.32 fixed point: then every
-    // row's coordinate, a + dx x0 + dy y = a + y, is exact, and v of a row
-    // is v of the first plus whole texels.
     const plane& pv = p.v[0];
-    constexpr double scale = 4294967296.0, limit = 1048576.0;
-    // (Rows are not negative.)
-    const bool stepping =
-        pv.dy == 1.0 && std::abs(pv.a) + double(y1) < limit && double(round_int(pv.a * scale)) == pv.a * scale;
-    const std::int64_t v_first = stepping ? to_fixed(pv.at(x0, y0)) : 0;
+    const bool stepping = plan.stepping;
+    const std::int64_t v_first = plan.v_first;
+    const std::int64_t iy_first = plan.iy_first;
+    const auto whole = [&plan](std::int64_t c) { return plan.whole(c); };
     // Every row whole and read where it lies, unmodulated: one call blends
     // the whole rectangle.
-    const std::int64_t iy_first = (v_first + shift) >> 32;
-    if (stepping && whole_columns && !modulated && in_place && whole(v_first) && iy_first >= 0 &&
-        iy_first + (y1 - y0) <= t.height && cfg.pitch % 4 == 0 && t.pitch % 4 == 0) {
+    if (plan.every_row_whole && !modulated && in_place) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy_first))) + ix;
         auto* d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y0) * cfg.pitch);
         const std::size_t rows = std::size_t(y1 - y0);
