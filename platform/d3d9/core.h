@@ -4,14 +4,51 @@
 
 #include "platform/d3d9/resources.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace platform::d3d9::detail {
 
+// The lock of a device and its resources: recursive, for calls that call
+// others. Taking it when free costs one compare-exchange and leaving it a
+// plain store; a thread that finds it held spins, then yields, until it is
+// free (holders keep it for the length of one call).
+class device_lock {
+public:
+    void lock()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        if (owner_.load(std::memory_order_relaxed) == me) {
+            ++depth_;
+            return;
+        }
+        for (unsigned tries = 0;; ++tries) {
+            std::thread::id free;
+            if (owner_.load(std::memory_order_relaxed) == free &&
+                owner_.compare_exchange_weak(free, me, std::memory_order_acquire, std::memory_order_relaxed))
+                break;
+            if (tries >= 64)
+                std::this_thread::yield();
+        }
+        depth_ = 1;
+    }
+    void unlock()
+    {
+        if (--depth_ == 0)
+            owner_.store(std::thread::id(), std::memory_order_release);
+    }
+
+private:
+    std::atomic<std::thread::id> owner_{};
+    // Times the owner holds the lock; read and written by the owner only.
+    std::uint32_t depth_ = 0;
+};
+
 struct device_core {
-    std::recursive_mutex mutex;
+    device_lock mutex;
     // Null once the device is destroyed.
     device* owner = nullptr;
     std::uint32_t pitch_alignment = 4;

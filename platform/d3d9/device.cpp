@@ -477,6 +477,9 @@ hresult device::set_texture(std::uint32_t stage, texture* t)
     const int slot = device_state::sampler_slot(stage);
     if (slot < 0)
         return done(this, "set_texture", err_invalid_call, stage, t);
+    // The texture bound already stays bound as it is.
+    if (t && t == state_.textures[slot])
+        return done(this, "set_texture", ok, stage, t);
     if (t) {
         const bool system_ok = (kind_.device_caps.dev_caps & devcaps_texture_system_memory) != 0;
         if (t->core_ != core_ || t->pool_kind() == pool_scratch || (t->pool_kind() == pool_system_mem && !system_ok))
@@ -763,8 +766,17 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
         area = intersect(area, state_.scissor);
 
     const auto fill = [&](const rect& r) {
-        if (flags & clear_target)
-            fill_texels(state_.render_target->pixels(), intersect(r, whole(*state_.render_target)), color);
+        if (flags & clear_target) {
+            // A clear of the whole target is written when the target is next
+            // used, and not at all when a draw replaces every pixel first.
+            surface& target = *state_.render_target;
+            const rect part = intersect(r, whole(target));
+            const rect all = whole(target);
+            if (part.left == all.left && part.top == all.top && part.right == all.right && part.bottom == all.bottom)
+                target.defer_fill(color);
+            else
+                fill_texels(target.pixels(), part, color);
+        }
         if (flags & (clear_zbuffer | clear_stencil)) {
             texels& t = depth->pixels();
             const rect c = intersect(r, whole(*depth));

@@ -3,6 +3,7 @@
 
 #include "platform/d3d9/machine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <tuple>
@@ -10,8 +11,19 @@
 
 namespace platform::d3d9::detail {
 
+// Whether failures are scripted: calls look here first, without a lock, so
+// a run without scripted failures pays nothing for them.
+extern std::atomic<bool> failures_pending;
+// Whether the journal records calls.
+extern std::atomic<bool> journal_on;
+
+bool take_pending_failure(const char* call, hresult& result);
+
 // Takes a pending failure of the call; true when one was pending.
-bool take_failure(const char* call, hresult& result);
+inline bool take_failure(const char* call, hresult& result)
+{
+    return failures_pending.load(std::memory_order_acquire) && take_pending_failure(call, result);
+}
 
 // The display mode an adapter shows now (the desktop, or the mode of a
 // full-screen device).
@@ -40,9 +52,8 @@ std::uint64_t to_arg(T value)
 template <class... A>
 hresult done(const void* object, const char* call, hresult result, A... args)
 {
-    journal& j = the_journal();
-    if (j.enabled())
-        j.record(object, call, result, {to_arg(args)...});
+    if (journal_on.load(std::memory_order_relaxed))
+        the_journal().record(object, call, result, {to_arg(args)...});
     return result;
 }
 

@@ -131,13 +131,9 @@ struct environment {
     machine config = machine::standard();
     std::vector<display_mode> modes;
     std::vector<pending_failure> failures;
-    // Whether failures holds anything: calls look here first, without the
-    // lock, so a run without scripted failures pays nothing for them.
-    std::atomic<bool> any_failures{false};
     window_size_query window_query;
 
     std::mutex journal_mutex;
-    std::atomic<bool> journal_on{false};
     std::vector<journal_entry> entries;
 
     environment() { reset_modes(); }
@@ -188,7 +184,7 @@ void fail_next(std::string_view call, hresult result, unsigned times)
     environment& e = env();
     std::lock_guard lock(e.mutex);
     e.failures.push_back({std::string(call), result, times});
-    e.any_failures = true;
+    detail::failures_pending = true;
 }
 
 void clear_failures()
@@ -196,7 +192,7 @@ void clear_failures()
     environment& e = env();
     std::lock_guard lock(e.mutex);
     e.failures.clear();
-    e.any_failures = false;
+    detail::failures_pending = false;
 }
 
 void set_window_size_query(window_size_query query)
@@ -208,11 +204,12 @@ void set_window_size_query(window_size_query query)
 
 namespace detail {
 
-bool take_failure(const char* call, hresult& result)
+constinit std::atomic<bool> failures_pending{false};
+constinit std::atomic<bool> journal_on{false};
+
+bool take_pending_failure(const char* call, hresult& result)
 {
     environment& e = env();
-    if (!e.any_failures.load(std::memory_order_acquire))
-        return false;
     std::lock_guard lock(e.mutex);
     for (auto it = e.failures.begin(); it != e.failures.end(); ++it) {
         if (it->call != call)
@@ -220,7 +217,7 @@ bool take_failure(const char* call, hresult& result)
         result = it->result;
         if (--it->times == 0)
             e.failures.erase(it);
-        e.any_failures = !e.failures.empty();
+        failures_pending = !e.failures.empty();
         return true;
     }
     return false;
@@ -262,9 +259,9 @@ bool query_window_size(window_handle window, std::uint32_t& width, std::uint32_t
 
 } // namespace detail
 
-void journal::enable(bool on) { env().journal_on = on; }
+void journal::enable(bool on) { detail::journal_on = on; }
 
-bool journal::enabled() const { return env().journal_on; }
+bool journal::enabled() const { return detail::journal_on.load(std::memory_order_relaxed); }
 
 void journal::clear()
 {

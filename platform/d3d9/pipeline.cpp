@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace platform::d3d9 {
 
@@ -241,14 +242,24 @@ namespace pipe {
 
 namespace {
 
-plane plane_of(const svert& a, const svert& b, const svert& c, double area, double fa, double fb, double fc)
+} // namespace
+
+plane plane_through(float ax0, float ay0, float bx, float by, float cx, float cy, double area, double fa, double fb,
+                    double fc)
 {
     plane p;
-    const double ax = a.x, ay = a.y;
-    p.dx = ((fb - fa) * (double(c.y) - ay) - (fc - fa) * (double(b.y) - ay)) / area;
-    p.dy = ((fc - fa) * (double(b.x) - ax) - (fb - fa) * (double(c.x) - ax)) / area;
+    const double ax = ax0, ay = ay0;
+    p.dx = ((fb - fa) * (double(cy) - ay) - (fc - fa) * (double(by) - ay)) / area;
+    p.dy = ((fc - fa) * (double(bx) - ax) - (fb - fa) * (double(cx) - ax)) / area;
     p.a = fa - p.dx * ax - p.dy * ay;
     return p;
+}
+
+namespace {
+
+plane plane_of(const svert& a, const svert& b, const svert& c, double area, double fa, double fb, double fc)
+{
+    return plane_through(a.x, a.y, b.x, b.y, c.x, c.y, area, fa, fb, fc);
 }
 
 plane constant(double v) { return {v, 0, 0}; }
@@ -310,9 +321,7 @@ bool setup_prim(const draw_cfg& cfg, const svert& a, const svert& b, const svert
             dvdx = (dvdx - a.tex[s][1] * h * out.w.dx) / w0;
             dvdy = (dvdy - a.tex[s][1] * h * out.w.dy) / w0;
         }
-        // Squared texels per pixel along x and y.
-        const double footprint = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        out.linear[s] = footprint > 1.0002 ? sc.sampler.min_linear : sc.sampler.mag_linear;
+        out.linear[s] = minifies(dudx, dudy, dvdx, dvdy) ? sc.sampler.min_linear : sc.sampler.mag_linear;
     }
     if (cfg.z_test)
         out.z = plane_of(a, b, c, area, a.z, b.z, c.z);
@@ -373,6 +382,16 @@ struct pipeline::impl {
     } configured;
     // The states allow the lean case (draw_cfg::lean) once a texture is bound.
     bool lean_states = false;
+    // Screen-space quads of the lean case may be drawn by lean_rectangle,
+    // which reads of each vertex its position and these (offsets into the
+    // vertex, -1 when absent).
+    bool lean_quads = false;
+    struct {
+        int diffuse = -1, specular = -1, u = -1, v = -1;
+        // Every one of them present.
+        bool all = false;
+        std::uint32_t cull = 0;
+    } lean_reads;
     void process_vertices(const draw_call& call);
     // The vertex at v in r; transformed vertices give their clip-space
     // position in clip.
@@ -387,6 +406,15 @@ struct pipeline::impl {
     bool try_rectangle(const svert* v, int d0, int d1, int c0, int c1);
     // The rectangle with diagonal a-b and corner c, once known to be one.
     bool fill_rectangle(const svert& a, const svert& b, const svert& c);
+    // The pixels of the rectangle with opposite corners (ax, ay) and (bx, by)
+    // inside the draw's clip.
+    struct pixel_box {
+        std::int32_t left, top, right, bottom;
+        bool empty() const { return left >= right || top >= bottom; }
+    };
+    pixel_box rectangle_pixels(float ax, float ay, float bx, float by) const;
+    // Shades the pixels of that rectangle with the planes p.
+    void draw_rectangle(const prim& p, float ax, float ay, float bx, float by);
     // A two-triangle strip or fan of the lean case (one texture modulated
     // by the diffuse colour) read straight from the vertices: true when it
     // was drawn as the rectangle that try_rectangle would draw, false (with
@@ -503,8 +531,9 @@ bool pipeline::impl::configure(const draw_call& call)
     if (!configured.ok)
         return false;
     // Between draws the target's texels may move and the textures may
-    // change, be bound anew or be written.
-    texels& t = call.render_target->pixels();
+    // change, be bound anew or be written. A deferred fill of the target is
+    // settled or dropped before the draw writes.
+    texels& t = call.render_target->stored_pixels();
     cfg.bits = t.bytes.data();
     bind_textures(st);
     return true;
@@ -520,10 +549,21 @@ void pipeline::impl::bind_textures(const device_state& st)
         if (sc.sampled && level && level->width() > 0 && level->height() > 0) {
             sc.bound = true;
             sampler_cfg& sm = sc.sampler;
-            const fetch_kind stored = fetch_kind_of(level->pixels().fmt);
+            const texels& stored_texels = level->pixels();
+            const fetch_kind stored = fetch_kind_of(stored_texels.fmt);
             sm.opaque = stored == fetch_kind::xrgb8888 || stored == fetch_kind::rgb565 || stored == fetch_kind::xrgb1555;
-            sm.tex = sampling_view(*level);
-            sm.kind = fetch_kind_of(sm.tex.fmt);
+            if (stored == fetch_kind::argb8888) {
+                sm.tex = {stored_texels.bytes.data(),
+                          stored_texels.fmt,
+                          stored_texels.pitch,
+                          std::int32_t(stored_texels.width),
+                          std::int32_t(stored_texels.height),
+                          stored_texels.bytes_per_texel};
+                sm.kind = fetch_kind::argb8888;
+            } else {
+                sm.tex = sampling_view(*level);
+                sm.kind = fetch_kind_of(sm.tex.fmt);
+            }
             sm.k = cfg.k;
             const auto& samp = st.sampler[std::size_t(s)];
             sm.address_u = samp[samp_address_u];
@@ -540,7 +580,7 @@ void pipeline::impl::bind_textures(const device_state& st)
 bool pipeline::impl::configure_states(const draw_call& call)
 {
     const device_state& st = *call.state;
-    texels& t = call.render_target->pixels();
+    texels& t = call.render_target->stored_pixels();
     // The stages are reset one by one as they are configured below.
     static_cast<draw_settings&>(cfg) = draw_settings{};
     lean_states = false;
@@ -660,6 +700,19 @@ bool pipeline::impl::configure_states(const draw_call& call)
     lean_states = cfg.stages == 1 && modulates(s0.color_op, s0.color_arg1, s0.color_arg2) &&
                   modulates(s0.alpha_op, s0.alpha_arg1, s0.alpha_arg2) && !cfg.specular_add && !cfg.fog && !cfg.alpha_test &&
                   !cfg.z_test;
+
+    lean_quads = false;
+    const std::uint32_t fill = rs(rs_fill_mode);
+    if (lean_states && layout.pretransformed && (fill == fill_solid || fill == 0)) {
+        lean_quads = true;
+        lean_reads.diffuse = layout.diffuse;
+        lean_reads.specular = layout.specular;
+        const bool coords = int(s0.coord_set) < layout.tex_count;
+        lean_reads.u = coords ? layout.tex[s0.coord_set] : -1;
+        lean_reads.v = coords && layout.tex_dim[s0.coord_set] >= 2 ? layout.tex[s0.coord_set] + 4 : -1;
+        lean_reads.all = lean_reads.diffuse >= 0 && lean_reads.specular >= 0 && lean_reads.u >= 0 && lean_reads.v >= 0;
+        lean_reads.cull = rs(rs_cull_mode);
+    }
 
     // Transforms and fog of transformed vertices.
     const int projection = device_state::transform_slot(ts_projection);
@@ -973,52 +1026,80 @@ bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert&
     prim& p = rect_prim;
     if (!setup_prim(cfg, a, c, b, p))
         return false;
-    const std::int64_t xa = llround_exact(double(std::min(a.x, b.x)) * subpixel);
-    const std::int64_t xb = llround_exact(double(std::max(a.x, b.x)) * subpixel);
-    const std::int64_t ya = llround_exact(double(std::min(a.y, b.y)) * subpixel);
-    const std::int64_t yb = llround_exact(double(std::max(a.y, b.y)) * subpixel);
-    const std::int64_t left = std::max<std::int64_t>(ceil_div(xa, subpixel), cfg.x0);
-    const std::int64_t right = std::min<std::int64_t>(ceil_div(xb, subpixel), cfg.x1);
-    const std::int64_t top = std::max<std::int64_t>(ceil_div(ya, subpixel), cfg.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(ceil_div(yb, subpixel), cfg.y1);
-    if (left < right && top < bottom)
-        shade_rect(cfg, p, buf, std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom));
+    draw_rectangle(p, a.x, a.y, b.x, b.y);
     return true;
+}
+
+pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, float bx, float by) const
+{
+    // Pixel centres on the top and left edges belong to the rectangle: the
+    // first pixel is at the edge rounded up (snapped to subpixels). Edges
+    // lie within the guard band, where a float times 256 and a half are
+    // exact in a double, so round_int rounds as llround does.
+    const auto first_pixel = [](float edge) { return -(-round_int(double(edge) * subpixel) >> 8); };
+    static_assert(subpixel == 1 << 8);
+    pixel_box r;
+    r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
+    r.right = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ax, bx)), cfg.x1));
+    r.top = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ay, by)), cfg.y0));
+    r.bottom = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ay, by)), cfg.y1));
+    return r;
+}
+
+void pipeline::impl::draw_rectangle(const prim& p, float ax, float ay, float bx, float by)
+{
+    const pixel_box r = rectangle_pixels(ax, ay, bx, by);
+    if (!r.empty())
+        shade_rect(cfg, p, buf, r.left, r.top, r.right, r.bottom);
 }
 
 bool pipeline::impl::lean_rectangle(const draw_call& call)
 {
-    if ((call.type != pt_triangle_strip && call.type != pt_triangle_fan) || call.primitive_count != 2 ||
-        call.vertex_count < 4 || !layout.pretransformed || !cfg.lean || cfg.fog || cfg.stages != 1)
-        return false;
-    const std::uint32_t fill = state->render[rs_fill_mode];
-    if (fill != fill_solid && fill != 0)
+    if (!lean_quads || !cfg.lean || (call.type != pt_triangle_strip && call.type != pt_triangle_fan) ||
+        call.primitive_count != 2 || call.vertex_count < 4)
         return false;
     // What fetch_screen reads of the four vertices for this configuration.
     struct corner {
         float x, y, z, rhw;
-        std::uint32_t diffuse, specular;
         float u, v;
+        std::uint32_t diffuse, specular;
     } q[4];
-    const stage_cfg& s0 = cfg.stage[0];
-    const bool coords = int(s0.coord_set) < layout.tex_count;
-    const int tex = coords ? layout.tex[s0.coord_set] : 0;
-    const bool two = coords && layout.tex_dim[s0.coord_set] >= 2;
+    // finite() and the guard band of try_rectangle, four floats at a time:
+    // no part is infinite or not a number, |x| and |y| lie within the band,
+    // rhw > 0.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128 high = _mm_setr_ps(guard, guard, INFINITY, INFINITY);
+    const __m128 low = _mm_setr_ps(-guard, -guard, -INFINITY, 0.0f);
+    // Lanes tested with >= (x, y, z) and with > (rhw).
+    const __m128 at_least = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128i not_finite = _mm_setzero_si128();
+    __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
         corner& k = q[i];
-        std::memcpy(&k.x, v, 4 * sizeof(float));
-        k.diffuse = layout.diffuse >= 0 ? read_dword(v + layout.diffuse) : 0xFFFFFFFFu;
-        k.specular = layout.specular >= 0 ? read_dword(v + layout.specular) : 0u;
-        k.u = coords ? read_float(v + tex) : 0.0f;
-        k.v = two ? read_float(v + tex + 4) : 0.0f;
-        // finite() and the guard band of try_rectangle.
-        if (!(std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z) && std::isfinite(k.rhw) && k.rhw > 0) ||
-            std::abs(k.x) > guard || std::abs(k.y) > guard)
-            return false;
+        const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(v));
+        _mm_storeu_ps(&k.x, position);
+        not_finite =
+            _mm_or_si128(not_finite, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(position), exponent), exponent));
+        const __m128 above = _mm_or_ps(_mm_and_ps(at_least, _mm_cmpge_ps(position, low)),
+                                       _mm_andnot_ps(at_least, _mm_cmpgt_ps(position, low)));
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(position, high), above));
+        if (lean_reads.all) {
+            k.diffuse = read_dword(v + lean_reads.diffuse);
+            k.specular = read_dword(v + lean_reads.specular);
+            k.u = read_float(v + lean_reads.u);
+            k.v = read_float(v + lean_reads.v);
+        } else {
+            k.diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
+            k.specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
+            k.u = lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f;
+            k.v = lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f;
+        }
     }
+    if (_mm_movemask_epi8(not_finite) != 0 || _mm_movemask_ps(inside) != 0xF)
+        return false;
     // culled() of the first triangle.
-    const std::uint32_t cull = state->render[rs_cull_mode];
+    const std::uint32_t cull = lean_reads.cull;
     if (cull == cull_cw || cull == cull_ccw) {
         const corner &p0 = q[0], &p1 = q[1], &p2 = q[2];
         const double area = (double(p1.x) - p0.x) * (double(p2.y) - p0.y) - (double(p2.x) - p0.x) * (double(p1.y) - p0.y);
@@ -1031,38 +1112,79 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     // the affine test by the shape; colours are whole numbers below 256, so
     // they pass exactly when the sums are equal; fog and the other stages'
     // coordinates are the same everywhere.
-    if (a.x == b.x || a.y == b.y)
+    const bool c_first = (c.x == a.x) & (c.y == b.y) & (d.x == b.x) & (d.y == a.y);
+    const bool c_second = (c.x == b.x) & (c.y == a.y) & (d.x == a.x) & (d.y == b.y);
+    if ((a.x == b.x) | (a.y == b.y) | !(c_first | c_second) | !((a.rhw == b.rhw) & (a.rhw == c.rhw) & (a.rhw == d.rhw)))
         return false;
-    const bool c_first = c.x == a.x && c.y == b.y && d.x == b.x && d.y == a.y;
-    const bool c_second = c.x == b.x && c.y == a.y && d.x == a.x && d.y == b.y;
-    if ((!c_first && !c_second) || !(a.rhw == b.rhw && a.rhw == c.rhw && a.rhw == d.rhw))
-        return false;
-    const float fa[3] = {a.z, a.u, a.v}, fb[3] = {b.z, b.u, b.v}, fc[3] = {c.z, c.u, c.v}, fd[3] = {d.z, d.u, d.v};
-    for (int i = 0; i < 3; ++i) {
-        const float s1 = fa[i] + fb[i], s2 = fc[i] + fd[i];
+    const auto affine = [](float fa, float fb, float fc, float fd) {
+        const float s1 = fa + fb, s2 = fc + fd;
+        if (s1 == s2)
+            return true;
         const float scale =
-            std::max(std::max(std::max(std::abs(fa[i]), std::abs(fb[i])), std::max(std::abs(fc[i]), std::abs(fd[i]))), 1.0f);
-        if (std::abs(s1 - s2) > scale * 1e-6f)
-            return false;
-    }
-    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+            std::max(std::max(std::max(std::abs(fa), std::abs(fb)), std::max(std::abs(fc), std::abs(fd))), 1.0f);
+        return !(std::abs(s1 - s2) > scale * 1e-6f);
+    };
+    // Equal colours have equal sums.
+    const auto channel_sums_equal = [](std::uint32_t w, std::uint32_t x, std::uint32_t y, std::uint32_t z) -> bool {
+        if ((w == x) & (w == y) & (w == z))
+            return true;
         const std::uint32_t lo = 0x00FF00FFu;
-        return (w & lo) + (x & lo) == (y & lo) + (z & lo) &&
-               ((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo);
+        return ((w & lo) + (x & lo) == (y & lo) + (z & lo)) &
+               (((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo));
     };
-    if (!channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) ||
-        !channel_sums_equal(a.specular, b.specular, c.specular, d.specular))
+    if (!(affine(a.z, b.z, c.z, d.z) & affine(a.u, b.u, c.u, d.u) & affine(a.v, b.v, c.v, d.v) &
+          channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) &
+          channel_sums_equal(a.specular, b.specular, c.specular, d.specular)))
         return false;
-    const auto vertex = [](const corner& k) {
-        svert s;
-        std::memcpy(&s.x, &k.x, 4 * sizeof(float));
-        unpack(k.diffuse, s.diffuse);
-        unpack(k.specular, s.specular);
-        s.tex[0][0] = k.u;
-        s.tex[0][1] = k.v;
-        return s;
-    };
-    return fill_rectangle(vertex(a), vertex(b), vertex(c));
+    if (!cfg.flat && !(a.diffuse == b.diffuse && a.diffuse == c.diffuse)) {
+        // Shaded colours: the general rectangle.
+        const auto vertex = [](const corner& k) {
+            svert s;
+            std::memcpy(&s.x, &k.x, 4 * sizeof(float));
+            unpack(k.diffuse, s.diffuse);
+            unpack(k.specular, s.specular);
+            s.tex[0][0] = k.u;
+            s.tex[0][1] = k.v;
+            return s;
+        };
+        call.render_target->settle_fill();
+        return fill_rectangle(vertex(a), vertex(b), vertex(c));
+    }
+    // What fill_rectangle and setup_prim make of the triangle (a, c, b) for
+    // this configuration: one colour and the texture's planes.
+    const double area = (double(c.x) - a.x) * (double(b.y) - a.y) - (double(b.x) - a.x) * (double(c.y) - a.y);
+    if (area == 0 || !std::isfinite(area))
+        return false;
+    const pixel_box box = rectangle_pixels(a.x, a.y, b.x, b.y);
+    if (box.empty())
+        return true;
+    // The target's first rows are asked for while the planes are made.
+    if (cfg.argb32)
+        for (std::int32_t y = box.top; y < std::min(box.bottom, box.top + 4); ++y)
+            fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4,
+                         (box.right - box.left) * 4);
+    prim& p = rect_prim;
+    p.perspective = false;
+    p.const_diffuse = true;
+    p.diffuse = a.diffuse;
+    const sampler_cfg& sampler = cfg.stage[0].sampler;
+    const float w = float(sampler.tex.width), h = float(sampler.tex.height);
+    p.u[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.u * w, c.u * w, b.u * w);
+    p.v[0] = plane_through(a.x, a.y, c.x, c.y, b.x, b.y, area, a.v * h, c.v * h, b.v * h);
+    p.linear[0] = minifies(p.u[0].dx, p.u[0].dy, p.v[0].dx, p.v[0].dy) ? sampler.min_linear : sampler.mag_linear;
+    surface& target = *call.render_target;
+    if (target.fill_deferred()) {
+        // A draw that replaces the whole target makes its deferred fill moot.
+        const bool replaces = box.left == 0 && box.top == 0 && box.right == std::int32_t(target.width()) &&
+                              box.bottom == std::int32_t(target.height()) &&
+                              rect_replaces_pixels(cfg, p, box.left, box.top, box.right, box.bottom);
+        if (replaces)
+            target.drop_deferred_fill();
+        else
+            target.settle_fill();
+    }
+    shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom);
+    return true;
 }
 
 void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)
@@ -1125,6 +1247,7 @@ void pipeline::draw(const draw_call& call)
         return;
     if (m.lean_rectangle(call))
         return;
+    call.render_target->settle_fill();
     m.process_vertices(call);
     const std::vector<svert>& v = m.verts;
     const std::uint32_t n = call.primitive_count;

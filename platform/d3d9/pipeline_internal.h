@@ -8,6 +8,7 @@
 #include "platform/d3d9/states.h"
 #include "platform/d3d9/types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -183,6 +184,20 @@ struct prim {
     plane z;
 };
 
+// The plane through the values fa, fb, fc at (ax, ay), (bx, by), (cx, cy),
+// of a triangle of twice the signed area `area`.
+plane plane_through(float ax, float ay, float bx, float by, float cx, float cy, double area, double fa, double fb,
+                    double fc);
+
+// Whether texels per pixel (the texture coordinates' steps along x and y)
+// call for the minifying filter rather than the magnifying one.
+inline bool minifies(double dudx, double dudy, double dvdx, double dvdy)
+{
+    // Squared texels per pixel along x and y.
+    const double footprint = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    return footprint > 1.0002;
+}
+
 // Builds the planes of a triangle; false when it covers no area. Sets every
 // part of out that shading with cfg reads (out may hold an earlier
 // primitive).
@@ -208,6 +223,15 @@ struct shade_buffers {
     std::vector<std::uint32_t> rows[3];
 };
 
+// Asks for the cache lines of a run of pixels of the target ahead of their
+// blending (a read prefetch: baseline x86-64 has no write prefetch).
+inline void fetch_pixels(const std::uint8_t* first, std::int32_t bytes)
+{
+    for (std::int32_t b = 0; b < bytes; b += 64)
+        __builtin_prefetch(first + b, 0, 3);
+    __builtin_prefetch(first + bytes - 1, 0, 3);
+}
+
 // Shades and writes the pixels [x0, x1) of row y.
 void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0, std::int32_t x1);
 
@@ -215,6 +239,11 @@ void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
 // covers it.
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1);
+
+// Whether shade_rect writes every pixel of the rectangle with texels alone,
+// whatever the pixels held before.
+bool rect_replaces_pixels(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1);
 
 // Texels of a run of pixels whose texel coordinates (32.32 fixed point)
 // start at (u, v) and step by (du, dv). Returns the texels: `out`, or the

@@ -20,6 +20,15 @@ struct kernels {
     void (*blend_premul)(std::uint32_t* d, const std::uint32_t* s, std::size_t n);
     // d = d + s * sa, saturated.
     void (*blend_add)(std::uint32_t* d, const std::uint32_t* s, std::size_t n);
+    // blend_alpha, blend_premul and blend_add over `rows` rows of n pixels,
+    // the rows of d and s `d_pitch` and `s_pitch` pixels apart; the target's
+    // rows are asked for a few rows ahead.
+    void (*blend_alpha_rows)(std::uint32_t* d, std::ptrdiff_t d_pitch, const std::uint32_t* s, std::ptrdiff_t s_pitch,
+                             std::size_t n, std::size_t rows);
+    void (*blend_premul_rows)(std::uint32_t* d, std::ptrdiff_t d_pitch, const std::uint32_t* s, std::ptrdiff_t s_pitch,
+                              std::size_t n, std::size_t rows);
+    void (*blend_add_rows)(std::uint32_t* d, std::ptrdiff_t d_pitch, const std::uint32_t* s, std::ptrdiff_t s_pitch,
+                           std::size_t n, std::size_t rows);
     // d = d + s, saturated.
     void (*blend_add_one)(std::uint32_t* d, const std::uint32_t* s, std::size_t n);
     // d = d * s.

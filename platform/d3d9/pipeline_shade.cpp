@@ -625,57 +625,188 @@ void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
         shade_chunk(cfg, p, buf, y, x, std::min<std::int32_t>(chunk, x1 - x));
 }
 
+namespace {
+
+constexpr std::int64_t fixed_one = std::int64_t(1) << 32;
+
+// How shade_rect reads the texels of a rectangle.
+struct rect_plan {
+    // A screen-aligned textured rectangle: the texel columns are the same
+    // on every row.
+    bool aligned = false;
+    int n = 0;
+    std::int64_t u0 = 0, du = 0;
+    bool in_place = false;
+    bool linear = false;
+    std::int64_t shift = 0;
+    std::int64_t ix = 0;
+    // Every row's texels are whole texels of a stored 0xAARRGGBB row.
+    bool whole_columns = false;
+    // Whole rows are copied.
+    bool copies = false;
+    bool modulated = false;
+    // Rows step one texel down from v_first.
+    bool stepping = false;
+    std::int64_t v_first = 0;
+    std::int64_t iy_first = 0;
+    // Every row is whole and lies in the texture: the rectangle is read
+    // where it lies.
+    bool every_row_whole = false;
+
+    // Whether a coordinate reads whole texels.
+    bool whole(std::int64_t c) const { return !linear || ((c + shift) & 0xFFFFFFFF) < (fixed_one >> 8); }
+};
+
+rect_plan plan_rect(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    rect_plan r;
+    r.n = x1 - x0;
+    r.aligned = cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0;
+    if (!r.aligned)
+        return r;
+    const int n = r.n;
+    // (The column steps of affine_run.)
+    double su = p.u[0].dx;
+    if (std::abs(su - 1.0) * n < 1.0 / 1024)
+        su = 1.0;
+    r.u0 = to_fixed(p.u[0].at(x0, y0));
+    r.du = to_fixed(su);
+    const sampler_cfg& sampler = cfg.stage[0].sampler;
+    r.in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
+    // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
+    // bilinear filtering a coordinate within 1/256 texel of a texel centre
+    // reads that texel alone.
+    constexpr std::int64_t half = fixed_one / 2;
+    r.linear = p.linear[0];
+    r.shift = r.linear ? (fixed_one >> 9) - half : 0;
+    const tex_view& t = sampler.tex;
+    r.ix = (r.u0 + r.shift) >> 32;
+    r.whole_columns =
+        sampler.kind == fetch_kind::argb8888 && r.du == fixed_one && r.ix >= 0 && r.ix + n <= t.width && r.whole(r.u0);
+    // Whole rows of an opaque texture, unmodulated, replace what they cover
+    // under these blends: they are copied (an opaque span needs no blend).
+    r.copies = r.whole_columns && sampler.opaque && p.diffuse == white && r.in_place &&
+               (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul || cfg.blend == blend_kind::copy);
+    r.modulated = p.diffuse != white;
+    // Rows step one texel down when the plane's rows are one apart and hold
+    // texel coordinates that are exact in 32.32 fixed point: then every
+    // row's coordinate, a + dx x0 + dy y = a + y, is exact, and v of a row
+    // is v of the first plus whole texels.
+    const plane& pv = p.v[0];
+    constexpr double scale = 4294967296.0, limit = 1048576.0;
+    // (Rows are not negative.)
+    r.stepping = pv.dy == 1.0 && std::abs(pv.a) + double(y1) < limit && double(round_int(pv.a * scale)) == pv.a * scale;
+    r.v_first = r.stepping ? to_fixed(pv.at(x0, y0)) : 0;
+    r.iy_first = (r.v_first + r.shift) >> 32;
+    r.every_row_whole = r.stepping && r.whole_columns && r.whole(r.v_first) && r.iy_first >= 0 &&
+                        r.iy_first + (y1 - y0) <= t.height && cfg.pitch % 4 == 0 && t.pitch % 4 == 0;
+    return r;
+}
+
+} // namespace
+
+bool rect_replaces_pixels(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1)
+{
+    const rect_plan r = plan_rect(cfg, p, x0, y0, x1, y1);
+    return r.aligned && r.every_row_whole && r.copies;
+}
+
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1)
 {
-    const int n = x1 - x0;
-    if (!(cfg.lean && !p.perspective && p.const_diffuse && p.u[0].dy == 0 && p.v[0].dx == 0)) {
+    const rect_plan plan = plan_rect(cfg, p, x0, y0, x1, y1);
+    if (!plan.aligned) {
         for (std::int32_t y = y0; y < y1; ++y)
             shade_span(cfg, p, buf, y, x0, x1);
         return;
     }
-    // A screen-aligned textured rectangle: the texel columns are the same on
-    // every row.
-    std::int64_t u0, du, v0, dv;
-    affine_run(p.u[0], p.v[0], y0, x0, n, u0, du, v0, dv);
+    const int n = plan.n;
+    const std::int64_t u0 = plan.u0, du = plan.du;
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const kernels& k = *cfg.k;
-    const bool in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
-    // Whole texels of a stored 0xAARRGGBB row are read where they lie.
-    constexpr std::int64_t one = std::int64_t(1) << 32, half = one / 2;
+    const bool in_place = plan.in_place;
+    constexpr std::int64_t one = fixed_one;
+    const bool linear = plan.linear;
+    const std::int64_t shift = plan.shift;
     const tex_view& t = sampler.tex;
-    const std::int64_t ix = (p.linear[0] ? u0 - half + (one >> 9) : u0) >> 32;
-    const bool whole_columns = sampler.kind == fetch_kind::argb8888 && du == one && ix >= 0 && ix + n <= t.width &&
-                               (!p.linear[0] || ((u0 - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
-    // Whole rows of an opaque texture, unmodulated, replace what they cover
-    // under these blends: they are copied (an opaque span needs no blend).
-    const bool copies = whole_columns && sampler.opaque && p.diffuse == white && in_place &&
-                        (cfg.blend == blend_kind::alpha || cfg.blend == blend_kind::premul || cfg.blend == blend_kind::copy);
+    const std::int64_t ix = plan.ix;
+    const bool whole_columns = plan.whole_columns;
+    const bool copies = plan.copies;
+    using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+    row_blend blend = nullptr;
+    switch (cfg.blend) {
+    case blend_kind::alpha:
+        blend = k.blend_alpha;
+        break;
+    case blend_kind::premul:
+        blend = k.blend_premul;
+        break;
+    case blend_kind::add:
+        blend = k.blend_add;
+        break;
+    case blend_kind::add_one:
+        blend = k.blend_add_one;
+        break;
+    case blend_kind::mul:
+        blend = k.blend_mul;
+        break;
+    default:
+        break;
+    }
+    const bool modulated = plan.modulated;
     // Short rows of the target lie a pitch apart, where the processor does
     // not look ahead by itself: rows are fetched a few rows before they are
     // blended.
     constexpr std::int32_t ahead = 4;
-    const bool fetch_ahead = in_place && n <= 256;
-    const auto fetch_row = [&](std::int32_t y) {
-        const std::uint8_t* row = cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4;
-        for (int b = 0; b < n * 4; b += 64)
-            __builtin_prefetch(row + b, 1);
-        __builtin_prefetch(row + n * 4 - 1, 1);
-    };
+    const bool fetch_ahead = in_place && n <= 256 && y1 - y0 > 1;
+    std::uint8_t* const first = cfg.bits + std::ptrdiff_t(x0) * 4;
+    const auto fetch_row = [&](std::int32_t y) { fetch_pixels(first + std::ptrdiff_t(y) * cfg.pitch, n * 4); };
     if (fetch_ahead)
         for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
             fetch_row(y);
+    const plane& pv = p.v[0];
+    const bool stepping = plan.stepping;
+    const std::int64_t v_first = plan.v_first;
+    const std::int64_t iy_first = plan.iy_first;
+    const auto whole = [&plan](std::int64_t c) { return plan.whole(c); };
+    // Every row whole and read where it lies, unmodulated: one call blends
+    // the whole rectangle.
+    if (plan.every_row_whole && !modulated && in_place) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy_first))) + ix;
+        auto* d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y0) * cfg.pitch);
+        const std::size_t rows = std::size_t(y1 - y0);
+        using rows_blend =
+            void (*)(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t, std::size_t, std::size_t);
+        rows_blend batch = nullptr;
+        if (!copies && cfg.blend == blend_kind::alpha)
+            batch = k.blend_alpha_rows;
+        else if (!copies && cfg.blend == blend_kind::premul)
+            batch = k.blend_premul_rows;
+        else if (cfg.blend == blend_kind::add)
+            batch = k.blend_add_rows;
+        if (batch) {
+            batch(d, cfg.pitch / 4, src, t.pitch / 4, std::size_t(n), rows);
+            return;
+        }
+        if (copies || cfg.blend == blend_kind::copy) {
+            for (std::size_t r = 0; r < rows; ++r)
+                std::memcpy(reinterpret_cast<std::uint8_t*>(d) + std::ptrdiff_t(r) * cfg.pitch,
+                            reinterpret_cast<const std::uint8_t*>(src) + std::ptrdiff_t(r) * t.pitch, std::size_t(n) * 4);
+            return;
+        }
+    }
     for (std::int32_t y = y0; y < y1; ++y) {
         if (fetch_ahead && y + ahead < y1)
             fetch_row(y + ahead);
-        const std::int64_t v = to_fixed(p.v[0].at(x0, y));
-        const std::int64_t iy = (p.linear[0] ? v - half + (one >> 9) : v) >> 32;
-        const std::uint32_t* src;
-        const bool whole_row = whole_columns && iy >= 0 && iy < t.height &&
-                               (!p.linear[0] || ((v - half + (one >> 9)) & 0xFFFFFFFF) < (one >> 8));
+        const std::int64_t v = stepping ? v_first + std::int64_t(y - y0) * one : to_fixed(pv.at(x0, y));
+        const std::int64_t iy = (v + shift) >> 32;
+        const bool whole_row = whole_columns && iy >= 0 && iy < t.height && whole(v);
+        std::uint32_t* const d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y) * cfg.pitch);
+        const std::uint32_t* src =
+            whole_row ? reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix : nullptr;
         if (whole_row && copies) {
-            std::memcpy(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(x0) * 4, t.row(std::int32_t(iy)) + ix * 4,
-                        std::size_t(n) * 4);
+            std::memcpy(d, src, std::size_t(n) * 4);
             continue;
         }
         if (n > chunk) {
@@ -683,42 +814,18 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
             shade_span(cfg, p, buf, y, x0, x1);
             continue;
         }
-        if (whole_row) {
-            src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy))) + ix;
-        } else {
-            src = sample_run(sampler, p.linear[0], u0, du, v, 0, n, buf.tex[0], buf.rows);
-        }
-        if (p.diffuse != white) {
+        if (!whole_row)
+            src = sample_run(sampler, linear, u0, du, v, 0, n, buf.tex[0], buf.rows);
+        if (modulated) {
             k.modulate_const(buf.work[0], src, p.diffuse, std::size_t(n));
             src = buf.work[0];
         }
-        if (!in_place) {
+        if (!in_place)
             output(cfg, buf, n, src, false, y, x0);
-            continue;
-        }
-        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(cfg.bits + std::ptrdiff_t(y) * cfg.pitch) + x0;
-        switch (cfg.blend) {
-        case blend_kind::alpha:
-            k.blend_alpha(d, src, std::size_t(n));
-            break;
-        case blend_kind::premul:
-            k.blend_premul(d, src, std::size_t(n));
-            break;
-        case blend_kind::add:
-            k.blend_add(d, src, std::size_t(n));
-            break;
-        case blend_kind::add_one:
-            k.blend_add_one(d, src, std::size_t(n));
-            break;
-        case blend_kind::mul:
-            k.blend_mul(d, src, std::size_t(n));
-            break;
-        case blend_kind::copy:
+        else if (blend)
+            blend(d, src, std::size_t(n));
+        else if (cfg.blend == blend_kind::copy)
             std::memcpy(d, src, std::size_t(n) * 4);
-            break;
-        default:
-            break;
-        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/environment.h"
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline.h"
 #include "platform/d3d9/resources.h"
 
 #include <algorithm>
@@ -102,8 +103,22 @@ hresult surface::get_desc(surface_desc* out)
     return done(this, "surface.get_desc", ok);
 }
 
+void surface::defer_fill(std::uint32_t argb)
+{
+    mark_changed(nullptr);
+    fill_deferred_ = true;
+    fill_color_ = argb;
+}
+
+void surface::write_deferred_fill() const
+{
+    fill_deferred_ = false;
+    fill_texels(texels_, rect{0, 0, std::int32_t(texels_.width), std::int32_t(texels_.height)}, fill_color_);
+}
+
 std::uint32_t surface::read_pixel(std::uint32_t x, std::uint32_t y) const
 {
+    settle_fill();
     std::uint32_t argb = 0;
     if (x < texels_.width && y < texels_.height)
         decode_texel(texels_.fmt, texels_.at(x, y), argb);
@@ -152,6 +167,7 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
     if (container_ && !(flags & (lock_read_only | lock_no_dirty_update)))
         container_->mark_dirty(level_, r);
 
+    settle_fill();
     locked_ = true;
     locked_for_writing_ = (flags & lock_read_only) == 0;
     locked_area_ = r;
@@ -181,7 +197,12 @@ void surface::mark_changed(const rect* area)
 {
     argb_copy& c = copy_;
     const rect whole{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
-    const rect r = area ? *area : whole;
+    if (!area) {
+        c.stale = true;
+        c.stale_area = whole;
+        return;
+    }
+    const rect r = *area;
     if (!c.stale) {
         c.stale = true;
         c.stale_area = r;

@@ -117,9 +117,34 @@ public:
     std::uint32_t width() const { return texels_.width; }
     std::uint32_t height() const { return texels_.height; }
     bool locked() const { return locked_; }
-    const texels& pixels() const { return texels_; }
+    const texels& pixels() const
+    {
+        settle_fill();
+        return texels_;
+    }
     // Writable texels: the rasteriser's copy counts them as changed.
     texels& pixels()
+    {
+        settle_fill();
+        mark_changed(nullptr);
+        return texels_;
+    }
+    // A fill of every texel with one colour (0xAARRGGBB), written when the
+    // texels are next read or written; a draw that replaces every texel
+    // drops it instead.
+    void defer_fill(std::uint32_t argb);
+    bool fill_deferred() const { return fill_deferred_; }
+    // Writes a deferred fill now.
+    void settle_fill() const
+    {
+        if (fill_deferred_)
+            write_deferred_fill();
+    }
+    // Forgets a deferred fill: the caller is about to write every texel.
+    void drop_deferred_fill() { fill_deferred_ = false; }
+    // Writable texels as they are stored, a deferred fill not yet written
+    // (for the rasteriser, which settles or drops it before it writes).
+    texels& stored_pixels()
     {
         mark_changed(nullptr);
         return texels_;
@@ -140,12 +165,16 @@ private:
     hresult unlock_texels(const char* call);
     // Marks a part of the texels (all of them for null) changed.
     void mark_changed(const rect* area);
+    void write_deferred_fill() const;
 
     kind kind_;
     texture* container_;
     std::uint32_t level_;
     multisample_type multisample_;
-    texels texels_;
+    // Written by a deferred fill when it is read (mutable for that alone).
+    mutable texels texels_;
+    mutable bool fill_deferred_ = false;
+    std::uint32_t fill_color_ = 0;
     bool locked_ = false;
     bool locked_for_writing_ = false;
     rect locked_area_;

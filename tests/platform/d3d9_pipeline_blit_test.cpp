@@ -574,6 +574,11 @@ TEST_F(PipelineTest, LeanQuadsDrawWhatTheGeneralPathDraws)
         // The same corners as a fan: 0, 1, 3, 2.
         quads.push_back({pt_triangle_fan, {q[0], q[1], q[3], q[2]}});
     }
+    // Texture rows whose coordinates are not whole 32.32 fixed-point numbers.
+    for (const float dv : {1e-9f, 1.0f / 3, 0.499999f}) {
+        std::vector<tl_vertex> q = blit_quad(3, 4, 9, 7, 0, dv, 9 / 16.0f, dv + 7 / 8.0f);
+        quads.push_back({pt_triangle_strip, q});
+    }
     for (format fmt : {fmt_a8r8g8b8, fmt_r5g6b5}) {
         for (std::uint32_t cull : {cull_none, cull_ccw, cull_cw}) {
             SCOPED_TRACE(testing::Message() << "format " << fmt << " cull " << cull);

@@ -233,4 +233,45 @@ TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsForEveryRowLengthAndAlpha)
     }
 }
 
+// The rectangle forms of the blends give what the row forms give row by
+// row, for every row length and count, and touch no pixel outside the
+// rectangle (in the padding between the rows or after the last row).
+TEST(PipelineKernels, RectangleBlendsMatchTheRowBlendsAndStayInTheRectangle)
+{
+    std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
+    if (pipe::avx2_kernels())
+        sets.push_back(pipe::avx2_kernels());
+    constexpr std::uint32_t guard = 0xDEADBEEF;
+    constexpr std::ptrdiff_t d_pitch = 23, s_pitch = 19;
+    std::vector<std::uint32_t> src(std::size_t(s_pitch) * 9), target(std::size_t(d_pitch) * 12, guard);
+    std::uint32_t seed = 5;
+    for (std::uint32_t& p : src) {
+        seed = seed * 1664525u + 1013904223u;
+        // Runs of opaque, clear and partly clear pixels.
+        const std::uint32_t kind = (seed >> 29) % 3;
+        p = (kind == 0 ? 0xFF000000u : kind == 1 ? 0u : (seed & 0xFF000000u)) | (seed & 0x00FFFFFFu);
+    }
+    for (const pipe::kernels* k : sets) {
+        SCOPED_TRACE(k->name);
+        using row_kernel = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+        using rect_kernel =
+            void (*)(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t, std::size_t, std::size_t);
+        const std::pair<rect_kernel, row_kernel> blends[] = {{k->blend_alpha_rows, k->blend_alpha},
+                                                             {k->blend_premul_rows, k->blend_premul},
+                                                             {k->blend_add_rows, k->blend_add}};
+        for (const auto& [rect, row] : blends)
+            for (std::size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 16u, 17u})
+                for (std::size_t rows : {1u, 2u, 5u, 9u}) {
+                    std::vector<std::uint32_t> dst = target, expect = target;
+                    for (std::size_t r = 0; r < 10; ++r)
+                        for (std::size_t x = 0; x < 20; ++x)
+                            dst[r * d_pitch + 1 + x] = expect[r * d_pitch + 1 + x] = std::uint32_t(r * 977 + x * 131071);
+                    rect(dst.data() + 1, d_pitch, src.data(), s_pitch, n, rows);
+                    for (std::size_t r = 0; r < rows; ++r)
+                        row(expect.data() + 1 + r * d_pitch, src.data() + r * s_pitch, n);
+                    ASSERT_EQ(dst, expect) << n << " x " << rows;
+                }
+    }
+}
+
 } // namespace

@@ -328,8 +328,9 @@ d3d9::texture* TextureData::GetTexture(int x, int y, int& width, int& height, fl
         width = height = 0;
         return nullptr;
     }
-    const int column = x / mPieceWidth;
-    const int row = y / mPieceHeight;
+    // Most images are one piece: no division for the first.
+    const int column = x < mPieceWidth ? 0 : x / mPieceWidth;
+    const int row = y < mPieceHeight ? 0 : y / mPieceHeight;
     const std::size_t index =
         static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column);
     // Released pieces leave the grid size behind: no piece, no texture.
@@ -338,16 +339,20 @@ d3d9::texture* TextureData::GetTexture(int x, int y, int& width, int& height, fl
         return nullptr;
     }
     const TextureDataPiece& piece = mPieces[index];
-    const int localX = x % mPieceWidth;
-    const int localY = y % mPieceHeight;
+    const int localX = x - column * mPieceWidth;
+    const int localY = y - row * mPieceHeight;
     width = std::min(localX + width, piece.textureWidth) - localX;
     height = std::min(localY + height, piece.textureHeight) - localY;
     const float tw = static_cast<float>(piece.textureWidth);
     const float th = static_cast<float>(piece.textureHeight);
-    u0 = static_cast<float>(localX) / tw;
-    v0 = static_cast<float>(localY) / th;
-    u1 = static_cast<float>(localX + width) / tw;
-    v1 = static_cast<float>(localY + height) / th;
+    // An edge of the texture is 0 or 1 exactly, without a division.
+    const auto coordinate = [](int texel, int size, float extent) {
+        return texel == 0 ? 0.0f : texel == size ? 1.0f : static_cast<float>(texel) / extent;
+    };
+    u0 = coordinate(localX, piece.textureWidth, tw);
+    v0 = coordinate(localY, piece.textureHeight, th);
+    u1 = coordinate(localX + width, piece.textureWidth, tw);
+    v1 = coordinate(localY + height, piece.textureHeight, th);
     return piece.texture;
 }
 
