@@ -15,6 +15,7 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "talvo/a3d/Registry.h"
 #include "tv/g/d3d/Shaders.h"
 #include "tv/resources/Resource.h"
 
@@ -45,6 +46,7 @@ void InstallImageParts()
 void InstallParts()
 {
     talvo::g::d3d::register_persistent_classes();
+    talvo::kiln::a3d::register_animation_classes();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
