@@ -40,8 +40,13 @@ Kiln::Matrix4 matrix_ortho(float near_z, float far_z, float width, float height)
 Kiln::Matrix4 matrix_look_to(const Vector3f& eye, const Vector3f& dir, const Vector3f& up0) {
   const Vector3f z = normalized(dir);
   Vector3f up = up0;
-  if (std::fabs(std::fabs(math::dot(z, up)) - 1) < 1.1920929e-7f) math::perpendicular(up, up0);
-  const Vector3f x = normalized(math::cross(up, z));
+  Vector3f side = math::cross(up, z);
+  // An up parallel to the view, of any length, would leave no side axis.
+  if (std::fabs(std::fabs(math::dot(z, up)) - 1) < 1.1920929e-7f || side.length() == 0) {
+    math::perpendicular(up, up0);
+    side = math::cross(up, z);
+  }
+  const Vector3f x = normalized(side);
   const Vector3f y = normalized(math::cross(z, x));
   Kiln::Matrix4 m;
   m.m[0][0] = x.x;
