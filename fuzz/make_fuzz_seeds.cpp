@@ -16,6 +16,7 @@
 #include "framework/core/demo/DemoFile.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
+#include "a3d_fuzz_inputs.h"
 #include "fuzz_versions.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"
@@ -261,6 +262,14 @@ void DescriptorSeeds(const fs::path& root)
                   "D\0e\0f\0i\0n\0e\0 \0X\0 \0(\0\x36\x04)\0"));
 }
 
+// One seed per animation stream reader, written by the classes' own save.
+void A3dControllerSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_a3d_controllers");
+    for (std::uint8_t r = 0; r < static_cast<std::uint8_t>(fuzz::A3dReader::count); ++r)
+        seeds.Add(std::string(1, static_cast<char>(r)) + fuzz::a3d_reader_seed(static_cast<fuzz::A3dReader>(r)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,6 +288,7 @@ int main(int argc, char** argv)
         LogSettingsSeeds(root);
         PropertySeeds(root);
         DescriptorSeeds(root);
+        A3dControllerSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -20,6 +20,19 @@ Controller::Controller(const Controller& other)
       start_time(other.start_time),
       current_time(other.current_time) {}
 
+Controller& Controller::operator=(const Controller& other) {
+  enabled = other.enabled;
+  expired = other.expired;
+  loop_mode = other.loop_mode;
+  min_time = other.min_time;
+  max_time = other.max_time;
+  time_offset = other.time_offset;
+  speed = other.speed;
+  start_time = other.start_time;
+  current_time = other.current_time;
+  return *this;
+}
+
 float Controller::local_time(float time) {
   if (!enabled) return current_time;
   const float a = (time - start_time) * speed + time_offset;
@@ -146,7 +159,8 @@ void ControlledObj::save(io::OStream& s) const {
       s.write_object(nullptr, {});
       continue;
     }
-    s.write_object(entry.get(), persistent_type_name(typeid(*entry)), true);
+    const Controller& controller = *entry;
+    s.write_object(&controller, persistent_type_name(typeid(controller)), true);
   }
 }
 

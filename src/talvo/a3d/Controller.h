@@ -28,7 +28,8 @@ class Controller : public io::Object {
   Controller() = default;
   // Copies every field but the target.
   Controller(const Controller& other);
-  Controller& operator=(const Controller&) = delete;
+  // Copies every field but the target, which stays.
+  Controller& operator=(const Controller& other);
   ~Controller() override = default;
 
   // The controller head.

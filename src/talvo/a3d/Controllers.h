@@ -37,6 +37,7 @@ class BasicTransformationController : public Controller {
   BasicTransformationController() = default;
   // Shares the interpolators and copies the rest.
   BasicTransformationController(const BasicTransformationController& other);
+  BasicTransformationController& operator=(const BasicTransformationController&) = default;
 
   void apply(float time) override;
 
@@ -95,6 +96,7 @@ class LinearController : public Controller {
 
   LinearController() = default;
   LinearController(const LinearController& other) = default;
+  LinearController& operator=(const LinearController&) = default;
 
   virtual void set_value(T value) = 0;
 
@@ -129,6 +131,7 @@ class BasicVisibilityController : public Controller {
  public:
   BasicVisibilityController() = default;
   BasicVisibilityController(const BasicVisibilityController&) = default;
+  BasicVisibilityController& operator=(const BasicVisibilityController&) = default;
 
   void apply(float time) override;
   void save(io::OStream& s) const override;
