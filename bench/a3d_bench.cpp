@@ -19,6 +19,7 @@
 namespace {
 
 using namespace talvo::g;
+using talvo::RefPtr;
 
 constexpr int objects = 40;
 constexpr int keys_per_track = 60;
@@ -120,7 +121,8 @@ void BM_InterpolatorLookupsAndBlends(benchmark::State& state)
                                             }
                                         }
                                         benchmark::DoNotOptimize(sink);
-                                    }});
+                                    },
+                                    {}});
 }
 BENCHMARK(BM_InterpolatorLookupsAndBlends)->Unit(benchmark::kMicrosecond);
 
@@ -159,7 +161,8 @@ void BM_TransformationPose(benchmark::State& state)
                                             }
                                         }
                                         benchmark::DoNotOptimize(sink);
-                                    }});
+                                    },
+                                    {}});
 }
 BENCHMARK(BM_TransformationPose)->Unit(benchmark::kMicrosecond);
 
