@@ -39,9 +39,16 @@ struct Vertex {
   friend bool operator==(const Vertex&, const Vertex&) = default;
 };
 
+class AnimationLoaderBase;
+
+// Bodies of the animation files are read with read(stream); an index at or
+// past the vertex count fails the stream.
+
 class Mesh {
  public:
   virtual ~Mesh() = default;
+
+  void read(io::IStream& s);
 
   std::vector<Vertex> vertices;
   std::vector<std::uint16_t> indices;  // three per triangle
@@ -51,6 +58,9 @@ class Mesh {
 class MeshMorph : public g::ControlledObj {
  public:
   void set_morph_time(float t) { morph_time = t; }
+
+  // A body of version 0 or below leaves the morph empty.
+  void read(io::IStream& s);
 
   std::vector<std::vector<Vertex>> frames;
   g::LinearInterpolator<g::LinearKey<std::int32_t>> keys;  // morph time to frame
@@ -74,6 +84,11 @@ class Map : public g::ControlledObj {
 
   void add_frame(const std::string& name);
   void clear_frames() { frames.clear(); }
+
+  void read(io::IStream& s);
+  // Loads the texture (a video beside it, the frames' images or the file)
+  // from the folder, which is empty or ends in "/".
+  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode);
 
   // Gives a map whose texture is a video one video controller (replacing
   // an earlier one) spanning the video, looping when asked.
@@ -99,6 +114,9 @@ class Material : public g::ControlledObj {
   // Its own controllers, then both maps.
   void update(float time) override;
 
+  void read(io::IStream& s);
+  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode);
+
   void set_alpha(float a) { alpha = a; }
   void set_diffuse_color(RgbaF c) { diffuse_color = opaque_color(c); }
 
@@ -116,6 +134,10 @@ class Object : public g::ControlledObj {
 
   void set_name(const std::string& n) { name = n; }
   void set_render_kind(std::int32_t kind) { render_kind = kind; }
+
+  // Resets the object to its defaults, then reads its body; bodies of the
+  // older versions are converted to the current model.
+  void read(io::IStream& s);
 
   float visibility = 1;
   g::TransformationController transformation;
