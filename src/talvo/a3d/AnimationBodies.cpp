@@ -203,9 +203,14 @@ void convert_legacy_sprite(Object& object, const g::DiscreteTransformationContro
 void Mesh::read(io::IStream& s) {
   std::uint32_t version = 0;
   if (!s.read_uint32(version)) return;
-  if (!read_indices(s, indices, version < 2)) return;
-  if (!read_vertices(s, vertices)) return;
-  if (!check_indices(s, indices, vertices.size())) return;
+  // Indices are kept only once they are known to fit the vertices.
+  std::vector<std::uint16_t> read_index;
+  std::vector<Vertex> read_vertex;
+  if (!read_indices(s, read_index, version < 2)) return;
+  if (!read_vertices(s, read_vertex)) return;
+  if (!check_indices(s, read_index, read_vertex.size())) return;
+  indices = std::move(read_index);
+  vertices = std::move(read_vertex);
   if (version >= 1) {
     read_point(s, centre);
   } else {
@@ -226,10 +231,12 @@ void MeshMorph::read(io::IStream& s) {
   }
   keys.load(s);
   if (!s) return;
-  if (!read_indices(s, indices, version < 3)) return;
+  std::vector<std::uint16_t> read_index;
+  if (!read_indices(s, read_index, version < 3)) return;
   std::size_t fewest = frames.empty() ? 0 : std::numeric_limits<std::size_t>::max();
   for (const auto& frame : frames) fewest = std::min(fewest, frame.size());
-  if (!check_indices(s, indices, fewest)) return;
+  if (!check_indices(s, read_index, fewest)) return;
+  indices = std::move(read_index);
   centres.clear();
   if (version >= 2) {
     if (!a3d_io::read_vector_count(s, count, 12)) return;
