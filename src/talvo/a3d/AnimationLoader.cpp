@@ -12,6 +12,7 @@
 #include "talvo/a3d/ResourceSound.h"
 #include "talvo/kiln/PakIFStream.h"
 #include "tv/Log.h"
+#include "tv/Text.h"
 #include "tv/Profiler.h"
 #include "tv/io/Stream.h"
 
@@ -43,9 +44,10 @@ void report_missing(const std::string& text, int mode) {
     if (LogEntry e = animation_log().open_entry(); e.stream) *e.stream << text << std::endl;
   } else if (mode == report_in_box) {
     constexpr std::uint32_t ok_button = 0;
-    std::u16string wide(text.begin(), text.end());
-    for (std::size_t i = 0; i < text.size(); ++i)
-      wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    // 8-bit names are in the code page of the content.
+    const std::wstring converted = to_wstring(text);
+    std::u16string wide;
+    for (wchar_t c : converted) wide += static_cast<char16_t>(c);
     platform::message_box(nullptr, wide, u"Error", ok_button);
   }
 }
