@@ -17,6 +17,7 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "platform/win/win_registry.h"
+#include "talvo/a3d/Registry.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 
@@ -75,6 +76,7 @@ void InstallRegistryParts()
 void InstallParts()
 {
     talvo::g::d3d::register_persistent_classes();
+    talvo::kiln::a3d::register_animation_classes();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();

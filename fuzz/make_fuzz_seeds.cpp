@@ -26,6 +26,9 @@
 #include "framework/core/sound/SoundFiles.h"
 #include "platform/audio/output.h"
 #include "platform/win/win_registry.h"
+#include "A3dFixtureWriter.h"
+#include "a3d_fuzz_inputs.h"
+#include "talvo/a3d/TextureControllers.h"
 #include "fuzz_versions.h"
 #include "grm_support.h"
 #include "object_graph.h"
@@ -523,6 +526,85 @@ void RegistrySeeds(const fs::path& root)
     seeds.Add(platform::format_registry({}));
 }
 
+// One seed per animation stream reader, written by the classes' own save.
+void A3dControllerSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_a3d_controllers");
+    for (std::uint8_t r = 0; r < static_cast<std::uint8_t>(fuzz::A3dReader::count); ++r)
+        seeds.Add(std::string(1, static_cast<char>(r)) + fuzz::a3d_reader_seed(static_cast<fuzz::A3dReader>(r)));
+}
+
+// Animation files of every version gate and ".snd" files of every version,
+// from the fixture writer.
+void A3dFileSeeds(const fs::path& root)
+{
+    using namespace talvo::kiln::a3d;
+    using talvo::RefPtr;
+    Seeds files(root, "fuzz_a3d_file");
+    Animation a;
+    auto o = std::make_shared<Object>();
+    o->mesh.vertices = {{0, 0, 0, 0, 0, 0xFFFFFFFF}, {1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}};
+    o->mesh.indices = {0, 1, 2};
+    o->morph.frames = {o->mesh.vertices, o->mesh.vertices};
+    o->morph.indices = {2, 1, 0};
+    o->morph.keys.keys.insert({0, 0});
+    o->morph.keys.keys.insert({1, 1});
+    o->material.map.file_name = "tex.png";
+    o->material.map.add_frame("f0");
+    o->material.map.add_frame("f1");
+    auto sequence = new TextureAnimationController();
+    auto seq = std::make_shared<TextureSequence>();
+    seq->count = 2;
+    sequence->animation = seq;
+    o->material.map.attach(RefPtr<talvo::g::Controller>(sequence));
+    auto uv = new DiscreteTextureTransformationController();
+    uv->offset_u.add_key({0.5f, 0});
+    o->material.map.attach(RefPtr<talvo::g::Controller>(uv));
+    o->name = "object";
+    a.objects.push_back(o);
+    a.named_transformations["hand"].set_default_position({1, 2, 3});
+    auto camera = std::make_shared<Camera>();
+    camera->viewport[2] = 640;
+    camera->viewport[3] = 480;
+    camera->set_fov(1);
+    a.cameras["main"] = camera;
+    a.camera_switch = std::make_shared<Animation::CameraSwitch>();
+    a.camera_switch->add_key({"main", 0});
+    a.fog.enabled = true;
+    talvo::g::DiscreteTransformationController legacy;
+    legacy.position = RefPtr<talvo::g::DiscreteInterpolator<talvo::g::DiscreteKey<talvo::g::Vector3f>>>(
+        new talvo::g::DiscreteInterpolator<talvo::g::DiscreteKey<talvo::g::Vector3f>>());
+    legacy.position->add_key({{1, 1, 0}, 0});
+    legacy.scale = legacy.position;
+    for (std::uint32_t version = 0; version <= 7; ++version) {
+        a3d_fixture::AnimationForm form;
+        form.version = version;
+        form.single_camera = camera.get();
+        a3d_fixture::ObjectForm object;
+        object.version = version;
+        object.mesh_version = version % 3;
+        object.morph_version = static_cast<std::int32_t>(version % 4);
+        object.material_version = version;
+        object.map_version = version % 3;
+        object.frame_version = 1 + version % 2;
+        object.legacy = &legacy;
+        object.legacy_sprite = version == 6;
+        form.objects = {object};
+        form.escape_counts = version == 5;
+        files.Add(a3d_fixture::write_a3d(a, form));
+    }
+
+    Seeds sounds(root, "fuzz_a3d_snd");
+    std::vector<a3d_fixture::TrackForm> tracks(2);
+    tracks[0].track.name = "step";
+    tracks[0].time = 2;
+    tracks[1].track.name = "rain_loop";
+    tracks[1].track.stop = 3;
+    tracks[1].record_version = 1;
+    for (std::int32_t version = 0; version <= 3; ++version)
+        sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -545,6 +627,8 @@ int main(int argc, char** argv)
         SoundSeeds(root);
         RegistrySeeds(root);
         MusicSeeds(root);
+        A3dControllerSeeds(root);
+        A3dFileSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

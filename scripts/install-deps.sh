@@ -20,6 +20,7 @@ PACKAGES=(
   libsdl2-dev
   libpixman-1-dev
   libboost-serialization-dev
+  libglm-dev
   xvfb xauth
 )
 

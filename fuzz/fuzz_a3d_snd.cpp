@@ -1,0 +1,39 @@
+// ".snd" companions of the animations: the sound track list.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "fuzz_support.h"
+#include "talvo/a3d/Animation.h"
+#include "tv/Exception.h"
+#include "tv/io/Stream.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const unsigned mask : {0u, 0xDu}) {
+        std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+        talvo::kiln::a3d::Animation animation;
+        talvo::io::IStream in(&buffer, nullptr);
+        try {
+            in.clear();
+            in.exceptions(mask);
+            in.read_header();
+            animation.read_sounds(in);
+        } catch (const talvo::Exception&) {
+        }
+        std::size_t total = 0;
+        for (const auto& track : animation.sounds)
+            total += track->name.size();
+        (void)total;
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "talvo/a3d/StreamRead.h"
+
+#include "tv/io/Registry.h"
+
+namespace talvo::a3d_io {
+
+std::int64_t bytes_left(io::IStream& s) {
+  if (!s || !s.buffer()) return -1;
+  const std::int64_t here = s.tellg();
+  if (here < 0) return -1;
+  if (!s.seekg(0, std::ios_base::end)) {
+    s.seekg(here);
+    return -1;
+  }
+  const std::int64_t end = s.tellg();
+  if (!s.seekg(here) || end < here) return -1;
+  return end - here;
+}
+
+bool check_count(io::IStream& s, std::uint64_t count, std::uint32_t min_size) {
+  if (!s) return false;
+  const std::int64_t left = bytes_left(s);
+  if (left >= 0 && count * min_size > static_cast<std::uint64_t>(left)) {
+    s.fail_();
+    return false;
+  }
+  return true;
+}
+
+bool read_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size) {
+  count = 0;
+  if (!s.read_uint32(count)) return false;
+  if (!check_count(s, count, min_size)) {
+    count = 0;
+    return false;
+  }
+  return true;
+}
+
+bool read_vector_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size) {
+  count = 0;
+  if (!s.read_uint32(count)) return false;
+  if (count == count_escape && !s.read_uint32(count)) {
+    count = 0;
+    return false;
+  }
+  if (!check_count(s, count, min_size)) {
+    count = 0;
+    return false;
+  }
+  return true;
+}
+
+void step_back(io::IStream& s, std::int64_t bytes) {
+  if (s && s.buffer()) s.seekg(-bytes, std::ios_base::cur);
+}
+
+void mark_owned(io::IStream& s, std::uint32_t identity) {
+  if (identity > io::untracked_identity) s.set_block_of_(identity, 1);
+}
+
+void drop_fresh(io::IStream& s, const io::RecordRead& r) {
+  if (!r.fresh || !r.factory) return;
+  if (r.identity > io::untracked_identity && s.block_of_(r.identity) != 0) return;
+  s.forget_(r.identity);
+  r.factory->destroy(r.storage);
+}
+
+void skip_object_record(io::IStream& s) { drop_fresh(s, s.read_object_record_(nullptr)); }
+
+}  // namespace talvo::a3d_io
