@@ -15,6 +15,7 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "game/logic/ActionKey.h"
 #include "tv/g/d3d/Shaders.h"
 #include "tv/resources/Resource.h"
 
@@ -44,6 +45,9 @@ void InstallImageParts()
 
 void InstallParts()
 {
+    // The key registry first: it interns the action vocabulary before any
+    // other name, on the thread that starts the program.
+    talvo::kiln_game::logic::intern_action_vocabulary();
     talvo::g::d3d::register_persistent_classes();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
