@@ -16,6 +16,7 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/logic/ActionKey.h"
+#include "game/logic/PersistentFactories.h"
 #include "tv/g/d3d/Shaders.h"
 #include "tv/resources/Resource.h"
 
@@ -49,6 +50,9 @@ void InstallParts()
     // other name, on the thread that starts the program.
     talvo::kiln_game::logic::intern_action_vocabulary();
     talvo::g::d3d::register_persistent_classes();
+    // The engine's and the product's saved classes, each bound by its
+    // library before this point (none is built yet).
+    talvo::kiln_game::register_persistent_factories();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();

@@ -23,8 +23,24 @@ public:
         return *this;
     }
     Bytes& str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())).raw(text); }
+    // An object or value record's head: marker, identity, reserved word.
+    Bytes& head(std::uint32_t identity) { return u32(0xFFFFFF01).u32(identity).u32(0); }
+    // A factory name met for the first time in the stream.
+    Bytes& name(const std::string& text) { return u32(0).str(text); }
 
     operator std::string() const { return data_; }
+
+private:
+    std::string data_;
+};
+
+// Reads from a string but cannot tell or move its position.
+class UnseekableBuf : public std::streambuf {
+public:
+    explicit UnseekableBuf(std::string bytes) : data_(std::move(bytes))
+    {
+        setg(data_.data(), data_.data(), data_.data() + data_.size());
+    }
 
 private:
     std::string data_;
