@@ -75,7 +75,7 @@ private:
     std::map<logic::ActionKey, List> listeners_;
     std::map<int, Registration> registrations_;
     int depth_ = 0;                       // dispatches running
-    std::size_t marked_ = 0;              // listeners removed while they ran
+    std::size_t marked_ = 0;              // removed during a dispatch, not freed yet
     std::atomic<std::thread::id> user_{}; // the dispatching thread, checked in debug builds
 };
 
