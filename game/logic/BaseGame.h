@@ -17,6 +17,14 @@
 namespace talvo::kiln_game::logic {
 
 class BaseGameSession;
+}
+
+namespace talvo::kiln_game {
+// The game's named resources (the application layer's class).
+class GameResources;
+} // namespace talvo::kiln_game
+
+namespace talvo::kiln_game::logic {
 
 class BaseGame : public talvo::io::Object {
 public:
@@ -60,8 +68,14 @@ public:
     // The scene's name, also the name of its resource group.
     const std::string& name() const noexcept { return name_; }
 
+    std::size_t object_count() const noexcept { return objects_.size(); }
+    // Throws std::out_of_range ("invalid vector<T> subscript") past the end.
+    const std::shared_ptr<BaseSceneObject>& object_at(std::size_t index) const;
+
 protected:
     static void set_owner(BaseSceneObject& object, BaseScene* scene) noexcept { object.scene_ = scene; }
+
+    std::vector<std::shared_ptr<BaseSceneObject>> objects_;
 
 private:
     std::string name_;
@@ -75,9 +89,15 @@ public:
     virtual ~BaseGameSession() = default;
 
     ActionDispatcher& dispatcher() noexcept { return dispatcher_; }
+    // The game the session holds; may be empty.
+    const std::shared_ptr<BaseGame>& game() const noexcept { return game_; }
+    const std::shared_ptr<GameResources>& game_resources() const noexcept { return game_resources_; }
 
 protected:
     static void set_session(BaseGame& game, BaseGameSession* session) noexcept { game.session_ = session; }
+
+    std::shared_ptr<BaseGame> game_;
+    std::shared_ptr<GameResources> game_resources_;
 
 private:
     ActionDispatcher dispatcher_;

@@ -66,4 +66,11 @@ const std::shared_ptr<BaseGameObject>& BaseGame::object_at(std::size_t index) co
     return objects_[index];
 }
 
+const std::shared_ptr<BaseSceneObject>& BaseScene::object_at(std::size_t index) const
+{
+    if (index >= objects_.size())
+        TALVO_THROW(std::out_of_range("invalid vector<T> subscript"));
+    return objects_[index];
+}
+
 } // namespace talvo::kiln_game::logic
