@@ -16,6 +16,7 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/logic/ActionKey.h"
+#include "game/logic/ConfigSwitches.h"
 #include "game/logic/PersistentFactories.h"
 #include "tv/g/d3d/Shaders.h"
 #include "tv/resources/Resource.h"
@@ -53,6 +54,8 @@ void InstallParts()
     // The engine's and the product's saved classes, each bound by its
     // library before this point (none is built yet).
     talvo::kiln_game::register_persistent_factories();
+    // Before the configuration loads, so missing switches get their defaults.
+    talvo::kiln_game::kv_engine::register_config_switches();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
