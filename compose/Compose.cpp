@@ -18,6 +18,9 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "platform/win/win_registry.h"
 #include "talvo/a3d/Registry.h"
+#include "game/logic/ActionKey.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/PersistentFactories.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 
@@ -75,8 +78,16 @@ void InstallRegistryParts()
 
 void InstallParts()
 {
+    // The key registry first: it interns the action vocabulary before any
+    // other name, on the thread that starts the program.
+    talvo::kiln_game::logic::intern_action_vocabulary();
     talvo::g::d3d::register_persistent_classes();
     talvo::kiln::a3d::register_animation_classes();
+    // The engine's and the product's saved classes, each bound by its
+    // library before this point (none is built yet).
+    talvo::kiln_game::register_persistent_factories();
+    // Before the configuration loads, so missing switches get their defaults.
+    talvo::kiln_game::kv_engine::register_config_switches();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();

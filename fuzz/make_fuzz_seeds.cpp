@@ -94,6 +94,27 @@ void PakSeeds(const fs::path& root)
     seeds.Add(Unscrambled(bytes));
 }
 
+// Archives holding trees of global inventory item pictures.
+void InventoryChapterSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_inventory_chapters");
+    const std::vector<std::vector<std::string>> trees = {
+        {"data/gui/inventory/box.png", "data/gui/inventory/Chapter1/Key.PNG", "data/gui/inventory/ch1/Extra/Lamp.png",
+         "data/gui/inventory/ch1/archive.tar.png", "data/gui/inventory/.hidden.png", "data/gui/inventory/.secret/ring.png",
+         "data/gui/inventory/ch2/box.jpg"},
+        {"data/gui/inventory/a/b/c/d/e/f/g/deep.png", "data/gui/inventory/noext", "data/gui/other/coin.png"},
+    };
+    for (const auto& tree : trees) {
+        Kiln::PakWriter writer;
+        for (const std::string& name : tree)
+            writer.AddFile(name, "");
+        std::string bytes;
+        if (!writer.Build(bytes))
+            throw std::runtime_error(writer.GetError());
+        seeds.Add(Unscrambled(bytes));
+    }
+}
+
 const char* const kManifest =
     "<?xml version=\"1.0\"?>\n"
     "<ResourceManifest>\n"
@@ -616,6 +637,7 @@ int main(int argc, char** argv)
     try {
         const fs::path root = argv[1];
         PakSeeds(root);
+        InventoryChapterSeeds(root);
         XmlSeeds(root);
         ManifestSeeds(root);
         ObjectStreamSeeds(root);

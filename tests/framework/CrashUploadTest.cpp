@@ -13,6 +13,9 @@ namespace {
 
 const std::string B = kCrashUploadBoundary;
 
+// Taken before any test can change it.
+const std::string hostAtStart = GetCrashUploadHost();
+
 CrashReportTexts Texts()
 {
     CrashReportTexts t;
@@ -28,6 +31,8 @@ std::string Field(const std::string& name, const std::string& value)
 {
     return "--" + B + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
 }
+
+TEST(CrashUpload, TheHostSettingStartsWithTheBuildSetting) { EXPECT_EQ(hostAtStart, CrashUploadHost); }
 
 TEST(CrashUpload, BoundaryIsTheFixedOne)
 {

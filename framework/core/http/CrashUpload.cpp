@@ -8,14 +8,20 @@
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Buffer.h"
 
+#ifndef ORVELLE_CRASH_UPLOAD_HOST
+#define ORVELLE_CRASH_UPLOAD_HOST ""
+#endif
+
 namespace Kiln {
+
+const char CrashUploadHost[] = ORVELLE_CRASH_UPLOAD_HOST;
 
 namespace {
 
 struct UploadState {
     std::mutex lock;
     CrashReportTexts texts;
-    std::string host;
+    std::string host = CrashUploadHost;
 };
 
 UploadState& State()

@@ -29,6 +29,11 @@ CrashReportTexts GetCrashReportTexts();
 void SetCrashReportTexts(const CrashReportTexts& texts);
 void SetCrashUserText(const std::string& text);
 
+// The host of the crash-report service fixed when the program is built (the
+// ORVELLE_CRASH_UPLOAD_HOST build setting, empty by default, which switches
+// sending off). The host setting below starts with it.
+extern const char CrashUploadHost[];
+
 // The host (and ":port" when not 80) of the crash-report service; empty
 // when no service is known, which hides the send buttons.
 std::string GetCrashUploadHost();

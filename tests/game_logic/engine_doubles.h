@@ -1,0 +1,271 @@
+#pragma once
+// Doubles of the engine classes behind the faces of the engine-wide
+// accessors and picture tests: renderable, material, fader and container
+// scene objects, image and animation renderables, the engine's scene, game
+// and session, the screen system and the game applications.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/logic/EngineFaces.h"
+#include "support/AppTestDoubles.h"
+
+namespace talvo::kiln_game {
+class GameResources {};
+} // namespace talvo::kiln_game
+
+namespace talvo::kiln_game::kv_engine {
+class SceneResourcesObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+} // namespace talvo::kiln_game::kv_engine
+
+namespace enginetest {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+namespace gui = talvo::kiln_game::gui;
+
+// An image of the size whose pixels are opaque where the predicate says so.
+template <class Opaque>
+std::shared_ptr<Kiln::MemoryImage> mask(int width, int height, Opaque opaque)
+{
+    auto image = std::make_shared<Kiln::MemoryImage>();
+    image->Create(width, height);
+    std::uint32_t* bits = image->GetBits();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits[y * width + x] = opaque(x, y) ? 0xFFFFFFFFu : 0x00000000u;
+    image->MarkBitsChanged();
+    return image;
+}
+
+inline std::shared_ptr<Kiln::MemoryImage> solid(int width, int height)
+{
+    return mask(width, height, [](int, int) { return true; });
+}
+
+class RenderableBase {
+public:
+    Kiln::IntPoint at;
+    kv::IntSize size;
+    bool visible = true;
+    int draws = 0;
+    bool throw_on_draw = false;
+};
+
+// Draws a filled rectangle of its size at its position.
+class DrawnRenderable : public kv::SceneObjectRenderableInterface, public RenderableBase {
+public:
+    void set_position(const Kiln::IntPoint& position) override { at = position; }
+    Kiln::IntPoint position() const override { return at; }
+    kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
+    kv::IntSize dimensions() const override { return size; }
+    void draw_if_visible(Kiln::Graphics& graphics) override
+    {
+        ++draws;
+        drawn_at.push_back(at);
+        if (throw_on_draw)
+            throw std::runtime_error("drawing failed");
+        if (!visible)
+            return;
+        graphics.SetColor(Kiln::Color(10, 20, 30, 255));
+        graphics.FillRect(at.x, at.y, size.width, size.height);
+    }
+    std::vector<Kiln::IntPoint> drawn_at;
+};
+
+class ImageRenderable : public kv::ImageRenderableFace, public RenderableBase {
+public:
+    void set_position(const Kiln::IntPoint& position) override { at = position; }
+    Kiln::IntPoint position() const override { return at; }
+    kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
+    kv::IntSize dimensions() const override { return size; }
+    void draw_if_visible(Kiln::Graphics&) override { ++draws; }
+    std::shared_ptr<Kiln::Image> image() const override { return picture; }
+
+    std::shared_ptr<Kiln::Image> picture;
+};
+
+class AnimationRenderable : public kv::AnimationRenderableFace, public RenderableBase {
+public:
+    void set_position(const Kiln::IntPoint& position) override { at = position; }
+    Kiln::IntPoint position() const override { return at; }
+    kv::FloatPoint position_f() const override { return exact_at; }
+    kv::IntSize dimensions() const override { return size; }
+    void draw_if_visible(Kiln::Graphics&) override { ++draws; }
+    kv::FloatRect bounding_box() const override { return box; }
+    // Fills the box at the point.
+    void render_at(Kiln::Graphics& graphics, const kv::FloatPoint& point) override
+    {
+        rendered_at.push_back(point);
+        graphics.SetColor(Kiln::Color(255, 255, 255, 255));
+        graphics.FillRect(int(point.x + box.left), int(point.y + box.top), int(box.right - box.left),
+                          int(box.bottom - box.top));
+    }
+
+    kv::FloatPoint exact_at;
+    kv::FloatRect box;
+    std::vector<kv::FloatPoint> rendered_at;
+};
+
+class RenderableObject : public logic::BaseSceneObject, public virtual kv::RenderableSceneObjectFace {
+public:
+    explicit RenderableObject(std::string object_name = {}) : object_name_(std::move(object_name)) {}
+
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+
+    const std::string& name() const override { return object_name_; }
+    std::int32_t deep_level() const override { return deep; }
+    int render_layer() const override { return layer; }
+    bool visible() const override { return is_visible; }
+    bool shown() const override { return shown_override ? *shown_override : renderable_ != nullptr; }
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return renderable_; }
+    Kiln::IntPoint rounded_position() const override { return at; }
+
+    std::int32_t deep = 0;
+    int layer = 0;
+    bool is_visible = true;
+    const bool* shown_override = nullptr;
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable_;
+    Kiln::IntPoint at;
+
+private:
+    std::string object_name_;
+};
+
+class MaterialObject : public RenderableObject, public kv::MaterialSceneObjectFace {
+public:
+    using RenderableObject::RenderableObject;
+    std::shared_ptr<Kiln::Image> input_mask() const override { return input; }
+    Kiln::IntPoint mask_offset() const override { return offset; }
+
+    std::shared_ptr<Kiln::Image> input;
+    Kiln::IntPoint offset;
+};
+
+class TakeableObject : public MaterialObject {
+public:
+    using MaterialObject::MaterialObject;
+};
+
+class FaderObject : public RenderableObject, public kv::ContainerFaderSceneObjectFace {
+public:
+    using RenderableObject::RenderableObject;
+    const std::string& open_container_name() const override { return open; }
+    std::string open;
+};
+
+class ContainerObject : public RenderableObject, public kv::ContainerSceneObjectFace {
+public:
+    using RenderableObject::RenderableObject;
+    bool contains_item(const std::string& item) const override { return items.count(item) != 0; }
+    std::set<std::string> items;
+};
+
+class PlainSceneObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
+class Scene : public kv::KelvaneSceneFace {
+public:
+    using KelvaneSceneFace::KelvaneSceneFace;
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> object)
+    {
+        objects_.push_back(object);
+        set_owner(*object, this);
+        return object;
+    }
+
+    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return resources; }
+    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return mini_game; }
+    std::size_t ordered_objects_count() const override { return ordered.size(); }
+    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
+    {
+        return ordered.at(index);
+    }
+
+    std::shared_ptr<kv::SceneResourcesObject> resources;
+    std::shared_ptr<logic::BaseSceneObject> mini_game;
+    std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;
+};
+
+class GameObject : public logic::BaseGameObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+class HintObject : public GameObject, public kv::HintGameObjectFace {};
+class TasksObject : public GameObject, public kv::TasksGameObjectFace {};
+
+class Game : public kv::KelvaneGameFace {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
+    void add(const std::shared_ptr<logic::BaseGameObject>& object)
+    {
+        objects_.push_back(object);
+        set_owner(*object, this);
+    }
+    std::shared_ptr<kv::KelvaneSceneFace> scene;
+};
+
+class PlainGame : public logic::BaseGame {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
+class Session : public kv::KelvaneGameSessionFace {
+public:
+    void hold(const std::shared_ptr<logic::BaseGame>& game)
+    {
+        game_ = game;
+        if (game)
+            set_session(*game, this);
+    }
+    void set_resources(std::shared_ptr<talvo::kiln_game::GameResources> resources)
+    {
+        game_resources_ = std::move(resources);
+    }
+};
+
+class PlainSession : public logic::BaseGameSession {
+public:
+    void hold(const std::shared_ptr<logic::BaseGame>& game) { game_ = game; }
+};
+
+class ScreenSystem : public gui::GameScreenSystemFace {
+public:
+    std::shared_ptr<logic::BaseGameSession> session() const override { return held; }
+    std::shared_ptr<logic::BaseGameSession> held;
+};
+
+class EngineApp : public apptest::TestApp, public kv::KelvaneAppFace {
+public:
+    gui::GameScreenSystemFace* screen_system() const override { return screens; }
+    gui::GameScreenSystemFace* screens = nullptr;
+};
+
+class OtherGameApp : public apptest::TestApp, public gui::GameAppFace {
+public:
+    gui::GameScreenSystemFace* screen_system() const override { return screens; }
+    gui::GameScreenSystemFace* screens = nullptr;
+};
+
+} // namespace enginetest

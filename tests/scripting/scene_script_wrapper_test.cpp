@@ -1,0 +1,100 @@
+// The override test of the scene script wrapper: a Lua class derived from an
+// engine-bound class overrides a function exactly when it defines it in Lua.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#include <luabind/luabind.hpp>
+
+#include "scripting/wrappers/LuaSceneScriptWrapper.h"
+
+namespace {
+
+using talvo::kiln_game::kv_engine::LuaSceneScriptWrapper;
+
+struct Script {
+    virtual ~Script() = default;
+    virtual void save() {}
+    virtual void load() {}
+};
+
+struct ScriptWrapper : Script, luabind::wrap_base {
+    void save() override { call<void>("save"); }
+    static void default_save(Script* self) { self->Script::save(); }
+};
+
+class SceneScriptWrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        luaL_openlibs(L);
+        luabind::open(L);
+        luabind::module(L)[luabind::class_<Script, ScriptWrapper, std::shared_ptr<Script>>("Script")
+                               .def(luabind::constructor<>())
+                               .def("save", &Script::save, &ScriptWrapper::default_save)
+                               .def("load", &Script::load)];
+        const char* script = "class 'Saving' (Script)\n"
+                             "function Saving:__init() Script.__init(self) end\n"
+                             "function Saving:save() end\n"
+                             "class 'Plain' (Script)\n"
+                             "function Plain:__init() Script.__init(self) end\n"
+                             "saving, plain, number = Saving(), Plain(), 7\n";
+        ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
+    }
+    void TearDown() override { lua_close(L); }
+
+    std::unique_ptr<LuaSceneScriptWrapper> wrap(const char* global)
+    {
+        lua_getglobal(L, global);
+        auto wrapper = std::make_unique<LuaSceneScriptWrapper>(L, -1);
+        lua_pop(L, 1);
+        return wrapper;
+    }
+
+    lua_State* L = luaL_newstate();
+};
+
+TEST_F(SceneScriptWrapperTest, AFunctionWrittenInLuaOverridesTheEngineOne)
+{
+    const struct {
+        const char* object;
+        const char* function;
+        bool implemented;
+    } cases[] = {
+        {"saving", "save", true},    // defined by the Lua class
+        {"saving", "load", false},   // inherited from the engine class
+        {"plain", "save", false},    // the engine's one
+        {"plain", "missing", false}, // nothing of the name
+        {"number", "save", false},   // not a class instance
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<LuaSceneScriptWrapper> wrapper = wrap(c.object);
+        const int top = lua_gettop(L);
+        EXPECT_EQ(wrapper->have_lua_function_implementation(c.function), c.implemented) << c.object << ":" << c.function;
+        EXPECT_EQ(lua_gettop(L), top) << "the stack is left as found";
+    }
+}
+
+TEST_F(SceneScriptWrapperTest, AnyOtherValueOfTheClassCountsAsAnOverride)
+{
+    ASSERT_EQ(luaL_dostring(L, "Plain.save = 'text'"), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(wrap("plain")->have_lua_function_implementation("save"));
+}
+
+TEST_F(SceneScriptWrapperTest, TheWrapperKeepsItsObjectAlive)
+{
+    const std::unique_ptr<LuaSceneScriptWrapper> wrapper = wrap("saving");
+    ASSERT_EQ(luaL_dostring(L, "saving = nil; collectgarbage('collect')"), 0);
+    wrapper->push_object();
+    EXPECT_FALSE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    EXPECT_TRUE(wrapper->have_lua_function_implementation("save"));
+}
+
+} // namespace
