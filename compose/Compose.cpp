@@ -16,7 +16,6 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "platform/win/win_registry.h"
 #include "talvo/a3d/Registry.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigSwitches.h"
@@ -46,34 +45,6 @@ void InstallImageParts()
     parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
 }
 
-// The application's registry values, kept in the registry file.
-void InstallRegistryParts()
-{
-    Kiln::AppParts& parts = Kiln::GetAppParts();
-    parts.readRegistryValue = [](Kiln::RegistryRoot root, const std::string& keyPath, const std::string& valueName,
-                                 Kiln::RegistryValue& value) {
-        const std::uint32_t hive =
-            root == Kiln::RegistryRoot::LocalMachine ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
-        std::uint32_t type = 0;
-        std::uint32_t length = 0;
-        if (!platform::registry_query_value(hive, keyPath, valueName, type, nullptr, length))
-            return false;
-        value.data.resize(length);
-        if (!platform::registry_query_value(hive, keyPath, valueName, type, value.data.data(), length))
-            return false;
-        value.data.resize(length);
-        value.type = type;
-        return true;
-    };
-    parts.writeRegistryValue = [](const std::string& keyPath, const std::string& valueName, std::uint32_t type,
-                                  const std::uint8_t* data, std::size_t length) {
-        if (length > platform::registry_value_max)
-            return false;
-        return platform::registry_set_value(platform::HKEY_CURRENT_USER, keyPath, valueName, type, data,
-                                            static_cast<std::uint32_t>(length));
-    };
-}
-
 } // namespace
 
 void InstallParts()
@@ -95,7 +66,7 @@ void InstallParts()
     Kiln::InstallSoundParts();
     InstallImageParts();
     Kiln::InstallFontParts();
-    InstallRegistryParts();
+    Kiln::InstallRegistryParts();
 }
 
 void ResetParts()

@@ -182,9 +182,10 @@ TEST_F(DeviceTest, FontIsLaidOutOnTheTextureTheDeviceGave) {
 TEST_F(DeviceTest, FontStylesAreLoaded) {
   Device& device = create_device();
   Font regular, bold, italic;
-  regular.create(&device, "Arial", 11, 0, 0, 'W', 'W');
-  bold.create(&device, "Arial", 11, 1, 0, 'W', 'W');
-  italic.create(&device, "Arial", 11, 0, 1, 'W', 'W');
+  // A family whose bold glyphs are wider (Arial's W is as wide in bold).
+  regular.create(&device, "DejaVu Sans", 11, 0, 0, 'W', 'W');
+  bold.create(&device, "DejaVu Sans", 11, 1, 0, 'W', 'W');
+  italic.create(&device, "DejaVu Sans", 11, 0, 1, 'W', 'W');
   EXPECT_GT(bold.glyph('W').right, regular.glyph('W').right);
   EXPECT_GT(covered_texels(italic, italic.glyph('W')), 10);
 }
@@ -206,9 +207,12 @@ TEST(PlatformFont, FindsAFaceForAnyFamilyAndClipsItsDrawing) {
   EXPECT_GT(*std::max_element(bitmap.begin(), bitmap.end()), 200);
 
   EXPECT_EQ(platform::font::face::open("Arial", 0, false, false), nullptr);
-  auto bold = platform::font::face::open("Arial", 15, true, false);
+  // Bold glyphs of a family that has wider ones (Arial's W is not).
+  auto plain = platform::font::face::open("DejaVu Sans", 15, false, false);
+  auto bold = platform::font::face::open("DejaVu Sans", 15, true, false);
+  ASSERT_NE(plain, nullptr);
   ASSERT_NE(bold, nullptr);
-  EXPECT_GT(bold->advance(U'W'), w);
+  EXPECT_GT(bold->advance(U'W'), plain->advance(U'W'));
 }
 
 }  // namespace

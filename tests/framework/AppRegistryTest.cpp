@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/app/AppParts.h"
 #include "framework/core/sound/DSoundManager.h"
 #include "platform/audio/output.h"
 #include "platform/win/win_registry.h"
@@ -19,12 +20,15 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        Kiln::InstallRegistryParts();
         app = std::make_unique<TestApp>();
         app->mRegKey = "Studio\\Product";
     }
     void TearDown() override
     {
         app.reset();
+        Kiln::GetAppParts().readRegistryValue = nullptr;
+        Kiln::GetAppParts().writeRegistryValue = nullptr;
         AppFixture::TearDown();
     }
 

@@ -111,4 +111,8 @@ struct AppParts {
 // The process-wide makers.
 AppParts& GetAppParts();
 
+// Installs the registry store (the registry file of the user-data folder)
+// behind readRegistryValue and writeRegistryValue.
+void InstallRegistryParts();
+
 } // namespace Kiln

@@ -1,5 +1,6 @@
-// Registry settings: the eight settings of the application, and playing a
-// sample once.
+// Registry settings: the store behind the application's registry
+// operations (the registry file), the eight settings of the application,
+// and playing a sample once.
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +8,36 @@
 #include "framework/core/app/App.h"
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/sound/SoundManager.h"
+#include "platform/win/win_registry.h"
 
 namespace Kiln {
+
+void InstallRegistryParts()
+{
+    AppParts& parts = GetAppParts();
+    parts.readRegistryValue = [](RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                                 RegistryValue& value) {
+        const std::uint32_t hive =
+            root == RegistryRoot::LocalMachine ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
+        std::uint32_t type = 0;
+        std::uint32_t length = 0;
+        if (!platform::registry_query_value(hive, keyPath, valueName, type, nullptr, length))
+            return false;
+        value.data.resize(length);
+        if (!platform::registry_query_value(hive, keyPath, valueName, type, value.data.data(), length))
+            return false;
+        value.data.resize(length);
+        value.type = type;
+        return true;
+    };
+    parts.writeRegistryValue = [](const std::string& keyPath, const std::string& valueName, std::uint32_t type,
+                                  const std::uint8_t* data, std::size_t length) {
+        if (length > platform::registry_value_max)
+            return false;
+        return platform::registry_set_value(platform::HKEY_CURRENT_USER, keyPath, valueName, type, data,
+                                            static_cast<std::uint32_t>(length));
+    };
+}
 
 void KilnAppBase::WriteSettingsToRegistry()
 {
