@@ -635,7 +635,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const fs::path root = argv[1];
+        // Absolute: some writers work in a scratch folder of their own.
+        const fs::path root = fs::absolute(argv[1]);
         PakSeeds(root);
         InventoryChapterSeeds(root);
         XmlSeeds(root);
