@@ -20,7 +20,8 @@ namespace {
 int call_condition(lua_State* state)
 {
     const char* name = lua_tostring(state, 1);
-    lua_getglobal(state, name);
+    lua_pushvalue(state, 1);
+    lua_gettable(state, LUA_GLOBALSINDEX);
     if (lua_isnil(state, -1))
         return luaL_error(state, "lua_function: there is no Lua function '%s'", name);
     lua_pushvalue(state, 2);
@@ -43,6 +44,8 @@ LuaConditionAnswer call_lua_condition(const std::string& name, const LuaGameWrap
     lua_State* state = lua_state();
     if (!state)
         return failure("lua_function: there is no Lua state to call '" + name + "' in");
+    if (!lua_checkstack(state, 4))
+        return failure("lua_function: the Lua stack has no room to call '" + name + "'");
     const int top = lua_gettop(state);
     lua_pushcfunction(state, &lua_error_message_box);
     lua_pushcfunction(state, &call_condition);
