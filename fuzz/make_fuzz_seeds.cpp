@@ -115,6 +115,40 @@ void InventoryChapterSeeds(const fs::path& root)
     }
 }
 
+// Condition lists with the parameters of their items, one "item<TAB>key<TAB>
+// value" line each, as the conditions target reads them.
+void ConditionSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_conditions");
+    const std::vector<std::vector<std::string>> inputs = {
+        {"have_marks; have_not_global_marks_2; circle_taked; circle_base_taked", "have_marks\tkeys\ta; b",
+         "have_not_global_marks_2\tkeys\tmet;x", "circle_taked\tname\tc1", "circle_base_taked\tname\twell"},
+        {"item_in_task; task_active; task_complete; item_in_inventory; items_in_inventory_slot", "item_in_task\tname\tcup",
+         "task_active\tname\tfind", "task_complete\tcomplete\tfalse", "item_in_inventory\tname\tgem;;key",
+         "items_in_inventory_slot\tslot_name\tgems", "items_in_inventory_slot\tcount\t-1",
+         "items_in_inventory_slot\ttype\t<="},
+        {"inventory_item_can_take; item_in_hand; group_collected; object_visible; object_state_3",
+         "inventory_item_can_take\tname\tapple", "item_in_hand\tname\tkey", "group_collected\tname\ttools",
+         "object_visible\tname\tvase; cup", "object_visible\tcheck_in_container\ttrue", "object_state_3\tobject_name\ttorch",
+         "object_state_3\tstate_name\topen"},
+        {"objects_crossing; items_by_name_collected; blink_enabled; skipable_block_entered; hint_battery_full",
+         "objects_crossing\tobject_name_1\ttorch", "objects_crossing\tobject_name_2\trope",
+         "items_by_name_collected\tgroup\tfruit", "items_by_name_collected\titems_count\t2",
+         "blink_enabled\tblink_name\ttorch", "skipable_block_entered\tblock_name\tintro", "hint_battery_full\tfull\tfalse"},
+        {"random; lua_function_1; lua_function_2; lua_function_3; current_scene; survey_mode", "random\tpercent\tnan",
+         "lua_function_1\tname\tyes", "lua_function_2\tname\tnumber", "lua_function_3\tname\traises"},
+        {"change_scene_fast; true; hvae_marks; false", "else_actions\tactions\tchange_scene_1; show_object",
+         "random\tpercent\t0x1p-1"},
+        {""},
+    };
+    for (const auto& lines : inputs) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += (i == 0 ? "" : "\n") + lines[i];
+        seeds.Add(text);
+    }
+}
+
 const char* const kManifest =
     "<?xml version=\"1.0\"?>\n"
     "<ResourceManifest>\n"
@@ -639,6 +673,7 @@ int main(int argc, char** argv)
         const fs::path root = fs::absolute(argv[1]);
         PakSeeds(root);
         InventoryChapterSeeds(root);
+        ConditionSeeds(root);
         XmlSeeds(root);
         ManifestSeeds(root);
         ObjectStreamSeeds(root);

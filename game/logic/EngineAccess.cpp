@@ -114,6 +114,42 @@ std::shared_ptr<ContainerFaderSceneObjectFace> find_default_container_fader(cons
     return find_container_fader(scene, container_fader_name());
 }
 
+std::shared_ptr<CirclesSceneObjectFace> find_circles_object(const logic::BaseScene& scene, const std::string& name)
+{
+    return find_named_scene_object<CirclesSceneObjectFace>(scene, name);
+}
+
+std::shared_ptr<InventoryItemSceneObjectFace> find_inventory_item_object(const logic::BaseScene& scene,
+                                                                         const std::string& name)
+{
+    return find_named_scene_object<InventoryItemSceneObjectFace>(scene, name);
+}
+
+std::shared_ptr<TakeableSceneObjectFace> find_takeable_object(const logic::BaseScene& scene, const std::string& name)
+{
+    return find_named_scene_object<TakeableSceneObjectFace>(scene, name);
+}
+
+std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> find_necessary_objects_by_name(const logic::BaseScene& scene)
+{
+    return find_scene_object_of<NecessaryObjectsByNameSceneObjectFace>(scene);
+}
+
+std::shared_ptr<NecessaryObjectsByContourSceneObjectFace> find_necessary_objects_by_contour(const logic::BaseScene& scene)
+{
+    return find_scene_object_of<NecessaryObjectsByContourSceneObjectFace>(scene);
+}
+
+std::shared_ptr<KelvaneSceneInputHandlerFace> find_scene_input_handler(const logic::BaseScene& scene)
+{
+    return find_scene_object_of<KelvaneSceneInputHandlerFace>(scene);
+}
+
+std::shared_ptr<InventoryGameObjectFace> find_inventory_game_object(const logic::BaseGame& game)
+{
+    return logic::find_game_object_of<InventoryGameObjectFace>(game);
+}
+
 std::shared_ptr<TasksGameObjectFace> find_tasks_game_object(const logic::BaseGame& game)
 {
     return logic::find_game_object_of<TasksGameObjectFace>(game);

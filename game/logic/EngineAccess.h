@@ -81,6 +81,15 @@ std::shared_ptr<ContainerFaderSceneObjectFace> find_container_fader(const logic:
 std::shared_ptr<ContainerSceneObjectFace> find_container_object(const logic::BaseScene& scene, const std::string& name);
 // The fader under its fixed name "container/fader".
 std::shared_ptr<ContainerFaderSceneObjectFace> find_default_container_fader(const logic::BaseScene& scene);
+std::shared_ptr<CirclesSceneObjectFace> find_circles_object(const logic::BaseScene& scene, const std::string& name);
+std::shared_ptr<InventoryItemSceneObjectFace> find_inventory_item_object(const logic::BaseScene& scene,
+                                                                         const std::string& name);
+std::shared_ptr<TakeableSceneObjectFace> find_takeable_object(const logic::BaseScene& scene, const std::string& name);
+// The first of its kind.
+std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> find_necessary_objects_by_name(const logic::BaseScene& scene);
+std::shared_ptr<NecessaryObjectsByContourSceneObjectFace> find_necessary_objects_by_contour(const logic::BaseScene& scene);
+std::shared_ptr<KelvaneSceneInputHandlerFace> find_scene_input_handler(const logic::BaseScene& scene);
+std::shared_ptr<InventoryGameObjectFace> find_inventory_game_object(const logic::BaseGame& game);
 std::shared_ptr<TasksGameObjectFace> find_tasks_game_object(const logic::BaseGame& game);
 std::shared_ptr<HintGameObjectFace> find_hint_game_object(const logic::BaseGame& game);
 // Walks the draw-ordered list, skipping destroyed objects: the live object

@@ -1,11 +1,13 @@
 #pragma once
-// What the engine-wide accessors, lookups and picture tests need of the
-// engine's classes above this library: the game application and its screen
-// system, the engine's session, game and scene, the renderable scene objects
-// and their renderables, the container fader and containers, and the hint
-// and tasks game objects. Each engine class implements its face; the
-// accessors find a face with a dynamic cast, so an object of another class
-// simply does not match.
+// What the engine-wide accessors, lookups, picture tests, conditions and
+// action-list queries need of the engine's classes above this library: the
+// game application and its screen system, the engine's session, game and
+// scene, the renderable scene objects and their renderables, the container
+// fader and containers, the objects the conditions ask about (marks,
+// circles, task lists, inventory items, groups, blinks, the input handler),
+// and the inventory, hint and tasks game objects. Each engine class
+// implements its face; the accessors find a face with a dynamic cast, so an
+// object of another class simply does not match.
 //
 // The scene-object and game-object faces are mixins (an engine class derives
 // from its logic base and from the face); the session, game and scene faces
@@ -15,8 +17,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/types/DrawTypes.h"
+#include "game/logic/ActionLists.h"
 #include "game/logic/BaseGame.h"
 
 namespace Kiln {
@@ -30,6 +34,7 @@ class GameResources;
 
 namespace talvo::kiln_game::kv_engine {
 
+class LuaGameWrapperFace;
 class SceneResourcesObject;
 
 struct FloatPoint {
@@ -111,6 +116,8 @@ public:
     virtual std::shared_ptr<SceneObjectRenderableInterface> renderable() const = 0;
     // The position rounded half away from zero.
     virtual Kiln::IntPoint rounded_position() const = 0;
+    // The name of the current state.
+    virtual const std::string& state_name() const = 0;
 };
 
 class MaterialSceneObjectFace : public virtual RenderableSceneObjectFace {
@@ -119,6 +126,37 @@ public:
     virtual std::shared_ptr<Kiln::Image> input_mask() const = 0;
     // Added to the rounded position.
     virtual Kiln::IntPoint mask_offset() const = 0;
+    // Whether a blink effect is attached.
+    virtual bool blink_attached() const = 0;
+    // The action list of the current state; empty when the state has none.
+    virtual const ActionPackets& current_state_actions() const = 0;
+};
+
+class TakeableSceneObjectFace : public virtual RenderableSceneObjectFace {};
+
+// A find-by-name object: the objects it depends on, meant to be takeable
+// objects of its scene.
+class ItemByNameSceneObjectFace : public virtual RenderableSceneObjectFace {
+public:
+    virtual const std::vector<std::string>& dependencies() const = 0;
+};
+
+// An item that goes into the inventory when taken.
+class InventoryItemSceneObjectFace : public virtual RenderableSceneObjectFace {
+public:
+    // Whether it can be taken now: its take conditions hold and the
+    // inventory accepts it.
+    virtual bool can_take() const = 0;
+};
+
+// Circles that objects are placed into.
+class CirclesSceneObjectFace : public virtual RenderableSceneObjectFace {
+public:
+    virtual bool has_circle(const std::string& circle) const = 0;
+    // Whether the circle holds its object.
+    virtual bool circle_taked(const std::string& circle) const = 0;
+    // Every circle is filled and the completion actions ran.
+    virtual bool completed() const = 0;
 };
 
 // The scene object behind an open container.
@@ -131,16 +169,99 @@ public:
 class ContainerSceneObjectFace : public virtual RenderableSceneObjectFace {
 public:
     virtual bool contains_item(const std::string& name) const = 0;
+    // Listed in the container but not shown in it.
+    virtual bool is_hidden_item(const std::string& name) const = 0;
+};
+
+// The scene's local marks.
+class KeyHolderSceneObjectFace {
+public:
+    virtual ~KeyHolderSceneObjectFace() = default;
+    virtual bool have_mark(const std::string& name) const = 0;
+};
+
+// The blink effects of a scene; the conditions only ask whether one exists.
+class BlinksSceneObjectFace {
+public:
+    virtual ~BlinksSceneObjectFace() = default;
+};
+
+// The find-by-name task list.
+class NecessaryObjectsByNameSceneObjectFace {
+public:
+    virtual ~NecessaryObjectsByNameSceneObjectFace() = default;
+    virtual std::size_t task_objects_count() const = 0;
+    virtual std::string task_object_name(std::size_t index) const = 0;
+};
+
+// The find-by-contour task list.
+class NecessaryObjectsByContourSceneObjectFace {
+public:
+    virtual ~NecessaryObjectsByContourSceneObjectFace() = default;
+    virtual std::size_t objects_count() const = 0;
+    virtual std::string object_name(std::size_t index) const = 0;
+};
+
+// The groups of the find-by-name task.
+class ItemsByNameGroupManagerSceneObjectFace {
+public:
+    virtual ~ItemsByNameGroupManagerSceneObjectFace() = default;
+    virtual bool tracks_group(const std::string& group) const = 0;
+    // The group's collected count reached the number of items it needs.
+    virtual bool group_collected(const std::string& group) const = 0;
+    // 0 for a group it does not track.
+    virtual std::int32_t collected_count(const std::string& group) const = 0;
+};
+
+// The scene's skippable blocks.
+class SkipableBlocksManagerFace {
+public:
+    virtual ~SkipableBlocksManagerFace() = default;
+    // Whether a block of the name is active.
+    virtual bool has_block(const std::string& name) const = 0;
+};
+
+// One entry of the inventory.
+class InventorySlotGameObjectFace {
+public:
+    virtual ~InventorySlotGameObjectFace() = default;
+    virtual std::string item_name() const = 0;
+    virtual std::string slot_name() const = 0;
+};
+
+// The scene's input handler (a scene object).
+class KelvaneSceneInputHandlerFace {
+public:
+    virtual ~KelvaneSceneInputHandlerFace() = default;
+    // The entry held at the cursor; empty when no item is in hand.
+    virtual std::shared_ptr<InventorySlotGameObjectFace> item_in_hand() const = 0;
+};
+
+class InventoryGameObjectFace {
+public:
+    virtual ~InventoryGameObjectFace() = default;
+    // Whether a slot holds an item of the name.
+    virtual bool contains_item(const std::string& name) const = 0;
+    virtual std::size_t slots_count() const = 0;
+    // The top (last added) entry of the slot. Both throw std::out_of_range
+    // past the last slot.
+    virtual std::weak_ptr<InventorySlotGameObjectFace> item_at(std::size_t slot) const = 0;
+    // The number of entries stacked in the slot.
+    virtual std::size_t slot_size(std::size_t slot) const = 0;
 };
 
 class HintGameObjectFace {
 public:
     virtual ~HintGameObjectFace() = default;
+    // 0 to 1, filled over time; 1 when the hint is ready.
+    virtual float charge() const = 0;
 };
 
 class TasksGameObjectFace {
 public:
     virtual ~TasksGameObjectFace() = default;
+    virtual bool is_task_active(const std::string& name) const = 0;
+    virtual bool is_task_complete(const std::string& name) const = 0;
 };
 
 class KelvaneSceneFace : public logic::BaseScene {
@@ -154,12 +275,23 @@ public:
     // The draw-ordered list, ascending deep level.
     virtual std::size_t ordered_objects_count() const = 0;
     virtual std::weak_ptr<RenderableSceneObjectFace> ordered_object(std::size_t index) const = 0;
+    // The local marks; may be expired or empty.
+    virtual std::weak_ptr<KeyHolderSceneObjectFace> key_holder() const = 0;
+    // May be empty.
+    virtual std::shared_ptr<ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const = 0;
+    virtual const SkipableBlocksManagerFace& skipable_blocks() const = 0;
+    // Whether the packet has a "prop_base" among the scene's marks of
+    // execute-once packets that ran.
+    virtual bool was_executed_once(const NamedProperties& packet) const = 0;
 };
 
 class KelvaneGameFace : public logic::BaseGame {
 public:
     // May be empty.
     virtual std::shared_ptr<KelvaneSceneFace> current_scene() const = 0;
+    virtual bool have_global_mark(const std::string& name) const = 0;
+    // The game's Lua wrapper; null when it has none.
+    virtual const LuaGameWrapperFace* lua_wrapper() const = 0;
 };
 
 class KelvaneGameSessionFace : public logic::BaseGameSession {};

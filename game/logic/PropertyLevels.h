@@ -5,11 +5,13 @@
 // engine reaches it through a face that the program installs, and without
 // one there is no selecter: nothing is loaded and nothing is found.
 
+#include <memory>
 #include <string>
 
 namespace talvo::properties {
+class PropertyHolder;
 class PropertyManager;
-}
+} // namespace talvo::properties
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -24,6 +26,11 @@ public:
     virtual void register_property_manager(const std::string& id, const std::string& file_path) = 0;
     // Removes the manager of the id and destroys it.
     virtual void unregister_property_manager(const std::string& id) = 0;
+    // The holder of the set path in the manager of the id, kept per manager
+    // and path: made at the first request, the same one afterwards. Empty
+    // when no manager is registered under the id.
+    virtual std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path,
+                                                                      const std::string& manager_id) = 0;
 };
 
 // The design-mode tools run on a level that has just been registered: the

@@ -12,6 +12,7 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/ConfigStore.h"
+#include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
 
 namespace {
@@ -210,9 +211,24 @@ public:
         loads.push_back(id + " " + path);
         managers[id] = std::make_unique<talvo::properties::PropertyManager>();
     }
-    void unregister_property_manager(const std::string& id) override { managers.erase(id); }
+    void unregister_property_manager(const std::string& id) override
+    {
+        holders.erase(id);
+        managers.erase(id);
+    }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
+    {
+        talvo::properties::PropertyManager* manager = find_property_manager(id);
+        if (!manager)
+            return nullptr;
+        auto& cached = holders[id][path];
+        if (!cached)
+            cached = std::make_shared<talvo::properties::PropertyHolder>(manager, path);
+        return cached;
+    }
 
     std::map<std::string, std::unique_ptr<talvo::properties::PropertyManager>> managers;
+    std::map<std::string, std::map<std::string, std::shared_ptr<talvo::properties::PropertyHolder>>> holders;
     std::vector<std::string> loads;
 };
 

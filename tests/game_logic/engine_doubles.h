@@ -13,6 +13,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/EngineFaces.h"
+#include "scripting/host/LuaConditionCall.h"
 #include "support/AppTestDoubles.h"
 
 namespace talvo::kiln_game {
@@ -130,6 +131,7 @@ public:
     bool shown() const override { return shown_override ? *shown_override : renderable_ != nullptr; }
     std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return renderable_; }
     Kiln::IntPoint rounded_position() const override { return at; }
+    const std::string& state_name() const override { return state; }
 
     std::int32_t deep = 0;
     int layer = 0;
@@ -137,6 +139,7 @@ public:
     const bool* shown_override = nullptr;
     std::shared_ptr<kv::SceneObjectRenderableInterface> renderable_;
     Kiln::IntPoint at;
+    std::string state;
 
 private:
     std::string object_name_;
@@ -147,12 +150,16 @@ public:
     using RenderableObject::RenderableObject;
     std::shared_ptr<Kiln::Image> input_mask() const override { return input; }
     Kiln::IntPoint mask_offset() const override { return offset; }
+    bool blink_attached() const override { return blink; }
+    const kv::ActionPackets& current_state_actions() const override { return actions; }
 
     std::shared_ptr<Kiln::Image> input;
     Kiln::IntPoint offset;
+    bool blink = false;
+    kv::ActionPackets actions;
 };
 
-class TakeableObject : public MaterialObject {
+class TakeableObject : public MaterialObject, public kv::TakeableSceneObjectFace {
 public:
     using MaterialObject::MaterialObject;
 };
@@ -168,13 +175,21 @@ class ContainerObject : public RenderableObject, public kv::ContainerSceneObject
 public:
     using RenderableObject::RenderableObject;
     bool contains_item(const std::string& item) const override { return items.count(item) != 0; }
+    bool is_hidden_item(const std::string& item) const override { return hidden.count(item) != 0; }
     std::set<std::string> items;
+    std::set<std::string> hidden;
 };
 
 class PlainSceneObject : public logic::BaseSceneObject {
 public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
+};
+
+class SkipableBlocks : public kv::SkipableBlocksManagerFace {
+public:
+    bool has_block(const std::string& name) const override { return active.count(name) != 0; }
+    std::set<std::string> active;
 };
 
 class Scene : public kv::KelvaneSceneFace {
@@ -198,10 +213,25 @@ public:
     {
         return ordered.at(index);
     }
+    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return keys; }
+    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
+    {
+        return groups;
+    }
+    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks; }
+    bool was_executed_once(const talvo::kiln_game::NamedProperties& packet) const override
+    {
+        std::string prop_base;
+        return packet.get_string("prop_base", prop_base) && executed_once.count(prop_base) != 0;
+    }
 
     std::shared_ptr<kv::SceneResourcesObject> resources;
     std::shared_ptr<logic::BaseSceneObject> mini_game;
     std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;
+    std::weak_ptr<kv::KeyHolderSceneObjectFace> keys;
+    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> groups;
+    SkipableBlocks blocks;
+    std::set<std::string> executed_once;
 };
 
 class GameObject : public logic::BaseGameObject {
@@ -209,20 +239,40 @@ public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
 };
-class HintObject : public GameObject, public kv::HintGameObjectFace {};
-class TasksObject : public GameObject, public kv::TasksGameObjectFace {};
+class HintObject : public GameObject, public kv::HintGameObjectFace {
+public:
+    float charge() const override { return filled; }
+    float filled = 0.0f;
+};
+class TasksObject : public GameObject, public kv::TasksGameObjectFace {
+public:
+    bool is_task_active(const std::string& name) const override { return active.count(name) != 0; }
+    bool is_task_complete(const std::string& name) const override { return complete.count(name) != 0; }
+    std::set<std::string> active;
+    std::set<std::string> complete;
+};
 
 class Game : public kv::KelvaneGameFace {
 public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
     std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
+    bool have_global_mark(const std::string& name) const override { return global_marks.count(name) != 0; }
+    const kv::LuaGameWrapperFace* lua_wrapper() const override { return wrapper; }
     void add(const std::shared_ptr<logic::BaseGameObject>& object)
     {
         objects_.push_back(object);
         set_owner(*object, this);
     }
+    // Makes the scene one of the game's objects (its owner is the game).
+    void own(const std::shared_ptr<kv::KelvaneSceneFace>& owned)
+    {
+        objects_.push_back(owned);
+        set_owner(*owned, this);
+    }
     std::shared_ptr<kv::KelvaneSceneFace> scene;
+    std::set<std::string> global_marks;
+    const kv::LuaGameWrapperFace* wrapper = nullptr;
 };
 
 class PlainGame : public logic::BaseGame {
