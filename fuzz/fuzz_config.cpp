@@ -69,7 +69,7 @@ const std::string* First(const ConfigStore& store, const std::string& node, cons
     return nullptr;
 }
 
-// Every value of the reloaded store is the original's value of that name.
+// Every value of the reloaded store equals the saved store's value of that name.
 void ExpectSubset(const ConfigStore& reloaded, const ConfigStore& original)
 {
     for (const auto& [node, attributes] : reloaded.nodes()) {

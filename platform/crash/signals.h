@@ -49,7 +49,7 @@ struct facts {
 // The name of register i of facts::registers on this processor, or null.
 const char* register_name(int index);
 
-// The exception code the original platform would give the crash: 0xC0000005
+// The exception code Windows would give the crash: 0xC0000005
 // for a segmentation fault, 0xC00000FD for a stack overflow, 0xC0000094 for
 // an integer division by zero and so on; 0xE0000000 + the signal number
 // where it has no equal (an abort, say).

@@ -75,7 +75,7 @@ struct display_event {
 };
 
 // The visible counterpart of a window, as a backend made it.
-struct native_window_spec {
+struct native_window_params {
     std::u16string_view title;
     // The client area on the screen (width and height at least 1).
     int x = 0;
@@ -103,7 +103,7 @@ public:
 
     // Makes the visible counterpart of w; null on failure (the reason goes
     // to stderr).
-    virtual void* create_window(hwnd w, const native_window_spec& spec) = 0;
+    virtual void* create_window(hwnd w, const native_window_params& params) = 0;
     virtual void destroy_window(void* native) = 0;
     virtual void command(void* native, native_command c) = 0;
     // Moves and sizes the client area (screen coordinates, at least 1x1).

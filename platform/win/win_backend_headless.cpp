@@ -39,7 +39,7 @@ point headless_window_backend::warped_to() const
 }
 
 // The window itself stands for its counterpart.
-void* headless_window_backend::create_window(hwnd w, const native_window_spec&)
+void* headless_window_backend::create_window(hwnd w, const native_window_params&)
 {
     std::lock_guard l(lock_);
     windows_.insert(w);

@@ -31,7 +31,7 @@ public:
 
     bool start() override { return true; }
     bool headless() const override { return true; }
-    void* create_window(hwnd w, const native_window_spec& spec) override;
+    void* create_window(hwnd w, const native_window_params& params) override;
     void destroy_window(void* native) override;
     void command(void*, native_command) override {}
     void set_client_area(void*, int, int, int, int) override {}

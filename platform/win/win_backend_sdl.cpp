@@ -107,17 +107,17 @@ public:
 
     bool headless() const override { return headless_; }
 
-    void* create_window(hwnd w, const native_window_spec& spec) override
+    void* create_window(hwnd w, const native_window_params& params) override
     {
         std::uint32_t flags = 0;
-        if (!spec.visible)
+        if (!params.visible)
             flags |= SDL_WINDOW_HIDDEN;
-        if (!spec.framed)
+        if (!params.framed)
             flags |= SDL_WINDOW_BORDERLESS;
-        if (spec.fullscreen)
+        if (params.fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const std::string utf8 = utf8_from_utf16(spec.title);
-        SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+        const std::string utf8 = utf8_from_utf16(params.title);
+        SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), params.x, params.y, params.width, params.height, flags);
         if (!sdl) {
             std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
             return nullptr;

@@ -645,17 +645,17 @@ hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u
         if (width > 0 && height > 0) {
             if (!ensure_video())
                 return nullptr;
-            native_window_spec spec;
-            spec.title = title;
-            spec.x = w->origin.x;
-            spec.y = w->origin.y;
-            spec.width = std::max(1, w->client_w);
-            spec.height = std::max(1, w->client_h);
-            spec.visible = (style & WS_VISIBLE) != 0;
-            spec.framed = (style & (WS_DLGFRAME | WS_BORDER)) != 0;
-            spec.fullscreen = (style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
-                              width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN);
-            w->native = backend().create_window(w, spec);
+            native_window_params params;
+            params.title = title;
+            params.x = w->origin.x;
+            params.y = w->origin.y;
+            params.width = std::max(1, w->client_w);
+            params.height = std::max(1, w->client_h);
+            params.visible = (style & WS_VISIBLE) != 0;
+            params.framed = (style & (WS_DLGFRAME | WS_BORDER)) != 0;
+            params.fullscreen = (style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
+                                width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN);
+            w->native = backend().create_window(w, params);
             if (!w->native)
                 return nullptr;
         }

@@ -182,7 +182,7 @@ Bytes LzwData(const std::vector<int>& indices, int minimumCodeSize, Codes mode =
     return out;
 }
 
-struct GifSpec {
+struct GifLayout {
     int width = 1;
     int height = 1;
     int globalColors = 4; // 0: no global table
@@ -216,30 +216,30 @@ int TableBits(int count)
     return bits;
 }
 
-Bytes GifFile(const GifSpec& spec)
+Bytes GifFile(const GifLayout& layout)
 {
     Bytes out{'G', 'I', 'F', '8', '9', 'a'};
-    PutU16(out, spec.width);
-    PutU16(out, spec.height);
-    out.push_back(spec.globalColors ? static_cast<std::uint8_t>(0x80 | TableBits(spec.globalColors)) : 0);
+    PutU16(out, layout.width);
+    PutU16(out, layout.height);
+    out.push_back(layout.globalColors ? static_cast<std::uint8_t>(0x80 | TableBits(layout.globalColors)) : 0);
     out.insert(out.end(), {0, 0});
-    PutColorTable(out, spec.globalColors);
+    PutColorTable(out, layout.globalColors);
     // A comment and an application block come first and are skipped.
     out.insert(out.end(), {'!', 0xFE, 3, 'h', 'i', '!', 0});
     out.insert(out.end(), {'!', 0xFF, 3, 1, 2, 3, 0});
-    if (spec.transparentIndex >= 0)
-        out.insert(out.end(), {'!', 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(spec.transparentIndex), 0});
+    if (layout.transparentIndex >= 0)
+        out.insert(out.end(), {'!', 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(layout.transparentIndex), 0});
     out.push_back(',');
     PutU16(out, 0);
     PutU16(out, 0);
-    PutU16(out, spec.width);
-    PutU16(out, spec.height);
-    std::uint8_t flags = spec.interlaced ? 0x40 : 0;
-    if (spec.localColors)
-        flags |= static_cast<std::uint8_t>(0x80 | TableBits(spec.localColors));
+    PutU16(out, layout.width);
+    PutU16(out, layout.height);
+    std::uint8_t flags = layout.interlaced ? 0x40 : 0;
+    if (layout.localColors)
+        flags |= static_cast<std::uint8_t>(0x80 | TableBits(layout.localColors));
     out.push_back(flags);
-    PutColorTable(out, spec.localColors);
-    const Bytes data = LzwData(spec.indices, spec.minimumCodeSize, spec.codes);
+    PutColorTable(out, layout.localColors);
+    const Bytes data = LzwData(layout.indices, layout.minimumCodeSize, layout.codes);
     out.insert(out.end(), data.begin(), data.end());
     out.push_back(';');
     return out;
@@ -249,37 +249,37 @@ std::unique_ptr<ImageLib::Image> Decode(const Bytes& file) { return ImageLib::De
 
 TEST(GifDecoder, DecodesRunsAndRepeatsThroughTheCodeTable)
 {
-    GifSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.indices = {0, 0, 0, 0, 0, 1, 2, 1, 2, 1, 3, 3, 3, 2, 0};
-    auto image = Decode(GifFile(spec));
+    GifLayout layout;
+    layout.width = 5;
+    layout.height = 3;
+    layout.indices = {0, 0, 0, 0, 0, 1, 2, 1, 2, 1, 3, 3, 3, 2, 0};
+    auto image = Decode(GifFile(layout));
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->mWidth, 5);
     ASSERT_EQ(image->mHeight, 3);
     std::vector<std::uint32_t> expected;
-    for (int i : spec.indices)
+    for (int i : layout.indices)
         expected.push_back(TableColor(i));
     EXPECT_EQ(Pixels(*image), expected);
 }
 
 TEST(GifDecoder, DecodesEightBitCodesWithALocalTable)
 {
-    GifSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.globalColors = 2;
-    spec.localColors = 256;
-    spec.minimumCodeSize = 8;
+    GifLayout layout;
+    layout.width = 40;
+    layout.height = 30;
+    layout.globalColors = 2;
+    layout.localColors = 256;
+    layout.minimumCodeSize = 8;
     std::uint32_t state = 12345;
-    for (int i = 0; i < spec.width * spec.height; ++i) {
+    for (int i = 0; i < layout.width * layout.height; ++i) {
         state = state * 1103515245u + 12345u;
-        spec.indices.push_back(i % 7 == 0 ? static_cast<int>(state >> 16 & 0xFF) : (i / 9) % 5);
+        layout.indices.push_back(i % 7 == 0 ? static_cast<int>(state >> 16 & 0xFF) : (i / 9) % 5);
     }
-    auto image = Decode(GifFile(spec));
+    auto image = Decode(GifFile(layout));
     ASSERT_NE(image, nullptr);
     std::vector<std::uint32_t> expected;
-    for (int i : spec.indices)
+    for (int i : layout.indices)
         expected.push_back(TableColor(i));
     EXPECT_EQ(Pixels(*image), expected);
 }
@@ -288,21 +288,21 @@ TEST(GifDecoder, CodesGrowToTwelveBitsAndTheTableRefills)
 {
     for (Codes codes : {Codes::Growing, Codes::DeferredClear}) {
         SCOPED_TRACE(codes == Codes::Growing ? "cleared when full" : "full table kept");
-        GifSpec spec;
-        spec.width = 120;
-        spec.height = 100;
-        spec.globalColors = 256;
-        spec.minimumCodeSize = 8;
-        spec.codes = codes;
+        GifLayout layout;
+        layout.width = 120;
+        layout.height = 100;
+        layout.globalColors = 256;
+        layout.minimumCodeSize = 8;
+        layout.codes = codes;
         std::uint32_t state = 99;
-        for (int i = 0; i < spec.width * spec.height; ++i) {
+        for (int i = 0; i < layout.width * layout.height; ++i) {
             state = state * 1103515245u + 12345u;
-            spec.indices.push_back(static_cast<int>(state >> 16 & 0x3F) + (i / 2000) * 30);
+            layout.indices.push_back(static_cast<int>(state >> 16 & 0x3F) + (i / 2000) * 30);
         }
-        auto image = Decode(GifFile(spec));
+        auto image = Decode(GifFile(layout));
         ASSERT_NE(image, nullptr);
         std::vector<std::uint32_t> expected;
-        for (int i : spec.indices)
+        for (int i : layout.indices)
             expected.push_back(TableColor(i));
         EXPECT_EQ(Pixels(*image), expected);
     }
@@ -310,14 +310,14 @@ TEST(GifDecoder, CodesGrowToTwelveBitsAndTheTableRefills)
 
 TEST(GifDecoder, InterlacedRowsFillInPassOrder)
 {
-    GifSpec spec;
-    spec.height = 10;
-    spec.globalColors = 16;
-    spec.minimumCodeSize = 4;
-    spec.interlaced = true;
+    GifLayout layout;
+    layout.height = 10;
+    layout.globalColors = 16;
+    layout.minimumCodeSize = 4;
+    layout.interlaced = true;
     // Each stored row carries its picture row's number as its colour.
-    spec.indices = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
-    auto image = Decode(GifFile(spec));
+    layout.indices = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    auto image = Decode(GifFile(layout));
     ASSERT_NE(image, nullptr);
     for (int row = 0; row < 10; ++row)
         EXPECT_EQ(image->Bits()[row], TableColor(row)) << "row " << row;
@@ -325,22 +325,22 @@ TEST(GifDecoder, InterlacedRowsFillInPassOrder)
 
 TEST(GifDecoder, TransparentIndexGivesClearPixels)
 {
-    GifSpec spec;
-    spec.width = 3;
-    spec.transparentIndex = 2;
-    spec.indices = {1, 2, 3};
-    auto image = Decode(GifFile(spec));
+    GifLayout layout;
+    layout.width = 3;
+    layout.transparentIndex = 2;
+    layout.indices = {1, 2, 3};
+    auto image = Decode(GifFile(layout));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<std::uint32_t>{TableColor(1), 0, TableColor(3)}));
 }
 
 TEST(GifDecoder, DataEndingEarlyLeavesTheRestCleared)
 {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.indices = {1, 1, 1, 1};
-    auto image = Decode(GifFile(spec));
+    GifLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.indices = {1, 1, 1, 1};
+    auto image = Decode(GifFile(layout));
     ASSERT_NE(image, nullptr);
     const std::uint32_t c = TableColor(1);
     EXPECT_EQ(Pixels(*image), (std::vector<std::uint32_t>{c, c, c, c, 0, 0, 0, 0}));
@@ -349,13 +349,13 @@ TEST(GifDecoder, DataEndingEarlyLeavesTheRestCleared)
 TEST(GifDecoder, MalformedFilesGiveNull)
 {
     const auto with = [](auto change) {
-        GifSpec spec;
-        spec.width = 2;
-        spec.indices = {1, 2};
-        change(spec);
-        return GifFile(spec);
+        GifLayout layout;
+        layout.width = 2;
+        layout.indices = {1, 2};
+        change(layout);
+        return GifFile(layout);
     };
-    const Bytes good = with([](GifSpec&) {});
+    const Bytes good = with([](GifLayout&) {});
     ASSERT_NE(Decode(good), nullptr);
 
     struct Case {
@@ -373,23 +373,23 @@ TEST(GifDecoder, MalformedFilesGiveNull)
         {"trailer before the picture", {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, ';'}},
         {"end of file before the picture", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, '!', 0xFE, 5, 'a'}},
         {"global table cut short", Bytes(good.begin(), good.begin() + 16)},
-        {"zero width", with([](GifSpec& s) { s.width = 0; })},
-        {"zero height", with([](GifSpec& s) { s.height = 0; })},
-        {"over the size limit", with([](GifSpec& s) {
+        {"zero width", with([](GifLayout& s) { s.width = 0; })},
+        {"zero height", with([](GifLayout& s) { s.height = 0; })},
+        {"over the size limit", with([](GifLayout& s) {
              s.width = 65535;
              s.height = 65535;
          })},
-        {"no colour table", with([](GifSpec& s) { s.globalColors = 0; })},
-        {"colour index beyond the table", with([](GifSpec& s) {
+        {"no colour table", with([](GifLayout& s) { s.globalColors = 0; })},
+        {"colour index beyond the table", with([](GifLayout& s) {
              s.globalColors = 2;
              s.indices = {1, 3};
          })},
-        {"minimum code size 1", with([](GifSpec& s) {
+        {"minimum code size 1", with([](GifLayout& s) {
              s.minimumCodeSize = 1;
              s.indices = {1, 0};
          })},
-        {"minimum code size 9", with([](GifSpec& s) { s.minimumCodeSize = 9; })},
-        {"minimum code size 0", with([](GifSpec& s) {
+        {"minimum code size 9", with([](GifLayout& s) { s.minimumCodeSize = 9; })},
+        {"minimum code size 0", with([](GifLayout& s) {
              s.minimumCodeSize = 0;
              s.indices = {0, 0};
          })},
@@ -424,9 +424,9 @@ TEST(ImageDecoders, FilesAreReadFromTheDisk)
     core_test::TempFolder folder("image-decoder-");
     Bytes tga = TgaHeader(1, 1);
     PutPixel(tga, 0x7F010203);
-    GifSpec spec;
-    spec.indices = {3};
-    const Bytes gif = GifFile(spec);
+    GifLayout layout;
+    layout.indices = {3};
+    const Bytes gif = GifFile(layout);
     for (auto [name, bytes] : {std::pair{"a.tga", static_cast<const Bytes*>(&tga)}, std::pair{"b.gif", &gif}}) {
         std::ofstream out(folder / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
