@@ -262,8 +262,7 @@ bool registry_set_value(std::uint32_t root, std::string_view key, std::string_vi
     return save_file(path, values);
 }
 
-bool registry_query_value(std::uint32_t root, std::string_view key, std::string_view name, std::uint32_t& type, void* data,
-                          std::uint32_t& length)
+bool registry_get_value(std::uint32_t root, std::string_view key, std::string_view name, registry_value& out)
 {
     const std::string path = registry_file();
     if (path.empty())
@@ -273,14 +272,24 @@ bool registry_query_value(std::uint32_t root, std::string_view key, std::string_
     const auto it = find_value(values, root, key, name);
     if (it == values.end())
         return false;
-    const auto size = static_cast<std::uint32_t>(it->data.size());
-    type = it->type;
+    out = std::move(*it);
+    return true;
+}
+
+bool registry_query_value(std::uint32_t root, std::string_view key, std::string_view name, std::uint32_t& type, void* data,
+                          std::uint32_t& length)
+{
+    registry_value value;
+    if (!registry_get_value(root, key, name, value))
+        return false;
+    const auto size = static_cast<std::uint32_t>(value.data.size());
+    type = value.type;
     if (data && length < size) {
         length = size;
         return false;
     }
     if (data && size > 0)
-        std::memcpy(data, it->data.data(), size);
+        std::memcpy(data, value.data.data(), size);
     length = size;
     return true;
 }
@@ -298,14 +307,10 @@ bool registry_key_exists(std::uint32_t root, std::string_view key)
 
 bool registry_read_string(std::string_view key, std::string_view name, std::string& out)
 {
-    std::uint32_t type = REG_NONE;
-    std::uint32_t length = 0;
-    if (!registry_query_value(HKEY_CURRENT_USER, key, name, type, nullptr, length) || type != REG_SZ)
+    registry_value value;
+    if (!registry_get_value(HKEY_CURRENT_USER, key, name, value) || value.type != REG_SZ)
         return false;
-    std::string text(length, '\0');
-    if (!registry_query_value(HKEY_CURRENT_USER, key, name, type, text.data(), length) || type != REG_SZ)
-        return false;
-    text.resize(length);
+    std::string text(value.data.begin(), value.data.end());
     if (!text.empty() && text.back() == '\0')
         text.pop_back();
     out = std::move(text);

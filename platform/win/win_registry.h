@@ -53,6 +53,10 @@ bool registry_set_value(std::uint32_t root, std::string_view key, std::string_vi
 bool registry_query_value(std::uint32_t root, std::string_view key, std::string_view name, std::uint32_t& type, void* data,
                           std::uint32_t& length);
 
+// The whole value (its key and name as stored); false when it does not
+// exist.
+bool registry_get_value(std::uint32_t root, std::string_view key, std::string_view name, registry_value& out);
+
 // Whether any value lies under the key (or below it).
 bool registry_key_exists(std::uint32_t root, std::string_view key);
 

@@ -19,15 +19,11 @@ void InstallRegistryParts()
                                  RegistryValue& value) {
         const std::uint32_t hive =
             root == RegistryRoot::LocalMachine ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
-        std::uint32_t type = 0;
-        std::uint32_t length = 0;
-        if (!platform::registry_query_value(hive, keyPath, valueName, type, nullptr, length))
+        platform::registry_value stored;
+        if (!platform::registry_get_value(hive, keyPath, valueName, stored))
             return false;
-        value.data.resize(length);
-        if (!platform::registry_query_value(hive, keyPath, valueName, type, value.data.data(), length))
-            return false;
-        value.data.resize(length);
-        value.type = type;
+        value.type = stored.type;
+        value.data = std::move(stored.data);
         return true;
     };
     parts.writeRegistryValue = [](const std::string& keyPath, const std::string& valueName, std::uint32_t type,

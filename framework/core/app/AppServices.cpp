@@ -36,11 +36,6 @@ namespace {
 
 constexpr unsigned kAnsiCodePage = 1251;
 
-[[noreturn]] void Missing(const char* what)
-{
-    TALVO_THROW(talvo::Exception(std::string(what) + " is not available in this build"));
-}
-
 void ReportMissingOnce(const char* what)
 {
     static std::mutex lock;

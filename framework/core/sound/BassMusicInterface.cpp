@@ -347,18 +347,14 @@ void BassMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop)
 
 void BassMusicInterface::FadeOut(int id, bool stopWhenFaded, double speed)
 {
-    if (BassMusicInfo* song = Find(id)) {
-        song->mVolumeStep = -speed;
-        song->mStopWhenFaded = stopWhenFaded;
-    }
+    if (BassMusicInfo* song = Find(id))
+        song->StartFadeOut(stopWhenFaded, speed);
 }
 
 void BassMusicInterface::FadeOutAll(bool stopWhenFaded, double speed)
 {
-    for (auto& [id, song] : mSongs) {
-        song.mVolumeStep = -speed;
-        song.mStopWhenFaded = stopWhenFaded;
-    }
+    for (auto& [id, song] : mSongs)
+        song.StartFadeOut(stopWhenFaded, speed);
 }
 
 void BassMusicInterface::SetSongVolume(int id, double volume)
@@ -372,8 +368,7 @@ void BassMusicInterface::SetSongVolume(int id, double volume)
 void BassMusicInterface::SetSongVolumeLimit(int id, double volume)
 {
     if (BassMusicInfo* song = Find(id)) {
-        song->mVolumeCap = volume;
-        song->mVolume = std::min(volume, song->mVolume);
+        song->LimitVolume(volume);
         SendVolume(*song);
     }
 }
@@ -407,16 +402,8 @@ void BassMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.mVolumeStep == 0.0)
             continue;
-        song.mVolume += song.mVolumeStep;
-        if (song.mVolume > song.mVolumeCap) {
-            song.mVolume = song.mVolumeCap;
-            song.mVolumeStep = 0.0;
-        } else if (song.mVolume < 0.0) {
-            song.mVolume = 0.0;
-            song.mVolumeStep = 0.0;
-            if (song.mStopWhenFaded)
-                mBass->BASS_ChannelStop(song.Channel());
-        }
+        if (song.StepFade())
+            mBass->BASS_ChannelStop(song.Channel());
         SendVolume(song);
     }
 }

@@ -57,14 +57,10 @@ private:
     std::string mError;
 };
 
-struct BassMusicInfo {
+struct BassMusicInfo : SongFade {
     std::uint32_t mMusicHandle = 0;
     std::uint32_t mStreamHandle = 0;
     std::vector<std::uint8_t> mStreamData; // the whole file, while the stream exists
-    double mVolume = 0.0;
-    double mVolumeStep = 0.0;
-    double mVolumeCap = 1.0;
-    bool mStopWhenFaded = false;
 
     std::uint32_t Channel() const { return mMusicHandle != 0 ? mMusicHandle : mStreamHandle; }
 };

@@ -489,18 +489,14 @@ void FModMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop)
 
 void FModMusicInterface::FadeOut(int id, bool stopWhenFaded, double speed)
 {
-    if (FModMusicInfo* song = Find(id)) {
-        song->mStopWhenFaded = stopWhenFaded;
-        song->mVolumeStep = -speed;
-    }
+    if (FModMusicInfo* song = Find(id))
+        song->StartFadeOut(stopWhenFaded, speed);
 }
 
 void FModMusicInterface::FadeOutAll(bool stopWhenFaded, double speed)
 {
-    for (auto& [id, song] : mSongs) {
-        song.mStopWhenFaded = stopWhenFaded;
-        song.mVolumeStep = -speed;
-    }
+    for (auto& [id, song] : mSongs)
+        song.StartFadeOut(stopWhenFaded, speed);
 }
 
 void FModMusicInterface::SetSongVolume(int id, double volume)
@@ -514,8 +510,7 @@ void FModMusicInterface::SetSongVolume(int id, double volume)
 void FModMusicInterface::SetSongVolumeLimit(int id, double volume)
 {
     if (FModMusicInfo* song = Find(id)) {
-        song->mVolumeCap = volume;
-        song->mVolume = std::min(volume, song->mVolume);
+        song->LimitVolume(volume);
         SendVolume(*song);
     }
 }
@@ -545,19 +540,11 @@ void FModMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.mVolumeStep == 0.0)
             continue;
-        song.mVolume += song.mVolumeStep;
-        if (song.mVolume > song.mVolumeCap) {
-            song.mVolume = song.mVolumeCap;
-            song.mVolumeStep = 0.0;
-        } else if (song.mVolume < 0.0) {
-            song.mVolume = 0.0;
-            song.mVolumeStep = 0.0;
-            if (song.mStopWhenFaded) {
-                if (song.mModule)
-                    mFmod->FMUSIC_StopSong(song.mModule);
-                else if (song.mChannel >= 0)
-                    mFmod->FSOUND_StopSound(song.mChannel);
-            }
+        if (song.StepFade()) {
+            if (song.mModule)
+                mFmod->FMUSIC_StopSong(song.mModule);
+            else if (song.mChannel >= 0)
+                mFmod->FSOUND_StopSound(song.mChannel);
         }
         SendVolume(song);
     }

@@ -24,13 +24,9 @@ namespace Kiln {
 
 class FMOD_INSTANCE;
 
-struct FModMusicInfo {
+struct FModMusicInfo : SongFade {
     platform::audio::fmod::sample mSample = nullptr; // null for module music
     platform::audio::fmod::song mModule = nullptr;   // null for a sample song
-    double mVolume = 0.0;
-    double mVolumeStep = 0.0;
-    double mVolumeCap = 1.0;
-    bool mStopWhenFaded = false;
     bool mLoop = false;         // sample songs
     std::int32_t mChannel = -1; // the channel a sample song last started on
     bool mPaused = false;       // paused through this interface

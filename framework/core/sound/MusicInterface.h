@@ -12,6 +12,40 @@
 
 namespace Kiln {
 
+// A song's volume and its fade: up to the cap, or down to silence.
+struct SongFade {
+    double mVolume = 0.0;
+    double mVolumeStep = 0.0; // per Update; 0 when not fading
+    double mVolumeCap = 1.0;
+    bool mStopWhenFaded = false;
+
+    void StartFadeOut(bool stopWhenFaded, double speed)
+    {
+        mStopWhenFaded = stopWhenFaded;
+        mVolumeStep = -speed;
+    }
+    void LimitVolume(double cap)
+    {
+        mVolumeCap = cap;
+        if (mVolume > cap)
+            mVolume = cap;
+    }
+    // One fade step; true when the song has faded out and is to stop.
+    bool StepFade()
+    {
+        mVolume += mVolumeStep;
+        if (mVolume > mVolumeCap) {
+            mVolume = mVolumeCap;
+            mVolumeStep = 0.0;
+        } else if (mVolume < 0.0) {
+            mVolume = 0.0;
+            mVolumeStep = 0.0;
+            return mStopWhenFaded;
+        }
+        return false;
+    }
+};
+
 class MusicInterface {
 public:
     virtual ~MusicInterface() = default;
