@@ -109,6 +109,20 @@ TEST_F(PropertyFilesTest, AMissingFileLeavesTheManagerEmptyAndAMalformedOneThrow
     }
 }
 
+TEST_F(PropertyFilesTest, AManagerThatCannotReadItsFileNeverWritesOverIt)
+{
+    Write("good.xml", "<root><x a=\"1\"/></root>");
+    Write("bad.xml", "<root><x a=\"2\">");
+    {
+        KilnPropertyManager manager;
+        manager.load("good.xml");
+        EXPECT_THROW(manager.load("bad.xml"), std::runtime_error); // the sets it had are dropped
+        EXPECT_TRUE(manager.is_read_only());
+    }
+    EXPECT_EQ(Read("bad.xml"), "<root><x a=\"2\">");
+    EXPECT_EQ(Read("good.xml"), "<root><x a=\"1\"/></root>");
+}
+
 TEST_F(PropertyFilesTest, WritingPutsEmptyElementsWhereCountedOnesAreMissing)
 {
     KilnPropertyManager manager;

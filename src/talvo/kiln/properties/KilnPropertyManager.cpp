@@ -198,7 +198,13 @@ KilnPropertyManager::~KilnPropertyManager() { save(); }
 
 void KilnPropertyManager::load_file(const char* file_name) {
   xml::PugiXmlNodeReader reader;
-  reader.load(file_name);
+  try {
+    reader.load(file_name);
+  } catch (...) {
+    // Never write over a file that could not be read.
+    set_read_only();
+    throw;
+  }
   read_elements(*this, reader);
 }
 

@@ -31,7 +31,8 @@ class KilnPropertyManager : public properties::PropertyManager {
 
   // Reads the file (archives first, then the disk). A missing file leaves
   // the manager empty; a malformed one throws the XML reader's
-  // std::runtime_error "Error loading ...".
+  // std::runtime_error "Error loading ..." and closes the manager, so that
+  // it never writes over that file.
   void load_file(const char* file_name) override;
   // Writes the file through "<file>.tmp" and keeps the previous one as
   // "<file>.bak". A failure leaves the file and its backup as they were
