@@ -183,6 +183,16 @@ TEST_F(PropertyFilesTest, UnsavedSetsAndPropertiesAndUnwritableNamesAreLeftOut)
     EXPECT_EQ(Read("out.xml").find("nothing"), std::string::npos);
 }
 
+TEST_F(PropertyFilesTest, AManagerWithNothingToWriteWritesAFileThatReadsBack)
+{
+    Write("p.xml", "<root><x a=\"1\"/></root>");
+    auto manager = Load("p.xml");
+    manager->remove("root/x");
+    manager->save();
+    EXPECT_NE(Read("p.xml").find("<root />"), std::string::npos) << Read("p.xml");
+    EXPECT_TRUE(Load("p.xml")->sets().empty());
+}
+
 TEST_F(PropertyFilesTest, SavingKeepsABackupAndMakesAReadOnlyFileWritable)
 {
     Write("cfg/p.xml", "<root><x a=\"1\"/></root>");

@@ -221,6 +221,9 @@ std::string property_file_text(const PropertyManager& manager) {
           .set_value(detail::utf8_from_narrow(property->value()).c_str());
     }
   }
+  // A document without an element does not parse: a manager with nothing
+  // to write writes an empty top element.
+  if (!document.document_element()) document.append_child("root");
   StringWriter writer;
   document.save(writer, "  ", pugi::format_indent | pugi::format_write_bom, pugi::encoding_utf8);
   return std::move(writer.text);
