@@ -29,6 +29,8 @@
 #include "A3dFixtureWriter.h"
 #include "a3d_fuzz_inputs.h"
 #include "talvo/a3d/TextureControllers.h"
+#include "talvo/kiln/PugiXmlNodeReader.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "fuzz_versions.h"
 #include "grm_support.h"
 #include "object_graph.h"
@@ -309,6 +311,54 @@ void PropertySeeds(const fs::path& root)
                   "\x03\x00"
                   "\x07\x01\x03\x04"
                   "\x0a\x00\x03\x03"));
+}
+
+// Property files as the managers write them: plain and counted sets, a
+// counted set whose earlier siblings have no properties, code-page text.
+void PropertyFileSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_property_file");
+    const auto add = [](talvo::properties::PropertyManager& manager, const std::string& id,
+                        std::vector<std::pair<std::string, std::string>> properties) {
+        talvo::properties::Properties* set = manager.find(id);
+        if (!set)
+            set = manager.create(id);
+        for (auto& [name, value] : properties)
+            set->add_property(std::make_shared<talvo::properties::Property>(name, value));
+    };
+    talvo::properties::PropertyManager gui;
+    add(gui, "root/gui/menu", {{"position", "10; 20"}, {"dimensions", "300; 40"}, {"color", "255; 0; 0; 255"}});
+    add(gui, "root/gui/menu/play", {{"font", "main"}, {"visible", "true"}});
+    add(gui, "root/app", {{"title", "\xC8\xE3\xF0\xE0 & <test>"}});
+    seeds.Add(talvo::kiln::property_file_text(gui));
+    talvo::properties::PropertyManager levels;
+    add(levels, "root/scenes/scene.00001", {{"name", "hall"}});
+    add(levels, "root/scenes/scene.00003", {{"name", "attic"}, {"music", "m.ogg"}});
+    add(levels, "root/scenes/scene.00003/object.00002", {{"id", "key"}, {"position", "1; 2"}});
+    add(levels, "root/a/b.00002/c", {{"k", "v"}});
+    seeds.Add(talvo::kiln::property_file_text(levels));
+}
+
+// Skin documents as the skin writes them: texts as attributes and element
+// texts, and a properties file of the same form.
+void SkinSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_skin");
+    namespace xml = talvo::kiln::xml;
+    xml::PugiXmlNodeReader texts;
+    xml::set_element_attribute(texts, "root/menu", "title", L"Main menu");
+    xml::set_element_attribute(texts, "root/menu", "count", L"%n% of %m%");
+    xml::create_element(texts, "root/menu/help").text().set("  Press a key  ");
+    xml::set_element_attribute(texts, "root/app", "title", L"\x0418\x0433\x0440\x0430");
+    seeds.Add(texts.save_text());
+    xml::PugiXmlNodeReader values;
+    xml::set_element_attribute(values, "root/gui/button", "dimensions", L"10 20");
+    xml::set_element_attribute(values, "root/gui/button", "position", L"-3; 4");
+    xml::set_element_attribute(values, "root/gui/button", "color", L"10 20 30 40 50");
+    xml::set_element_attribute(values, "root/gui/button", "speed", L"1.5");
+    xml::set_element_attribute(values, "root/gui/button", "on", L"TRUE");
+    xml::set_element_attribute(values, "root/gui/image", "path", L"gui/%n%.png");
+    seeds.Add(values.save_text());
 }
 
 void DescriptorSeeds(const fs::path& root)
@@ -681,6 +731,8 @@ int main(int argc, char** argv)
         LogSettingsSeeds(root);
         PropertySeeds(root);
         DescriptorSeeds(root);
+        PropertyFileSeeds(root);
+        SkinSeeds(root);
         GroupResourceManagerSeeds(root);
         SoundSeeds(root);
         RegistrySeeds(root);

@@ -118,6 +118,10 @@ std::unique_ptr<PropertyWndStyleHolder>& style_holder() {
 
 }  // namespace
 
+int text_to_int(const std::string& text) { return parse_int(text); }
+
+float text_to_float(const std::string& text) { return parse_float(text); }
+
 // PropertyHolder ---------------------------------------------------------
 
 PropertyHolder::PropertyHolder(PropertyManager* manager, const std::string& id)

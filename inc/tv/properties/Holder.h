@@ -105,6 +105,11 @@ class PropertyViewHolder {
   std::map<std::string, std::map<std::string, std::shared_ptr<PropertyView>>> views;
 };
 
+// The conversions of the typed reads: the C library's atoi (held to the int
+// range) and atof narrowed to float, both in the "C" locale.
+int text_to_int(const std::string& text);
+float text_to_float(const std::string& text);
+
 // find_view of the global instance; null when there is none.
 PropertyView* find_property_view(const std::string& id, const std::string& name);
 

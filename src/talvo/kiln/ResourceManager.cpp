@@ -81,6 +81,16 @@ std::shared_ptr<Kiln::Image> ResourceManager::localized_image(const std::string&
   return image;
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<Kiln::Font>>> ResourceManager::loaded_fonts()
+    const {
+  std::vector<std::pair<std::string, std::shared_ptr<Kiln::Font>>> fonts;
+  for (const auto& [id, entry] : mFontMap) {
+    const auto* font = static_cast<const FontRes*>(entry.get());
+    if (font->mFont) fonts.emplace_back(font->mPath, font->mFont);
+  }
+  return fonts;
+}
+
 bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   const std::string localized = resource_local_path(res->mPath);
   const std::string pattern = has_extension(localized) ? localized : localized + ".*";

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/resources/ResourceManager.h"
 
 namespace Kiln {
+class Font;
 class Image;
 class KilnAppBase;
 }  // namespace Kiln
@@ -49,6 +52,11 @@ class ResourceManager : public Kiln::ResourceManager {
   static bool exists(const std::string& path);
   // The image of the localised name, else that of the name itself.
   std::shared_ptr<Kiln::Image> localized_image(const std::string& name);
+
+  // The application the manager loads for; may be null.
+  Kiln::KilnAppBase* app() const { return mApp; }
+  // The path and font of every font entry whose font is loaded.
+  std::vector<std::pair<std::string, std::shared_ptr<Kiln::Font>>> loaded_fonts() const;
 
   // Takes the language's variant of the sound file when there is one.
   bool LoadSoundEntry(SoundRes* res) override;
