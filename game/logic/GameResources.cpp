@@ -1,0 +1,58 @@
+#include "game/logic/GameResources.h"
+
+#include <utility>
+
+#include "game/logic/ResourcesWalker.h"
+
+namespace talvo::kiln_game {
+
+GameResources::GameResources(std::string data_folder, std::string language_folder, std::string fonts_folder,
+                             std::string gui_folder, std::string sounds_folder)
+    : data_folder_(std::move(data_folder)), language_folder_(std::move(language_folder)),
+      fonts_folder_(std::move(fonts_folder)), gui_folder_(std::move(gui_folder)), sounds_folder_(std::move(sounds_folder))
+{
+}
+
+GameResources::~GameResources() = default;
+
+void GameResources::load()
+{
+    fill(fonts_, fonts_folder_);
+    fill(gui_, gui_folder_);
+    fill(sounds_, sounds_folder_);
+}
+
+void GameResources::fill(ResourcesLoader& loader, const std::string& folder) const
+{
+    if (loader.filled())
+        return;
+    ResourcesWalkerUseLang walker(data_folder_ + "/" + folder, data_folder_, language_folder_);
+    walker.walk("", "", "*");
+    loader.fill(walker);
+}
+
+void GameResources::list_resources(std::vector<ResourceDescription>& out) const
+{
+    out.clear();
+    std::vector<ResourceDescription> part;
+    for (const ResourcesLoader* loader : {&gui_, &fonts_, &sounds_}) {
+        loader->list_resources(part);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+}
+
+std::int32_t GameResources::resource_count() const
+{
+    return fonts_.record_count() + gui_.record_count() + sounds_.record_count();
+}
+
+std::int32_t GameResources::steps_done() const { return fonts_.step_count() + gui_.step_count() + sounds_.step_count(); }
+
+void GameResources::step_all()
+{
+    for (ResourcesLoader* loader : {&fonts_, &gui_, &sounds_})
+        while (loader->step()) {
+        }
+}
+
+} // namespace talvo::kiln_game

@@ -1,0 +1,62 @@
+#pragma once
+// The game's common resources by short name: the images and 3-D animations
+// of the data folder's "gui" folder, the fonts of "fonts" and the sounds and
+// music of "sounds", each folder walked once (with its language variant)
+// into a resources loader.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/logic/ResourceDescription.h"
+#include "game/logic/ResourcesLoader.h"
+
+namespace talvo::kiln_game {
+
+class GameResources {
+public:
+    // The start-up makes one with "data", "data_" + language, "fonts", "gui"
+    // and "sounds".
+    GameResources(std::string data_folder, std::string language_folder, std::string fonts_folder, std::string gui_folder,
+                  std::string sounds_folder);
+    virtual ~GameResources();
+    GameResources(const GameResources&) = delete;
+    GameResources& operator=(const GameResources&) = delete;
+
+    // Walks the folders of the loaders not filled yet (fonts, gui, sounds).
+    void load();
+
+    std::shared_ptr<Kiln::Image> image(const std::string& name) { return gui_.image(name); }
+    std::shared_ptr<kiln::a3d::Animation> animation(const std::string& name) { return gui_.animation(name); }
+    std::shared_ptr<Kiln::Font> font(const std::string& name) { return fonts_.font(name); }
+    std::shared_ptr<kiln::Sound> sound(const std::string& name) { return sounds_.sound(name); }
+    std::int32_t music_id(const std::string& name) { return sounds_.music_id(name); }
+    // Unloads a name of the gui loader.
+    void unload(const std::string& name) { gui_.unload(name); }
+    // Replaces out by the descriptions of the gui, fonts and sounds loaders,
+    // in that order.
+    void list_resources(std::vector<ResourceDescription>& out) const;
+    std::int32_t resource_count() const;
+    std::int32_t steps_done() const;
+    // Steps the fonts, gui and sounds loaders to their ends.
+    void step_all();
+
+    ResourcesLoader& fonts_loader() { return fonts_; }
+    ResourcesLoader& gui_loader() { return gui_; }
+    ResourcesLoader& sounds_loader() { return sounds_; }
+
+private:
+    void fill(ResourcesLoader& loader, const std::string& folder) const;
+
+    std::string data_folder_;
+    std::string language_folder_;
+    std::string fonts_folder_;
+    std::string gui_folder_;
+    std::string sounds_folder_;
+    ResourcesLoader fonts_;
+    ResourcesLoader gui_;
+    ResourcesLoader sounds_;
+};
+
+} // namespace talvo::kiln_game

@@ -1,0 +1,422 @@
+#include "talvo/kiln/Sounds.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/app/App.h"
+#include "framework/core/sound/MusicInterface.h"
+#include "framework/core/sound/SoundManager.h"
+#include "framework/pak/PakFileAccess.h"
+#include "platform/posix/crand.h"
+#include "platform/posix/dirs.h"
+#include "platform/posix/file.h"
+#include "tv/File.h"
+#include "tv/Folder.h"
+#include "tv/Log.h"
+
+namespace talvo::kiln {
+
+namespace {
+
+struct Play {
+  Kiln::SoundInstance* instance = nullptr;
+  // The manager that owns the instance; a play of another manager (the
+  // application was made anew) is forgotten without being touched.
+  Kiln::SoundManager* owner = nullptr;
+};
+
+struct SoundState {
+  std::mutex lock;  // counts and failed paths
+  std::map<std::int32_t, int> counts;
+  std::set<std::string> failed;
+  // Main thread only.
+  std::map<std::int32_t, Play> plays;
+  std::uint32_t next_handle = 1;
+  std::mutex music_lock;
+  std::int32_t next_music_id = 0;
+};
+
+SoundState& state() {
+  static SoundState state;
+  return state;
+}
+
+Kiln::SoundManager* sound_manager() {
+  Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+  return app ? app->mSoundManager.get() : nullptr;
+}
+
+Kiln::MusicInterface* music_interface() {
+  Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+  return app ? app->mMusicInterface.get() : nullptr;
+}
+
+// The instance of a remembered play of the current manager; a play of
+// another manager is forgotten.
+Kiln::SoundInstance* instance_of(std::int32_t handle) {
+  auto& plays = state().plays;
+  const auto found = plays.find(handle);
+  if (found == plays.end()) return nullptr;
+  if (found->second.owner != sound_manager()) {
+    plays.erase(found);
+    return nullptr;
+  }
+  return found->second.instance;
+}
+
+std::int32_t take_handle() {
+  SoundState& s = state();
+  for (;;) {
+    const auto handle = static_cast<std::int32_t>(s.next_handle);
+    if (++s.next_handle == 0) s.next_handle = 1;
+    if (!s.plays.contains(handle)) return handle;
+  }
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Relative, without a drive or stream colon and without ".." steps.
+bool stays_below_content_folder(std::string_view path) {
+  if (path.empty() || is_separator(path.front())) return false;
+  if (path.find(':') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void log_refused_placeholder(const std::string& path) {
+  if (LogEntry e = log_error.open_entry(); e.stream)
+    *e.stream << "placeholder sound not written outside the content folder: " << path << std::endl;
+}
+
+bool write_new_file(const std::string& path, const std::string& bytes) {
+  const std::string target = platform::resolve_path(path);
+  if (!platform::create_new_file(target.c_str())) return platform::path_exists(target.c_str());
+  platform::file_open_options options;
+  options.write = true;
+  const platform::file_handle file = platform::open_file(target.c_str(), options);
+  bool ok = file != platform::invalid_file;
+  if (ok)
+    ok = platform::write_file(file, bytes.data(), bytes.size()) ==
+         static_cast<std::int64_t>(bytes.size());
+  if (file != platform::invalid_file && !platform::close_file(file)) ok = false;
+  // A short placeholder would be a broken sound file: none is better.
+  if (!ok) platform::remove_file(target.c_str());
+  return ok;
+}
+
+void put_u16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void put_u32(std::string& out, std::uint32_t value) {
+  put_u16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+  put_u16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+}  // namespace
+
+void set_sfx_volume(int percent) {
+  if (Kiln::KilnAppBase* app = Kiln::GetKilnApp()) app->SetSfxVolume(percent / 100.0);
+}
+
+void set_music_volume(int percent) {
+  if (Kiln::KilnAppBase* app = Kiln::GetKilnApp()) app->SetMusicVolume(percent / 100.0);
+}
+
+int sound_length_bytes(std::int32_t id) {
+  if (id == -1) return 0;
+  Kiln::SoundManager* manager = sound_manager();
+  return manager ? static_cast<int>(manager->GetSoundByteLength(id)) : 0;
+}
+
+float sound_length_seconds(std::int32_t id) {
+  if (id == -1) return 0.0f;
+  Kiln::SoundManager* manager = sound_manager();
+  return manager ? manager->GetSoundSeconds(id) : 0.0f;
+}
+
+std::int32_t load_sound(const std::string& path, bool required) {
+  SoundState& s = state();
+  std::lock_guard hold(s.lock);
+  const std::string p = to_backslashes(path);
+  if (!required && s.failed.contains(p)) return -1;
+  Kiln::SoundManager* manager = sound_manager();
+  // Without a sound manager nothing can load, and nothing is learnt.
+  if (!manager) return -1;
+  const std::string base = path_without_extension(p);
+  std::int32_t id = manager->LoadSoundByPath(base);
+  if (id == -1) {
+    if (required) {
+      make_placeholder_wav(base + ".wav");
+      id = manager->LoadSoundByPath(base);
+    }
+    if (id == -1) s.failed.insert(p);
+  }
+  if (id != -1) {
+    ++s.counts[id];
+    // Loaded at last (a required load or a placeholder): optional loads
+    // find it again.
+    s.failed.erase(p);
+  }
+  if (id == -1 && required) {
+    if (LogEntry e = log_error.open_entry(); e.stream)
+      *e.stream << "can't load sound: " << p
+                << " num loaded sources: " << manager->GetLoadedSoundCount() << std::endl;
+  }
+  return id;
+}
+
+void release_sound(std::int32_t id) {
+  if (id == -1) return;
+  SoundState& s = state();
+  std::lock_guard hold(s.lock);
+  // An id without references is not ours to release: it may have been
+  // given to another sound since.
+  const auto found = s.counts.find(id);
+  if (found == s.counts.end()) return;
+  if (--found->second > 0) return;
+  s.counts.erase(found);
+  if (Kiln::SoundManager* manager = sound_manager()) manager->ReleaseSound(id);
+}
+
+std::int32_t play_sound(std::int32_t id, bool looping) {
+  purge_finished_sounds();
+  if (id == -1) return 0;
+  Kiln::SoundManager* manager = sound_manager();
+  if (!manager) return 0;
+  Kiln::SoundInstance* instance = manager->CreateInstance(id);
+  if (!instance) return 0;
+  const std::int32_t handle = take_handle();
+  instance->Play(looping, false);
+  state().plays[handle] = Play{instance, manager};
+  return handle;
+}
+
+std::int32_t play_sound_by_name(const std::string& path, bool looping, bool required) {
+  const std::int32_t id = load_sound(path, required);
+  return id == -1 ? 0 : play_sound(id, looping);
+}
+
+std::int32_t play_random_sound_variant(const std::string& path, bool looping) {
+  const PathParts parts = split_path(path);
+  std::string stem;
+  if (!parts.folder.empty()) {
+    stem.assign(parts.folder);
+    stem += '\\';
+  }
+  stem += parts.name;
+  stem += '_';
+  const std::string extension(parts.extension);
+
+  static constexpr std::array<const char*, 4> known = {".wav", ".ogg", ".mp3", ".au"};
+  const auto counts = [&](const std::string& candidate) {
+    if (!extension.empty()) return Kiln::ExistsPakOrDisk(candidate);
+    for (const char* ext : known)
+      if (Kiln::ExistsPakOrDisk(candidate + ext)) return true;
+    return false;
+  };
+  std::vector<std::string> variants;
+  for (unsigned n = 0;; ++n) {
+    std::string candidate = stem + std::to_string(n) + extension;
+    if (!counts(candidate)) break;
+    variants.push_back(std::move(candidate));
+  }
+  if (variants.empty()) return play_sound(load_sound(path, true), looping);
+
+  const int r = platform::crand();
+  const auto index = static_cast<std::size_t>(
+      static_cast<double>(r) / 32767.0 * static_cast<double>(variants.size() - 1) + 0.5);
+  const std::int32_t id = load_sound(variants[index < variants.size() ? index : 0], true);
+  return id == -1 ? 0 : play_sound(id, looping);
+}
+
+void stop_sound(std::int32_t handle) {
+  if (Kiln::SoundInstance* instance = instance_of(handle)) {
+    instance->Stop();
+    instance->Release();
+    state().plays.erase(handle);
+  }
+}
+
+void fade_in_sound(std::int32_t handle, double speed) {
+  if (Kiln::SoundInstance* instance = instance_of(handle)) instance->FadeIn(speed);
+}
+
+void fade_out_sound(std::int32_t handle, bool stop_when_silent, double speed) {
+  if (Kiln::SoundInstance* instance = instance_of(handle))
+    instance->FadeOut(stop_when_silent, speed, false);
+}
+
+void set_sound_position(std::int32_t handle, float fraction) {
+  if (Kiln::SoundInstance* instance = instance_of(handle))
+    instance->SetPosition(fraction * instance->GetLength());
+}
+
+void set_sound_volume(std::int32_t handle, double volume) {
+  if (Kiln::SoundInstance* instance = instance_of(handle)) instance->SetVolume(volume);
+}
+
+void set_sound_volume_percent(std::int32_t handle, int percent) {
+  set_sound_volume(handle, percent / 100.0);
+}
+
+double sound_volume(std::int32_t handle) {
+  Kiln::SoundInstance* instance = instance_of(handle);
+  return instance ? instance->GetVolume() : 0.0;
+}
+
+bool is_sound_playing(std::int32_t handle) {
+  Kiln::SoundInstance* instance = instance_of(handle);
+  return instance && instance->IsPlaying();
+}
+
+void purge_finished_sounds() {
+  auto& plays = state().plays;
+  Kiln::SoundManager* manager = sound_manager();
+  for (auto it = plays.begin(); it != plays.end();) {
+    if (it->second.owner != manager) {
+      it = plays.erase(it);
+    } else if (!it->second.instance->IsPlaying()) {
+      it->second.instance->Release();
+      it = plays.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::int32_t load_music(const std::string& path) {
+  SoundState& s = state();
+  std::lock_guard hold(s.music_lock);
+  Kiln::MusicInterface* music = music_interface();
+  if (!music) return -1;
+  const std::int32_t id = s.next_music_id;
+  if (!music->LoadMusic(id, path)) return -1;
+  ++s.next_music_id;
+  return id;
+}
+
+void unload_music(std::int32_t id) {
+  if (Kiln::MusicInterface* music = music_interface()) music->UnloadMusic(id);
+}
+
+void play_music(std::int32_t id, int offset, bool no_loop) {
+  if (Kiln::MusicInterface* music = music_interface()) music->PlayMusic(id, offset, no_loop);
+}
+
+void stop_music(std::int32_t id) {
+  if (Kiln::MusicInterface* music = music_interface()) music->StopMusic(id);
+}
+
+bool is_music_playing(std::int32_t id) {
+  Kiln::MusicInterface* music = music_interface();
+  return music && music->IsPlaying(id);
+}
+
+void fade_in_music(std::int32_t id, int offset, double speed, bool no_loop) {
+  if (Kiln::MusicInterface* music = music_interface()) music->FadeIn(id, offset, speed, no_loop);
+}
+
+void fade_out_music(std::int32_t id, bool stop_when_faded, double speed) {
+  if (Kiln::MusicInterface* music = music_interface()) music->FadeOut(id, stop_when_faded, speed);
+}
+
+void set_song_volume_percent(std::int32_t id, int percent) {
+  if (Kiln::MusicInterface* music = music_interface()) music->SetSongVolume(id, percent / 100.0);
+}
+
+std::string to_backslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string path_without_extension(const std::string& path) {
+  const PathParts parts = split_path(path);
+  std::string out;
+  if (!parts.folder.empty()) {
+    out.assign(parts.folder);
+    out += '\\';
+  }
+  out += parts.name;
+  return out;
+}
+
+std::string placeholder_wav_bytes() {
+  std::string out;
+  out += "RIFF";
+  put_u32(out, 50);
+  out += "WAVE";
+  out += "fmt ";
+  put_u32(out, 18);     // format chunk size
+  put_u16(out, 1);      // PCM
+  put_u16(out, 1);      // channels
+  put_u32(out, 22050);  // samples per second
+  put_u32(out, 44100);  // bytes per second
+  put_u16(out, 2);      // block alignment
+  put_u16(out, 16);     // bits per sample
+  put_u16(out, 18);
+  out += "data";
+  put_u32(out, 4);
+  put_u32(out, 0);  // two silent samples
+  return out;
+}
+
+bool make_placeholder_wav(const std::string& path) {
+  if (!stays_below_content_folder(path)) {
+    log_refused_placeholder(path);
+    return false;
+  }
+  if (Kiln::ExistsPakOrDisk(path)) return true;
+  create_folders(path.c_str());
+  return write_new_file(path, placeholder_wav_bytes());
+}
+
+bool make_sound_placeholder(const std::string& path) {
+  const std::string p = to_backslashes(path);
+  const bool made = make_placeholder_wav(path_without_extension(p) + ".wav");
+  if (made) {
+    SoundState& s = state();
+    std::lock_guard hold(s.lock);
+    s.failed.erase(p);
+  }
+  return made;
+}
+
+namespace sound_testing {
+
+void reset() {
+  SoundState& s = state();
+  {
+    std::lock_guard hold(s.lock);
+    s.counts.clear();
+    s.failed.clear();
+  }
+  s.plays.clear();
+  s.next_handle = 1;
+  std::lock_guard hold(s.music_lock);
+  s.next_music_id = 0;
+}
+
+int reference_count(std::int32_t id) {
+  SoundState& s = state();
+  std::lock_guard hold(s.lock);
+  const auto found = s.counts.find(id);
+  return found == s.counts.end() ? 0 : found->second;
+}
+
+}  // namespace sound_testing
+
+}  // namespace talvo::kiln
