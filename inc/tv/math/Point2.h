@@ -1,0 +1,38 @@
+#pragma once
+
+// Two-component points.
+
+namespace talvo::math {
+
+template <class T>
+struct Point2 {
+  T x{};
+  T y{};
+
+  constexpr Point2() = default;
+  constexpr Point2(T x, T y) : x(x), y(y) {}
+
+  constexpr Point2& operator+=(const Point2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  friend constexpr Point2 operator+(Point2 a, const Point2& b) { return a += b; }
+  friend constexpr Point2 operator-(const Point2& a, const Point2& b) {
+    return {a.x - b.x, a.y - b.y};
+  }
+  friend constexpr bool operator==(const Point2&, const Point2&) = default;
+};
+
+// A width and a height.
+template <class T>
+struct Dimensions2 {
+  T width{};
+  T height{};
+
+  constexpr Dimensions2() = default;
+  constexpr Dimensions2(T width, T height) : width(width), height(height) {}
+  friend constexpr bool operator==(const Dimensions2&, const Dimensions2&) = default;
+};
+
+}  // namespace talvo::math
