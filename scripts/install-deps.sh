@@ -21,6 +21,7 @@ PACKAGES=(
   libpixman-1-dev
   libboost-serialization-dev
   xvfb xauth
+  imagemagick
 )
 
 SUDO=""

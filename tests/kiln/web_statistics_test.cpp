@@ -177,10 +177,12 @@ TEST_F(StatisticsTest, ARequestEndsAfterTheLineThatPassesTheBodyLimit)
     ws.start(StatePath());
     ws.wait_for_sender();
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 4u); // 4 + 4 + 2 + the two start lines
-    EXPECT_EQ(Posts(requests[0]).size(), 4u);
-    EXPECT_EQ(Posts(requests[2]).size(), 2u);
-    EXPECT_EQ(Posts(requests[3]).size(), 2u);
+    // The fourth line of 3000 characters passes 10000; the last request
+    // holds the two left and the two start lines.
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& request : requests)
+        EXPECT_EQ(Posts(request).size(), 4u);
+    EXPECT_GT(requests[0].size(), 12000u);
 }
 
 TEST_F(StatisticsTest, EventTextsAndHeadFieldsArePercentEncoded)
@@ -203,7 +205,7 @@ TEST_F(StatisticsTest, EventTextsAndHeadFieldsArePercentEncoded)
     EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"title", "Two%20words"}));
     const auto posts = Posts(requests[1]);
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_NE(posts[0].find("%26value%3d#heatmap%26group%3dscene%261%26location%3dx%3dy%26x%3d3%26y%3d-4"),
+    EXPECT_NE(posts[0].find("%26value%3d%23heatmap%26group%3dscene%261%26location%3dx%3dy%26x%3d3%26y%3d%2d4"),
               std::string::npos)
         << posts[0];
     EXPECT_NE(posts[1].find("value%3dfound%26key%3dlamp"), std::string::npos);
@@ -429,7 +431,7 @@ TEST_F(StatisticsTest, FinishSendsTheExitLineAndWaitsForIt)
     ws.finish();
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(Posts(requests[1]).at(0).find("%3d#exit"), std::string::npos);
+    EXPECT_NE(Posts(requests[1]).at(0).find("%3d%23exit"), std::string::npos);
     EXPECT_TRUE(ReadState().queue.empty());
 }
 

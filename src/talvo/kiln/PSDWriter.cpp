@@ -46,7 +46,7 @@ void flatten(const std::shared_ptr<BasePSDLayer>& entry, std::vector<PSDFlatLaye
 
 // A flat record with its pixels.
 struct Record {
-  const PSDFlatLayer* layer;
+  const PSDFlatLayer* layer = nullptr;
   std::string name;  // cut to what one length byte can count
   int width = 0;
   int height = 0;
@@ -200,7 +200,9 @@ bool write_psd(int width, int height, const std::vector<std::shared_ptr<BasePSDL
   records.reserve(flat.size());
   std::uint64_t layer_info_length = 2;
   for (const PSDFlatLayer& layer : flat) {
-    Record r{&layer, layer.name.substr(0, max_name_length)};
+    Record r;
+    r.layer = &layer;
+    r.name = layer.name.substr(0, max_name_length);
     if (layer.image && !r.is_group()) {
       r.pixels = image_pixels(*layer.image);
       if (!r.pixels.empty()) {

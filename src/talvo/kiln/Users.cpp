@@ -133,11 +133,14 @@ std::string Users::user_file(const std::string& folder, const std::string& id) {
 }
 
 std::shared_ptr<User> Users::add_user(const std::wstring& name) {
-  // The disk decides: a stray numbered folder is passed over.
+  // A stray numbered folder is passed over, and so is the id of a player
+  // whose folder is not made yet: two players must never share a folder.
   std::string id;
   for (unsigned n = 0;; ++n) {
     id = std::to_string(n);
-    if (!talvo::file_exists((impl_->folder + "/" + id).c_str())) break;
+    const bool listed = std::any_of(impl_->entries.begin(), impl_->entries.end(),
+                                    [&](const Impl_::Entry& e) { return e.id == id; });
+    if (!listed && !talvo::file_exists((impl_->folder + "/" + id).c_str())) break;
   }
   std::shared_ptr<User> user = create_user(name, id);
   impl_->entries.push_back({name, id});

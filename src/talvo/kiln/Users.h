@@ -34,8 +34,9 @@ class Users {
 
   const Names& names() const;
   bool has_user(const std::wstring& name) const;
-  // Appends a player with the first free id and writes the list. The name
-  // is not checked: callers ask has_user first.
+  // Appends a player with the first free id (no folder of that number and
+  // no listed player with it) and writes the list. The name is not checked:
+  // callers ask has_user first.
   std::shared_ptr<User> add_user(const std::wstring& name);
   // Deletes the player's folder, moves the last entry into its place and
   // writes the list (also when there is no such player).
