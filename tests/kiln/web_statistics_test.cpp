@@ -356,6 +356,7 @@ TEST_F(StatisticsTest, TheSaverKeepsTheUserAndAnUnreadableStateGetsANewOne)
     const std::string newer_bytes = core_test::read_file(StatePath());
     const Case cases[] = {{"newer", newer_bytes},
                           {"cut", good_bytes.substr(0, good_bytes.size() - 3)},
+                          {"no user id", std::string("talvo::io::Stream\x02\0\0\0", 21) + std::string(28, '\0')},
                           {"huge count", std::string("talvo::io::Stream\x02\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 29)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

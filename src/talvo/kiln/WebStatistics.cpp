@@ -378,6 +378,8 @@ void WebStatistics::load() {
   in.read_value(total);
   in.read_uint32(sessions);
   check_read(in);
+  if (user_id.size() != 16 || user_id.find_first_not_of("0123456789abcdef") != std::string::npos)
+    throw io::Failure("The statistics state holds no user id");
   std::lock_guard hold(lock_);
   queue_ = std::move(queue);
   sent_unique_ = std::move(unique);

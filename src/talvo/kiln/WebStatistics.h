@@ -83,7 +83,8 @@ class WebStatistics {
 
   void save();
   // Throws talvo::io::IOVersionException for a newer file and
-  // talvo::io::Failure for a damaged one.
+  // talvo::io::Failure for a damaged one (a user id that is not 16
+  // lower-case hexadecimal digits included).
   void load();
   void write_game_block(io::OStream& stream) const;
   void read_game_block(io::IStream& stream);
