@@ -50,6 +50,8 @@ pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(THEORADEC REQUIRED IMPORTED_TARGET theoradec)
 pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
+# The usage statistics sender.
+find_package(CURL REQUIRED)
 # XML documents of the application layer (the UTF-8 build).
 find_package(pugixml REQUIRED)
 

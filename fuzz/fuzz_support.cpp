@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +27,13 @@ const std::string& scratch_folder()
 {
     // Never destroyed: the exit handler that removes the folder needs it.
     static const std::string* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-fuzz-XXXXXX").string();
+        // Memory-backed when the system has it: targets whose writers flush
+        // to the disk would otherwise spend their time waiting for it.
+        std::error_code error;
+        const char* tmpdir = std::getenv("TMPDIR");
+        const bool shm = !tmpdir && std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0;
+        const std::filesystem::path base = shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "orvelle-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a scratch folder");
         std::atexit(&remove_scratch_folder);

@@ -34,6 +34,10 @@
 #include "fuzz_versions.h"
 #include "grm_support.h"
 #include "object_graph.h"
+#include "profile_support.h"
+#include "talvo/kiln/PositionsPath.h"
+#include "talvo/kiln/Users.h"
+#include "talvo/kiln/WebStatistics.h"
 #include "tv/io/Registry.h"
 #include "tv/io/Stream.h"
 
@@ -708,6 +712,68 @@ void A3dFileSeeds(const fs::path& root)
     tracks[1].record_version = 1;
     for (std::int32_t version = 0; version <= 3; ++version)
         sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+// Player lists and profiles, the statistics state and stored positions
+// paths, written by the application layer's own writers.
+void ApplicationLayerSeeds(const fs::path& root)
+{
+    Seeds names(root, "fuzz_user_names");
+    Seeds profiles(root, "fuzz_user_profile");
+    const fs::path folder = root / "profiles.tmp";
+    {
+        talvo::kiln_game::logic::Users users(folder.string());
+        users.delete_user(L"nobody");
+        names.Add(ReadAll(folder / "user_names.dat"));
+        auto anna = users.add_user(L"Anna");
+        users.add_user(L"\x1F600 \x0416");
+        names.Add(ReadAll(folder / "user_names.dat"));
+        users.save_user(anna);
+        profiles.Add(ReadAll(folder / "0/user.dat"));
+        anna->strings() = {"intro_seen", "level_2"};
+        auto score = std::make_shared<fuzz::Score>();
+        score->points = 1200;
+        score->label = "hard";
+        anna->profile_objects()["score"] = score;
+        anna->profile_objects()["same"] = score;
+        anna->profile_objects()["none"] = nullptr;
+        users.save_user(anna);
+        profiles.Add(ReadAll(folder / "0/user.dat"));
+    }
+    fs::remove_all(folder);
+
+    Seeds state(root, "fuzz_ws_state");
+    const fs::path ws = root / "ws.tmp/ws.dat";
+    {
+        talvo::kiln::WebStatistics statistics;
+        statistics.set_service_url("");
+        statistics.start(ws.string());
+        state.Add(ReadAll(ws));
+    }
+    {
+        // A queue is kept only while a service is set; nothing listens here.
+        talvo::kiln::WebStatistics statistics;
+        statistics.set_service_url("http://127.0.0.1:9/ws/ws.php");
+        statistics.set_hardware_probe([] { return std::string("#hardware&lx=800&ly=600"); });
+        statistics.start(ws.string());
+        statistics.wait_for_sender();
+        statistics.add_event("found&key=lamp");
+        statistics.save();
+        state.Add(ReadAll(ws));
+    }
+    fs::remove_all(ws.parent_path());
+
+    Seeds paths(root, "fuzz_positions_path");
+    for (const std::vector<talvo::kiln::PositionsPath::Position>& points :
+         {std::vector<talvo::kiln::PositionsPath::Position>{},
+          {{0, 0}, {100, 0}},
+          {{3, 4}, {-3, 10}, {2147483647, -2147483647 - 1}}}) {
+        talvo::kiln::PositionsPath path;
+        for (const auto& p : points)
+            path.add(p);
+        std::stringbuf bytes;
+        talvo::io::OStream out(&bytes, nullptr);
+        path.write(out);
+        paths.Add(bytes.str());
+    }
 }
 
 } // namespace
@@ -739,6 +805,7 @@ int main(int argc, char** argv)
         MusicSeeds(root);
         A3dControllerSeeds(root);
         A3dFileSeeds(root);
+        ApplicationLayerSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -22,6 +22,7 @@ PACKAGES=(
   libboost-serialization-dev
   libglm-dev
   xvfb xauth
+  imagemagick
 )
 
 SUDO=""

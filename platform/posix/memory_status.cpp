@@ -75,4 +75,10 @@ bool read_available_memory(std::uint64_t& bytes)
     return read_text("/proc/meminfo", text) && proc_field_bytes(text, "MemAvailable", bytes);
 }
 
+bool read_total_memory(std::uint64_t& bytes)
+{
+    std::string text;
+    return read_text("/proc/meminfo", text) && proc_field_bytes(text, "MemTotal", bytes);
+}
+
 } // namespace platform

@@ -16,6 +16,8 @@ bool read_process_memory(process_memory& out);
 // Memory available to new work without swapping (MemAvailable); false
 // when /proc cannot tell.
 bool read_available_memory(std::uint64_t& bytes);
+// The machine's physical memory (MemTotal); false when /proc cannot tell.
+bool read_total_memory(std::uint64_t& bytes);
 
 // The value in bytes of a "Name:   123 kB" line of a /proc status text;
 // false when the name is missing or its value is not a number.

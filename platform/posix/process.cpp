@@ -2,7 +2,10 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <mutex>
 #include <vector>
@@ -74,5 +77,14 @@ void set_environment_variable(const std::string& name, const std::string& value)
 }
 
 void unset_environment_variable(const std::string& name) { ::unsetenv(name.c_str()); }
+
+bool system_version(int& major, int& minor)
+{
+    utsname name{};
+    if (uname(&name) != 0)
+        return false;
+    major = minor = 0;
+    return std::sscanf(name.release, "%d.%d", &major, &minor) >= 1;
+}
 
 } // namespace platform

@@ -14,6 +14,9 @@ void set_executable_path_override(const std::string& path);
 
 // The system's memory page size, 0 when the system does not say.
 unsigned system_page_size();
+// The kernel's release as major and minor numbers ("6.1.0-9" gives 6 and
+// 1); false when it cannot be read.
+bool system_version(int& major, int& minor);
 
 // The numeric id of the user running the process.
 unsigned user_id();

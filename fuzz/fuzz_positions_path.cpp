@@ -1,0 +1,50 @@
+// Stored positions paths: any stream reads without a fault (counts bounded
+// by the bytes there), and a path read whole writes and reads back the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "fuzz_support.h"
+#include "talvo/kiln/PositionsPath.h"
+#include "tv/io/Stream.h"
+
+using talvo::kiln::PositionsPath;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const unsigned mask : {0u, 0xDu}) {
+        std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+        talvo::io::IStream in(&buffer, nullptr);
+        PositionsPath path;
+        try {
+            in.exceptions(mask);
+            path.read(in);
+        } catch (const talvo::Exception&) {
+            continue;
+        }
+        if (path.size() * 8 > static_cast<int>(size))
+            std::abort();
+        if (!in.good())
+            continue;
+        std::stringbuf written;
+        talvo::io::OStream out(&written, nullptr);
+        path.write(out);
+        std::stringbuf again_bytes(written.str(), std::ios::in | std::ios::binary);
+        talvo::io::IStream again_in(&again_bytes, nullptr);
+        PositionsPath again;
+        again.read(again_in);
+        if (!(again == path))
+            std::abort();
+    }
+    return 0;
+}

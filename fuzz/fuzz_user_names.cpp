@@ -1,0 +1,48 @@
+// The list of players ("user_names.dat"): any file gives a list whose ids
+// are folder numbers, deleting its players never leaves the profiles
+// folder, and the list written back reads the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_support.h"
+#include "talvo/kiln/Users.h"
+
+using talvo::kiln_game::logic::Users;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = fuzz::scratch_folder() + "/profiles";
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/keep");
+    fuzz::write_scratch_file("profiles/user_names.dat", data, size);
+
+    Users users(folder);
+    for (std::size_t i = 0; i < users.entry_count(); ++i) {
+        const auto [name, id] = users.entry(i);
+        if (!Users::is_valid_id(id) || !users.has_user(name))
+            std::abort();
+    }
+    users.save_list();
+    Users again(folder);
+    if (again.entry_count() != users.entry_count())
+        std::abort();
+    for (std::size_t i = 0; i < users.entry_count(); ++i)
+        if (again.entry(i) != users.entry(i))
+            std::abort();
+    while (!again.names().empty())
+        again.delete_user(*again.names().begin());
+    if (!fs::exists(folder + "/keep") || !fs::exists(folder + "/user_names.dat"))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,377 @@
+// Players and their profiles on disk: ids, the list and last-user files,
+// damaged files, failed writes and recorded runs.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/AppTestDoubles.h"
+#include "support/core_fixture.h"
+#include "talvo/kiln/Users.h"
+#include "tv/Factory.h"
+#include "tv/io/FileStream.h"
+#include "tv/io/Stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using talvo::kiln_game::logic::User;
+using talvo::kiln_game::logic::Users;
+
+// A profile object with one number.
+class Score : public talvo::io::Object {
+public:
+    std::uint32_t points = 0;
+    void save(talvo::io::OStream& s) const override { s.write_uint32(points); }
+    void load(talvo::io::IStream& s) override { s.read_uint32(points); }
+};
+const talvo::PersistentClass<Score> score_class("class users_test::Score");
+
+class UsersTest : public core_test::LogFixture {
+protected:
+    std::string Profiles() const { return folder / "profiles"; }
+    std::string At(const std::string& name) const { return Profiles() + "/" + name; }
+
+    static std::vector<std::pair<std::wstring, std::string>> Entries(const Users& users)
+    {
+        std::vector<std::pair<std::wstring, std::string>> out;
+        for (std::size_t i = 0; i < users.entry_count(); ++i)
+            out.push_back(users.entry(i));
+        return out;
+    }
+
+    // The list file as written: the format word, the count and the entries.
+    std::vector<std::pair<std::wstring, std::string>> ListFile(std::uint32_t* format = nullptr)
+    {
+        talvo::io::IFStream in(At("user_names.dat").c_str());
+        std::uint32_t word = 99;
+        std::uint32_t count = 0;
+        EXPECT_TRUE(in.read_uint32(word));
+        EXPECT_TRUE(in.read_uint32(count));
+        if (format)
+            *format = word;
+        std::vector<std::pair<std::wstring, std::string>> out;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::wstring name;
+            std::string id;
+            EXPECT_TRUE(in.read_wstring(name) && in.read_string(id));
+            out.emplace_back(name, id);
+        }
+        return out;
+    }
+
+    // A list file with the given entries, written by hand.
+    void WriteList(const std::vector<std::pair<std::wstring, std::string>>& entries, std::uint32_t count)
+    {
+        fs::create_directories(Profiles());
+        talvo::io::OFStream out(At("user_names.dat").c_str());
+        out.write_uint32(0);
+        out.write_uint32(count);
+        for (const auto& [name, id] : entries) {
+            out.write_wstring(std::wstring_view(name));
+            out.write_string(id);
+        }
+        out.close();
+    }
+};
+
+TEST_F(UsersTest, FirstStartHasNoPlayersAndNoLastUser)
+{
+    Users users(Profiles());
+    EXPECT_TRUE(users.names().empty());
+    EXPECT_EQ(users.last_user(), L"");
+    EXPECT_FALSE(fs::exists(Profiles()));
+}
+
+TEST_F(UsersTest, PlayersGetIdsInOrderAndTheListFileHoldsThem)
+{
+    Users users(Profiles());
+    EXPECT_EQ(users.add_user(L"Anna")->id(), "0");
+    EXPECT_EQ(users.add_user(L"Boris")->id(), "1");
+    std::uint32_t format = 99;
+    const auto file = ListFile(&format);
+    EXPECT_EQ(format, 0u);
+    EXPECT_EQ(file, (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}, {L"Boris", "1"}}));
+    // A new object reads the same list.
+    Users again(Profiles());
+    EXPECT_EQ(Entries(again), file);
+    EXPECT_TRUE(again.has_user(L"Boris"));
+}
+
+TEST_F(UsersTest, DeletingRemovesTheFolderAndItsIdIsUsedAgain)
+{
+    Users users(Profiles());
+    users.save_user(users.add_user(L"Anna"));
+    users.save_user(users.add_user(L"Boris"));
+    ASSERT_TRUE(fs::exists(At("0/user.dat")));
+    users.delete_user(L"Anna");
+    EXPECT_FALSE(fs::exists(At("0")));
+    EXPECT_TRUE(fs::exists(At("1/user.dat")));
+    EXPECT_EQ(ListFile(), (std::vector<std::pair<std::wstring, std::string>>{{L"Boris", "1"}}));
+    EXPECT_EQ(users.add_user(L"Clara")->id(), "0");
+}
+
+TEST_F(UsersTest, AStrayNumberedFolderIsPassedOver)
+{
+    fs::create_directories(At("0"));
+    Users users(Profiles());
+    EXPECT_EQ(users.add_user(L"Anna")->id(), "1");
+}
+
+TEST_F(UsersTest, DeletingTheFirstOfThreeMovesTheLastIntoItsPlace)
+{
+    Users users(Profiles());
+    users.add_user(L"Anna");
+    users.add_user(L"Boris");
+    users.add_user(L"Clara");
+    users.delete_user(L"Anna");
+    EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Clara", "2"}, {L"Boris", "1"}}));
+    EXPECT_EQ(users.names(), (Users::Names{L"Boris", L"Clara"}));
+}
+
+TEST_F(UsersTest, LoadingAnUnknownNameGivesNothingAndWritesNothing)
+{
+    Users users(Profiles());
+    EXPECT_EQ(users.load_user(L"Nobody"), nullptr);
+    EXPECT_FALSE(fs::exists(Profiles()));
+}
+
+TEST_F(UsersTest, AMissingProfileGivesAFreshPlayerWithItsId)
+{
+    Users users(Profiles());
+    users.add_user(L"Anna");
+    users.add_user(L"Boris");
+    const auto user = users.load_user(L"Boris");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->id(), "1");
+    EXPECT_EQ(user->name(), L"Boris");
+    EXPECT_TRUE(user->strings().empty());
+    EXPECT_EQ(Entries(users).size(), 2u);
+}
+
+TEST_F(UsersTest, AProfileRoundTripsWithItsTextsAndObjects)
+{
+    Users users(Profiles());
+    auto user = users.add_user(L"Anna");
+    user->strings() = {"intro_seen", "level_2"};
+    auto score = std::make_shared<Score>();
+    score->points = 1234;
+    user->profile_objects()["score"] = score;
+    users.save_user(user);
+
+    Users again(Profiles());
+    const auto loaded = again.load_user(L"Anna");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->strings(), (std::set<std::string>{"intro_seen", "level_2"}));
+    auto* loadedScore = dynamic_cast<Score*>(loaded->profile_objects()["score"].get());
+    ASSERT_NE(loadedScore, nullptr);
+    EXPECT_EQ(loadedScore->points, 1234u);
+    EXPECT_FALSE(fs::exists(At("0/user.dat.tmp")));
+}
+
+TEST_F(UsersTest, AnUnreadableProfileIsSetAsideAndTheSavedGamesStay)
+{
+    attach_debugger();
+    Users users(Profiles());
+    users.add_user(L"Anna");
+    users.add_user(L"Boris");
+    fs::create_directories(At("0"));
+    core_test::write_file(At("0/user.dat"), std::string("talvo::io::Stream\x02\0\0\0garbage", 28));
+    core_test::write_file(At("0/game.sav"), "saved game");
+
+    const auto user = users.load_user(L"Anna");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->id(), "0");
+    EXPECT_TRUE(user->strings().empty());
+    EXPECT_FALSE(fs::exists(At("0/user.dat")));
+    EXPECT_TRUE(fs::exists(At("0/user.dat.bad")));
+    EXPECT_EQ(core_test::read_file(At("0/game.sav")), "saved game");
+    EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}, {L"Boris", "1"}}));
+    EXPECT_NE(core_test::echoed().find("\nRecreate User: Anna\n\n"), std::string::npos);
+    EXPECT_NE(log_text().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(UsersTest, AProfileWithAnUnknownObjectClassIsSetAside)
+{
+    Users users(Profiles());
+    auto user = users.add_user(L"Anna");
+    user->profile_objects()["score"] = std::make_shared<Score>();
+    users.save_user(user);
+    // Rename the class in the file so that no factory knows it.
+    std::string bytes = core_test::read_file(At("0/user.dat"));
+    const std::size_t at = bytes.find("users_test::Score");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 17, "users_test::Xcore");
+    core_test::write_file(At("0/user.dat"), bytes);
+    EXPECT_TRUE(users.load_user(L"Anna")->profile_objects().empty());
+    EXPECT_TRUE(fs::exists(At("0/user.dat.bad")));
+}
+
+TEST_F(UsersTest, NamesDifferingInCaseAreDifferentPlayers)
+{
+    Users users(Profiles());
+    users.add_user(L"anna");
+    EXPECT_FALSE(users.has_user(L"Anna"));
+    users.add_user(L"Anna");
+    EXPECT_EQ(users.names().size(), 2u);
+}
+
+TEST_F(UsersTest, NamesAreOrderedByUtf16Units)
+{
+    Users users(Profiles());
+    // U+1F600 is a surrogate pair (0xD83D ...) and goes before U+FF21.
+    users.add_user(L"\xFF21");
+    users.add_user(L"\x1F600");
+    users.add_user(L"B");
+    EXPECT_EQ(std::vector<std::wstring>(users.names().begin(), users.names().end()),
+              (std::vector<std::wstring>{L"B", L"\x1F600", L"\xFF21"}));
+}
+
+TEST_F(UsersTest, DeletingAnUnknownNameStillWritesTheList)
+{
+    Users users(Profiles());
+    users.delete_user(L"Nobody");
+    EXPECT_TRUE(ListFile().empty());
+}
+
+TEST_F(UsersTest, TheLastUserIsReadAgainOnEveryCall)
+{
+    Users users(Profiles());
+    users.set_last_user(L"Anna");
+    EXPECT_EQ(users.last_user(), L"Anna");
+    Users other(Profiles());
+    other.set_last_user(L"Boris");
+    EXPECT_EQ(users.last_user(), L"Boris");
+    users.add_user(L"Boris");
+    users.delete_user(L"Boris");
+    EXPECT_EQ(users.last_user(), L"Boris");
+    EXPECT_EQ(users.load_user(L"Boris"), nullptr);
+}
+
+TEST_F(UsersTest, ListEntriesWhoseIdIsNoFolderNumberAreDropped)
+{
+    struct Case {
+        std::string id;
+        bool kept;
+    };
+    const Case cases[] = {{"0", true},     {"17", true},          {"", false},     {".", false},   {"..", false},
+                          {"../x", false}, {"/tmp", false},       {"-1", false},   {"+1", false},  {"01", false},
+                          {"1 ", false},   {"1234567890", false}, {"0/..", false}, {"\\..", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("id \"" + c.id + "\"");
+        WriteList({{L"Anna", c.id}}, 1);
+        Users users(Profiles());
+        EXPECT_EQ(users.has_user(L"Anna"), c.kept);
+        // Deleting never reaches the profiles folder or beyond.
+        core_test::write_file(At("keep.txt"), "x");
+        users.delete_user(L"Anna");
+        EXPECT_TRUE(fs::exists(At("keep.txt")));
+        EXPECT_TRUE(fs::exists(At("user_names.dat")));
+    }
+}
+
+TEST_F(UsersTest, ADuplicatedIdKeepsOnlyItsFirstEntry)
+{
+    WriteList({{L"Anna", "0"}, {L"Boris", "0"}}, 2);
+    fs::create_directories(At("0"));
+    core_test::write_file(At("0/user.dat"), "x");
+    Users users(Profiles());
+    EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}}));
+}
+
+TEST_F(UsersTest, ADamagedListKeepsTheEntriesReadWhole)
+{
+    WriteList({{L"Anna", "0"}, {L"Boris", "1"}}, 3); // says three, holds two
+    Users users(Profiles());
+    EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}, {L"Boris", "1"}}));
+
+    // Cut inside the second entry.
+    const std::string bytes = core_test::read_file(At("user_names.dat"));
+    core_test::write_file(At("user_names.dat"), bytes.substr(0, bytes.size() - 3));
+    Users cut(Profiles());
+    EXPECT_EQ(Entries(cut), (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}}));
+
+    // A huge count or string length does not make it reserve memory.
+    WriteList({}, 0xFFFFFFF0u);
+    Users huge(Profiles());
+    EXPECT_TRUE(huge.names().empty());
+}
+
+TEST_F(UsersTest, AFailedWriteLeavesTheOldFileAndIsLogged)
+{
+    Users users(Profiles());
+    users.add_user(L"Anna");
+    const std::string before = core_test::read_file(At("user_names.dat"));
+    // A folder in the way of the temporary file.
+    fs::create_directories(At("user_names.dat.tmp"));
+    users.add_user(L"Boris");
+    EXPECT_EQ(core_test::read_file(At("user_names.dat")), before);
+    EXPECT_NE(log_text().find("Profile file not written"), std::string::npos);
+}
+
+class UsersReplayTest : public apptest::AppFixture {
+protected:
+    core_test::TempFolder folder;
+    std::string Profiles() const { return folder / "profiles"; }
+};
+
+TEST_F(UsersReplayTest, PlaybackChangesNoFileButTheListInMemory)
+{
+    {
+        Users users(Profiles());
+        users.save_user(users.add_user(L"Anna"));
+        users.set_last_user(L"Anna");
+    }
+    const std::string list = core_test::read_file(Profiles() + "/user_names.dat");
+    apptest::TestApp app;
+    app.mPlaying = true;
+    Users users(Profiles()); // reads the (empty) recorded slot
+    users.add_user(L"Boris");
+    users.delete_user(L"Anna");
+    users.set_last_user(L"Boris");
+    users.save_user(users.add_user(L"Clara"));
+    EXPECT_EQ(users.names(), (Users::Names{L"Boris", L"Clara"}));
+    app.mPlaying = false;
+    EXPECT_EQ(core_test::read_file(Profiles() + "/user_names.dat"), list);
+    EXPECT_TRUE(fs::exists(Profiles() + "/0/user.dat"));
+    EXPECT_FALSE(fs::exists(Profiles() + "/1"));
+    EXPECT_EQ(Users(Profiles()).last_user(), L"Anna");
+}
+
+TEST_F(UsersReplayTest, AReplayReadsTheRecordedProfilesAfterTheyChanged)
+{
+    {
+        Users users(Profiles());
+        auto user = users.add_user(L"Anna");
+        user->strings() = {"recorded"};
+        users.save_user(user);
+        users.set_last_user(L"Anna");
+    }
+    std::map<std::string, std::vector<std::uint8_t>> store;
+    {
+        apptest::TestApp app;
+        app.mRecording = true;
+        Users users(Profiles());
+        EXPECT_EQ(users.last_user(), L"Anna");
+        EXPECT_EQ(users.load_user(L"Anna")->strings(), (std::set<std::string>{"recorded"}));
+        app.mRecording = false;
+        store = app.mDemoFiles;
+    }
+    EXPECT_EQ(store.size(), 3u);
+    fs::remove_all(Profiles());
+    apptest::TestApp app;
+    app.mDemoFiles = store;
+    app.mPlaying = true;
+    Users users(Profiles());
+    EXPECT_EQ(users.last_user(), L"Anna");
+    const auto user = users.load_user(L"Anna");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->strings(), (std::set<std::string>{"recorded"}));
+    app.mPlaying = false;
+    EXPECT_FALSE(fs::exists(Profiles()));
+}
+
+} // namespace
