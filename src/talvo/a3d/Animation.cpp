@@ -18,6 +18,8 @@ constexpr std::uint32_t min_object_size = 24;
 Animation::Animation() = default;
 
 void Animation::reset_cache() {
+  chunks.clear();
+  chunks_ut.clear();
   chunks_time = -1;
   chunks_ut_time = -1;
   posed_time = -1;
