@@ -69,6 +69,16 @@ inline std::shared_ptr<Object> quad(const std::string& name, float x0, float y0,
     return o;
 }
 
+// A quad whose projected top-left vertex lands on pixel (x, y) of the
+// animation (its model corner is half a pixel off, y up), at depth z.
+inline std::shared_ptr<Object> pixel_quad(const std::string& name, float x, float y, float size, float z,
+                                          const std::shared_ptr<Kiln::Image>& tex)
+{
+    auto o = quad(name, x + 0.5f, -(y + 0.5f) - size, x + 0.5f + size, -(y + 0.5f), z);
+    o->material.map.texture = tex;
+    return o;
+}
+
 // Keys of (time, value) pairs.
 template <class Interp>
 RefPtr<Interp> keys(std::initializer_list<std::pair<float, typename Interp::value_type>> list)

@@ -21,16 +21,6 @@ std::shared_ptr<Kiln::MemoryImage> sized(int width, int height)
     return image;
 }
 
-// A quad whose projected top-left vertex lands on pixel (x, y) of the
-// animation (its model corner is half a pixel off, y up), at depth z.
-std::shared_ptr<Object> pixel_quad(const std::string& name, float x, float y, float size, float z,
-                                   const std::shared_ptr<Kiln::Image>& tex)
-{
-    auto o = quad(name, x + 0.5f, -(y + 0.5f) - size, x + 0.5f + size, -(y + 0.5f), z);
-    o->material.map.texture = tex;
-    return o;
-}
-
 // A quad of n triangles (n / 2 copies of the quad's two).
 std::shared_ptr<Object> many_triangles(const std::string& name, int n, float z, const std::shared_ptr<Kiln::Image>& tex)
 {
