@@ -331,6 +331,20 @@ void A3dFileSeeds(const fs::path& root)
         form.escape_counts = version == 5;
         files.Add(a3d_fixture::write_a3d(a, form));
     }
+    // Drawn objects of every render kind, on both paths.
+    o->material.alpha = 1;
+    o->material.second_map.file_name = "light.png";
+    o->material.map.frames[1].size[0] = 8;
+    o->material.map.frames[1].size[1] = 4;
+    o->morph.centres = {{0, 0, 0}, {1, 1, 1}};
+    o->transformation_name = "hand";
+    for (const std::int32_t kind : {Object::static_mesh, Object::morph_mesh, Object::billboard}) {
+        o->render_kind = kind;
+        for (const bool ut : {false, true}) {
+            a.use_ut = ut;
+            files.Add(a3d_fixture::write_a3d(a));
+        }
+    }
 
     Seeds sounds(root, "fuzz_a3d_snd");
     std::vector<a3d_fixture::TrackForm> tracks(2);

@@ -39,6 +39,7 @@ void Animation::clear() {
 }
 
 void Animation::read(io::IStream& s) {
+  const a3d_io::ReadKeeper keeper(s);
   clear();
   std::uint32_t version = 0;
   if (!s.read_uint32(version)) return;
@@ -126,6 +127,9 @@ void Animation::read_cameras(io::IStream& s) {
       }
     }
     if (!s) return;
+    // A camera replaced by a later one of its name stays known to the
+    // stream until the read ends.
+    a3d_io::ReadKeeper::keep(s, camera);
     cameras.insert_or_assign(std::move(name), std::move(camera));
   }
 }

@@ -385,7 +385,11 @@ void Object::read(io::IStream& s) {
   } else {
     visibility = 1;
   }
-  if (version <= 6 && legacy_sprite) convert_legacy_sprite(*this, legacy);
+  if (version <= 6 && legacy_sprite) {
+    // The conversion drops map controllers the stream still knows.
+    for (const RefPtr<g::Controller>& c : material.map.controllers) a3d_io::ReadKeeper::keep(s, c);
+    convert_legacy_sprite(*this, legacy);
+  }
 }
 
 }  // namespace talvo::kiln::a3d
