@@ -12,6 +12,9 @@
 #include <cmath>
 #include <vector>
 
+// Without it g++ stops inlining glm's operators in a unit this large, and
+// every vector addition becomes a call.
+#define GLM_FORCE_INLINE
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -125,6 +128,45 @@ glm::vec3 glm_position(const std::vector<glm::vec3>& keys, float t)
     return glm::mix(keys[k], keys[k + 1], clamped - float(k));
 }
 
+// The peer's per-vertex work, each loop in a function of its own so that
+// the compiler inlines glm's operators as it would in a user's code.
+void glm_project(const glm::mat4& m, const glm::mat4& texture_matrix, const std::vector<Vertex>& source,
+                 const std::vector<std::uint16_t>& indices, GlmChunk& chunk)
+{
+    chunk.vertices.resize(indices.size());
+    chunk.depth = -1000000;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const Vertex& s = source[indices[k]];
+        const glm::vec4 q = m * glm::vec4(s.x, s.y, s.z, 1);
+        const glm::vec4 uv = texture_matrix * glm::vec4(s.u, s.v, 1, 1);
+        const float r = 1 / q.w;
+        RenderVertex& out = chunk.vertices[k];
+        out = {q.x * r - 0.5f, q.y * r - 0.5f, q.z * r, r, uv.x, uv.y, s.u, s.v, s.color};
+        chunk.depth = std::max(chunk.depth, out.z);
+    }
+}
+
+// Copies the chunks into the batch through the placement; a full batch
+// starts again from its beginning.
+float glm_copy(const std::vector<GlmChunk*>& order, const glm::mat4& placement, std::vector<RenderVertex>& batch)
+{
+    float sink = 0;
+    std::size_t n = 0;
+    for (const GlmChunk* chunk : order)
+        for (const RenderVertex& v : chunk->vertices) {
+            if (n == batch.size()) {
+                sink += batch[0].x;
+                n = 0;
+            }
+            const glm::vec4 q = placement * glm::vec4(v.x, v.y, 0, 1);
+            batch[n] = v;
+            batch[n].x = q.x;
+            batch[n].y = q.y;
+            ++n;
+        }
+    return sink;
+}
+
 void BM_RebuildChunksAndBatch(benchmark::State& state)
 {
     Kiln::InstallGraphicsParts();
@@ -135,6 +177,11 @@ void BM_RebuildChunksAndBatch(benchmark::State& state)
     std::vector<GlmChunk> glm_chunks(objects);
     std::vector<GlmChunk*> order(objects);
     std::vector<RenderVertex> batch(15000);
+    // Identities the compiler cannot see through, as ours are data.
+    glm::mat4 texture_matrix(1);
+    glm::mat4 placement(1);
+    benchmark::DoNotOptimize(&texture_matrix);
+    benchmark::DoNotOptimize(&placement);
     float ours_time = 0;
     float theirs_time = 0;
     float sink = 0;
@@ -147,39 +194,13 @@ void BM_RebuildChunksAndBatch(benchmark::State& state)
                                         for (int o = 0; o < objects; ++o) {
                                             const glm::vec3 p = glm_position(scene.glm_positions[o], theirs_time);
                                             const glm::mat4 m = scene.camera * glm::translate(glm::mat4(1), p);
-                                            GlmChunk& chunk = glm_chunks[o];
-                                            chunk.vertices.resize(scene.indices.size());
-                                            chunk.depth = -1000000;
-                                            const std::vector<Vertex>& source = scene.animation.objects[o]->mesh.vertices;
-                                            const glm::mat4 texture_matrix(1);
-                                            for (std::size_t k = 0; k < scene.indices.size(); ++k) {
-                                                const Vertex& s = source[scene.indices[k]];
-                                                const glm::vec4 q = m * glm::vec4(s.x, s.y, s.z, 1);
-                                                const glm::vec4 uv = texture_matrix * glm::vec4(s.u, s.v, 1, 1);
-                                                const float r = 1 / q.w;
-                                                RenderVertex& out = chunk.vertices[k];
-                                                out = {q.x * r - 0.5f, q.y * r - 0.5f, q.z * r, r, uv.x, uv.y, s.u, s.v,
-                                                       s.color};
-                                                chunk.depth = std::max(chunk.depth, out.z);
-                                            }
-                                            order[o] = &chunk;
+                                            glm_project(m, texture_matrix, scene.animation.objects[o]->mesh.vertices,
+                                                        scene.indices, glm_chunks[o]);
+                                            order[o] = &glm_chunks[o];
                                         }
                                         std::sort(order.begin(), order.end(),
                                                   [](const GlmChunk* a, const GlmChunk* b) { return a->depth > b->depth; });
-                                        const glm::mat4 placement(1);
-                                        std::size_t n = 0;
-                                        for (const GlmChunk* chunk : order)
-                                            for (const RenderVertex& v : chunk->vertices) {
-                                                if (n == batch.size()) {
-                                                    sink += batch[0].x;
-                                                    n = 0;
-                                                }
-                                                const glm::vec4 q = placement * glm::vec4(v.x, v.y, 0, 1);
-                                                batch[n] = v;
-                                                batch[n].x = q.x;
-                                                batch[n].y = q.y;
-                                                ++n;
-                                            }
+                                        sink += glm_copy(order, placement, batch);
                                         benchmark::DoNotOptimize(sink);
                                         benchmark::DoNotOptimize(batch.data());
                                     },

@@ -172,23 +172,32 @@ class Batch {
     }
     state_ = state;
     ProfileBlock scope("a3d::Animation::render.copy_triangles");
-    const auto& p = placement.m;
+    // Locals: the stores into the buffer cannot alias them.
+    const float p00 = placement.m[0][0], p01 = placement.m[0][1];
+    const float p10 = placement.m[1][0], p11 = placement.m[1][1];
+    const float p30 = placement.m[3][0], p31 = placement.m[3][1];
     const float tx = g_.GetTranslateX();
     const float ty = g_.GetTranslateY();
+    float x0 = box_[0], y0 = box_[1], x1 = box_[2], y1 = box_[3];
     RenderVertex* out = buffer_.data() + static_cast<std::size_t>(triangles_) * 3;
+    const RenderVertex* in = vertices.data();
     const std::size_t n = static_cast<std::size_t>(triangles) * 3;
     for (std::size_t i = 0; i < n; ++i) {
-      RenderVertex v = vertices[i];
+      RenderVertex v = in[i];
       const float x = v.x;
       const float y = v.y;
-      v.x = x * p[0][0] + y * p[1][0] + p[3][0];
-      v.y = x * p[0][1] + y * p[1][1] + p[3][1];
+      v.x = x * p00 + y * p10 + p30;
+      v.y = x * p01 + y * p11 + p31;
       out[i] = v;
-      box_[0] = std::min(box_[0], v.x + tx);
-      box_[1] = std::min(box_[1], v.y + ty);
-      box_[2] = std::max(box_[2], v.x + tx);
-      box_[3] = std::max(box_[3], v.y + ty);
+      x0 = std::min(x0, v.x + tx);
+      y0 = std::min(y0, v.y + ty);
+      x1 = std::max(x1, v.x + tx);
+      y1 = std::max(y1, v.y + ty);
     }
+    box_[0] = x0;
+    box_[1] = y0;
+    box_[2] = x1;
+    box_[3] = y1;
     triangles_ += triangles;
   }
 

@@ -21,8 +21,8 @@ Chunk& chunk_entry(std::vector<std::shared_ptr<Chunk>>& list, std::size_t count)
   if (count == list.size()) list.emplace_back();
   std::shared_ptr<Chunk>& entry = list[count];
   if (entry && entry.use_count() == 1) {
+    // The builders size the vertices and write every one of them.
     std::vector<RenderVertex> storage = std::move(entry->vertices);
-    storage.clear();
     *entry = Chunk();
     entry->vertices = std::move(storage);
   } else {
@@ -115,39 +115,41 @@ struct MorphFrames {
 
 // Projects source vertices through m into pixels, with the texture
 // coordinates mapped by the maps' matrices (the second pair only when t1
-// is given, else copied).
+// is given, else copied). It holds copies, so the vertex stores of a loop
+// cannot alias what it reads.
 class Projector {
  public:
   Projector(const Kiln::Matrix4& m, const Kiln::Matrix4& t0, const Kiln::Matrix4* t1)
-      : m_(m), t0_(t0), t1_(t1) {}
+      : m_(m), t0_(t0), t1_(t1 ? *t1 : Kiln::Matrix4()), second_(t1 != nullptr) {}
 
-  void operator()(float x, float y, float z, float u, float v, std::uint32_t color,
-                  RenderVertex& out, float& depth) const {
+  RenderVertex operator()(float x, float y, float z, float u, float v, std::uint32_t color) const {
     const auto& m = m_.m;
     const float px = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
     const float py = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
     const float pz = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
     const float pw = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
     const float r = 1.0f / pw;
+    RenderVertex out;
     out.x = px * r - 0.5f;
     out.y = py * r - 0.5f;
     out.z = pz * r;
     out.rhw = r;
     map_uv(t0_, u, v, out.u, out.v);
-    if (t1_) {
-      map_uv(*t1_, u, v, out.u2, out.v2);
+    if (second_) {
+      map_uv(t1_, u, v, out.u2, out.v2);
     } else {
       out.u2 = u;
       out.v2 = v;
     }
     out.color = color;
-    depth = std::max(depth, out.z);
+    return out;
   }
 
  private:
-  const Kiln::Matrix4& m_;
-  const Kiln::Matrix4& t0_;
-  const Kiln::Matrix4* t1_;
+  const Kiln::Matrix4 m_;
+  const Kiln::Matrix4 t0_;
+  const Kiln::Matrix4 t1_;
+  const bool second_;
 };
 
 void object_space_vertex(const Vertex& s, RenderVertex& out) {
@@ -193,27 +195,45 @@ void Animation::create_chunks(Object& object, ChunkList& list, std::size_t& coun
   const Map& second = material.second_map;
   const bool second_coords = !second.file_name.empty() || !second.frames.empty();
 
+  // Sized and written in full by the kind's builder, else emptied: a
+  // reused vector keeps its old elements until they are overwritten.
   std::vector<RenderVertex>& out = chunk.vertices;
+  bool filled = false;
   switch (object.render_kind) {
     case Object::billboard: {
       m = billboard_matrix(object.transformation.base, m);
       build_billboard_quad(out, object);
+      filled = true;
       const Projector project(m, material.map.texture_matrix,
                               second_coords ? &second.texture_matrix : nullptr);
-      for (RenderVertex& v : out) project(v.x, v.y, v.z, v.u, v.v, 0, v, chunk.depth);
+      for (RenderVertex& v : out) {
+        v = project(v.x, v.y, v.z, v.u, v.v, 0);
+        chunk.depth = std::max(chunk.depth, v.z);
+      }
       break;
     }
     case Object::static_mesh: {
       const Mesh& mesh = object.mesh;
-      if (mesh.indices.empty() || !indices_fit(mesh.indices, mesh.vertices.size())) break;
+      if (mesh.indices.empty()) break;
       ProfileBlock scope("a3d::Animation::render.create_static_mesh_chunks");
       const Projector project(m, material.map.texture_matrix,
                               second_coords ? &second.texture_matrix : nullptr);
       out.resize(mesh.indices.size());
+      float depth = chunk.depth;
+      const std::size_t vertices = mesh.vertices.size();
+      filled = true;
       for (std::size_t k = 0; k < mesh.indices.size(); ++k) {
-        const Vertex& s = mesh.vertices[mesh.indices[k]];
-        project(s.x, s.y, s.z, s.u, s.v, s.color, out[k], chunk.depth);
+        const std::uint16_t i = mesh.indices[k];
+        // Indices that do not fit (checked when read) leave the chunk empty.
+        if (i >= vertices) {
+          filled = false;
+          break;
+        }
+        const Vertex& s = mesh.vertices[i];
+        out[k] = project(s.x, s.y, s.z, s.u, s.v, s.color);
+        depth = std::max(depth, out[k].z);
       }
+      if (filled) chunk.depth = depth;
       break;
     }
     case Object::morph_mesh: {
@@ -225,15 +245,20 @@ void Animation::create_chunks(Object& object, ChunkList& list, std::size_t& coun
       const Projector project(m, material.map.texture_matrix,
                               second_coords ? &second.texture_matrix : nullptr);
       out.resize(morph.indices.size());
+      float depth = chunk.depth;
       for (std::size_t k = 0; k < morph.indices.size(); ++k) {
         const Vertex s = frames.vertex(morph.indices[k]);
-        project(s.x, s.y, s.z, s.u, s.v, s.color, out[k], chunk.depth);
+        out[k] = project(s.x, s.y, s.z, s.u, s.v, s.color);
+        depth = std::max(depth, out[k].z);
       }
+      chunk.depth = depth;
+      filled = true;
       break;
     }
     default:
       break;
   }
+  if (!filled) out.clear();
   // Wholly in front of the camera's near plane: nothing to draw.
   if (chunk.depth < 0 && current_camera) return;
   ++count;
@@ -259,11 +284,13 @@ void Animation::get_render_chunks_ut(float time, const Kiln::Matrix4& camera) {
       chunk.texture_matrix0 = &material.map.texture_matrix;
       chunk.texture_matrix1 = &material.second_map.texture_matrix;
       std::vector<RenderVertex>& out = chunk.vertices;
+      bool filled = false;
       switch (object.render_kind) {
         case Object::billboard:
           chunk.world = billboard_matrix(object.transformation.base, chunk.world);
           chunk.depth = chunk_depth(object, Vector3f(), time, chunk.world);
           build_billboard_quad(out, object);
+          filled = true;
           break;
         case Object::static_mesh: {
           const Mesh& mesh = object.mesh;
@@ -273,6 +300,7 @@ void Animation::get_render_chunks_ut(float time, const Kiln::Matrix4& camera) {
           out.resize(mesh.indices.size());
           for (std::size_t k = 0; k < mesh.indices.size(); ++k)
             object_space_vertex(mesh.vertices[mesh.indices[k]], out[k]);
+          filled = true;
           break;
         }
         case Object::morph_mesh: {
@@ -288,12 +316,14 @@ void Animation::get_render_chunks_ut(float time, const Kiln::Matrix4& camera) {
           out.resize(morph.indices.size());
           for (std::size_t k = 0; k < morph.indices.size(); ++k)
             object_space_vertex(frames.vertex(morph.indices[k]), out[k]);
+          filled = true;
           break;
         }
         default:
           chunk.depth = chunk_depth(object, Vector3f(), time, chunk.world);
           break;
       }
+      if (!filled) out.clear();
       ++count;
     }
   });
