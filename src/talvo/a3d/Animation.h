@@ -147,6 +147,10 @@ class Animation {
   // The object whose visible texture lies under the ray, nearest chunk
   // first; with a filter, the first object it accepts.
   Object* object_at(float time, const Ray& ray, const ObjectFilter& filter = {});
+  // Gives the image to the first map of every object whose map has no
+  // frames and whose file name, without its extension, is the name (both
+  // in lower case); true when one took it.
+  bool set_texture(const std::string& name, const std::shared_ptr<Kiln::Image>& image);
   // Releases the render target the device variant of get_pixel shares;
   // the application calls it when it shuts down.
   static void release_pixel_target();
