@@ -3,6 +3,8 @@
 // with the vertices and the state of the graphics that drew (culling, wrap
 // flags, second texture, fog and matrices), instead of drawing.
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
@@ -50,9 +52,52 @@ public:
         Record(true, source, triangles[0], count, color, drawMode, tx, ty);
     }
 
+    // The blits, as text: operation, position, source rectangle, colour
+    // (r, g, b, a) and draw mode.
+    void BltImage(Kiln::Image*, int x, int y, const Kiln::IntRect& src, const Kiln::Color& color, int mode) override
+    {
+        blits.push_back("blt " + Point(x, y) + " " + Rect(src) + " " + Colour(color) + " " + std::to_string(mode));
+    }
+    void BltImageStretched(Kiln::Image*, const Kiln::IntRect& dest, const Kiln::IntRect& src, const Kiln::IntRect&,
+                           const Kiln::Color& color, int mode, bool fast) override
+    {
+        blits.push_back("stretched " + Rect(dest) + " " + Rect(src) + " " + Colour(color) + " " + std::to_string(mode) +
+                        (fast ? " fast" : ""));
+    }
+    void BltImageF(Kiln::Image*, float x, float y, const Kiln::IntRect& src, const Kiln::IntRect&, const Kiln::Color& color,
+                   int mode) override
+    {
+        blits.push_back("float " + Point(x, y) + " " + Rect(src) + " " + Colour(color) + " " + std::to_string(mode));
+    }
+    void BltImageRotated(Kiln::Image*, float x, float y, const Kiln::IntRect& src, const Kiln::IntRect&,
+                         const Kiln::Color& color, int mode, double angle, float cx, float cy) override
+    {
+        blits.push_back("rotated " + Point(x, y) + " " + Rect(src) + " " + Colour(color) + " " + std::to_string(mode) + " " +
+                        Number(angle) + " " + Point(cx, cy));
+    }
+
     std::vector<DrawCall> calls;
+    std::vector<std::string> blits;
 
 private:
+    static std::string Number(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+    static std::string Point(double x, double y) { return "(" + Number(x) + "," + Number(y) + ")"; }
+    static std::string Rect(const Kiln::IntRect& r)
+    {
+        return "[" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+               std::to_string(r.height) + "]";
+    }
+    static std::string Colour(const Kiln::Color& c)
+    {
+        return "rgba(" + std::to_string(c.mRed) + "," + std::to_string(c.mGreen) + "," + std::to_string(c.mBlue) + "," +
+               std::to_string(c.mAlpha) + ")";
+    }
+
     void Record(bool list, Kiln::Image* source, const Kiln::TexturedTriangle* triangles, int count, const Kiln::Color& color,
                 int drawMode, float tx, float ty)
     {
