@@ -19,6 +19,7 @@
 #include "A3dFixtureWriter.h"
 #include "a3d_fuzz_inputs.h"
 #include "talvo/a3d/TextureControllers.h"
+#include "talvo/kiln/XmlDocument.h"
 #include "fuzz_versions.h"
 #include "object_graph.h"
 #include "tv/io/Registry.h"
@@ -359,6 +360,35 @@ void A3dFileSeeds(const fs::path& root)
 
 } // namespace
 
+// Layer position files written by the node tree's own writer: mixed-case
+// names, shadows with and without their entries, container items, a
+// repeated name, and one file without "root".
+void LayerPositionSeeds(const fs::path& root)
+{
+    namespace xml = talvo::kiln::xml;
+    Seeds files(root, "fuzz_layer_positions");
+    for (int variant = 0; variant < 3; ++variant) {
+        xml::Document document;
+        const xml::NodePtr top = xml::create_node(document.nodes(), variant == 2 ? "layers" : "root");
+        const auto entry = [&](const char* name, const wchar_t* position) {
+            xml::NodePtr n = xml::append_child(top, name);
+            n->set_attribute("position", position);
+            return n;
+        };
+        entry("Cup_1", L"10; 20")->set_attribute("layer", L"front");
+        entry("cup_1_shadow", L"14; 26");
+        xml::append_child(entry("Shelf", L"0; 0"), "container")->set_attribute("items", L"jar;box;lid");
+        entry("lamp_shadow", L"1; 1");
+        if (variant == 1) {
+            entry("vase", L"5; 5");
+            entry("vase", L"-6; 7");
+            entry("rug", L"not a pair");
+            entry("rug_shadow", L"3; 4");
+        }
+        files.Add(document.save_text());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -377,6 +407,7 @@ int main(int argc, char** argv)
         DescriptorSeeds(root);
         A3dControllerSeeds(root);
         A3dFileSeeds(root);
+        LayerPositionSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

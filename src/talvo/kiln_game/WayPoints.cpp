@@ -1,5 +1,6 @@
 #include "talvo/kiln_game/WayPoints.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -66,45 +67,82 @@ void fill_points(WaySearchCache& cache, const WayPointGraph& graph, PointKey sta
   cache.drop();
   // Reserved first: the records' addresses must not move.
   cache.records.reserve(graph.points().size());
-  // The records by point, for the neighbour lists.
-  std::map<PointKey, WayRecord*> by_point;
   for (PointKey p : graph.points()) {
     if (graph.is_excluded(p)) continue;
     WayRecord& r = cache.records.emplace_back();
     r.point = p;
     r.distance = p == start ? 0 : unknown;
-    by_point.emplace(p, &r);
     if (p == start) cache.start = &r;
     if (p == target && p != start) cache.target = &r;
   }
+  // The records are in key order: a neighbour's record is found by halving.
+  const auto record_of = [&cache](PointKey p) -> WayRecord* {
+    auto it = std::lower_bound(cache.records.begin(), cache.records.end(), p,
+                               [](const WayRecord& r, PointKey k) { return r.point < k; });
+    return it != cache.records.end() && it->point == p ? &*it : nullptr;
+  };
   for (WayRecord& r : cache.records) {
     const WayPointGraph::Neighbours* neighbours = graph.neighbours(r.point);
     if (!neighbours) continue;
+    r.neighbours.reserve(neighbours->size());
+    r.weights.reserve(neighbours->size());
     for (const auto& [n, weight] : *neighbours) {
-      auto it = by_point.find(n);
-      if (it == by_point.end()) continue;  // excluded
-      r.neighbours.push_back(it->second);
+      WayRecord* other = record_of(n);
+      if (!other) continue;  // excluded
+      r.neighbours.push_back(other);
       r.weights.push_back(weight);
     }
   }
 }
 
 void find_shortest_distances(WaySearchCache& cache) {
-  for (;;) {
-    WayRecord* next = nullptr;
-    for (WayRecord& r : cache.records) {
-      if (r.visited) continue;
-      if (!next || r.distance < next->distance) next = &r;
+  // Records are settled in the order a scan for the smallest distance
+  // would take them (on equal distances the first record), from a heap
+  // keyed by (distance, record) whose outdated entries are skipped.
+  struct Entry {
+    float distance;
+    std::size_t index;
+  };
+  // A later entry: larger distance (NaN after every number), then index.
+  const auto later = [](const Entry& a, const Entry& b) {
+    if (a.distance != b.distance) {
+      if (std::isnan(a.distance)) return !std::isnan(b.distance);
+      if (std::isnan(b.distance)) return false;
+      return a.distance > b.distance;
     }
-    if (!next) return;
-    if (next->distance != unknown) {
-      for (std::size_t i = 0; i < next->neighbours.size(); ++i) {
-        const float d = next->distance + next->weights[i];
-        if (next->neighbours[i]->distance > d) next->neighbours[i]->distance = d;
+    return a.index > b.index;
+  };
+  // Records of no known distance change nothing when settled: they join
+  // the heap once a distance reaches them, and are marked at the end.
+  std::vector<Entry> heap;
+  WayRecord* const first = cache.records.data();
+  for (std::size_t i = 0; i < cache.records.size(); ++i)
+    if (!first[i].visited && first[i].distance != unknown) heap.push_back({first[i].distance, i});
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const Entry e = heap.back();
+    heap.pop_back();
+    WayRecord& r = first[e.index];
+    const bool current =
+        e.distance == r.distance || (std::isnan(e.distance) && std::isnan(r.distance));
+    if (r.visited || !current) continue;
+    if (r.distance != unknown) {
+      for (std::size_t i = 0; i < r.neighbours.size(); ++i) {
+        WayRecord& n = *r.neighbours[i];
+        const float d = r.distance + r.weights[i];
+        if (n.distance > d) {
+          n.distance = d;
+          if (!n.visited) {
+            heap.push_back({d, static_cast<std::size_t>(&n - first)});
+            std::push_heap(heap.begin(), heap.end(), later);
+          }
+        }
       }
     }
-    next->visited = true;
+    r.visited = true;
   }
+  for (WayRecord& r : cache.records) r.visited = true;
 }
 
 bool collect_way_back(WayRecord& record, std::vector<WayRecord*>& list) {

@@ -74,7 +74,8 @@ bool create_subject_way(std::vector<PointKey>& out, const WayPointGraph& graph, 
 // start).
 void fill_points(WaySearchCache& cache, const WayPointGraph& graph, PointKey start,
                  PointKey target);
-// Dijkstra's distances from the start record, by linear scans.
+// Dijkstra's distances from the start record; records are settled by
+// smallest distance, the first record on equal distances.
 void find_shortest_distances(WaySearchCache& cache);
 // Walks back from the record towards the start along edges whose weight
 // is the difference of the distances (within 0.01), first qualifying
