@@ -1,11 +1,16 @@
 // ".a3d" animation files: the whole animation body read from a stream under
-// the two exception masks the system uses, then walked and posed.
+// the two exception masks the system uses, then walked and posed, given
+// textures, drawn on both paths and queried.
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "fuzz_support.h"
 #include "talvo/a3d/Animation.h"
 #include "talvo/a3d/Registry.h"
@@ -45,12 +50,57 @@ double walk(Animation& a)
     return s + static_cast<double>(a.memory_size());
 }
 
+// Gives every map a texture (and every frame an image), then poses, builds
+// the chunks, draws and asks the queries at a few times.
+void draw(Animation& a)
+{
+    static const std::shared_ptr<Kiln::MemoryImage> texture = [] {
+        auto image = std::make_shared<Kiln::MemoryImage>();
+        image->Create(4, 4);
+        std::uint32_t* bits = image->GetBits();
+        for (int i = 0; i < 16; ++i)
+            bits[i] = i % 3 ? 0xFF8040C0u : 0u;
+        image->MarkBitsChanged();
+        return image;
+    }();
+    for (const auto& object : a.objects) {
+        if (!object)
+            continue;
+        for (Map* map : {&object->material.map, &object->material.second_map}) {
+            map->texture = texture;
+            map->images.assign(map->frames.size(), texture);
+        }
+    }
+    const std::string anchor = a.named_transformations.empty() ? "" : a.named_transformations.begin()->first;
+    for (const float t : {0.0f, 0.5f, 2.0f}) {
+        try {
+            a.dimensions(t);
+            a.get_pixel({1, 1}, t, true, 1);
+            a.get_pixel({2, 3}, t, true, 2);
+            a.object_at(t, {{1, 1, -1000}, {1, 1, 1000}});
+            a.point_position(anchor, t);
+            Kiln::MemoryImage dest;
+            dest.Create(8, 8);
+            Kiln::ImageGraphics g(&dest);
+            a.render_at(&g, 1, 1, t, 1, Kiln::Color(255, 255, 255, 200), -1);
+            a.render_t(&g, nullptr, t, Kiln::Color(255, 255, 255, 255), 1, -1);
+            a.render_ut(&g, nullptr, t, Kiln::Color(255, 255, 255, 255), -1, 0);
+        } catch (const std::out_of_range&) {
+            // A billboard frame past the map's frames.
+        }
+    }
+    a.play_time();
+    a.is_looped();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::quiet_log();
     register_animation_classes();
+    Kiln::InstallGraphicsParts();
+    Kiln::InstallSoftwareRasterizer();
     return 0;
 }
 
@@ -72,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         walk(animation);
+        draw(animation);
     }
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "talvo/a3d/TextureControllers.h"
 #include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/XmlDocument.h"
 #include "fuzz_versions.h"
 #include "grm_support.h"
 #include "object_graph.h"
@@ -702,6 +703,20 @@ void A3dFileSeeds(const fs::path& root)
         form.escape_counts = version == 5;
         files.Add(a3d_fixture::write_a3d(a, form));
     }
+    // Drawn objects of every render kind, on both paths.
+    o->material.alpha = 1;
+    o->material.second_map.file_name = "light.png";
+    o->material.map.frames[1].size[0] = 8;
+    o->material.map.frames[1].size[1] = 4;
+    o->morph.centres = {{0, 0, 0}, {1, 1, 1}};
+    o->transformation_name = "hand";
+    for (const std::int32_t kind : {Object::static_mesh, Object::morph_mesh, Object::billboard}) {
+        o->render_kind = kind;
+        for (const bool ut : {false, true}) {
+            a.use_ut = ut;
+            files.Add(a3d_fixture::write_a3d(a));
+        }
+    }
 
     Seeds sounds(root, "fuzz_a3d_snd");
     std::vector<a3d_fixture::TrackForm> tracks(2);
@@ -778,6 +793,35 @@ void ApplicationLayerSeeds(const fs::path& root)
 
 } // namespace
 
+// Layer position files written by the node tree's own writer: mixed-case
+// names, shadows with and without their entries, container items, a
+// repeated name, and one file without "root".
+void LayerPositionSeeds(const fs::path& root)
+{
+    namespace xml = talvo::kiln::xml;
+    Seeds files(root, "fuzz_layer_positions");
+    for (int variant = 0; variant < 3; ++variant) {
+        xml::Document document;
+        const xml::NodePtr top = xml::create_node(document.nodes(), variant == 2 ? "layers" : "root");
+        const auto entry = [&](const char* name, const wchar_t* position) {
+            xml::NodePtr n = xml::append_child(top, name);
+            n->set_attribute("position", position);
+            return n;
+        };
+        entry("Cup_1", L"10; 20")->set_attribute("layer", L"front");
+        entry("cup_1_shadow", L"14; 26");
+        xml::append_child(entry("Shelf", L"0; 0"), "container")->set_attribute("items", L"jar;box;lid");
+        entry("lamp_shadow", L"1; 1");
+        if (variant == 1) {
+            entry("vase", L"5; 5");
+            entry("vase", L"-6; 7");
+            entry("rug", L"not a pair");
+            entry("rug_shadow", L"3; 4");
+        }
+        files.Add(document.save_text());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -806,6 +850,7 @@ int main(int argc, char** argv)
         A3dControllerSeeds(root);
         A3dFileSeeds(root);
         ApplicationLayerSeeds(root);
+        LayerPositionSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

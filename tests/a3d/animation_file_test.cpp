@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "A3dFixtureWriter.h"
@@ -449,6 +450,69 @@ TEST(AnimationFile, LegacySpritesBecomeBillboards)
     ASSERT_NE(switcher, nullptr);
     EXPECT_EQ(switcher->count, 2);
     EXPECT_EQ(switcher->frame_at(1.5f), 1);
+}
+
+TEST(AnimationFile, WhatAReadDropsStaysValidForLaterReferences)
+{
+    // Two legacy sprites sharing their legacy controller's keys: the second
+    // object's record of the keys refers to the first one's, which its
+    // conversion dropped.
+    DiscreteTransformationController legacy;
+    legacy.position = RefPtr<DiscreteInterpolator<DiscreteKey<Vector3f>>>(new DiscreteInterpolator<DiscreteKey<Vector3f>>());
+    legacy.position->add_key({{1, 2, 0}, 0});
+    legacy.position->add_key({{3, 4, 0}, 1});
+    Animation source;
+    for (const char* name : {"first", "second"}) {
+        auto o = std::make_shared<Object>();
+        o->mesh.vertices = {{-2, -1, 0, 0, 0, 0}, {2, -1, 0, 1, 0, 0}, {2, 1, 0, 1, 1, 0}};
+        o->mesh.indices = {0, 1, 2};
+        o->material.map.file_name = name;
+        o->material.map.add_frame("f0");
+        o->material.map.add_frame("f1");
+        source.objects.push_back(o);
+    }
+    ObjectForm of;
+    of.version = 6;
+    of.material_version = 5;
+    of.legacy = &legacy;
+    of.legacy_sprite = true;
+    AnimationForm form;
+    form.objects = {of};
+
+    Animation a;
+    read(a, a3d_fixture::write_a3d(source, form));
+    ASSERT_EQ(a.objects.size(), 2u);
+    for (const auto& o : a.objects) {
+        EXPECT_EQ(o->render_kind, Object::billboard);
+        EXPECT_EQ(o->material.map.frames.size(), 2u);
+    }
+}
+
+TEST(AnimationFile, LegacySpriteOffsetsSaturate)
+{
+    DiscreteTransformationController legacy;
+    legacy.position = RefPtr<DiscreteInterpolator<DiscreteKey<Vector3f>>>(new DiscreteInterpolator<DiscreteKey<Vector3f>>());
+    legacy.position->add_key({{3e9f, -3e9f, 0}, 0});
+    legacy.position->add_key({{-3e9f, 3e9f, 0}, 1});
+    auto o = std::make_shared<Object>();
+    o->mesh.vertices = {{-2, -1, 0, 0, 0, 0}, {2, -1, 0, 1, 0, 0}, {2, 1, 0, 1, 1, 0}};
+    o->mesh.indices = {0, 1, 2};
+    o->material.map.file_name = "far";
+    Animation source;
+    source.objects.push_back(o);
+    ObjectForm of;
+    of.version = 6;
+    of.material_version = 5;
+    of.legacy = &legacy;
+    of.legacy_sprite = true;
+    AnimationForm form;
+    form.objects = {of};
+    Animation a;
+    read(a, a3d_fixture::write_a3d(source, form));
+    const auto& frames = a.objects.at(0)->material.map.frames;
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].offset[0], std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(frames[1].offset[0], std::numeric_limits<std::int32_t>::min());
 }
 
 TEST(AnimationFile, ReadingAgainClearsTheAnimation)

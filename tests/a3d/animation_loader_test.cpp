@@ -18,7 +18,8 @@
 #include "support/core_fixture.h"
 #include "talvo/a3d/Animation.h"
 #include "talvo/a3d/AnimationLoader.h"
-#include "talvo/a3d/ResourceSound.h"
+#include "talvo/a3d/TrackSounds.h"
+#include "talvo/kiln/ResourceSound.h"
 #include "talvo/a3d/TextureControllers.h"
 
 using a3d_fixture::TrackForm;
@@ -94,17 +95,17 @@ class SoundFinder {
 public:
     SoundFinder()
     {
-        previous_ = talvo::kiln::ResourceSound::set_finder([this](const std::string& name, bool load) {
+        previous_ = talvo::kiln::a3d::set_track_sound_finder([this](const std::string& name) {
             calls.push_back(name);
-            EXPECT_TRUE(load);
-            return name.find("missing") != std::string::npos ? -1 : static_cast<std::int32_t>(calls.size());
+            return std::make_shared<talvo::kiln::Sound>(
+                name.find("missing") != std::string::npos ? -1 : static_cast<std::int32_t>(calls.size()));
         });
     }
-    ~SoundFinder() { talvo::kiln::ResourceSound::set_finder(previous_); }
+    ~SoundFinder() { talvo::kiln::a3d::set_track_sound_finder(previous_); }
     std::vector<std::string> calls;
 
 private:
-    talvo::kiln::ResourceSound::Finder previous_;
+    talvo::kiln::a3d::TrackSoundFinder previous_;
 };
 
 } // namespace

@@ -18,6 +18,8 @@ constexpr std::uint32_t min_object_size = 24;
 Animation::Animation() = default;
 
 void Animation::reset_cache() {
+  chunks.clear();
+  chunks_ut.clear();
   chunks_time = -1;
   chunks_ut_time = -1;
   posed_time = -1;
@@ -37,6 +39,7 @@ void Animation::clear() {
 }
 
 void Animation::read(io::IStream& s) {
+  const a3d_io::ReadKeeper keeper(s);
   clear();
   std::uint32_t version = 0;
   if (!s.read_uint32(version)) return;
@@ -124,6 +127,9 @@ void Animation::read_cameras(io::IStream& s) {
       }
     }
     if (!s) return;
+    // A camera replaced by a later one of its name stays known to the
+    // stream until the read ends.
+    a3d_io::ReadKeeper::keep(s, camera);
     cameras.insert_or_assign(std::move(name), std::move(camera));
   }
 }

@@ -153,7 +153,8 @@ void convert_legacy_sprite(Object& object, const g::DiscreteTransformationContro
       frame.size[0] = to_int(s.x * w + 0.5f);
       frame.size[1] = to_int(s.y * h + 0.5f);
       const std::int32_t half_w = frame.size[0] / 2, half_h = frame.size[1] / 2;
-      frame.offset[0] = -to_int((tx - min_x) - static_cast<float>(half_w) - p.x + 0.5f);
+      // Negated before the conversion: a saturated offset has no negation.
+      frame.offset[0] = to_int(-((tx - min_x) - static_cast<float>(half_w) - p.x + 0.5f));
       frame.offset[1] = to_int(((ty - min_y) - static_cast<float>(half_h) - p.y) * sign + 0.5f);
       const std::int32_t q = switcher ? switcher->frame_at(t) : 0;
       if (animation && q >= 0 && static_cast<std::size_t>(q) < map.frames.size()) {
@@ -385,7 +386,11 @@ void Object::read(io::IStream& s) {
   } else {
     visibility = 1;
   }
-  if (version <= 6 && legacy_sprite) convert_legacy_sprite(*this, legacy);
+  if (version <= 6 && legacy_sprite) {
+    // The conversion drops map controllers the stream still knows.
+    for (const RefPtr<g::Controller>& c : material.map.controllers) a3d_io::ReadKeeper::keep(s, c);
+    convert_legacy_sprite(*this, legacy);
+  }
 }
 
 }  // namespace talvo::kiln::a3d

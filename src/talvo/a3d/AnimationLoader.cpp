@@ -9,7 +9,8 @@
 #include "framework/graphics/video/VideoImage.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/a3d/Animation.h"
-#include "talvo/a3d/ResourceSound.h"
+#include "talvo/a3d/TrackSounds.h"
+#include "talvo/kiln/ResourceSound.h"
 #include "talvo/kiln/PakIFStream.h"
 #include "tv/Log.h"
 #include "tv/Text.h"
@@ -64,8 +65,10 @@ void find_track_sounds(Animation::SoundInfo& track, const std::string& folder,
     return false;
   };
   const auto fetch = [&](const std::string& base) {
-    const std::int32_t id = ResourceSound::find(base, true);
-    if (id != -1) track.sound_ids.push_back(id);
+    std::shared_ptr<Sound> sound = find_track_sound(base);
+    if (!sound || sound->id() == -1) return;
+    track.sound_ids.push_back(sound->id());
+    track.held_sounds.push_back(std::move(sound));
   };
   for (unsigned n = 0;; ++n) {
     const std::string base = folder + track.name + "_" + std::to_string(n);

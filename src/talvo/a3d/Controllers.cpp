@@ -33,6 +33,9 @@ void write_interpolator(io::OStream& s, const RefPtr<I>& handle) {
 template <class I>
 void read_interpolator(io::IStream& s, RefPtr<I>& handle) {
   io::read_ref(s, handle);
+  // The controller may be dropped before the stream ends (a converted
+  // legacy controller, a skipped form), while the stream still knows it.
+  a3d_io::ReadKeeper::keep(s, handle);
 }
 
 // Widens lo..hi by an interpolator's range.

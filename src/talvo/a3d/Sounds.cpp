@@ -2,38 +2,38 @@
 #include <mutex>
 
 #include "talvo/a3d/Animation.h"
-#include "talvo/a3d/ResourceSound.h"
+#include "talvo/a3d/TrackSounds.h"
+#include "talvo/kiln/ResourceSound.h"
 #include "talvo/a3d/StreamRead.h"
-#include "tv/Exception.h"
 
-namespace talvo::kiln {
+namespace talvo::kiln::a3d {
 namespace {
 
 std::mutex finder_lock;
-ResourceSound::Finder& installed_finder() {
-  static ResourceSound::Finder finder;
+TrackSoundFinder& installed_finder() {
+  static TrackSoundFinder finder;
   return finder;
 }
 
 }  // namespace
 
-std::int32_t ResourceSound::find(const std::string& name, bool load) {
-  Finder finder;
+std::shared_ptr<Sound> find_track_sound(const std::string& name) {
+  TrackSoundFinder finder;
   {
     std::lock_guard<std::mutex> lock(finder_lock);
     finder = installed_finder();
   }
-  if (!finder) throw Exception("Sound resources are not available: cannot load the sound " + name);
-  return finder(name, load);
+  if (finder) return finder(name);
+  return ResourceSound::find(name, true);
 }
 
-ResourceSound::Finder ResourceSound::set_finder(Finder finder) {
+TrackSoundFinder set_track_sound_finder(TrackSoundFinder finder) {
   std::lock_guard<std::mutex> lock(finder_lock);
   std::swap(installed_finder(), finder);
   return finder;
 }
 
-}  // namespace talvo::kiln
+}  // namespace talvo::kiln::a3d
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -68,4 +68,29 @@ void drop_fresh(io::IStream& s, const io::RecordRead& r) {
 
 void skip_object_record(io::IStream& s) { drop_fresh(s, s.read_object_record_(nullptr)); }
 
+namespace {
+thread_local ReadKeeper* innermost_keeper = nullptr;
+}  // namespace
+
+ReadKeeper::ReadKeeper(io::IStream& s) : stream_(&s), outer_(innermost_keeper) {
+  innermost_keeper = this;
+}
+
+ReadKeeper::~ReadKeeper() { innermost_keeper = outer_; }
+
+ReadKeeper* ReadKeeper::find(io::IStream& s) {
+  ReadKeeper* found = nullptr;
+  for (ReadKeeper* k = innermost_keeper; k; k = k->outer_)
+    if (k->stream_ == &s) found = k;
+  return found;
+}
+
+void ReadKeeper::keep(io::IStream& s, const RefPtr<io::Object>& handle) {
+  if (ReadKeeper* k = find(s); k && handle) k->handles_.push_back(handle);
+}
+
+void ReadKeeper::keep(io::IStream& s, const std::shared_ptr<io::Object>& object) {
+  if (ReadKeeper* k = find(s); k && object) k->objects_.push_back(object);
+}
+
 }  // namespace talvo::a3d_io

@@ -4,9 +4,12 @@
 // left in the stream, and object records whose objects the reader owns.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tv/Factory.h"
+#include "tv/RefPtr.h"
 #include "tv/io/Object.h"
 #include "tv/io/Stream.h"
 
@@ -46,6 +49,31 @@ void skip_object_record(io::IStream& s);
 void mark_owned(io::IStream& s, std::uint32_t identity);
 // Destroys an object made by a record read that nobody took.
 void drop_fresh(io::IStream& s, const io::RecordRead& r);
+
+// While it lives, what a read of the stream drops (a replaced camera, the
+// interpolators of a converted or skipped controller) stays alive: the
+// stream still knows them by identity, and a later record may refer to
+// them. One keeper per stream and thread; inner ones for the same stream
+// leave the work to the outer.
+class ReadKeeper {
+ public:
+  explicit ReadKeeper(io::IStream& s);
+  ~ReadKeeper();
+  ReadKeeper(const ReadKeeper&) = delete;
+  ReadKeeper& operator=(const ReadKeeper&) = delete;
+
+  // Keep the object for the keeper of the stream; nothing without one.
+  static void keep(io::IStream& s, const RefPtr<io::Object>& handle);
+  static void keep(io::IStream& s, const std::shared_ptr<io::Object>& object);
+
+ private:
+  static ReadKeeper* find(io::IStream& s);
+
+  io::IStream* stream_;
+  ReadKeeper* outer_;
+  std::vector<RefPtr<io::Object>> handles_;
+  std::vector<std::shared_ptr<io::Object>> objects_;
+};
 
 template <class T>
 T* read_owned_object(io::IStream& s) {

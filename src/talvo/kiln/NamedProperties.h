@@ -32,6 +32,8 @@ class NamedProperties {
   // "true" or "false".
   void set_bool(const std::string& key, bool value);
 
+  friend bool operator==(const NamedProperties&, const NamedProperties&) = default;
+
  private:
   std::string name_;
   PropertyMap properties_;

@@ -264,6 +264,10 @@ void set_sound_position(std::int32_t handle, float fraction) {
     instance->SetPosition(fraction * instance->GetLength());
 }
 
+void set_sound_position_seconds(std::int32_t handle, float seconds) {
+  if (Kiln::SoundInstance* instance = instance_of(handle)) instance->SetPosition(seconds);
+}
+
 void set_sound_volume(std::int32_t handle, double volume) {
   if (Kiln::SoundInstance* instance = instance_of(handle)) instance->SetVolume(volume);
 }

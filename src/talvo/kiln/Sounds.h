@@ -48,6 +48,8 @@ void fade_in_sound(std::int32_t handle, double speed);
 void fade_out_sound(std::int32_t handle, bool stop_when_silent, double speed);
 // Moves to the fraction of the sound's length.
 void set_sound_position(std::int32_t handle, float fraction);
+// The same, in seconds from the start.
+void set_sound_position_seconds(std::int32_t handle, float seconds);
 void set_sound_volume(std::int32_t handle, double volume);
 void set_sound_volume_percent(std::int32_t handle, int percent);
 // 0 for an unknown handle.

@@ -1,0 +1,31 @@
+// "layer_positions.xml" files: loaded with and without folding the shadows,
+// then every entry looked up again by name.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "talvo/kiln_game/LayerPositions.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::write_scratch_file("layer_positions.xml", data, size);
+    for (const bool fold : {true, false}) {
+        talvo::kiln_game::LayerPositions positions;
+        if (!positions.load(fuzz::scratch_folder(), fold))
+            continue;
+        for (const auto& [name, entry] : positions.entries()) {
+            talvo::kiln_game::NamedProperties copy;
+            if (!positions.get(name, copy) || !(copy == entry))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
