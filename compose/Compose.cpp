@@ -1,5 +1,7 @@
 #include "compose/Compose.h"
 
+#include "compose/ApplicationParts.h"
+
 #include "d3d/interface/Install.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
@@ -39,6 +41,7 @@ void InstallImageParts()
             return;
         Kiln::RegisterImageResourceLoader(*app.mResourceRegistry);
         Kiln::RegisterFontResourceLoader(*app.mResourceRegistry);
+        RegisterApplicationLoaders(*app.mResourceRegistry);
     };
     parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
     parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };
@@ -67,6 +70,7 @@ void InstallParts()
     InstallImageParts();
     Kiln::InstallFontParts();
     Kiln::InstallRegistryParts();
+    InstallApplicationParts();
 }
 
 void ResetParts()
@@ -80,6 +84,7 @@ void ResetParts()
     Kiln::SetSoundResourceParts(nullptr);
     Kiln::SetSoftwareTriangleDrawer(nullptr);
     Kiln::UninstallD3DReportHooks();
+    ResetApplicationParts();
 }
 
 } // namespace compose

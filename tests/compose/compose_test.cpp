@@ -12,6 +12,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "talvo/kiln/ResourceA3d.h"
+#include "talvo/kiln/gui/SkinParts.h"
 #include "support/AppTestDoubles.h"
 #include "compose/Compose.h"
 #include "d3d/interface/D3DImage.h"
@@ -75,6 +77,9 @@ protected:
         EXPECT_NE(std::dynamic_pointer_cast<Kiln::RTImage>(Kiln::MakeRenderTarget(4, 4)), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<Kiln::SysFont>(Kiln::MakeSysFont("Arial", 8, 0, false, false, false)), nullptr);
         EXPECT_NE(Kiln::GetFontResourceParts(), nullptr);
+        EXPECT_NE(talvo::kiln::a3d_resource_parts(), nullptr);
+        EXPECT_NE(talvo::kiln::skin_animation_parts(), nullptr);
+        EXPECT_NE(talvo::kiln::frame_data_parts(), nullptr);
 
         for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
                                  "class talvo::g::d3d::ShadersDictionary"}) {
@@ -113,6 +118,9 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
     EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
+    EXPECT_EQ(talvo::kiln::a3d_resource_parts(), nullptr);
+    EXPECT_EQ(talvo::kiln::skin_animation_parts(), nullptr);
+    EXPECT_EQ(talvo::kiln::frame_data_parts(), nullptr);
     Kiln::MemoryImage image(nullptr);
     try {
         Kiln::MakeGraphics(&image);

@@ -48,11 +48,11 @@ class Animation {
   struct SoundInfo {
     std::string name;
     std::vector<std::int32_t> sound_ids;  // the loaded sound of each variant
-    std::vector<std::shared_ptr<Sound>> held_sounds;  // keeps those ids loaded
     bool fade_in = false;
     bool loop = false;
     float start = 0;
     float stop = 0;  // 0: none
+    std::vector<std::shared_ptr<Sound>> held_sounds;  // keeps the ids loaded
   };
 
   using CameraSwitch = g::DiscreteInterpolator<g::DiscreteKey<std::string>>;

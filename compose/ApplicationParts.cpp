@@ -1,0 +1,93 @@
+#include "compose/ApplicationParts.h"
+
+#include <memory>
+#include <string>
+
+#include "framework/graphics/Image.h"
+#include "resources/ResourceManager.h"
+#include "talvo/a3d/Animation.h"
+#include "talvo/a3d/AnimationLoader.h"
+#include "talvo/a3d/AnimationRender.h"
+#include "talvo/kiln/AnimationData.h"
+#include "talvo/kiln/ResourceA3d.h"
+#include "talvo/kiln/ResourceSound.h"
+#include "talvo/kiln/gui/SkinParts.h"
+
+namespace compose {
+namespace {
+
+namespace kiln = talvo::kiln;
+namespace a3d = talvo::kiln::a3d;
+
+// Animation resources read through the animation layer's loader.
+class A3dParts : public kiln::A3dResourceParts {
+public:
+    std::shared_ptr<a3d::Animation> create_animation() override { return std::make_shared<a3d::Animation>(); }
+    bool load_animation(a3d::Animation& animation, const std::string& path, int mode) override
+    {
+        return a3d::load_animation(animation, path, mode);
+    }
+    std::uint32_t memory_size(const a3d::Animation& animation) override
+    {
+        return static_cast<std::uint32_t>(animation.memory_size());
+    }
+};
+
+// The skin's animation players.
+class SkinAnimations : public kiln::SkinAnimationParts {
+public:
+    std::shared_ptr<a3d::AnimationRender> create_render(const std::shared_ptr<a3d::Animation>& animation) override
+    {
+        if (!animation)
+            return nullptr;
+        auto render = std::make_shared<a3d::AnimationRender>();
+        render->set_animation(animation);
+        return render;
+    }
+};
+
+// The skin's frame data of flip-book images.
+class FrameData : public kiln::FrameDataParts {
+public:
+    std::shared_ptr<kiln::AnimationData> load_optimized(const std::string& path) override
+    {
+        auto data = std::make_shared<kiln::AnimationOptimizedData>();
+        if (!data->load(path))
+            return nullptr;
+        return data;
+    }
+    std::shared_ptr<kiln::AnimationData> regular_of_image(const Kiln::Image& image) override
+    {
+        return std::make_shared<kiln::AnimationRegularData>(image);
+    }
+    std::shared_ptr<kiln::AnimationData> regular(const talvo::math::Dimensions2<int>& size,
+                                                 const talvo::math::Dimensions2<int>& grid) override
+    {
+        return std::make_shared<kiln::AnimationRegularData>(kiln::FrameSize{size.width, size.height},
+                                                            kiln::FrameGrid{grid.width, grid.height});
+    }
+};
+
+} // namespace
+
+void InstallApplicationParts()
+{
+    kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
+    kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
+    kiln::set_frame_data_parts(std::make_shared<FrameData>());
+}
+
+void ResetApplicationParts()
+{
+    kiln::set_a3d_resource_parts(nullptr);
+    kiln::set_skin_animation_parts(nullptr);
+    kiln::set_frame_data_parts(nullptr);
+}
+
+void RegisterApplicationLoaders(talvo::resources::ResourceManager& manager)
+{
+    kiln::register_sound_loader(manager);
+    manager.register_loader(kiln::ResourceA3d::type_name(), std::make_shared<kiln::ResourceA3dLoader>());
+}
+
+} // namespace compose
