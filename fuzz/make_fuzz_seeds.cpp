@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,33 @@ void ConditionSeeds(const fs::path& root)
         for (std::size_t i = 0; i < lines.size(); ++i)
             text += (i == 0 ? "" : "\n") + lines[i];
         seeds.Add(text);
+    }
+}
+
+// Cursor names behind a point and a screen size, as the text cursor target
+// reads them.
+void TextCursorSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_text_cursor");
+    const struct {
+        float x, y;
+        std::int32_t width, height;
+        const char* cursor;
+    } inputs[] = {
+        {100, 100, 800, 600, "exit_left"},
+        {400, 500, 800, 600, "text(default, kitchen, exit_up)"},
+        {250, 250, 1024, 768, "text( inventory ,\tlamp , normal )"},
+        {774, 300, 1024, 768, "text(default, take)"},
+        {10, 20, 100, 100, "text(a, b, c, d) and (e, f)"},
+        {-1, 1e9f, 0, -5, "mytext(only)"},
+    };
+    for (const auto& input : inputs) {
+        std::string bytes(16, '\0');
+        std::memcpy(bytes.data(), &input.x, 4);
+        std::memcpy(bytes.data() + 4, &input.y, 4);
+        std::memcpy(bytes.data() + 8, &input.width, 4);
+        std::memcpy(bytes.data() + 12, &input.height, 4);
+        seeds.Add(bytes + input.cursor);
     }
 }
 
@@ -834,6 +862,7 @@ int main(int argc, char** argv)
         PakSeeds(root);
         InventoryChapterSeeds(root);
         ConditionSeeds(root);
+        TextCursorSeeds(root);
         XmlSeeds(root);
         ManifestSeeds(root);
         ObjectStreamSeeds(root);

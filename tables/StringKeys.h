@@ -30,6 +30,21 @@ inline constexpr char resource_folder_description[] = "common.xml";
 inline constexpr char scenario_root[] = "root/kv_engine/scenario";
 // The property root of the main menu screen.
 inline constexpr char main_menu_root[] = "root/gui/main_menu";
+// The blink type of the random blinks; an object of any other type blinks
+// for good.
+inline constexpr char small_blink_type[] = "small";
+// The scene's running-event name while a container plays its opening effect.
+inline constexpr char container_opening_event[] = "container_opening_event";
+// The prefix of the hint animations that mark a way out of the scene.
+inline constexpr char exit_hint_prefix[] = "game/exit_hint_";
+// The property roots of the menu screens.
+inline constexpr char options_root[] = "root/gui/options";
+inline constexpr char new_or_continue_game_root[] = "root/gui/new_or_continue_game";
+inline constexpr char select_player_root[] = "root/gui/select_player";
+inline constexpr char new_player_root[] = "root/gui/new_player";
+inline constexpr char game_menu_root[] = "root/gui/game_menu";
+// The property node of the scene dialog's skip-page cursor.
+inline constexpr char skip_page_cursor_root[] = "root/gui/dialog/skip_page_cursor";
 // The dialog editor's menu entries for page nodes.
 inline constexpr char insert_page_entry[] = "Insert Page";
 inline constexpr char delete_page_entry[] = "Delete Page";
