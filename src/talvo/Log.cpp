@@ -432,15 +432,34 @@ LogChannel& log_io_channel(int severity) {
   return *channels[clamp_severity(severity)];
 }
 
+LogChannel& log_assertion_channel() {
+  static LogChannel* channel = new LogChannel("assertion", log_error_flag);
+  return *channel;
+}
+
 namespace {
 
-// The library's channels take their records at start-up, before the entry
-// point's log_init switches the defaults off, as channels of static storage
-// duration do.
-[[maybe_unused]] const bool library_channels_registered =
-    (log_exception_channel(), log_io_channel(log_error_severity), true);
+struct ObjectTrace {
+  LogFileBuf buffer;
+  LogStream stream{buffer};
+  LogChannel channel{&stream, log_info_flag, 0};
+};
 
 }  // namespace
+
+LogChannel& log_object_trace_channel() {
+  // Never destroyed, like the other library channels: objects may be
+  // written while the process ends.
+  static ObjectTrace* trace = new ObjectTrace;
+  return trace->channel;
+}
+
+void register_library_log_channels() {
+  log_exception_channel();
+  log_object_trace_channel();
+  log_io_channel(log_info_severity);
+  log_assertion_channel();
+}
 
 // ---------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 #include "tv/io/Stream.h"
 
 #include <algorithm>
+#include <mutex>
 #include <ostream>
+#include <string>
 #include <typeinfo>
 
 #include "tv/Allocator.h"
@@ -13,6 +15,31 @@
 
 namespace talvo::io {
 namespace {
+
+// One entry of the object trace: head, the tag with its angle brackets
+// escaped, tail. The trace's buffer has no file unless one is given to it,
+// and its info entries are never echoed, so nothing is formatted then.
+void trace_object(const char* head, std::string_view tag = {}, const char* tail = "") {
+  LogChannel& trace = log_object_trace_channel();
+  LogFileBuf& buffer = trace.stream->buffer();
+  {
+    std::lock_guard<std::recursive_mutex> guard(buffer.lock());
+    if (buffer.file_name().empty()) return;
+  }
+  LogEntry entry = trace.open_entry();
+  if (!entry.stream) return;
+  std::string text = head;
+  for (char c : tag) {
+    if (c == '<')
+      text += "&lt;";
+    else if (c == '>')
+      text += "&gt;";
+    else
+      text += c;
+  }
+  text += tail;
+  *entry.stream << text << std::endl;
+}
 
 constexpr std::uint32_t no_length = 0xFFFFFFFF;
 constexpr std::uint32_t string_absent = 0xFFFFFFFF;
@@ -282,7 +309,20 @@ void OStream::write_object(const Object* object) {
 
 void OStream::write_object(const Object* object, std::string_view type_name, bool untracked) {
   Registry& registry = ensure_registry_();
-  if (!registry.write_object_head(*this, object, type_name, untracked)) return;
+  if (!registry.write_object_head(*this, object, type_name, untracked)) {
+    trace_object("<reference/>");
+    return;
+  }
+  trace_object("<object tag=\"", type_name, "\">");
+  // The closing entry on every way out, the body's failures included.
+  struct CloseTrace {
+    ~CloseTrace() {
+      try {
+        trace_object("</object>");
+      } catch (...) {
+      }
+    }
+  } close_trace;
   if (!(flags_ & length_prefixed)) {
     save_guarded_(*object);
     return;
