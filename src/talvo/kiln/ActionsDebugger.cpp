@@ -79,6 +79,8 @@ void ActionsDebugger::destroy() {
 
 void ActionsDebugger::set_design_mode_test(DesignModeTest test) { holder().design_mode = test; }
 
+ActionsDebugger::DesignModeTest ActionsDebugger::design_mode_test() { return holder().design_mode; }
+
 bool ActionsDebugger::load() {
   module_ = platform::module::load(actions_debugger::kActionsDebuggerModuleName);
   if (!module_) return false;

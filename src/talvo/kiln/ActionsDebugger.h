@@ -41,6 +41,7 @@ class ActionsDebugger {
   // it design mode counts as off.
   using DesignModeTest = bool (*)();
   static void set_design_mode_test(DesignModeTest test);
+  static DesignModeTest design_mode_test();
 
   void show();
   void hide();
