@@ -454,6 +454,22 @@ LogChannel& log_object_trace_channel() {
   return trace->channel;
 }
 
+namespace {
+
+std::atomic<bool> object_trace_file{false};
+
+}  // namespace
+
+void set_object_trace_file(const std::string& path) {
+  LogFileBuf& buffer = log_object_trace_channel().stream->buffer();
+  std::lock_guard<std::recursive_mutex> guard(buffer.lock());
+  buffer.close();
+  buffer.open(path, 0x02 | 0x10);
+  object_trace_file.store(!path.empty(), std::memory_order_relaxed);
+}
+
+bool object_trace_has_file() noexcept { return object_trace_file.load(std::memory_order_relaxed); }
+
 void register_library_log_channels() {
   log_exception_channel();
   log_object_trace_channel();

@@ -1,7 +1,6 @@
 #include "tv/io/Stream.h"
 
 #include <algorithm>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <typeinfo>
@@ -20,13 +19,8 @@ namespace {
 // escaped, tail. The trace's buffer has no file unless one is given to it,
 // and its info entries are never echoed, so nothing is formatted then.
 void trace_object(const char* head, std::string_view tag = {}, const char* tail = "") {
-  LogChannel& trace = log_object_trace_channel();
-  LogFileBuf& buffer = trace.stream->buffer();
-  {
-    std::lock_guard<std::recursive_mutex> guard(buffer.lock());
-    if (buffer.file_name().empty()) return;
-  }
-  LogEntry entry = trace.open_entry();
+  if (!object_trace_has_file()) return;
+  LogEntry entry = log_object_trace_channel().open_entry();
   if (!entry.stream) return;
   std::string text = head;
   for (char c : tag) {

@@ -9,7 +9,6 @@
 
 #include "stream_fixture.h"
 #include "support/core_fixture.h"
-#include "tv/File.h"
 #include "tv/Log.h"
 #include "tv/io/Stream.h"
 
@@ -64,6 +63,7 @@ TEST_F(Log, TheObjectTraceHasAStreamOfItsOwnOnNoFile) {
   EXPECT_NE(trace.stream, talvo::log_file_stream());
   EXPECT_EQ(trace.settings, nullptr);
   EXPECT_TRUE(trace.stream->buffer().file_name().empty());
+  EXPECT_FALSE(talvo::object_trace_has_file());
 
   // Writing objects traces nothing anywhere.
   stream_test::Node node(1);
@@ -81,14 +81,12 @@ class ObjectTrace : public core_test::LogFixture {
   void SetUp() override {
     LogFixture::SetUp();
     path_ = folder / "trace.log";
-    buffer().open(path_, talvo::open_write | talvo::open_truncate);
+    talvo::set_object_trace_file(path_);
   }
   void TearDown() override {
-    buffer().close();
-    buffer().open(std::string(), 0);
+    talvo::set_object_trace_file(std::string());
     LogFixture::TearDown();
   }
-  static talvo::LogFileBuf& buffer() { return talvo::log_object_trace_channel().stream->buffer(); }
   std::string trace() {
     talvo::log_object_trace_channel().stream->flush();
     return read_file(path_);
