@@ -38,6 +38,9 @@
 #include "tv/Factory.h"
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/Shaders.h"
+#include "game/logic/ConfigSwitches.h"
+#include "talvo/kiln/ActionsDebugger.h"
+#include "talvo/kiln/ConfigStore.h"
 
 namespace {
 
@@ -94,6 +97,21 @@ TEST_F(Compose, InstallsEveryPartThisBuildImplements)
 {
     compose::InstallParts();
     ExpectAllInstalled();
+}
+
+TEST_F(Compose, RegistersTheLuaProfileSwitchAndTheDesignModeTest)
+{
+    talvo::kiln::app_config().clear();
+    compose::InstallParts();
+    EXPECT_EQ(talvo::kiln_game::kv_engine::ActionsDebugger::design_mode_test(), &talvo::kiln_game::kv_engine::design_mode);
+    // A configuration without the key gains it with its default.
+    talvo::kiln::app_config().sync_values();
+    bool found = false;
+    EXPECT_EQ(talvo::kiln::app_config().find("debug/@lua_profile", found).text(), "false");
+    EXPECT_TRUE(found);
+    talvo::kiln::app_config().clear();
+    compose::ResetParts();
+    EXPECT_EQ(talvo::kiln_game::kv_engine::ActionsDebugger::design_mode_test(), nullptr);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
