@@ -5,7 +5,13 @@
 // every packet that runs reaches the listeners as a "custom_action".
 
 #include <map>
+#include <memory>
 #include <string>
+
+namespace talvo::io {
+class IStream;
+class OStream;
+}  // namespace talvo::io
 
 namespace talvo::kiln_game {
 
@@ -33,6 +39,20 @@ class NamedProperties {
   void set_bool(const std::string& key, bool value);
 
   friend bool operator==(const NamedProperties&, const NamedProperties&) = default;
+
+  // The record form: int32 version 0, the name, a uint32 count, then the
+  // (key, value) texts in ascending key order.
+  static io::OStream& write(io::OStream& stream, const NamedProperties& record);
+  // The shared form: int32 1, a byte 1 or 0 for a held or empty pointer,
+  // then the record form when held.
+  static void write_shared(io::OStream& stream, const std::shared_ptr<NamedProperties>& record);
+  // Reads the record form into the record (its parameters replaced); a key
+  // that comes twice keeps its last value. Stops at the first failure of
+  // the stream; a count that the bytes left cannot hold fails the stream.
+  static io::IStream& read(io::IStream& stream, NamedProperties& record);
+  // Reads the shared form, or a bare record form, into a new record; the
+  // pointer is left empty for an empty pointer or a failed read.
+  static void read_shared(io::IStream& stream, std::shared_ptr<NamedProperties>& record);
 
  private:
   std::string name_;
