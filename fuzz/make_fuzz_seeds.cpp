@@ -29,6 +29,7 @@
 #include "A3dFixtureWriter.h"
 #include "a3d_fuzz_inputs.h"
 #include "talvo/a3d/TextureControllers.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -342,6 +343,30 @@ void PropertyFileSeeds(const fs::path& root)
     add(levels, "root/scenes/scene.00003/object.00002", {{"id", "key"}, {"position", "1; 2"}});
     add(levels, "root/a/b.00002/c", {{"k", "v"}});
     seeds.Add(talvo::kiln::property_file_text(levels));
+}
+
+// Action packets as the stream functions write them: the shared form held
+// and empty, and the bare record form.
+void NamedPropertiesSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_named_properties");
+    const auto bytes = [](auto write) {
+        std::stringbuf buffer;
+        talvo::io::OStream stream(&buffer, nullptr);
+        write(stream);
+        return buffer.str();
+    };
+    auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("change_scene");
+    packet->set_string("name", "attic");
+    packet->set_string("action_delay", "1.50");
+    packet->set_string("conditions", "have_marks_1; random");
+    packet->set_string("text", "\xC8\xE3\xF0\xE0");
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, nullptr); }));
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write(s, *packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) {
+        talvo::kiln_game::NamedProperties::write(s, talvo::kiln_game::NamedProperties("show_object"));
+    }));
 }
 
 // Skin documents as the skin writes them: texts as attributes and element
@@ -727,6 +752,8 @@ void A3dFileSeeds(const fs::path& root)
     tracks[1].record_version = 1;
     for (std::int32_t version = 0; version <= 3; ++version)
         sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+}
+
 // Player lists and profiles, the statistics state and stored positions
 // paths, written by the application layer's own writers.
 void ApplicationLayerSeeds(const fs::path& root)
@@ -843,6 +870,7 @@ int main(int argc, char** argv)
         DescriptorSeeds(root);
         PropertyFileSeeds(root);
         SkinSeeds(root);
+        NamedPropertiesSeeds(root);
         GroupResourceManagerSeeds(root);
         SoundSeeds(root);
         RegistrySeeds(root);
