@@ -4,6 +4,8 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
+#include "game/logic/ActionReader.h"
+#include "game/logic/PropertyLevels.h"
 #include "resources/ResourceManager.h"
 #include "talvo/a3d/Animation.h"
 #include "talvo/a3d/AnimationLoader.h"
@@ -12,6 +14,9 @@
 #include "talvo/kiln/ResourceA3d.h"
 #include "talvo/kiln/ResourceSound.h"
 #include "talvo/kiln/gui/SkinParts.h"
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "tv/Exception.h"
 
 namespace compose {
 namespace {
@@ -68,10 +73,52 @@ public:
     }
 };
 
+// The engine's view of the application's registry of property managers.
+class PropertyManagers : public talvo::kiln_game::kv_engine::PropertyManagerSelecterFace {
+public:
+    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+    {
+        return talvo::kiln::property_manager_by_id(id);
+    }
+    void register_property_manager(const std::string& id, const std::string& file_path) override
+    {
+        selecter().register_property_manager(id, file_path);
+    }
+    void unregister_property_manager(const std::string& id) override
+    {
+        if (kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance())
+            instance->unregister_property_manager(id);
+    }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path,
+                                                              const std::string& manager_id) override
+    {
+        kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance();
+        return instance ? instance->property_holder(path, manager_id) : nullptr;
+    }
+
+private:
+    static kiln::PropertyManagerSelecter& selecter()
+    {
+        kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance();
+        if (!instance)
+            talvo::throw_logic_error(TALVO_SOURCE_LOCATION, "The application has no property manager selecter");
+        return *instance;
+    }
+};
+
+PropertyManagers& property_managers()
+{
+    static PropertyManagers managers;
+    return managers;
+}
+
 } // namespace
 
 void InstallApplicationParts()
 {
+    namespace kv = talvo::kiln_game::kv_engine;
+    kv::set_property_manager_selecter(&property_managers());
+    kv::set_action_list_reader(&kv::property_action_list_reader());
     kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
     kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
     kiln::set_frame_data_parts(std::make_shared<FrameData>());
@@ -79,6 +126,9 @@ void InstallApplicationParts()
 
 void ResetApplicationParts()
 {
+    namespace kv = talvo::kiln_game::kv_engine;
+    kv::set_property_manager_selecter(nullptr);
+    kv::set_action_list_reader(nullptr);
     kiln::set_a3d_resource_parts(nullptr);
     kiln::set_skin_animation_parts(nullptr);
     kiln::set_frame_data_parts(nullptr);

@@ -8,7 +8,7 @@ function(_developer_module target output folder)
     OUTPUT_NAME ${output}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${folder})
   target_include_directories(${target} PRIVATE ${ORVELLE_INCLUDE_TREES}/game_logic/public
-    ${ORVELLE_INCLUDE_TREES}/kiln/public ${ORVELLE_INCLUDE_TREES}/platform_win/public)
+    ${ORVELLE_INCLUDE_TREES}/kiln/public ${ORVELLE_INCLUDE_TREES}/talvo/public ${ORVELLE_INCLUDE_TREES}/platform_win/public)
   target_compile_options(${target} PRIVATE ${ORVELLE_WARNINGS})
   target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "talvo/kiln/ConfigAttribute.h"
 #include "tv/io/Stream.h"
 
 namespace talvo::kiln_game {
@@ -108,6 +109,36 @@ void NamedProperties::set_string(const std::string& key, const std::string& valu
 
 void NamedProperties::set_bool(const std::string& key, bool value) {
   properties_[key] = value ? "true" : "false";
+}
+
+void NamedProperties::set_float(const std::string& key, float value) {
+  properties_[key] = kiln::float_to_string(value);
+}
+
+void NamedProperties::set_int(const std::string& key, int value) {
+  properties_[key] = std::to_string(value);
+}
+
+void NamedProperties::set_point(const std::string& key, const math::Point2<int>& value) {
+  properties_[key] = std::to_string(value.x) + "; " + std::to_string(value.y);
+}
+
+void NamedProperties::set_string_unchecked(const std::string& key, const std::string& value) {
+  set_string(key, value);
+}
+
+void NamedProperties::set_float_unchecked(const std::string& key, float value) {
+  set_float(key, value);
+}
+
+void NamedProperties::set_bool_unchecked(const std::string& key, bool value) {
+  set_bool(key, value);
+}
+
+void NamedProperties::set_int_unchecked(const std::string& key, int value) { set_int(key, value); }
+
+void NamedProperties::set_point_unchecked(const std::string& key, const math::Point2<int>& value) {
+  set_point(key, value);
 }
 
 void string_to_bool(const std::string& text, bool& value) { value = text == "true"; }

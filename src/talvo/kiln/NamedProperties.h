@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "tv/math/Point2.h"
+
 namespace talvo::io {
 class IStream;
 class OStream;
@@ -37,6 +39,19 @@ class NamedProperties {
   void set_string(const std::string& key, const std::string& value);
   // "true" or "false".
   void set_bool(const std::string& key, bool value);
+  // Two decimals ("%0.2f": "0.50", "-1.00").
+  void set_float(const std::string& key, float value);
+  // Decimal ("4", "-1").
+  void set_int(const std::string& key, int value);
+  // The first number, "; ", the second ("512; 384").
+  void set_point(const std::string& key, const math::Point2<int>& value);
+
+  // The same texts, for code that builds packets itself.
+  void set_string_unchecked(const std::string& key, const std::string& value);
+  void set_float_unchecked(const std::string& key, float value);
+  void set_bool_unchecked(const std::string& key, bool value);
+  void set_int_unchecked(const std::string& key, int value);
+  void set_point_unchecked(const std::string& key, const math::Point2<int>& value);
 
   friend bool operator==(const NamedProperties&, const NamedProperties&) = default;
 

@@ -16,6 +16,10 @@ namespace talvo::properties {
 class PropertyValueSelecter {
  public:
   virtual ~PropertyValueSelecter() = default;
+  // The property window tells the selecter that it touched the property of
+  // the set; the context is the window's own. Nothing here.
+  virtual void notify(const std::string& /*set_id*/, const std::string& /*name*/,
+                      void* /*context*/) {}
 };
 
 // A selecter offering a list of texts.
