@@ -4,6 +4,8 @@
 // conditions, the once-only marks across a save and load, delays, else
 // lists and the result.
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "tv/io/Stream.h"
 
@@ -258,6 +261,58 @@ TEST_F(ActionExecutorTest, AFailingPacketRunsItsElseListInItsPlace)
     EXPECT_FALSE(kv::dispatch_custom_actions(kv::ActionPackets{bare}, hall.get()));
     EXPECT_TRUE(kv::dispatch_custom_actions(kv::ActionPacketList{packet("set_mark"), bare}, hall.get()));
     EXPECT_EQ(taken(), Lines{"set_mark"});
+}
+
+TEST_F(ActionExecutorTest, AListOfAPropertyFileRunsWithItsConditionsGroupsElseListsAndDelays)
+{
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "executor_door.xml";
+    std::ofstream(file) << R"(<?xml version="1.0"?>
+<root><scenes><hall><door actions="show_object_1; lantern_on; use_key; actions_group; open_2; show_object_1">
+  <show_object_1 name="lamp" execute_once="true">
+    <marked_for_hint conditions="true"/>
+  </show_object_1>
+  <use_key action_delay="0.5"><conditions conditions="true"/></use_key>
+  <actions_group><actions actions="set_mark_1; hide_object">
+    <set_mark_1 name="door_open"/>
+  </actions></actions_group>
+  <open_2><conditions conditions="false"/>
+    <else_actions actions="play_sound_1"><play_sound_1 name="creak"/></else_actions>
+  </open_2>
+</door></hall></scenes></root>
+)";
+    auto manager = std::make_unique<talvo::kiln::KilnPropertyManager>();
+    manager->load(file.string());
+    manager->set_read_only();
+    selecter.managers[kManager] = std::move(manager);
+
+    // The scene's listener runs a group's nested list.
+    session.dispatcher().add_listener(talvo::kiln_game::actions::custom_action,
+                                      [this](const talvo::kiln_game::logic::BaseAction& action) {
+                                          const auto& packet = static_cast<const kv::ActionPacket&>(action).packet;
+                                          if (packet.name() != "actions_group")
+                                              return;
+                                          std::string text, base, manager_id;
+                                          packet.get_string("actions_group_actions", text);
+                                          packet.get_string("actions_group_prop_base", base);
+                                          packet.get_string("property_manager_id", manager_id);
+                                          kv::ActionPackets nested;
+                                          kv::enum_actions(text, base, manager_id, nested);
+                                          kv::dispatch_custom_actions(nested, hall.get());
+                                      });
+
+    const std::string door = "root/scenes/hall/door";
+    const std::string text =
+        talvo::properties::PropertyHolder(selecter.find_property_manager(kManager), door).get_string("actions", "");
+    const kv::ActionPackets packets = list(text, door);
+    ASSERT_EQ(packets.size(), 6u);
+    EXPECT_EQ(packets[0]->properties().at("marked_for_hint_conditions"), "true");
+    EXPECT_EQ(packets[1]->properties().at("marked_for_hint_conditions"), "");
+    EXPECT_TRUE(kv::dispatch_custom_actions(packets, hall.get()));
+    EXPECT_EQ(taken(), (Lines{"show_object:lamp", "lantern_on", "actions_group", "set_mark:door_open", "hide_object",
+                              "play_sound:creak"}));
+    hall->state.update(0.5f, session.dispatcher());
+    EXPECT_EQ(taken(), Lines{"use_key"});
+    std::filesystem::remove(file);
 }
 
 TEST_F(ActionExecutorTest, ScenesAndGamesWithoutListStateFailLoudly)

@@ -2,11 +2,14 @@
 // tests, which record each call they receive through
 // developer_module_test_record.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine_doubles.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
@@ -113,6 +116,39 @@ TEST_F(DeveloperModules, TheDebuggerLearnsTheSteeringParametersAndReportsPackets
     kv::ActionsDebugger::destroy();
     EXPECT_EQ(taken(), (Lines{"set_callback null", "unload"}));
     EXPECT_EQ(kv::ActionsDebugger::instance(), nullptr); // not loaded again
+}
+
+TEST_F(DeveloperModules, TheExecutorReportsThePacketsThatPassTheirChecks)
+{
+    program_folder(ORVELLE_DEVELOPER_MODULES_FULL);
+    design_mode(true);
+    class OnceScene : public enginetest::Scene {
+    public:
+        using Scene::Scene;
+        bool mark_executed_once(const talvo::kiln_game::NamedProperties& packet) override
+        {
+            return state.mark_executed_once(packet);
+        }
+        kv::ActionListSceneState state;
+    };
+    enginetest::Session session;
+    auto game = std::make_shared<enginetest::Game>();
+    auto scene = std::make_shared<OnceScene>("hall");
+    session.hold(game);
+    game->own(scene);
+    auto run = [](const std::string& kind, const std::string& active) {
+        auto packet = std::make_shared<talvo::kiln_game::NamedProperties>(kind);
+        packet->set_string("active", active);
+        packet->set_string("execute_once", "true");
+        packet->set_string("prop_base", "root/" + kind);
+        return kv::ActionPackets{packet};
+    };
+    kv::dispatch_custom_actions(run("show_object", "true"), scene.get());
+    kv::dispatch_custom_actions(run("show_object", "true"), scene.get()); // ran once already
+    kv::dispatch_custom_actions(run("hide_object", "false"), scene.get());
+    const Lines lines = taken();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "report_action show_object"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "report_action hide_object"), 0);
 }
 
 TEST_F(DeveloperModules, TheCallbackSelectsNothingForAnUnknownManager)
