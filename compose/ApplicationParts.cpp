@@ -4,7 +4,10 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
+#include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
+#include "game/logic/Conditions.h"
+#include "game/logic/SelecterRegistry.h"
 #include "game/logic/PropertyLevels.h"
 #include "resources/ResourceManager.h"
 #include "talvo/a3d/Animation.h"
@@ -16,6 +19,8 @@
 #include "talvo/kiln/gui/SkinParts.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
+#include "tv/Log.h"
 #include "tv/Exception.h"
 
 namespace compose {
@@ -106,6 +111,66 @@ private:
     }
 };
 
+// The engine's view of the property window's selecter registry: it
+// registers while the registry exists (design mode) and nothing otherwise.
+class Selecters : public talvo::kiln_game::kv_engine::SelecterRegistryFace {
+public:
+    void set_conditions_selecter(const std::string& set_id, const std::string& key) override
+    {
+        static const auto conditions = talvo::properties::make_strings_selecter_from_list(
+            talvo::kiln_game::kv_engine::condition_kinds(), true, false, false);
+        set(set_id, key, conditions);
+    }
+    void set_scenes_selecter(const std::string& set_id, const std::string& key) override
+    {
+        missing(set_id, key, "the scenes");
+    }
+    void set_strings_selecter(const std::string& set_id, const std::string& key, const std::string& items,
+                              const std::array<bool, 3>& flags) override
+    {
+        if (registry())
+            set(set_id, key, talvo::properties::make_strings_selecter(items, flags[0], flags[1], flags[2]));
+    }
+    void set_actions_selecter(const std::string& set_id, const std::string& key) override
+    {
+        if (registry())
+            set(set_id, key, talvo::kiln_game::kv_engine::ActionsPropertyValueSelecter::instance());
+    }
+    void set_engine_selecter(const std::string& set_id, const std::string& key, talvo::kiln_game::kv_engine::EngineSelecter,
+                             const std::array<bool, 3>&) override
+    {
+        missing(set_id, key, "the running game's lists");
+    }
+
+private:
+    static kiln::PropertyValueSelecterRegistry* registry() { return kiln::PropertyValueSelecterRegistry::instance(); }
+    static void set(const std::string& set_id, const std::string& key,
+                    std::shared_ptr<talvo::properties::PropertyValueSelecter> selecter)
+    {
+        if (kiln::PropertyValueSelecterRegistry* found = registry())
+            found->set(set_id, key, std::move(selecter));
+    }
+    // The choosers over the scenes and the running game come with the engine
+    // classes; until then the property window offers free text for them.
+    static void missing(const std::string& set_id, const std::string& key, const char* what)
+    {
+        if (!registry())
+            return;
+        static talvo::LogChannel channel("kv_engine.selecters", talvo::log_error_flag);
+        static bool told = false;
+        if (!told)
+            channel << "error: no chooser over " << what << " is built yet (first asked for " << set_id << "/@" << key << ")"
+                    << std::endl;
+        told = true;
+    }
+};
+
+Selecters& selecters()
+{
+    static Selecters registry;
+    return registry;
+}
+
 PropertyManagers& property_managers()
 {
     static PropertyManagers managers;
@@ -118,6 +183,7 @@ void InstallApplicationParts()
 {
     namespace kv = talvo::kiln_game::kv_engine;
     kv::set_property_manager_selecter(&property_managers());
+    kv::set_selecter_registry(&selecters());
     kv::set_action_list_reader(&kv::property_action_list_reader());
     kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
     kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
@@ -128,6 +194,7 @@ void ResetApplicationParts()
 {
     namespace kv = talvo::kiln_game::kv_engine;
     kv::set_property_manager_selecter(nullptr);
+    kv::set_selecter_registry(nullptr);
     kv::set_action_list_reader(nullptr);
     kiln::set_a3d_resource_parts(nullptr);
     kiln::set_skin_animation_parts(nullptr);
