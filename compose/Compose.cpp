@@ -25,7 +25,6 @@
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
-#include "talvo/kiln/ActionsDebugger.h"
 
 namespace compose {
 namespace {
@@ -65,7 +64,6 @@ void InstallParts()
     // Before the configuration loads, so missing switches get their defaults.
     talvo::kiln_game::kv_engine::register_config_switches();
     talvo::kiln_game::kv_engine::register_lua_profile_switch();
-    talvo::kiln_game::kv_engine::ActionsDebugger::set_design_mode_test(&talvo::kiln_game::kv_engine::design_mode);
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
@@ -89,7 +87,6 @@ void ResetParts()
     Kiln::SetSoftwareTriangleDrawer(nullptr);
     Kiln::UninstallD3DReportHooks();
     ResetApplicationParts();
-    talvo::kiln_game::kv_engine::ActionsDebugger::set_design_mode_test(nullptr);
 }
 
 } // namespace compose

@@ -30,6 +30,7 @@
 #include "A3dFixtureWriter.h"
 #include "a3d_fuzz_inputs.h"
 #include "talvo/a3d/TextureControllers.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -370,6 +371,63 @@ void PropertyFileSeeds(const fs::path& root)
     add(levels, "root/scenes/scene.00003/object.00002", {{"id", "key"}, {"position", "1; 2"}});
     add(levels, "root/a/b.00002/c", {{"k", "v"}});
     seeds.Add(talvo::kiln::property_file_text(levels));
+}
+
+// Action packets as the stream functions write them: the shared form held
+// and empty, and the bare record form.
+void NamedPropertiesSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_named_properties");
+    const auto bytes = [](auto write) {
+        std::stringbuf buffer;
+        talvo::io::OStream stream(&buffer, nullptr);
+        write(stream);
+        return buffer.str();
+    };
+    auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("change_scene");
+    packet->set_string("name", "attic");
+    packet->set_string("action_delay", "1.50");
+    packet->set_string("conditions", "have_marks_1; random");
+    packet->set_string("text", "\xC8\xE3\xF0\xE0");
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, nullptr); }));
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write(s, *packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) {
+        talvo::kiln_game::NamedProperties::write(s, talvo::kiln_game::NamedProperties("show_object"));
+    }));
+}
+
+// Action lists as a property file holds them: numbered and unknown kinds, an
+// item with conditions and hint marking, a group, a failing item with an else
+// list, a packet of another scene, delays and once-only marks.
+void ActionListSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_action_lists");
+    const auto add = [](talvo::properties::PropertyManager& manager, const std::string& id,
+                        std::vector<std::pair<std::string, std::string>> properties) {
+        talvo::properties::Properties* set = manager.find(id);
+        if (!set)
+            set = manager.create(id);
+        for (auto& [name, value] : properties)
+            set->add_property(std::make_shared<talvo::properties::Property>(name, value));
+    };
+    talvo::properties::PropertyManager lists;
+    add(lists, "root/list",
+        {{"actions", "show_object_1; lantern_on; play_sound; actions_group; open_2; set_scene_objects_offset; fake"}});
+    add(lists, "root/list/show_object_1", {{"name", "lamp"}, {"show_time", "0.5"}, {"execute_once", "true"}});
+    add(lists, "root/list/show_object_1/conditions", {{"conditions", "true; random"}});
+    add(lists, "root/list/show_object_1/marked_for_hint", {{"conditions", "false"}});
+    add(lists, "root/list/play_sound", {{"name", "bell"}, {"action_delay", "0.25"}, {"scene_name", "attic"}});
+    add(lists, "root/list/actions_group/actions", {{"actions", "set_mark_1; hide_object"}});
+    add(lists, "root/list/open_2/conditions", {{"conditions", "false"}});
+    add(lists, "root/list/open_2/else_actions", {{"actions", "drop_object; enter_skipable_block"}});
+    add(lists, "root/list/open_2/else_actions/drop_object", {{"position", "5; -3"}, {"active", "true"}});
+    add(lists, "root/list/set_scene_objects_offset", {{"offset", "10; 20"}});
+    seeds.Add(talvo::kiln::property_file_text(lists));
+    talvo::properties::PropertyManager small;
+    add(small, "root/list", {{"actions", "change_scene; set_hint_3;;"}});
+    add(small, "root/list/change_scene", {{"name", "attic"}, {"scene_name", "cellar"}, {"action_delay", "-1"}});
+    seeds.Add(talvo::kiln::property_file_text(small));
 }
 
 // Skin documents as the skin writes them: texts as attributes and element
@@ -874,6 +932,8 @@ int main(int argc, char** argv)
         DescriptorSeeds(root);
         PropertyFileSeeds(root);
         SkinSeeds(root);
+        NamedPropertiesSeeds(root);
+        ActionListSeeds(root);
         GroupResourceManagerSeeds(root);
         SoundSeeds(root);
         RegistrySeeds(root);

@@ -4,7 +4,7 @@
 #include "framework/core/util/Random.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
-#include "talvo/kiln/ActionsDebugger.h"
+#include "game/logic/DeveloperModules.h"
 #include "talvo/kiln/NetworkLibrary.h"
 #include "tv/Log.h"
 #include "tv/g/d3d/D3d.h"

@@ -26,7 +26,8 @@
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/wrappers/LuaProfileBlocksTesting.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/ActionsDebugger.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/DeveloperModules.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/NetworkLibrary.h"
 #include "tv/Log.h"
@@ -58,6 +59,14 @@ namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
 namespace orvelle = talvo::kiln_game::orvelle;
+
+// Design mode on, through the game's switch as the holders read it.
+void design_mode_on()
+{
+    kv::register_config_switches();
+    talvo::kiln::app_config().set_value("debug/@design_mode", true);
+    talvo::kiln::app_config().sync_values();
+}
 
 // The handler in force for a signal.
 std::uintptr_t handler_of(int signal)
@@ -163,7 +172,7 @@ TEST_F(ProcessSteps, TheHoldersDetachAndUnloadInTheReverseOrderOfTheirMaking)
         talvo::kiln::app_config().set("debug/@lua_profile", "true");
         talvo::kiln::app_config().sync_values();
         kv::begin_profile_block("left.open");
-        kv::ActionsDebugger::set_design_mode_test([] { return true; });
+        design_mode_on();
         note(kv::ActionsDebugger::instance() ? "actions debugger made" : "no actions debugger");
         talvo::lua_debug_wnd::DebugLuaWndCallback::instance()->show();
 
@@ -203,7 +212,7 @@ TEST_F(ProcessSteps, ReleasedHoldersAreNotMadeAgainByTheExitStep)
     const std::vector<std::string> seen = InChild([] {
         orvelle::start_process();
         platform::set_executable_path_override(std::string(ORVELLE_TEST_MODULES_WINDOW) + "/program");
-        kv::ActionsDebugger::set_design_mode_test([] { return true; });
+        design_mode_on();
         kv::ActionsDebugger::instance();
         // The application's destructor releases the debugger first.
         kv::ActionsDebugger::destroy();

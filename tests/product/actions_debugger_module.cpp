@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "talvo/kiln/ActionsDebuggerInterface.h"
+#include "game/logic/DeveloperModules.h"
 #include "talvo/kiln/NamedProperties.h"
 
 namespace {
