@@ -20,7 +20,7 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "talvo/a3d/Registry.h"
 #include "game/logic/ActionKey.h"
-#include "game/logic/ConfigSwitches.h"
+#include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
@@ -61,8 +61,10 @@ void InstallParts()
     // The engine's and the product's saved classes, each bound by its
     // library before this point (none is built yet).
     talvo::kiln_game::register_persistent_factories();
-    // Before the configuration loads, so missing switches get their defaults.
-    talvo::kiln_game::kv_engine::register_config_switches();
+    // Before the configuration loads, so missing keys get their defaults;
+    // the wide-screen default asks for the screen (the video system starts
+    // for it when it has not yet).
+    talvo::kiln_game::kv_engine::register_config_values();
     talvo::kiln_game::kv_engine::register_lua_profile_switch();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();

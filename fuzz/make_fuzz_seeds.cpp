@@ -39,7 +39,7 @@
 #include "object_graph.h"
 #include "profile_support.h"
 #include "talvo/kiln/PositionsPath.h"
-#include "talvo/kiln/Users.h"
+#include "game/logic/Users.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/io/Registry.h"
 #include "tv/io/Stream.h"
@@ -835,9 +835,9 @@ void ApplicationLayerSeeds(const fs::path& root)
         auto score = std::make_shared<fuzz::Score>();
         score->points = 1200;
         score->label = "hard";
-        anna->profile_objects()["score"] = score;
-        anna->profile_objects()["same"] = score;
-        anna->profile_objects()["none"] = nullptr;
+        anna->add_profile_object(score);
+        anna->add_profile_object(std::make_shared<fuzz::Score>("none"));
+        anna->clear_profile_object("none");
         users.save_user(anna);
         profiles.Add(ReadAll(folder / "0/user.dat"));
     }
