@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 extern "C" {
 #include <lua.h>
@@ -69,7 +70,7 @@ void LuaSerializerRegistry::clear()
 std::string lua_type_name(lua_State* state, int index)
 {
     const int type = lua_type(state, index);
-    if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) {
+    if ((type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) && lua_checkstack(state, 3)) {
         const int top = lua_gettop(state);
         lua_pushvalue(state, index);
         lua_pushcfunction(state, &call_typename);
@@ -110,6 +111,9 @@ void save_lua_value(io::OStream& out, lua_State* state, int index)
 
 void load_lua_value(io::IStream& in, lua_State* state)
 {
+    // Readers push a value and may call into luabind with a few more.
+    if (!lua_checkstack(state, 8))
+        throw std::runtime_error("The Lua stack has no room for a loaded value");
     std::uint8_t nil = 1;
     std::string name;
     if (in.read_value(nil) && nil == 0 && in.read_string(name)) {
