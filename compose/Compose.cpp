@@ -22,6 +22,8 @@
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/logic/SelecterRegistry.h"
+#include "scripting/bindings/LuaProperties.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
@@ -47,6 +49,16 @@ void InstallImageParts()
     parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
     parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };
     parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
+}
+
+// Scripts' value choosers reach the editors' registry while it exists.
+void InstallScriptParts()
+{
+    talvo::kiln_game::set_lua_selecter_sink(
+        [](const std::string& set_id, const std::string& name, const std::string& items, const std::array<bool, 3>& flags) {
+            if (auto* registry = talvo::kiln_game::kv_engine::selecter_registry())
+                registry->set_strings_selecter(set_id, name, items, flags);
+        });
 }
 
 } // namespace
@@ -75,6 +87,7 @@ void InstallParts()
     Kiln::InstallFontParts();
     Kiln::InstallRegistryParts();
     InstallApplicationParts();
+    InstallScriptParts();
 }
 
 void ResetParts()
@@ -89,6 +102,7 @@ void ResetParts()
     Kiln::SetSoftwareTriangleDrawer(nullptr);
     Kiln::UninstallD3DReportHooks();
     ResetApplicationParts();
+    talvo::kiln_game::set_lua_selecter_sink(nullptr);
 }
 
 } // namespace compose

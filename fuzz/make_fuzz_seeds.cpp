@@ -5,6 +5,11 @@
 
 #include <vorbis/vorbisenc.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +43,9 @@
 #include "grm_support.h"
 #include "object_graph.h"
 #include "profile_support.h"
+#include "scripting/bindings/CoreBindings.h"
+#include "scripting/bindings/LuaSerializers.h"
+#include "scripting/host/LuaHost.h"
 #include "talvo/kiln/PositionsPath.h"
 #include "game/logic/Users.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -910,6 +918,36 @@ void LayerPositionSeeds(const fs::path& root)
     }
 }
 
+// Lua value records written by the serializers from a state with the core
+// bindings: every registered kind, nil, values without writer, and numbers
+// on both sides of the float's exact range.
+void LuaValueSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds files(root, "fuzz_lua_values");
+    kv::create_lua_state();
+    lua_State* state = kv::lua_state();
+    kv::register_core_lua_bindings(state);
+    const char* lists[] = {
+        "return nil, true, false, 0.1, -3, 'text'",
+        "return Position(1.5, 2), Dimensions(-1, 7), Vector(Position(0, 0), Position(3, -4))",
+        "return {1, 2}, print, Point3(1, 2, 3), 16777216, 16777217, -2^40 - 1",
+        "return '', string.rep('x', 300), 1e30, -0.0",
+    };
+    for (const char* list : lists) {
+        const int top = lua_gettop(state);
+        if (luaL_loadstring(state, list) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+            throw std::runtime_error("Lua seed values do not run");
+        std::stringbuf buffer;
+        talvo::io::OStream out(&buffer, nullptr);
+        for (int i = top + 1; i <= lua_gettop(state); ++i)
+            talvo::kiln_game::save_lua_value(out, state, i);
+        lua_settop(state, top);
+        files.Add(buffer.str());
+    }
+    kv::close_lua_state();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -942,6 +980,7 @@ int main(int argc, char** argv)
         A3dFileSeeds(root);
         ApplicationLayerSeeds(root);
         LayerPositionSeeds(root);
+        LuaValueSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -45,8 +45,11 @@
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/Shaders.h"
 #include "game/logic/ConfigSwitches.h"
-#include "talvo/kiln/ActionsDebugger.h"
 #include "talvo/kiln/ConfigStore.h"
+#include "game/logic/SelecterRegistry.h"
+#include "scripting/bindings/LuaProperties.h"
+#include "tv/properties/Holder.h"
+#include "tv/properties/PropertySet.h"
 
 namespace {
 
@@ -174,6 +177,35 @@ TEST_F(Compose, TheEngineReachesTheApplicationsManagersAndSelecters)
     kv::property_manager_selecter()->unregister_property_manager("level");
     EXPECT_EQ(managers.find_property_manager("level"), nullptr);
     talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+}
+
+// The editors' registry as the developer tools fill it.
+class RecordingSelecters : public talvo::kiln_game::kv_engine::SelecterRegistryFace {
+public:
+    void set_conditions_selecter(const std::string&, const std::string&) override {}
+    void set_scenes_selecter(const std::string&, const std::string&) override {}
+    void set_strings_selecter(const std::string& set_id, const std::string& key, const std::string& items,
+                              const std::array<bool, 3>& flags) override
+    {
+        calls.push_back(set_id + "/" + key + "=" + items + (flags[0] ? " multi" : ""));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Compose, ScriptChoosersReachTheEditorsRegistryWhileItExists)
+{
+    talvo::properties::PropertyManager manager;
+    talvo::kiln_game::LuaProperties properties(std::make_shared<talvo::properties::PropertyHolder>(&manager, "level"));
+    compose::InstallParts();
+    RecordingSelecters registry;
+    properties.set_selecter("mode", "a;b", {false, false, false});
+    talvo::kiln_game::kv_engine::SelecterRegistryFace* previous =
+        talvo::kiln_game::kv_engine::set_selecter_registry(&registry);
+    properties.set_selecter("mode", "a;b", {true, false, false});
+    compose::ResetParts();
+    properties.set_selecter("gone", "c", {false, false, false});
+    talvo::kiln_game::kv_engine::set_selecter_registry(previous);
+    EXPECT_EQ(registry.calls, std::vector<std::string>{"level/mode=a;b multi"});
 }
 
 TEST_F(Compose, ResetLeavesNothingInstalled)
