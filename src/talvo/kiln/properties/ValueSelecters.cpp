@@ -50,39 +50,6 @@ std::shared_ptr<PropertyValueSelecter> make_strings_selecter_from_list(
                                                                  third_option);
 }
 
-bool parse_brace_lists(const std::string& text, std::vector<std::vector<std::string>>& lists) {
-  lists.clear();
-  int depth = 0;
-  std::size_t block_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{') {
-      if (depth++ == 0) block_start = i + 1;
-    } else if (text[i] == '}' && depth > 0) {
-      if (--depth == 0) {
-        lists.emplace_back();
-        parse_brace_list(text.substr(block_start, i - block_start), lists.back());
-      }
-    }
-  }
-  return true;
-}
-
-bool parse_brace_list(const std::string& text, std::vector<std::string>& list) {
-  list.clear();
-  // Without an opening brace since the last item, an item starts at the
-  // block's start.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{') {
-      start = i + 1;
-    } else if (text[i] == '}') {
-      list.push_back(text.substr(start, i - start));
-      start = 0;
-    }
-  }
-  return true;
-}
-
 }  // namespace talvo::properties
 
 namespace talvo::kiln {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "talvo/kiln/properties/ValueText.h"
+
 namespace talvo::properties {
 
 class PropertyValueSelecter {
@@ -85,14 +87,6 @@ std::shared_ptr<PropertyValueSelecter> make_strings_selecter(const std::string& 
 std::shared_ptr<PropertyValueSelecter> make_strings_selecter_from_list(
     const std::vector<std::string>& values, bool multi_value, bool second_option,
     bool third_option);
-
-// Reads an array value: top-level blocks in braces, each holding items in
-// braces ("{{one}{two}}{{three}}" gives {one, two} and {three}). Text
-// outside blocks is ignored. Returns true.
-bool parse_brace_lists(const std::string& text, std::vector<std::vector<std::string>>& lists);
-// Reads the inside of one block: the text between an opening brace (the
-// last one before it) and each closing brace is an item. Returns true.
-bool parse_brace_list(const std::string& text, std::vector<std::string>& list);
 
 }  // namespace talvo::properties
 
