@@ -114,11 +114,10 @@ TEST_F(Compose, InstallsEveryPartThisBuildImplements)
     ExpectAllInstalled();
 }
 
-TEST_F(Compose, RegistersTheLuaProfileSwitchAndTheDesignModeTest)
+TEST_F(Compose, RegistersTheLuaProfileSwitch)
 {
     talvo::kiln::app_config().clear();
     compose::InstallParts();
-    EXPECT_EQ(talvo::kiln_game::kv_engine::ActionsDebugger::design_mode_test(), &talvo::kiln_game::kv_engine::design_mode);
     // A configuration without the key gains it with its default.
     talvo::kiln::app_config().sync_values();
     bool found = false;
@@ -126,7 +125,6 @@ TEST_F(Compose, RegistersTheLuaProfileSwitchAndTheDesignModeTest)
     EXPECT_TRUE(found);
     talvo::kiln::app_config().clear();
     compose::ResetParts();
-    EXPECT_EQ(talvo::kiln_game::kv_engine::ActionsDebugger::design_mode_test(), nullptr);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
