@@ -174,7 +174,12 @@ TEST_P(AppStepTest, TheUpdateStepComesFromTheConfiguredSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Steps, AppStepTest,
                          ::testing::Values(StepCase{"0.01", false, 10}, StepCase{"0.0004", true, 1},
-                                           StepCase{"0.0125", false, 13}, StepCase{"0.0155", true, 15}));
+                                           StepCase{"0.0125", false, 13}, StepCase{"0.0155", true, 15}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             std::string name = std::string("dt_") + info.param.dt;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(AppTest, TheConfigurationIsLoadedOnceAndBothFilesAreWritten)
 {
@@ -368,6 +373,16 @@ TEST_F(AppTest, DestructionSavesTheUserFileAndTheResourceStateAndTakesTheScreens
     EXPECT_NE(user.find("marker=\"42\""), std::string::npos) << user;
     EXPECT_TRUE(std::filesystem::exists(ProductFolder() + "grm.dat"));
     EXPECT_EQ(talvo::kiln::PropertyManagerSelecter::instance(), nullptr);
+}
+
+TEST_F(AppTest, AnApplicationThatNeverLoadedItsConfigurationWritesNoUserFile)
+{
+    std::filesystem::create_directories(Folder() + "/config");
+    core_paths::write(Folder() + "/config/config_user.cfg.xml", "<root><options volume=\"7\"/></root>");
+    Make();
+    app.reset();
+    EXPECT_EQ(core_paths::read(Folder() + "/config/config_user.cfg.xml"), "<root><options volume=\"7\"/></root>");
+    EXPECT_FALSE(std::filesystem::exists(ProductFolder() + "config/config_user.cfg.xml"));
 }
 
 TEST_F(AppTest, ANewWindowLaysTheScreensOutAgain)

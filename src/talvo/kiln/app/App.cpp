@@ -99,8 +99,7 @@ class App_Impl_ {
 void DummyWidget::Update() { impl_.step(); }
 
 App::App() {
-  // Large blocks made and freed every frame stay in the heap instead of
-  // being mapped and unmapped each time.
+  // Per-frame large blocks stay in the heap instead of being mapped anew.
   platform::set_heap_thresholds(32u << 20, 64u << 20);
   impl_ = std::make_unique<App_Impl_>(*this);
   if (!mProgramFolder.empty() && !OverrideWorkingFolder(mProgramFolder)) {
@@ -134,7 +133,8 @@ App::~App() {
   SysFontCache::instance().clear();
   PropertyWndBridge::destroy_instance();
   mWidgetManager->RemoveAllChildren();
-  user_config().save(user_config_path(impl_->config_name));
+  // A store never loaded would overwrite the player's file with nothing.
+  if (impl_->config_loaded) user_config().save(user_config_path(impl_->config_name));
   a3d::texture_cache().clear();
   a3d::Animation::release_pixel_target();
   if (resources::GroupResourceManager* grm = group_resource_manager()) {
