@@ -34,6 +34,7 @@ void KilnInputProcessor::OnMouseMove(int x, int y) {
   if (!system_) return;
   PositionEvent event(&input_, now - old);
   system_->process_event(event);
+  if (system_) system_->on_mouse_moved(x, y);
 }
 
 void KilnInputProcessor::OnMouseDown(int, int, int click_code) {
@@ -104,9 +105,14 @@ void KilnInputProcessor::OnMouseWheel(int steps) {
   system_->process_event(event);
 }
 
-void KilnInputProcessor::OnMouseHover(int, int) {}
+void KilnInputProcessor::OnMouseHover(int x, int y) {
+  if (editor_shown() || !system_) return;
+  system_->on_mouse_hover(x, y);
+}
 
-void KilnInputProcessor::OnMouseLeftWindow() {}
+void KilnInputProcessor::OnMouseLeftWindow() {
+  if (system_) system_->track_mouse_hover();
+}
 
 void KilnInputProcessor::OnKeyDown(int key) {
   if (editor_shown()) return;
