@@ -81,8 +81,12 @@ protected:
         EXPECT_NE(talvo::kiln::skin_animation_parts(), nullptr);
         EXPECT_NE(talvo::kiln::frame_data_parts(), nullptr);
 
-        for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
-                                 "class talvo::g::d3d::ShadersDictionary"}) {
+        for (const char* name :
+             {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair", "class talvo::g::d3d::ShadersDictionary",
+              "class talvo::kiln_game::kv_engine::KelvaneGame", "class talvo::kelvane::KelvaneGame",
+              "class talvo::kiln_game::kv_engine::KVGameDifficultRules",
+              "class talvo::kiln_game::kv_engine::GuideUnlockedScenesProfileObject",
+              "class talvo::kiln_game::kv_engine::ItemsByType"}) {
             const talvo::AbstractFactory* factory = talvo::find_factory(name);
             ASSERT_NE(factory, nullptr) << name;
             EXPECT_EQ(factory->next(), nullptr) << name << " registered once";

@@ -5,7 +5,13 @@
 // every packet that runs reaches the listeners as a "custom_action".
 
 #include <map>
+#include <memory>
 #include <string>
+
+namespace talvo::io {
+class IStream;
+class OStream;
+}  // namespace talvo::io
 
 namespace talvo::kiln_game {
 
@@ -33,6 +39,22 @@ class NamedProperties {
   void set_bool(const std::string& key, bool value);
 
   friend bool operator==(const NamedProperties&, const NamedProperties&) = default;
+
+  // Stream forms. The record: int32 0, the name, uint32 count, then each
+  // key and value in key order. The shared form: int32 1, a byte that is 1
+  // when a record follows, then the record.
+  static io::OStream& write(io::OStream& stream, const NamedProperties& packet);
+  static io::OStream& write_shared(io::OStream& stream,
+                                   const std::shared_ptr<NamedProperties>& packet);
+  // Reads a record into the packet (the parameters are replaced; a key
+  // that comes twice keeps its last value). Reading stops at the first
+  // failure of the stream; a count that cannot fit in what is left fails
+  // the stream.
+  static io::IStream& read(io::IStream& stream, NamedProperties& packet);
+  // Reads the shared form, or a bare record (a first int32 of 0 or less),
+  // into a new packet; the pointer is empty when the form holds none or the
+  // stream failed.
+  static io::IStream& read_shared(io::IStream& stream, std::shared_ptr<NamedProperties>& packet);
 
  private:
   std::string name_;
