@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "game/engine/SavedGames.h"
@@ -26,11 +27,33 @@ std::shared_ptr<logic::User>& player()
     return user;
 }
 
+// The saved game's scenario is read from the working folder, which becomes
+// the scratch folder: the paths of the command line are made absolute first.
+void make_paths_absolute(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    static std::vector<std::string> kept;
+    kept.reserve(static_cast<std::size_t>(argc));
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const std::size_t equals = arg.find('=');
+        if (arg.rfind("-artifact_prefix=", 0) == 0 || arg.rfind("-exact_artifact_path=", 0) == 0)
+            arg = arg.substr(0, equals + 1) + fs::absolute(arg.substr(equals + 1)).string();
+        else if (!arg.empty() && arg[0] != '-')
+            arg = fs::absolute(arg).string();
+        else
+            continue;
+        kept.push_back(arg);
+        argv[i] = kept.back().data();
+    }
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::quiet_log();
+    make_paths_absolute(*argc, *argv);
     fuzz::enter_saved_game_folder(fuzz::scratch_folder());
     return 0;
 }

@@ -732,6 +732,8 @@ void A3dFileSeeds(const fs::path& root)
     tracks[1].record_version = 1;
     for (std::int32_t version = 0; version <= 3; ++version)
         sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+}
+
 // Player lists and profiles, the statistics state and stored positions
 // paths, written by the application layer's own writers.
 void ApplicationLayerSeeds(const fs::path& root)
