@@ -108,8 +108,35 @@ struct Candidate {
     talvo::resources::GroupResourceManager::IgnoreSets ignores;
 };
 
-Candidate read_candidate(talvo::io::IStream& in)
+// A saved game larger than this is not read.
+constexpr std::int64_t max_saved_game_bytes = std::int64_t{256} << 20;
+
+// The rest of the file in memory, in a stream that reads as the file's
+// would (its header's flags): the object reader seeks and asks for its place
+// often, which a memory stream answers without going to the disk.
+std::string rest_of(talvo::io::IStream& in)
 {
+    const std::int64_t here = in.tellg();
+    std::int64_t end = -1;
+    if (here >= 0 && in.seekg(0, std::ios_base::end))
+        end = in.tellg();
+    if (here < 0 || end < here || !in.seekg(here))
+        throw talvo::io::Failure("The saved game cannot be measured");
+    if (end - here > max_saved_game_bytes)
+        throw talvo::io::Failure("The saved game is too large");
+    std::string bytes(static_cast<std::size_t>(end - here), '\0');
+    if (!bytes.empty() && !in.read_bytes(bytes.data(), bytes.size()))
+        throw talvo::io::Failure("i/o error");
+    return bytes;
+}
+
+Candidate read_candidate(talvo::io::IStream& file)
+{
+    file.exceptions(read_exceptions);
+    std::stringbuf bytes(rest_of(file), std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&bytes, nullptr);
+    in.set_flags(file.flags());
+    in.clear();
     in.exceptions(read_exceptions);
     Candidate candidate;
     std::int32_t version = 0;
