@@ -19,6 +19,7 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "talvo/a3d/Registry.h"
+#include "game/engine/EngineClasses.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
@@ -71,7 +72,12 @@ void InstallParts()
     talvo::g::d3d::register_persistent_classes();
     talvo::kiln::a3d::register_animation_classes();
     // The engine's and the product's saved classes, each bound by its
-    // library before this point (none is built yet).
+    // library before this point.
+    static const bool engine_classes_bound = [] {
+        talvo::kiln_game::kv_engine::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+        return true;
+    }();
+    (void)engine_classes_bound;
     talvo::kiln_game::register_persistent_factories();
     // Before the configuration loads, so missing keys get their defaults;
     // the wide-screen default asks for the screen (the video system starts

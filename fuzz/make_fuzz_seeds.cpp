@@ -47,7 +47,12 @@ extern "C" {
 #include "scripting/bindings/LuaSerializers.h"
 #include "scripting/host/LuaHost.h"
 #include "talvo/kiln/PositionsPath.h"
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/SavedGames.h"
+#include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
+#include "saved_game_support.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/io/Registry.h"
 #include "tv/io/Stream.h"
@@ -948,6 +953,53 @@ void LuaValueSeeds(const fs::path& root)
     kv::close_lua_state();
 }
 
+// Saved games written by the engine's writer: an empty game, one with
+// every field, and older backups of the same player.
+void SavedGameSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds seeds(root, "fuzz_saved_game");
+    const fs::path folder = root / "saved_game.tmp";
+    const fs::path previous = fs::current_path();
+    fuzz::enter_saved_game_folder(folder.string());
+    auto player = std::make_shared<talvo::kiln_game::logic::User>(L"Anna", "0");
+    const std::string path = kv::save_file_path(player->id(), 0);
+
+    auto empty = std::make_shared<fuzz::SavedGame>();
+    empty->scene_index_ = -1;
+    if (!kv::save_game(empty, player))
+        throw std::runtime_error("the empty game was not saved");
+    seeds.Add(ReadAll(path));
+
+    auto game = std::make_shared<fuzz::SavedGame>();
+    auto hall = std::make_shared<fuzz::SavedScene>("hall");
+    auto attic = std::make_shared<fuzz::SavedScene>("attic");
+    game->add_game_object(hall);
+    game->current_scene_ = hall;
+    game->scene_states_["hall"] = {hall, true};
+    game->scene_states_["attic"] = {attic, false};
+    game->set_difficulty_rules(std::make_shared<kv::KVGameDifficultRules>(1));
+    game->scenario_path_ = "root/kv_engine/scenario";
+    game->global_marks_ = {"door_open", "lamp_lit"};
+    game->counters_ = {{"coins", 3}, {"keys", -1}};
+    game->scene_index_ = 0;
+    auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("show_object");
+    packet->set_string("name", "box");
+    packet->set_string("scene_name", "attic");
+    game->stored_actions_["attic"] = {packet, packet};
+    game->no_auto_load_scenes_ = {"cellar"};
+    game->play_time_ = 125.5f;
+    if (!kv::save_game(game, player))
+        throw std::runtime_error("the full game was not saved");
+    seeds.Add(ReadAll(path));
+    game->scene_index_ = 2;
+    kv::save_game(game, player);
+    seeds.Add(ReadAll(kv::save_file_path(player->id(), 1)));
+
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -981,6 +1033,7 @@ int main(int argc, char** argv)
         ApplicationLayerSeeds(root);
         LayerPositionSeeds(root);
         LuaValueSeeds(root);
+        SavedGameSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

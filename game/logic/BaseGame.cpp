@@ -90,6 +90,8 @@ void BaseGame::add_game_object(const std::shared_ptr<BaseGameObject>& object)
 
 std::shared_ptr<BaseGameObject> BaseGame::remove_game_object(BaseGameObject* object)
 {
+    if (!object)
+        return {};
     const auto it = std::find_if(objects_.begin(), objects_.end(),
                                  [object](const std::shared_ptr<BaseGameObject>& p) { return p.get() == object; });
     if (it == objects_.end())
@@ -107,8 +109,11 @@ std::shared_ptr<BaseGameObject> BaseGame::remove_game_object(BaseGameObject* obj
 
 void BaseGame::remove_all_game_objects()
 {
-    while (!objects_.empty())
-        remove_game_object(objects_.front().get());
+    while (!objects_.empty()) {
+        const std::shared_ptr<BaseGameObject> front = objects_.front();
+        if (!remove_game_object(front.get()))
+            erase_first(objects_, front.get());
+    }
 }
 
 void BaseGame::update(float elapsed)
@@ -144,8 +149,11 @@ void BaseGame::load(talvo::io::IStream& stream)
     remove_all_game_objects();
     std::uint32_t version = 0;
     stream.read_uint32(version);
-    read_game_object_refs(stream, objects_);
-    drop_unusable(objects_);
+    // Read whole first: a stream that throws part-way leaves the list empty.
+    std::vector<std::shared_ptr<BaseGameObject>> read;
+    read_game_object_refs(stream, read);
+    drop_unusable(read);
+    objects_ = std::move(read);
     const std::vector<std::shared_ptr<BaseGameObject>> walk = objects_;
     for (const std::shared_ptr<BaseGameObject>& object : walk) {
         set_owner(*object, this);
@@ -249,12 +257,16 @@ void BaseScene::load(talvo::io::IStream& stream)
     std::string name;
     if (stream.read_string(name))
         name_ = std::move(name);
+    // Read whole first: a stream that throws part-way leaves the list as it
+    // was.
+    std::vector<std::shared_ptr<BaseSceneObject>> read;
+    read_scene_object_refs(stream, read);
+    drop_unusable(read);
     // What the list held goes without hooks, but no longer points here.
     for (const std::shared_ptr<BaseSceneObject>& old : objects_)
         if (old && old->scene() == this)
             set_owner(*old, nullptr);
-    read_scene_object_refs(stream, objects_);
-    drop_unusable(objects_);
+    objects_ = std::move(read);
     const std::vector<std::shared_ptr<BaseSceneObject>> walk = objects_;
     for (const std::shared_ptr<BaseSceneObject>& object : walk) {
         set_owner(*object, this);

@@ -99,8 +99,12 @@ protected:
         EXPECT_NE(kv::property_manager_selecter(), nullptr);
         EXPECT_NE(kv::selecter_registry(), nullptr);
 
-        for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
-                                 "class talvo::g::d3d::ShadersDictionary"}) {
+        for (const char* name :
+             {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair", "class talvo::g::d3d::ShadersDictionary",
+              "class talvo::kiln_game::kv_engine::KelvaneGame", "class talvo::kelvane::KelvaneGame",
+              "class talvo::kiln_game::kv_engine::KVGameDifficultRules",
+              "class talvo::kiln_game::kv_engine::GuideUnlockedScenesProfileObject",
+              "class talvo::kiln_game::kv_engine::ItemsByType"}) {
             const talvo::AbstractFactory* factory = talvo::find_factory(name);
             ASSERT_NE(factory, nullptr) << name;
             EXPECT_EQ(factory->next(), nullptr) << name << " registered once";

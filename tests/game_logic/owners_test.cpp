@@ -753,6 +753,33 @@ TEST_F(Owners, ObjectsThatCannotBeReadOrAreNamedTwiceAreLeftOut)
     game.update(0.1f); // no empty element to walk into
 }
 
+TEST_F(Owners, AListThatThrowsPartWayLeavesNoEmptyElementBehind)
+{
+    // An empty reference, then a record cut short, read with exceptions on.
+    const std::string bytes = Bytes().u32(0).u32(2).head(0).head(0).head(2).name(game_object_class).u32(5);
+    {
+        RecGame game;
+        game.add_game_object(game_object("old"));
+        auto buffer = memory(bytes);
+        IStream in(buffer.get(), nullptr);
+        in.exceptions(talvo::io::Stream::eofbit | talvo::io::Stream::badbit | talvo::io::Stream::skipbit);
+        EXPECT_ANY_THROW(game.load(in));
+        EXPECT_EQ(game.object_count(), 0u);
+        game.update(0.1f);
+    }
+    {
+        RecScene scene("hall");
+        auto kept = scene_object("kept");
+        scene.push_back_object(kept);
+        auto buffer = memory(Bytes().u32(0).str("hall").u32(2).head(0).head(0).head(2).name(scene_object_class).u32(5));
+        IStream in(buffer.get(), nullptr);
+        in.exceptions(talvo::io::Stream::eofbit | talvo::io::Stream::badbit | talvo::io::Stream::skipbit);
+        EXPECT_ANY_THROW(scene.load(in));
+        ASSERT_EQ(scene.object_count(), 1u) << "the list stays as it was";
+        EXPECT_EQ(kept->scene(), &scene);
+    }
+}
+
 TEST_F(Owners, APlayerWithNothingIsFourZeroWordsAndAFullOneRoundTrips)
 {
     logic::User empty(L"Anna", "0");
