@@ -1,0 +1,210 @@
+// The luabind registrations of the engine classes' member tables: one
+// translation unit, so luabind's templates are compiled once.
+#include "scripting/bindings/EngineClasses.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// The shared-pointer converter before anything of luabind is used.
+#include <luabind/std_shared_ptr_converter.hpp>
+
+#include <luabind/luabind.hpp>
+
+#include "scripting/bindings/LuaActions.h"
+#include "scripting/bindings/LuaEngineFaces.h"
+#include "scripting/bindings/LuaGraphicsWrapper.h"
+#include "scripting/bindings/LuaInterpolators.h"
+#include "scripting/bindings/LuaObjectController.h"
+#include "scripting/bindings/LuaWayNodes.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+using math::PositionF;
+using ObjectController = LuaObjectController<LuaSceneObjectFace>;
+
+// Graphics colour overloads.
+void graphics_set_rgb(LuaGraphicsWrapper& g, int red, int green, int blue) { g.set_color(red, green, blue); }
+void graphics_set_rgba(LuaGraphicsWrapper& g, int red, int green, int blue, int alpha)
+{
+    g.set_color(red, green, blue, alpha);
+}
+void graphics_set_color(LuaGraphicsWrapper& g, const LuaColor& color) { g.set_color(color); }
+void graphics_draw_text(LuaGraphicsWrapper& g, int x, int y, const std::string& text) { g.draw_text(x, y, text); }
+void graphics_draw_text_sized(LuaGraphicsWrapper& g, int x, int y, const std::string& text, int size)
+{
+    g.draw_text(x, y, text, size);
+}
+
+// Lua counts from 1.
+unsigned from_lua_index(int index)
+{
+    if (index < 1)
+        throw std::out_of_range(lua_subscript_error);
+    return static_cast<unsigned>(index - 1);
+}
+
+std::string way_node_text(const LuaWayNode& node) { return std::to_string(node.id); }
+std::shared_ptr<LuaWayNode> map_node(LuaWayNodesMap& map, int index) { return map.node(from_lua_index(index)); }
+std::shared_ptr<LuaWayNode> map_get_link(LuaWayNodesMap& map, const LuaWayNode& node, int index)
+{
+    return map.get_link(node, from_lua_index(index));
+}
+std::shared_ptr<LuaWayNode> way_node(const LuaWayNodeWay& way, int index) { return way.node(from_lua_index(index)); }
+
+// Object members.
+void object_show(LuaSceneObjectFace& o) { lua_actions::show(o); }
+void object_show_time(LuaSceneObjectFace& o, float time) { lua_actions::show(o, time); }
+void object_hide(LuaSceneObjectFace& o) { lua_actions::hide(o); }
+void object_hide_time(LuaSceneObjectFace& o, float time) { lua_actions::hide(o, time); }
+void object_hide_remove(LuaSceneObjectFace& o, float time, bool remove) { lua_actions::hide(o, time, remove); }
+float object_angle(const LuaSceneObjectFace& o) { return o.angle() / math::lua_pi * 180.0f; }
+std::string object_name(const LuaSceneObjectFace& o) { return o.name(); }
+
+// Scene overloads.
+void scene_show_dialog(LuaSceneFace& s, const std::string& name) { lua_actions::show_dialog(s, name); }
+void scene_show_dialog_common(LuaSceneFace& s, const std::string& name, bool common)
+{
+    lua_actions::show_dialog(s, name, common);
+}
+
+} // namespace
+
+luabind::scope lua_graphics_class()
+{
+    using luabind::class_;
+    return class_<LuaGraphicsWrapper, std::shared_ptr<LuaGraphicsWrapper>>("Graphics")
+        .def("set_color", &graphics_set_rgb)
+        .def("set_color", &graphics_set_rgba)
+        .def("set_color", &graphics_set_color)
+        .def("draw_line", &LuaGraphicsWrapper::draw_line)
+        .def("draw_rect", &LuaGraphicsWrapper::draw_rect)
+        .def("fill_rect", &LuaGraphicsWrapper::fill_rect)
+        .def("draw_text", &graphics_draw_text)
+        .def("draw_text", &graphics_draw_text_sized);
+}
+
+luabind::scope lua_way_node_classes()
+{
+    using luabind::class_;
+    using luabind::constructor;
+    return (class_<LuaWayNodesMap>("WayNodesMap")
+                .def(constructor<>())
+                .def("add_node", &LuaWayNodesMap::add_node)
+                .def("remove_node", &LuaWayNodesMap::remove_node)
+                .def("link", &LuaWayNodesMap::link)
+                .def("unlink", &LuaWayNodesMap::unlink)
+                .def("occupy", &LuaWayNodesMap::occupy)
+                .def("free", &LuaWayNodesMap::free)
+                .def("occupied", &LuaWayNodesMap::occupied)
+                .def("linked", &LuaWayNodesMap::linked)
+                .def("links_count", &LuaWayNodesMap::links_count)
+                .def("get_link", &map_get_link)
+                .def("nodes_count", &LuaWayNodesMap::nodes_count)
+                .def("node", &map_node)
+                .def("find_way", &LuaWayNodesMap::find_way)
+                .def("debug_draw", &LuaWayNodesMap::debug_draw),
+            class_<LuaWayNode, std::shared_ptr<LuaWayNode>>("WayNode")
+                .def(constructor<const PositionF&>())
+                .def(constructor<float, float>())
+                .def("position", &LuaWayNode::position)
+                .def("__tostring", &way_node_text),
+            class_<LuaWayNodeWay, std::shared_ptr<LuaWayNodeWay>>("WayNodeWay")
+                .def("nodes_count", &LuaWayNodeWay::nodes_count)
+                .def("node", &way_node)
+                .def("length", &LuaWayNodeWay::length)
+                .def("debug_draw", &LuaWayNodeWay::debug_draw));
+}
+
+luabind::scope lua_object_controller_class()
+{
+    using luabind::class_;
+    return class_<ObjectController, std::shared_ptr<ObjectController>>("LuaObjectController")
+        .def("move", &ObjectController::move)
+        .def("alpha", &ObjectController::alpha)
+        .def("scale", &ObjectController::scale)
+        .def("angle", &ObjectController::angle)
+        .def(
+            "move", +[](ObjectController& c, const PositionF& p, float duration) { c.move(p, duration); })
+        .def(
+            "alpha", +[](ObjectController& c, float value, float duration) { c.alpha(value, duration); })
+        .def(
+            "scale", +[](ObjectController& c, float value, float duration) { c.scale(value, duration); })
+        .def(
+            "angle", +[](ObjectController& c, float degrees, float duration) { c.angle(degrees, duration); })
+        .def("set_time", &ObjectController::set_time)
+        .def("set_move_loop", &ObjectController::set_move_loop)
+        .def("set_alpha_loop", &ObjectController::set_alpha_loop)
+        .def("set_scale_loop", &ObjectController::set_scale_loop)
+        .def("set_angle_loop", &ObjectController::set_angle_loop)
+        .def("set_rotation_center", &ObjectController::set_rotation_center)
+        .def("remove", &ObjectController::remove)
+        .def("pause", &ObjectController::pause)
+        .def("resume", &ObjectController::resume)
+        .def("time", &ObjectController::time)
+        .def("total_time", &ObjectController::total_time);
+}
+
+luabind::scope lua_game_class()
+{
+    using luabind::class_;
+    return class_<LuaGameFace>("Game")
+        .def("set_global_mark", &lua_actions::game_set_global_mark)
+        .def("reset_global_mark", &lua_actions::game_reset_global_mark)
+        .def("inc_counter", &lua_actions::game_inc_counter)
+        .def("dec_counter", &lua_actions::game_dec_counter);
+}
+
+luabind::scope lua_scene_class()
+{
+    using luabind::class_;
+    return class_<LuaSceneFace>("Scene")
+        .def("show_interface", &lua_actions::show_interface)
+        .def("begin_show_interface", &lua_actions::begin_show_interface)
+        .def("hide_interface", &lua_actions::hide_interface)
+        .def("begin_hide_interface", &lua_actions::begin_hide_interface)
+        .def("set_permanent_cursor", &lua_actions::set_permanent_cursor)
+        .def("show_dialog", &scene_show_dialog_common)
+        .def("show_dialog", &scene_show_dialog)
+        .def("open_container", &lua_actions::open_container)
+        .def("close_container", &lua_actions::close_container)
+        .def("enable_input", &lua_actions::enable_input)
+        .def("execute_action", &lua_actions::execute_action)
+        .def("set_hint", &lua_actions::set_hint)
+        .def("set_mark", &lua_actions::set_mark)
+        .def("reset_mark", &lua_actions::reset_mark)
+        .def("set_global_mark", &lua_actions::set_global_mark)
+        .def("reset_global_mark", &lua_actions::reset_global_mark)
+        .def("enter_music_mode", &lua_actions::enter_music_mode)
+        .def("set_objects_min_deep_level", &lua_actions::set_objects_min_deep_level)
+        .def("reset_objects_min_deep_level", &lua_actions::reset_objects_min_deep_level)
+        .def("enable_close_container", &lua_actions::enable_close_container);
+}
+
+luabind::scope lua_object_class()
+{
+    using luabind::class_;
+    return class_<LuaSceneObjectFace, std::shared_ptr<LuaSceneObjectFace>>("Object")
+        .def("set_cursor", &lua_actions::set_cursor)
+        .def("set_state", &lua_actions::set_state)
+        .def("enable_blink", &lua_actions::enable_blink)
+        .def("disable_blink", &lua_actions::disable_blink)
+        .def("show", &object_show)
+        .def("show", &object_show_time)
+        .def("hide", &object_hide)
+        .def("hide", &object_hide_time)
+        .def("hide", &object_hide_remove)
+        .def("drop", &lua_actions::drop)
+        .def("break_drop", &lua_actions::break_drop)
+        .def("name", &object_name)
+        .def("position", &LuaSceneObjectFace::position)
+        .def("alpha", &LuaSceneObjectFace::alpha)
+        .def("scale", &LuaSceneObjectFace::scale)
+        .def("angle", &object_angle)
+        .def("pause_animation", &lua_actions::pause_animation)
+        .def("__tostring", &object_name);
+}
+
+} // namespace talvo::kiln_game::kv_engine
