@@ -16,6 +16,7 @@
 #include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"
 #include "scripting/bindings/LuaObjectController.h"
+#include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/bindings/LuaWayNodes.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -24,6 +25,38 @@ namespace {
 
 using math::PositionF;
 using ObjectController = LuaObjectController<LuaSceneObjectFace>;
+using RenderableController = LuaObjectController<LuaRenderableWrapperBase>;
+using Renderable = LuaRenderableWrapperBase;
+
+// The controller members of both controller classes.
+template <class Controller>
+luabind::class_<Controller, std::shared_ptr<Controller>> controller_class(const char* name)
+{
+    return luabind::class_<Controller, std::shared_ptr<Controller>>(name)
+        .def("move", &Controller::move)
+        .def("alpha", &Controller::alpha)
+        .def("scale", &Controller::scale)
+        .def("angle", &Controller::angle)
+        .def(
+            "move", +[](Controller& c, const PositionF& p, float duration) { c.move(p, duration); })
+        .def(
+            "alpha", +[](Controller& c, float value, float duration) { c.alpha(value, duration); })
+        .def(
+            "scale", +[](Controller& c, float value, float duration) { c.scale(value, duration); })
+        .def(
+            "angle", +[](Controller& c, float degrees, float duration) { c.angle(degrees, duration); })
+        .def("set_time", &Controller::set_time)
+        .def("set_move_loop", &Controller::set_move_loop)
+        .def("set_alpha_loop", &Controller::set_alpha_loop)
+        .def("set_scale_loop", &Controller::set_scale_loop)
+        .def("set_angle_loop", &Controller::set_angle_loop)
+        .def("set_rotation_center", &Controller::set_rotation_center)
+        .def("remove", &Controller::remove)
+        .def("pause", &Controller::pause)
+        .def("resume", &Controller::resume)
+        .def("time", &Controller::time)
+        .def("total_time", &Controller::total_time);
+}
 
 // Graphics colour overloads.
 void graphics_set_rgb(LuaGraphicsWrapper& g, int red, int green, int blue) { g.set_color(red, green, blue); }
@@ -118,33 +151,58 @@ luabind::scope lua_way_node_classes()
                 .def("debug_draw", &LuaWayNodeWay::debug_draw));
 }
 
-luabind::scope lua_object_controller_class()
+luabind::scope lua_object_controller_class() { return controller_class<ObjectController>("LuaObjectController"); }
+
+luabind::scope lua_renderable_controller_class()
+{
+    return controller_class<RenderableController>("LuaRenderableController");
+}
+
+luabind::scope lua_renderable_class()
 {
     using luabind::class_;
-    return class_<ObjectController, std::shared_ptr<ObjectController>>("LuaObjectController")
-        .def("move", &ObjectController::move)
-        .def("alpha", &ObjectController::alpha)
-        .def("scale", &ObjectController::scale)
-        .def("angle", &ObjectController::angle)
+    return class_<Renderable, std::shared_ptr<Renderable>>("Renderable")
+        .def("show", &Renderable::show)
+        .def("hide", &Renderable::hide)
+        .def("set_above_interface", &Renderable::set_above_interface)
+        .def("attach_to_interface", &Renderable::attach_to_interface)
+        .def("remove", &Renderable::remove)
+        .def("set_deep_level", &Renderable::set_deep_level)
+        .def("set_position", &Renderable::set_position)
+        .def("set_alpha", &Renderable::set_alpha)
+        .def("set_color", &Renderable::set_color)
         .def(
-            "move", +[](ObjectController& c, const PositionF& p, float duration) { c.move(p, duration); })
+            "set_color",
+            +[](Renderable& r, int red, int green, int blue, int alpha) { r.set_color(LuaColor(red, green, blue, alpha)); })
         .def(
-            "alpha", +[](ObjectController& c, float value, float duration) { c.alpha(value, duration); })
+            "set_color", +[](Renderable& r, int red, int green, int blue) { r.set_color(LuaColor(red, green, blue)); })
+        .def("set_scale", &Renderable::set_scale)
         .def(
-            "scale", +[](ObjectController& c, float value, float duration) { c.scale(value, duration); })
+            "set_angle", +[](Renderable& r, float degrees,
+                             const PositionF& centre) { r.set_angle(degrees / 180.0f * math::lua_pi, centre); })
         .def(
-            "angle", +[](ObjectController& c, float degrees, float duration) { c.angle(degrees, duration); })
-        .def("set_time", &ObjectController::set_time)
-        .def("set_move_loop", &ObjectController::set_move_loop)
-        .def("set_alpha_loop", &ObjectController::set_alpha_loop)
-        .def("set_scale_loop", &ObjectController::set_scale_loop)
-        .def("set_angle_loop", &ObjectController::set_angle_loop)
-        .def("set_rotation_center", &ObjectController::set_rotation_center)
-        .def("remove", &ObjectController::remove)
-        .def("pause", &ObjectController::pause)
-        .def("resume", &ObjectController::resume)
-        .def("time", &ObjectController::time)
-        .def("total_time", &ObjectController::total_time);
+            "set_draw_mode", +[](Renderable& r, const std::string& mode) { r.set_draw_mode(lua_draw_mode(mode)); })
+        .def(
+            "set_colorop", +[](Renderable& r, const std::string& op) { r.set_colorop(lua_colorop(op)); })
+        .def(
+            "set_alphaop", +[](Renderable& r, const std::string& op) { r.set_alphaop(lua_alphaop(op)); })
+        .def("deep_level", &Renderable::deep_level)
+        .def("position", &Renderable::position)
+        .def("dimensions", &Renderable::dimensions)
+        .def("alpha", &Renderable::alpha)
+        .def("color", &Renderable::color)
+        .def("scale", &Renderable::scale)
+        .def("angle", &Renderable::angle)
+        .def("rotation_center", &Renderable::rotation_center)
+        .def("visible", &Renderable::visible)
+        .def("inside", &Renderable::inside)
+        .def("exist", &Renderable::exist)
+        .def("time", &Renderable::time)
+        .def("play_time", &Renderable::play_time)
+        .def("set_time", &Renderable::set_time)
+        .def("set_play_k", &Renderable::set_play_k)
+        .def("pause", &Renderable::pause)
+        .def("resume", &Renderable::resume);
 }
 
 luabind::scope lua_game_class()

@@ -13,6 +13,11 @@ luabind::scope lua_graphics_class();
 luabind::scope lua_way_node_classes();
 // "LuaObjectController": controllers of scene objects.
 luabind::scope lua_object_controller_class();
+// "Renderable": the script renderable wrappers (without the texture
+// transfer between animations).
+luabind::scope lua_renderable_class();
+// "LuaRenderableController": controllers of script renderables.
+luabind::scope lua_renderable_controller_class();
 // "Game", "Scene" and "Object" as far as the engine's faces reach: the
 // action functions, and the object's name and geometry.
 luabind::scope lua_game_class();

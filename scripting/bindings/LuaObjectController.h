@@ -93,16 +93,20 @@ public:
         float delta = 0;
     };
 
+    // A target that is gone (or refuses use) makes a removed controller.
     explicit LuaObjectController(const std::weak_ptr<T>& target) : target_(target)
     {
-        if (const std::shared_ptr<T> object = target_.lock()) {
-            move_.add_key(object->position(), 0, 0);
-            alpha_.add_key(object->alpha(), 0, 0);
-            scale_.add_key(object->scale(), 0, 0);
-            add_angle_key(0, 0, 0);
-        } else {
-            removed_ = true;
+        try {
+            if (const std::shared_ptr<T> object = target_.lock()) {
+                move_.add_key(object->position(), 0, 0);
+                alpha_.add_key(object->alpha(), 0, 0);
+                scale_.add_key(object->scale(), 0, 0);
+                add_angle_key(0, 0, 0);
+                return;
+            }
+        } catch (const std::exception&) {
         }
+        removed_ = true;
     }
 
     void move(const math::PositionF& target, float duration, float delay = 0)
@@ -140,6 +144,17 @@ public:
             return;
         }
         time_ = t;
+        try {
+            apply(*object, t);
+        } catch (const std::exception&) {
+            removed_ = true; // the target refuses use: it is gone for scripts
+        }
+    }
+
+private:
+    void apply(T& target, float t)
+    {
+        T* object = &target;
         move_.evaluate(t, [&](float s, const math::PositionF& from, const math::PositionF& to) {
             object->set_position({from.x + (to.x - from.x) * s, from.y + (to.y - from.y) * s});
         });
@@ -154,6 +169,7 @@ public:
         });
     }
 
+public:
     void set_move_loop()
     {
         check();
