@@ -17,6 +17,7 @@
 #include "scripting/bindings/LuaInterpolators.h"
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
+#include "scripting/bindings/LuaSoundWrapper.h"
 #include "scripting/bindings/LuaWayNodes.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -203,6 +204,20 @@ luabind::scope lua_renderable_class()
         .def("set_play_k", &Renderable::set_play_k)
         .def("pause", &Renderable::pause)
         .def("resume", &Renderable::resume);
+}
+
+luabind::scope lua_sound_class()
+{
+    using luabind::class_;
+    return class_<LuaSoundWrapper, std::shared_ptr<LuaSoundWrapper>>("Sound")
+        .def("play", &LuaSoundWrapper::play)
+        .def(
+            "play", +[](LuaSoundWrapper& sound) { sound.play(); })
+        .def("stop", &LuaSoundWrapper::stop)
+        .def("fade_out", &LuaSoundWrapper::fade_out)
+        .def("length", &LuaSoundWrapper::length)
+        .def("playing", &LuaSoundWrapper::playing)
+        .def("__tostring", &LuaSoundWrapper::name);
 }
 
 luabind::scope lua_game_class()

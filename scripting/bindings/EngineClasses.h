@@ -18,6 +18,8 @@ luabind::scope lua_object_controller_class();
 luabind::scope lua_renderable_class();
 // "LuaRenderableController": controllers of script renderables.
 luabind::scope lua_renderable_controller_class();
+// "Sound": scene sounds that scripts play.
+luabind::scope lua_sound_class();
 // "Game", "Scene" and "Object" as far as the engine's faces reach: the
 // action functions, and the object's name and geometry.
 luabind::scope lua_game_class();
