@@ -13,6 +13,7 @@
 
 #include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaEngineFaces.h"
+#include "scripting/bindings/LuaGameSceneWrappers.h"
 #include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"
 #include "scripting/bindings/LuaObjectController.h"
@@ -223,7 +224,13 @@ luabind::scope lua_sound_class()
 luabind::scope lua_game_class()
 {
     using luabind::class_;
-    return class_<LuaGameFace>("Game")
+    return class_<LuaGameFace, std::shared_ptr<LuaGameFace>>("Game")
+        .def("current_scene", &LuaGameFace::current_scene)
+        .def("charge_hint", &LuaGameFace::charge_hint)
+        .def("hint_energy", &LuaGameFace::hint_energy)
+        .def("hint_charge_time", &LuaGameFace::hint_charge_time)
+        .def("hint_hidden_mode", &LuaGameFace::hint_hidden_mode)
+        .def("game_info", &LuaGameFace::game_info)
         .def("set_global_mark", &lua_actions::game_set_global_mark)
         .def("reset_global_mark", &lua_actions::game_reset_global_mark)
         .def("inc_counter", &lua_actions::game_inc_counter)
@@ -233,7 +240,17 @@ luabind::scope lua_game_class()
 luabind::scope lua_scene_class()
 {
     using luabind::class_;
-    return class_<LuaSceneFace>("Scene")
+    return class_<LuaSceneFace, std::shared_ptr<LuaSceneFace>>("Scene")
+        .def("cursor_position", &LuaSceneFace::cursor_position)
+        .def("overed_object", &LuaSceneFace::overed_object)
+        .def("objects_count", &LuaSceneFace::objects_count)
+        .def("object", &LuaSceneFace::object_at)
+        .def("object", &LuaSceneFace::object_named)
+        .def("object", &LuaSceneFace::object_under)
+        .def("item_in_hand", &LuaSceneFace::item_in_hand)
+        .def("item_in_hand_target", &LuaSceneFace::item_in_hand_target)
+        .def("reset_item_in_hand", &LuaSceneFace::reset_item_in_hand)
+        .def("sound", &LuaSceneFace::sound)
         .def("show_interface", &lua_actions::show_interface)
         .def("begin_show_interface", &lua_actions::begin_show_interface)
         .def("hide_interface", &lua_actions::hide_interface)

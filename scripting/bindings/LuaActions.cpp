@@ -29,7 +29,7 @@ LuaActionExecutor set_lua_action_executor(LuaActionExecutor replacement)
 void send_lua_packet(LuaSceneFace* scene, const std::string& kind,
                      std::initializer_list<std::pair<const char*, std::string>> parameters)
 {
-    if (!scene)
+    if (!scene || !scene->open())
         return;
     if (!executor())
         throw std::runtime_error("No custom-action executor is installed: the action " + kind + " cannot run");
@@ -67,19 +67,19 @@ std::string integer_text(int value)
 
 void game_set_global_mark(LuaGameFace& game, const std::string& name)
 {
-    send_lua_packet(game.current_scene(), "set_global_mark", {{"name", name}});
+    send_lua_packet(game.current_scene().get(), "set_global_mark", {{"name", name}});
 }
 void game_reset_global_mark(LuaGameFace& game, const std::string& name)
 {
-    send_lua_packet(game.current_scene(), "reset_global_mark", {{"name", name}});
+    send_lua_packet(game.current_scene().get(), "reset_global_mark", {{"name", name}});
 }
 void game_inc_counter(LuaGameFace& game, const std::string& name)
 {
-    send_lua_packet(game.current_scene(), "inc_counter", {{"name", name}});
+    send_lua_packet(game.current_scene().get(), "inc_counter", {{"name", name}});
 }
 void game_dec_counter(LuaGameFace& game, const std::string& name)
 {
-    send_lua_packet(game.current_scene(), "dec_counter", {{"name", name}});
+    send_lua_packet(game.current_scene().get(), "dec_counter", {{"name", name}});
 }
 
 void show_interface(LuaSceneFace& scene) { send_lua_packet(&scene, "show_interface", {{"instantly", "true"}}); }

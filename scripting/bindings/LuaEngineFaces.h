@@ -3,23 +3,52 @@
 // the game, its scenes and their objects implement. A scene is only handed
 // back to the custom-action executor.
 
+#include <memory>
 #include <string>
 
 #include "tv/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-// A scene as the action executor takes it.
+class LuaSceneObjectFace;
+class LuaSoundWrapper;
+
+// Lua "Scene": a scene as scripts ask it and as the action executor takes
+// it. The defaults answer as a scene without objects, input or sounds.
 class LuaSceneFace {
 public:
     virtual ~LuaSceneFace() = default;
+    // False once the scene it stands for is gone: nothing is sent to it.
+    virtual bool open() const { return true; }
+    // The cursor position last seen by the scene's input.
+    virtual math::Point2<float> cursor_position() { return {}; }
+    virtual std::shared_ptr<LuaSceneObjectFace> overed_object() { return nullptr; }
+    // Takes a new snapshot of the scene's objects and returns its size.
+    virtual unsigned objects_count() { return 0; }
+    // Entry index (from 1) of the last snapshot; null outside it or when gone.
+    virtual std::shared_ptr<LuaSceneObjectFace> object_at(int) { return nullptr; }
+    virtual std::shared_ptr<LuaSceneObjectFace> object_named(const std::string&) { return nullptr; }
+    // The front-most shown object whose hit test holds the rounded point.
+    virtual std::shared_ptr<LuaSceneObjectFace> object_under(const math::Point2<float>&) { return nullptr; }
+    virtual std::string item_in_hand() { return {}; }
+    virtual std::string item_in_hand_target() { return {}; }
+    virtual void reset_item_in_hand(bool) {}
+    // A new wrapper of the scene's sound of the name; nothing plays yet.
+    virtual std::shared_ptr<LuaSoundWrapper> sound(const std::string& name);
 };
 
-// The game: its current scene, null between scenes.
+// Lua "Game": its current scene (null between scenes) and the hint and
+// info objects. The defaults answer as a game without them.
 class LuaGameFace {
 public:
     virtual ~LuaGameFace() = default;
-    virtual LuaSceneFace* current_scene() = 0;
+    virtual std::shared_ptr<LuaSceneFace> current_scene() = 0;
+    // Adds to the hint charge, held to 0..1.
+    virtual void charge_hint(float) {}
+    virtual float hint_energy() { return 0; }
+    virtual float hint_charge_time() { return 0; }
+    virtual bool hint_hidden_mode() { return true; }
+    virtual std::string game_info() { return {}; }
 };
 
 // What an object controller moves: position, alpha (0..1), scale and
@@ -43,6 +72,9 @@ class LuaSceneObjectFace : public LuaControllerTarget {
 public:
     virtual const std::string& name() const = 0;
     virtual LuaSceneFace* scene() = 0;
+    // Whether its renderable is shown, and its hit test.
+    virtual bool shown() const = 0;
+    virtual bool hit_test(const math::Point2<int>& point) const = 0;
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -21,8 +21,8 @@ struct FakeScene : kv::LuaSceneFace {
 };
 
 struct FakeGame : kv::LuaGameFace {
-    kv::LuaSceneFace* scene = nullptr;
-    kv::LuaSceneFace* current_scene() override { return scene; }
+    std::shared_ptr<kv::LuaSceneFace> scene;
+    std::shared_ptr<kv::LuaSceneFace> current_scene() override { return scene; }
 };
 
 struct FakeObject : kv::LuaSceneObjectFace {
@@ -33,7 +33,15 @@ struct FakeObject : kv::LuaSceneObjectFace {
     float size = 1;
     float turn = 0;
     talvo::math::Point2<float> centre;
+    bool visible = true;
+    talvo::math::Point2<int> hit_from{0, 0};
+    talvo::math::Point2<int> hit_to{-1, -1}; // an empty box: no hit
 
+    bool shown() const override { return visible; }
+    bool hit_test(const talvo::math::Point2<int>& p) const override
+    {
+        return p.x >= hit_from.x && p.y >= hit_from.y && p.x <= hit_to.x && p.y <= hit_to.y;
+    }
     const std::string& name() const override { return object_name; }
     kv::LuaSceneFace* scene() override { return owner; }
     talvo::math::Point2<float> position() const override { return at; }

@@ -22,16 +22,16 @@ protected:
     {
         CoreBindingsFixture::SetUp();
         luabind::module(L)[(kv::lua_game_class(), kv::lua_scene_class(), kv::lua_object_class())];
-        game.scene = &current;
-        object->owner = &own;
-        set_global("game", static_cast<kv::LuaGameFace*>(&game));
-        set_global("scene", static_cast<kv::LuaSceneFace*>(&own));
+        game->scene = current;
+        object->owner = own.get();
+        set_global("game", std::static_pointer_cast<kv::LuaGameFace>(game));
+        set_global("scene", std::static_pointer_cast<kv::LuaSceneFace>(own));
         set_global("object", std::static_pointer_cast<kv::LuaSceneObjectFace>(object));
     }
 
-    FakeScene current{"current"};
-    FakeScene own{"own"};
-    FakeGame game;
+    std::shared_ptr<FakeScene> current = std::make_shared<FakeScene>("current");
+    std::shared_ptr<FakeScene> own = std::make_shared<FakeScene>("own");
+    std::shared_ptr<FakeGame> game = std::make_shared<FakeGame>();
     std::shared_ptr<FakeObject> object = std::make_shared<FakeObject>();
     RecordingExecutor executor;
 };
@@ -115,7 +115,7 @@ TEST_F(LuaActions, EachMemberSendsItsPacketToItsScene)
 
 TEST_F(LuaActions, WithoutASceneNothingIsSent)
 {
-    game.scene = nullptr;
+    game->scene = nullptr;
     object->owner = nullptr;
     EXPECT_EQ(
         run("game:set_global_mark('m') object:show() object:set_state('s') object:drop(Position(0, 0), 1, 0, 0, 0, 0)"), "");
