@@ -2,6 +2,7 @@
 // translation unit, so luabind's templates are compiled once.
 #include "scripting/bindings/EngineClasses.h"
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,33 @@ void object_hide(LuaSceneObjectFace& o) { lua_actions::hide(o); }
 void object_hide_time(LuaSceneObjectFace& o, float time) { lua_actions::hide(o, time); }
 void object_hide_remove(LuaSceneObjectFace& o, float time, bool remove) { lua_actions::hide(o, time, remove); }
 float object_angle(const LuaSceneObjectFace& o) { return o.angle() / math::lua_pi * 180.0f; }
+float to_radians(float degrees) { return degrees / 180.0f * math::lua_pi; }
+math::Point2<int> rounded(const PositionF& p)
+{
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
+// The members that draw from or into the objects' pictures wait for the
+// scene objects' images: until then they fail loudly.
+[[noreturn]] void unavailable(const char* member)
+{
+    throw std::runtime_error(std::string("Object:") + member + " needs the scene objects' images, which this build lacks");
+}
+
+// Moves the rotation centre to c without moving the drawn picture: with
+// P the position, C the centre and A the angle, the new position is
+// P + (C - c) - R(A)(C - c).
+void prepare_new_rotation_center(LuaSceneObjectFace& o, const PositionF& c)
+{
+    const PositionF p = o.position();
+    const PositionF centre = o.rotation_center();
+    const float a = o.angle();
+    math::VectorF d(centre.x - c.x, centre.y - c.y);
+    const math::VectorF offset = d;
+    math::rotate(d, a);
+    o.set_position({p.x + offset.x - d.x, p.y + offset.y - d.y});
+    o.set_angle(a, c);
+}
 std::string object_name(const LuaSceneObjectFace& o) { return o.name(); }
 
 // Scene overloads.
@@ -276,24 +304,129 @@ luabind::scope lua_scene_class()
 luabind::scope lua_object_class()
 {
     using luabind::class_;
-    return class_<LuaSceneObjectFace, std::shared_ptr<LuaSceneObjectFace>>("Object")
+    using Object = LuaSceneObjectFace;
+    using Saveable = LuaSceneObjectFace::Saveable;
+    return class_<Object, std::shared_ptr<Object>>("Object")
+        .def(
+            "set_position", +[](Object& o, const PositionF& p) { o.set_position(p); })
+        .def(
+            "set_position",
+            +[](Object& o, const PositionF& p, bool saveable) {
+                o.set_position(p);
+                if (saveable)
+                    o.set_saveable(Saveable::position);
+            })
+        .def(
+            "set_position_saveable", +[](Object& o) { o.set_saveable(Saveable::position); })
+        .def(
+            "set_alpha", +[](Object& o, float alpha) { o.set_alpha(alpha); })
+        .def(
+            "set_alpha",
+            +[](Object& o, float alpha, bool saveable) {
+                o.set_alpha(alpha);
+                if (saveable)
+                    o.set_saveable(Saveable::alpha);
+            })
+        .def(
+            "set_alpha_saveable", +[](Object& o) { o.set_saveable(Saveable::alpha); })
+        .def(
+            "set_scale", +[](Object& o, float scale) { o.set_scale(scale); })
+        .def(
+            "set_scale",
+            +[](Object& o, float scale, bool saveable) {
+                o.set_scale(scale);
+                if (saveable)
+                    o.set_saveable(Saveable::scale);
+            })
+        .def(
+            "set_scale_saveable", +[](Object& o) { o.set_saveable(Saveable::scale); })
+        .def(
+            "set_angle", +[](Object& o, float degrees) { o.set_angle(to_radians(degrees), o.rotation_center()); })
+        .def(
+            "set_angle", +[](Object& o, float degrees, const PositionF& c) { o.set_angle(to_radians(degrees), c); })
+        .def(
+            "set_angle",
+            +[](Object& o, float degrees, const PositionF& c, bool saveable) {
+                o.set_angle(to_radians(degrees), c);
+                if (saveable)
+                    o.set_saveable(Saveable::angle);
+            })
+        .def(
+            "set_angle_saveable", +[](Object& o) { o.set_saveable(Saveable::angle); })
+        .def(
+            "set_deep_level", +[](Object& o, int level) { o.set_deep_level(level); })
+        .def(
+            "set_deep_level",
+            +[](Object& o, int level, bool saveable) {
+                o.set_deep_level(level);
+                if (saveable)
+                    o.set_saveable(Saveable::deep_level);
+            })
+        .def(
+            "set_deep_level_saveable", +[](Object& o) { o.set_saveable(Saveable::deep_level); })
         .def("set_cursor", &lua_actions::set_cursor)
         .def("set_state", &lua_actions::set_state)
+        .def(
+            "apply_alpha",
+            +[](Object&, const PositionF&, const std::string&, const std::string&) { unavailable("apply_alpha"); })
+        .def(
+            "apply_image", +[](Object&, const PositionF&, const std::string&) { unavailable("apply_image"); })
         .def("enable_blink", &lua_actions::enable_blink)
         .def("disable_blink", &lua_actions::disable_blink)
+        .def(
+            "is_crossing", +[](Object&, Object&) -> bool { unavailable("is_crossing"); })
+        .def(
+            "is_crossing_accurate", +[](Object&, Object&) -> bool { unavailable("is_crossing_accurate"); })
+        .def(
+            "inside", +[](const Object& o, const PositionF& p) { return o.material_hit_test(rounded(p)); })
+        .def("showing", &Object::showing)
+        .def("hiding", &Object::hiding)
         .def("show", &object_show)
         .def("show", &object_show_time)
         .def("hide", &object_hide)
         .def("hide", &object_hide_time)
         .def("hide", &object_hide_remove)
+        .def(
+            "hide_shadow", +[](Object& o) { o.show_shadow(false); })
+        .def(
+            "show_shadow", +[](Object& o) { o.show_shadow(true); })
         .def("drop", &lua_actions::drop)
         .def("break_drop", &lua_actions::break_drop)
+        .def("is_dropping", &Object::dropping)
         .def("name", &object_name)
-        .def("position", &LuaSceneObjectFace::position)
-        .def("alpha", &LuaSceneObjectFace::alpha)
-        .def("scale", &LuaSceneObjectFace::scale)
+        .def("visible", &Object::visible)
+        .def("position", &Object::position)
+        .def("dimensions", &Object::dimensions)
+        .def("safe_position", &Object::safe_position)
+        .def("safe_dimensions", &Object::safe_dimensions)
+        .def(
+            "hint_offset",
+            +[](const Object& o) {
+                const math::Point2<int> offset = o.hint_offset();
+                return PositionF(static_cast<float>(offset.x), static_cast<float>(offset.y));
+            })
+        .def("alpha", &Object::alpha)
+        .def("scale", &Object::scale)
         .def("angle", &object_angle)
+        .def("rotation_center", &Object::rotation_center)
+        .def("deep_level", &Object::deep_level)
+        .def("state", &Object::state)
+        .def(
+            "pixel", +[](Object&, const PositionF&) -> LuaColor { unavailable("pixel"); })
+        .def("prepare_new_rotation_center", &prepare_new_rotation_center)
+        .def("set_animation_time", &Object::set_animation_time)
         .def("pause_animation", &lua_actions::pause_animation)
+        .def("animation_paused", &Object::animation_paused)
+        .def("animation_time", &Object::animation_time)
+        .def("animation_play_time", &Object::animation_play_time)
+        .def("animation_points_count", &Object::animation_points_count)
+        .def("animation_point_name", &Object::animation_point_name)
+        .def("animation_point", &Object::animation_point)
+        .def(
+            "set_animation_texture",
+            +[](Object&, const std::string&, const std::string&) { unavailable("set_animation_texture"); })
+        .def(
+            "is_animation", +[](const Object& o) { return o.is_animation() ? 1 : 0; })
         .def("__tostring", &object_name);
 }
 

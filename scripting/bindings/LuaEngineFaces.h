@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tv/math/Dimensions2.h"
 #include "tv/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -70,11 +71,50 @@ public:
 // once it belongs to none).
 class LuaSceneObjectFace : public LuaControllerTarget {
 public:
+    // The values whose saveable flags make the object's save record carry
+    // them.
+    enum class Saveable { position, alpha, scale, angle, deep_level };
+
     virtual const std::string& name() const = 0;
     virtual LuaSceneFace* scene() = 0;
     // Whether its renderable is shown, and its hit test.
     virtual bool shown() const = 0;
     virtual bool hit_test(const math::Point2<int>& point) const = 0;
+
+    // The rest of what scripts read and set; the defaults answer as an
+    // object without renderable, scene services or animation.
+    virtual void set_saveable(Saveable) {}
+    virtual math::Point2<float> rotation_center() const { return {}; }
+    virtual int deep_level() const { return 0; }
+    // Also has the scene put the object in its place of the draw order.
+    virtual void set_deep_level(int) {}
+    virtual std::string state() const { return {}; }
+    // Whether it has a renderable and that renderable is visible.
+    virtual bool visible() const { return false; }
+    virtual math::Dimensions2<int> dimensions() const { return {}; }
+    virtual math::Point2<int> hint_offset() const { return {}; }
+    // A material object's input-mask box (the position plus the input
+    // offset, the mask's size); others answer their own box.
+    virtual math::Point2<float> safe_position() const { return position(); }
+    virtual math::Dimensions2<int> safe_dimensions() const { return dimensions(); }
+    // A material object's own hit test; false for others.
+    virtual bool material_hit_test(const math::Point2<int>&) const { return false; }
+    // The scene's show/hide and drop services; false without a scene.
+    virtual bool showing() const { return false; }
+    virtual bool hiding() const { return false; }
+    virtual bool dropping() const { return false; }
+    // The image renderable's shadow; nothing for other renderables.
+    virtual void show_shadow(bool) {}
+    virtual void set_animation_time(float) {}
+    virtual bool animation_paused() const { return false; }
+    // The 3-D animation renderable's time and length, -1 without one.
+    virtual float animation_time() const { return -1; }
+    virtual float animation_play_time() const { return -1; }
+    virtual unsigned animation_points_count() const { return 0; }
+    // From 1; "" outside.
+    virtual std::string animation_point_name(int) const { return {}; }
+    virtual math::Point2<float> animation_point(const std::string&) const { return {}; }
+    virtual bool is_animation() const { return false; }
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -3,6 +3,7 @@
 // bindings reach them, and an action executor that records its packets.
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ struct FakeObject : kv::LuaSceneObjectFace {
     talvo::math::Point2<int> hit_from{0, 0};
     talvo::math::Point2<int> hit_to{-1, -1}; // an empty box: no hit
 
+    std::vector<Saveable> saveable;
+    int level = 0;
+
+    void set_saveable(Saveable which) override { saveable.push_back(which); }
+    talvo::math::Point2<float> rotation_center() const override { return centre; }
+    int deep_level() const override { return level; }
+    void set_deep_level(int l) override { level = l; }
     bool shown() const override { return visible; }
     bool hit_test(const talvo::math::Point2<int>& p) const override
     {

@@ -141,3 +141,50 @@ TEST(LuaActionsWithoutExecutor, SendingFailsLoudly)
 }
 
 } // namespace
+
+namespace {
+
+class ObjectMembers : public LuaActions {};
+
+TEST_F(ObjectMembers, SaveableFlagsAreOnlyEverSet)
+{
+    using Saveable = kv::LuaSceneObjectFace::Saveable;
+    EXPECT_EQ(run("object:set_position(Position(1, 2), false) object:set_alpha(0.5) object:set_scale(2, true)\n"
+                  "object:set_angle(90, Position(1, 1), true) object:set_deep_level(4, true)\n"
+                  "object:set_position_saveable() object:set_alpha_saveable()\n"),
+              "");
+    EXPECT_EQ(object->saveable, (std::vector<Saveable>{Saveable::scale, Saveable::angle, Saveable::deep_level,
+                                                       Saveable::position, Saveable::alpha}));
+    EXPECT_EQ(object->at, talvo::math::PositionF(1, 2));
+    EXPECT_EQ(object->level, 4);
+    EXPECT_EQ(eval("math.floor(object:angle() + 0.5)"), "90");
+    EXPECT_EQ(run("object:set_angle(180) assert(object:rotation_center() == Position(1, 1))"), "");
+}
+
+TEST_F(ObjectMembers, ANewRotationCentreKeepsThePicture)
+{
+    object->at = {10, 10};
+    object->centre = {5, 0};
+    object->turn = talvo::math::lua_pi / 2;
+    ASSERT_EQ(run("object:prepare_new_rotation_center(Position(0, 0))"), "");
+    EXPECT_NEAR(object->at.x, 15, 1e-4);
+    EXPECT_NEAR(object->at.y, 5, 1e-4);
+    EXPECT_EQ(object->centre, talvo::math::PositionF(0, 0));
+    EXPECT_FLOAT_EQ(object->turn, talvo::math::lua_pi / 2);
+}
+
+TEST_F(ObjectMembers, ObjectsWithoutRenderableOrAnimationAnswerNeutrally)
+{
+    EXPECT_EQ(run("assert(object:is_animation() == 0 and object:animation_time() == -1)\n"
+                  "assert(object:animation_point_name(0) == '' and object:animation_points_count() == 0)\n"
+                  "assert(not object:inside(Position(0, 0)) and not object:showing() and not object:is_dropping())\n"
+                  "assert(object:safe_position() == object:position() and object:hint_offset() == Position(0, 0))\n"
+                  "object:hide_shadow() object:show_shadow() object:set_animation_time(1)\n"),
+              "");
+    for (const char* call :
+         {"object:pixel(Position(0, 0))", "object:is_crossing(object)", "object:apply_alpha(Position(0, 0), 'img', 'mul')",
+          "object:apply_image(Position(0, 0), 'img')", "object:set_animation_texture('t', 'img')"})
+        EXPECT_NE(run(call).find("needs the scene objects' images"), std::string::npos) << call;
+}
+
+} // namespace
