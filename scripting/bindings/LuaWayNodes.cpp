@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -26,6 +27,13 @@ const typename List::value_type& entry(const List& list, unsigned index)
     if (index >= list.size())
         throw std::out_of_range(lua_subscript_error);
     return list[index];
+}
+
+int rounded(float v) { return static_cast<int>(std::lround(v)); }
+
+void draw_link(LuaGraphicsWrapper& graphics, const LuaWayNode& a, const LuaWayNode& b)
+{
+    graphics.draw_line(rounded(a.x), rounded(a.y), rounded(b.x), rounded(b.y));
 }
 
 } // namespace
@@ -54,6 +62,12 @@ float LuaWayNodeWay::length() const
         sum += distance(nodes_[i - 1]->x, nodes_[i - 1]->y, nodes_[i]->x, nodes_[i]->y);
     length_ = sum;
     return length_;
+}
+
+void LuaWayNodeWay::debug_draw(LuaGraphicsWrapper& graphics) const
+{
+    for (std::size_t i = 1; i < nodes_.size(); ++i)
+        draw_link(graphics, *nodes_[i - 1], *nodes_[i]);
 }
 
 LuaWayNodesMap::LuaWayNodesMap() = default;
@@ -174,6 +188,25 @@ std::shared_ptr<LuaWayNodeWay> LuaWayNodesMap::find_way(const LuaWayNode& from, 
             way->append(found->second);
     }
     return way;
+}
+
+void LuaWayNodesMap::debug_draw(LuaGraphicsWrapper& graphics) const
+{
+    for (const auto& [id, node] : nodes_) {
+        const PointKey key = key_of(*node);
+        if (graph_.is_excluded(key))
+            continue;
+        const WayPointGraph::Neighbours* neighbours = graph_.neighbours(key);
+        if (!neighbours)
+            continue;
+        for (const auto& [other, weight] : *neighbours) {
+            (void)weight;
+            const auto found = nodes_.find(static_cast<int>(other));
+            if (found != nodes_.end() && !graph_.is_excluded(other))
+                draw_link(graphics, *node, *found->second);
+        }
+        (void)id;
+    }
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -20,6 +20,8 @@ struct WayNodesCachedData {
 
 namespace talvo::kiln_game::kv_engine {
 
+class LuaGraphicsWrapper;
+
 // A copyable node: each construction takes the next id of the process-wide
 // counter; copies keep it.
 class LuaWayNode {
@@ -47,6 +49,9 @@ public:
     std::shared_ptr<LuaWayNode> node(unsigned index) const;
     // The summed distances of consecutive nodes (0 below two nodes), cached.
     float length() const;
+    // Lines between consecutive nodes (rounded positions); nothing below
+    // two nodes.
+    void debug_draw(LuaGraphicsWrapper& graphics) const;
 
 private:
     std::vector<std::shared_ptr<LuaWayNode>> nodes_;
@@ -82,6 +87,10 @@ public:
 
     // Null when there is no way.
     std::shared_ptr<LuaWayNodeWay> find_way(const LuaWayNode& from, const LuaWayNode& to);
+
+    // For every free node in id order, a line to each free linked node
+    // (so once from each end), rounded positions, the current colour.
+    void debug_draw(LuaGraphicsWrapper& graphics) const;
 
 private:
     void rebuild_node_list();

@@ -138,14 +138,20 @@ TEST_F(ScriptWrapperBase, SaveAndLoadPickTheClassesOwnFunctions)
 
     const std::string bytes = save(*symmetric);
     EXPECT_EQ(bytes.size(), 1u + 4 + 6 + 4);
-    run("calls = {}");
-    ASSERT_EQ(run("made = Symmetric()"), "");
     // A fresh object of the class reads the value back.
     auto fresh = make("Symmetric");
     ASSERT_TRUE(fresh);
     ASSERT_EQ(run("calls = {}"), "");
+    fresh->push_lua_object(L);
+    lua_pushnumber(L, 0);
+    lua_setfield(L, -2, "value");
+    lua_pop(L, 1);
     load(*fresh, bytes);
     EXPECT_EQ(calls(), "serialize");
+    fresh->push_lua_object(L);
+    lua_getfield(L, -1, "value");
+    EXPECT_EQ(lua_tonumber(L, -1), 41);
+    lua_pop(L, 2);
 
     ASSERT_EQ(run("calls = {}"), "");
     EXPECT_NE(save(*save_only), "");
