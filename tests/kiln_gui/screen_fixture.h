@@ -27,6 +27,13 @@ protected:
     {
         SkinFixture::SetUp();
         Kiln::InstallGraphicsParts();
+        // Render targets in memory, for the dimming behind popups.
+        Kiln::GetGraphicsParts().makeRenderTarget = [](int width, int height) {
+            auto image = std::make_shared<Kiln::MemoryImage>();
+            image->Create(width, height);
+            image->ClearBits();
+            return std::shared_ptr<Kiln::Image>(image);
+        };
         app = std::make_unique<apptest::TestApp>();
         app->mWidth = 800;
         app->mHeight = 600;
@@ -36,6 +43,8 @@ protected:
     void TearDown() override
     {
         system.reset();
+        // The skins' cached images go before the application.
+        talvo::kiln::skin_testing::reset_skins();
         if (grm)
             grm->stop();
         app.reset();

@@ -92,7 +92,9 @@ std::shared_ptr<InactiveScreenDrawer> create_inactive_screen_drawer(BasicScreen&
   const std::string path = screen.skin_path() + "/InactiveScreenDrawer" + "/BlackAndWhite";
   std::shared_ptr<InactiveScreenDrawer> drawer;
   Skin* common = common_skin();
-  if (common && common->has_attribute(path, "enabled") && common->get_bool(path, "enabled", false))
+  // The common skin has no text document of its own to hold the switch:
+  // it is a value of the property files.
+  if (common && common->value_exist(path, "enabled") && common->get_bool(path, "enabled", false))
     drawer = std::make_shared<InactiveScreenDrawer_BlackAndWhite>(&screen, path);
   if (drawer) {
     drawer->set_position(screen.control().position());
