@@ -323,17 +323,6 @@ protected:
         BasicScreenTest::TearDown();
     }
 
-    // The skins over a common properties file and a language one.
-    void MakeSkins(const std::string& common, const std::string& lang = "<root/>")
-    {
-        RegisterManagers();
-        Write("xml/properties.xml", common);
-        Write("xml_en/properties_en.xml", lang);
-        talvo::kiln::set_common_properties_path("xml/properties.xml");
-        talvo::kiln::set_language_properties_path("xml_en/properties_en.xml");
-        talvo::kiln::create_main_skin(nullptr);
-        talvo::kiln::create_common_skin(nullptr);
-    }
     void WritePicture(const std::string& name, int width, int height)
     {
         std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());

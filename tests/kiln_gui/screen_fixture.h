@@ -55,15 +55,29 @@ protected:
 
     // A started manager without threads, with a loader of "test::res"
     // resources that exist when named in files.
-    grmtest::ManualGrm& UseGrm()
+    grmtest::ManualGrm& UseGrm(std::int32_t loader_count = 4)
     {
         grm = std::make_shared<grmtest::ManualGrm>();
+        grm->set_loader_count(loader_count);
         loader = std::make_shared<grmtest::FakeLoader>();
         loader->manager = grm.get();
         grm->register_loader(grmtest::kType, loader);
         grm->start(folder / "grm.dat", "", 1);
         app->mResourceRegistry = grm;
         return *grm;
+    }
+
+    // The main and the common skin over a common properties file and a
+    // language one.
+    void MakeSkins(const std::string& common, const std::string& lang = "<root/>")
+    {
+        RegisterManagers();
+        Write("xml/properties.xml", common);
+        Write("xml_en/properties_en.xml", lang);
+        talvo::kiln::set_common_properties_path("xml/properties.xml");
+        talvo::kiln::set_language_properties_path("xml_en/properties_en.xml");
+        talvo::kiln::create_main_skin(nullptr);
+        talvo::kiln::create_common_skin(nullptr);
     }
 
     void Step(int times = 1)
