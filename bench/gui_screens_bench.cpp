@@ -41,8 +41,8 @@ void BM_ConvertToGreyVsPixmanDesaturate(benchmark::State& state)
     restore();
     bench::run_against_peer(state, {[&] { talvo::kiln::convert_to_grey(ours); },
                                     [&] {
-                                        pixman_image_composite32(PIXMAN_OP_HSL_SATURATION, solid, nullptr,
-                                                                 target.handle, 0, 0, 0, 0, 0, 0, width, height);
+                                        pixman_image_composite32(PIXMAN_OP_HSL_SATURATION, solid, nullptr, target.handle, 0,
+                                                                 0, 0, 0, 0, 0, width, height);
                                     },
                                     restore});
     pixman_image_unref(solid);
