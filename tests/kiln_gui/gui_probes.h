@@ -189,16 +189,14 @@ private:
     Log& log_;
 };
 
-// A screen with a root control, as the screen system sees it.
+// A basic screen that logs the hooks the screen system calls.
 class ProbeScreen : public talvo::kiln::BasicScreen {
 public:
-    ProbeScreen(std::string name, Log& log, Dimensions2<int> size = {800, 600})
-        : name_(std::move(name)), log_(log), root_(std::make_unique<talvo::kiln::ScreenControl>("", this))
+    ProbeScreen(std::string name, Log& log, Dimensions2<int> size = {800, 600}) : name_(std::move(name)), log_(log)
     {
-        root_->set_dimensions(size);
+        control().set_dimensions(size);
     }
 
-    talvo::kiln::ScreenControl& control() override { return *root_; }
     void before_show() override { note("before_show"); }
     void start_push_effect() override { note("start_push_effect"); }
     void after_hide() override { note("after_hide"); }
@@ -212,7 +210,6 @@ private:
 
     std::string name_;
     Log& log_;
-    std::unique_ptr<talvo::kiln::ScreenControl> root_;
 };
 
 // A memory image of the size with every pixel 0.

@@ -70,7 +70,9 @@ Control_Impl_::~Control_Impl_() = default;
 void Control_Impl_::Update() {
   ProfileBlock block("Control_Impl_::Update()");
   const float seconds = update_step_seconds();
-  if (effect_running(visibility_effect)) {
+  // An effect that was finished from its start (a fade out of a control at
+  // opacity 0) still gets its update, which ends the change.
+  if (visibility_effect && (visibility_effect->showing || visibility_effect->hiding)) {
     const std::shared_ptr<ControlVisibilityChangeEffect> effect = visibility_effect;
     effect->update(seconds);
     if (effect->finished()) {

@@ -17,16 +17,16 @@ class ControlVisibilityChangeEffect {
  public:
   virtual ~ControlVisibilityChangeEffect() = default;
 
-  virtual void draw(Kiln::Graphics* g) = 0;
+  virtual void draw(Kiln::Graphics*) {}
   virtual void update(float seconds) = 0;
   // Whether the control's own drawing goes on while the effect runs.
-  virtual bool draws_control() = 0;
+  virtual bool draws_control() { return false; }
   // Whether the control's own update goes on while the effect runs.
-  virtual bool updates_control() = 0;
+  virtual bool updates_control() { return false; }
   virtual bool finished() = 0;
   // Called before a show (true) or a hide (false) starts.
-  virtual void prepare(bool showing) = 0;
-  virtual void start() = 0;
+  virtual void prepare(bool) {}
+  virtual void start() {}
 
   // showing or hiding is set and the effect has not finished.
   bool running() { return (showing || hiding) && !finished(); }
