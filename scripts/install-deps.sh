@@ -21,6 +21,7 @@ PACKAGES=(
   libpixman-1-dev
   libboost-serialization-dev
   libglm-dev
+  libpango1.0-dev
   xvfb xauth
   imagemagick
 )
