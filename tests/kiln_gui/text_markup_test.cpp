@@ -146,7 +146,7 @@ TEST_F(TextMarkupTest, FontTagsGoThroughTheLoaderAndAnUnknownFontHidesTheText)
     markup.set_font_loader(loader);
 
     markup.set_text(L"a#font (b i g)bb#font ()c#font (none)dd#font 'default'e");
-    EXPECT_EQ(Layout(), (std::vector<std::string>{"a@0,25", "bb@10,25", "c@50,25", "{dd}@0,0", "e@60,25"}));
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"a@0,25", "bb@10,25", "c@50,25", "{dd}@60,0", "e@60,25"}));
     EXPECT_EQ(loader->asked, (std::vector<std::string>{"big", "none"}));
     // The line sits on the bottom: height 30, width up to e's end.
     EXPECT_EQ(markup.dimensions(), (talvo::math::Dimensions2<int>{70, 30}));

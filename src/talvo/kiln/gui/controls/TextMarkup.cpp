@@ -229,6 +229,10 @@ void TextMarkup::Impl::place_blocks() {
       continue;
     }
     if (!b.font) {
+      // No width, but a place, so that a line or a moved word that starts
+      // or ends with it is measured from where it stands.
+      b.x = next_x;
+      b.y = 0;
       line.push_back(&b);
       ++word;
       ++it;
