@@ -16,7 +16,7 @@ PACKAGES=(
   libvpx-dev libogg-dev libvorbis-dev libtheora-dev
   liblz4-dev libopenjp2-7-dev
   libmpg123-dev libopenmpt-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libsdl2-dev
   libpixman-1-dev
   libboost-serialization-dev
