@@ -10,6 +10,7 @@
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/Widget.h"
+#include "framework/core/widgets/WidgetManager.h"
 #include "graphics_recording.h"
 #include "skin_fixture.h"
 #include "talvo/kiln/gui/controls/EditBox.h"
@@ -109,6 +110,19 @@ TEST_F(EditBoxTest, TheCharacterFilterKeepsRefusedCharactersOut)
     EXPECT_EQ(box->text(), L"ab");
     EXPECT_FALSE(box->allow_char(L'7'));
     EXPECT_TRUE(box->allow_char(L'x'));
+}
+
+TEST_F(EditBoxTest, TypedUnitsReachTheFocusedBoxThroughTheWidgetManager)
+{
+    Kiln::WidgetManager manager;
+    EditBox box(&manager);
+    box.set_font(std::make_shared<guitest::TestFont>());
+    box.set_char_filter([](wchar_t c) { return c != L'!'; });
+    manager.SetFocusTo(&box);
+    // Cyrillic letters arrive as single UTF-16 units.
+    for (wchar_t c : std::wstring(L"\u0416\u0438!\u0437"))
+        manager.HandleKeyChar(c);
+    EXPECT_EQ(box.text(), L"\u0416\u0438\u0437");
 }
 
 TEST_F(EditBoxTest, ChangesAreReportedOnceAtTheNextUpdate)
