@@ -43,9 +43,26 @@ class StringListPropertyValueSelecter : public PropertyValueSelecter {
 };
 
 // Values picked by an action in the game window.
-class CustomPropertyValueSelecter : public PropertyValueSelecter {};
+class CustomPropertyValueSelecter : public PropertyValueSelecter {
+ public:
+  // Starts a selection from the property's current value text.
+  virtual void start_selection(const std::string& value) = 0;
+  virtual void end_selection() = 0;
+  // Whether a value was chosen.
+  virtual bool selected() = 0;
+  // The chosen value text.
+  virtual std::string selected_value() = 0;
+  virtual bool cancelled() = 0;
+};
 // Edited text.
-class TextPropertyValueSelecter : public PropertyValueSelecter {};
+class TextPropertyValueSelecter : public PropertyValueSelecter {
+ public:
+  // The value text of the path, valid until the next call.
+  virtual const char* text(const std::string& path) = 0;
+  // Stores a new value text of the path; keep_document leaves the text's
+  // document unwritten.
+  virtual void set_text(const std::string& path, const std::string& text, bool keep_document) = 0;
+};
 // Marks a property whose value is an array (see parse_brace_lists).
 class ArrayPropertyValueSelecter : public PropertyValueSelecter {};
 
