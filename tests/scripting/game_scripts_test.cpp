@@ -243,6 +243,8 @@ TEST_F(GameScripts, SavedScriptsAreReadBackInStep)
     hold("a");
     ASSERT_EQ(run("script.seen = 5"), "");
     scripts.start_script("n", "TrackerA"); // made, not created yet
+    hold("b");
+    ASSERT_EQ(run("script:remove()"), "");
     const std::string bytes = saved();
     EXPECT_EQ(bytes.substr(0, 8), std::string("\1\0\0\0\3\0\0\0", 8));
 
@@ -250,11 +252,14 @@ TEST_F(GameScripts, SavedScriptsAreReadBackInStep)
     notes();
     load(bytes);
     ASSERT_EQ(scripts.scripts().size(), 3u);
+    EXPECT_TRUE(scripts.scripts().at("b").script->removed());
     EXPECT_FALSE(scripts.scripts().at("a").attached);
     EXPECT_TRUE(scripts.scripts().at("a").created);
     EXPECT_FALSE(scripts.scripts().at("n").created);
     scripts.update(0.1f);
-    EXPECT_EQ(notes(), "attach a, update a, attach b, update b, create a, attach a, update a");
+    EXPECT_EQ(notes(), "attach a, update a, attach b, detach b, create a, attach a, update a")
+        << "b was saved removed: it is attached and dropped";
+    EXPECT_EQ(scripts.scripts().count("b"), 0u);
     hold("a");
     EXPECT_EQ(eval("script.seen"), "5");
 }
