@@ -40,6 +40,8 @@ extern "C" {
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/XmlDocument.h"
 #include "fuzz_versions.h"
+#include "lua_game_scripts_fixture.h"
+#include "scripting/wrappers/LuaGameScripts.h"
 #include "grm_support.h"
 #include "object_graph.h"
 #include "profile_support.h"
@@ -953,6 +955,42 @@ void LuaValueSeeds(const fs::path& root)
     kv::close_lua_state();
 }
 
+// Global scripts written by their holder: none, one of each class with
+// created and attached states, and the same in the version without class
+// names.
+void LuaGameScriptSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds files(root, "fuzz_lua_game_scripts");
+    fuzz::start_game_scripts_state();
+    fuzz::ScriptsGame game;
+    const auto write = [](kv::LuaGameScripts& scripts) {
+        std::stringbuf buffer;
+        talvo::io::OStream out(&buffer, nullptr);
+        scripts.save(out);
+        return buffer.str();
+    };
+    {
+        kv::LuaGameScripts scripts(game);
+        files.Add(write(scripts));
+        scripts.start_script("a", "Counter");
+        scripts.start_script("b", "Pair");
+        scripts.update(0.01f);
+        scripts.start_script("c", "Quiet");
+        files.Add(write(scripts));
+    }
+    {
+        // Version 0 names each script by its class.
+        kv::LuaGameScripts scripts(game);
+        scripts.start_script("Counter", "Counter");
+        std::string bytes = write(scripts);
+        bytes.erase(8 + 4 + 7, 4 + 7);
+        bytes[0] = 0;
+        files.Add(bytes);
+    }
+    kv::close_lua_state();
+}
+
 // Saved games written by the engine's writer: an empty game, one with
 // every field, and older backups of the same player.
 void SavedGameSeeds(const fs::path& root)
@@ -1033,6 +1071,7 @@ int main(int argc, char** argv)
         ApplicationLayerSeeds(root);
         LayerPositionSeeds(root);
         LuaValueSeeds(root);
+        LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());

@@ -17,6 +17,7 @@
 #include "scripting/bindings/LuaGameSceneWrappers.h"
 #include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"
+#include "scripting/bindings/LuaObjectPictures.h"
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
@@ -103,13 +104,6 @@ math::Point2<int> rounded(const PositionF& p)
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 
-// The members that draw from or into the objects' pictures wait for the
-// scene objects' images: until then they fail loudly.
-[[noreturn]] void unavailable(const char* member)
-{
-    throw std::runtime_error(std::string("Object:") + member + " needs the scene objects' images, which this build lacks");
-}
-
 // Moves the rotation centre to c without moving the drawn picture: with
 // P the position, C the centre and A the angle, the new position is
 // P + (C - c) - R(A)(C - c).
@@ -127,6 +121,18 @@ void prepare_new_rotation_center(LuaSceneObjectFace& o, const PositionF& c)
 std::string object_name(const LuaSceneObjectFace& o) { return o.name(); }
 
 // Scene overloads.
+// A new wrapper of the sound, playing; every call makes its own.
+std::shared_ptr<LuaSoundWrapper> scene_play_sound_loop(LuaSceneFace& s, const std::string& name, bool loop)
+{
+    std::shared_ptr<LuaSoundWrapper> sound = s.sound(name);
+    if (sound)
+        sound->play(loop);
+    return sound;
+}
+std::shared_ptr<LuaSoundWrapper> scene_play_sound(LuaSceneFace& s, const std::string& name)
+{
+    return scene_play_sound_loop(s, name, false);
+}
 void scene_show_dialog(LuaSceneFace& s, const std::string& name) { lua_actions::show_dialog(s, name); }
 void scene_show_dialog_common(LuaSceneFace& s, const std::string& name, bool common)
 {
@@ -224,6 +230,7 @@ luabind::scope lua_renderable_class()
         .def("scale", &Renderable::scale)
         .def("angle", &Renderable::angle)
         .def("rotation_center", &Renderable::rotation_center)
+        .def("set_animation_texture", &Renderable::set_animation_texture)
         .def("visible", &Renderable::visible)
         .def("inside", &Renderable::inside)
         .def("exist", &Renderable::exist)
@@ -254,21 +261,27 @@ luabind::scope lua_game_class()
     using luabind::class_;
     return class_<LuaGameFace, std::shared_ptr<LuaGameFace>>("Game")
         .def("current_scene", &LuaGameFace::current_scene)
-        .def("charge_hint", &LuaGameFace::charge_hint)
+        .def("control", &LuaGameFace::control)
         .def("hint_energy", &LuaGameFace::hint_energy)
+        .def("game_info", &LuaGameFace::game_info)
+        .def("charge_hint", &LuaGameFace::charge_hint)
         .def("hint_charge_time", &LuaGameFace::hint_charge_time)
         .def("hint_hidden_mode", &LuaGameFace::hint_hidden_mode)
-        .def("game_info", &LuaGameFace::game_info)
+        .def("press_hint_button", &LuaGameFace::press_hint_button)
+        .def("item_in_inventory", &LuaGameFace::item_in_inventory)
         .def("set_global_mark", &lua_actions::game_set_global_mark)
         .def("reset_global_mark", &lua_actions::game_reset_global_mark)
+        .def("have_global_mark", &LuaGameFace::have_global_mark)
         .def("inc_counter", &lua_actions::game_inc_counter)
-        .def("dec_counter", &lua_actions::game_dec_counter);
+        .def("dec_counter", &lua_actions::game_dec_counter)
+        .def("counter_value", &LuaGameFace::counter_value);
 }
 
 luabind::scope lua_scene_class()
 {
     using luabind::class_;
     return class_<LuaSceneFace, std::shared_ptr<LuaSceneFace>>("Scene")
+        .def("game", &LuaSceneFace::game)
         .def("cursor_position", &LuaSceneFace::cursor_position)
         .def("overed_object", &LuaSceneFace::overed_object)
         .def("objects_count", &LuaSceneFace::objects_count)
@@ -279,6 +292,10 @@ luabind::scope lua_scene_class()
         .def("item_in_hand_target", &LuaSceneFace::item_in_hand_target)
         .def("reset_item_in_hand", &LuaSceneFace::reset_item_in_hand)
         .def("sound", &LuaSceneFace::sound)
+        .def("name", &LuaSceneFace::name)
+        .def("is_hos", &LuaSceneFace::is_hos)
+        .def("play_sound", &scene_play_sound_loop)
+        .def("play_sound", &scene_play_sound)
         .def("show_interface", &lua_actions::show_interface)
         .def("begin_show_interface", &lua_actions::begin_show_interface)
         .def("hide_interface", &lua_actions::hide_interface)
@@ -288,6 +305,8 @@ luabind::scope lua_scene_class()
         .def("show_dialog", &scene_show_dialog)
         .def("open_container", &lua_actions::open_container)
         .def("close_container", &lua_actions::close_container)
+        .def("cancel_input_event", &LuaSceneFace::cancel_input_event)
+        .def("set_cursor", &LuaSceneFace::set_cursor)
         .def("enable_input", &lua_actions::enable_input)
         .def("execute_action", &lua_actions::execute_action)
         .def("set_hint", &lua_actions::set_hint)
@@ -295,6 +314,8 @@ luabind::scope lua_scene_class()
         .def("reset_mark", &lua_actions::reset_mark)
         .def("set_global_mark", &lua_actions::set_global_mark)
         .def("reset_global_mark", &lua_actions::reset_global_mark)
+        .def("have_mark", &LuaSceneFace::have_mark)
+        .def("have_global_mark", &LuaSceneFace::have_global_mark)
         .def("enter_music_mode", &lua_actions::enter_music_mode)
         .def("set_objects_min_deep_level", &lua_actions::set_objects_min_deep_level)
         .def("reset_objects_min_deep_level", &lua_actions::reset_objects_min_deep_level)
@@ -366,17 +387,14 @@ luabind::scope lua_object_class()
             "set_deep_level_saveable", +[](Object& o) { o.set_saveable(Saveable::deep_level); })
         .def("set_cursor", &lua_actions::set_cursor)
         .def("set_state", &lua_actions::set_state)
-        .def(
-            "apply_alpha",
-            +[](Object&, const PositionF&, const std::string&, const std::string&) { unavailable("apply_alpha"); })
-        .def(
-            "apply_image", +[](Object&, const PositionF&, const std::string&) { unavailable("apply_image"); })
+        .def("apply_alpha", &object_apply_alpha)
+        .def("apply_image", &object_apply_image)
         .def("enable_blink", &lua_actions::enable_blink)
         .def("disable_blink", &lua_actions::disable_blink)
         .def(
-            "is_crossing", +[](Object&, Object&) -> bool { unavailable("is_crossing"); })
+            "is_crossing", +[](const Object& a, const Object& b) { return objects_crossing(a, b, 8); })
         .def(
-            "is_crossing_accurate", +[](Object&, Object&) -> bool { unavailable("is_crossing_accurate"); })
+            "is_crossing_accurate", +[](const Object& a, const Object& b) { return objects_crossing(a, b, 1); })
         .def(
             "inside", +[](const Object& o, const PositionF& p) { return o.material_hit_test(rounded(p)); })
         .def("showing", &Object::showing)
@@ -411,8 +429,7 @@ luabind::scope lua_object_class()
         .def("rotation_center", &Object::rotation_center)
         .def("deep_level", &Object::deep_level)
         .def("state", &Object::state)
-        .def(
-            "pixel", +[](Object&, const PositionF&) -> LuaColor { unavailable("pixel"); })
+        .def("pixel", &object_pixel)
         .def("prepare_new_rotation_center", &prepare_new_rotation_center)
         .def("set_animation_time", &Object::set_animation_time)
         .def("pause_animation", &lua_actions::pause_animation)
@@ -422,9 +439,7 @@ luabind::scope lua_object_class()
         .def("animation_points_count", &Object::animation_points_count)
         .def("animation_point_name", &Object::animation_point_name)
         .def("animation_point", &Object::animation_point)
-        .def(
-            "set_animation_texture",
-            +[](Object&, const std::string&, const std::string&) { unavailable("set_animation_texture"); })
+        .def("set_animation_texture", &object_set_animation_texture)
         .def(
             "is_animation", +[](const Object& o) { return o.is_animation() ? 1 : 0; })
         .def("__tostring", &object_name);

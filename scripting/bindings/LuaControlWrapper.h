@@ -5,8 +5,13 @@
 
 #include <memory>
 
+#include "tv/Vitality.h"
 #include "tv/math/Dimensions2.h"
 #include "tv/math/Point2.h"
+
+namespace talvo::kiln {
+class Control;
+}
 
 namespace talvo::kiln_game {
 
@@ -23,12 +28,39 @@ public:
     virtual math::Point2<int> position() const = 0;
     virtual math::Dimensions2<int> dimensions() const = 0;
     virtual bool visible() const = 0;
+    // False once what it stands for is gone.
+    virtual bool alive() const { return true; }
+    // The GUI control behind it, null when there is none.
+    virtual kiln::Control* control() const { return nullptr; }
+};
+
+// A GUI control as scripts reach it; notices the control's end.
+class LuaKilnControl : public LuaControlFace {
+public:
+    explicit LuaKilnControl(kiln::Control& control);
+    ~LuaKilnControl() override;
+
+    void show() override;
+    void hide() override;
+    void set_position(const math::Point2<int>& position) override;
+    math::Point2<int> absolute_position() const override;
+    math::Point2<int> position() const override;
+    math::Dimensions2<int> dimensions() const override;
+    bool visible() const override;
+    bool alive() const override;
+    kiln::Control* control() const override;
+
+private:
+    kiln::Control* control_;
+    VitalityObserver observer_;
 };
 
 class LuaControlWrapper {
 public:
     LuaControlWrapper() = default;
     explicit LuaControlWrapper(std::weak_ptr<LuaControlFace> control) : control_(std::move(control)) {}
+    // Holds the GUI control through a LuaKilnControl of its own.
+    explicit LuaControlWrapper(kiln::Control& control);
 
     void show();
     void hide();
@@ -41,9 +73,14 @@ public:
     // False once the control is gone.
     bool visible() const;
     bool valid() const;
+    // The GUI control it holds; null when it holds none or it is gone.
+    kiln::Control* control() const;
 
 private:
+    std::shared_ptr<LuaControlFace> lock() const;
+
     std::weak_ptr<LuaControlFace> control_;
+    std::shared_ptr<LuaControlFace> owned_;
 };
 
 } // namespace talvo::kiln_game

@@ -9,8 +9,21 @@
 #include "tv/math/Dimensions2.h"
 #include "tv/math/Point2.h"
 
+namespace Kiln {
+class Image;
+}
+
+namespace talvo::kiln::a3d {
+class AnimationRender;
+}
+
+namespace talvo::kiln_game {
+class LuaControlWrapper;
+}
+
 namespace talvo::kiln_game::kv_engine {
 
+class LuaGameFace;
 class LuaSceneObjectFace;
 class LuaSoundWrapper;
 
@@ -36,6 +49,19 @@ public:
     virtual void reset_item_in_hand(bool) {}
     // A new wrapper of the scene's sound of the name; nothing plays yet.
     virtual std::shared_ptr<LuaSoundWrapper> sound(const std::string& name);
+    // The game that owns the scene, null when none.
+    virtual std::shared_ptr<LuaGameFace> game() { return nullptr; }
+    virtual std::string name() { return {}; }
+    // Whether one of its objects keeps a task list of objects by name.
+    virtual bool is_hos() { return false; }
+    // Marks a left-button press being handed to the objects cancelled;
+    // nothing at any other time.
+    virtual void cancel_input_event() {}
+    // Dispatches "set_cursor" when the name differs from the current one.
+    virtual void set_cursor(const std::string&) {}
+    // The scene's local marks (false without a key holder) and the game's.
+    virtual bool have_mark(const std::string&) { return false; }
+    virtual bool have_global_mark(const std::string&) { return false; }
 };
 
 // Lua "Game": its current scene (null between scenes) and the hint and
@@ -50,6 +76,15 @@ public:
     virtual float hint_charge_time() { return 0; }
     virtual bool hint_hidden_mode() { return true; }
     virtual std::string game_info() { return {}; }
+    // "inventory" exactly: the inventory panel's control; any other name
+    // (or a game without inventory) gives an empty control.
+    virtual LuaControlWrapper control(const std::string& name);
+    // Dispatches "hint_button_pressed".
+    virtual void press_hint_button() {}
+    virtual bool item_in_inventory(const std::string&) { return false; }
+    virtual bool have_global_mark(const std::string&) { return false; }
+    // 0 for a counter that does not exist.
+    virtual int counter_value(const std::string&) { return 0; }
 };
 
 // What an object controller moves: position, alpha (0..1), scale and
@@ -115,6 +150,25 @@ public:
     virtual std::string animation_point_name(int) const { return {}; }
     virtual math::Point2<float> animation_point(const std::string&) const { return {}; }
     virtual bool is_animation() const { return false; }
+
+    // The pictures. A material object's input mask (null without one) and
+    // its offset from the rounded position.
+    virtual std::shared_ptr<Kiln::Image> input_mask() const { return nullptr; }
+    virtual math::Point2<int> input_offset() const { return {}; }
+    // The renderable's integer position and its picture: an image
+    // renderable's image, else its current frame drawn into a new image;
+    // null without a renderable.
+    virtual math::Point2<int> renderable_position() const { return {}; }
+    virtual std::shared_ptr<Kiln::Image> renderable_picture() const { return nullptr; }
+    // The image an image renderable shows (null for other renderables), and
+    // handing it back so the renderable takes changed pixels.
+    virtual std::shared_ptr<Kiln::Image> renderable_image() const { return nullptr; }
+    virtual void set_renderable_image(const std::shared_ptr<Kiln::Image>&) {}
+    // An image of the scene's resources; null when it has none of the id or
+    // the object has no scene.
+    virtual std::shared_ptr<Kiln::Image> scene_image(const std::string&) const { return nullptr; }
+    // The player of a 3-D animation renderable; null for other renderables.
+    virtual kiln::a3d::AnimationRender* animation_render() const { return nullptr; }
 };
 
 } // namespace talvo::kiln_game::kv_engine

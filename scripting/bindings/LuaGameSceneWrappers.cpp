@@ -6,6 +6,39 @@ namespace talvo::kiln_game::kv_engine {
 
 std::shared_ptr<LuaSoundWrapper> LuaSceneFace::sound(const std::string&) { return nullptr; }
 
+LuaControlWrapper LuaGameFace::control(const std::string&) { return {}; }
+
+LuaControlWrapper LuaGameWrapper::control(const std::string& name)
+{
+    const auto game = game_.lock();
+    kiln::Control* control = game && name == "inventory" ? game->inventory_control() : nullptr;
+    return control ? LuaControlWrapper(*control) : LuaControlWrapper();
+}
+
+void LuaGameWrapper::press_hint_button()
+{
+    if (const auto game = game_.lock())
+        game->press_hint_button();
+}
+
+bool LuaGameWrapper::item_in_inventory(const std::string& name)
+{
+    const auto game = game_.lock();
+    return game && game->item_in_inventory(name);
+}
+
+bool LuaGameWrapper::have_global_mark(const std::string& name)
+{
+    const auto game = game_.lock();
+    return game && game->have_global_mark(name);
+}
+
+int LuaGameWrapper::counter_value(const std::string& name)
+{
+    const auto game = game_.lock();
+    return game ? game->counter_value(name) : 0;
+}
+
 std::shared_ptr<LuaSceneFace> LuaGameWrapper::current_scene()
 {
     const auto game = game_.lock();
@@ -140,6 +173,52 @@ std::shared_ptr<LuaSceneObjectFace> LuaSceneWrapper::object_under(const math::Po
 std::shared_ptr<LuaSoundWrapper> LuaSceneWrapper::sound(const std::string& name)
 {
     return sounds_.sound(std::weak_ptr<LuaSoundScene>(scene_), name);
+}
+
+} // namespace talvo::kiln_game::kv_engine
+
+namespace talvo::kiln_game::kv_engine {
+
+std::shared_ptr<LuaGameFace> LuaSceneWrapper::game()
+{
+    const auto scene = scene_.lock();
+    return scene ? scene->game() : nullptr;
+}
+
+std::string LuaSceneWrapper::name()
+{
+    const auto scene = scene_.lock();
+    return scene ? scene->name() : std::string();
+}
+
+bool LuaSceneWrapper::is_hos()
+{
+    const auto scene = scene_.lock();
+    return scene && scene->has_necessary_objects_by_name();
+}
+
+void LuaSceneWrapper::cancel_input_event()
+{
+    if (const auto scene = scene_.lock())
+        scene->cancel_input_event();
+}
+
+void LuaSceneWrapper::set_cursor(const std::string& cursor)
+{
+    if (const auto scene = scene_.lock())
+        scene->set_cursor(cursor);
+}
+
+bool LuaSceneWrapper::have_mark(const std::string& name)
+{
+    const auto scene = scene_.lock();
+    return scene && scene->have_mark(name);
+}
+
+bool LuaSceneWrapper::have_global_mark(const std::string& name)
+{
+    const auto scene = scene_.lock();
+    return scene && scene->have_global_mark(name);
 }
 
 } // namespace talvo::kiln_game::kv_engine

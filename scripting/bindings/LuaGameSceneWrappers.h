@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
 
@@ -37,6 +38,16 @@ public:
     // The first game object of the kind, null when there is none.
     virtual std::shared_ptr<LuaHintSource> find_hint_object() = 0;
     virtual std::shared_ptr<LuaInfoSource> find_info_object() = 0;
+    // The inventory panel's control of the game's inventory object; null
+    // without one.
+    virtual kiln::Control* inventory_control() { return nullptr; }
+    // Dispatches "hint_button_pressed" through the game's dispatcher.
+    virtual void press_hint_button() {}
+    // Whether a slot of the inventory object holds an item of the name.
+    virtual bool item_in_inventory(const std::string&) { return false; }
+    virtual bool have_global_mark(const std::string&) { return false; }
+    // 0 for a counter that does not exist.
+    virtual int counter_value(const std::string&) { return 0; }
 };
 
 // Answers as a game without scene or objects once the game is gone.
@@ -50,6 +61,11 @@ public:
     float hint_charge_time() override;
     bool hint_hidden_mode() override;
     std::string game_info() override;
+    LuaControlWrapper control(const std::string& name) override;
+    void press_hint_button() override;
+    bool item_in_inventory(const std::string& name) override;
+    bool have_global_mark(const std::string& name) override;
+    int counter_value(const std::string& name) override;
 
 private:
     // The cached object; a game without one is searched once.
@@ -76,6 +92,17 @@ public:
     virtual std::string item_in_hand() = 0;
     virtual std::string item_in_hand_target() = 0;
     virtual void reset_item_in_hand(bool flag) = 0;
+    // The game's wrapper, null without a game.
+    virtual std::shared_ptr<LuaGameFace> game() { return nullptr; }
+    virtual std::string name() { return {}; }
+    // Whether one of its objects is a NecessaryObjectsByNameSceneObject.
+    virtual bool has_necessary_objects_by_name() { return false; }
+    // The input handler's: the press cancel and the cursor change.
+    virtual void cancel_input_event() {}
+    virtual void set_cursor(const std::string&) {}
+    // The key holder's marks (false without one) and the game's.
+    virtual bool have_mark(const std::string&) { return false; }
+    virtual bool have_global_mark(const std::string&) { return false; }
 };
 
 // Answers as an empty scene once the scene is gone; Lua may keep it longer.
@@ -94,6 +121,13 @@ public:
     std::string item_in_hand_target() override;
     void reset_item_in_hand(bool flag) override;
     std::shared_ptr<LuaSoundWrapper> sound(const std::string& name) override;
+    std::shared_ptr<LuaGameFace> game() override;
+    std::string name() override;
+    bool is_hos() override;
+    void cancel_input_event() override;
+    void set_cursor(const std::string& cursor) override;
+    bool have_mark(const std::string& name) override;
+    bool have_global_mark(const std::string& name) override;
     // Fades every sound out; the scene calls it when it leaves the game.
     void stop_sounds() { sounds_.stop_sounds(); }
 

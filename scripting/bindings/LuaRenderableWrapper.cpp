@@ -1,8 +1,41 @@
 #include "scripting/bindings/LuaRenderableWrapper.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "framework/core/app/App.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "talvo/a3d/AnimationRender.h"
+#include "talvo/kiln/gui/controls/Control.h"
+
 namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+// Shows one renderable on the interface: a control of the screen's size
+// that updates and draws it.
+class RenderableControl : public kiln::Control {
+public:
+    explicit RenderableControl(std::shared_ptr<LuaRenderableTarget> renderable) : renderable_(std::move(renderable))
+    {
+        const Kiln::KilnAppBase* application = Kiln::GetKilnApp();
+        if (application)
+            set_dimensions({application->GetWidth(), application->GetHeight()});
+    }
+
+    void on_update(float seconds) override { renderable_->update(seconds); }
+    void on_draw(Kiln::Graphics* g) override
+    {
+        if (g)
+            renderable_->draw(*g);
+    }
+
+private:
+    std::shared_ptr<LuaRenderableTarget> renderable_;
+};
+
+} // namespace
 
 LuaRenderableWrapperBase::~LuaRenderableWrapperBase() = default;
 
@@ -218,9 +251,10 @@ void LuaRenderableWrapperBase::attach()
     LuaRenderableHost* destination = host();
     if (!destination)
         return;
-    if (interface_layer_)
-        destination->attach_control(target, *interface_layer_);
-    else
+    if (interface_layer_) {
+        interface_control_ = std::make_shared<RenderableControl>(target);
+        destination->attach_control(interface_control_, *interface_layer_);
+    } else
         destination->add_renderable(target, above_interface_ ? 1 : 0);
 }
 
@@ -229,6 +263,7 @@ void LuaRenderableWrapperBase::detach()
     if (const auto target = renderable())
         target->remove();
     renderable_.reset();
+    interface_control_.reset();
 }
 
 float LuaRenderableWrapperBase::time() const
@@ -271,6 +306,62 @@ void LuaRenderableWrapperBase::resume()
     check();
     if (const auto target = renderable())
         target->pause_animation(false);
+}
+
+void LuaRenderableWrapperBase::set_animation_texture(const std::string& texture, LuaRenderableWrapperBase& source)
+{
+    check();
+    source.check();
+    const auto target = renderable();
+    kiln::a3d::AnimationRender* render = target ? target->animation_render() : nullptr;
+    if (!render)
+        return;
+    const auto from = source.renderable();
+    if (!from || !from->scene_object_renderable())
+        return;
+    std::shared_ptr<Kiln::Image> picture;
+    if (from->text()) {
+        from->update_text();
+        const math::DimensionsI size = from->dimensions();
+        auto image = std::make_shared<Kiln::MemoryImage>();
+        image->Create(std::max(size.width, 0), std::max(size.height, 0));
+        image->ClearBits();
+        const math::PositionF at = from->current_position();
+        from->set_position({0, 0});
+        try {
+            Kiln::ImageGraphics graphics(image.get());
+            from->draw(graphics);
+        } catch (...) {
+            from->set_position(at);
+            throw;
+        }
+        from->set_position(at);
+        picture = image;
+    } else {
+        picture = from->image();
+    }
+    render->set_texture(texture, picture);
+}
+
+std::shared_ptr<LuaRenderableTarget> LuaRenderableWrapper::create_renderable()
+{
+    const auto owner = owner_.lock();
+    return owner ? owner->create_resource_renderable(id_) : nullptr;
+}
+
+std::shared_ptr<LuaRenderableTarget> LuaImageRenderableWrapper::create_renderable()
+{
+    const auto owner = owner_.lock();
+    return owner ? owner->create_image_renderable(image_) : nullptr;
+}
+
+std::shared_ptr<LuaRenderableWrapperBase> LuaRenderableList::find(const LuaRenderableWrapperBase* wrapper) const
+{
+    for (const auto& held : wrappers_) {
+        if (held.get() == wrapper)
+            return held;
+    }
+    return nullptr;
 }
 
 void LuaRenderableList::add(const std::shared_ptr<LuaRenderableWrapperBase>& wrapper)

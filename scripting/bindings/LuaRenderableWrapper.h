@@ -14,6 +14,18 @@
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaValueTypes.h"
 
+namespace Kiln {
+class Graphics;
+class Image;
+} // namespace Kiln
+
+namespace talvo::kiln {
+class Control;
+namespace a3d {
+class AnimationRender;
+}
+} // namespace talvo::kiln
+
 namespace talvo::kiln_game::kv_engine {
 
 // A renderable of the scene layers as a wrapper drives it.
@@ -43,6 +55,22 @@ public:
     virtual void set_animation_time(float) {}
     virtual void set_animation_speed(float) {}
     virtual void pause_animation(bool) {}
+    // Its player; null for other renderables and an animation renderable
+    // without one.
+    virtual kiln::a3d::AnimationRender* animation_render() { return nullptr; }
+
+    // A scene-object renderable (an image or a text renderable) answers
+    // true and shows its current image; a text renderable also says so and
+    // lays its text out on request.
+    virtual bool scene_object_renderable() const { return false; }
+    virtual std::shared_ptr<Kiln::Image> image() const { return nullptr; }
+    virtual bool text() const { return false; }
+    virtual void update_text() {}
+
+    // What a control showing the renderable calls.
+    virtual math::PositionF current_position() const { return {}; }
+    virtual void update(float) {}
+    virtual void draw(Kiln::Graphics&) {}
 };
 
 // Where renderables are put: the render layers (placement 1 above the
@@ -51,7 +79,18 @@ class LuaRenderableHost {
 public:
     virtual ~LuaRenderableHost() = default;
     virtual void add_renderable(const std::shared_ptr<LuaRenderableTarget>& renderable, int placement) = 0;
-    virtual void attach_control(const std::shared_ptr<LuaRenderableTarget>& renderable, int interface_layer) = 0;
+    virtual void attach_control(const std::shared_ptr<kiln::Control>& control, int interface_layer) = 0;
+};
+
+// A scene or the game as the home of script renderables: it makes the
+// layers' renderables from its resources and inserts them.
+class LuaRenderableOwner : public LuaRenderableHost {
+public:
+    // The image of the resource id, else its 3-D animation; null when the
+    // resources have neither.
+    virtual std::shared_ptr<LuaRenderableTarget> create_resource_renderable(const std::string& id) = 0;
+    // An image renderable showing the image.
+    virtual std::shared_ptr<LuaRenderableTarget> create_image_renderable(const std::shared_ptr<Kiln::Image>& image) = 0;
 };
 
 // Raised by a wrapper that its script has already dropped.
@@ -111,6 +150,10 @@ public:
     // Takes the renderable out; the stored values stay.
     void detach();
 
+    // Replaces the texture of the name in this renderable's 3-D animation by
+    // the source's picture (a text renderable drawn afresh).
+    void set_animation_texture(const std::string& texture, LuaRenderableWrapperBase& source);
+
     bool removed() const { return removed_; }
     // Called by the owning script as it drops the wrapper: a script still
     // holding it gets errors from now on.
@@ -135,12 +178,50 @@ private:
     int colorop_ = 4;
     int alphaop_ = 4;
     bool above_interface_ = false;
+    std::shared_ptr<kiln::Control> interface_control_;
     std::shared_ptr<int> interface_layer_;
     bool removed_ = false;
     bool visible_ = true;
     bool dropped_ = false;
     // The layers own the renderable.
     std::weak_ptr<LuaRenderableTarget> renderable_;
+};
+
+// A renderable of a resource (its image, else its 3-D animation) over a
+// scene's or the game's layers. Without the owner it makes nothing.
+class LuaRenderableWrapper : public LuaRenderableWrapperBase {
+public:
+    LuaRenderableWrapper(std::weak_ptr<LuaRenderableOwner> owner, std::string id)
+        : owner_(std::move(owner)), id_(std::move(id))
+    {
+    }
+    const std::string& id() const { return id_; }
+
+protected:
+    std::shared_ptr<LuaRenderableTarget> create_renderable() override;
+    LuaRenderableHost* host() override { return owner_.lock().get(); }
+
+private:
+    std::weak_ptr<LuaRenderableOwner> owner_;
+    std::string id_;
+};
+
+// A renderable showing an image of its own (a control's snapshot, say).
+class LuaImageRenderableWrapper : public LuaRenderableWrapperBase {
+public:
+    LuaImageRenderableWrapper(std::shared_ptr<Kiln::Image> image, std::weak_ptr<LuaRenderableOwner> owner)
+        : image_(std::move(image)), owner_(std::move(owner))
+    {
+    }
+    const std::shared_ptr<Kiln::Image>& image() const { return image_; }
+
+protected:
+    std::shared_ptr<LuaRenderableTarget> create_renderable() override;
+    LuaRenderableHost* host() override { return owner_.lock().get(); }
+
+private:
+    std::shared_ptr<Kiln::Image> image_;
+    std::weak_ptr<LuaRenderableOwner> owner_;
 };
 
 // The wrappers of one script: each attached when added, all detached and
@@ -157,6 +238,8 @@ public:
     ~LuaRenderableList() { clear(); }
 
     std::size_t size() const { return wrappers_.size(); }
+    // The list's own pointer to the wrapper; null when it is not in the list.
+    std::shared_ptr<LuaRenderableWrapperBase> find(const LuaRenderableWrapperBase* wrapper) const;
 
 private:
     std::vector<std::shared_ptr<LuaRenderableWrapperBase>> wrappers_;

@@ -1,5 +1,7 @@
 #include "scripting/bindings/LuaViews.h"
 
+#include <stdexcept>
+
 #include <cstdlib>
 #include <string>
 
@@ -85,6 +87,22 @@ bool LuaIOStreamWrapper::loading() const
 {
     checked_state();
     return in_ != nullptr;
+}
+
+io::OStream& LuaIOStreamWrapper::output() const
+{
+    checked_state();
+    if (!out_)
+        throw std::logic_error("IOStream: a reading stream has no output");
+    return *out_;
+}
+
+io::IStream& LuaIOStreamWrapper::input() const
+{
+    checked_state();
+    if (!in_)
+        throw std::logic_error("IOStream: a writing stream has no input");
+    return *in_;
 }
 
 void LuaIOStreamWrapper::close()

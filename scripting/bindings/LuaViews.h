@@ -83,6 +83,10 @@ public:
     // pushes it again.
     void serialize(int index);
     bool loading() const;
+    // The engine's side: the stream the view writes or reads; raise when
+    // the view is closed or goes the other way.
+    io::OStream& output() const;
+    io::IStream& input() const;
 
     void close();
     bool open() const { return state_ != nullptr; }

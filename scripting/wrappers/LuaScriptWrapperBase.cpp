@@ -193,7 +193,12 @@ LuaScriptWrapperBase* create_lua_object_by_class(const std::string& prefix, cons
         return nullptr;
     const std::string function = prefix + class_name;
     StackTop top(state);
-    if (prepared.insert(class_name).second) {
+    // A class is compiled once; a state that lost the function (a new state,
+    // a script that cleared it) gets it again.
+    lua_getglobal(state, function.c_str());
+    const bool defined = lua_isfunction(state, -1);
+    lua_pop(state, 1);
+    if (prepared.insert(class_name).second || !defined) {
         const int base = lua_gettop(state);
         const std::string code = "function " + function + "()\nreturn " + class_name + "()\nend";
         if (luaL_loadstring(state, code.c_str()) == 0)

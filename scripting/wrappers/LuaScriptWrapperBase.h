@@ -82,6 +82,10 @@ protected:
     {
         static_cast<void>(call<luabind::object>(name, args...));
     }
+    // Lua's boolean answer of the function of the name; the fallback when
+    // the call fails or the answer is no boolean.
+    template <class... Args>
+    bool ask_lua(const char* name, bool fallback, const Args&... args) noexcept;
 
 private:
     friend void hold_lua_self(LuaScriptWrapperBase* wrapper);
@@ -129,6 +133,24 @@ bool LuaScriptWrapperBase::call_lua(const char* name, const Args&... args) noexc
     }
     lua_settop(state, top);
     return called;
+}
+
+template <class... Args>
+bool LuaScriptWrapperBase::ask_lua(const char* name, bool fallback, const Args&... args) noexcept
+{
+    lua_State* state = lua_state();
+    if (!state)
+        return fallback;
+    const int top = lua_gettop(state);
+    bool answer = fallback;
+    try {
+        const luabind::object result = call<luabind::object>(name, args...);
+        if (luabind::type(result) == LUA_TBOOLEAN)
+            answer = luabind::object_cast<bool>(result);
+    } catch (...) {
+    }
+    lua_settop(state, top);
+    return answer;
 }
 
 } // namespace talvo::kiln_game::kv_engine

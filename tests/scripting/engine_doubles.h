@@ -2,14 +2,16 @@
 // Doubles of the engine's game, scenes and scene objects as the script
 // bindings reach them, and an action executor that records its packets.
 
+#include <algorithm>
 #include <map>
-#include <vector>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaEngineFaces.h"
+#include "scripting/bindings/LuaRenderableWrapper.h"
+#include "scripting/wrappers/LuaScriptFaces.h"
 #include "talvo/kiln/NamedProperties.h"
 
 namespace scripting_test {
@@ -91,6 +93,137 @@ public:
 
 private:
     kv::LuaActionExecutor previous_;
+};
+
+// An action dispatcher: listeners made through it hear the actions it is
+// given, in registration order, until they are dropped.
+class FakeDispatcher {
+public:
+    struct Listeners : kv::LuaActionListeners {
+        std::vector<std::pair<std::string, kv::LuaActionListener>> entries;
+        void listen(const std::string& action, kv::LuaActionListener listener) override
+        {
+            entries.emplace_back(action, std::move(listener));
+        }
+    };
+
+    std::shared_ptr<kv::LuaActionListeners> make()
+    {
+        auto made = std::make_shared<Listeners>();
+        made_.push_back(made);
+        return made;
+    }
+
+    void dispatch(const kv::LuaHeardAction& action)
+    {
+        std::vector<kv::LuaActionListener> hearing;
+        for (const auto& weak : made_) {
+            if (const auto listeners = weak.lock()) {
+                for (const auto& [name, listener] : listeners->entries)
+                    if (name == action.name)
+                        hearing.push_back(listener);
+            }
+        }
+        for (const auto& listener : hearing)
+            listener(action);
+    }
+
+    // Listeners of the action still registered.
+    int listening(const std::string& action) const
+    {
+        int count = 0;
+        for (const auto& weak : made_) {
+            if (const auto listeners = weak.lock())
+                count += static_cast<int>(std::count_if(listeners->entries.begin(), listeners->entries.end(),
+                                                        [&](const auto& entry) { return entry.first == action; }));
+        }
+        return count;
+    }
+
+private:
+    std::vector<std::weak_ptr<Listeners>> made_;
+};
+
+// A renderable of the layers that only keeps its values.
+struct PlainRenderable : kv::LuaRenderableTarget {
+    std::string id;
+    talvo::math::PositionF at;
+    float opacity = 1;
+    bool removed = false;
+    void show() override {}
+    void hide() override {}
+    void set_deep_level(int) override {}
+    void set_position(const talvo::math::PositionF& p) override { at = p; }
+    void set_alpha(float a) override { opacity = a; }
+    void set_color(const talvo::kiln_game::LuaColor&) override {}
+    void set_scale(float) override {}
+    void set_angle(float, float, float) override {}
+    void set_draw_mode(int) override {}
+    void set_colorop(int) override {}
+    void set_alphaop(int) override {}
+    talvo::math::DimensionsI dimensions() const override { return {4, 4}; }
+    bool hit_test(const talvo::math::Point2<int>&) const override { return false; }
+    void remove() override { removed = true; }
+};
+
+// A scene's or the game's layers: they make plain renderables and hold
+// what is inserted.
+struct FakeLayers : kv::LuaRenderableOwner {
+    std::string where;
+    std::vector<std::string> made;
+    std::vector<std::shared_ptr<kv::LuaRenderableTarget>> held;
+    explicit FakeLayers(std::string where) : where(std::move(where)) {}
+    void add_renderable(const std::shared_ptr<kv::LuaRenderableTarget>& r, int) override { held.push_back(r); }
+    void attach_control(const std::shared_ptr<talvo::kiln::Control>&, int) override {}
+    std::shared_ptr<kv::LuaRenderableTarget> create_resource_renderable(const std::string& id) override
+    {
+        made.push_back(where + " " + id);
+        auto renderable = std::make_shared<PlainRenderable>();
+        renderable->id = id;
+        return renderable;
+    }
+    std::shared_ptr<kv::LuaRenderableTarget> create_image_renderable(const std::shared_ptr<Kiln::Image>&) override
+    {
+        made.push_back(where + " image");
+        return std::make_shared<PlainRenderable>();
+    }
+};
+
+// The scene object that owns a scene script.
+struct FakeScriptOwner : kv::LuaScriptOwner {
+    std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>("harbour");
+    FakeDispatcher dispatcher;
+    std::shared_ptr<FakeLayers> scene_layers = std::make_shared<FakeLayers>("scene");
+    std::shared_ptr<FakeLayers> game_layers = std::make_shared<FakeLayers>("game");
+    std::map<std::string, std::shared_ptr<FakeObject>> objects;
+    bool removed = false;
+    std::vector<std::string> calls;
+
+    std::shared_ptr<kv::LuaSceneFace> lua_scene() override { return scene; }
+    std::string scene_name() override { return scene ? scene->name : std::string(); }
+    void set_removed() override { removed = true; }
+    std::string param(int number) override { return "p" + std::to_string(number); }
+    std::shared_ptr<kv::LuaActionListeners> scene_listeners() override { return scene ? dispatcher.make() : nullptr; }
+    std::shared_ptr<kv::LuaRenderableOwner> scene_renderables() override { return scene_layers; }
+    std::shared_ptr<kv::LuaRenderableOwner> game_renderables() override { return game_layers; }
+    std::shared_ptr<kv::LuaSceneObjectFace> renderable_object(const std::string& name) override
+    {
+        const auto found = objects.find(name);
+        return found == objects.end() ? nullptr : found->second;
+    }
+    void capture_object(kv::LuaSceneObjectFace& o) override { calls.push_back("capture " + o.name()); }
+    void release_capture(kv::LuaSceneObjectFace& o) override { calls.push_back("release " + o.name()); }
+    void begin_rotate(kv::LuaSceneObjectFace& o, const talvo::math::Point2<float>& p) override
+    {
+        calls.push_back("begin_rotate " + o.name() + " " + std::to_string(p.x));
+    }
+    void end_rotate(kv::LuaSceneObjectFace& o) override { calls.push_back("end_rotate " + o.name()); }
+    void set_angle_target(kv::LuaSceneObjectFace& o, float angle, const talvo::math::Point2<float>&, float speed) override
+    {
+        calls.push_back("angle_target " + o.name() + " " + std::to_string(angle) + " " + std::to_string(speed));
+    }
+    void reset_angle_target(kv::LuaSceneObjectFace& o) override { calls.push_back("reset_angle " + o.name()); }
+    bool have_angle_target(kv::LuaSceneObjectFace&) override { return true; }
 };
 
 } // namespace scripting_test

@@ -181,10 +181,11 @@ TEST_F(ObjectMembers, ObjectsWithoutRenderableOrAnimationAnswerNeutrally)
                   "assert(object:safe_position() == object:position() and object:hint_offset() == Position(0, 0))\n"
                   "object:hide_shadow() object:show_shadow() object:set_animation_time(1)\n"),
               "");
-    for (const char* call :
-         {"object:pixel(Position(0, 0))", "object:is_crossing(object)", "object:apply_alpha(Position(0, 0), 'img', 'mul')",
-          "object:apply_image(Position(0, 0), 'img')", "object:set_animation_texture('t', 'img')"})
-        EXPECT_NE(run(call).find("needs the scene objects' images"), std::string::npos) << call;
+    EXPECT_EQ(run("assert(object:pixel(Position(0, 0)):alpha() == 0 and not object:is_crossing(object))\n"
+                  "assert(not object:is_crossing_accurate(object))\n"
+                  "object:apply_alpha(Position(0, 0), 'img', 'mul') object:apply_image(Position(0, 0), 'img')\n"
+                  "object:set_animation_texture('t', 'img')\n"),
+              "");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core_bindings_fixture.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "talvo/kiln/gui/controls/Control.h"
 #include "engine_doubles.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
@@ -38,6 +40,14 @@ struct FakeGameSource : kv::LuaGameSource {
     std::shared_ptr<kv::LuaSceneFace> current_scene() override { return scene; }
     std::shared_ptr<kv::LuaHintSource> find_hint_object() override { return ++hint_searches, hint; }
     std::shared_ptr<kv::LuaInfoSource> find_info_object() override { return ++info_searches, info; }
+
+    talvo::kiln::Control* inventory = nullptr;
+    int hint_presses = 0;
+    talvo::kiln::Control* inventory_control() override { return inventory; }
+    void press_hint_button() override { ++hint_presses; }
+    bool item_in_inventory(const std::string& name) override { return name == "key"; }
+    bool have_global_mark(const std::string& name) override { return name == "met_guard"; }
+    int counter_value(const std::string& name) override { return name == "coins" ? 12 : 0; }
 };
 
 struct FakeSceneSource : kv::LuaSceneSource {
@@ -60,6 +70,17 @@ struct FakeSceneSource : kv::LuaSceneSource {
     std::string item_in_hand() override { return hand; }
     std::string item_in_hand_target() override { return "door"; }
     void reset_item_in_hand(bool flag) override { resets.push_back(flag); }
+
+    std::shared_ptr<kv::LuaGameFace> owner;
+    std::vector<std::string> input;
+    bool hos = false;
+    std::shared_ptr<kv::LuaGameFace> game() override { return owner; }
+    std::string name() override { return "harbour"; }
+    bool has_necessary_objects_by_name() override { return hos; }
+    void cancel_input_event() override { input.push_back("cancel"); }
+    void set_cursor(const std::string& cursor) override { input.push_back("cursor " + cursor); }
+    bool have_mark(const std::string& name) override { return name == "local"; }
+    bool have_global_mark(const std::string& name) override { return name == "global"; }
 };
 
 std::shared_ptr<FakeObject> make_object(const std::string& name, Point2<int> from, Point2<int> to, bool visible = true)
@@ -153,6 +174,46 @@ TEST_F(GameSceneWrappers, WrappersKeptAfterTheirSceneOrGameAnswerEmpty)
     EXPECT_TRUE(executor.sent.empty()) << "nothing is sent to a closed scene";
     game_source.reset();
     EXPECT_EQ(run("assert(game:current_scene() == nil and game:hint_energy() == 0) game:set_global_mark('m')"), "");
+}
+
+TEST_F(GameSceneWrappers, GamesAnswerTheirInventoryMarksAndCounters)
+{
+    EXPECT_EQ(run("assert(not game:control('inventory'):valid())\n"
+                  "assert(game:item_in_inventory('key') and not game:item_in_inventory('rope'))\n"
+                  "assert(game:have_global_mark('met_guard') and not game:have_global_mark('x'))\n"
+                  "assert(game:counter_value('coins') == 12 and game:counter_value('none') == 0)\n"
+                  "game:press_hint_button()\n"),
+              "");
+    EXPECT_EQ(game_source->hint_presses, 1);
+
+    Kiln::WidgetManager manager;
+    auto panel = std::make_unique<talvo::kiln::Control>();
+    panel->set_position({5, 6});
+    game_source->inventory = panel.get();
+    EXPECT_EQ(run("panel = game:control('inventory')\n"
+                  "assert(panel:valid() and panel:position() == Position(5, 6))\n"
+                  "assert(not game:control('Inventory'):valid() and not game:control('hint'):valid())\n"),
+              "");
+    game_source->inventory = nullptr;
+    panel.reset();
+    EXPECT_EQ(run("assert(not panel:valid() and panel:position() == Position(0, 0)) panel:show()"), "")
+        << "a control kept after its end answers empty";
+}
+
+TEST_F(GameSceneWrappers, ScenesAnswerTheirNameMarksInputAndSounds)
+{
+    scene_source->owner = game;
+    EXPECT_EQ(run("local scene = game:current_scene()\n"
+                  "assert(scene:game():counter_value('coins') == 12 and scene:name() == 'harbour' and not scene:is_hos())\n"
+                  "assert(scene:have_mark('local') and not scene:have_mark('global'))\n"
+                  "assert(scene:have_global_mark('global') and not scene:have_global_mark('local'))\n"
+                  "scene:cancel_input_event() scene:set_cursor('hand')\n"),
+              "");
+    EXPECT_EQ(scene_source->input, (std::vector<std::string>{"cancel", "cursor hand"}));
+    scene_source->hos = true;
+    EXPECT_EQ(eval("game:current_scene():is_hos()"), "true");
+    scene_source->owner.reset();
+    EXPECT_EQ(eval("game:current_scene():game()"), "nil");
 }
 
 } // namespace

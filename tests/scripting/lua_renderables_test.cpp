@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "core_bindings_fixture.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "talvo/a3d/AnimationRender.h"
+#include "talvo/kiln/gui/controls/Control.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
@@ -42,6 +47,20 @@ struct FakeRenderable : kv::LuaRenderableTarget {
     talvo::math::DimensionsI dimensions() const override { return {20, 10}; }
     bool hit_test(const talvo::math::Point2<int>& p) const override { return p.x >= 0 && p.x < 20; }
     void remove() override { in_layer = false; }
+    void update(float dt) override { calls.push_back("update " + std::to_string(dt)); }
+    void draw(Kiln::Graphics&) override { calls.push_back("draw at " + std::to_string(position.x)); }
+    PositionF current_position() const override { return position; }
+
+    // What the texture transfer reads.
+    bool scene_object = false;
+    bool is_text = false;
+    std::shared_ptr<Kiln::Image> shown_image;
+    std::shared_ptr<talvo::kiln::a3d::AnimationRender> render;
+    bool scene_object_renderable() const override { return scene_object; }
+    std::shared_ptr<Kiln::Image> image() const override { return shown_image; }
+    bool text() const override { return is_text; }
+    void update_text() override { calls.push_back("update_text"); }
+    talvo::kiln::a3d::AnimationRender* animation_render() override { return render.get(); }
 };
 
 // The layers and the interface: they hold what they are given.
@@ -53,11 +72,12 @@ struct FakeHost : kv::LuaRenderableHost {
         inserts.push_back("layer " + std::to_string(placement));
         held.push_back(r);
     }
-    void attach_control(const std::shared_ptr<kv::LuaRenderableTarget>& r, int layer) override
+    void attach_control(const std::shared_ptr<talvo::kiln::Control>& control, int layer) override
     {
         inserts.push_back("interface " + std::to_string(layer));
-        held.push_back(r);
+        controls.push_back(control);
     }
+    std::vector<std::shared_ptr<talvo::kiln::Control>> controls;
 };
 
 struct TestWrapper : kv::LuaRenderableWrapperBase {
@@ -191,6 +211,114 @@ TEST_F(Renderables, ControllersMoveRenderablesAndStopAtADroppedOne)
     controllers.advance(0.1f); // the target refuses use: removed
     controllers.advance(0.1f);
     EXPECT_EQ(controllers.size(), 0u);
+}
+
+TEST_F(Renderables, OnTheInterfaceAControlUpdatesAndDrawsTheRenderable)
+{
+    Kiln::WidgetManager manager;
+    list.add(wrapper);
+    ASSERT_EQ(run("r:set_position(Position(7, 0)) r:attach_to_interface(2)"), "");
+    ASSERT_EQ(host.controls.size(), 1u);
+    const std::shared_ptr<talvo::kiln::Control> control = host.controls[0];
+    wrapper->last().calls.clear();
+    control->on_update(0.25f);
+    Kiln::ImageGraphics graphics;
+    control->on_draw(&graphics);
+    EXPECT_EQ(wrapper->last().calls, (std::vector<std::string>{"update 0.250000", "draw at 7.000000"}));
+    EXPECT_EQ(control.use_count(), 3) << "the host, the wrapper and this test hold the control";
+    list.detach_all();
+    EXPECT_EQ(control.use_count(), 2) << "a detach drops the wrapper's";
+}
+
+TEST_F(Renderables, TexturesComeFromAnImageOrAFreshlyDrawnText)
+{
+    auto source = std::make_shared<TestWrapper>();
+    source->destination = &host;
+    list.add(wrapper);
+    list.add(source);
+    set_global("source", std::static_pointer_cast<kv::LuaRenderableWrapperBase>(source));
+
+    // Nothing while this renderable has no animation player.
+    source->last().scene_object = true;
+    source->last().shown_image = std::make_shared<Kiln::MemoryImage>();
+    ASSERT_EQ(run("r:set_animation_texture('skin.png', source)"), "");
+
+    wrapper->last().render = std::make_shared<talvo::kiln::a3d::AnimationRender>();
+    const auto& textures = wrapper->last().render->texture_overrides();
+    ASSERT_EQ(run("r:set_animation_texture('skin.png', source)"), "");
+    EXPECT_EQ(textures.at("skin.png"), source->last().shown_image);
+
+    // A text renderable is brought up to date and drawn at (0, 0) into an
+    // image of its size, then put back.
+    source->last().is_text = true;
+    ASSERT_EQ(run("source:set_position(Position(30, 40)) r:set_animation_texture('label.png', source)"), "");
+    ASSERT_TRUE(textures.count("label.png"));
+    EXPECT_EQ(textures.at("label.png")->GetWidth(), 20);
+    EXPECT_EQ(textures.at("label.png")->GetHeight(), 10);
+    const std::vector<std::string>& calls = source->last().calls;
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+              (std::vector<std::string>{"update_text", "position", "draw at 0.000000", "position"}));
+    EXPECT_EQ(source->last().position, PositionF(30, 40));
+
+    // A source that is no scene-object renderable gives nothing.
+    source->last().scene_object = false;
+    ASSERT_EQ(run("r:set_animation_texture('other.png', source)"), "");
+    EXPECT_FALSE(textures.count("other.png"));
+
+    // A dropped source raises.
+    ASSERT_EQ(run("source:remove()"), "");
+    list.purge();
+    EXPECT_NE(run("r:set_animation_texture('x', source)").find("dropped"), std::string::npos);
+}
+
+// The scene or game as the home of resource and image renderables.
+struct FakeOwner : kv::LuaRenderableOwner {
+    FakeHost host;
+    std::vector<std::string> made;
+    void add_renderable(const std::shared_ptr<kv::LuaRenderableTarget>& r, int placement) override
+    {
+        host.add_renderable(r, placement);
+    }
+    void attach_control(const std::shared_ptr<talvo::kiln::Control>& control, int layer) override
+    {
+        host.attach_control(control, layer);
+    }
+    std::shared_ptr<kv::LuaRenderableTarget> create_resource_renderable(const std::string& id) override
+    {
+        made.push_back("resource " + id);
+        return id == "missing" ? nullptr : std::make_shared<FakeRenderable>();
+    }
+    std::shared_ptr<kv::LuaRenderableTarget> create_image_renderable(const std::shared_ptr<Kiln::Image>& image) override
+    {
+        made.push_back(image ? "image" : "no image");
+        return std::make_shared<FakeRenderable>();
+    }
+};
+
+TEST(RenderableWrappers, ResourceAndImageWrappersMakeTheirRenderablesThroughTheirOwner)
+{
+    auto owner = std::make_shared<FakeOwner>();
+    kv::LuaRenderableList list;
+    auto resource = std::make_shared<kv::LuaRenderableWrapper>(owner, "lamp");
+    auto missing = std::make_shared<kv::LuaRenderableWrapper>(owner, "missing");
+    auto image = std::make_shared<kv::LuaImageRenderableWrapper>(std::make_shared<Kiln::MemoryImage>(), owner);
+    list.add(resource);
+    list.add(missing);
+    list.add(image);
+    EXPECT_EQ(owner->made, (std::vector<std::string>{"resource lamp", "resource missing", "image"}));
+    EXPECT_EQ(owner->host.inserts, (std::vector<std::string>{"layer 0", "layer 0"}));
+    EXPECT_TRUE(resource->exist());
+    EXPECT_FALSE(missing->exist());
+    EXPECT_EQ(list.find(image.get()), image);
+    EXPECT_EQ(list.find(nullptr), nullptr);
+
+    // Once the owner is gone nothing is made, and nothing breaks.
+    list.detach_all();
+    owner.reset();
+    list.attach_all();
+    EXPECT_FALSE(resource->exist());
+    EXPECT_FALSE(image->exist());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "core_bindings_fixture.h"
 #include "scripting/bindings/EngineClasses.h"
+#include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
 
 namespace {
@@ -107,6 +108,29 @@ TEST_F(LuaSounds, AWrapperThatOutlivesItsScenePlaysNothingAndStopsWhatItStarted)
         EXPECT_EQ(missing.instance(), 0);
     }
     EXPECT_EQ(functions->calls, (std::vector<std::string>{"stop 1", "stop 1", "stop 2"}));
+}
+
+// A scene face that makes its sound wrappers from the scene above.
+struct SoundingScene : kv::LuaSceneFace {
+    std::shared_ptr<FakeSoundScene> source;
+    kv::LuaSceneSounds sounds;
+    std::shared_ptr<kv::LuaSoundWrapper> sound(const std::string& name) override { return sounds.sound(source, name); }
+};
+
+TEST_F(LuaSounds, PlaySoundMakesANewPlayingWrapperEachCall)
+{
+    luabind::module(L)[kv::lua_scene_class()];
+    auto sounding = std::make_shared<SoundingScene>();
+    sounding->source = scene;
+    set_global("scene", std::static_pointer_cast<kv::LuaSceneFace>(sounding));
+    ASSERT_EQ(run("once = scene:play_sound('door') looped = scene:play_sound('door', true)\n"
+                  "assert(tostring(once) == 'door' and once ~= looped)\n"
+                  "once:stop()\n"),
+              "");
+    EXPECT_EQ(scene->started, (std::vector<std::string>{"door", "door loop"}));
+    EXPECT_EQ(functions->calls, std::vector<std::string>{"stop 1"}) << "the looping instance plays on";
+    EXPECT_EQ(sounding->sounds.size(), 2u) << "the scene keeps every wrapper it made";
+    run("once = nil looped = nil collectgarbage()");
 }
 
 } // namespace

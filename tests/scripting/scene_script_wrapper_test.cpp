@@ -1,4 +1,4 @@
-// The override test of the scene script wrapper: a Lua class derived from an
+// The override test of the script wrappers: a Lua class derived from an
 // engine-bound class overrides a function exactly when it defines it in Lua.
 #include <gtest/gtest.h>
 
@@ -12,11 +12,35 @@ extern "C" {
 }
 #include <luabind/luabind.hpp>
 
-#include "scripting/wrappers/LuaSceneScriptWrapper.h"
+#include "scripting/wrappers/LuaInstances.h"
 
 namespace {
 
-using talvo::kiln_game::kv_engine::LuaSceneScriptWrapper;
+// A Lua value held in the registry, asked through the override test.
+class HeldObject {
+public:
+    HeldObject(lua_State* state, int index) : state_(state)
+    {
+        lua_pushvalue(state_, index);
+        reference_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+    }
+    ~HeldObject() { luaL_unref(state_, LUA_REGISTRYINDEX, reference_); }
+    HeldObject(const HeldObject&) = delete;
+    HeldObject& operator=(const HeldObject&) = delete;
+
+    void push_object() const { lua_rawgeti(state_, LUA_REGISTRYINDEX, reference_); }
+    bool have_lua_function_implementation(const std::string& name) const
+    {
+        push_object();
+        const bool implemented = talvo::kiln_game::kv_engine::lua_class_implements(state_, -1, name);
+        lua_pop(state_, 1);
+        return implemented;
+    }
+
+private:
+    lua_State* state_;
+    int reference_;
+};
 
 struct Script {
     virtual ~Script() = default;
@@ -49,10 +73,10 @@ protected:
     }
     void TearDown() override { lua_close(L); }
 
-    std::unique_ptr<LuaSceneScriptWrapper> wrap(const char* global)
+    std::unique_ptr<HeldObject> wrap(const char* global)
     {
         lua_getglobal(L, global);
-        auto wrapper = std::make_unique<LuaSceneScriptWrapper>(L, -1);
+        auto wrapper = std::make_unique<HeldObject>(L, -1);
         lua_pop(L, 1);
         return wrapper;
     }
@@ -74,7 +98,7 @@ TEST_F(SceneScriptWrapperTest, AFunctionWrittenInLuaOverridesTheEngineOne)
         {"number", "save", false},   // not a class instance
     };
     for (const auto& c : cases) {
-        const std::unique_ptr<LuaSceneScriptWrapper> wrapper = wrap(c.object);
+        const std::unique_ptr<HeldObject> wrapper = wrap(c.object);
         const int top = lua_gettop(L);
         EXPECT_EQ(wrapper->have_lua_function_implementation(c.function), c.implemented) << c.object << ":" << c.function;
         EXPECT_EQ(lua_gettop(L), top) << "the stack is left as found";
@@ -89,7 +113,7 @@ TEST_F(SceneScriptWrapperTest, AnyOtherValueOfTheClassCountsAsAnOverride)
 
 TEST_F(SceneScriptWrapperTest, TheWrapperKeepsItsObjectAlive)
 {
-    const std::unique_ptr<LuaSceneScriptWrapper> wrapper = wrap("saving");
+    const std::unique_ptr<HeldObject> wrapper = wrap("saving");
     ASSERT_EQ(luaL_dostring(L, "saving = nil; collectgarbage('collect')"), 0);
     wrapper->push_object();
     EXPECT_FALSE(lua_isnil(L, -1));
