@@ -42,8 +42,21 @@ class StringListPropertyValueSelecter : public PropertyValueSelecter {
   virtual const char* value(std::size_t index) = 0;
 };
 
-// Values picked by an action in the game window.
-class CustomPropertyValueSelecter : public PropertyValueSelecter {};
+// Values picked by an action in the game window. The property window starts
+// picking, polls is_picked and is_cancelled, then reads picked_value and
+// ends picking.
+class CustomPropertyValueSelecter : public PropertyValueSelecter {
+ public:
+  // Starts picking with the values of the current text already chosen.
+  virtual void begin_pick(const std::string& current_value) = 0;
+  virtual void end_pick() = 0;
+  // The choice is complete.
+  virtual bool is_picked() = 0;
+  virtual std::string picked_value() = 0;
+  // Gives the game window the keyboard focus; true when no picking runs
+  // or it was cancelled.
+  virtual bool is_cancelled() = 0;
+};
 // Edited text.
 class TextPropertyValueSelecter : public PropertyValueSelecter {};
 // Marks a property whose value is an array (see parse_brace_lists).
