@@ -1,10 +1,11 @@
 // The Lua class scan of the script chooser over a script folder's worth of
-// text (declarations among ordinary code and comments), against std::regex
-// searching the same declarations.
+// text (declarations among ordinary code and comments), against
+// Boost.Xpressive searching the same declarations.
 
 #include <benchmark/benchmark.h>
 
-#include <regex>
+#include <boost/xpressive/xpressive.hpp>
+
 #include <set>
 #include <string>
 
@@ -30,7 +31,8 @@ std::string script_text()
 void BM_LuaClassNames(benchmark::State& state)
 {
     const std::string text = script_text();
-    const std::regex declaration("'([A-Za-z0-9_]+)'[ \\t]*\\((Script|MiniGame)\\)");
+    namespace xp = boost::xpressive;
+    const xp::sregex declaration = xp::sregex::compile("'([A-Za-z0-9_]+)'[ \\t]*\\((Script|MiniGame)\\)");
     std::size_t ours = 0;
     std::size_t theirs = 0;
     bench::run_against_peer(state, {[&] {
@@ -40,11 +42,12 @@ void BM_LuaClassNames(benchmark::State& state)
                                     },
                                     [&] {
                                         std::set<std::string> names;
-                                        for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end;
+                                        for (xp::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end;
                                              ++it)
                                             names.insert((*it)[1].str());
                                         theirs = names.size();
-                                    }});
+                                    },
+                                    {}});
     if (ours != theirs)
         state.SkipWithError("the scan and the peer found different names");
 }

@@ -15,6 +15,8 @@
 #include "game/logic/DeveloperModules.h"
 #include "game/logic/EditorCommands.h"
 #include "game/logic/InventoryChapters.h"
+#include "game/logic/PropertyEventsListener.h"
+#include "game/logic/PropertyLevels.h"
 #include "platform/posix/process.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/ConfigValues.h"
@@ -143,6 +145,52 @@ protected:
     int restarts = 0;
     std::vector<const void*> masked;
 };
+
+// The engine's view of the test's managers.
+class Managers : public kv::PropertyManagerSelecterFace {
+public:
+    explicit Managers(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
+    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+    {
+        return selecter_.find_property_manager(id);
+    }
+    void register_property_manager(const std::string& id, const std::string& file) override
+    {
+        selecter_.register_property_manager(id, file);
+    }
+    void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
+    {
+        return selecter_.property_holder(path, id);
+    }
+
+private:
+    talvo::kiln::PropertyManagerSelecter& selecter_;
+};
+
+TEST_F(EditorCommands, ALevelsActionListsFillThePacketCacheAndFollowItsEdits)
+{
+    Managers managers(selecter);
+    kv::PropertyManagerSelecterFace* before = kv::set_property_manager_selecter(&managers);
+    Set("root/scenes/hall/room", "actions", "show_object_1");
+    Set("root/scenes/hall/room/show_object_1", "name", "door");
+    Set("root/scenes/hall/dialogs/talk", "actions", "hide_object_1");
+    talvo::properties::PropertyManager* level = selecter.find_property_manager("hall");
+    kv::level_design_checks().watch(*level);
+    kv::level_design_checks().check_actions("hall");
+    std::shared_ptr<talvo::kiln_game::NamedProperties> packet =
+        kv::design_action_packet("root/scenes/hall/room/show_object_1");
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(kv::design_action_packet("root/scenes/hall/dialogs/talk/hide_object_1"), nullptr);
+    level->find("root/scenes/hall/room/show_object_1")->property("name")->set_value("window");
+    std::string name;
+    ASSERT_TRUE(packet->get_string("name", name));
+    EXPECT_EQ(name, "window");
+    kv::read_level_action_lists("no_such_level"); // nothing to read
+    level->remove_listener(&kv::KVPropertyEventsListener::instance());
+    kv::clear_design_action_packets();
+    kv::set_property_manager_selecter(before);
+}
 
 TEST_F(EditorCommands, TheMenuOffersTheCommandsThatApplyInItsOrder)
 {
