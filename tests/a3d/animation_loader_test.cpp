@@ -339,9 +339,9 @@ TEST(SoundCompanion, TracksFindTheirSoundVariants)
     Animation source;
     write(dir / "anim/intro.a3d", a3d_fixture::write_a3d(source));
     write(dir / "anim/intro.snd", a3d_fixture::write_snd(3,
-                                                         {TrackForm{{"step", {}, false, false, 1, 0}, 3, 0},
-                                                          TrackForm{{"rain_loop", {}, false, false, 0, 0}, 3, 0},
-                                                          TrackForm{{"missing", {}, false, false, 0, 0}, 3, 0}},
+                                                         {TrackForm{{"step", {}, false, false, 1, 0, {}}, 3, 0},
+                                                          TrackForm{{"rain_loop", {}, false, false, 0, 0, {}}, 3, 0},
+                                                          TrackForm{{"missing", {}, false, false, 0, 0, {}}, 3, 0}},
                                                          false));
     write(dir / "anim/step_0.wav", "x");
     write(dir / "anim/step_1.ogg", "x");
