@@ -6,7 +6,8 @@
 #include "framework/graphics/Image.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
-#include "game/logic/Conditions.h"
+#include "game/logic/EngineSelecters.h"
+#include "game/logic/PropertyEventsListener.h"
 #include "game/logic/SelecterRegistry.h"
 #include "game/logic/PropertyLevels.h"
 #include "resources/ResourceManager.h"
@@ -117,13 +118,13 @@ class Selecters : public talvo::kiln_game::kv_engine::SelecterRegistryFace {
 public:
     void set_conditions_selecter(const std::string& set_id, const std::string& key) override
     {
-        static const auto conditions = talvo::properties::make_strings_selecter_from_list(
-            talvo::kiln_game::kv_engine::condition_kinds(), true, false, false);
-        set(set_id, key, conditions);
+        if (registry())
+            set(set_id, key, talvo::kiln_game::kv_engine::ConditionsPropertyValueSelecter::instance());
     }
     void set_scenes_selecter(const std::string& set_id, const std::string& key) override
     {
-        missing(set_id, key, "the scenes");
+        if (registry())
+            set(set_id, key, talvo::kiln_game::kv_engine::ScenesPropertyValueSelecter::instance());
     }
     void set_strings_selecter(const std::string& set_id, const std::string& key, const std::string& items,
                               const std::array<bool, 3>& flags) override
@@ -136,10 +137,11 @@ public:
         if (registry())
             set(set_id, key, talvo::kiln_game::kv_engine::ActionsPropertyValueSelecter::instance());
     }
-    void set_engine_selecter(const std::string& set_id, const std::string& key, talvo::kiln_game::kv_engine::EngineSelecter,
-                             const std::array<bool, 3>&) override
+    void set_engine_selecter(const std::string& set_id, const std::string& key,
+                             talvo::kiln_game::kv_engine::EngineSelecter kind, const std::array<bool, 3>& flags) override
     {
-        missing(set_id, key, "the running game's lists");
+        if (registry())
+            set(set_id, key, talvo::kiln_game::kv_engine::make_engine_selecter(kind, flags));
     }
 
 private:
@@ -149,19 +151,6 @@ private:
     {
         if (kiln::PropertyValueSelecterRegistry* found = registry())
             found->set(set_id, key, std::move(selecter));
-    }
-    // The choosers over the scenes and the running game come with the engine
-    // classes; until then the property window offers free text for them.
-    static void missing(const std::string& set_id, const std::string& key, const char* what)
-    {
-        if (!registry())
-            return;
-        static talvo::LogChannel channel("kv_engine.selecters", talvo::log_error_flag);
-        static bool told = false;
-        if (!told)
-            channel << "error: no chooser over " << what << " is built yet (first asked for " << set_id << "/@" << key << ")"
-                    << std::endl;
-        told = true;
     }
 };
 
@@ -184,6 +173,7 @@ void InstallApplicationParts()
     namespace kv = talvo::kiln_game::kv_engine;
     kv::set_property_manager_selecter(&property_managers());
     kv::set_selecter_registry(&selecters());
+    kv::set_design_mode_level_checks(&kv::level_design_checks());
     kv::set_action_list_reader(&kv::property_action_list_reader());
     kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
     kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
@@ -195,6 +185,7 @@ void ResetApplicationParts()
     namespace kv = talvo::kiln_game::kv_engine;
     kv::set_property_manager_selecter(nullptr);
     kv::set_selecter_registry(nullptr);
+    kv::set_design_mode_level_checks(nullptr);
     kv::set_action_list_reader(nullptr);
     kiln::set_a3d_resource_parts(nullptr);
     kiln::set_skin_animation_parts(nullptr);

@@ -1038,6 +1038,20 @@ void SavedGameSeeds(const fs::path& root)
     fs::remove_all(folder);
 }
 
+// Script texts with class declarations in the forms the chooser of the Lua
+// classes finds and in forms it passes by.
+void LuaClassSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_lua_classes");
+    for (const char* text : {
+             "Hall = class 'Hall' (Script)\nfunction Hall:on_create() end\n",
+             "class 'ShelfPuzzle'(MiniGame)\nclass 'Door_2' \t (Script)",
+             "class \"Quoted\" (Script) class '' (Script) '(Script)' (MiniGame)",
+             "-- 'Comment' (Script)\nlocal s = \"'Inside' (MiniGame)\"",
+         })
+        seeds.Add(text);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1051,6 +1065,7 @@ int main(int argc, char** argv)
         InventoryChapterSeeds(root);
         ConditionSeeds(root);
         TextCursorSeeds(root);
+        LuaClassSeeds(root);
         XmlSeeds(root);
         ManifestSeeds(root);
         ObjectStreamSeeds(root);

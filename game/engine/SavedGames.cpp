@@ -155,6 +155,8 @@ Candidate read_candidate(talvo::io::IStream& file)
 
 } // namespace
 
+std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game) { return serialise(game); }
+
 SaveFileSystem::~SaveFileSystem() = default;
 
 bool SaveFileSystem::exists(const std::string& path) { return platform::path_exists(platform::resolve_path(path).c_str()); }

@@ -55,6 +55,9 @@ SaveFileSystem* set_save_file_system(SaveFileSystem* files);
 // Writes the player's saved game; nothing while a recorded run is played
 // back, nor without a game. False when nothing was saved (logged).
 bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player);
+// The bytes save_game writes for the game; empty when it could not be
+// serialised (logged).
+std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game);
 // The newest saved game of the player that reads whole, its statistics and
 // ignore sets applied; empty when none does.
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);

@@ -15,6 +15,7 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/PropertyLevels.h"
+#include "game/logic/EngineSelecters.h"
 #include "game/logic/SelecterRegistry.h"
 #include "talvo/kiln/ResourceA3d.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
@@ -157,7 +158,8 @@ TEST_F(Compose, TheEngineReachesTheApplicationsManagersAndSelecters)
     selecters->set_actions_selecter("root/x", "actions");
     selecters->set_strings_selecter("root/x", "effect", "default; fade", {false, false, false});
     selecters->set_conditions_selecter("root/x/conditions", "conditions");
-    selecters->set_scenes_selecter("root/x", "scene_name"); // not built: logged, nothing offered
+    selecters->set_scenes_selecter("root/x", "scene_name");
+    selecters->set_engine_selecter("root/x", "name", kv::EngineSelecter::containers, {true, false, true});
     EXPECT_EQ(registry->find("root/x", "actions"), kv::ActionsPropertyValueSelecter::instance().get());
     auto* effect = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(registry->find("root/x", "effect"));
     ASSERT_NE(effect, nullptr);
@@ -167,7 +169,12 @@ TEST_F(Compose, TheEngineReachesTheApplicationsManagersAndSelecters)
     ASSERT_NE(conditions, nullptr);
     EXPECT_TRUE(conditions->multi_value());
     EXPECT_EQ(conditions->count(), 27u);
-    EXPECT_EQ(registry->find("root/x", "scene_name"), nullptr);
+    EXPECT_EQ(registry->find("root/x", "scene_name"), kv::ScenesPropertyValueSelecter::instance().get());
+    auto* containers = dynamic_cast<kv::ContainersSceneObjectsPropertyValueSelecter*>(registry->find("root/x", "name"));
+    ASSERT_NE(containers, nullptr);
+    EXPECT_TRUE(containers->multi_value());
+    EXPECT_TRUE(containers->third_option());
+    EXPECT_EQ(containers->count(), 0u); // no current scene
     talvo::kiln::PropertyValueSelecterRegistry::destroy();
 
     talvo::kiln::PropertyManagerSelecter managers;

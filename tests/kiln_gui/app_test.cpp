@@ -296,15 +296,20 @@ TEST_F(AppTest, ControlKeysActOnlyWithControlHeld)
     EXPECT_EQ(a.mUpdateSpeed, 2.0);
 }
 
-TEST_F(AppTest, TheVisualHoldersEditorKeySaysItCannotBeShown)
+TEST_F(AppTest, CtrlHTogglesTheVisualHoldersEditor)
 {
     std::filesystem::create_directories(Folder() + "/config");
     core_paths::write(Folder() + "/config/config.cfg.xml", "<root><app use_visual_property_holders=\"true\"/></root>");
     MakeAndInit();
-    testsupport::ErrorLogCapture errors;
+    talvo::kiln::KilnVisualHoldersManager* editor = talvo::kiln::KilnVisualHoldersManager::instance();
+    ASSERT_NE(editor, nullptr);
     Key(platform::VK_CONTROL);
     Key('H');
-    EXPECT_NE(errors.Text().find("The visual holders editor is not available"), std::string::npos);
+    EXPECT_TRUE(talvo::kiln::KilnVisualHoldersManager::is_shown());
+    Key('H');
+    EXPECT_FALSE(talvo::kiln::KilnVisualHoldersManager::is_shown());
+    Key('H');
+    EXPECT_TRUE(editor->visible()); // the application takes it down when it ends
 }
 
 TEST_F(AppTest, F9TogglesThePropertyWindowWithoutControl)

@@ -288,9 +288,12 @@ void App::handle_developer_key(int key) {
       talvo::log_info.write("profile.log updated") << '\n';
       break;
     case 'H':
-      // The editor keeps its register, but it cannot be shown yet.
-      if (KilnVisualHoldersManager::instance())
-        talvo::log_error.write("The visual holders editor is not available") << '\n';
+      if (KilnVisualHoldersManager* editor = KilnVisualHoldersManager::instance()) {
+        if (editor->visible())
+          editor->hide();
+        else
+          editor->show();
+      }
       break;
     case 'R':
       if (grm) grm->check_and_reload();

@@ -333,6 +333,12 @@ void PropertyManagerSelecter::unregister_property_manager(const std::string& id)
   entries_.erase(found);
 }
 
+std::vector<std::string> PropertyManagerSelecter::ids() const {
+  std::vector<std::string> ids;
+  for (const auto& entry : entries_) ids.push_back(entry.first);
+  return ids;
+}
+
 KilnPropertyManager* PropertyManagerSelecter::find_property_manager(const std::string& id) const {
   const auto found = entries_.find(id);
   return found == entries_.end() ? nullptr : found->second.manager.get();

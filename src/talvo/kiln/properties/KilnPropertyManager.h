@@ -78,6 +78,8 @@ class PropertyManagerSelecter {
   bool is_closed() const { return closed_; }
 
   const std::vector<std::shared_ptr<KilnPropertyManager>>& managers() const { return managers_; }
+  // The registered ids, in ascending order.
+  std::vector<std::string> ids() const;
 
  private:
   struct Entry {

@@ -1,0 +1,310 @@
+#pragma once
+// Doubles of the engine classes the developer tools reach through their
+// faces: renderable, material, takeable, circles and container objects with
+// renderables that record their scale, depth and place; the engine's scene
+// with its sub-scene and resource object; the game with marks, counters,
+// an inventory and tasks; the session, screen system and application that
+// make the scene current.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "game/logic/EditorFaces.h"
+#include "game/logic/EngineFaces.h"
+#include "support/AppTestDoubles.h"
+#include "talvo/kiln/properties/SysFontCache.h"
+
+namespace talvo::kiln_game::kv_engine {
+class SceneResourcesObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+} // namespace talvo::kiln_game::kv_engine
+
+namespace tooltest {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+namespace gui = talvo::kiln_game::gui;
+
+// Records what the picker sets; draws a filled rectangle when visible.
+class Renderable : public kv::SceneObjectRenderableInterface, public kv::ScalableRenderableFace {
+public:
+    void set_position(const Kiln::IntPoint& position) override { at = position; }
+    Kiln::IntPoint position() const override { return at; }
+    kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
+    kv::IntSize dimensions() const override { return size; }
+    void draw_if_visible(Kiln::Graphics&) override {}
+    void set_scale(float value) override { scale = value; }
+    void set_deep_level(std::int32_t level) override { deep = level; }
+
+    Kiln::IntPoint at;
+    kv::IntSize size;
+    float scale = 1.0f;
+    std::int32_t deep = 0;
+};
+
+class RenderableObject : public logic::BaseSceneObject,
+                         public virtual kv::RenderableSceneObjectFace,
+                         public kv::PickableSceneObjectFace {
+    std::string object_name_;
+
+public:
+    RenderableObject(std::string object_name, Kiln::IntPoint position, kv::IntSize size, std::int32_t deep_level = 0)
+        : object_name_(std::move(object_name)), at(position), size(size), deep(deep_level)
+    {
+        renderable_ = std::make_shared<Renderable>();
+        renderable_->at = position;
+        renderable_->size = size;
+        renderable_->deep = deep_level;
+    }
+
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+
+    const std::string& name() const override { return object_name_; }
+    std::int32_t deep_level() const override { return deep; }
+    int render_layer() const override { return 0; }
+    bool visible() const override { return is_shown; }
+    bool shown() const override { return is_shown && renderable_; }
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return renderable_; }
+    Kiln::IntPoint rounded_position() const override { return at; }
+    const std::string& state_name() const override { return state; }
+    kv::IntSize object_dimensions() const override { return size; }
+    bool inside(const Kiln::IntPoint& point) const override
+    {
+        return point.x >= at.x && point.x < at.x + size.width && point.y >= at.y && point.y < at.y + size.height;
+    }
+
+    std::shared_ptr<Renderable> renderable_;
+    Kiln::IntPoint at;
+    kv::IntSize size;
+    std::int32_t deep = 0;
+    bool is_shown = true;
+    std::string state;
+};
+
+class MaterialObject : public RenderableObject, public kv::MaterialSceneObjectFace {
+public:
+    using RenderableObject::RenderableObject;
+    std::shared_ptr<Kiln::Image> input_mask() const override { return nullptr; }
+    Kiln::IntPoint mask_offset() const override { return {}; }
+    bool blink_attached() const override { return false; }
+    const kv::ActionPackets& current_state_actions() const override { return actions; }
+    kv::ActionPackets actions;
+};
+
+class TakeableObject : public MaterialObject, public kv::TakeableSceneObjectFace, public kv::TaskContextFace {
+public:
+    TakeableObject(std::string object_name, std::string context)
+        : MaterialObject(std::move(object_name), {}, {1, 1}), context_(std::move(context))
+    {
+    }
+    const std::string& task_context() const override { return context_; }
+
+private:
+    std::string context_;
+};
+
+class CirclesObject : public RenderableObject, public kv::CirclesSceneObjectFace {
+public:
+    explicit CirclesObject(std::string object_name) : RenderableObject(std::move(object_name), {}, {1, 1}) {}
+    bool has_circle(const std::string&) const override { return false; }
+    bool circle_taked(const std::string&) const override { return false; }
+    bool completed() const override { return false; }
+};
+
+class ContainerObject : public MaterialObject, public kv::ContainerSceneObjectFace {
+public:
+    explicit ContainerObject(std::string object_name) : MaterialObject(std::move(object_name), {}, {1, 1}) {}
+    bool contains_item(const std::string&) const override { return false; }
+    bool is_hidden_item(const std::string&) const override { return false; }
+};
+
+class PlainObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
+class SkipableBlocks : public kv::SkipableBlocksManagerFace {
+public:
+    bool has_block(const std::string&) const override { return false; }
+};
+
+class KeyHolder : public kv::KeyHolderSceneObjectFace, public kv::LocalMarksFace {
+public:
+    bool have_mark(const std::string& name) const override { return marks.count(name) != 0; }
+    const std::set<std::string>& local_marks() const override { return marks; }
+    std::set<std::string> marks;
+};
+
+class Scene : public kv::KelvaneSceneFace, public kv::EditableSceneFace {
+public:
+    using KelvaneSceneFace::KelvaneSceneFace;
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> object)
+    {
+        push_back_object(object);
+        if (auto renderable = std::dynamic_pointer_cast<kv::RenderableSceneObjectFace>(object))
+            ordered.push_back(renderable);
+        return object;
+    }
+
+    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override
+    {
+        for (std::size_t i = 0; i < object_count(); ++i)
+            if (auto found = std::dynamic_pointer_cast<kv::SceneResourcesObject>(object_at(i)))
+                return found;
+        return nullptr;
+    }
+    std::shared_ptr<logic::BaseSceneObject> resources_scene_object() const override { return resources_object(); }
+    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
+    std::size_t ordered_objects_count() const override { return ordered.size(); }
+    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
+    {
+        return ordered.at(index);
+    }
+    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return keys; }
+    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
+    {
+        return nullptr;
+    }
+    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks; }
+    bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
+
+    const std::string& sub_scene_name() const override { return sub_scene; }
+    std::shared_ptr<logic::BaseSceneObject> make_resources_object() const override
+    {
+        ++resources_made;
+        return std::make_shared<kv::SceneResourcesObject>();
+    }
+
+    std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;
+    std::shared_ptr<KeyHolder> keys;
+    SkipableBlocks blocks;
+    std::string sub_scene;
+    mutable int resources_made = 0;
+};
+
+class GameObject : public logic::BaseGameObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
+class Item : public kv::InventorySlotGameObjectFace {
+public:
+    explicit Item(std::string name) : name_(std::move(name)) {}
+    std::string item_name() const override { return name_; }
+    std::string slot_name() const override { return name_; }
+
+private:
+    std::string name_;
+};
+
+class Inventory : public GameObject, public kv::InventoryGameObjectFace {
+public:
+    bool contains_item(const std::string&) const override { return false; }
+    std::size_t slots_count() const override { return slots.size(); }
+    std::weak_ptr<kv::InventorySlotGameObjectFace> item_at(std::size_t slot) const override { return slots.at(slot); }
+    std::size_t slot_size(std::size_t slot) const override { return slots.at(slot) ? 1 : 0; }
+    std::vector<std::shared_ptr<Item>> slots;
+};
+
+class Tasks : public GameObject, public kv::TasksGameObjectFace, public kv::ActiveTasksFace {
+public:
+    bool is_task_active(const std::string&) const override { return false; }
+    bool is_task_complete(const std::string&) const override { return false; }
+    std::size_t active_tasks_count() const override { return active.size(); }
+    std::string active_task(std::size_t index) const override { return active.at(index); }
+    std::vector<std::string> active;
+};
+
+class Game : public kv::KelvaneGameFace, public kv::GameMarksFace {
+public:
+    void save(talvo::io::OStream& stream) const override { saves.push_back(&stream); }
+    void load(talvo::io::IStream&) override {}
+    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
+    bool have_global_mark(const std::string& name) const override { return marks.count(name) != 0; }
+    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
+    const std::set<std::string>& global_marks() const override { return marks; }
+    const std::map<std::string, std::int32_t>& counters() const override { return counter_values; }
+
+    void add(const std::shared_ptr<logic::BaseGameObject>& object)
+    {
+        objects_.push_back(object);
+        set_owner(*object, this);
+    }
+    void own(const std::shared_ptr<kv::KelvaneSceneFace>& owned)
+    {
+        scene = owned;
+        objects_.push_back(owned);
+        set_owner(*owned, this);
+    }
+
+    std::shared_ptr<kv::KelvaneSceneFace> scene;
+    std::set<std::string> marks;
+    std::map<std::string, std::int32_t> counter_values;
+    mutable std::vector<const void*> saves;
+};
+
+class Session : public kv::KelvaneGameSessionFace {
+public:
+    void hold(const std::shared_ptr<logic::BaseGame>& game)
+    {
+        game_ = game;
+        if (game)
+            set_session(*game, this);
+    }
+    void set_resources(std::shared_ptr<talvo::kiln_game::GameResources> resources)
+    {
+        game_resources_ = std::move(resources);
+    }
+};
+
+class ScreenSystem : public gui::GameScreenSystemFace {
+public:
+    std::shared_ptr<logic::BaseGameSession> session() const override { return held; }
+    std::shared_ptr<logic::BaseGameSession> held;
+};
+
+class EngineApp : public apptest::TestApp, public kv::KelvaneAppFace {
+public:
+    gui::GameScreenSystemFace* screen_system() const override { return screens; }
+    gui::GameScreenSystemFace* screens = nullptr;
+};
+
+// A running game with a current scene, reached from the global application.
+struct RunningGame {
+    RunningGame()
+    {
+        app.screens = &screens;
+        screens.held = session;
+        session->hold(game);
+        game->own(scene);
+    }
+    // The shared fonts draw through the application: they go first.
+    ~RunningGame()
+    {
+        talvo::kiln::SysFontCache::instance().clear();
+        session->hold(nullptr);
+    }
+
+    EngineApp app;
+    ScreenSystem screens;
+    std::shared_ptr<Session> session = std::make_shared<Session>();
+    std::shared_ptr<Game> game = std::make_shared<Game>();
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>("hall");
+};
+
+} // namespace tooltest
