@@ -5,6 +5,8 @@
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneResourcesObject.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -19,6 +21,7 @@
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -337,6 +340,31 @@ bool KelvaneGame::stored_actions(const std::string& scene, Packets& out) const
     return true;
 }
 
+void KelvaneGame::store_action_for_scene(const std::shared_ptr<NamedProperties>& packet)
+{
+    std::string scene;
+    if (!packet || !packet->get_string("scene_name", scene) || scene.empty())
+        return;
+    stored_actions_[scene].push_back(packet);
+}
+
+void KelvaneGame::dispatch_stored_actions(KelvaneSceneFace* scene)
+{
+    const auto found = stored_actions_.find(scene->name());
+    if (found == stored_actions_.end())
+        return;
+    // Taken out first: a packet that names another scene may store itself
+    // again while the list runs.
+    Packets packets = std::move(found->second);
+    stored_actions_.erase(found);
+    for (const std::shared_ptr<NamedProperties>& packet : packets) {
+        std::string delay;
+        if (!packet->get_string("action_delay", delay) || talvo::properties::text_to_float(delay) == 0.0f)
+            packet->set_float_unchecked("action_delay", -1.0f);
+    }
+    dispatch_custom_actions(packets, scene);
+}
+
 void KelvaneGame::request_preload_group(const std::string& name)
 {
     if (!preload_groups_.insert(name).second)
@@ -374,6 +402,11 @@ void KelvaneGame::add_global_inventory_items_properties()
     not_built("add_global_inventory_items_properties_from_folder (the design-mode global items)");
 }
 
-void KelvaneGame::prepare_scene_resources(KelvaneSceneFace&) { not_built("SceneResourcesObject"); }
+void KelvaneGame::prepare_scene_resources(KelvaneSceneFace& scene)
+{
+    const std::shared_ptr<SceneResourcesObject> resources = scene.resources_object();
+    if (resources && !resources->has_loader())
+        resources->prepare_load(scene.name());
+}
 
 } // namespace talvo::kiln_game::kv_engine

@@ -109,6 +109,13 @@ public:
     std::shared_ptr<logic::BaseScene> visited_scene(const std::string& name) const;
     // Copies the scene's stored actions; false when it has none.
     bool stored_actions(const std::string& scene, Packets& out) const;
+    // Keeps the packet for the scene of its "scene_name" (nothing when that
+    // is missing or empty).
+    void store_action_for_scene(const std::shared_ptr<NamedProperties>& packet);
+    void store_scene_action(const std::shared_ptr<NamedProperties>& packet) override { store_action_for_scene(packet); }
+    // Runs and forgets the packets kept for the scene; those without a delay
+    // get "-1.00" so that they run at the scene's next update.
+    void dispatch_stored_actions(KelvaneSceneFace* scene);
     const std::shared_ptr<KelvaneGameScenario>& scenario() const noexcept { return scenario_; }
     const std::shared_ptr<GameDifficultRules>& difficulty_rules() const noexcept { return difficulty_rules_; }
     void set_difficulty_rules(std::shared_ptr<GameDifficultRules> rules) { difficulty_rules_ = std::move(rules); }
