@@ -95,7 +95,12 @@ logic::BaseGameObject* find_object(const logic::BaseGame& game)
 
 KelvaneGame::KelvaneGame() = default;
 
-KelvaneGame::~KelvaneGame() = default;
+KelvaneGame::~KelvaneGame()
+{
+    if (scene_change_thread_.joinable())
+        scene_change_thread_.join();
+    preparers_.clear();
+}
 
 bool KelvaneGame::init(const std::string& scenario_path)
 {
@@ -122,7 +127,7 @@ bool KelvaneGame::start_scene(std::uint32_t index)
 {
     if (!scenario_)
         return false;
-    std::shared_ptr<logic::BaseScene> scene = scenario_->create_scene(index);
+    std::shared_ptr<logic::BaseScene> scene = create_scenario_scene(index);
     if (!scene)
         return false;
     next_scene_ = std::move(scene);
@@ -244,7 +249,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     for (std::uint32_t n = read_count(stream, min_scene_state_bytes); n > 0; --n) {
         std::string name = read_text(stream);
         check_scene_name(name);
-        ensure_property_level_loaded(name, level_file_path(name));
+        {
+            std::lock_guard hold(scene_creation_lock());
+            ensure_property_level_loaded(name, level_file_path(name));
+        }
         SceneState state;
         talvo::io::read_shared_ref(stream, state.scene);
         check(stream);
@@ -269,8 +277,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
                 ("The saved game's scene index " + std::to_string(scene_index_) + " is not in the scenario").c_str());
         const std::string& name = scenario_->scene_at(static_cast<std::uint32_t>(scene_index_)).name;
         check_scene_name(name);
+        std::lock_guard hold(scene_creation_lock());
         ensure_property_level_loaded(name, level_file_path(name));
     }
+    scenes_scheme_.clear();
     prepare_next_scenes_resources();
 }
 
@@ -282,8 +292,6 @@ void KelvaneGame::check_scene_name(const std::string& name) const
         throw talvo::io::Failure(
             ("The saved game names scene \"" + name + "\", which leads out of the content tree").c_str());
 }
-
-void KelvaneGame::on_update(float) { not_built("KelvaneGame::on_update (the game's update)"); }
 
 void KelvaneGame::on_session_attached()
 {
@@ -307,8 +315,6 @@ void KelvaneGame::on_session_detached()
     action_registrator_.reset();
     release_preload_groups();
 }
-
-void KelvaneGame::handle_action(const logic::BaseAction&) { not_built("KelvaneGame::handle_action (the game's actions)"); }
 
 std::shared_ptr<KelvaneSceneFace> KelvaneGame::current_scene() const
 {
@@ -391,11 +397,6 @@ std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_tasks_object() { retu
 std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_zoomed_content_factory() { not_built("ZoomedContentFactory"); }
 
 std::shared_ptr<KelvaneGameScenario> KelvaneGame::create_scenario() { return std::make_shared<KelvaneGameScenario>(); }
-
-void KelvaneGame::prepare_next_scenes_resources()
-{
-    not_built("KelvaneGame::prepare_next_scenes_resources (the next scenes' preparation)");
-}
 
 void KelvaneGame::add_global_inventory_items_properties()
 {

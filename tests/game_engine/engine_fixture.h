@@ -213,6 +213,8 @@ class MusicDouble : public kv::MusicPlaylistFace {
 public:
     std::vector<float> updates;
     void update(float elapsed) override { updates.push_back(elapsed); }
+    void enter_music_mode(const std::string& mode) override { modes.push_back(mode); }
+    std::vector<std::string> modes;
 };
 
 class HighScoresDouble : public kv::HighScoreTableFace {

@@ -33,39 +33,6 @@ namespace actions = talvo::kiln_game::actions;
 
 const std::string manager_id = "hall";
 
-// Property managers by id, each set made on request.
-class Selecter : public kv::PropertyManagerSelecterFace {
-public:
-    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
-    {
-        const auto found = managers.find(id);
-        return found == managers.end() ? nullptr : found->second.get();
-    }
-    void register_property_manager(const std::string& id, const std::string&) override
-    {
-        managers[id] = std::make_unique<talvo::properties::PropertyManager>();
-    }
-    void unregister_property_manager(const std::string& id) override { managers.erase(id); }
-    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
-    {
-        talvo::properties::PropertyManager* manager = find_property_manager(id);
-        return manager ? std::make_shared<talvo::properties::PropertyHolder>(manager, path) : nullptr;
-    }
-    void set(const std::string& id, const std::string& path, const std::string& key, const std::string& value)
-    {
-        talvo::properties::PropertyManager* manager = find_property_manager(id);
-        talvo::properties::Properties* set = manager->find(path);
-        if (!set)
-            set = manager->create(path);
-        if (talvo::properties::Property* property = set->own_property(key))
-            property->set_value(value);
-        else
-            set->add_property(std::make_shared<talvo::properties::Property>(key, value));
-    }
-
-    std::map<std::string, std::unique_ptr<talvo::properties::PropertyManager>> managers;
-};
-
 class Session : public kv::KelvaneGameSessionFace {};
 
 using Parameters = std::vector<std::pair<std::string, std::string>>;

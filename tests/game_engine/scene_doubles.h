@@ -6,6 +6,7 @@
 // scripts, triggers, multi-part items, containers, mini games).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneServices.h"
 #include "game/logic/ActionLists.h"
+#include "game/logic/PropertyLevels.h"
+#include "tv/properties/Holder.h"
+#include "tv/properties/PropertySet.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
@@ -273,6 +277,39 @@ public:
 
 protected:
     void on_resources_ready() override { ++ready; }
+};
+
+// Property managers by id, each set made on request.
+class Selecter : public kv::PropertyManagerSelecterFace {
+public:
+    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+    {
+        const auto found = managers.find(id);
+        return found == managers.end() ? nullptr : found->second.get();
+    }
+    void register_property_manager(const std::string& id, const std::string&) override
+    {
+        managers[id] = std::make_unique<talvo::properties::PropertyManager>();
+    }
+    void unregister_property_manager(const std::string& id) override { managers.erase(id); }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
+    {
+        talvo::properties::PropertyManager* manager = find_property_manager(id);
+        return manager ? std::make_shared<talvo::properties::PropertyHolder>(manager, path) : nullptr;
+    }
+    void set(const std::string& id, const std::string& path, const std::string& key, const std::string& value)
+    {
+        talvo::properties::PropertyManager* manager = find_property_manager(id);
+        talvo::properties::Properties* set = manager->find(path);
+        if (!set)
+            set = manager->create(path);
+        if (talvo::properties::Property* property = set->own_property(key))
+            property->set_value(value);
+        else
+            set->add_property(std::make_shared<talvo::properties::Property>(key, value));
+    }
+
+    std::map<std::string, std::unique_ptr<talvo::properties::PropertyManager>> managers;
 };
 
 inline const talvo::PersistentClass<PlainObject> plain_object_factory("class engine_test::PlainObject");
