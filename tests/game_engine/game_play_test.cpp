@@ -29,6 +29,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/FileLayout.h"
 #include "scene_doubles.h"
 #include "talvo/kiln/ConfigStore.h"
 
@@ -442,8 +443,11 @@ TEST_F(GamePlay, KeptScenesComeBeforePreparedOnesAndPreparedOnesBeforeNewOnes)
 TEST_F(GamePlay, PreparedScenesAreTakenAndLeftOversHandTheirResourcesOver)
 {
     plan().exits["hall"] = {"attic"};
-    std::filesystem::create_directories("data/objects/attic");
-    core_test::write_file("data/objects/attic/a.png", "x");
+    // The objects folders are read from the first scenario a test program
+    // meets, so the folder is asked for.
+    const std::string attic = kv::scene_objects_folder("attic");
+    std::filesystem::create_directories(attic);
+    core_test::write_file(attic + "/a.png", "x");
     start();
     ASSERT_EQ(game->preparers_.count("attic"), 1u);
     wait_for_preparers();
@@ -511,7 +515,7 @@ TEST_F(GamePlay, WhatIsPreparedFromAScene)
     auto complete = std::make_shared<kv::KelvaneScene>("attic");
     auto resources = std::make_shared<FakeResources>();
     complete->push_back_object(resources);
-    std::filesystem::create_directories("data/objects/attic");
+    std::filesystem::create_directories(kv::scene_objects_folder("attic"));
     resources->prepare_load("attic");
     game->scene_states_["attic"] = {complete, false};
     start();
