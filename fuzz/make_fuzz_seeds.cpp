@@ -54,6 +54,7 @@ extern "C" {
 #include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
+#include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/io/Registry.h"
@@ -1052,6 +1053,21 @@ void LuaClassSeeds(const fs::path& root)
         seeds.Add(text);
 }
 
+// Scene bodies written by the scene itself.
+void SceneBodySeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_scene_body");
+    fuzz::scene_body::install();
+    const auto write = [](const talvo::kiln_game::kv_engine::KelvaneScene& scene) {
+        std::stringbuf buffer(std::ios::in | std::ios::out | std::ios::binary);
+        talvo::io::OStream out(&buffer, nullptr);
+        scene.save(out);
+        return buffer.str();
+    };
+    seeds.Add(write(talvo::kiln_game::kv_engine::KelvaneScene("attic")));
+    seeds.Add(write(*fuzz::scene_body::full_scene()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1088,6 +1104,7 @@ int main(int argc, char** argv)
         LuaValueSeeds(root);
         LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
+        SceneBodySeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -3,7 +3,10 @@
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/ItemsByType.h"
+#include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -12,6 +15,9 @@ void bind_engine_classes(PersistentFactories& factories)
 {
     factories.bind<KVGameDifficultRules>("KVGameDifficultRules");
     factories.bind<KelvaneGame>("KelvaneGame");
+    factories.bind<KelvaneScene>("KelvaneScene");
+    factories.bind<KVSceneObject>("KVSceneObject");
+    factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
 }

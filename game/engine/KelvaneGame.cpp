@@ -5,6 +5,8 @@
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneResourcesObject.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -19,6 +21,7 @@
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -92,7 +95,12 @@ logic::BaseGameObject* find_object(const logic::BaseGame& game)
 
 KelvaneGame::KelvaneGame() = default;
 
-KelvaneGame::~KelvaneGame() = default;
+KelvaneGame::~KelvaneGame()
+{
+    if (scene_change_thread_.joinable())
+        scene_change_thread_.join();
+    preparers_.clear();
+}
 
 bool KelvaneGame::init(const std::string& scenario_path)
 {
@@ -119,7 +127,7 @@ bool KelvaneGame::start_scene(std::uint32_t index)
 {
     if (!scenario_)
         return false;
-    std::shared_ptr<logic::BaseScene> scene = scenario_->create_scene(index);
+    std::shared_ptr<logic::BaseScene> scene = create_scenario_scene(index);
     if (!scene)
         return false;
     next_scene_ = std::move(scene);
@@ -241,7 +249,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     for (std::uint32_t n = read_count(stream, min_scene_state_bytes); n > 0; --n) {
         std::string name = read_text(stream);
         check_scene_name(name);
-        ensure_property_level_loaded(name, level_file_path(name));
+        {
+            std::lock_guard hold(scene_creation_lock());
+            ensure_property_level_loaded(name, level_file_path(name));
+        }
         SceneState state;
         talvo::io::read_shared_ref(stream, state.scene);
         check(stream);
@@ -266,8 +277,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
                 ("The saved game's scene index " + std::to_string(scene_index_) + " is not in the scenario").c_str());
         const std::string& name = scenario_->scene_at(static_cast<std::uint32_t>(scene_index_)).name;
         check_scene_name(name);
+        std::lock_guard hold(scene_creation_lock());
         ensure_property_level_loaded(name, level_file_path(name));
     }
+    scenes_scheme_.clear();
     prepare_next_scenes_resources();
 }
 
@@ -279,8 +292,6 @@ void KelvaneGame::check_scene_name(const std::string& name) const
         throw talvo::io::Failure(
             ("The saved game names scene \"" + name + "\", which leads out of the content tree").c_str());
 }
-
-void KelvaneGame::on_update(float) { not_built("KelvaneGame::on_update (the game's update)"); }
 
 void KelvaneGame::on_session_attached()
 {
@@ -304,8 +315,6 @@ void KelvaneGame::on_session_detached()
     action_registrator_.reset();
     release_preload_groups();
 }
-
-void KelvaneGame::handle_action(const logic::BaseAction&) { not_built("KelvaneGame::handle_action (the game's actions)"); }
 
 std::shared_ptr<KelvaneSceneFace> KelvaneGame::current_scene() const
 {
@@ -337,6 +346,31 @@ bool KelvaneGame::stored_actions(const std::string& scene, Packets& out) const
     return true;
 }
 
+void KelvaneGame::store_action_for_scene(const std::shared_ptr<NamedProperties>& packet)
+{
+    std::string scene;
+    if (!packet || !packet->get_string("scene_name", scene) || scene.empty())
+        return;
+    stored_actions_[scene].push_back(packet);
+}
+
+void KelvaneGame::dispatch_stored_actions(KelvaneSceneFace* scene)
+{
+    const auto found = stored_actions_.find(scene->name());
+    if (found == stored_actions_.end())
+        return;
+    // Taken out first: a packet that names another scene may store itself
+    // again while the list runs.
+    Packets packets = std::move(found->second);
+    stored_actions_.erase(found);
+    for (const std::shared_ptr<NamedProperties>& packet : packets) {
+        std::string delay;
+        if (!packet->get_string("action_delay", delay) || talvo::properties::text_to_float(delay) == 0.0f)
+            packet->set_float_unchecked("action_delay", -1.0f);
+    }
+    dispatch_custom_actions(packets, scene);
+}
+
 void KelvaneGame::request_preload_group(const std::string& name)
 {
     if (!preload_groups_.insert(name).second)
@@ -364,16 +398,16 @@ std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_zoomed_content_factor
 
 std::shared_ptr<KelvaneGameScenario> KelvaneGame::create_scenario() { return std::make_shared<KelvaneGameScenario>(); }
 
-void KelvaneGame::prepare_next_scenes_resources()
-{
-    not_built("KelvaneGame::prepare_next_scenes_resources (the next scenes' preparation)");
-}
-
 void KelvaneGame::add_global_inventory_items_properties()
 {
     not_built("add_global_inventory_items_properties_from_folder (the design-mode global items)");
 }
 
-void KelvaneGame::prepare_scene_resources(KelvaneSceneFace&) { not_built("SceneResourcesObject"); }
+void KelvaneGame::prepare_scene_resources(KelvaneSceneFace& scene)
+{
+    const std::shared_ptr<SceneResourcesObject> resources = scene.resources_object();
+    if (resources && !resources->has_loader())
+        resources->prepare_load(scene.name());
+}
 
 } // namespace talvo::kiln_game::kv_engine

@@ -6,20 +6,34 @@
 // content) and its difficulty rules. The session owns it; it is saved as
 // one object of the saved game and read back from it.
 //
-// Not built yet, and failing with NotBuilt when reached: the action
-// handler, the per-frame update, the preparation of the next scenes (also
-// run after a saved game is read), the design-mode registration of the
-// global inventory items, the global Lua scripts beyond an empty set, and
-// the game objects of the later layers (inventory, hint, zoomed content).
+// In play it handles its actions, enters its first scene and changes scenes
+// (on a worker thread that only loads the next scene's resources, while the
+// game is disabled), and prepares the scenes reachable from the current one
+// on preparer threads.
+//
+// Not built yet, and failing with NotBuilt when reached: the design-mode
+// registration of the global inventory items, the global Lua scripts beyond
+// an empty set, and the game objects of the later layers (inventory, hint,
+// zoomed content). The developer tools (restart, import, design marks) log
+// that they are missing.
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "game/engine/GamePlayFaces.h"
+#include "game/engine/NextScenePreparer.h"
+#include "game/logic/Actions.h"
 #include "game/logic/EngineFaces.h"
+
+namespace Kiln {
+class Image;
+}
 
 namespace talvo::kiln::xml {
 struct Node;
@@ -37,12 +51,30 @@ namespace talvo::kiln_game::kv_engine {
 
 class GameDifficultRules;
 class KelvaneGameScenario;
+class SceneResourcesObject;
 
 // The zoomed-content factory (a game object of the interface layer).
 class ZoomedContentFactoryFace {
 public:
     virtual ~ZoomedContentFactoryFace() = default;
 };
+
+// "scenario_complete" as the game sends it when the scenario ends: the
+// record of the menus with the capture of the screen at the end.
+struct ScenarioCompleteRecord : logic::ScenarioCompleteAction {
+    ScenarioCompleteRecord(float play_time, std::shared_ptr<logic::User> user, std::shared_ptr<logic::BaseGame> game,
+                           std::shared_ptr<Kiln::Image> screen)
+        : ScenarioCompleteAction(play_time, std::move(user), std::move(game)), screen(std::move(screen))
+    {
+    }
+
+    std::shared_ptr<Kiln::Image> screen;
+};
+
+// The names of the scenes reachable from the scene: the "name" of every
+// property set of its level whose path ends in exactly "change_scene", and
+// the scene of each of its exits (out cleared first).
+void collect_next_scene_names(const logic::BaseScene& scene, std::set<std::string>& out);
 
 class KelvaneGame : public KelvaneGameFace {
 public:
@@ -56,6 +88,7 @@ public:
     static constexpr std::int32_t body_version = 7;
 
     KelvaneGame();
+    // Stops the preparers and waits for a running worker.
     ~KelvaneGame() override;
 
     // Reads the scenario at the path ("root/kv_engine/scenario" for a new
@@ -109,6 +142,13 @@ public:
     std::shared_ptr<logic::BaseScene> visited_scene(const std::string& name) const;
     // Copies the scene's stored actions; false when it has none.
     bool stored_actions(const std::string& scene, Packets& out) const;
+    // Keeps the packet for the scene of its "scene_name" (nothing when that
+    // is missing or empty).
+    void store_action_for_scene(const std::shared_ptr<NamedProperties>& packet);
+    void store_scene_action(const std::shared_ptr<NamedProperties>& packet) override { store_action_for_scene(packet); }
+    // Runs and forgets the packets kept for the scene; those without a delay
+    // get "-1.00" so that they run at the scene's next update.
+    void dispatch_stored_actions(KelvaneSceneFace* scene);
     const std::shared_ptr<KelvaneGameScenario>& scenario() const noexcept { return scenario_; }
     const std::shared_ptr<GameDifficultRules>& difficulty_rules() const noexcept { return difficulty_rules_; }
     void set_difficulty_rules(std::shared_ptr<GameDifficultRules> rules) { difficulty_rules_ = std::move(rules); }
@@ -116,6 +156,23 @@ public:
     const std::string& scenario_path() const noexcept { return scenario_path_; }
     std::int32_t scene_index() const noexcept { return scene_index_; }
     float play_time() const noexcept { return play_time_; }
+
+    // A change of scene is under way (its effect or its capture is shown).
+    bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
+    bool is_scene_change_thread_running() const noexcept
+    {
+        return scene_change_thread_running_.load(std::memory_order_acquire);
+    }
+    // Ends a change of scene whose worker has finished: joins it, attaches
+    // the new scene, runs what follows and gives the game its update back.
+    // The session calls it every frame; nothing when no worker ran.
+    void finish_scene_change();
+    // The pending change.
+    void change_scene();
+
+    // Links from each scene to the scenes reachable from it.
+    const std::map<std::string, std::set<std::string>>& scenes_scheme() const noexcept { return scenes_scheme_; }
+    const std::map<std::string, std::shared_ptr<NextScenePreparer>>& preparers() const noexcept { return preparers_; }
 
     // Requests a scene's group at level 2 once until the groups are released.
     void request_preload_group(const std::string& name);
@@ -137,6 +194,26 @@ protected:
     virtual void add_global_inventory_items_properties();
     // A scene read from a saved game whose resource set has no loader yet.
     virtual void prepare_scene_resources(KelvaneSceneFace& scene);
+    // The effect that hides the old scene; it may change the layer and
+    // sub-layer it is added at. None in this game.
+    virtual std::shared_ptr<ChangeSceneRenderableFace>
+    create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
+                               const std::shared_ptr<logic::BaseScene>& next, int& layer, int& sub_layer);
+    // The capture of the screen shown while the worker changes the scene.
+    virtual std::shared_ptr<ChangeSceneRenderableFace>
+    create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>& current,
+                                   const std::shared_ptr<logic::BaseScene>& next);
+    virtual bool use_scene_change_thread() { return true; }
+    virtual float ambients_fade_out_time() { return 1.0f; }
+    // The current screen drawn into an image of the screen's size.
+    virtual std::shared_ptr<Kiln::Image> capture_screen();
+    // A new scene of the scenario (empty when the scenario makes none).
+    std::shared_ptr<logic::BaseScene> create_scenario_scene(std::uint32_t index);
+    // Saves the session's game for its player.
+    virtual void save_after_scene_change();
+    // A Yes/No question of design mode (true for Yes) and a notice.
+    virtual bool ask(const std::string& text, const std::string& caption);
+    virtual void notify(const std::string& text, const std::string& caption, bool warning);
 
     std::shared_ptr<GameDifficultRules> difficulty_rules_;
     std::string scenario_path_;
@@ -155,10 +232,35 @@ protected:
     std::shared_ptr<logic::BaseScene> next_scene_;
     std::shared_ptr<KelvaneGameScenario> scenario_;
     std::unique_ptr<logic::PacketActionRegistrator> action_registrator_;
+    std::map<std::string, std::shared_ptr<NextScenePreparer>> preparers_;
+    std::map<std::string, std::set<std::string>> scenes_scheme_;
+    std::shared_ptr<ChangeSceneRenderableFace> change_scene_effect_;
+    std::shared_ptr<ChangeSceneRenderableFace> show_scene_renderable_;
+    std::shared_ptr<AmbientSoundsManagerFace> fading_ambients_;
+    std::shared_ptr<SceneResourcesObject> fading_scene_resources_;
+    std::string change_effect_name_;
 
 private:
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void check_scene_name(const std::string& name) const;
+
+    void handle_custom_action(const NamedProperties& packet);
+    void request_scene_change(const NamedProperties& packet);
+    void remove_from_visited(const NamedProperties& packet);
+    void run_game_start_actions();
+    void collect_prepared_scenes();
+    void start_scene_change();
+    // The change in three parts: the old scene leaves and the level of the
+    // new one is set up; its resources load; it enters and what follows runs.
+    void leave_old_scene();
+    void load_next_scene_resources() noexcept;
+    void enter_new_scene();
+    void end_game(bool survey);
+    void remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable);
+
+    std::thread scene_change_thread_;
+    std::atomic<bool> scene_change_thread_running_{false};
+    std::string old_scene_name_;
 };
 
 } // namespace talvo::kiln_game::kv_engine

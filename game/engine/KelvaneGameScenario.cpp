@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
@@ -117,9 +118,9 @@ std::uint32_t KelvaneGameScenario::add_scene(const std::string& name)
     return static_cast<std::uint32_t>(scenes_.size() - 1);
 }
 
-std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene_object(const talvo::kiln::xml::Node&) const
+std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene_object(const talvo::kiln::xml::Node& entry) const
 {
-    not_built("KelvaneScene");
+    return std::make_shared<KelvaneScene>(entry.name);
 }
 
 void KelvaneGameScenario::register_builders(Builders& builders)

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/engine/KelvaneGame.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
 #include "game/logic/ActionDispatcher.h"
@@ -48,6 +49,10 @@ void KelvaneGameSession::on_action(const logic::BaseAction& action)
 
 void KelvaneGameSession::on_update(float elapsed)
 {
+    // A change of scene whose worker has ended is finished first: the game
+    // is not updated while it runs.
+    if (auto* kelvane = dynamic_cast<KelvaneGame*>(game().get()))
+        kelvane->finish_scene_change();
     music_->update(elapsed);
     if (save_requested_) {
         save_requested_ = false;

@@ -23,6 +23,7 @@ class MusicPlaylistFace {
 public:
     virtual ~MusicPlaylistFace() = default;
     virtual void update(float elapsed) = 0;
+    virtual void enter_music_mode(const std::string& mode) = 0;
 };
 
 // The high-score table of the menus (a layer above this one).

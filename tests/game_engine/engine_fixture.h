@@ -92,7 +92,8 @@ inline std::string hex(const std::string& bytes)
     return out;
 }
 
-// A scene of a test: the logic scene with its name.
+// A scene whose saved body is the logic scene's alone, for the game's
+// golden bodies; the scenario makes the engine's own scenes.
 class Scene : public kv::KelvaneSceneFace {
 public:
     using KelvaneSceneFace::KelvaneSceneFace;
@@ -157,10 +158,6 @@ public:
     std::shared_ptr<BuilderDouble> builder = std::make_shared<BuilderDouble>();
 
 protected:
-    std::shared_ptr<logic::BaseScene> create_scene_object(const talvo::kiln::xml::Node& entry) const override
-    {
-        return std::make_shared<Scene>(entry.name);
-    }
     void register_builders(Builders& builders) override { builders["hidden_objects"] = builder; }
 };
 
@@ -213,6 +210,8 @@ class MusicDouble : public kv::MusicPlaylistFace {
 public:
     std::vector<float> updates;
     void update(float elapsed) override { updates.push_back(elapsed); }
+    void enter_music_mode(const std::string& mode) override { modes.push_back(mode); }
+    std::vector<std::string> modes;
 };
 
 class HighScoresDouble : public kv::HighScoreTableFace {

@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/NotBuilt.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "talvo/kiln/NamedProperties.h"
@@ -334,13 +335,13 @@ TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)
 TEST_F(Game, TheLaterLayersOperationsFailLoudly)
 {
     kv::KelvaneGame game;
-    EXPECT_THROW(game.on_update(0.1f), kv::NotBuilt);
-    EXPECT_THROW(game.handle_action(logic::BaseAction(actions::custom_action)), kv::NotBuilt);
     EXPECT_EQ(game.lua_wrapper(), nullptr);
-    // A saved game needs the preparation of the next scenes after reading.
-    auto buffer = memory(old_body(7));
-    IStream in(buffer.get(), nullptr);
-    EXPECT_THROW(game.load(in), kv::NotBuilt);
+    // The game objects of the interface layers.
+    EXPECT_THROW(game.init("root/kv_engine/scenario"), kv::NotBuilt);
+    NamedProperties script("start_global_script");
+    script.set_string("name", "weather");
+    script.set_string("class_name", "");
+    EXPECT_THROW(game.handle_action(kv::ActionPacket(script)), kv::NotBuilt);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -89,6 +90,7 @@ TEST_F(Scenario, AScenesBuilderIsChosenByItsType)
         EXPECT_EQ(scene != nullptr, c.built) << c.index;
         if (scene) {
             EXPECT_EQ(scene->name(), scenario.scene_at(c.index).name);
+            EXPECT_NE(dynamic_cast<kv::KelvaneScene*>(scene.get()), nullptr) << "the engine's own scene";
         }
     }
     EXPECT_EQ(scenario.builder->built, std::vector<std::string>{"hall"});

@@ -1,0 +1,65 @@
+#include "game/engine/ChangeableSpots.h"
+
+#include <set>
+
+#include "game/logic/ActionQueries.h"
+#include "game/logic/PropertyLevels.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
+#include "tv/Log.h"
+#include "tv/properties/Holder.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+// The skin-text selecter of the property window comes with the text
+// editing controls; until then its absence is reported once.
+void report_missing_text_selecter()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    talvo::log_error << "The skin-text selecter is not built yet: dialog text spots are offered as free text" << std::endl;
+}
+
+talvo::properties::PropertyManager* manager_of(const std::string& id)
+{
+    PropertyManagerSelecterFace* selecter = property_manager_selecter();
+    return selecter ? selecter->find_property_manager(id) : nullptr;
+}
+
+void read_spots(const std::string& list, const std::string& path, const std::string& manager_id,
+                std::map<std::string, std::string>& out, bool text_keys)
+{
+    std::set<std::string> names;
+    split_into_set(names, list);
+    for (const std::string& name : names) {
+        talvo::properties::PropertyHolder holder(manager_of(manager_id), path + "/" + name);
+        out[name] = holder.get_string("value", "");
+        if (text_keys && talvo::kiln::PropertyValueSelecterRegistry::instance())
+            report_missing_text_selecter();
+    }
+}
+
+} // namespace
+
+std::shared_ptr<gui::DialogPageChangeableSpots> build_changeable_spots(const NamedProperties& packet)
+{
+    std::string prop_base;
+    std::string manager_id;
+    if (!packet.get_string("prop_base", prop_base) || !packet.get_string("property_manager_id", manager_id))
+        return nullptr;
+    auto spots = std::make_shared<gui::DialogPageChangeableSpots>();
+    const std::string path = prop_base + "/changeable_spots";
+    talvo::properties::PropertyHolder holder(manager_of(manager_id), path);
+    const std::string images = holder.get_string("image", "");
+    const std::string texts = holder.get_string("text", "");
+    const std::string balloons = holder.get_string("baloon", "");
+    read_spots(images, path + "/image", manager_id, spots->images, false);
+    read_spots(texts, path + "/text", manager_id, spots->texts, true);
+    read_spots(balloons, path + "/baloon", manager_id, spots->balloons, false);
+    return spots;
+}
+
+} // namespace talvo::kiln_game::kv_engine

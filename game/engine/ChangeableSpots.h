@@ -1,0 +1,30 @@
+#pragma once
+// Replacements for the spots of a story dialog's pages, named by the action
+// that opens the dialog: under the packet's "prop_base" + "/changeable_spots"
+// the lists "image", "text" and "baloon" name the spots, and each spot's
+// "value" below "image/", "text/" or "baloon/" + its name gives the
+// replacement.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "talvo/kiln/NamedProperties.h"
+
+namespace talvo::kiln_game::gui {
+
+// Spot name to replacement, by kind.
+struct DialogPageChangeableSpots {
+    std::map<std::string, std::string> balloons;
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::string> images;
+};
+
+} // namespace talvo::kiln_game::gui
+
+namespace talvo::kiln_game::kv_engine {
+
+// Empty when the packet lacks "prop_base" or "property_manager_id".
+std::shared_ptr<gui::DialogPageChangeableSpots> build_changeable_spots(const NamedProperties& packet);
+
+} // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,688 @@
+// The game in play over a three-scene fixture (hall, attic, cellar) of
+// engine scenes built by a builder double: entering the first scene and the
+// game-start actions, the game's custom actions, the requests and changes
+// of scene (kept, prepared and new scenes, the resource exchange, visit-once
+// scenes, stored and arrival actions, the save, the worker), the
+// preparation of the reachable scenes and the preparers themselves, and the
+// two endings of the game.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/engine/KVSceneObjectTesting.h"
+#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/NextScenePreparer.h"
+#include "game/engine/SceneResourcesObject.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionReader.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/FileLayout.h"
+#include "scene_doubles.h"
+#include "talvo/kiln/ConfigStore.h"
+
+namespace {
+
+using namespace enginetest;
+using talvo::kiln_game::NamedProperties;
+namespace actions = talvo::kiln_game::actions;
+using Lines = std::vector<std::string>;
+
+const char* const play_scenario = R"(<?xml version="1.0" encoding="windows-1251"?>
+<root><kv_engine><scenario><scenes>
+  <hall type="hidden_objects"/>
+  <attic type="hidden_objects"/>
+  <cellar type="hidden_objects"/>
+</scenes></scenario></kv_engine></root>
+)";
+
+// Loads every picture as a 1 x 1 image.
+class FakeLoader : public kv::KVResourcesLoader {
+protected:
+    void load_plain_image(ResourceData& record) override
+    {
+        auto image = std::make_shared<Kiln::MemoryImage>();
+        image->Create(1, 1);
+        record.image = image;
+    }
+};
+
+class FakeResources : public kv::SceneResourcesObject {
+protected:
+    std::shared_ptr<kv::KVResourcesLoader> create_loader() override { return std::make_shared<FakeLoader>(); }
+};
+
+// What the builder does for each scene, and the gate a test may hold it at.
+struct BuildPlan {
+    std::set<std::string> visit_once;
+    std::map<std::string, std::vector<std::string>> exits;
+    std::set<std::string> throwing;
+    std::atomic<bool> hold{false};
+    std::atomic<int> waiting{0};
+    std::atomic<int> built{0};
+};
+
+BuildPlan& plan()
+{
+    static BuildPlan the_plan;
+    return the_plan;
+}
+
+class PlayBuilder : public kv::KelvaneGameScenario::Builder {
+public:
+    bool build(const talvo::kiln::xml::Node& entry, const std::shared_ptr<logic::BaseScene>& scene) override
+    {
+        BuildPlan& p = plan();
+        if (p.hold.load()) {
+            ++p.waiting;
+            while (p.hold.load())
+                std::this_thread::yield();
+            --p.waiting;
+        }
+        if (p.throwing.count(entry.name) != 0)
+            throw std::runtime_error("the level is broken");
+        auto* engine_scene = static_cast<kv::KelvaneScene*>(scene.get());
+        engine_scene->set_visit_once(p.visit_once.count(entry.name) != 0);
+        scene->push_back_object(std::make_shared<FakeResources>());
+        const auto exits = p.exits.find(entry.name);
+        if (exits != p.exits.end())
+            static_cast<ExitsDouble&>(engine_scene->exit_rects()).exits = exits->second;
+        ++p.built;
+        return true;
+    }
+};
+
+class PlayScenario : public kv::KelvaneGameScenario {
+protected:
+    void register_builders(Builders& builders) override { builders["hidden_objects"] = std::make_shared<PlayBuilder>(); }
+};
+
+class Effect : public kv::ChangeSceneRenderableFace {
+public:
+    std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable() const override { return nullptr; }
+    bool is_finished() const override { return finished; }
+    bool is_removed() const override { return removed; }
+    void remove() override { removed = true; }
+    bool finished = false;
+    bool removed = false;
+};
+
+class PlayGame : public kv::KelvaneGame {
+public:
+    using KelvaneGame::change_scene_effect_;
+    using KelvaneGame::counters_;
+    using KelvaneGame::current_scene_;
+    using KelvaneGame::game_start_actions_pending_;
+    using KelvaneGame::global_marks_;
+    using KelvaneGame::next_scene_;
+    using KelvaneGame::no_auto_load_scenes_;
+    using KelvaneGame::preparers_;
+    using KelvaneGame::scenario_completed_;
+    using KelvaneGame::scene_index_;
+    using KelvaneGame::scene_states_;
+    using KelvaneGame::stored_actions_;
+
+    bool with_effect = false;
+    bool with_thread = true;
+    std::vector<std::string>* log = nullptr;
+    std::shared_ptr<Effect> effect;
+    std::shared_ptr<Effect> shown;
+    std::vector<std::string> questions;
+    bool answer = false;
+
+protected:
+    std::shared_ptr<logic::BaseGameObject> create_inventory() override { return std::make_shared<InventoryDouble>(); }
+    std::shared_ptr<logic::BaseGameObject> create_hint_object() override { return std::make_shared<HintDouble>(); }
+    std::shared_ptr<logic::BaseGameObject> create_zoomed_content_factory() override
+    {
+        return std::make_shared<ZoomedDouble>();
+    }
+    std::shared_ptr<kv::KelvaneGameScenario> create_scenario() override { return std::make_shared<PlayScenario>(); }
+    std::shared_ptr<kv::ChangeSceneRenderableFace> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
+                                                                              const std::shared_ptr<logic::BaseScene>&, int&,
+                                                                              int&) override
+    {
+        if (!with_effect)
+            return nullptr;
+        effect = std::make_shared<Effect>();
+        return effect;
+    }
+    std::shared_ptr<kv::ChangeSceneRenderableFace>
+    create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>&,
+                                   const std::shared_ptr<logic::BaseScene>&) override
+    {
+        shown = std::make_shared<Effect>();
+        // The capture has faded by the next update.
+        shown->finished = true;
+        return shown;
+    }
+    bool use_scene_change_thread() override { return with_thread; }
+    std::shared_ptr<Kiln::Image> capture_screen() override { return std::make_shared<Kiln::MemoryImage>(); }
+    void save_after_scene_change() override
+    {
+        if (log)
+            log->push_back("saved");
+    }
+    bool ask(const std::string& text, const std::string&) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
+    void notify(const std::string& text, const std::string&, bool) override { questions.push_back(text); }
+};
+
+std::shared_ptr<NamedProperties> packet(const std::string& kind,
+                                        const std::vector<std::pair<std::string, std::string>>& parameters = {})
+{
+    auto made = std::make_shared<NamedProperties>(kind);
+    for (const auto& [key, value] : parameters)
+        made->set_string(key, value);
+    return made;
+}
+
+class GamePlay : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        WriteScenario(play_scenario);
+        plan().visit_once.clear();
+        plan().exits.clear();
+        plan().throwing.clear();
+        plan().hold = false;
+        plan().built = 0;
+        talvo::kiln::app_config().clear();
+        kv::register_config_switches();
+        kv::testing::set_resources_idle_probe([] { return true; });
+        kv::set_property_manager_selecter(&selecter);
+        kv::set_action_list_reader(&kv::property_action_list_reader());
+        session =
+            std::make_unique<kv::KelvaneGameSession>(std::make_shared<MusicDouble>(), std::make_shared<HighScoresDouble>());
+        game->log = &log;
+        for (const auto& key :
+             {actions::custom_action, actions::attach_scene, actions::detach_scene, actions::show_control_layer,
+              actions::freeze_control_layer, actions::set_cursor, actions::set_sub_layer_min_priority, actions::survey,
+              actions::scenario_complete, actions::add_renderable})
+            session->dispatcher().add_listener(key, [this](const logic::BaseAction& action) { record(action); });
+        ASSERT_TRUE(game->init("root/kv_engine/scenario"));
+    }
+    void TearDown() override
+    {
+        session.reset();
+        game.reset();
+        kv::set_action_list_reader(nullptr);
+        kv::set_property_manager_selecter(nullptr);
+        kv::testing::set_resources_idle_probe({});
+        talvo::kiln::app_config().clear();
+        EngineFixture::TearDown();
+    }
+
+    void record(const logic::BaseAction& action)
+    {
+        const logic::ActionKey key = action.key();
+        const std::string name = key.name();
+        if (key == actions::custom_action) {
+            const auto& record = static_cast<const kv::ActionPacket&>(action);
+            std::string packet_name;
+            record.packet.get_string("name", packet_name);
+            log.push_back(record.packet.name() + (packet_name.empty() ? "" : ":" + packet_name));
+        } else if (key == actions::attach_scene || key == actions::detach_scene) {
+            const auto* scene =
+                dynamic_cast<const logic::BaseScene*>(static_cast<const logic::ObjectAction&>(action).object.get());
+            log.push_back(name + " " + (scene ? scene->name() : "?"));
+        } else if (key == actions::show_control_layer || key == actions::freeze_control_layer) {
+            const auto& layer = static_cast<const logic::ControlLayerAction&>(action);
+            log.push_back(name + " " + std::to_string(layer.layer) + (layer.on ? " on" : " off"));
+        } else if (key == actions::set_sub_layer_min_priority) {
+            log.push_back(name + " " + std::to_string(static_cast<const logic::LayerFloorAction&>(action).min_priority));
+        } else {
+            log.push_back(name);
+        }
+    }
+    Lines taken() { return std::exchange(log, {}); }
+
+    // Attaches the game and lets it enter the scene of the index.
+    void start(std::uint32_t index = 0)
+    {
+        ASSERT_TRUE(game->start_scene(index));
+        session->attach_game(game, true);
+        session->update(0.1f);
+    }
+    void custom(const std::shared_ptr<NamedProperties>& sent) { session->dispatcher().dispatch(kv::ActionPacket(*sent)); }
+    void change_to(const std::string& name, bool start_new = false)
+    {
+        custom(packet("change_scene", {{"name", name}, {"start_new", start_new ? "true" : "false"}}));
+    }
+    // Updates until the pending change is done (a worker may take a while
+    // to be scheduled).
+    void settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((game->is_scene_change_thread_running() || !game->update_enabled() || game->next_scene()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            session->update(0.01f);
+            std::this_thread::yield();
+        }
+    }
+    void wait_for_preparers()
+    {
+        for (auto& [name, preparer] : game->preparers_)
+            while (!preparer->is_finished())
+                std::this_thread::yield();
+    }
+    std::string current() const { return game->current_scene_ ? game->current_scene_->name() : "-"; }
+
+    Selecter selecter;
+    std::unique_ptr<kv::KelvaneGameSession> session;
+    std::shared_ptr<PlayGame> game = std::make_shared<PlayGame>();
+    InstalledServices services;
+    std::vector<std::string> log;
+};
+
+TEST_F(GamePlay, ANewGameEntersItsFirstSceneAtTheNextUpdateAndRunsTheGameStartActionsOnce)
+{
+    selecter.register_property_manager("common_scene", "");
+    const std::string start_path = "root/scenes/common_scene/stored_actions/on_game_start";
+    selecter.set("common_scene", start_path, "actions", "set_global_mark");
+    selecter.set("common_scene", start_path + "/set_global_mark", "name", "began");
+    ASSERT_TRUE(game->start_scene(0));
+    session->attach_game(game, true);
+    EXPECT_EQ(current(), "-");
+    session->update(0.1f);
+    EXPECT_EQ(current(), "hall");
+    EXPECT_FALSE(game->have_global_mark("began")) << "the first update with a current scene runs them";
+    const Lines entered = taken();
+    EXPECT_NE(std::find(entered.begin(), entered.end(), "attach_scene hall"), entered.end());
+    EXPECT_NE(std::find(entered.begin(), entered.end(), "saved"), entered.end());
+    EXPECT_LT(std::find(entered.begin(), entered.end(), "attach_scene hall"),
+              std::find(entered.begin(), entered.end(), "saved"));
+    session->update(0.1f);
+    EXPECT_TRUE(game->have_global_mark("began"));
+    EXPECT_EQ(taken(), (Lines{"execute:on_start", "execute:on_visit", "set_global_mark:began"}))
+        << "the scene updates before the game";
+    game->global_marks_.clear();
+    session->update(0.1f);
+    EXPECT_FALSE(game->have_global_mark("began")) << "once";
+    EXPECT_FLOAT_EQ(game->play_time(), 0.3f);
+}
+
+TEST_F(GamePlay, TheGamesCustomActions)
+{
+    start();
+    struct Case {
+        std::shared_ptr<NamedProperties> sent;
+        std::set<std::string> marks;
+        std::map<std::string, std::int32_t> counters;
+    };
+    game->global_marks_ = {"a", "b", "c"};
+    const std::vector<Case> cases = {
+        {packet("set_global_mark", {{"name", ""}}), {"", "a", "b", "c"}, {}},
+        {packet("reset_global_mark", {{"name", "a;; c"}}), {"", "b"}, {}},
+        {packet("set_global_mark"), {"", "b"}, {}},
+        {packet("dec_counter", {{"name", "x"}}), {"", "b"}, {{"x", -1}}},
+        {packet("inc_counter", {{"name", "y"}}), {"", "b"}, {{"x", -1}, {"y", 1}}},
+        {packet("dec_counter", {{"name", "y"}}), {"", "b"}, {{"x", -1}}},
+        {packet("no_such_kind", {{"name", "b"}}), {"", "b"}, {{"x", -1}}},
+    };
+    for (const Case& c : cases) {
+        custom(c.sent);
+        EXPECT_EQ(game->global_marks_, c.marks) << c.sent->name();
+        EXPECT_EQ(game->counters_, c.counters) << c.sent->name();
+    }
+    EXPECT_EQ(game->counter_value("y"), 0);
+
+    taken();
+    custom(packet("set_objects_min_deep_level", {{"deep_level", "12"}}));
+    custom(packet("reset_objects_min_deep_level"));
+    custom(packet("enter_music_mode", {{"mode", "calm"}}));
+    EXPECT_EQ(taken(), (Lines{"set_objects_min_deep_level", "set_sub_layer_min_priority 12", "reset_objects_min_deep_level",
+                              "set_sub_layer_min_priority -2147483648", "enter_music_mode"}));
+    EXPECT_EQ(static_cast<MusicDouble&>(*session->music()).modes, Lines{"calm"});
+}
+
+TEST_F(GamePlay, ForgettingVisitedScenes)
+{
+    struct Case {
+        std::string names;
+        std::string auto_load;
+        std::set<std::string> left;
+        std::set<std::string> no_auto_load;
+    };
+    const std::vector<Case> cases = {
+        {"", "true", {"attic", "cellar"}, {}},
+        {"current", "false", {"attic", "cellar"}, {"hall"}},
+        {"attic", "true", {"hall", "cellar"}, {}},
+        {"cellar", "true", {"hall", "attic", "cellar"}, {}},
+        {"all; cellar", "false", {"cellar"}, {"hall", "attic"}},
+        {"attic;; hall", "true", {"cellar"}, {}},
+    };
+    for (const Case& c : cases) {
+        auto played = std::make_shared<PlayGame>();
+        ASSERT_TRUE(played->init("root/kv_engine/scenario"));
+        auto hall = std::make_shared<kv::KelvaneScene>("hall");
+        played->current_scene_ = hall;
+        played->scene_states_ = {{"hall", {hall, true}}, {"attic", {hall, true}}, {"cellar", {hall, false}}};
+        auto sent = packet("remove_from_visited", {{"name", c.names}, {"next_time_auto_load", c.auto_load}});
+        played->handle_action(kv::ActionPacket(*sent));
+        std::set<std::string> left;
+        for (const auto& [name, state] : played->scene_states_)
+            left.insert(name);
+        EXPECT_EQ(left, c.left) << c.names;
+        EXPECT_EQ(played->no_auto_load_scenes_, c.no_auto_load) << c.names;
+    }
+}
+
+TEST_F(GamePlay, RequestsThatChangeNothing)
+{
+    start();
+    taken();
+    custom(packet("change_scene", {{"name", "attic"}}));
+    EXPECT_EQ(game->next_scene(), nullptr) << "no start_new";
+    change_to("nowhere");
+    EXPECT_EQ(game->next_scene(), nullptr) << "an unknown scene";
+    change_to("");
+    EXPECT_EQ(game->next_scene(), nullptr) << "no name";
+
+    game->with_effect = true;
+    change_to("attic");
+    ASSERT_NE(game->next_scene(), nullptr);
+    const auto pending = game->next_scene();
+    change_to("cellar");
+    EXPECT_EQ(game->next_scene(), pending) << "a change under way ignores requests";
+    session->update(0.1f);
+    EXPECT_EQ(current(), "hall") << "the effect still hides the old scene";
+    game->effect->finished = true;
+    session->update(0.1f);
+    settle();
+    EXPECT_EQ(current(), "attic");
+    EXPECT_EQ(game->change_scene_effect_, nullptr);
+}
+
+TEST_F(GamePlay, KeptScenesComeBeforePreparedOnesAndPreparedOnesBeforeNewOnes)
+{
+    start();
+    auto kept = std::make_shared<kv::KelvaneScene>("attic");
+    kept->push_back_object(std::make_shared<FakeResources>());
+    game->scene_states_["attic"] = {kept, true};
+    change_to("attic");
+    EXPECT_EQ(game->next_scene(), kept);
+    game->next_scene_.reset();
+
+    game->scene_states_.erase("attic");
+    auto preparer = std::make_shared<kv::NextScenePreparer>();
+    preparer->start(game->scenario(), 1);
+    while (!preparer->is_finished())
+        std::this_thread::yield();
+    game->preparers_["attic"] = preparer;
+    const int built = plan().built;
+    change_to("attic");
+    ASSERT_NE(game->next_scene(), nullptr);
+    EXPECT_EQ(plan().built, built) << "the prepared scene is taken";
+    EXPECT_TRUE(game->preparers_.empty());
+    game->next_scene_.reset();
+
+    change_to("attic");
+    ASSERT_NE(game->next_scene(), nullptr);
+    EXPECT_EQ(plan().built, built + 1) << "a new scene";
+    change_to("cellar", true);
+    EXPECT_EQ(game->next_scene(), game->next_scene()) << "a pending change is replaced only when no effect runs";
+}
+
+TEST_F(GamePlay, PreparedScenesAreTakenAndLeftOversHandTheirResourcesOver)
+{
+    plan().exits["hall"] = {"attic"};
+    // The objects folders are read from the first scenario a test program
+    // meets, so the folder is asked for.
+    const std::string attic = kv::scene_objects_folder("attic");
+    std::filesystem::create_directories(attic);
+    core_test::write_file(attic + "/a.png", "x");
+    start();
+    ASSERT_EQ(game->preparers_.count("attic"), 1u);
+    wait_for_preparers();
+    const auto preparer = game->preparers_.at("attic");
+
+    // A kept scene of that name is preferred; the preparation hands its
+    // loaded resources to it.
+    auto kept = std::make_shared<kv::KelvaneScene>("attic");
+    auto kept_resources = std::make_shared<FakeResources>();
+    kept->push_back_object(kept_resources);
+    kept->set_visit_once(false);
+    game->scene_states_["attic"] = {kept, true};
+    change_to("attic");
+    EXPECT_EQ(game->next_scene(), kept);
+    EXPECT_TRUE(game->preparers_.empty());
+    ASSERT_NE(kept->resources_object(), nullptr);
+    EXPECT_NE(kept->resources_object(), kept_resources);
+    EXPECT_EQ(kept->resources_object()->resources_count(), 1u);
+    EXPECT_EQ(kept->resources_object()->loaded_count(), 1u);
+    settle();
+    EXPECT_EQ(current(), "attic");
+}
+
+TEST_F(GamePlay, APreparedSceneIsCollectedWhenItIsLoaded)
+{
+    plan().exits["hall"] = {"attic", "attic", "cellar"};
+    plan().visit_once = {};
+    start();
+    EXPECT_EQ(game->preparers_.size(), 2u) << "two exits to one scene prepare it once";
+    wait_for_preparers();
+    session->update(0.1f);
+    EXPECT_TRUE(game->preparers_.empty());
+    ASSERT_EQ(game->scene_states_.count("attic"), 1u);
+    EXPECT_FALSE(game->scene_states_.at("attic").visited);
+    EXPECT_EQ(game->scenes_scheme().at("hall"), (std::set<std::string>{"attic", "cellar"}));
+    const auto prepared = game->scene_states_.at("attic").scene;
+    change_to("attic");
+    EXPECT_EQ(game->next_scene(), prepared);
+    taken();
+    settle();
+    const Lines changed = taken();
+    EXPECT_EQ(changed.front(), "set_cursor");
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "show_control_layer 0 off"), changed.end())
+        << "a complete scene changes on the worker";
+    EXPECT_EQ(changed.back(), "freeze_control_layer 2 off");
+    EXPECT_TRUE(game->update_enabled());
+    EXPECT_EQ(current(), "attic");
+    EXPECT_TRUE(game->scene_states_.at("attic").visited);
+}
+
+TEST_F(GamePlay, WhatIsPreparedFromAScene)
+{
+    selecter.register_property_manager("hall", "");
+    selecter.set("hall", "root/scenes/hall/objects/door/on_click/change_scene", "name", "attic");
+    selecter.set("hall", "root/scenes/hall/objects/door/on_click/change_scene_2", "name", "cellar");
+    selecter.set("hall", "root/scenes/hall/objects/gate/change_scene", "name", "nowhere");
+    std::set<std::string> names;
+    kv::KelvaneScene hall("hall");
+    static_cast<ExitsDouble&>(hall.exit_rects()).exits = {"", "attic"};
+    kv::collect_next_scene_names(hall, names);
+    EXPECT_EQ(names, (std::set<std::string>{"", "attic", "nowhere"}));
+
+    plan().exits["hall"] = {"attic", "cellar", "nowhere"};
+    game->no_auto_load_scenes_ = {"cellar"};
+    auto complete = std::make_shared<kv::KelvaneScene>("attic");
+    auto resources = std::make_shared<FakeResources>();
+    complete->push_back_object(resources);
+    std::filesystem::create_directories(kv::scene_objects_folder("attic"));
+    resources->prepare_load("attic");
+    game->scene_states_["attic"] = {complete, false};
+    start();
+    EXPECT_TRUE(game->preparers_.empty()) << "a complete kept scene, a scene not auto-loaded and an unknown one";
+    EXPECT_EQ(game->preload_groups(), (std::set<std::string>{"attic", "hall", "nowhere"}));
+}
+
+TEST_F(GamePlay, StoredActionsAreQueuedBeforeTheArrivalActionsAndTheGameIsSavedLast)
+{
+    start();
+    session->update(0.1f);
+    game->store_action_for_scene(packet("show_object", {{"name", "box"}, {"scene_name", "attic"}}));
+    taken();
+    game->with_thread = false;
+    change_to("attic");
+    session->update(0.1f);
+    const Lines changed = taken();
+    ASSERT_GE(changed.size(), 3u);
+    EXPECT_EQ(changed[changed.size() - 2], "attach_scene attic");
+    EXPECT_EQ(changed.back(), "saved");
+    session->update(0.1f);
+    EXPECT_EQ(taken(), (Lines{"show_object:box", "execute:on_start", "execute:on_visit"}));
+}
+
+TEST_F(GamePlay, VisitOnceScenesStartAfreshAtEveryVisit)
+{
+    plan().visit_once = {"attic"};
+    start();
+    game->with_thread = false;
+    change_to("attic");
+    session->update(0.1f);
+    EXPECT_EQ(current(), "attic");
+    EXPECT_EQ(game->scene_states_.count("attic"), 0u);
+    EXPECT_EQ(game->no_auto_load_scenes_, (std::set<std::string>{"attic"}));
+    const auto first = game->current_base_scene();
+    change_to("hall");
+    session->update(0.1f);
+    change_to("attic");
+    session->update(0.1f);
+    EXPECT_NE(game->current_base_scene(), first);
+    session->update(0.1f);
+    const Lines arrived = taken();
+    EXPECT_NE(std::find(arrived.begin(), arrived.end(), "execute:on_start"), arrived.end());
+}
+
+TEST_F(GamePlay, ChangingToTheCurrentSceneRunsDirectlyAndVisitsAgain)
+{
+    start();
+    session->update(0.1f);
+    taken();
+    change_to("hall");
+    session->update(0.1f);
+    const Lines changed = taken();
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "show_control_layer 0 off"), 0);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "detach_scene hall"), changed.end());
+    session->update(0.1f);
+    EXPECT_EQ(taken(), Lines{"execute:on_visit"});
+}
+
+TEST_F(GamePlay, TheSurveyEndsTheGameBeforeTheScenarioEnd)
+{
+    start();
+    session->update(0.1f);
+    custom(packet("scenario_complete"));
+    custom(packet("survey"));
+    EXPECT_EQ(game->scene_index(), -1);
+    taken();
+    session->update(0.1f);
+    EXPECT_EQ(taken(), (Lines{"detach_scene hall", "survey"}));
+    EXPECT_EQ(session->game(), nullptr);
+}
+
+TEST_F(GamePlay, TheScenarioEndCapturesTheScreenAndHandsTheGameOver)
+{
+    start();
+    std::shared_ptr<logic::BaseGame> handed;
+    std::shared_ptr<Kiln::Image> screen;
+    session->dispatcher().add_listener(actions::scenario_complete, [&](const logic::BaseAction& action) {
+        const auto& record = static_cast<const kv::ScenarioCompleteRecord&>(action);
+        handed = record.game;
+        screen = record.screen;
+    });
+    session->update(0.1f);
+    custom(packet("scenario_complete"));
+    taken();
+    session->update(0.1f);
+    EXPECT_EQ(taken(), (Lines{"detach_scene hall", "scenario_complete"}));
+    EXPECT_EQ(session->game(), nullptr);
+    EXPECT_EQ(handed, game);
+    EXPECT_NE(screen, nullptr);
+    EXPECT_EQ(game->current_base_scene(), nullptr);
+}
+
+// Preparers.
+
+class Preparers : public GamePlay {};
+
+TEST_F(Preparers, TakenWhileCreatingWaitsForTheScene)
+{
+    auto scenario = std::make_shared<PlayScenario>();
+    scenario->set_scenes(*talvo::kiln::xml::select_node(talvo::kiln::xml::Document("xml/scenario.xml").nodes(),
+                                                        "root/kv_engine/scenario/scenes"));
+    plan().hold = true;
+    kv::NextScenePreparer preparer;
+    preparer.start(scenario, 1);
+    while (plan().waiting.load() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(preparer.is_loaded());
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        plan().hold = false;
+    });
+    const auto scene = preparer.take_scene();
+    release.join();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->name(), "attic");
+}
+
+TEST_F(Preparers, RestartedCancelledAndThrowing)
+{
+    auto scenario = std::make_shared<PlayScenario>();
+    scenario->set_scenes(*talvo::kiln::xml::select_node(talvo::kiln::xml::Document("xml/scenario.xml").nodes(),
+                                                        "root/kv_engine/scenario/scenes"));
+    kv::NextScenePreparer preparer;
+    preparer.start(scenario, 1);
+    preparer.start(scenario, 2);
+    while (!preparer.is_finished())
+        std::this_thread::yield();
+    EXPECT_TRUE(preparer.is_loaded()) << "an empty resource set is complete once started";
+    EXPECT_EQ(preparer.take_scene()->name(), "cellar");
+    EXPECT_EQ(preparer.take_scene(), nullptr) << "taking clears the job";
+
+    preparer.start(scenario, 0);
+    preparer.stop();
+    EXPECT_FALSE(preparer.is_loaded());
+    EXPECT_EQ(preparer.take_scene(), nullptr);
+
+    plan().throwing = {"attic"};
+    preparer.start(scenario, 1);
+    while (!preparer.is_finished())
+        std::this_thread::yield();
+    EXPECT_TRUE(preparer.failed());
+    EXPECT_FALSE(preparer.is_loaded());
+    EXPECT_EQ(preparer.take_scene(), nullptr);
+    EXPECT_NE(log_text().find("the level is broken"), std::string::npos);
+
+    auto given = std::make_shared<kv::KelvaneScene>("hall");
+    preparer.start_with_scene(given);
+    while (!preparer.is_finished())
+        std::this_thread::yield();
+    EXPECT_FALSE(preparer.is_loaded()) << "a scene without a resource set";
+    EXPECT_EQ(preparer.take_scene(), given);
+}
+
+TEST_F(Preparers, AFailedPreparationIsMadeOnTheMainThreadAtTheChange)
+{
+    plan().exits["hall"] = {"attic"};
+    plan().throwing = {"attic"};
+    start();
+    wait_for_preparers();
+    plan().throwing.clear();
+    session->update(0.1f);
+    EXPECT_TRUE(game->preparers_.empty()) << "the failed job is dropped";
+    game->with_thread = false;
+    change_to("attic");
+    session->update(0.1f);
+    EXPECT_EQ(current(), "attic");
+}
+
+} // namespace
