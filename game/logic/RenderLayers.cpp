@@ -1,5 +1,6 @@
 #include "game/logic/RenderLayers.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -115,25 +116,38 @@ void RenderLayerList::update(float dt)
         flush_pending();
         const bool sort = needs_sort_;
         needs_sort_ = false;
-        // By index and with the end read anew: a renderable's update may add
-        // layers (moving the lists) or clear the whole list.
+        // Layers and renderables by index, read anew at each step: a
+        // renderable's update may add layers (moving the vectors) or clear
+        // the whole list. Only this walk takes renderables out of a layer,
+        // packing the kept ones to the front as it goes.
         for (std::size_t i = 0; i < layers_.size() && !cleared_in_walk_; ++i) {
-            if (sort)
-                layers_[i].renderables.sort(less_deep);
+            auto& renderables = layers_[i].renderables;
+            // A stable sort leaves an ordered layer as it is.
+            if (sort && !std::is_sorted(renderables.begin(), renderables.end(), less_deep))
+                std::stable_sort(renderables.begin(), renderables.end(), less_deep);
             if (!layers_[i].update_enabled)
                 continue;
-            auto it = layers_[i].renderables.begin();
-            while (!cleared_in_walk_ && it != layers_[i].renderables.end()) {
-                BaseRenderable& renderable = **it;
-                if (renderable.is_removed()) {
-                    renderable.owner_ = nullptr;
-                    it = layers_[i].renderables.erase(it);
+            std::size_t kept = 0;
+            std::size_t j = 0;
+            for (; !cleared_in_walk_ && j < layers_[i].renderables.size(); ++j) {
+                std::shared_ptr<BaseRenderable>& slot = layers_[i].renderables[j];
+                if (slot->is_removed()) {
+                    slot->owner_ = nullptr;
+                    // Released last: its destructor may reach the list.
+                    std::shared_ptr<BaseRenderable> dropped = std::move(slot);
                     continue;
                 }
-                if (renderable.deep_level() >= layers_[i].min_deep_level)
-                    renderable.call_update(dt);
-                ++it;
+                if (slot->deep_level() >= layers_[i].min_deep_level)
+                    slot->call_update(dt);
+                if (cleared_in_walk_)
+                    break;
+                std::vector<std::shared_ptr<BaseRenderable>>& layer = layers_[i].renderables;
+                if (kept != j)
+                    layer[kept] = std::move(layer[j]);
+                ++kept;
             }
+            if (!cleared_in_walk_)
+                layers_[i].renderables.resize(kept);
         }
     }
     retired_.clear();
@@ -146,8 +160,8 @@ void RenderLayerList::draw(Kiln::Graphics& graphics)
         for (std::size_t i = 0; i < layers_.size() && !cleared_in_walk_; ++i) {
             if (!layers_[i].draw_enabled)
                 continue;
-            for (auto it = layers_[i].renderables.begin(); !cleared_in_walk_ && it != layers_[i].renderables.end(); ++it) {
-                BaseRenderable& renderable = **it;
+            for (std::size_t j = 0; !cleared_in_walk_ && j < layers_[i].renderables.size(); ++j) {
+                BaseRenderable& renderable = *layers_[i].renderables[j];
                 if (renderable.is_removed() || renderable.deep_level() < layers_[i].min_deep_level)
                     continue;
                 renderable.draw_if_visible(graphics);
@@ -173,6 +187,9 @@ void RenderLayerList::clear()
     layers_.clear();
     for (RenderLayer& layer : layers) {
         for (const std::shared_ptr<BaseRenderable>& renderable : layer.renderables) {
+            // A walk that is clearing leaves empty slots behind it.
+            if (!renderable)
+                continue;
             renderable->owner_ = nullptr;
             renderable->remove();
         }

@@ -11,7 +11,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,7 +66,8 @@ private:
 };
 
 struct RenderLayer {
-    std::list<std::shared_ptr<BaseRenderable>> renderables;
+    // Draw and update order.
+    std::vector<std::shared_ptr<BaseRenderable>> renderables;
     bool draw_enabled = true;
     bool update_enabled = true;
     int min_deep_level = INT_MIN;

@@ -395,3 +395,38 @@ TEST(PropertyManagers, AScenePathBelongsToItsScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImagePixels, AnAnimationRenderablePlaysFromZeroAndCanRemoveItselfWhenPlayed)
+{
+    talvo::kiln::a3d::Animation made;
+    auto quad = a3d_scene::quad("q", 0.5f, -4.5f, 4.5f, -0.5f);
+    a3d_scene::move(*quad, {{0, {0.5f, -4.5f, 0}}, {1, {0.5f, -4.5f, 0}}}, 0, 1);
+    made.objects.push_back(quad);
+    std::shared_ptr<talvo::kiln::a3d::Animation> animation = a3d_scene::round_trip(made);
+    animation->objects[0]->material.map.texture = solid(2, 2, white);
+    const float length = animation->objects[0]->transformation.max_time;
+
+    talvo::kiln_game::Animation3DRenderable r;
+    r.render().set_time(5);
+    r.set_animation(animation);
+    EXPECT_EQ(r.render().time(), 0.0f);
+    r.set_position({3, 4});
+    EXPECT_EQ(r.render().position().x, 3.0f);
+    r.update(0.25f);
+    EXPECT_FALSE(r.is_removed()) << "not asked to";
+    r.remove_when_finished();
+    r.update(length + 1);
+    EXPECT_EQ(r.is_removed(), r.render().play_time() <= r.render().time());
+    EXPECT_TRUE(r.is_removed());
+
+    Canvas canvas(16, 16);
+    talvo::kiln_game::Animation3DRenderable drawn;
+    drawn.set_animation(animation);
+    drawn.set_position({4, 4});
+    drawn.draw_if_visible(*canvas.graphics);
+    EXPECT_GT(canvas.covered(), 0);
+}
+
+} // namespace

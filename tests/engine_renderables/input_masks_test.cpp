@@ -29,13 +29,6 @@ std::shared_ptr<Kiln::MemoryImage> corner_picture()
     return picture(3, 2, [](int x, int y) { return (x == 2 && y == 1) ? 0x01FFFFFFu : 0x00FF00FFu; });
 }
 
-kv::InputMaskImage mask_of(Kiln::Image& picture)
-{
-    kv::InputMaskImage mask;
-    mask.init(picture);
-    return mask;
-}
-
 TEST(InputMaskImage, ABitPerPixelSetWhereTheAlphaIsNotZero)
 {
     auto source = corner_picture();

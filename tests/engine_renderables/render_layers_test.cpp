@@ -340,3 +340,51 @@ TEST_F(RenderLayers, VisibilityHooksRunOnlyOnAChange)
 }
 
 } // namespace
+
+namespace {
+
+// A renderable whose destruction clears the list that dropped it.
+class ClearsOnDestruction : public BaseRenderable {
+public:
+    explicit ClearsOnDestruction(RenderLayerList& list) : list(list) {}
+    ~ClearsOnDestruction() override { list.clear(); }
+    void draw(Kiln::Graphics&) override {}
+    RenderLayerList& list;
+};
+
+TEST_F(RenderLayers, AClearFromTheMiddleOfAPackedWalkSkipsTheEmptiedSlots)
+{
+    auto a = make("a");
+    auto b = make("b");
+    auto c = make("c");
+    auto d = make("d");
+    list.add(a, 0);
+    list.add(b, 0);
+    list.add(c, 0);
+    list.add(d, 0);
+    list.update(0);
+    // a is dropped (its slot emptied), b moves forward, then c clears.
+    a->remove();
+    c->on_update = [&] { list.clear(); };
+    journal.clear();
+    list.update(0);
+    EXPECT_EQ(journal, (Names{"u:b", "u:c", "r:b", "r:c", "r:d"}));
+    EXPECT_TRUE(list.layers().empty());
+
+    // The last reference of a dropped renderable clears the list as it goes.
+    {
+        auto e = std::make_shared<ClearsOnDestruction>(list);
+        list.add(e, 0);
+        list.add(b, 1);
+        b->clear_removed();
+        list.update(0);
+        e->remove();
+    }
+    journal.clear();
+    list.update(0);
+    EXPECT_EQ(journal, Names{"r:b"});
+    EXPECT_TRUE(list.layers().empty());
+    EXPECT_EQ(b->owner(), nullptr);
+}
+
+} // namespace

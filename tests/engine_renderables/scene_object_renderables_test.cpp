@@ -85,10 +85,9 @@ TEST(SceneObjectRenderable, HitTestsTurnThePointBackAndIgnoreTheScale)
     const struct {
         int x, y;
         bool hit;
-    } flat[] = {{12, 10}, {13, 11}, {11, 10}, {14, 10}, {12, 12}, {9, 10}};
-    const bool flat_hits[] = {true, true, false, false, false, false};
-    for (std::size_t i = 0; i < std::size(flat); ++i)
-        EXPECT_EQ(r.inside({flat[i].x, flat[i].y}), flat_hits[i]) << flat[i].x << "," << flat[i].y;
+    } flat[] = {{12, 10, true}, {13, 11, true}, {11, 10, false}, {14, 10, false}, {12, 12, false}, {9, 10, false}};
+    for (const auto& p : flat)
+        EXPECT_EQ(r.inside({p.x, p.y}), p.hit) << p.x << "," << p.y;
     r.set_scale(3);
     EXPECT_FALSE(r.inside({16, 10})) << "the scale is not taken into account";
     EXPECT_TRUE(r.inside({12, 10}));
