@@ -20,6 +20,7 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "talvo/a3d/Registry.h"
 #include "game/engine/EngineClasses.h"
+#include "game/engine/renderables/InputMasks.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
@@ -46,6 +47,7 @@ void InstallImageParts()
         Kiln::RegisterImageResourceLoader(*app.mResourceRegistry);
         Kiln::RegisterFontResourceLoader(*app.mResourceRegistry);
         RegisterApplicationLoaders(*app.mResourceRegistry);
+        talvo::kiln_game::kv_engine::register_input_mask_loader(*app.mResourceRegistry);
     };
     parts.loadImageCodecs = [] { ImageLib::LoadJ2kCodec(); };
     parts.freeImageCodecs = [] { ImageLib::FreeJ2kCodec(); };

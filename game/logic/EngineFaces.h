@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseGame.h"
+#include "game/logic/RenderLayers.h"
 
 namespace Kiln {
 class Graphics;
@@ -74,17 +76,31 @@ struct FloatVector {
     float y = 0.0f;
 };
 
-// What a scene object shows.
-class SceneObjectRenderableInterface {
+// What a scene object shows: the picture's placement, look and size, and
+// the hit test of a screen point. Opacities are 0..1, angles radians
+// (clockwise), draw modes 0 normal, 1 additive, 2 multiplicative, 3
+// replace; the colour and alpha operations are Direct3D texture-operation
+// codes (4 modulate).
+class SceneObjectRenderableInterface : public BaseRenderable {
 public:
-    virtual ~SceneObjectRenderableInterface() = default;
-
     virtual void set_position(const Kiln::IntPoint& position) = 0;
+    virtual void set_position(const FloatPoint& position) = 0;
+    virtual void set_alpha(float alpha) = 0;
+    virtual void set_color(const Kiln::Color& color) = 0;
+    virtual void set_scale(float scale) = 0;
+    virtual void set_rotation(float angle, float centre_x, float centre_y) = 0;
+    virtual void set_draw_mode(int mode) = 0;
+    virtual void set_color_op(int operation) = 0;
+    virtual void set_alpha_op(int operation) = 0;
     virtual Kiln::IntPoint position() const = 0;
     virtual FloatPoint position_f() const = 0;
     virtual IntSize dimensions() const = 0;
-    // Draws through the graphics when the renderable's visible flag is set.
-    virtual void draw_if_visible(Kiln::Graphics& graphics) = 0;
+    virtual float alpha() const = 0;
+    virtual Kiln::Color color() const = 0;
+    virtual float scale() const = 0;
+    virtual float angle() const = 0;
+    virtual bool has_image() const = 0;
+    virtual bool inside(const Kiln::IntPoint& point) const = 0;
 };
 
 // A renderable that shows one image.

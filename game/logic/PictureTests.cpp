@@ -111,7 +111,7 @@ std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterf
     std::shared_ptr<Kiln::MemoryImage> image = cleared_image(size.width, size.height);
     {
         PositionRestorer restorer(*renderable);
-        renderable->set_position({0, 0});
+        renderable->set_position(Kiln::IntPoint{0, 0});
         Kiln::ImageGraphics graphics(image.get());
         renderable->draw_if_visible(graphics);
     }

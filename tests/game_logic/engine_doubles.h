@@ -62,14 +62,34 @@ public:
     bool throw_on_draw = false;
 };
 
-// Draws a filled rectangle of its size at its position.
-class DrawnRenderable : public kv::SceneObjectRenderableInterface, public RenderableBase {
+// The placement and look members the picture tests never read.
+template <class Face>
+class FaceDouble : public Face, public RenderableBase {
 public:
     void set_position(const Kiln::IntPoint& position) override { at = position; }
+    void set_position(const kv::FloatPoint& position) override { at = {int(position.x), int(position.y)}; }
+    void set_alpha(float) override {}
+    void set_color(const Kiln::Color&) override {}
+    void set_scale(float) override {}
+    void set_rotation(float, float, float) override {}
+    void set_draw_mode(int) override {}
+    void set_color_op(int) override {}
+    void set_alpha_op(int) override {}
     Kiln::IntPoint position() const override { return at; }
     kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
     kv::IntSize dimensions() const override { return size; }
-    void draw_if_visible(Kiln::Graphics& graphics) override
+    float alpha() const override { return 1.0f; }
+    Kiln::Color color() const override { return Kiln::Color(255, 255, 255, 255); }
+    float scale() const override { return 1.0f; }
+    float angle() const override { return 0.0f; }
+    bool has_image() const override { return true; }
+    bool inside(const Kiln::IntPoint&) const override { return false; }
+};
+
+// Draws a filled rectangle of its size at its position.
+class DrawnRenderable : public FaceDouble<kv::SceneObjectRenderableInterface> {
+public:
+    void draw(Kiln::Graphics& graphics) override
     {
         ++draws;
         drawn_at.push_back(at);
@@ -83,25 +103,18 @@ public:
     std::vector<Kiln::IntPoint> drawn_at;
 };
 
-class ImageRenderable : public kv::ImageRenderableFace, public RenderableBase {
+class ImageRenderable : public FaceDouble<kv::ImageRenderableFace> {
 public:
-    void set_position(const Kiln::IntPoint& position) override { at = position; }
-    Kiln::IntPoint position() const override { return at; }
-    kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
-    kv::IntSize dimensions() const override { return size; }
-    void draw_if_visible(Kiln::Graphics&) override { ++draws; }
+    void draw(Kiln::Graphics&) override { ++draws; }
     std::shared_ptr<Kiln::Image> image() const override { return picture; }
 
     std::shared_ptr<Kiln::Image> picture;
 };
 
-class AnimationRenderable : public kv::AnimationRenderableFace, public RenderableBase {
+class AnimationRenderable : public FaceDouble<kv::AnimationRenderableFace> {
 public:
-    void set_position(const Kiln::IntPoint& position) override { at = position; }
-    Kiln::IntPoint position() const override { return at; }
     kv::FloatPoint position_f() const override { return exact_at; }
-    kv::IntSize dimensions() const override { return size; }
-    void draw_if_visible(Kiln::Graphics&) override { ++draws; }
+    void draw(Kiln::Graphics&) override { ++draws; }
     kv::FloatRect bounding_box() const override { return box; }
     // Fills the box at the point.
     void render_at(Kiln::Graphics& graphics, const kv::FloatPoint& point) override
