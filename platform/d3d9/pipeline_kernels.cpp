@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 namespace platform::d3d9::pipe {
 
 namespace base {
+namespace narrow = base;
 typedef std::uint32_t V __attribute__((vector_size(16)));
 typedef std::uint16_t W __attribute__((vector_size(16)));
 typedef std::uint8_t B __attribute__((vector_size(16)));
 typedef std::int32_t M __attribute__((vector_size(16)));
-inline bool all_lanes(M m) { return _mm_movemask_epi8((__m128i)m) == 0xFFFF; }
-inline bool all_opaque(V v) { return all_lanes((M)((v & 0xFF000000u) == 0xFF000000u)); }
-inline bool all_clear(V v) { return all_lanes((M)((v & 0xFF000000u) == 0)); }
+// Every alpha byte (the top byte of each lane) equal to x.
+inline bool all_alpha(V v, int x)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8((__m128i)v, _mm_set1_epi8(char(x)))) & 0x8888) == 0x8888;
+}
+inline bool all_opaque(V v) { return all_alpha(v, 0xFF); }
+inline bool all_clear(V v) { return all_alpha(v, 0); }
 inline V gather(const std::uint32_t* base, V j)
 {
     V r;
@@ -61,6 +67,8 @@ constexpr const char* kernel_set_name = "baseline";
 #pragma GCC target("avx2")
 #endif
 namespace wide {
+// Rows of at most four pixels take the baseline's vectors.
+namespace narrow = base;
 typedef std::uint32_t V __attribute__((vector_size(32)));
 typedef std::uint16_t W __attribute__((vector_size(32)));
 typedef std::uint8_t B __attribute__((vector_size(32)));
