@@ -1030,14 +1030,29 @@ bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert&
     // first pixel is at the edge rounded up (snapped to subpixels). Edges
     // lie within the guard band, where a float times 256 and a half are
     // exact in a double, so round_int rounds as llround does.
-    const auto first_pixel = [](float edge) { return -(-round_int(double(edge) * subpixel) >> 8); };
-    static_assert(subpixel == 1 << 8);
-    pixel_box r;
-    r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
-    r.right = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ax, bx)), cfg.x1));
-    r.top = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ay, by)), cfg.y0));
-    r.bottom = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ay, by)), cfg.y1));
-    return r;
+    // The four edges at once: left, right, top, bottom. Snapped edges lie
+    // below 2^28 in magnitude, so they fit 32-bit lanes.
+    static_assert(subpixel == 1 << 8 && guard * subpixel < float(1 << 30));
+    const __m128 a = _mm_setr_ps(ax, ay, 0, 0), b = _mm_setr_ps(bx, by, 0, 0);
+    const __m128 edges = _mm_unpacklo_ps(_mm_min_ps(a, b), _mm_max_ps(a, b));
+    // round_int(edge x 256): a half of the product's sign added, truncated.
+    const __m128d scale = _mm_set1_pd(double(subpixel)), sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5);
+    const auto snapped = [&](__m128 two) {
+        const __m128d e = _mm_mul_pd(_mm_cvtps_pd(two), scale);
+        return _mm_cvttpd_epi32(_mm_add_pd(e, _mm_or_pd(_mm_and_pd(e, sign), half)));
+    };
+    const __m128i snaps = _mm_unpacklo_epi64(snapped(edges), snapped(_mm_movehl_ps(edges, edges)));
+    // The first pixel at or after each edge: -(-snap >> 8).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_sub_epi32(zero, _mm_srai_epi32(_mm_sub_epi32(zero, snaps), 8));
+    // Within the draw's pixels: the larger of left and x0, the smaller of
+    // right and x1, and so on.
+    const __m128i bounds = _mm_setr_epi32(cfg.x0, cfg.x1, cfg.y0, cfg.y1);
+    const __m128i keep = _mm_xor_si128(_mm_cmpgt_epi32(first, bounds), _mm_setr_epi32(0, -1, 0, -1));
+    const __m128i clipped = _mm_or_si128(_mm_and_si128(keep, first), _mm_andnot_si128(keep, bounds));
+    std::int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), clipped);
+    return {lanes[0], lanes[2], lanes[1], lanes[3]};
 }
 
 void pipeline::impl::draw_rectangle(const prim& p, float ax, float ay, float bx, float by)

@@ -33,7 +33,25 @@ struct tex_view {
 
 enum class fetch_kind { argb8888, xrgb8888, rgb565, argb4444, argb1555, xrgb1555, generic };
 
-fetch_kind fetch_kind_of(format fmt);
+inline fetch_kind fetch_kind_of(format fmt)
+{
+    switch (fmt) {
+    case fmt_a8r8g8b8:
+        return fetch_kind::argb8888;
+    case fmt_x8r8g8b8:
+        return fetch_kind::xrgb8888;
+    case fmt_r5g6b5:
+        return fetch_kind::rgb565;
+    case fmt_a4r4g4b4:
+        return fetch_kind::argb4444;
+    case fmt_a1r5g5b5:
+        return fetch_kind::argb1555;
+    case fmt_x1r5g5b5:
+        return fetch_kind::xrgb1555;
+    default:
+        return fetch_kind::generic;
+    }
+}
 
 // The texels of a texture level as the samplers read them: the level's own
 // when stored as 0xAARRGGBB, otherwise its converted copy (argb_copy), whose
