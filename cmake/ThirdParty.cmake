@@ -54,6 +54,8 @@ pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 find_package(CURL REQUIRED)
 # XML documents of the application layer (the UTF-8 build).
 find_package(pugixml REQUIRED)
+# The statistics sender's network library (HTTPS through OpenSSL).
+find_package(CURL REQUIRED)
 
 # Picture files: PNG, JPEG, WebP and JPEG 2000.
 find_package(PNG REQUIRED)

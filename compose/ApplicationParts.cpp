@@ -4,6 +4,11 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
+#include "game/logic/ActionNames.h"
+#include "game/logic/ActionReader.h"
+#include "game/logic/Conditions.h"
+#include "game/logic/SelecterRegistry.h"
+#include "game/logic/PropertyLevels.h"
 #include "resources/ResourceManager.h"
 #include "talvo/a3d/Animation.h"
 #include "talvo/a3d/AnimationLoader.h"
@@ -12,6 +17,11 @@
 #include "talvo/kiln/ResourceA3d.h"
 #include "talvo/kiln/ResourceSound.h"
 #include "talvo/kiln/gui/SkinParts.h"
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
+#include "tv/Log.h"
+#include "tv/Exception.h"
 
 namespace compose {
 namespace {
@@ -68,10 +78,113 @@ public:
     }
 };
 
+// The engine's view of the application's registry of property managers.
+class PropertyManagers : public talvo::kiln_game::kv_engine::PropertyManagerSelecterFace {
+public:
+    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+    {
+        return talvo::kiln::property_manager_by_id(id);
+    }
+    void register_property_manager(const std::string& id, const std::string& file_path) override
+    {
+        selecter().register_property_manager(id, file_path);
+    }
+    void unregister_property_manager(const std::string& id) override
+    {
+        if (kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance())
+            instance->unregister_property_manager(id);
+    }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path,
+                                                              const std::string& manager_id) override
+    {
+        kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance();
+        return instance ? instance->property_holder(path, manager_id) : nullptr;
+    }
+
+private:
+    static kiln::PropertyManagerSelecter& selecter()
+    {
+        kiln::PropertyManagerSelecter* instance = kiln::PropertyManagerSelecter::instance();
+        if (!instance)
+            talvo::throw_logic_error(TALVO_SOURCE_LOCATION, "The application has no property manager selecter");
+        return *instance;
+    }
+};
+
+// The engine's view of the property window's selecter registry: it
+// registers while the registry exists (design mode) and nothing otherwise.
+class Selecters : public talvo::kiln_game::kv_engine::SelecterRegistryFace {
+public:
+    void set_conditions_selecter(const std::string& set_id, const std::string& key) override
+    {
+        static const auto conditions = talvo::properties::make_strings_selecter_from_list(
+            talvo::kiln_game::kv_engine::condition_kinds(), true, false, false);
+        set(set_id, key, conditions);
+    }
+    void set_scenes_selecter(const std::string& set_id, const std::string& key) override
+    {
+        missing(set_id, key, "the scenes");
+    }
+    void set_strings_selecter(const std::string& set_id, const std::string& key, const std::string& items,
+                              const std::array<bool, 3>& flags) override
+    {
+        if (registry())
+            set(set_id, key, talvo::properties::make_strings_selecter(items, flags[0], flags[1], flags[2]));
+    }
+    void set_actions_selecter(const std::string& set_id, const std::string& key) override
+    {
+        if (registry())
+            set(set_id, key, talvo::kiln_game::kv_engine::ActionsPropertyValueSelecter::instance());
+    }
+    void set_engine_selecter(const std::string& set_id, const std::string& key, talvo::kiln_game::kv_engine::EngineSelecter,
+                             const std::array<bool, 3>&) override
+    {
+        missing(set_id, key, "the running game's lists");
+    }
+
+private:
+    static kiln::PropertyValueSelecterRegistry* registry() { return kiln::PropertyValueSelecterRegistry::instance(); }
+    static void set(const std::string& set_id, const std::string& key,
+                    std::shared_ptr<talvo::properties::PropertyValueSelecter> selecter)
+    {
+        if (kiln::PropertyValueSelecterRegistry* found = registry())
+            found->set(set_id, key, std::move(selecter));
+    }
+    // The choosers over the scenes and the running game come with the engine
+    // classes; until then the property window offers free text for them.
+    static void missing(const std::string& set_id, const std::string& key, const char* what)
+    {
+        if (!registry())
+            return;
+        static talvo::LogChannel channel("kv_engine.selecters", talvo::log_error_flag);
+        static bool told = false;
+        if (!told)
+            channel << "error: no chooser over " << what << " is built yet (first asked for " << set_id << "/@" << key << ")"
+                    << std::endl;
+        told = true;
+    }
+};
+
+Selecters& selecters()
+{
+    static Selecters registry;
+    return registry;
+}
+
+PropertyManagers& property_managers()
+{
+    static PropertyManagers managers;
+    return managers;
+}
+
 } // namespace
 
 void InstallApplicationParts()
 {
+    namespace kv = talvo::kiln_game::kv_engine;
+    kv::set_property_manager_selecter(&property_managers());
+    kv::set_selecter_registry(&selecters());
+    kv::set_action_list_reader(&kv::property_action_list_reader());
     kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
     kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
     kiln::set_frame_data_parts(std::make_shared<FrameData>());
@@ -79,6 +192,10 @@ void InstallApplicationParts()
 
 void ResetApplicationParts()
 {
+    namespace kv = talvo::kiln_game::kv_engine;
+    kv::set_property_manager_selecter(nullptr);
+    kv::set_selecter_registry(nullptr);
+    kv::set_action_list_reader(nullptr);
     kiln::set_a3d_resource_parts(nullptr);
     kiln::set_skin_animation_parts(nullptr);
     kiln::set_frame_data_parts(nullptr);

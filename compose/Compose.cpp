@@ -19,11 +19,15 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "talvo/a3d/Registry.h"
+#include "game/engine/EngineClasses.h"
 #include "game/logic/ActionKey.h"
-#include "game/logic/ConfigSwitches.h"
+#include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/logic/SelecterRegistry.h"
+#include "scripting/bindings/LuaProperties.h"
 #include "tv/g/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
+#include "scripting/wrappers/LuaProfileBlocks.h"
 
 namespace compose {
 namespace {
@@ -48,6 +52,16 @@ void InstallImageParts()
     parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
 }
 
+// Scripts' value choosers reach the editors' registry while it exists.
+void InstallScriptParts()
+{
+    talvo::kiln_game::set_lua_selecter_sink(
+        [](const std::string& set_id, const std::string& name, const std::string& items, const std::array<bool, 3>& flags) {
+            if (auto* registry = talvo::kiln_game::kv_engine::selecter_registry())
+                registry->set_strings_selecter(set_id, name, items, flags);
+        });
+}
+
 } // namespace
 
 void InstallParts()
@@ -58,10 +72,18 @@ void InstallParts()
     talvo::g::d3d::register_persistent_classes();
     talvo::kiln::a3d::register_animation_classes();
     // The engine's and the product's saved classes, each bound by its
-    // library before this point (none is built yet).
+    // library before this point.
+    static const bool engine_classes_bound = [] {
+        talvo::kiln_game::kv_engine::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+        return true;
+    }();
+    (void)engine_classes_bound;
     talvo::kiln_game::register_persistent_factories();
-    // Before the configuration loads, so missing switches get their defaults.
-    talvo::kiln_game::kv_engine::register_config_switches();
+    // Before the configuration loads, so missing keys get their defaults;
+    // the wide-screen default asks for the screen (the video system starts
+    // for it when it has not yet).
+    talvo::kiln_game::kv_engine::register_config_values();
+    talvo::kiln_game::kv_engine::register_lua_profile_switch();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
     Kiln::InstallD3DInterface();
@@ -71,6 +93,7 @@ void InstallParts()
     Kiln::InstallFontParts();
     Kiln::InstallRegistryParts();
     InstallApplicationParts();
+    InstallScriptParts();
 }
 
 void ResetParts()
@@ -85,6 +108,7 @@ void ResetParts()
     Kiln::SetSoftwareTriangleDrawer(nullptr);
     Kiln::UninstallD3DReportHooks();
     ResetApplicationParts();
+    talvo::kiln_game::set_lua_selecter_sink(nullptr);
 }
 
 } // namespace compose

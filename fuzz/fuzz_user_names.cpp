@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/Users.h"
+#include "game/logic/Users.h"
 
 using talvo::kiln_game::logic::Users;
 

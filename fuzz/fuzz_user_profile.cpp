@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/Users.h"
+#include "game/logic/Users.h"
 #include "profile_support.h"
 
 namespace {

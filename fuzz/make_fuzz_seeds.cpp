@@ -5,6 +5,11 @@
 
 #include <vorbis/vorbisenc.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +35,7 @@
 #include "A3dFixtureWriter.h"
 #include "a3d_fuzz_inputs.h"
 #include "talvo/a3d/TextureControllers.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -37,8 +43,16 @@
 #include "grm_support.h"
 #include "object_graph.h"
 #include "profile_support.h"
+#include "scripting/bindings/CoreBindings.h"
+#include "scripting/bindings/LuaSerializers.h"
+#include "scripting/host/LuaHost.h"
 #include "talvo/kiln/PositionsPath.h"
-#include "talvo/kiln/Users.h"
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/SavedGames.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/Users.h"
+#include "saved_game_support.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/io/Registry.h"
 #include "tv/io/Stream.h"
@@ -370,6 +384,63 @@ void PropertyFileSeeds(const fs::path& root)
     add(levels, "root/scenes/scene.00003/object.00002", {{"id", "key"}, {"position", "1; 2"}});
     add(levels, "root/a/b.00002/c", {{"k", "v"}});
     seeds.Add(talvo::kiln::property_file_text(levels));
+}
+
+// Action packets as the stream functions write them: the shared form held
+// and empty, and the bare record form.
+void NamedPropertiesSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_named_properties");
+    const auto bytes = [](auto write) {
+        std::stringbuf buffer;
+        talvo::io::OStream stream(&buffer, nullptr);
+        write(stream);
+        return buffer.str();
+    };
+    auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("change_scene");
+    packet->set_string("name", "attic");
+    packet->set_string("action_delay", "1.50");
+    packet->set_string("conditions", "have_marks_1; random");
+    packet->set_string("text", "\xC8\xE3\xF0\xE0");
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write_shared(s, nullptr); }));
+    seeds.Add(bytes([&](talvo::io::OStream& s) { talvo::kiln_game::NamedProperties::write(s, *packet); }));
+    seeds.Add(bytes([](talvo::io::OStream& s) {
+        talvo::kiln_game::NamedProperties::write(s, talvo::kiln_game::NamedProperties("show_object"));
+    }));
+}
+
+// Action lists as a property file holds them: numbered and unknown kinds, an
+// item with conditions and hint marking, a group, a failing item with an else
+// list, a packet of another scene, delays and once-only marks.
+void ActionListSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_action_lists");
+    const auto add = [](talvo::properties::PropertyManager& manager, const std::string& id,
+                        std::vector<std::pair<std::string, std::string>> properties) {
+        talvo::properties::Properties* set = manager.find(id);
+        if (!set)
+            set = manager.create(id);
+        for (auto& [name, value] : properties)
+            set->add_property(std::make_shared<talvo::properties::Property>(name, value));
+    };
+    talvo::properties::PropertyManager lists;
+    add(lists, "root/list",
+        {{"actions", "show_object_1; lantern_on; play_sound; actions_group; open_2; set_scene_objects_offset; fake"}});
+    add(lists, "root/list/show_object_1", {{"name", "lamp"}, {"show_time", "0.5"}, {"execute_once", "true"}});
+    add(lists, "root/list/show_object_1/conditions", {{"conditions", "true; random"}});
+    add(lists, "root/list/show_object_1/marked_for_hint", {{"conditions", "false"}});
+    add(lists, "root/list/play_sound", {{"name", "bell"}, {"action_delay", "0.25"}, {"scene_name", "attic"}});
+    add(lists, "root/list/actions_group/actions", {{"actions", "set_mark_1; hide_object"}});
+    add(lists, "root/list/open_2/conditions", {{"conditions", "false"}});
+    add(lists, "root/list/open_2/else_actions", {{"actions", "drop_object; enter_skipable_block"}});
+    add(lists, "root/list/open_2/else_actions/drop_object", {{"position", "5; -3"}, {"active", "true"}});
+    add(lists, "root/list/set_scene_objects_offset", {{"offset", "10; 20"}});
+    seeds.Add(talvo::kiln::property_file_text(lists));
+    talvo::properties::PropertyManager small;
+    add(small, "root/list", {{"actions", "change_scene; set_hint_3;;"}});
+    add(small, "root/list/change_scene", {{"name", "attic"}, {"scene_name", "cellar"}, {"action_delay", "-1"}});
+    seeds.Add(talvo::kiln::property_file_text(small));
 }
 
 // Skin documents as the skin writes them: texts as attributes and element
@@ -755,6 +826,8 @@ void A3dFileSeeds(const fs::path& root)
     tracks[1].record_version = 1;
     for (std::int32_t version = 0; version <= 3; ++version)
         sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+}
+
 // Player lists and profiles, the statistics state and stored positions
 // paths, written by the application layer's own writers.
 void ApplicationLayerSeeds(const fs::path& root)
@@ -775,9 +848,9 @@ void ApplicationLayerSeeds(const fs::path& root)
         auto score = std::make_shared<fuzz::Score>();
         score->points = 1200;
         score->label = "hard";
-        anna->profile_objects()["score"] = score;
-        anna->profile_objects()["same"] = score;
-        anna->profile_objects()["none"] = nullptr;
+        anna->add_profile_object(score);
+        anna->add_profile_object(std::make_shared<fuzz::Score>("none"));
+        anna->clear_profile_object("none");
         users.save_user(anna);
         profiles.Add(ReadAll(folder / "0/user.dat"));
     }
@@ -850,6 +923,83 @@ void LayerPositionSeeds(const fs::path& root)
     }
 }
 
+// Lua value records written by the serializers from a state with the core
+// bindings: every registered kind, nil, values without writer, and numbers
+// on both sides of the float's exact range.
+void LuaValueSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds files(root, "fuzz_lua_values");
+    kv::create_lua_state();
+    lua_State* state = kv::lua_state();
+    kv::register_core_lua_bindings(state);
+    const char* lists[] = {
+        "return nil, true, false, 0.1, -3, 'text'",
+        "return Position(1.5, 2), Dimensions(-1, 7), Vector(Position(0, 0), Position(3, -4))",
+        "return {1, 2}, print, Point3(1, 2, 3), 16777216, 16777217, -2^40 - 1",
+        "return '', string.rep('x', 300), 1e30, -0.0",
+    };
+    for (const char* list : lists) {
+        const int top = lua_gettop(state);
+        if (luaL_loadstring(state, list) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+            throw std::runtime_error("Lua seed values do not run");
+        std::stringbuf buffer;
+        talvo::io::OStream out(&buffer, nullptr);
+        for (int i = top + 1; i <= lua_gettop(state); ++i)
+            talvo::kiln_game::save_lua_value(out, state, i);
+        lua_settop(state, top);
+        files.Add(buffer.str());
+    }
+    kv::close_lua_state();
+}
+
+// Saved games written by the engine's writer: an empty game, one with
+// every field, and older backups of the same player.
+void SavedGameSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds seeds(root, "fuzz_saved_game");
+    const fs::path folder = root / "saved_game.tmp";
+    const fs::path previous = fs::current_path();
+    fuzz::enter_saved_game_folder(folder.string());
+    auto player = std::make_shared<talvo::kiln_game::logic::User>(L"Anna", "0");
+    const std::string path = kv::save_file_path(player->id(), 0);
+
+    auto empty = std::make_shared<fuzz::SavedGame>();
+    empty->scene_index_ = -1;
+    if (!kv::save_game(empty, player))
+        throw std::runtime_error("the empty game was not saved");
+    seeds.Add(ReadAll(path));
+
+    auto game = std::make_shared<fuzz::SavedGame>();
+    auto hall = std::make_shared<fuzz::SavedScene>("hall");
+    auto attic = std::make_shared<fuzz::SavedScene>("attic");
+    game->add_game_object(hall);
+    game->current_scene_ = hall;
+    game->scene_states_["hall"] = {hall, true};
+    game->scene_states_["attic"] = {attic, false};
+    game->set_difficulty_rules(std::make_shared<kv::KVGameDifficultRules>(1));
+    game->scenario_path_ = "root/kv_engine/scenario";
+    game->global_marks_ = {"door_open", "lamp_lit"};
+    game->counters_ = {{"coins", 3}, {"keys", -1}};
+    game->scene_index_ = 0;
+    auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("show_object");
+    packet->set_string("name", "box");
+    packet->set_string("scene_name", "attic");
+    game->stored_actions_["attic"] = {packet, packet};
+    game->no_auto_load_scenes_ = {"cellar"};
+    game->play_time_ = 125.5f;
+    if (!kv::save_game(game, player))
+        throw std::runtime_error("the full game was not saved");
+    seeds.Add(ReadAll(path));
+    game->scene_index_ = 2;
+    kv::save_game(game, player);
+    seeds.Add(ReadAll(kv::save_file_path(player->id(), 1)));
+
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -872,6 +1022,8 @@ int main(int argc, char** argv)
         DescriptorSeeds(root);
         PropertyFileSeeds(root);
         SkinSeeds(root);
+        NamedPropertiesSeeds(root);
+        ActionListSeeds(root);
         GroupResourceManagerSeeds(root);
         SoundSeeds(root);
         RegistrySeeds(root);
@@ -880,6 +1032,8 @@ int main(int argc, char** argv)
         A3dFileSeeds(root);
         ApplicationLayerSeeds(root);
         LayerPositionSeeds(root);
+        LuaValueSeeds(root);
+        SavedGameSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

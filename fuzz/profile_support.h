@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "game/logic/User.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
 
-class Score : public talvo::io::Object {
+class Score : public talvo::kiln_game::logic::BaseProfileObject {
 public:
+    explicit Score(std::string key = "score") : BaseProfileObject(std::move(key)) {}
     std::uint32_t points = 0;
     std::string label;
     void save(talvo::io::OStream& s) const override

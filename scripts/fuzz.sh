@@ -10,7 +10,8 @@
 #                              same code gives the same result on any machine
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build/fuzz
+# Absolute paths: some targets work in a scratch folder of their own.
+out=$PWD/build/fuzz
 if [ "${1:-}" = "--runs" ]; then
   limit=(-seed=1 -runs="${2:?--runs needs a count}")
   corpus_root=$(mktemp -d)
@@ -35,7 +36,7 @@ for target in "$out"/fuzz/fuzz_*; do
   log="$out/logs/$name.log"
   # New inputs go to the corpus folder; the seeds are only read.
   seeds=("$out/seeds/$name")
-  [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
+  [ -d "fuzz/corpus/$name" ] && seeds+=("$PWD/fuzz/corpus/$name")
   if "$target" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$out/crashes/$name/" "$corpus_root/$name" "${seeds[@]}" >"$log" 2>&1; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no finding"

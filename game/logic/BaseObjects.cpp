@@ -1,7 +1,5 @@
 #include "game/logic/BaseObjects.h"
 
-#include <stdexcept>
-
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
@@ -57,20 +55,6 @@ ActionDispatcher& scene_object_dispatcher(const BaseSceneObject& object)
     if (!object.scene())
         talvo::throw_logic_error(TALVO_SOURCE_LOCATION, "The scene object is not in a scene");
     return game_object_dispatcher(*object.scene());
-}
-
-const std::shared_ptr<BaseGameObject>& BaseGame::object_at(std::size_t index) const
-{
-    if (index >= objects_.size())
-        TALVO_THROW(std::out_of_range("invalid vector<T> subscript"));
-    return objects_[index];
-}
-
-const std::shared_ptr<BaseSceneObject>& BaseScene::object_at(std::size_t index) const
-{
-    if (index >= objects_.size())
-        TALVO_THROW(std::out_of_range("invalid vector<T> subscript"));
-    return objects_[index];
 }
 
 } // namespace talvo::kiln_game::logic

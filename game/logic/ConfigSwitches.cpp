@@ -10,6 +10,7 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
+using talvo::kiln::ConfigValueReadOnly;
 using talvo::kiln::DemoConfigValueReadOnly;
 
 struct Switches {
@@ -19,6 +20,7 @@ struct Switches {
     DemoConfigValueReadOnly<bool> collect_whole_group{"debug/@collect_whole_group", false};
     DemoConfigValueReadOnly<bool> show_all_diary_records{"debug/@show_all_diary_records", false};
     DemoConfigValueReadOnly<bool> unlimit_hint{"debug/@unlimit_hint", false};
+    ConfigValueReadOnly<bool> always_blink{"debug/@always_blink", false};
     DemoConfigValueReadOnly<bool> show_logo{"debug/@show_logo", true};
     DemoConfigValueReadOnly<bool> fast_start{"debug/@fast_start", false};
     // Registers itself with the store.
@@ -27,8 +29,8 @@ struct Switches {
     Switches()
     {
         const std::initializer_list<talvo::kiln::BasicConfigValue*> values = {
-            &cheat_enabled,          &design_mode,  &pause_on_lost_focus, &collect_whole_group,
-            &show_all_diary_records, &unlimit_hint, &show_logo,           &fast_start};
+            &cheat_enabled, &design_mode,  &pause_on_lost_focus, &collect_whole_group, &show_all_diary_records,
+            &unlimit_hint,  &always_blink, &show_logo,           &fast_start};
         for (talvo::kiln::BasicConfigValue* value : values)
             talvo::kiln::app_config().register_value(value);
     }
@@ -59,6 +61,7 @@ bool unlimit_hint() { return switches().unlimit_hint.get(); }
 bool show_logo() { return switches().show_logo.get(); }
 bool fast_start() { return switches().fast_start.get(); }
 std::string start_level() { return switches().start_level.get(); }
+bool always_blink() { return switches().always_blink.get(); }
 
 void register_config_switches() { switches(); }
 

@@ -19,6 +19,9 @@ bool unlimit_hint();           // debug/@unlimit_hint, false
 bool show_logo();              // debug/@show_logo, true
 bool fast_start();             // debug/@fast_start, false
 std::string start_level();     // debug/@start_level, empty
+// debug/@always_blink, false; read once when the configuration loads, not
+// synchronised with recordings.
+bool always_blink();
 
 // Makes the switches' value objects and registers them with the
 // application store; the start-up calls it before the configuration

@@ -32,6 +32,10 @@ namespace talvo::kiln_game {
 class GameResources;
 }
 
+namespace talvo::properties {
+class PropertyHolder;
+}
+
 namespace talvo::kiln_game::kv_engine {
 
 class LuaGameWrapperFace;
@@ -118,6 +122,9 @@ public:
     virtual Kiln::IntPoint rounded_position() const = 0;
     // The name of the current state.
     virtual const std::string& state_name() const = 0;
+    // The holder of the object's property set; null for an object without
+    // one.
+    virtual talvo::properties::PropertyHolder* prop_holder() const { return nullptr; }
 };
 
 class MaterialSceneObjectFace : public virtual RenderableSceneObjectFace {
@@ -283,6 +290,13 @@ public:
     // Whether the packet has a "prop_base" among the scene's marks of
     // execute-once packets that ran.
     virtual bool was_executed_once(const NamedProperties& packet) const = 0;
+    // Adds the packet's "prop_base" to the marks; false when it has none or
+    // it is there already. A scene that does not run action lists throws
+    // std::logic_error.
+    virtual bool mark_executed_once(const NamedProperties& packet);
+    // Appends a copy of the packet to the delayed list. A scene that does
+    // not run action lists throws std::logic_error.
+    virtual void add_delayed_action(const NamedProperties& packet, float delay);
 };
 
 class KelvaneGameFace : public logic::BaseGame {
@@ -292,6 +306,9 @@ public:
     virtual bool have_global_mark(const std::string& name) const = 0;
     // The game's Lua wrapper; null when it has none.
     virtual const LuaGameWrapperFace* lua_wrapper() const = 0;
+    // Keeps the packet until the scene of its "scene_name" is entered. A
+    // game that does not keep packets throws std::logic_error.
+    virtual void store_scene_action(const std::shared_ptr<NamedProperties>& packet);
 };
 
 class KelvaneGameSessionFace : public logic::BaseGameSession {};

@@ -255,6 +255,21 @@ extern constinit LogChannel log_info;
 // Channels of the library.
 LogChannel& log_exception_channel();       // "exception", error
 LogChannel& log_io_channel(int severity);  // "talvo.io", by severity index
+LogChannel& log_assertion_channel();       // "assertion", error
+// The object streams' trace: an unnamed info channel on a stream of its own
+// whose buffer is opened on no file, so the trace reaches no file unless
+// one is given to it below.
+LogChannel& log_object_trace_channel();
+// Opens the trace's buffer on the file (truncated at the first entry), or
+// on none again for an empty path. The streams trace their objects only
+// while it has a file.
+void set_object_trace_file(const std::string& path);
+bool object_trace_has_file() noexcept;
+
+// Makes the library's channels, so that they take their settings records
+// before the program's log_init switches the defaults off. The program's
+// start-up calls it first; later calls do nothing.
+void register_library_log_channels();
 
 // Log settings file (".log.ini" beside the executable).
 std::string log_settings_file_name();

@@ -1,5 +1,7 @@
 #include "platform/posix/memory_status.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -79,6 +81,16 @@ bool read_total_memory(std::uint64_t& bytes)
 {
     std::string text;
     return read_text("/proc/meminfo", text) && proc_field_bytes(text, "MemTotal", bytes);
+}
+
+bool set_heap_thresholds(std::size_t mmap_bytes, std::size_t trim_bytes)
+{
+    if (mmap_bytes > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        trim_bytes > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const bool mmap_set = mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmap_bytes)) == 1;
+    const bool trim_set = mallopt(M_TRIM_THRESHOLD, static_cast<int>(trim_bytes)) == 1;
+    return mmap_set && trim_set;
 }
 
 } // namespace platform

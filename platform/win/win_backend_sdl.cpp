@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -82,6 +84,27 @@ int side_vk(SDL_Keycode sym)
     default:
         return 0;
     }
+}
+
+bool headless_screen_size(int& width, int& height)
+{
+    const char* text = std::getenv("ORVELLE_SCREEN_SIZE");
+    if (!text)
+        return false;
+    const std::string_view size(text);
+    const std::size_t x = size.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int w = 0;
+    int h = 0;
+    const auto [w_end, w_error] = std::from_chars(size.data(), size.data() + x, w);
+    const auto [h_end, h_error] = std::from_chars(size.data() + x + 1, size.data() + size.size(), h);
+    if (w_error != std::errc() || h_error != std::errc() || w_end != size.data() + x || h_end != size.data() + size.size() ||
+        w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 class sdl_window_backend final : public window_backend {
@@ -189,8 +212,14 @@ public:
 
     bool desktop_size(int& width, int& height) override
     {
+        if (!start())
+            return false;
+        // Without a display the screen is what ORVELLE_SCREEN_SIZE says
+        // ("1920x1080"), else the dummy driver's 4:3 mode.
+        if (headless_ && headless_screen_size(width, height))
+            return true;
         SDL_DisplayMode mode{};
-        if (!start() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
             return false;
         width = mode.w;
         height = mode.h;

@@ -8,11 +8,6 @@ namespace {
 
 DebugLuaWndCallback* g_instance = nullptr;
 
-// Frees the module before the process ends.
-struct InstanceReaper {
-    ~InstanceReaper() { DebugLuaWndCallback::destroy_instance(); }
-} g_reaper;
-
 } // namespace
 
 DebugLuaWndCallback::DebugLuaWndCallback() : string_table_(std::make_unique<std::map<std::string, std::string>>()) {}
@@ -25,6 +20,8 @@ DebugLuaWndCallback* DebugLuaWndCallback::instance()
         g_instance = new DebugLuaWndCallback;
     return g_instance;
 }
+
+DebugLuaWndCallback* DebugLuaWndCallback::existing() { return g_instance; }
 
 void DebugLuaWndCallback::destroy_instance()
 {

@@ -20,8 +20,10 @@ class DebugLuaWndCallback : public luadebug_wnd::LuaDebugCallback {
 public:
     // The process-wide object, made on the first call with nothing loaded.
     static DebugLuaWndCallback* instance();
-    // Detaches from the module, frees it and deletes the object (also run at
-    // exit); the next instance() starts afresh.
+    // The object when one has been made, else null (nothing is made).
+    static DebugLuaWndCallback* existing();
+    // Detaches from the module, frees it and deletes the object: the
+    // program's exit step; the next instance() starts afresh.
     static void destroy_instance();
 
     // The host hands over its new state, and null before closing it.

@@ -19,6 +19,7 @@ extern "C" {
 #include "framework/pak/PakFileAccess.h"
 #include "platform/win/win_constants.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
+#include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/host/LuaMessageBox.h"
 #include "scripting/host/ScriptMessageBox.h"
 
@@ -91,7 +92,10 @@ void create_lua_state()
 
 void close_lua_state()
 {
-    lua_debug_wnd::DebugLuaWndCallback::instance()->set_lua_state(nullptr);
+    if (lua_debug_wnd::DebugLuaWndCallback* window = lua_debug_wnd::DebugLuaWndCallback::existing())
+        window->set_lua_state(nullptr);
+    // The scripts' blocks end with the scripts, not at the process's exit.
+    close_profile_blocks();
     if (g_state)
         lua_close(g_state);
     g_state = nullptr;

@@ -19,7 +19,7 @@ void register_persistent_classes() {
       "class talvo::g::d3d::ShadersDictionary");
 }
 
-const std::array<ShaderParameterInfo, 20> shader_parameters = {{
+constinit const std::array<ShaderParameterInfo, 20> shader_parameters = {{
     {"light_ambient", "light_ambient", "float4", 4, false},
     {"pvl_pos", "pvl_position", "float4", 5, false},
     {"pvl_dir", "pvl_direction", "float4", 6, false},

@@ -197,6 +197,14 @@ public:
     void save_state();
     void save_ignores(io::OStream& stream) const;
     void load_ignores(io::IStream& stream);
+    // The saved-game block in two steps: read whole without changing
+    // anything (throwing as load_ignores does), then applied. The ignore
+    // sets by group name.
+    using IgnoreSets = std::map<std::string, std::set<std::string>>;
+    static IgnoreSets read_ignores_block(io::IStream& stream);
+    void apply_ignores(IgnoreSets sets);
+    // The block of the sets, as save_ignores writes those of its groups.
+    static void write_ignores_block(io::OStream& stream, const IgnoreSets& sets);
 
     bool is_loaded(const std::string& key) const;
     bool is_loading(const std::string& key) const;

@@ -157,12 +157,23 @@ void Group::read_ignores(io::IStream& stream)
 
 void GroupResourceManager::save_ignores(io::OStream& stream) const
 {
+    IgnoreSets sets;
+    for (const std::shared_ptr<Group>& group : groups())
+        if (group->has_ignores())
+            sets[group->name()] = group->ignores();
+    write_ignores_block(stream, sets);
+}
+
+void GroupResourceManager::write_ignores_block(io::OStream& stream, const IgnoreSets& sets)
+{
     write_i32(stream, ignores_version);
-    for (const std::shared_ptr<Group>& group : groups()) {
-        if (!group->has_ignores())
+    for (const auto& [name, keys] : sets) {
+        if (keys.empty())
             continue;
-        stream.write_string(group->name());
-        group->write_ignores(stream);
+        stream.write_string(name);
+        Group block(name);
+        block.set_ignores(keys);
+        block.write_ignores(stream);
     }
     stream.write_string(ignores_end);
 }
@@ -171,9 +182,14 @@ void GroupResourceManager::load_ignores(io::IStream& stream)
 {
     // Everything is read before anything changes, so a damaged block leaves
     // the ignore sets as they were.
+    apply_ignores(read_ignores_block(stream));
+}
+
+GroupResourceManager::IgnoreSets GroupResourceManager::read_ignores_block(io::IStream& stream)
+{
     Reader in(stream);
     in.version("grm_ignores", ignores_version);
-    std::map<std::string, std::set<std::string>> read;
+    IgnoreSets read;
     for (;;) {
         const std::string name = in.text();
         if (name == ignores_end)
@@ -182,9 +198,14 @@ void GroupResourceManager::load_ignores(io::IStream& stream)
         block.read_ignores(stream);
         read[name] = block.ignores();
     }
+    return read;
+}
+
+void GroupResourceManager::apply_ignores(IgnoreSets sets)
+{
     for (const std::shared_ptr<Group>& group : groups())
         group->set_ignores({});
-    for (auto& [name, keys] : read)
+    for (auto& [name, keys] : sets)
         get_group(name)->set_ignores(std::move(keys));
 }
 

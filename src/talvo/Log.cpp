@@ -432,15 +432,50 @@ LogChannel& log_io_channel(int severity) {
   return *channels[clamp_severity(severity)];
 }
 
+LogChannel& log_assertion_channel() {
+  static LogChannel* channel = new LogChannel("assertion", log_error_flag);
+  return *channel;
+}
+
 namespace {
 
-// The library's channels take their records at start-up, before the entry
-// point's log_init switches the defaults off, as channels of static storage
-// duration do.
-[[maybe_unused]] const bool library_channels_registered =
-    (log_exception_channel(), log_io_channel(log_error_severity), true);
+struct ObjectTrace {
+  LogFileBuf buffer;
+  LogStream stream{buffer};
+  LogChannel channel{&stream, log_info_flag, 0};
+};
 
 }  // namespace
+
+LogChannel& log_object_trace_channel() {
+  // Never destroyed, like the other library channels: objects may be
+  // written while the process ends.
+  static ObjectTrace* trace = new ObjectTrace;
+  return trace->channel;
+}
+
+namespace {
+
+std::atomic<bool> object_trace_file{false};
+
+}  // namespace
+
+void set_object_trace_file(const std::string& path) {
+  LogFileBuf& buffer = log_object_trace_channel().stream->buffer();
+  std::lock_guard<std::recursive_mutex> guard(buffer.lock());
+  buffer.close();
+  buffer.open(path, 0x02 | 0x10);
+  object_trace_file.store(!path.empty(), std::memory_order_relaxed);
+}
+
+bool object_trace_has_file() noexcept { return object_trace_file.load(std::memory_order_relaxed); }
+
+void register_library_log_channels() {
+  log_exception_channel();
+  log_object_trace_channel();
+  log_io_channel(log_info_severity);
+  log_assertion_channel();
+}
 
 // ---------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <typeinfo>
 
 #include "tv/Allocator.h"
@@ -13,6 +14,26 @@
 
 namespace talvo::io {
 namespace {
+
+// One entry of the object trace: head, the tag with its angle brackets
+// escaped, tail. The trace's buffer has no file unless one is given to it,
+// and its info entries are never echoed, so nothing is formatted then.
+void trace_object(const char* head, std::string_view tag = {}, const char* tail = "") {
+  if (!object_trace_has_file()) return;
+  LogEntry entry = log_object_trace_channel().open_entry();
+  if (!entry.stream) return;
+  std::string text = head;
+  for (char c : tag) {
+    if (c == '<')
+      text += "&lt;";
+    else if (c == '>')
+      text += "&gt;";
+    else
+      text += c;
+  }
+  text += tail;
+  *entry.stream << text << std::endl;
+}
 
 constexpr std::uint32_t no_length = 0xFFFFFFFF;
 constexpr std::uint32_t string_absent = 0xFFFFFFFF;
@@ -282,7 +303,20 @@ void OStream::write_object(const Object* object) {
 
 void OStream::write_object(const Object* object, std::string_view type_name, bool untracked) {
   Registry& registry = ensure_registry_();
-  if (!registry.write_object_head(*this, object, type_name, untracked)) return;
+  if (!registry.write_object_head(*this, object, type_name, untracked)) {
+    trace_object("<reference/>");
+    return;
+  }
+  trace_object("<object tag=\"", type_name, "\">");
+  // The closing entry on every way out, the body's failures included.
+  struct CloseTrace {
+    ~CloseTrace() {
+      try {
+        trace_object("</object>");
+      } catch (...) {
+      }
+    }
+  } close_trace;
   if (!(flags_ & length_prefixed)) {
     save_guarded_(*object);
     return;

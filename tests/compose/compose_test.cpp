@@ -12,7 +12,13 @@
 #include <string>
 #include <typeinfo>
 
+#include "game/logic/ActionLists.h"
+#include "game/logic/ActionNames.h"
+#include "game/logic/PropertyLevels.h"
+#include "game/logic/SelecterRegistry.h"
 #include "talvo/kiln/ResourceA3d.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/gui/SkinParts.h"
 #include "support/AppTestDoubles.h"
 #include "compose/Compose.h"
@@ -38,6 +44,12 @@
 #include "tv/Factory.h"
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/Shaders.h"
+#include "game/logic/ConfigSwitches.h"
+#include "talvo/kiln/ConfigStore.h"
+#include "game/logic/SelecterRegistry.h"
+#include "scripting/bindings/LuaProperties.h"
+#include "tv/properties/Holder.h"
+#include "tv/properties/PropertySet.h"
 
 namespace {
 
@@ -80,9 +92,19 @@ protected:
         EXPECT_NE(talvo::kiln::a3d_resource_parts(), nullptr);
         EXPECT_NE(talvo::kiln::skin_animation_parts(), nullptr);
         EXPECT_NE(talvo::kiln::frame_data_parts(), nullptr);
+        namespace kv = talvo::kiln_game::kv_engine;
+        kv::ActionListReader* reader = kv::set_action_list_reader(nullptr);
+        EXPECT_NE(reader, nullptr);
+        kv::set_action_list_reader(reader);
+        EXPECT_NE(kv::property_manager_selecter(), nullptr);
+        EXPECT_NE(kv::selecter_registry(), nullptr);
 
-        for (const char* name : {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair",
-                                 "class talvo::g::d3d::ShadersDictionary"}) {
+        for (const char* name :
+             {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair", "class talvo::g::d3d::ShadersDictionary",
+              "class talvo::kiln_game::kv_engine::KelvaneGame", "class talvo::kelvane::KelvaneGame",
+              "class talvo::kiln_game::kv_engine::KVGameDifficultRules",
+              "class talvo::kiln_game::kv_engine::GuideUnlockedScenesProfileObject",
+              "class talvo::kiln_game::kv_engine::ItemsByType"}) {
             const talvo::AbstractFactory* factory = talvo::find_factory(name);
             ASSERT_NE(factory, nullptr) << name;
             EXPECT_EQ(factory->next(), nullptr) << name << " registered once";
@@ -96,6 +118,19 @@ TEST_F(Compose, InstallsEveryPartThisBuildImplements)
     ExpectAllInstalled();
 }
 
+TEST_F(Compose, RegistersTheLuaProfileSwitch)
+{
+    talvo::kiln::app_config().clear();
+    compose::InstallParts();
+    // A configuration without the key gains it with its default.
+    talvo::kiln::app_config().sync_values();
+    bool found = false;
+    EXPECT_EQ(talvo::kiln::app_config().find("debug/@lua_profile", found).text(), "false");
+    EXPECT_TRUE(found);
+    talvo::kiln::app_config().clear();
+    compose::ResetParts();
+}
+
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
 {
     compose::InstallParts();
@@ -103,6 +138,76 @@ TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
     Kiln::GetAppParts().reinitialiseImage = nullptr;
     compose::InstallParts();
     ExpectAllInstalled();
+}
+
+TEST_F(Compose, TheEngineReachesTheApplicationsManagersAndSelecters)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    compose::InstallParts();
+    kv::SelecterRegistryFace* selecters = kv::selecter_registry();
+    ASSERT_NE(selecters, nullptr);
+    // Without the application's registries nothing is found or registered.
+    EXPECT_EQ(kv::property_manager_selecter()->find_property_manager("common_property_manager_id"), nullptr);
+    EXPECT_EQ(kv::property_manager_selecter()->holder("root/x", "common_property_manager_id"), nullptr);
+    EXPECT_THROW(kv::property_manager_selecter()->register_property_manager("level", "level.xml"), std::logic_error);
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+    selecters->set_actions_selecter("root/x", "actions");
+
+    auto* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    selecters->set_actions_selecter("root/x", "actions");
+    selecters->set_strings_selecter("root/x", "effect", "default; fade", {false, false, false});
+    selecters->set_conditions_selecter("root/x/conditions", "conditions");
+    selecters->set_scenes_selecter("root/x", "scene_name"); // not built: logged, nothing offered
+    EXPECT_EQ(registry->find("root/x", "actions"), kv::ActionsPropertyValueSelecter::instance().get());
+    auto* effect = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(registry->find("root/x", "effect"));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->count(), 2u);
+    auto* conditions =
+        dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(registry->find("root/x/conditions", "conditions"));
+    ASSERT_NE(conditions, nullptr);
+    EXPECT_TRUE(conditions->multi_value());
+    EXPECT_EQ(conditions->count(), 27u);
+    EXPECT_EQ(registry->find("root/x", "scene_name"), nullptr);
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+
+    talvo::kiln::PropertyManagerSelecter managers;
+    talvo::kiln::PropertyManagerSelecter::set_instance(&managers);
+    managers.close_all();
+    kv::property_manager_selecter()->register_property_manager("level", "no_such_level.xml");
+    EXPECT_EQ(kv::property_manager_selecter()->find_property_manager("level"), managers.find_property_manager("level"));
+    EXPECT_NE(kv::property_manager_selecter()->holder("root/x", "level"), nullptr);
+    kv::property_manager_selecter()->unregister_property_manager("level");
+    EXPECT_EQ(managers.find_property_manager("level"), nullptr);
+    talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+}
+
+// The editors' registry as the developer tools fill it.
+class RecordingSelecters : public talvo::kiln_game::kv_engine::SelecterRegistryFace {
+public:
+    void set_conditions_selecter(const std::string&, const std::string&) override {}
+    void set_scenes_selecter(const std::string&, const std::string&) override {}
+    void set_strings_selecter(const std::string& set_id, const std::string& key, const std::string& items,
+                              const std::array<bool, 3>& flags) override
+    {
+        calls.push_back(set_id + "/" + key + "=" + items + (flags[0] ? " multi" : ""));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Compose, ScriptChoosersReachTheEditorsRegistryWhileItExists)
+{
+    talvo::properties::PropertyManager manager;
+    talvo::kiln_game::LuaProperties properties(std::make_shared<talvo::properties::PropertyHolder>(&manager, "level"));
+    compose::InstallParts();
+    RecordingSelecters registry;
+    properties.set_selecter("mode", "a;b", {false, false, false});
+    talvo::kiln_game::kv_engine::SelecterRegistryFace* previous =
+        talvo::kiln_game::kv_engine::set_selecter_registry(&registry);
+    properties.set_selecter("mode", "a;b", {true, false, false});
+    compose::ResetParts();
+    properties.set_selecter("gone", "c", {false, false, false});
+    talvo::kiln_game::kv_engine::set_selecter_registry(previous);
+    EXPECT_EQ(registry.calls, std::vector<std::string>{"level/mode=a;b multi"});
 }
 
 TEST_F(Compose, ResetLeavesNothingInstalled)
@@ -121,6 +226,8 @@ TEST_F(Compose, ResetLeavesNothingInstalled)
     EXPECT_EQ(talvo::kiln::a3d_resource_parts(), nullptr);
     EXPECT_EQ(talvo::kiln::skin_animation_parts(), nullptr);
     EXPECT_EQ(talvo::kiln::frame_data_parts(), nullptr);
+    EXPECT_EQ(talvo::kiln_game::kv_engine::property_manager_selecter(), nullptr);
+    EXPECT_EQ(talvo::kiln_game::kv_engine::selecter_registry(), nullptr);
     Kiln::MemoryImage image(nullptr);
     try {
         Kiln::MakeGraphics(&image);

@@ -20,6 +20,8 @@ class LogIni : public core_test::LogFixture {
  protected:
   void SetUp() override {
     LogFixture::SetUp();
+    // As the program starts: the library's channels first, then log_init.
+    talvo::register_library_log_channels();
     talvo::log_init(talvo::log_all_flags, -2147483647);
   }
   void settings_file(const std::string& text) { write_file(folder / "game.log.ini", text); }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
@@ -172,6 +174,44 @@ TEST(ShaderParameters, TableHoldsTheTwentyConstants) {
   }
   EXPECT_EQ(arrays, 1);
 }
+
+TEST(ShaderParameters, EveryRowInTableOrder) {
+  const ShaderParameterInfo expected[] = {
+      {"light_ambient", "light_ambient", "float4", 4, false},
+      {"pvl_pos", "pvl_position", "float4", 5, false},
+      {"pvl_dir", "pvl_direction", "float4", 6, false},
+      {"pvl_att", "pvl_attenuation", "float4", 7, false},
+      {"pvl_diff", "pvl_diffuse", "float4", 8, false},
+      {"pvl_spec", "pvl_specular", "float4", 9, false},
+      {"pvl_spot", "pvl_spot", "float4", 10, false},
+      {"ppl_pos", "ppl_position", "float4", 4, false},
+      {"ppl_dir", "ppl_direction", "float4", 5, false},
+      {"ppl_att", "ppl_attenuation", "float4", 6, false},
+      {"ppl_diff", "ppl_diffuse", "float4", 7, false},
+      {"ppl_spec", "ppl_specular", "float4", 8, false},
+      {"ppl_spot", "ppl_spot", "float4", 9, false},
+      {"v_eye_direction", "v_eye_direction", "float4", 54, false},
+      {"p_eye_direction", "p_eye_direction", "float4", 17, false},
+      {"v_eye_position", "v_eye_position", "float4", 55, false},
+      {"p_eye_position", "p_eye_position", "float4", 18, false},
+      {"world_view_projection", "world_view_proj", "float4x4", 0, false},
+      {"inp_texture_transform", "inp_texture_transform", "float4x4", 56, false},
+      {"bones", "bones[48]", "float4x4", 64, true},
+  };
+  ASSERT_EQ(shader_parameters.size(), std::size(expected));
+  for (std::size_t row = 0; row < std::size(expected); ++row) {
+    const ShaderParameterInfo& got = shader_parameters[row];
+    EXPECT_EQ(got.name, expected[row].name) << "row " << row + 1;
+    EXPECT_EQ(got.alt_name, expected[row].alt_name) << "row " << row + 1;
+    EXPECT_EQ(got.type_name, expected[row].type_name) << "row " << row + 1;
+    EXPECT_EQ(got.register_index, expected[row].register_index) << "row " << row + 1;
+    EXPECT_EQ(got.is_array, expected[row].is_array) << "row " << row + 1;
+  }
+}
+
+// The table is constant data: usable while other units are still being
+// initialised, with nothing to build or destroy.
+static_assert(std::is_trivially_destructible_v<ShaderParameterInfo>);
 
 }  // namespace
 }  // namespace d3d_test

@@ -465,3 +465,46 @@ TEST_F(AppWindow, UnhandledExceptionHidesTheWindowAndSilencesMusic)
     EXPECT_EQ(parts.music->volume, 0.0);
     EXPECT_EQ(app->GetMusicVolume(), 0.0);
 }
+
+namespace {
+
+// An application that watches its main window's messages around the
+// framework's handling.
+class HookApp : public TestApp {
+public:
+    bool FilterWindowMessage(hwnd, std::uint32_t message, wparam_t wparam, lparam_t) override
+    {
+        seen.push_back("filter " + std::to_string(message));
+        return message == WM_CLOSE && wparam == 0 && swallowClose;
+    }
+    void AfterWindowMessage(hwnd, std::uint32_t message, wparam_t, lparam_t) override
+    {
+        seen.push_back("after " + std::to_string(message));
+    }
+    std::vector<std::string> seen;
+    bool swallowClose = false;
+};
+
+} // namespace
+
+TEST_F(AppWindow, TheMainWindowsMessagesPassTheHooksAroundTheFrameworksHandling)
+{
+    HookApp app;
+    app.Init();
+    app.seen.clear();
+    send_message(app.mMainWindow.load(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"filter 256", "after 256"}));
+    EXPECT_EQ(app.mDeferredMessages.size(), 1u);
+
+    // A swallowed message reaches neither the framework nor the second hook.
+    app.seen.clear();
+    app.swallowClose = true;
+    send_message(app.mMainWindow.load(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.seen, std::vector<std::string>{"filter 16"});
+    EXPECT_EQ(Count("OnCloseRequest"), 0);
+
+    // The invisible window's messages do not pass them.
+    app.seen.clear();
+    send_message(app.mInvisWindow, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(app.seen.empty());
+}

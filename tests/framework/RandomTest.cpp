@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,26 @@ TEST(MersenneTwister, SeedZeroActsAsDefaultSeed)
         EXPECT_EQ(zero.NextInt(), expected);
         EXPECT_EQ(fresh.NextInt(), expected); // construction seeds 4357
     }
+}
+
+TEST(ProgramRandoms, BothStartAsMt19937SeededWith4357)
+{
+    Kiln::InitProgramRandoms();
+    std::mt19937 reference(4357);
+    std::vector<std::uint32_t> first;
+    {
+        Kiln::RandomSideScope scope;
+        for (int i = 0; i < 700; ++i) {
+            first.push_back(static_cast<std::uint32_t>(Kiln::NextRandomInt()));
+            ASSERT_EQ(first.back(), reference() & 0x7FFFFFFFu) << "draw " << i;
+        }
+    }
+    // The saved copy starts in the same state: restoring it rewinds the
+    // program's twister to the first draw.
+    Kiln::RestoreRandomState();
+    Kiln::RandomSideScope scope;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<std::uint32_t>(Kiln::NextRandomInt()), first[i]) << "draw " << i;
 }
 
 TEST(CRand, ClassicSequence)

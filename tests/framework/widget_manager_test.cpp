@@ -458,3 +458,26 @@ TEST(WidgetManagerParts, DrawingWithoutAGraphicsMakerFailsLoudly)
     EXPECT_THROW(m.DrawScreen(), talvo::Exception);
     Kiln::GetGraphicsParts() = saved;
 }
+
+TEST_F(Manager, TheTooltipSlotHoldsOneWidgetInFront)
+{
+    LogWidget& a = Add("a", 0, 0, 10, 10);
+    LogWidget& tip = Add("tip", 0, 0, 5, 5);
+    manager.RemoveChild(&tip);
+    manager.ShowTooltipWidget(&tip);
+    EXPECT_EQ(manager.tooltipWidget, &tip);
+    EXPECT_EQ(manager.children.back(), &tip);
+    manager.RemoveTooltipWidget();
+    EXPECT_EQ(manager.tooltipWidget, nullptr);
+    EXPECT_EQ(manager.children.size(), 1u);
+    manager.RemoveTooltipWidget(); // nothing remembered: nothing happens
+    EXPECT_EQ(manager.children.front(), &a);
+
+    // A tooltip widget that leaves otherwise is forgotten.
+    manager.ShowTooltipWidget(&tip);
+    manager.RemoveChild(&tip);
+    EXPECT_EQ(manager.tooltipWidget, nullptr);
+    manager.ShowTooltipWidget(&tip);
+    widgets.pop_back(); // destroys tip
+    EXPECT_EQ(manager.tooltipWidget, nullptr);
+}

@@ -222,6 +222,16 @@ public:
         offered.push_back("strings " + set_id + " " + key + " [" + items + "] " + (flags[0] ? "1" : "0") +
                           (flags[1] ? "1" : "0") + (flags[2] ? "1" : "0"));
     }
+    void set_actions_selecter(const std::string& set_id, const std::string& key) override
+    {
+        offered.push_back("actions " + set_id + " " + key);
+    }
+    void set_engine_selecter(const std::string& set_id, const std::string& key, kv::EngineSelecter kind,
+                             const std::array<bool, 3>& flags) override
+    {
+        offered.push_back("engine " + std::to_string(static_cast<int>(kind)) + " " + set_id + " " + key + " " +
+                          (flags[0] ? "1" : "0") + (flags[1] ? "1" : "0") + (flags[2] ? "1" : "0"));
+    }
     std::vector<std::string> offered;
 };
 

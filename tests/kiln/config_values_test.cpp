@@ -1,6 +1,7 @@
 // Value objects: defaults written when keys are missing, cached values,
 // user values, bad texts at load, and the replay sync with input recordings.
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -165,7 +166,8 @@ TEST_F(ReplaySyncTest, RecordingStoresTheValueTextsOnceAtTheFirstRead)
     EXPECT_EQ(hover.get(), -1);
     EXPECT_EQ(level.get(), "scene_2");
     EXPECT_EQ(app.mDemoValues.at("debug/@design_mode"), "true");
-    EXPECT_EQ(app.mDemoValues.at("app/@dt"), "0.03");
+    // Nine significant digits: a replay runs with exactly this step.
+    EXPECT_EQ(app.mDemoValues.at("app/@dt"), "0.0320000015");
     EXPECT_EQ(app.mDemoValues.at("app/@mouse_hover_time"), "-1");
     EXPECT_EQ(app.mDemoValues.at("debug/@start_level"), "scene_2");
 
@@ -196,6 +198,59 @@ TEST_F(ReplaySyncTest, PlaybackTakesTheRecordedTexts)
     EXPECT_EQ(level.get(), "cellar");
     EXPECT_TRUE(hint.get());  // an unreadable recorded text keeps the configured value
     EXPECT_TRUE(blink.get()); // not in the recording
+    app.mPlaying = false;
+}
+
+TEST_F(ReplaySyncTest, AReplayRunsWithExactlyTheRecordedValueOfEachClass)
+{
+    // Recorded by one run, replayed by another whose file says otherwise.
+    std::map<std::string, std::string> recorded;
+    {
+        apptest::TestApp app;
+        app.mRecording = true;
+        DemoConfigValueReadOnly<float> dt("app/@dt", 0.0123456789f);
+        DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", 1234);
+        DemoConfigValueReadOnly<bool> design("debug/@design_mode", true);
+        DemoConfigValueReadOnly<std::string> level("debug/@start_level", "level_01");
+        dt.get();
+        hover.get();
+        design.get();
+        level.get();
+        recorded = app.mDemoValues;
+        app.mRecording = false;
+    }
+    apptest::TestApp app;
+    app.mPlaying = true;
+    app.mDemoValues = recorded;
+    DemoConfigValueReadOnly<float> dt("app/@dt", 0.5f);
+    DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", -1);
+    DemoConfigValueReadOnly<bool> design("debug/@design_mode", false);
+    DemoConfigValueReadOnly<std::string> level("debug/@start_level", "other");
+    EXPECT_EQ(dt.get(), 0.0123456789f); // bit for bit
+    EXPECT_EQ(hover.get(), 1234);
+    EXPECT_TRUE(design.get());
+    EXPECT_EQ(level.get(), "level_01");
+    app.mPlaying = false;
+}
+
+TEST_F(ReplaySyncTest, ARecordedTextReplaysAsItsFirstWord)
+{
+    apptest::TestApp app;
+    app.mPlaying = true;
+    const struct {
+        std::string recorded;
+        std::string replayed;
+    } cases[] = {
+        {"level_01", "level_01"},
+        {"level_01 level_02", "level_01"},
+        {"  cellar\tattic", "cellar"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        app.mDemoValues = {{"debug/@start_level", c.recorded}};
+        DemoConfigValueReadOnly<std::string> level("debug/@start_level", "configured");
+        EXPECT_EQ(level.get(), c.replayed) << c.recorded;
+    }
     app.mPlaying = false;
 }
 

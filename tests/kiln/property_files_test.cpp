@@ -3,6 +3,7 @@
 // and the failed write, the registry of managers by id and the moving of a
 // property between the common and the language managers.
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
+#include "platform/posix/file.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/posix/utf.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
@@ -219,7 +221,68 @@ TEST_F(PropertyFilesTest, AFailedWriteKeepsTheFilesAndShowsTheMessage)
     EXPECT_EQ(boxes, std::vector<std::string>{"Properties was not saved: p.xml|Error"});
     EXPECT_EQ(Read("p.xml"), "<root><x a=\"1\"/></root>");
     EXPECT_EQ(Read("p.xml.bak"), "old backup");
+    // Still changed: the next save tries again, and succeeds once it can.
+    EXPECT_TRUE(manager->is_changed());
+    std::filesystem::remove_all(folder / "p.xml.tmp");
+    manager->save();
+    EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(manager->is_changed());
+    EXPECT_NE(Read("p.xml").find("a=\"2\""), std::string::npos);
+    EXPECT_EQ(Read("p.xml.bak"), "<root><x a=\"1\"/></root>");
+}
+
+TEST_F(PropertyFilesTest, AWriteFailingPartWayKeepsFileBackupAndChange)
+{
+    const std::string original = "<root><x a=\"1\"/></root>";
+    Write("cfg/p.xml", original);
+    Write("cfg/p.xml.bak", "old backup");
+    auto manager = Load("cfg/p.xml");
+    manager->find("root/x")->own_property("a")->set_value("2");
+    platform::set_write_failure_for_tests(ENOSPC);
+    manager->save();
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Properties was not saved: cfg/p.xml|Error"});
+    EXPECT_EQ(Read("cfg/p.xml"), original);
+    EXPECT_EQ(Read("cfg/p.xml.bak"), "old backup");
+    EXPECT_TRUE(manager->is_changed());
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "cfg"))
+        EXPECT_TRUE(entry.path().filename() == "p.xml" || entry.path().filename() == "p.xml.bak") << entry.path();
+}
+
+TEST_F(PropertyFilesTest, ABackupThatCannotBeMadeLeavesTheFileInPlace)
+{
+    const std::string original = "<root><x a=\"1\"/></root>";
+    Write("p.xml", original);
+    auto manager = Load("p.xml");
+    manager->find("root/x")->own_property("a")->set_value("2");
+    // The backup's next name is taken by a folder that cannot be removed.
+    std::filesystem::create_directories(folder / "p.xml.bak.new/inside");
+    manager->save();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Properties was not saved: p.xml|Error"});
+    EXPECT_EQ(Read("p.xml"), original);
+    EXPECT_FALSE(std::filesystem::exists(folder / "p.xml.bak"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "p.xml.tmp"));
+    EXPECT_TRUE(manager->is_changed());
+}
+
+TEST_F(PropertyFilesTest, AFileInUtf16WithAByteOrderMarkReadsAndIsWrittenAsUtf8)
+{
+    // <root><x a="Д"/></root> in UTF-16 little-endian after its mark.
+    const std::u16string text = u"<root><x a=\"\u0414\"/></root>";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    Write("wide.xml", bytes);
+    auto manager = Load("wide.xml");
+    EXPECT_EQ(Contents(*manager).at("root/x"), std::vector<std::string>{"a=\xC4"}); // code page 1251
+    manager->find("root/x")->own_property("a")->set_value("\xC4\xE0");
+    manager->save();
+    const std::string written = Read("wide.xml");
+    EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(written.find("a=\"\xD0\x94\xD0\xB0\""), std::string::npos) << written;
+    EXPECT_EQ(Contents(*Load("wide.xml")).at("root/x"), std::vector<std::string>{"a=\xC4\xE0"});
 }
 
 TEST_F(PropertyFilesTest, TheSelecterRegistersReplacesAndSavesChangedManagersWhenItEnds)

@@ -111,3 +111,9 @@ TEST(ProcFields, TheProcessAndTheSystemReportTheirMemory)
     ASSERT_TRUE(read_available_memory(available));
     EXPECT_GT(available, 0u);
 }
+
+TEST(HeapThresholds, ValuesBeyondWhatTheLibraryTakesAreRefused)
+{
+    EXPECT_FALSE(set_heap_thresholds(std::size_t(1) << 40, 64u << 20));
+    EXPECT_FALSE(set_heap_thresholds(32u << 20, std::size_t(1) << 40));
+}

@@ -140,3 +140,15 @@ TEST_F(DebugWindow, EntryWithoutAWindowLeavesEverythingSilent)
     DebugLuaWndCallback::destroy_instance();
     EXPECT_EQ(records(), (std::vector<std::string>{"load", "unload"}));
 }
+
+TEST_F(DebugWindow, ClosingTheStateMakesNoWindowObject)
+{
+    program_folder(ORVELLE_TEST_MODULES_WINDOW);
+    DebugLuaWndCallback::destroy_instance();
+    kv::close_lua_state();
+    EXPECT_EQ(DebugLuaWndCallback::existing(), nullptr);
+    // Nor does the exit step.
+    DebugLuaWndCallback::destroy_instance();
+    EXPECT_EQ(DebugLuaWndCallback::existing(), nullptr);
+    EXPECT_TRUE(records().empty());
+}

@@ -13,7 +13,7 @@ foreach(_variant IN ITEMS window null)
 endforeach()
 target_compile_definitions(lua_debug_module_null PRIVATE LUA_DEBUG_MODULE_NO_WINDOW)
 
-foreach(_tests IN ITEMS scripting_tests platform_tests)
+foreach(_tests IN ITEMS scripting_tests platform_tests product_tests)
   if(TARGET ${_tests})
     add_dependencies(${_tests} lua_debug_module_window lua_debug_module_null)
     target_compile_definitions(${_tests} PRIVATE

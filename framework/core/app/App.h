@@ -168,6 +168,11 @@ public:
     virtual bool UpdateAppStep(bool* updated = nullptr);
     virtual bool UpdateApp();
     virtual bool CanRestoreWindow() { return !mDisabled; }
+    // The main window's messages, around the framework's own handling: a
+    // true answer before it swallows the message (the result is 0); the
+    // second runs after it with the same message.
+    virtual bool FilterWindowMessage(platform::hwnd, std::uint32_t, platform::wparam_t, platform::lparam_t) { return false; }
+    virtual void AfterWindowMessage(platform::hwnd, std::uint32_t, platform::wparam_t, platform::lparam_t) {}
 
     // Dialog listener: buttons 1000 and 1001 of dialog d reach the button
     // listener as d + 2000 and d + 3000.
@@ -197,6 +202,9 @@ public:
     // Window procedure of the "MainWindow" and "InvisWindow" classes.
     static platform::lresult_t WindowProc(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
                                           platform::lparam_t lparam);
+    // The framework's handling of one message, between the two hooks.
+    static platform::lresult_t HandleWindowMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
+                                                   platform::lparam_t lparam);
     // Queued input: handles messages from the front; true when some remain.
     bool HandleQueuedMessages(bool oneOnly);
     void ProcessSafeDeleteList();

@@ -333,6 +333,20 @@ void KilnAppBase::QueueMessage(hwnd window, std::uint32_t message, wparam_t wpar
 
 lresult_t KilnAppBase::WindowProc(hwnd w, std::uint32_t m, wparam_t p, lparam_t l)
 {
+    auto isMainOf = [w](KilnAppBase* app) { return app && w == app->mMainWindow.load(); };
+    KilnAppBase* app = static_cast<KilnAppBase*>(get_window_user_data(w));
+    if (isMainOf(app) && app->FilterWindowMessage(w, m, p, l))
+        return 0;
+    const lresult_t result = HandleWindowMessage(w, m, p, l);
+    // The handling may have destroyed the window or taken it from the
+    // application.
+    if (app && is_window(w) && isMainOf(static_cast<KilnAppBase*>(get_window_user_data(w))))
+        app->AfterWindowMessage(w, m, p, l);
+    return result;
+}
+
+lresult_t KilnAppBase::HandleWindowMessage(hwnd w, std::uint32_t m, wparam_t p, lparam_t l)
+{
     KilnAppBase* global = GetKilnApp();
     if (global && global->mScreenSaverMode && ScreenSaverFilter(*global, w, m, p, l))
         return 0;

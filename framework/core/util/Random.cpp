@@ -45,6 +45,12 @@ std::int32_t MersenneTwister::NextInt()
     return static_cast<std::int32_t>(y & 0x7FFFFFFFu);
 }
 
+void InitProgramRandoms()
+{
+    g_generator.Seed(4357);
+    g_saved.Seed(4357);
+}
+
 void SeedRandom(std::uint32_t seed) { g_generator.Seed(seed); }
 
 std::int32_t NextRandomInt()

@@ -29,6 +29,10 @@ private:
     std::int32_t mIndex = N;
 };
 
+// Puts the program's twister and its saved copy in their start state, both
+// seeded with 4357 (the start-up step of the program; they are constant
+// data until then, in the same state).
+void InitProgramRandoms();
 void SeedRandom(std::uint32_t seed);
 // The twister inside a side scope, else the C library's generator.
 std::int32_t NextRandomInt();

@@ -46,7 +46,7 @@ WidgetManager::~WidgetManager()
     inputProcessor.reset();
     modalStack.clear();
     faderEffect.reset();
-    popupWidget = focusWidget = capturedWidget = overWidget = baseModalWidget = fadedWidget = nullptr;
+    popupWidget = tooltipWidget = focusWidget = capturedWidget = overWidget = baseModalWidget = fadedWidget = nullptr;
     for (Widget* child : children)
         ForgetManager(child);
 }
@@ -533,6 +533,27 @@ void WidgetManager::RemovePopupWidget()
     popupWidget = nullptr;
     if (popup)
         RemoveChild(popup);
+}
+
+void WidgetManager::ShowTooltipWidget(Widget* widget)
+{
+    tooltipWidget = widget;
+    AddChild(widget);
+}
+
+void WidgetManager::RemoveTooltipWidget()
+{
+    Widget* tooltip = tooltipWidget;
+    tooltipWidget = nullptr;
+    if (tooltip)
+        RemoveChild(tooltip);
+}
+
+void WidgetManager::RemoveChild(Widget* widget)
+{
+    if (widget && widget == tooltipWidget)
+        tooltipWidget = nullptr;
+    WidgetContainer::RemoveChild(widget);
 }
 
 void WidgetManager::SetFaderEffect(Widget* faded, std::shared_ptr<WidgetsFaderEffect> effect)

@@ -88,6 +88,12 @@ public:
     void PopModalWidget(Widget* widget);
     void SetPopupWidget(Widget* widget);
     void RemovePopupWidget();
+    // The one tooltip widget: showing one adds it at the top level (in
+    // front) and remembers it; removing forgets it and takes it out. A
+    // remembered widget that leaves the top level otherwise is forgotten.
+    void ShowTooltipWidget(Widget* widget);
+    void RemoveTooltipWidget();
+    void RemoveChild(Widget* widget) override;
     void SetFaderEffect(Widget* faded, std::shared_ptr<WidgetsFaderEffect> effect);
     void SetInputProcessor(std::shared_ptr<InputProcessorBase> processor);
     void GetTraversalFlags(TraversalFlags& out);
@@ -105,6 +111,7 @@ public:
     Image* screenImage = nullptr;
     Graphics* currentGraphics = nullptr;
     Widget* popupWidget = nullptr;
+    Widget* tooltipWidget = nullptr;
     bool appHasFocus = true;
     Widget* focusWidget = nullptr;
     Widget* capturedWidget = nullptr;

@@ -2,6 +2,8 @@
 
 // Two-component offsets.
 
+#include "tv/math/Point2.h"
+
 namespace talvo::math {
 
 template <class T>
@@ -11,6 +13,9 @@ struct Vector2 {
 
   constexpr Vector2() = default;
   constexpr Vector2(T x, T y) : x(x), y(y) {}
+  // The offset from one point to another.
+  constexpr Vector2(const Point2<T>& from, const Point2<T>& to)
+      : x(to.x - from.x), y(to.y - from.y) {}
 
   friend constexpr bool operator==(const Vector2&, const Vector2&) = default;
 };

@@ -17,7 +17,13 @@ LogChannel& config_log() {
 
 std::string recorded_text(bool value) { return bool_to_string(value); }
 std::string recorded_text(int value) { return std::to_string(value); }
-std::string recorded_text(float value) { return float_to_string(value); }
+// Nine significant digits, so that a replay runs with exactly the recorded
+// value (a time step recorded with two decimals would change the run).
+std::string recorded_text(float value) {
+  ConfigAttribute text;
+  text = value;
+  return text.text();
+}
 std::string recorded_text(const std::string& value) { return value; }
 
 bool parse_recorded(const std::string& text, bool& value) {
@@ -37,8 +43,14 @@ bool parse_number(const std::string& text, T& value) {
 
 bool parse_recorded(const std::string& text, int& value) { return parse_number(text, value); }
 bool parse_recorded(const std::string& text, float& value) { return parse_number(text, value); }
+// The first whitespace-delimited word.
 bool parse_recorded(const std::string& text, std::string& value) {
-  value = text;
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t begin = 0;
+  while (begin < text.size() && space(text[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < text.size() && !space(text[end])) ++end;
+  value = text.substr(begin, end - begin);
   return true;
 }
 

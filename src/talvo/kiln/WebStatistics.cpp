@@ -405,4 +405,20 @@ void WebStatistics::read_game_block(io::IStream& stream) {
   game_time_ = time;
 }
 
+WebStatistics::GameBlock WebStatistics::parse_game_block(io::IStream& stream) {
+  std::uint32_t version = 0;
+  GameBlock block;
+  if (stream.read_uint32(version) && version > game_block_version)
+    newer_block("ws_ingame_data", version, game_block_version);
+  if (!stream.read_uint32(block.game_counter) || !stream.read_value(block.game_time) ||
+      (stream.rdstate() & ~unsigned(io::Stream::skipbit)) != 0)
+    throw io::Failure("The statistics block of the saved game is incomplete");
+  return block;
+}
+
+void WebStatistics::apply_game_block(const GameBlock& block) {
+  game_counter_ = block.game_counter;
+  game_time_ = block.game_time;
+}
+
 }  // namespace talvo::kiln

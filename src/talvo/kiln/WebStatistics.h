@@ -88,6 +88,15 @@ class WebStatistics {
   void load();
   void write_game_block(io::OStream& stream) const;
   void read_game_block(io::IStream& stream);
+  // The saved game's block read whole without applying it: throws
+  // talvo::io::IOVersionException for a newer block and talvo::io::Failure
+  // for a truncated one.
+  struct GameBlock {
+    std::uint32_t game_counter = 0;
+    std::int64_t game_time = 0;
+  };
+  static GameBlock parse_game_block(io::IStream& stream);
+  void apply_game_block(const GameBlock& block);
 
   // State, for the program and its tests.
   std::list<std::string> queue() const;

@@ -33,9 +33,26 @@ std::wstring from_utf8(std::string_view text) {
   return out;
 }
 
-std::string utf8_from_narrow(std::string_view text) { return utf8(widen(text)); }
+namespace {
 
-std::string narrow_from_utf8(std::string_view text) { return narrow(from_utf8(text)); }
+// ASCII reads the same in UTF-8 and in the code page.
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string utf8_from_narrow(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  return utf8(widen(text));
+}
+
+std::string narrow_from_utf8(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  return narrow(from_utf8(text));
+}
 
 std::wstring parser_text(const std::wstring& raw, Kiln::XMLParser::Encoding encoding) {
   if (encoding != Kiln::XMLParser::ENCODING_SINGLE_BYTE) return raw;

@@ -65,9 +65,4 @@ void split_index_suffix(std::string& name, std::string& separator) {
   }
 }
 
-void strip_index_suffix(std::string& name) {
-  std::string separator;
-  split_index_suffix(name, separator);
-}
-
 }  // namespace talvo::kiln_game

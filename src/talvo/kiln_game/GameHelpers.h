@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "talvo/kiln/ListText.h"
+
 namespace Kiln {
 class Font;
 }
@@ -72,6 +74,6 @@ bool parse_index_suffix(const std::string& name, int& index);
 // Cuts the trailing digits and, when it comes before them, the "_" (then
 // the separator); a name without trailing digits, or only digits, stays.
 void split_index_suffix(std::string& name, std::string& separator);
-void strip_index_suffix(std::string& name);
+// strip_index_suffix is the list texts' one (talvo/kiln/ListText.h).
 
 }  // namespace talvo::kiln_game

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tv/RefPtr.h"
@@ -100,16 +101,17 @@ class ShadersProcessor {
 // One shader constant: its names, the type of one element, its first
 // constant register and whether it is an array.
 struct ShaderParameterInfo {
-  std::string name;
-  std::string alt_name;
-  std::string type_name;
+  std::string_view name;
+  std::string_view alt_name;
+  std::string_view type_name;
   std::int32_t register_index = 0;
   bool is_array = false;
 
   bool operator==(const ShaderParameterInfo&) const = default;
 };
 
-// The 20 shader constants, in table order.
+// The 20 shader constants, in table order: constant data, complete before
+// any code runs.
 extern const std::array<ShaderParameterInfo, 20> shader_parameters;
 
 // Registers the factories and persistent type names of the saved classes

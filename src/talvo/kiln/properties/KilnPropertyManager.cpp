@@ -16,6 +16,7 @@
 #include "talvo/kiln/SafeSave.h"
 #include "talvo/kiln/XmlText.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/PropertyWnd.h"
 #include "tv/Log.h"
 #include "tv/Profiler.h"
 
@@ -238,30 +239,49 @@ void KilnPropertyManager::save_file(const char* file_name) {
   try {
     std::error_code ignored;
     const auto status = std::filesystem::status(target, ignored);
-    if (std::filesystem::exists(status) &&
-        (status.permissions() & std::filesystem::perms::owner_write) ==
-            std::filesystem::perms::none) {
+    const bool had_file = std::filesystem::exists(status);
+    if (had_file && (status.permissions() & std::filesystem::perms::owner_write) ==
+                        std::filesystem::perms::none) {
       std::filesystem::permissions(target, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add, ignored);
     }
     platform::remove_file(temporary.c_str());
     make_folders_of(target);
     if (save_file_replacing(temporary, property_file_text(*this), error)) {
-      const bool had_file = platform::path_exists(target.c_str());
-      platform::remove_file(backup.c_str());
-      if (had_file && !platform::rename_file(target.c_str(), backup.c_str())) {
-        error = "cannot keep the backup " + backup;
-      } else if (!platform::rename_file(temporary.c_str(), target.c_str())) {
-        error = "cannot replace " + target;
-        if (had_file) platform::rename_file(backup.c_str(), target.c_str());
-      } else {
-        return;
+      // The file keeps its name throughout: a second name (or a copy) of
+      // it waits beside it while the complete new file is renamed over it,
+      // and takes the backup's name only then. A failure on the way leaves
+      // the file and the backup as they were.
+      const std::string next_backup = backup + ".new";
+      bool backed_up = true;
+      if (had_file) {
+        platform::remove_file(next_backup.c_str());
+        std::error_code failure;
+        std::filesystem::create_hard_link(target, next_backup, failure);
+        if (failure) {
+          failure.clear();
+          std::filesystem::copy_file(target, next_backup, failure);
+        }
+        backed_up = !failure;
+        if (!backed_up) error = "cannot keep the backup " + backup + ": " + failure.message();
       }
+      if (backed_up) {
+        if (platform::rename_file(temporary.c_str(), target.c_str())) {
+          if (had_file && !platform::rename_file(next_backup.c_str(), backup.c_str()))
+            properties_log() << "warning: the backup " << backup << " keeps the earlier file"
+                             << std::endl;
+          return;
+        }
+        error = "cannot replace " + target;
+      }
+      platform::remove_file(next_backup.c_str());
     }
   } catch (const std::exception& failure) {
     error = failure.what();
   }
   platform::remove_file(temporary.c_str());
+  // Still changed: the next save tries again.
+  set_changed();
   report_not_saved(name, error);
 }
 
@@ -298,7 +318,8 @@ void PropertyManagerSelecter::register_property_manager(const std::string& id,
   Entry& entry = entries_[id];
   entry.holders.clear();
   entry.manager = manager;
-  managers_.push_back(std::move(manager));
+  managers_.push_back(manager);
+  PropertyWnd::instance()->add_manager(manager.get());
 }
 
 void PropertyManagerSelecter::unregister_property_manager(const std::string& id) {
@@ -306,6 +327,7 @@ void PropertyManagerSelecter::unregister_property_manager(const std::string& id)
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;
   found->second.holders.clear();
+  PropertyWnd::instance()->remove_manager(found->second.manager.get());
   const auto listed = std::find(managers_.begin(), managers_.end(), found->second.manager);
   if (listed != managers_.end()) managers_.erase(listed);
   entries_.erase(found);

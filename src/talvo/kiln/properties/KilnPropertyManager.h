@@ -35,8 +35,9 @@ class KilnPropertyManager : public properties::PropertyManager {
   // it never writes over that file.
   void load_file(const char* file_name) override;
   // Writes the file through "<file>.tmp" and keeps the previous one as
-  // "<file>.bak". A failure leaves the file and its backup as they were
-  // and shows "Properties was not saved: <file>".
+  // "<file>.bak"; the file is replaced only by a complete new one. A
+  // failure leaves the file as it was, keeps the manager changed (the next
+  // save tries again) and shows "Properties was not saved: <file>".
   void save_file(const char* file_name) override;
 };
 

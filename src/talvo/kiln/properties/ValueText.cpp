@@ -102,3 +102,38 @@ std::string color_text(const Kiln::Color& value) {
 }
 
 }  // namespace talvo::kiln
+
+namespace talvo::properties {
+
+bool parse_brace_lists(const std::string& text, std::vector<std::vector<std::string>>& rows) {
+  rows.clear();
+  std::size_t depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      if (depth++ == 0) start = i + 1;
+    } else if (text[i] == '}' && depth > 0 && --depth == 0) {
+      rows.emplace_back();
+      parse_brace_list(text.substr(start, i - start), rows.back());
+    }
+  }
+  return true;
+}
+
+bool parse_brace_list(const std::string& text, std::vector<std::string>& items) {
+  items.clear();
+  std::size_t start = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      start = i + 1;
+      open = true;
+    } else if (text[i] == '}') {
+      items.push_back(text.substr(open ? start : 0, i - (open ? start : 0)));
+      open = false;
+    }
+  }
+  return true;
+}
+
+}  // namespace talvo::properties

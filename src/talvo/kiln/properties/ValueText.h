@@ -40,3 +40,16 @@ std::string int_pair_text(const math::Vector2<int>& value);
 std::string color_text(const Kiln::Color& value);
 
 }  // namespace talvo::kiln
+
+namespace talvo::properties {
+
+// The array form: top-level blocks in braces, each holding items in braces,
+// "{{one}{two}}{{three}}" for the rows (one, two) and (three). Characters
+// outside blocks are ignored. Always true.
+bool parse_brace_lists(const std::string& text, std::vector<std::vector<std::string>>& rows);
+// The items of one block's inside: the text between the last opening brace
+// and each closing brace (from the block's start when no brace is open).
+// Always true.
+bool parse_brace_list(const std::string& text, std::vector<std::string>& items);
+
+}  // namespace talvo::properties

@@ -10,7 +10,7 @@
 
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/Users.h"
+#include "game/logic/Users.h"
 #include "tv/Factory.h"
 #include "tv/io/FileStream.h"
 #include "tv/io/Stream.h"
@@ -22,8 +22,9 @@ using talvo::kiln_game::logic::User;
 using talvo::kiln_game::logic::Users;
 
 // A profile object with one number.
-class Score : public talvo::io::Object {
+class Score : public talvo::kiln_game::logic::BaseProfileObject {
 public:
+    Score() : BaseProfileObject("score") {}
     std::uint32_t points = 0;
     void save(talvo::io::OStream& s) const override { s.write_uint32(points); }
     void load(talvo::io::IStream& s) override { s.read_uint32(points); }
@@ -159,14 +160,14 @@ TEST_F(UsersTest, AProfileRoundTripsWithItsTextsAndObjects)
     user->strings() = {"intro_seen", "level_2"};
     auto score = std::make_shared<Score>();
     score->points = 1234;
-    user->profile_objects()["score"] = score;
+    user->add_profile_object(score);
     users.save_user(user);
 
     Users again(Profiles());
     const auto loaded = again.load_user(L"Anna");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->strings(), (std::set<std::string>{"intro_seen", "level_2"}));
-    auto* loadedScore = dynamic_cast<Score*>(loaded->profile_objects()["score"].get());
+    auto* loadedScore = dynamic_cast<Score*>(loaded->profile_objects().at("score").get());
     ASSERT_NE(loadedScore, nullptr);
     EXPECT_EQ(loadedScore->points, 1234u);
     EXPECT_FALSE(fs::exists(At("0/user.dat.tmp")));
@@ -198,7 +199,7 @@ TEST_F(UsersTest, AProfileWithAnUnknownObjectClassIsSetAside)
 {
     Users users(Profiles());
     auto user = users.add_user(L"Anna");
-    user->profile_objects()["score"] = std::make_shared<Score>();
+    user->add_profile_object(std::make_shared<Score>());
     users.save_user(user);
     // Rename the class in the file so that no factory knows it.
     std::string bytes = core_test::read_file(At("0/user.dat"));

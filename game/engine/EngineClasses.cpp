@@ -1,0 +1,19 @@
+#include "game/engine/EngineClasses.h"
+
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/ItemsByType.h"
+#include "game/engine/KelvaneGame.h"
+#include "game/logic/PersistentFactories.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+void bind_engine_classes(PersistentFactories& factories)
+{
+    factories.bind<KVGameDifficultRules>("KVGameDifficultRules");
+    factories.bind<KelvaneGame>("KelvaneGame");
+    factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
+    factories.bind<ItemsByType>("ItemsByType");
+}
+
+} // namespace talvo::kiln_game::kv_engine

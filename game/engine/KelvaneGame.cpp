@@ -1,0 +1,379 @@
+#include "game/engine/KelvaneGame.h"
+
+#include <stdexcept>
+
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/KelvaneGameScenario.h"
+#include "game/engine/NotBuilt.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/ObjectRefs.h"
+#include "game/logic/PropertyLevels.h"
+#include "resources/GroupResourceManager.h"
+#include "talvo/kiln/NamedProperties.h"
+#include "talvo/kiln/ResourceManager.h"
+#include "talvo/kiln/XmlDocument.h"
+#include "tv/io/Containers.h"
+#include "tv/io/SharedPtr.h"
+#include "tv/io/Stream.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+// The fewest bytes of the entries whose counts a saved game gives.
+constexpr std::uint32_t min_counter_bytes = 8;      // name length, value
+constexpr std::uint32_t min_stored_list_bytes = 8;  // scene name length, packet count
+constexpr std::uint32_t min_packet_bytes = 5;       // marker, present byte
+constexpr std::uint32_t min_scene_state_bytes = 12; // name length, a null reference
+
+// The global Lua scripts' body: int32 1, uint32 count, then the scripts.
+constexpr std::int32_t scripts_marker = 1;
+
+bool failed(const talvo::io::Stream& s) { return (s.rdstate() & ~unsigned(talvo::io::Stream::skipbit)) != 0; }
+
+void check(const talvo::io::IStream& stream)
+{
+    if (failed(stream))
+        throw talvo::io::Failure("The saved game is damaged or ends too early");
+}
+
+// A count of entries of at least entry_bytes each that the stream can hold.
+std::uint32_t read_count(talvo::io::IStream& stream, std::uint32_t entry_bytes)
+{
+    std::uint32_t count = 0;
+    stream.read_uint32(count);
+    if (!failed(stream) && count == talvo::io::long_count_escape)
+        stream.read_uint32(count);
+    check(stream);
+    if (count != 0 && logic::detail::room_for(stream, count, entry_bytes) < 0)
+        check(stream);
+    return count;
+}
+
+template <class T>
+T read(talvo::io::IStream& stream)
+{
+    T value{};
+    stream.read_value(value);
+    check(stream);
+    return value;
+}
+
+std::string read_text(talvo::io::IStream& stream)
+{
+    std::string text;
+    stream.read_string(text);
+    check(stream);
+    return text;
+}
+
+void read_set(talvo::io::IStream& stream, std::set<std::string>& set)
+{
+    set.clear();
+    talvo::io::read_string_set(stream, set);
+    check(stream);
+}
+
+// The first game object that implements the face.
+template <class Face>
+logic::BaseGameObject* find_object(const logic::BaseGame& game)
+{
+    for (std::size_t i = 0; i < game.object_count(); ++i)
+        if (dynamic_cast<Face*>(game.object_at(i).get()))
+            return game.object_at(i).get();
+    return nullptr;
+}
+
+} // namespace
+
+KelvaneGame::KelvaneGame() = default;
+
+KelvaneGame::~KelvaneGame() = default;
+
+bool KelvaneGame::init(const std::string& scenario_path)
+{
+    scenario_path_ = scenario_path;
+    if (load_scenario()) {
+        create_game_objects();
+        return true;
+    }
+    scenario_path_.clear();
+    return false;
+}
+
+bool KelvaneGame::load_scenario()
+{
+    const talvo::kiln::xml::Document document(scenario_xml_path());
+    const talvo::kiln::xml::NodePtr scenes = talvo::kiln::xml::select_node(document.nodes(), scenario_path_ + "/scenes");
+    if (!scenes)
+        return false;
+    scenario_ = create_scenario();
+    return scenario_->set_scenes(*scenes);
+}
+
+bool KelvaneGame::start_scene(std::uint32_t index)
+{
+    if (!scenario_)
+        return false;
+    std::shared_ptr<logic::BaseScene> scene = scenario_->create_scene(index);
+    if (!scene)
+        return false;
+    next_scene_ = std::move(scene);
+    scene_index_ = static_cast<std::int32_t>(index);
+    return true;
+}
+
+void KelvaneGame::create_game_objects()
+{
+    if (auto inventory = create_inventory())
+        add_game_object(inventory);
+    if (auto hint = create_hint_object())
+        add_game_object(hint);
+    if (auto tasks = create_tasks_object())
+        add_game_object(tasks);
+    if (auto zoomed = create_zoomed_content_factory())
+        add_game_object(zoomed);
+}
+
+void KelvaneGame::remove_game_objects()
+{
+    if (logic::BaseGameObject* inventory = find_object<InventoryGameObjectFace>(*this))
+        remove_game_object(inventory);
+    if (logic::BaseGameObject* hint = find_object<HintGameObjectFace>(*this))
+        remove_game_object(hint);
+    if (logic::BaseGameObject* tasks = find_object<TasksGameObjectFace>(*this))
+        remove_game_object(tasks);
+    if (logic::BaseGameObject* zoomed = find_object<ZoomedContentFactoryFace>(*this))
+        remove_game_object(zoomed);
+}
+
+void KelvaneGame::save(talvo::io::OStream& stream) const
+{
+    stream.write_value(body_version);
+    BaseGame::save(stream);
+    talvo::io::write_shared_ref(stream, difficulty_rules_);
+    stream.write_value(scripts_marker);
+    stream.write_uint32(0); // no global scripts
+    stream.write_string(scenario_path_);
+    talvo::io::write_string_set(stream, global_marks_);
+    stream.write_uint32(static_cast<std::uint32_t>(counters_.size()));
+    for (const auto& [name, value] : counters_) {
+        stream.write_string(name);
+        stream.write_value(value);
+    }
+    stream.write_value(scene_index_);
+    stream.write_uint32(static_cast<std::uint32_t>(stored_actions_.size()));
+    for (const auto& [scene, packets] : stored_actions_) {
+        stream.write_string(scene);
+        stream.write_uint32(static_cast<std::uint32_t>(packets.size()));
+        for (const std::shared_ptr<NamedProperties>& packet : packets)
+            NamedProperties::write_shared(stream, packet);
+    }
+    talvo::io::write_string_set(stream, no_auto_load_scenes_);
+    stream.write_uint32(static_cast<std::uint32_t>(scene_states_.size()));
+    for (const auto& [name, state] : scene_states_) {
+        stream.write_string(name);
+        talvo::io::write_shared_ref(stream, state.scene);
+        stream.write_value(std::uint8_t{state.visited ? std::uint8_t{1} : std::uint8_t{0}});
+    }
+    talvo::io::write_shared_ref(stream, current_scene_);
+    talvo::io::write_shared_ref(stream, next_scene_);
+    stream.write_value(play_time_);
+    stream.write_value(std::uint8_t{scenario_completed_ ? std::uint8_t{1} : std::uint8_t{0}});
+    stream.write_value(std::uint8_t{game_start_actions_pending_ ? std::uint8_t{1} : std::uint8_t{0}});
+}
+
+void KelvaneGame::load(talvo::io::IStream& stream)
+{
+    const auto version = read<std::int32_t>(stream);
+    if (version > body_version)
+        throw talvo::io::IOVersionException(
+            "Attempt to load a newer version (" + std::to_string(version) +
+            ") of io-block KelvaneGame. The maximum supported loadable version: " + std::to_string(body_version));
+    load_body(stream, version);
+}
+
+void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
+{
+    BaseGame::load(stream);
+    check(stream);
+    if (version >= 3) {
+        talvo::io::read_shared_ref(stream, difficulty_rules_);
+        check(stream);
+    }
+    if (version >= 5) {
+        read<std::int32_t>(stream); // the scripts' marker
+        if (read<std::uint32_t>(stream) != 0)
+            not_built("Reading the global Lua scripts of a saved game");
+    }
+    scenario_path_ = read_text(stream);
+    read_set(stream, global_marks_);
+    if (version >= 7) {
+        counters_.clear();
+        for (std::uint32_t n = read_count(stream, min_counter_bytes); n > 0; --n) {
+            std::string name = read_text(stream);
+            counters_[std::move(name)] = read<std::int32_t>(stream);
+        }
+    }
+    load_scenario();
+    scene_index_ = read<std::int32_t>(stream);
+    if (version >= 2) {
+        stored_actions_.clear();
+        for (std::uint32_t n = read_count(stream, min_stored_list_bytes); n > 0; --n) {
+            Packets& packets = stored_actions_[read_text(stream)];
+            packets.clear();
+            for (std::uint32_t p = read_count(stream, min_packet_bytes); p > 0; --p) {
+                std::shared_ptr<NamedProperties> packet;
+                NamedProperties::read_shared(stream, packet);
+                check(stream);
+                if (packet)
+                    packets.push_back(std::move(packet));
+            }
+        }
+    }
+    if (version >= 4)
+        read_set(stream, no_auto_load_scenes_);
+    scene_states_.clear();
+    for (std::uint32_t n = read_count(stream, min_scene_state_bytes); n > 0; --n) {
+        std::string name = read_text(stream);
+        check_scene_name(name);
+        ensure_property_level_loaded(name, level_file_path(name));
+        SceneState state;
+        talvo::io::read_shared_ref(stream, state.scene);
+        check(stream);
+        if (version >= 1)
+            state.visited = read<std::uint8_t>(stream) != 0;
+        if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
+            prepare_scene_resources(*scene);
+        scene_states_[std::move(name)] = std::move(state);
+    }
+    talvo::io::read_shared_ref(stream, current_scene_);
+    check(stream);
+    talvo::io::read_shared_ref(stream, next_scene_);
+    check(stream);
+    play_time_ = read<float>(stream);
+    scenario_completed_ = read<std::uint8_t>(stream) != 0;
+    if (version >= 6)
+        game_start_actions_pending_ = read<std::uint8_t>(stream) != 0;
+
+    if (scene_index_ >= 0) {
+        if (!scenario_ || static_cast<std::uint32_t>(scene_index_) >= scenario_->scene_count())
+            throw talvo::io::Failure(
+                ("The saved game's scene index " + std::to_string(scene_index_) + " is not in the scenario").c_str());
+        const std::string& name = scenario_->scene_at(static_cast<std::uint32_t>(scene_index_)).name;
+        check_scene_name(name);
+        ensure_property_level_loaded(name, level_file_path(name));
+    }
+    prepare_next_scenes_resources();
+}
+
+void KelvaneGame::check_scene_name(const std::string& name) const
+{
+    if (!scenario_ || scenario_->scene_index(name) == KelvaneGameScenario::no_scene)
+        throw talvo::io::Failure(("The saved game names scene \"" + name + "\", which the scenario lacks").c_str());
+    if (!is_content_path(name) || name.find_first_of("/\\") != std::string::npos)
+        throw talvo::io::Failure(
+            ("The saved game names scene \"" + name + "\", which leads out of the content tree").c_str());
+}
+
+void KelvaneGame::on_update(float) { not_built("KelvaneGame::on_update (the game's update)"); }
+
+void KelvaneGame::on_session_attached()
+{
+    BaseGame::on_session_attached();
+    action_registrator_ = std::make_unique<logic::PacketActionRegistrator>(&logic::game_dispatcher(*this));
+    const auto listener = [this](const logic::BaseAction& action) { handle_action(action); };
+    for (const logic::ActionKey& key : {actions::scene_complete, actions::restart_current_scene,
+                                        actions::import_scene_from_psd, actions::draw_marks, actions::custom_action})
+        action_registrator_->add(key, listener);
+    if (current_scene_)
+        logic::game_dispatcher(*this).dispatch(logic::ObjectAction(actions::attach_scene, current_scene_));
+    if (design_mode())
+        add_global_inventory_items_properties();
+}
+
+void KelvaneGame::on_session_detached()
+{
+    BaseGame::on_session_detached();
+    if (current_scene_)
+        logic::game_dispatcher(*this).dispatch(logic::ObjectAction(actions::detach_scene, current_scene_));
+    action_registrator_.reset();
+    release_preload_groups();
+}
+
+void KelvaneGame::handle_action(const logic::BaseAction&) { not_built("KelvaneGame::handle_action (the game's actions)"); }
+
+std::shared_ptr<KelvaneSceneFace> KelvaneGame::current_scene() const
+{
+    return std::dynamic_pointer_cast<KelvaneSceneFace>(current_scene_);
+}
+
+bool KelvaneGame::have_global_mark(const std::string& name) const { return global_marks_.count(name) != 0; }
+
+const LuaGameWrapperFace* KelvaneGame::lua_wrapper() const { return nullptr; }
+
+std::int32_t KelvaneGame::counter_value(const std::string& name) const
+{
+    const auto it = counters_.find(name);
+    return it != counters_.end() ? it->second : 0;
+}
+
+std::shared_ptr<logic::BaseScene> KelvaneGame::visited_scene(const std::string& name) const
+{
+    const auto it = scene_states_.find(name);
+    return it != scene_states_.end() && it->second.visited ? it->second.scene : nullptr;
+}
+
+bool KelvaneGame::stored_actions(const std::string& scene, Packets& out) const
+{
+    const auto it = stored_actions_.find(scene);
+    if (it == stored_actions_.end() || it->second.empty())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void KelvaneGame::request_preload_group(const std::string& name)
+{
+    if (!preload_groups_.insert(name).second)
+        return;
+    if (talvo::resources::GroupResourceManager* grm = talvo::kiln::group_resource_manager())
+        grm->request(name, talvo::resources::GroupResourceManager::level_normal);
+}
+
+void KelvaneGame::release_preload_groups()
+{
+    talvo::resources::GroupResourceManager* grm = talvo::kiln::group_resource_manager();
+    for (const std::string& name : preload_groups_)
+        if (grm)
+            grm->release_group(name);
+    preload_groups_.clear();
+}
+
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_inventory() { not_built("InventoryGameObject"); }
+
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_hint_object() { not_built("HintGameObject"); }
+
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_tasks_object() { return nullptr; }
+
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_zoomed_content_factory() { not_built("ZoomedContentFactory"); }
+
+std::shared_ptr<KelvaneGameScenario> KelvaneGame::create_scenario() { return std::make_shared<KelvaneGameScenario>(); }
+
+void KelvaneGame::prepare_next_scenes_resources()
+{
+    not_built("KelvaneGame::prepare_next_scenes_resources (the next scenes' preparation)");
+}
+
+void KelvaneGame::add_global_inventory_items_properties()
+{
+    not_built("add_global_inventory_items_properties_from_folder (the design-mode global items)");
+}
+
+void KelvaneGame::prepare_scene_resources(KelvaneSceneFace&) { not_built("SceneResourcesObject"); }
+
+} // namespace talvo::kiln_game::kv_engine

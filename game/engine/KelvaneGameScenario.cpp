@@ -1,0 +1,139 @@
+#include "game/engine/KelvaneGameScenario.h"
+
+#include <stdexcept>
+
+#include "game/engine/NotBuilt.h"
+#include "game/logic/BaseGame.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/PropertyLevels.h"
+#include "talvo/kiln/Paths.h"
+#include "tv/Exception.h"
+#include "tv/Log.h"
+#include "tv/Profiler.h"
+#include "tv/Text.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+const char* const hidden_objects_type = "hidden_objects";
+
+// A name that can stand as an element of the scenario file and as a file
+// and folder name: a letter or "_" first, then letters, digits, "_", "-"
+// and "."; bytes of the code page's letters above 127 count as letters.
+bool is_plain_scene_name(const std::string& name)
+{
+    if (name.empty() || !is_content_path(name))
+        return false;
+    const auto letter = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    };
+    if (!letter(static_cast<unsigned char>(name.front())))
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!letter(u) && !(u >= '0' && u <= '9') && u != '-' && u != '.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string level_file_path(const std::string& scene) { return "xml/levels/" + scene + ".xml"; }
+
+KelvaneGameScenario::~KelvaneGameScenario() = default;
+
+bool KelvaneGameScenario::set_scenes(const talvo::kiln::xml::Node& scenes)
+{
+    builders_.clear();
+    register_builders(builders_);
+    std::vector<talvo::kiln::xml::Node> entries;
+    entries.reserve(scenes.children.size());
+    for (const talvo::kiln::xml::NodePtr& child : scenes.children)
+        if (child)
+            entries.push_back(*child);
+    scenes_ = std::move(entries);
+    return true;
+}
+
+const talvo::kiln::xml::Node& KelvaneGameScenario::scene_at(std::uint32_t index) const
+{
+    if (index >= scenes_.size())
+        TALVO_THROW(std::out_of_range("invalid vector<T> subscript"));
+    return scenes_[index];
+}
+
+std::uint32_t KelvaneGameScenario::scene_index(const std::string& name) const
+{
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name)
+            return static_cast<std::uint32_t>(i);
+    return no_scene;
+}
+
+std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene(std::uint32_t index) const
+{
+    talvo::ProfileBlock block("KelvaneGameScenario::create_scene(UInt index)");
+    if (index >= scenes_.size())
+        return {};
+    const talvo::kiln::xml::Node& entry = scenes_[index];
+    const talvo::kiln::xml::Attribute* type = entry.attribute("type");
+    if (!type)
+        return {};
+    if (!is_content_path(entry.name) || entry.name.find_first_of("/\\") != std::string::npos)
+        TALVO_THROW(std::invalid_argument("A scenario scene name leads out of the content tree: " + entry.name));
+    ensure_property_level_loaded(entry.name, level_file_path(entry.name));
+    std::shared_ptr<logic::BaseScene> scene = create_scene_object(entry);
+    const auto builder = builders_.find(talvo::kiln::to_narrow_string(type->text()));
+    if (builder == builders_.end() || !builder->second || !builder->second->build(entry, scene))
+        return {};
+    return scene;
+}
+
+std::uint32_t KelvaneGameScenario::add_scene(const std::string& name)
+{
+    if (!is_plain_scene_name(name)) {
+        talvo::log_error << "The scene name " << name << " cannot stand in the scenario" << std::endl;
+        return no_scene;
+    }
+    talvo::kiln::xml::Document document;
+    if (!document.load(scenario_xml_path()))
+        return no_scene;
+    const talvo::kiln::xml::NodePtr scenes =
+        talvo::kiln::xml::select_node(document.nodes(), "root/kv_engine/scenario/scenes");
+    if (!scenes)
+        return no_scene;
+    const talvo::kiln::xml::NodePtr entry = talvo::kiln::xml::append_child(scenes, name);
+    entry->set_attribute("type", talvo::to_wstring(hidden_objects_type));
+    entry->set_attribute("objects_folder", talvo::to_wstring(name));
+    // The document is written through a temporary file and renamed, so a
+    // failed write leaves the scenario as it was.
+    if (!document.save(scenario_xml_path())) {
+        talvo::log_error << "The scenario was not rewritten; scene " << name << " is not added" << std::endl;
+        return no_scene;
+    }
+    scenes_.push_back(*entry);
+    return static_cast<std::uint32_t>(scenes_.size() - 1);
+}
+
+std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene_object(const talvo::kiln::xml::Node&) const
+{
+    not_built("KelvaneScene");
+}
+
+void KelvaneGameScenario::register_builders(Builders& builders)
+{
+    // The hidden-objects builder is not there yet: a scene of its type
+    // fails when it is built, not when the scenario is read.
+    class MissingBuilder : public Builder {
+    public:
+        bool build(const talvo::kiln::xml::Node&, const std::shared_ptr<logic::BaseScene>&) override
+        {
+            not_built("HiddenObjectsSceneBuilder");
+        }
+    };
+    builders[hidden_objects_type] = std::make_shared<MissingBuilder>();
+}
+
+} // namespace talvo::kiln_game::kv_engine

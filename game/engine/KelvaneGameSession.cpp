@@ -1,0 +1,74 @@
+#include "game/engine/KelvaneGameSession.h"
+
+#include <stdexcept>
+
+#include "game/engine/NotBuilt.h"
+#include "game/engine/SavedGames.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/User.h"
+#include "tv/Exception.h"
+#include "tv/Log.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+KelvaneGameSession::KelvaneGameSession(std::shared_ptr<MusicPlaylistFace> music,
+                                       std::shared_ptr<HighScoreTableFace> high_scores)
+    : users_(profiles_folder()), high_scores_(std::move(high_scores)), music_(std::move(music)),
+      listeners_(std::make_unique<logic::PacketActionRegistrator>(&dispatcher()))
+{
+    if (!music_ || !high_scores_)
+        TALVO_THROW(std::invalid_argument("A game session needs its music and its high-score table"));
+    high_scores_->load(high_scores_path());
+    const auto listener = [this](const logic::BaseAction& action) { on_action(action); };
+    listeners_->add(actions::save_game, listener);
+    listeners_->add(actions::load_game, listener);
+}
+
+KelvaneGameSession::~KelvaneGameSession()
+{
+    if (user())
+        users_.save_user(user());
+    listeners_.reset();
+    try {
+        detach_game();
+    } catch (const std::exception& e) {
+        talvo::log_error << "Detaching the game of a closing session: " << e.what() << std::endl;
+    }
+}
+
+void KelvaneGameSession::on_action(const logic::BaseAction& action)
+{
+    if (action.key() == actions::save_game)
+        save_requested_ = true;
+    else if (action.key() == actions::load_game)
+        load_requested_ = true;
+}
+
+void KelvaneGameSession::on_update(float elapsed)
+{
+    music_->update(elapsed);
+    if (save_requested_) {
+        save_requested_ = false;
+        save_game(game(), user());
+    }
+    if (load_requested_) {
+        load_requested_ = false;
+        if (std::shared_ptr<logic::BaseGame> loaded = load_game(user()))
+            attach_game(loaded, true);
+    }
+}
+
+void KelvaneGameSession::on_user_changed()
+{
+    if (user())
+        user()->add_profile_object(create_tutorial_profile_object());
+}
+
+std::shared_ptr<logic::BaseProfileObject> KelvaneGameSession::create_tutorial_profile_object()
+{
+    not_built("TutorialProfileObject");
+}
+
+} // namespace talvo::kiln_game::kv_engine

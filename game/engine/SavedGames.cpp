@@ -1,0 +1,294 @@
+#include "game/engine/SavedGames.h"
+
+#include <sstream>
+
+#include "game/logic/BaseGame.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/User.h"
+#include "game/logic/Users.h"
+#include "platform/posix/file.h"
+#include "resources/GroupResourceManager.h"
+#include "talvo/kiln/DemoIFStream.h"
+#include "talvo/kiln/ResourceManager.h"
+#include "talvo/kiln/WebStatistics.h"
+#include "tv/Folder.h"
+#include "tv/Log.h"
+#include "tv/Profiler.h"
+#include "tv/io/SharedPtr.h"
+#include "tv/io/Stream.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+// The stream exceptions a saved game is read with: end of data, a bad
+// stream and an object of an unknown class.
+constexpr unsigned read_exceptions = talvo::io::Stream::eofbit | talvo::io::Stream::badbit | talvo::io::Stream::skipbit;
+
+SaveFileSystem*& installed_files()
+{
+    static SaveFileSystem* files = nullptr;
+    return files;
+}
+
+bool failed(const talvo::io::Stream& s) { return (s.rdstate() & ~unsigned(talvo::io::Stream::skipbit)) != 0; }
+
+// The saved game's bytes; empty when it could not be serialised (logged).
+std::string serialise(const std::shared_ptr<logic::BaseGame>& game)
+{
+    std::stringbuf bytes(std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&bytes, nullptr);
+    out.write_header();
+    out.write_value(std::int32_t{0});
+    talvo::io::write_shared_ref(out, game);
+    talvo::kiln::WebStatistics::instance().write_game_block(out);
+    if (talvo::resources::GroupResourceManager* grm = talvo::kiln::group_resource_manager())
+        grm->save_ignores(out);
+    else
+        talvo::resources::GroupResourceManager::write_ignores_block(out, {});
+    if (failed(out))
+        return {};
+    return bytes.str();
+}
+
+// The temporary file written, flushed and closed; removed on any failure.
+bool write_whole(SaveFileSystem& files, const std::string& temporary, const std::string& bytes, std::string& step)
+{
+    const int file = files.open_for_writing(temporary);
+    if (file < 0) {
+        step = "cannot be created";
+        return false;
+    }
+    bool ok = files.write(file, bytes.data(), bytes.size());
+    if (!ok)
+        step = "cannot be written";
+    if (ok && !files.flush(file)) {
+        step = "cannot be flushed to the disk";
+        ok = false;
+    }
+    if (!files.close(file) && ok) {
+        step = "cannot be closed";
+        ok = false;
+    }
+    if (!ok)
+        files.remove(temporary);
+    return ok;
+}
+
+// game.sav becomes game1.sav, each backup moves up one, game10.sav goes.
+void rotate_backups(SaveFileSystem& files, const std::string& id)
+{
+    const std::string current = save_file_path(id, 0);
+    if (!files.exists(current))
+        return;
+    int highest = 0;
+    for (int n = last_save_backup; n >= first_save_backup && highest == 0; --n)
+        if (files.exists(save_file_path(id, n)))
+            highest = n;
+    if (highest == last_save_backup) {
+        if (!files.remove(save_file_path(id, last_save_backup)))
+            talvo::log_error << "The oldest saved game could not be removed: " << save_file_path(id, last_save_backup)
+                             << std::endl;
+        highest = last_save_backup - 1;
+    }
+    for (int k = highest; k >= first_save_backup; --k) {
+        const std::string from = save_file_path(id, k);
+        if (files.exists(from) && !files.rename(from, save_file_path(id, k + 1)))
+            talvo::log_error << "A saved game's backup could not be moved: " << from << std::endl;
+    }
+    if (!files.rename(current, save_file_path(id, first_save_backup)))
+        talvo::log_error << "The saved game could not become a backup: " << current << std::endl;
+}
+
+// What a saved game holds besides the game, applied only when all of it
+// was read.
+struct Candidate {
+    std::shared_ptr<logic::BaseGame> game;
+    talvo::kiln::WebStatistics::GameBlock statistics;
+    talvo::resources::GroupResourceManager::IgnoreSets ignores;
+};
+
+// A saved game larger than this is not read.
+constexpr std::int64_t max_saved_game_bytes = std::int64_t{256} << 20;
+
+// The rest of the file in memory, in a stream that reads as the file's
+// would (its header's flags): the object reader seeks and asks for its place
+// often, which a memory stream answers without going to the disk.
+std::string rest_of(talvo::io::IStream& in)
+{
+    const std::int64_t here = in.tellg();
+    std::int64_t end = -1;
+    if (here >= 0 && in.seekg(0, std::ios_base::end))
+        end = in.tellg();
+    if (here < 0 || end < here || !in.seekg(here))
+        throw talvo::io::Failure("The saved game cannot be measured");
+    if (end - here > max_saved_game_bytes)
+        throw talvo::io::Failure("The saved game is too large");
+    std::string bytes(static_cast<std::size_t>(end - here), '\0');
+    if (!bytes.empty() && !in.read_bytes(bytes.data(), bytes.size()))
+        throw talvo::io::Failure("i/o error");
+    return bytes;
+}
+
+Candidate read_candidate(talvo::io::IStream& file)
+{
+    file.exceptions(read_exceptions);
+    std::stringbuf bytes(rest_of(file), std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&bytes, nullptr);
+    in.set_flags(file.flags());
+    in.clear();
+    in.exceptions(read_exceptions);
+    Candidate candidate;
+    std::int32_t version = 0;
+    in.read_value(version);
+    talvo::io::read_shared_ref(in, candidate.game);
+    if (failed(in))
+        throw talvo::io::Failure("i/o error");
+    if (!candidate.game)
+        throw talvo::io::Failure("The saved game holds no game");
+    candidate.statistics = talvo::kiln::WebStatistics::parse_game_block(in);
+    candidate.ignores = talvo::resources::GroupResourceManager::read_ignores_block(in);
+    if (failed(in))
+        throw talvo::io::Failure("i/o error");
+    return candidate;
+}
+
+} // namespace
+
+SaveFileSystem::~SaveFileSystem() = default;
+
+bool SaveFileSystem::exists(const std::string& path) { return platform::path_exists(platform::resolve_path(path).c_str()); }
+
+bool SaveFileSystem::make_folders(const std::string& path) { return talvo::create_folders(path.c_str()); }
+
+int SaveFileSystem::open_for_writing(const std::string& path)
+{
+    return platform::open_file(platform::resolve_path(path).c_str(),
+                               {.write = true, .create = true, .truncate = true, .lock_for_writing = false});
+}
+
+bool SaveFileSystem::write(int file, const char* bytes, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const std::int64_t wrote = platform::write_file(file, bytes + done, count - done);
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool SaveFileSystem::flush(int file) { return platform::sync_file(file); }
+
+bool SaveFileSystem::close(int file) { return platform::close_file(file); }
+
+bool SaveFileSystem::rename(const std::string& from, const std::string& to)
+{
+    return platform::rename_file(platform::resolve_path(from).c_str(), platform::resolve_path(to).c_str());
+}
+
+bool SaveFileSystem::remove(const std::string& path) { return platform::remove_file(platform::resolve_path(path).c_str()); }
+
+SaveFileSystem& save_file_system()
+{
+    static SaveFileSystem platform_files;
+    SaveFileSystem* files = installed_files();
+    return files ? *files : platform_files;
+}
+
+SaveFileSystem* set_save_file_system(SaveFileSystem* files)
+{
+    SaveFileSystem* before = installed_files();
+    installed_files() = files;
+    return before;
+}
+
+bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player)
+{
+    if (talvo::kiln::replaying_recorded_input())
+        return false;
+    talvo::ProfileBlock block("save_game");
+    if (!game || !player) {
+        talvo::log_error << "No game saved: " << (game ? "no player is chosen" : "no game is played") << std::endl;
+        return false;
+    }
+    std::string path;
+    std::string bytes;
+    try {
+        path = save_file_path(player->id(), 0);
+        bytes = serialise(game);
+    } catch (const std::exception& e) {
+        talvo::log_error << "No game saved: " << e.what() << std::endl;
+        return false;
+    }
+    if (bytes.empty()) {
+        talvo::log_error << "No game saved: the game could not be written into " << path << std::endl;
+        return false;
+    }
+    SaveFileSystem& files = save_file_system();
+    const std::string temporary = path + ".tmp";
+    files.make_folders(path);
+    std::string step;
+    if (!write_whole(files, temporary, bytes, step)) {
+        talvo::log_error << "No game saved: " << temporary << " " << step << std::endl;
+        return false;
+    }
+    rotate_backups(files, player->id());
+    if (!files.rename(temporary, path)) {
+        files.remove(temporary);
+        talvo::log_error << "No game saved: " << temporary << " cannot be renamed to " << path << std::endl;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player)
+{
+    talvo::ProfileBlock block("load_game");
+    if (!player)
+        return {};
+    for (int n = 0; n <= last_save_backup; ++n) {
+        std::string path;
+        try {
+            path = save_file_path(player->id(), n);
+        } catch (const std::exception& e) {
+            talvo::log_error << "No saved game loaded: " << e.what() << std::endl;
+            return {};
+        }
+        Candidate candidate;
+        try {
+            talvo::kiln::DemoIFStream in(path.c_str());
+            if (!in.is_open())
+                continue;
+            candidate = read_candidate(in);
+        } catch (const std::exception& e) {
+            talvo::log_error << "The saved game " << path << " cannot be read (" << e.what() << "); an older one is tried"
+                             << std::endl;
+            continue;
+        }
+        talvo::kiln::WebStatistics::instance().apply_game_block(candidate.statistics);
+        if (talvo::resources::GroupResourceManager* grm = talvo::kiln::group_resource_manager())
+            grm->apply_ignores(std::move(candidate.ignores));
+        return candidate.game;
+    }
+    return {};
+}
+
+bool save_exists(const std::shared_ptr<logic::User>& player)
+{
+    if (!player || !logic::Users::is_valid_id(player->id()))
+        return false;
+    return save_file_system().exists(save_file_path(player->id(), 0));
+}
+
+void delete_save(const std::shared_ptr<logic::User>& player)
+{
+    if (!save_exists(player))
+        return;
+    const std::string path = save_file_path(player->id(), 0);
+    if (!save_file_system().remove(path))
+        talvo::log_error << "The saved game could not be deleted: " << path << std::endl;
+}
+
+} // namespace talvo::kiln_game::kv_engine

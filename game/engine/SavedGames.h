@@ -1,0 +1,66 @@
+#pragma once
+// A player's saved game: "game.sav" in the player's folder, with up to ten
+// backups game1.sav (the newest) to game10.sav.
+//
+// A save is written whole into "game.sav.tmp" and flushed to the disk
+// first; only then are the backups shifted up by one (game10.sav dropped),
+// "game.sav" moved to game1.sav and the temporary file renamed to
+// "game.sav". A write that fails at any step shifts nothing, removes the
+// temporary file and is logged, so the complete save before it stays under
+// a name that loading tries.
+//
+// Loading tries "game.sav", then game1.sav to game10.sav. A candidate is
+// read whole (the game, the statistics block, the resource manager's
+// ignore sets) before anything of it is applied; a damaged, truncated or
+// newer one is logged by name, left on disk, and the next older one tried.
+//
+// File layout: the object-stream header, int32 0, the game by reference,
+// the statistics block, the resource manager's block.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace talvo::kiln_game::logic {
+class BaseGame;
+class User;
+} // namespace talvo::kiln_game::logic
+
+namespace talvo::kiln_game::kv_engine {
+
+// The file operations of a save, which tests replace to make a step fail.
+class SaveFileSystem {
+public:
+    virtual ~SaveFileSystem();
+    virtual bool exists(const std::string& path);
+    // Creates the missing folders of the path (not the file itself).
+    virtual bool make_folders(const std::string& path);
+    // A handle of a new, empty file for writing; -1 on failure.
+    virtual int open_for_writing(const std::string& path);
+    virtual bool write(int file, const char* bytes, std::size_t count);
+    // Down to the disk.
+    virtual bool flush(int file);
+    virtual bool close(int file);
+    // The target must not exist, except for the last step of a save.
+    virtual bool rename(const std::string& from, const std::string& to);
+    virtual bool remove(const std::string& path);
+};
+
+// The installed file operations (the platform's unless a test installed
+// others); set returns the ones before.
+SaveFileSystem& save_file_system();
+SaveFileSystem* set_save_file_system(SaveFileSystem* files);
+
+// Writes the player's saved game; nothing while a recorded run is played
+// back, nor without a game. False when nothing was saved (logged).
+bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player);
+// The newest saved game of the player that reads whole, its statistics and
+// ignore sets applied; empty when none does.
+std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
+// Whether "game.sav" exists (the backups are not looked at).
+bool save_exists(const std::shared_ptr<logic::User>& player);
+// Deletes "game.sav"; the backups stay.
+void delete_save(const std::shared_ptr<logic::User>& player);
+
+} // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,213 @@
+#include "game/logic/FileLayout.h"
+
+#include <stdexcept>
+
+#include "game/logic/PropertyPaths.h"
+#include "game/logic/Users.h"
+#include "talvo/kiln/Paths.h"
+#include "talvo/kiln/XmlDocument.h"
+#include "tv/Exception.h"
+#include "tv/Log.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+std::string current_language()
+{
+    std::string code = talvo::kiln::language();
+    return code.empty() ? std::string("en") : code;
+}
+
+// The language of the three language files and their folder, taken when
+// the first of them is built.
+struct LanguageXml {
+    std::string code = current_language();
+    std::string folder = "xml_" + code;
+};
+
+const LanguageXml& language_xml()
+{
+    static const LanguageXml language;
+    return language;
+}
+
+const std::string& data_objects_folder()
+{
+    static const std::string folder = data_folder() + "/objects";
+    return folder;
+}
+
+void check_content_name(const std::string& name, const char* what)
+{
+    if (!is_content_path(name))
+        TALVO_THROW(std::invalid_argument(std::string(what) + " leads out of the content tree: " + name));
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+} // namespace
+
+const std::string& xml_folder()
+{
+    static const std::string folder = "xml";
+    return folder;
+}
+
+const std::string& profiles_folder()
+{
+    static const std::string folder = talvo::kiln::user_file_path("profiles");
+    return folder;
+}
+
+const std::string& data_folder()
+{
+    static const std::string folder = "data";
+    return folder;
+}
+
+const std::string& properties_xml_path()
+{
+    static const std::string path = xml_folder() + "/properties.xml";
+    return path;
+}
+
+const std::string& language_properties_xml_path()
+{
+    static const std::string path = language_xml().folder + "/properties_" + language_xml().code + ".xml";
+    return path;
+}
+
+const std::string& resources_xml_path()
+{
+    static const std::string path = xml_folder() + "/resources.xml";
+    return path;
+}
+
+const std::string& language_xml_path()
+{
+    static const std::string path = language_xml().folder + "/" + language_xml().code + ".xml";
+    return path;
+}
+
+const std::string& user_defined_xml_path()
+{
+    static const std::string path = xml_folder() + "/" + "user_defined" + ".xml";
+    return path;
+}
+
+const std::string& high_scores_path()
+{
+    static const std::string path = profiles_folder() + "/kv_engine.hs";
+    return path;
+}
+
+const std::string& default_scores_xml_path()
+{
+    static const std::string path = language_xml().folder + "/default_scores_" + language_xml().code + ".xml";
+    return path;
+}
+
+const std::string& scenario_xml_path()
+{
+    static const std::string path = xml_folder() + "/scenario.xml";
+    return path;
+}
+
+const std::string& language_data_folder()
+{
+    static const std::string folder = "data_" + current_language();
+    return folder;
+}
+
+const std::string& particles_folder()
+{
+    static const std::string folder = data_folder() + "/psi";
+    return folder;
+}
+
+std::string sounds_folder() { return data_folder() + "/sounds"; }
+
+std::string save_file_path(const std::string& player_id, int backup)
+{
+    if (!logic::Users::is_valid_id(player_id))
+        TALVO_THROW(std::invalid_argument("Not a player id: " + player_id));
+    if (backup < 0)
+        TALVO_THROW(std::invalid_argument("Not a backup number: " + std::to_string(backup)));
+    std::string path = profiles_folder() + "/" + player_id + "/game";
+    if (backup != 0)
+        path += std::to_string(backup);
+    return path + ".sav";
+}
+
+std::string scene_objects_folder(const std::string& scene, const std::string& sub_scene)
+{
+    check_content_name(scene, "A scene name");
+    check_content_name(sub_scene, "A sub-scene name");
+    std::string folder = ScenesObjectsFolders::instance().objects_folder(scene);
+    if (!sub_scene.empty())
+        folder += "/" + sub_scenes_folder() + "/" + sub_scene;
+    return folder;
+}
+
+std::string scene_sounds_folder(const std::string& scene) { return scene_objects_folder(scene) + "/sounds"; }
+
+std::string scene_mini_games_folder(const std::string& scene) { return scene_objects_folder(scene) + "/mini_games"; }
+
+bool is_content_path(const std::string& path)
+{
+    if (!path.empty() && is_separator(path.front()))
+        return false;
+    if (path.size() >= 2 && path[1] == ':')
+        return false; // a drive
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !is_separator(path[end]))
+            ++end;
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+const ScenesObjectsFolders& ScenesObjectsFolders::instance()
+{
+    static const ScenesObjectsFolders table(scenario_xml_path());
+    return table;
+}
+
+ScenesObjectsFolders::ScenesObjectsFolders(const std::string& scenario_path)
+{
+    const talvo::kiln::xml::Document document(scenario_path);
+    const talvo::kiln::xml::NodePtr scenes =
+        talvo::kiln::xml::select_node(document.nodes(), "root/kv_engine/scenario/scenes");
+    if (!scenes)
+        return;
+    for (const talvo::kiln::xml::NodePtr& child : scenes->children) {
+        if (!is_content_path(child->name)) {
+            talvo::log_error << "The scenario's scene " << child->name << " leads out of the content tree; left out"
+                             << std::endl;
+            continue;
+        }
+        std::string folder = child->name;
+        if (const talvo::kiln::xml::Attribute* attribute = child->attribute("objects_folder")) {
+            std::string named = talvo::kiln::to_narrow_string(attribute->text());
+            if (is_content_path(named))
+                folder = std::move(named);
+            else
+                talvo::log_error << "The objects folder " << named << " of scene " << child->name
+                                 << " leads out of the content tree; the scene keeps its own folder" << std::endl;
+        }
+        folders_[child->name] = data_objects_folder() + "/" + folder;
+    }
+}
+
+std::string ScenesObjectsFolders::objects_folder(const std::string& scene) const
+{
+    const auto it = folders_.find(scene);
+    return it != folders_.end() ? it->second : data_objects_folder() + "/" + scene;
+}
+
+} // namespace talvo::kiln_game::kv_engine

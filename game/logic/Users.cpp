@@ -1,0 +1,292 @@
+#include "game/logic/Users.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "platform/posix/debug.h"
+#include "platform/posix/file.h"
+#include "talvo/kiln/DemoIFStream.h"
+#include "talvo/kiln/Paths.h"
+#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
+#include "tv/Folder.h"
+#include "tv/Log.h"
+#include "tv/io/Stream.h"
+
+namespace talvo::kiln_game::logic {
+
+namespace {
+
+constexpr std::size_t max_id_digits = 9;
+// Entries reserved ahead of reading; the rest grow as they are read.
+constexpr std::uint32_t max_reserved_entries = 1024;
+
+// The UTF-16 units of a wide text, one character at a time.
+struct Utf16Units {
+    std::uint16_t unit[2];
+    int count;
+    explicit Utf16Units(wchar_t c)
+    {
+        const auto v = static_cast<std::uint32_t>(c);
+        if (v >= 0x10000 && v <= 0x10FFFF) {
+            unit[0] = static_cast<std::uint16_t>(0xD800 + ((v - 0x10000) >> 10));
+            unit[1] = static_cast<std::uint16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+            count = 2;
+        } else {
+            unit[0] = static_cast<std::uint16_t>(v > 0x10FFFF ? 0xFFFD : v);
+            count = 1;
+        }
+    }
+};
+
+std::u16string utf16(const std::wstring& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        const Utf16Units u(c);
+        out.append(reinterpret_cast<const char16_t*>(u.unit), static_cast<std::size_t>(u.count));
+    }
+    return out;
+}
+
+// Serialises through write into an object stream with header and replaces
+// the file with it. Nothing is written while a recording is played back.
+template <class Write>
+void save_stream_file(const std::string& path, Write write)
+{
+    if (kiln::replaying_recorded_input())
+        return;
+    try {
+        std::stringbuf bytes;
+        io::OStream out(&bytes, nullptr);
+        out.write_header();
+        write(out);
+        if (!out) {
+            talvo::log_error.write("Profile file not written, its data could not be serialised: ") << path << '\n';
+            return;
+        }
+        talvo::create_folders(path.c_str());
+        std::string error;
+        if (!kiln::save_file_replacing(path, bytes.str(), error))
+            talvo::log_error.write("Profile file not written: ") << error << '\n';
+    } catch (const std::exception& e) {
+        talvo::log_error.write("Profile file not written: ") << path << ": " << e.what() << '\n';
+    }
+}
+
+} // namespace
+
+bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const { return utf16(a) < utf16(b); }
+
+struct Users::Impl_ {
+    struct Entry {
+        std::wstring name;
+        std::string id;
+    };
+
+    std::string folder;
+    std::string list_path;
+    std::string last_user_path;
+    std::vector<Entry> entries;
+    Names names;
+    std::wstring last_user;
+
+    std::vector<Entry>::iterator find(const std::wstring& name)
+    {
+        return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+    }
+};
+
+Users::Users(const std::string& folder) : impl_(std::make_unique<Impl_>())
+{
+    impl_->folder = folder;
+    impl_->list_path = folder + "/user_names.dat";
+    impl_->last_user_path = folder + "/last_logged_user.dat";
+    load_list();
+}
+
+Users::~Users() = default;
+
+std::shared_ptr<User> Users::create_user(const std::wstring& name, const std::string& id)
+{
+    return std::make_shared<User>(name, id);
+}
+
+const Users::Names& Users::names() const { return impl_->names; }
+
+bool Users::has_user(const std::wstring& name) const { return impl_->names.count(name) != 0; }
+
+std::size_t Users::entry_count() const { return impl_->entries.size(); }
+
+std::pair<std::wstring, std::string> Users::entry(std::size_t index) const
+{
+    const Impl_::Entry& e = impl_->entries.at(index);
+    return {e.name, e.id};
+}
+
+bool Users::is_valid_id(const std::string& id)
+{
+    if (id.empty() || id.size() > max_id_digits)
+        return false;
+    if (id.size() > 1 && id[0] == '0')
+        return false;
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Users::user_file(const std::string& folder, const std::string& id) { return folder + "/" + id + "/user.dat"; }
+
+std::shared_ptr<User> Users::add_user(const std::wstring& name)
+{
+    // A stray numbered folder is passed over, and so is the id of a player
+    // whose folder is not made yet: two players must never share a folder.
+    std::string id;
+    for (unsigned n = 0;; ++n) {
+        id = std::to_string(n);
+        const bool listed =
+            std::any_of(impl_->entries.begin(), impl_->entries.end(), [&](const Impl_::Entry& e) { return e.id == id; });
+        if (!listed && !talvo::file_exists((impl_->folder + "/" + id).c_str()))
+            break;
+    }
+    std::shared_ptr<User> user = create_user(name, id);
+    impl_->entries.push_back({name, id});
+    impl_->names.insert(name);
+    save_list();
+    return user;
+}
+
+void Users::delete_user(const std::wstring& name)
+{
+    auto it = impl_->find(name);
+    if (it != impl_->entries.end()) {
+        if (!kiln::replaying_recorded_input() && is_valid_id(it->id))
+            talvo::delete_tree((impl_->folder + "/" + it->id).c_str());
+        *it = impl_->entries.back();
+        impl_->entries.pop_back();
+        impl_->names.erase(name);
+    }
+    save_list();
+}
+
+std::shared_ptr<User> Users::load_user(const std::wstring& name)
+{
+    auto it = impl_->find(name);
+    if (it == impl_->entries.end())
+        return {};
+    const std::string id = it->id;
+    const std::string path = user_file(impl_->folder, id);
+    try {
+        kiln::DemoIFStream in(path.c_str());
+        std::shared_ptr<User> user = create_user(name, id);
+        if (in.is_open())
+            user->load(in);
+        in.close();
+        return user;
+    } catch (const std::exception& e) {
+        const std::string narrow = kiln::to_narrow_string(name);
+        if (platform::debugger_present())
+            platform::debug_output("\nRecreate User: " + narrow + "\n\n");
+        talvo::log_error.write("The profile of player \"")
+            << narrow << "\" cannot be read (" << e.what() << "); a fresh profile replaces it\n";
+    }
+    // The damaged file goes aside; the player's folder, with its saved games,
+    // stays.
+    if (!kiln::replaying_recorded_input()) {
+        const std::string from = platform::resolve_path(path);
+        const std::string to = from + ".bad";
+        if (!platform::rename_file(from.c_str(), to.c_str()))
+            talvo::log_error.write("The damaged profile could not be renamed aside: ") << path << '\n';
+    }
+    return create_user(name, id);
+}
+
+void Users::save_user(const std::shared_ptr<User>& user)
+{
+    if (!user)
+        return;
+    if (!is_valid_id(user->id())) {
+        talvo::log_error.write("Profile not written: the player id \"") << user->id() << "\" is no folder number\n";
+        return;
+    }
+    save_stream_file(user_file(impl_->folder, user->id()), [&](io::OStream& out) { user->save(out); });
+}
+
+const std::wstring& Users::last_user()
+{
+    load_last_user();
+    return impl_->last_user;
+}
+
+void Users::set_last_user(const std::wstring& name)
+{
+    impl_->last_user = name;
+    save_last_user();
+}
+
+void Users::save_list()
+{
+    save_stream_file(impl_->list_path, [&](io::OStream& out) {
+        out.write_uint32(0);
+        out.write_uint32(static_cast<std::uint32_t>(impl_->entries.size()));
+        for (const Impl_::Entry& e : impl_->entries) {
+            out.write_wstring(std::wstring_view(e.name));
+            out.write_string(e.id);
+        }
+    });
+}
+
+void Users::save_last_user()
+{
+    save_stream_file(impl_->last_user_path,
+                     [&](io::OStream& out) { out.write_wstring(std::wstring_view(impl_->last_user)); });
+}
+
+void Users::load_list()
+{
+    try {
+        kiln::DemoIFStream in(impl_->list_path.c_str());
+        if (!in.is_open())
+            return;
+        std::uint32_t format = 0;
+        std::uint32_t count = 0;
+        in.read_uint32(format);
+        in.read_uint32(count);
+        if (!in)
+            return;
+        impl_->entries.clear();
+        impl_->entries.reserve(std::min(count, max_reserved_entries));
+        impl_->names.clear();
+        std::set<std::string> ids;
+        // Only entries read whole are kept; an id that is no folder number, or
+        // one already taken, would let a deletion reach the wrong folder.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::wstring name;
+            std::string id;
+            if (!in.read_wstring(name) || !in.read_string(id))
+                break;
+            if (!is_valid_id(id) || !ids.insert(id).second) {
+                talvo::log_error.write("Player list entry dropped: its id is no free folder number\n");
+                continue;
+            }
+            impl_->entries.push_back({name, id});
+            impl_->names.insert(name);
+        }
+    } catch (const std::exception& e) {
+        talvo::log_error.write("The player list cannot be read: ") << e.what() << '\n';
+    }
+}
+
+void Users::load_last_user()
+{
+    impl_->last_user.clear();
+    try {
+        kiln::DemoIFStream in(impl_->last_user_path.c_str());
+        if (in.is_open() && !in.read_wstring(impl_->last_user))
+            impl_->last_user.clear();
+    } catch (const std::exception& e) {
+        impl_->last_user.clear();
+    }
+}
+
+} // namespace talvo::kiln_game::logic

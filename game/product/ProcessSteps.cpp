@@ -1,0 +1,37 @@
+#include "game/product/ProcessSteps.h"
+
+#include "framework/core/crash/CrashCatcher.h"
+#include "framework/core/util/Random.h"
+#include "scripting/debug/DebugLuaWndCallback.h"
+#include "scripting/wrappers/LuaProfileBlocks.h"
+#include "game/logic/DeveloperModules.h"
+#include "talvo/kiln/NetworkLibrary.h"
+#include "tv/Log.h"
+#include "tv/g/d3d/D3d.h"
+
+namespace talvo::kiln_game::orvelle {
+
+bool start_process()
+{
+    talvo::register_library_log_channels();
+    Kiln::InitProgramRandoms();
+    const bool catching = Kiln::InstallCrashFilter();
+    if (!catching)
+        talvo::log_error << "The crash catcher cannot be installed" << std::endl;
+    talvo::kiln::init_network_library();
+    talvo::g::d3d::log_channel();
+    talvo::g::d3d::texture_log_channel();
+    talvo::g::d3d::texture_error_log_channel();
+    return catching;
+}
+
+void end_process()
+{
+    talvo::lua_debug_wnd::DebugLuaWndCallback::destroy_instance();
+    kv_engine::ActionsDebugger::destroy();
+    kv_engine::close_profile_blocks();
+    talvo::kiln::cleanup_network_library();
+    Kiln::RestoreCrashFilter();
+}
+
+} // namespace talvo::kiln_game::orvelle

@@ -1,0 +1,30 @@
+#pragma once
+// What the engine asks of luabind's class instances beyond its public
+// interface. Every use of luabind's internals is in LuaInstances.cpp.
+
+#include <string>
+
+struct lua_State;
+
+namespace luabind {
+class weak_ref;
+}
+
+namespace talvo::kiln_game::kv_engine {
+
+// Whether the name, looked up without metamethods in the member table of
+// the Lua class of the instance at the index, is something else than a
+// function bound from the engine. A name the class lacks, and a value that
+// is no class instance, have no implementation. The stack is left as found.
+bool lua_class_implements(lua_State* state, int index, const std::string& name);
+
+// Whether the weak reference refers to anything (luabind's wrappers made
+// outside Lua have none).
+bool weak_ref_bound(const luabind::weak_ref& ref);
+
+// Cuts the instance at the index off its engine object, which is going
+// away: later member accesses raise a Lua error, and collecting the
+// instance frees only its own record. Nothing for other values.
+void orphan_lua_instance(lua_State* state, int index);
+
+} // namespace talvo::kiln_game::kv_engine

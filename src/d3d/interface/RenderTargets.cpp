@@ -1,0 +1,16 @@
+#include "d3d/interface/RenderTargets.h"
+
+#include "d3d/interface/RenderTargetImage.h"
+
+namespace Kiln {
+
+bool SetRenderTargetViewport(Image* image, int x, int y, int width, int height, float minZ, float maxZ)
+{
+    auto* target = dynamic_cast<RTImage*>(image);
+    if (!target)
+        return false;
+    target->SetViewport(x, y, width, height, minZ, maxZ);
+    return true;
+}
+
+} // namespace Kiln

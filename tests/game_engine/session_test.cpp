@@ -1,0 +1,391 @@
+// The engine's session and the saved games: requests carried out at the end
+// of the update, backups rotated only after a complete write, failures at
+// each step of a write, and loading that falls back over refused files
+// without applying anything of them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "game/engine/NotBuilt.h"
+#include "game/engine/SavedGames.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "game/logic/FileLayout.h"
+#include "resources/GroupResourceManager.h"
+#include "support/AppTestDoubles.h"
+#include "talvo/kiln/Paths.h"
+#include "talvo/kiln/WebStatistics.h"
+#include "tv/Log.h"
+#include "tv/LogTesting.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::GameDouble;
+using enginetest::HighScoresDouble;
+using enginetest::MusicDouble;
+using enginetest::Scene;
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+namespace actions = talvo::kiln_game::actions;
+namespace fs = std::filesystem;
+
+// The saved-game tests run with an application (for the recording state
+// and the group resource manager) in a folder with the scenario file.
+class SavedGames : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        platform::set_executable_path_override(Folder() + "/game.bin");
+        talvo::log_testing::reset_log();
+        previous_ = fs::current_path();
+        fs::current_path(Folder());
+        talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
+        talvo::kiln::set_language("en");
+        fs::create_directories("xml");
+        core_test::write_file("xml/scenario.xml", enginetest::scenario_xml);
+        app = std::make_unique<apptest::TestApp>();
+        grm = std::make_shared<talvo::resources::GroupResourceManager>();
+        app->mResourceRegistry = grm;
+        statistics().apply_game_block({7, 700});
+        // The profiles folder is built once per process: start it empty.
+        fs::remove_all(kv::profiles_folder());
+    }
+    void TearDown() override
+    {
+        kv::set_save_file_system(nullptr);
+        fs::remove_all(kv::profiles_folder());
+        app->mResourceRegistry.reset();
+        app.reset();
+        talvo::kiln::paths_testing::reset_paths();
+        fs::current_path(previous_);
+        talvo::log_file_stream()->flush();
+        platform::set_executable_path_override("");
+        talvo::log_testing::reset_log();
+        AppFixture::TearDown();
+    }
+
+    std::string log_text() const
+    {
+        talvo::log_file_stream()->flush();
+        return core_test::read_file(Folder() + "/game.log");
+    }
+
+    static talvo::kiln::WebStatistics& statistics() { return talvo::kiln::WebStatistics::instance(); }
+
+    // A game told apart by its play time.
+    static std::shared_ptr<GameDouble> MakeGame(float play_time)
+    {
+        auto game = std::make_shared<GameDouble>();
+        auto hall = std::make_shared<Scene>("hall");
+        game->add_game_object(hall);
+        game->current_scene_ = hall;
+        game->scene_states_["hall"] = {hall, true};
+        game->scenario_path_ = "root/kv_engine/scenario";
+        game->scene_index_ = 0;
+        game->play_time_ = play_time;
+        return game;
+    }
+    static float PlayTime(const std::shared_ptr<logic::BaseGame>& game)
+    {
+        auto* typed = dynamic_cast<GameDouble*>(game.get());
+        return typed ? typed->play_time() : -1.0f;
+    }
+
+    std::string Save(int n) const { return kv::save_file_path(player->id(), n); }
+    std::string Read(const std::string& path) const { return core_test::read_file(path); }
+    void Write(const std::string& path, const std::string& text) const
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        core_test::write_file(path, text);
+    }
+    std::map<int, std::string> Files() const
+    {
+        std::map<int, std::string> files;
+        for (int n = 0; n <= kv::last_save_backup; ++n)
+            if (fs::exists(Save(n)))
+                files[n] = Read(Save(n));
+        return files;
+    }
+
+    std::unique_ptr<apptest::TestApp> app;
+    std::shared_ptr<talvo::resources::GroupResourceManager> grm;
+    std::shared_ptr<logic::User> player = std::make_shared<logic::User>(L"Anna", "0");
+
+private:
+    fs::path previous_;
+};
+
+TEST_F(SavedGames, ASaveShiftsTheBackupsThatExistAndDropsTheTenth)
+{
+    const struct {
+        const char* what;
+        std::vector<int> present;
+        std::map<int, std::string> after; // backup number: what it held before ("new" the save)
+    } cases[] = {
+        {"nothing yet", {}, {{0, "new"}}},
+        {"only backups", {2, 5}, {{0, "new"}, {2, "2"}, {5, "5"}}},
+        {"a gap", {0, 1, 3}, {{0, "new"}, {1, "0"}, {2, "1"}, {4, "3"}}},
+        {"full",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {{0, "new"}, {1, "0"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}, {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {10, "9"}}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(kv::profiles_folder());
+        for (int n : c.present)
+            Write(Save(n), std::to_string(n));
+        ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player)) << c.what;
+        std::map<int, std::string> found = Files();
+        ASSERT_EQ(found.count(0), 1u) << c.what;
+        EXPECT_EQ(found[0].substr(0, 17), "talvo::io::Stream") << c.what;
+        found[0] = "new";
+        EXPECT_EQ(found, c.after) << c.what;
+        EXPECT_FALSE(fs::exists(Save(0) + ".tmp")) << c.what;
+    }
+}
+
+TEST_F(SavedGames, TheNewestReadableSaveIsLoadedWithItsBlocks)
+{
+    grm->get_group("hall")->add_ignore("image|a.png|");
+    statistics().apply_game_block({3, 30});
+    ASSERT_TRUE(kv::save_game(MakeGame(5.0f), player));
+    statistics().apply_game_block({4, 40});
+    grm->get_group("hall")->set_ignores({});
+
+    const auto game = kv::load_game(player);
+    EXPECT_EQ(PlayTime(game), 5.0f);
+    EXPECT_EQ(statistics().game_counter(), 3u);
+    EXPECT_EQ(statistics().game_time(), 30);
+    EXPECT_EQ(grm->get_group("hall")->ignores(), std::set<std::string>{"image|a.png|"});
+    EXPECT_TRUE(kv::save_exists(player));
+}
+
+// Fails the chosen step of a write.
+class FailingFiles : public kv::SaveFileSystem {
+public:
+    std::string step;
+    int open_for_writing(const std::string& path) override
+    {
+        return step == "open" ? -1 : SaveFileSystem::open_for_writing(path);
+    }
+    bool write(int file, const char* bytes, std::size_t count) override
+    {
+        return step != "write" && SaveFileSystem::write(file, bytes, count);
+    }
+    bool flush(int file) override { return step != "flush" && SaveFileSystem::flush(file); }
+    bool close(int file) override { return SaveFileSystem::close(file) && step != "close"; }
+    bool rename(const std::string& from, const std::string& to) override
+    {
+        return !(step == "rename" && from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0) &&
+               SaveFileSystem::rename(from, to);
+    }
+};
+
+TEST_F(SavedGames, AFailedWriteLeavesThePreviousSaveLoadable)
+{
+    const struct {
+        const char* step;
+        bool rotated;
+        const char* logged;
+    } cases[] = {
+        {"open", false, "game.sav.tmp cannot be created"},
+        {"write", false, "game.sav.tmp cannot be written"},
+        {"flush", false, "game.sav.tmp cannot be flushed to the disk"},
+        {"close", false, "game.sav.tmp cannot be closed"},
+        {"rename", true, "cannot be renamed to"},
+    };
+    FailingFiles files;
+    kv::set_save_file_system(&files);
+    for (const auto& c : cases) {
+        fs::remove_all(kv::profiles_folder());
+        files.step.clear();
+        ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+        ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
+        const std::map<int, std::string> before = Files();
+        files.step = c.step;
+        EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player)) << c.step;
+        EXPECT_FALSE(fs::exists(Save(0) + ".tmp")) << c.step;
+        if (c.rotated) {
+            EXPECT_FALSE(fs::exists(Save(0))) << c.step;
+            EXPECT_EQ(Read(Save(1)), before.at(0)) << c.step;
+        } else {
+            EXPECT_EQ(Files(), before) << c.step << ": nothing rotated";
+        }
+        EXPECT_EQ(PlayTime(kv::load_game(player)), 2.0f) << c.step;
+        EXPECT_NE(log_text().find(c.logged), std::string::npos) << c.step << "\n" << log_text();
+    }
+}
+
+TEST_F(SavedGames, RefusedFilesAreSkippedLeftOnDiskAndNothingOfThemIsApplied)
+{
+    // game4.sav is good; each newer one is refused for another reason.
+    statistics().apply_game_block({4, 44});
+    grm->get_group("g")->add_ignore("k4");
+    ASSERT_TRUE(kv::save_game(MakeGame(4.0f), player));
+    const std::string good = Read(Save(0));
+    fs::rename(Save(0), Save(4));
+
+    const std::size_t statistics_at = good.find(std::string(Bytes().u32(0).u32(4).raw(std::string("\x2c\0\0\0", 4))));
+    ASSERT_NE(statistics_at, std::string::npos);
+    std::string newer_statistics = good;
+    newer_statistics[statistics_at] = 1;
+    std::string unknown_game = good;
+    const std::size_t name_at = unknown_game.find("engine_test::Game");
+    ASSERT_NE(name_at, std::string::npos);
+    unknown_game[name_at] = 'X';
+    std::string newer_ignores = good;
+    newer_ignores[statistics_at + 16] = 1;
+    Write(Save(0), "not a saved game");
+    Write(Save(1), good.substr(0, good.size() / 2));
+    Write(Save(2), newer_statistics);
+    Write(Save(3), unknown_game);
+    Write(Save(5), newer_ignores); // older than the good one: never reached
+    Write(Save(7), newer_ignores);
+
+    statistics().apply_game_block({9, 99});
+    grm->get_group("g")->set_ignores({"k9"});
+    const auto game = kv::load_game(player);
+    EXPECT_EQ(PlayTime(game), 4.0f);
+    EXPECT_EQ(statistics().game_counter(), 4u);
+    EXPECT_EQ(grm->get_group("g")->ignores(), std::set<std::string>{"k4"});
+    const std::string log = log_text();
+    for (int n : {0, 1, 2, 3})
+        EXPECT_NE(log.find("The saved game " + Save(n) + " cannot be read"), std::string::npos) << n << "\n" << log;
+    EXPECT_NE(log.find("Attempt to load a newer version (1) of io-block ws_ingame_data"), std::string::npos) << log;
+    for (int n : {0, 1, 2, 3, 4, 5, 7})
+        EXPECT_TRUE(fs::exists(Save(n))) << n;
+
+    // With the good one gone too, nothing comes back and nothing changed.
+    fs::remove(Save(4));
+    statistics().apply_game_block({9, 99});
+    grm->get_group("g")->set_ignores({"k9"});
+    EXPECT_EQ(kv::load_game(player), nullptr);
+    EXPECT_EQ(statistics().game_counter(), 9u);
+    EXPECT_EQ(statistics().game_time(), 99);
+    EXPECT_EQ(grm->get_group("g")->ignores(), std::set<std::string>{"k9"});
+}
+
+TEST_F(SavedGames, APlaybackWritesNothing)
+{
+    ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+    const auto before = Files();
+    app->mPlaying = true;
+    EXPECT_FALSE(kv::save_game(MakeGame(2.0f), player));
+    app->mPlaying = false;
+    EXPECT_EQ(Files(), before);
+}
+
+TEST_F(SavedGames, OnlyAGameOfAPlayerWithAnIdIsSaved)
+{
+    EXPECT_FALSE(kv::save_game(nullptr, player));
+    EXPECT_FALSE(kv::save_game(MakeGame(1.0f), nullptr));
+    const auto stranger = std::make_shared<logic::User>(L"Eve", "../0");
+    EXPECT_FALSE(kv::save_game(MakeGame(1.0f), stranger));
+    EXPECT_EQ(kv::load_game(stranger), nullptr);
+    EXPECT_FALSE(kv::save_exists(stranger));
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SavedGames, DeletingRemovesTheSaveButNotItsBackups)
+{
+    ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+    ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
+    EXPECT_TRUE(kv::save_exists(player));
+    kv::delete_save(player);
+    EXPECT_FALSE(kv::save_exists(player));
+    EXPECT_TRUE(fs::exists(Save(1)));
+    EXPECT_EQ(PlayTime(kv::load_game(player)), 1.0f);
+}
+
+class Tutorial : public logic::BaseProfileObject {
+public:
+    Tutorial() : BaseProfileObject("tutorial") {}
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+const talvo::PersistentClass<Tutorial> tutorial_factory("class engine_test::Tutorial");
+
+// The session with a tutorial of its own (the engine's is not built yet).
+class Session : public kv::KelvaneGameSession {
+public:
+    using KelvaneGameSession::KelvaneGameSession;
+
+protected:
+    std::shared_ptr<logic::BaseProfileObject> create_tutorial_profile_object() override
+    {
+        return std::make_shared<Tutorial>();
+    }
+};
+
+TEST_F(SavedGames, TheSessionCarriesOutItsRequestsAtTheEndOfItsUpdate)
+{
+    auto music = std::make_shared<MusicDouble>();
+    auto scores = std::make_shared<HighScoresDouble>();
+    Session session(music, scores);
+    EXPECT_EQ(scores->loaded, std::vector<std::string>{kv::high_scores_path()});
+    session.set_user(player);
+    EXPECT_EQ(player->profile_objects().count("tutorial"), 1u);
+    auto first = MakeGame(1.0f);
+    session.attach_game(first, true);
+
+    session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    EXPECT_TRUE(session.save_requested());
+    EXPECT_FALSE(kv::save_exists(player)) << "nothing before the update";
+    session.update(0.25f);
+    EXPECT_FALSE(session.save_requested());
+    EXPECT_TRUE(kv::save_exists(player));
+    EXPECT_FALSE(fs::exists(Save(1))) << "saved once";
+    EXPECT_EQ(music->updates, std::vector<float>{0.25f});
+
+    // A save and a load in one frame: the save first, then the file just
+    // written comes back as a new game.
+    first->play_time_ = 8.0f;
+    session.dispatcher().dispatch(logic::BaseAction(actions::load_game));
+    session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session.update(0.25f);
+    ASSERT_NE(session.game(), nullptr);
+    EXPECT_NE(session.game(), first);
+    EXPECT_EQ(PlayTime(session.game()), 8.0f);
+    EXPECT_EQ(first->session(), nullptr);
+    EXPECT_EQ(session.game()->session(), &session);
+
+    // Nothing to load: the game stays.
+    fs::remove_all(kv::profiles_folder() + "/0");
+    const auto kept = session.game();
+    session.dispatcher().dispatch(logic::BaseAction(actions::load_game));
+    session.update(0.25f);
+    EXPECT_EQ(session.game(), kept);
+}
+
+TEST_F(SavedGames, AClosingSessionSavesItsPlayersProfile)
+{
+    {
+        Session session(std::make_shared<MusicDouble>(), std::make_shared<HighScoresDouble>());
+        session.users().add_user(L"Anna");
+        session.set_user(player);
+        session.attach_game(MakeGame(1.0f), true);
+    }
+    EXPECT_TRUE(fs::exists(kv::profiles_folder() + "/0/user.dat"));
+    EXPECT_FALSE(kv::save_exists(player)) << "the game is not saved";
+}
+
+TEST_F(SavedGames, ASessionNeedsItsPartsAndTheEnginesTutorialIsNotBuiltYet)
+{
+    EXPECT_THROW(kv::KelvaneGameSession(nullptr, std::make_shared<HighScoresDouble>()), std::invalid_argument);
+    EXPECT_THROW(kv::KelvaneGameSession(std::make_shared<MusicDouble>(), nullptr), std::invalid_argument);
+    kv::KelvaneGameSession session(std::make_shared<MusicDouble>(), std::make_shared<HighScoresDouble>());
+    EXPECT_THROW(session.set_user(player), kv::NotBuilt);
+    session.set_user(nullptr);
+}
+
+} // namespace
