@@ -454,9 +454,35 @@ void BM_SmallDraws(benchmark::State& state)
     }
     FramePictures pictures;
     stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); });
-    stage.EndFrame();
+    // (The clear is written here, not by the first timed draw.)
+    stage.EndFrameAndClear();
     bench::run_against_peer(state, {[&] { stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); }); },
                                     [&] { pictures.PixmanSmall(); }, [&] { stage.EndFrameAndClear(); }});
+    state.counters["draws"] = kSmallDraws;
+    state.SetItemsProcessed(state.iterations() * kSmallDraws);
+}
+
+// The same draws, both frames cleared between iterations: the clear of ours
+// evicts its frame's rows from the nearer caches, so pixman's frame is
+// cleared as well (after ours) and neither side draws into rows the other
+// left warm.
+void BM_SmallDrawsBothCleared(benchmark::State& state)
+{
+    FrameStage stage;
+    if (!stage.started) {
+        state.SkipWithError("no device");
+        return;
+    }
+    FramePictures pictures;
+    stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); });
+    // (The clear is written here, not by the first timed draw.)
+    stage.EndFrameAndClear();
+    bench::run_against_peer(state, {[&] { stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); }); },
+                                    [&] { pictures.PixmanSmall(); },
+                                    [&] {
+                                        stage.EndFrameAndClear();
+                                        std::memset(pictures.frame.data(), 0, pictures.frame.size() * 4);
+                                    }});
     state.counters["draws"] = kSmallDraws;
     state.SetItemsProcessed(state.iterations() * kSmallDraws);
 }
@@ -467,5 +493,6 @@ BENCHMARK(BM_Frame1280x720BaselineVsAvx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Background1280x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Background1280x720VsCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallDraws)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDrawsBothCleared)->Unit(benchmark::kMicrosecond);
 
 } // namespace

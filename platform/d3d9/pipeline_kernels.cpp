@@ -56,6 +56,9 @@ inline void store_part4(std::uint32_t* p, __m128i v, std::size_t n)
 }
 inline V load_part(const std::uint32_t* p, std::size_t n) { return (V)load_part4(p, n); }
 inline void store_part(std::uint32_t* p, V v, std::size_t n) { store_part4(p, (__m128i)v, n); }
+// A row of four pixels fills a vector: rows are not paired.
+struct row_pair {};
+constexpr bool rows_in_pairs = false;
 constexpr const char* kernel_set_name = "baseline";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace base
@@ -95,6 +98,20 @@ inline void store_part(std::uint32_t* p, V v, std::size_t n)
     if (n > 4)
         base::store_part4(p + 4, _mm256_extracti128_si256((__m256i)v, 1), n - 4);
 }
+// Two rows of at most four pixels in one vector, the first in the lower
+// half.
+struct row_pair {
+    static V load(const std::uint32_t* a, const std::uint32_t* b, std::size_t n)
+    {
+        return (V)_mm256_inserti128_si256(_mm256_castsi128_si256(base::load_part4(a, n)), base::load_part4(b, n), 1);
+    }
+    static void store(std::uint32_t* a, std::uint32_t* b, V v, std::size_t n)
+    {
+        base::store_part4(a, _mm256_castsi256_si128((__m256i)v), n);
+        base::store_part4(b, _mm256_extracti128_si256((__m256i)v, 1), n);
+    }
+};
+constexpr bool rows_in_pairs = true;
 constexpr const char* kernel_set_name = "avx2";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace wide

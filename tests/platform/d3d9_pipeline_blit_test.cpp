@@ -115,6 +115,43 @@ TEST_F(PipelineTest, BaselineAndAvx2KernelsDrawTheSame)
     EXPECT_EQ(results[0], results[1]) << "kernels in use: " << pipe.kernel_set();
 }
 
+TEST_F(PipelineTest, RowsOfFewPixelsBlendAlikeInEitherKernelSet)
+{
+    // Rows of one to four pixels, an odd and an even number of them (the
+    // AVX2 kernels blend two such rows at once), over a background that
+    // differs from row to row.
+    dev->set_render_state(rs_alpha_test_enable, 0);
+    std::uint32_t seed = 777;
+    for (int pass = 0; pass < 2; ++pass) {
+        pipe.use_baseline_kernels(pass == 0);
+        SCOPED_TRACE(pipe.kernel_set());
+        for (std::uint32_t w = 1; w <= 4; ++w)
+            for (std::uint32_t h = 1; h <= 6; ++h) {
+                SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+                std::vector<std::uint32_t> texels(w * h);
+                for (std::uint32_t i = 0; i < texels.size(); ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Opaque, clear and partly covering texels, and rows of each.
+                    const std::uint32_t kind = (i / w + h) % 4;
+                    const std::uint32_t a = kind == 0 ? 0xFFu : kind == 1 ? 0u : (seed >> 24);
+                    texels[i] = a << 24 | (seed & 0xFFFFFFu);
+                }
+                dev->clear(0, nullptr, clear_target, background, 1.0f, 0);
+                dev->set_texture(0, nullptr);
+                for (std::uint32_t y = 0; y < h; ++y)
+                    draw(blit_quad(3, 7 + float(y), 6, 1, 0, 0, 0, 0, 0xFF000000u | (y * 0x00112233u)));
+                make_texture(w, h, texels);
+                draw(blit_quad(4, 7, float(w), float(h)));
+                for (std::uint32_t y = 0; y < h; ++y)
+                    for (std::uint32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(pixel(4 + x, 7 + y), over(texels[y * w + x], 0xFF000000u | (y * 0x00112233u)))
+                            << x << "," << y;
+                EXPECT_EQ(pixel(4 + w, 7), 0xFF000000u) << "nothing beyond the row";
+            }
+    }
+    pipe.use_baseline_kernels(false);
+}
+
 TEST_F(PipelineTest, DiffuseColourModulatesTexels)
 {
     make_texture(2, 1, {0xFF804020, 0x80FFFFFF});
