@@ -1091,6 +1091,22 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     }
     if (_mm_movemask_ps(inside) != 0xF)
         return false;
+    const bool strip = call.type == pt_triangle_strip;
+    const int ia = strip ? 1 : 0, ic = strip ? 0 : 1;
+    // The pixels between corners a and b (the rectangle's, when the checks
+    // below find one): the target's first rows are asked for now, while the
+    // vertices are checked and the planes made.
+    const auto corner_xy = [&](int i, float& x, float& y) {
+        x = _mm_cvtss_f32(position[i]);
+        y = _mm_cvtss_f32(_mm_shuffle_ps(position[i], position[i], _MM_SHUFFLE(1, 1, 1, 1)));
+    };
+    float ax, ay, bx, by;
+    corner_xy(ia, ax, ay);
+    corner_xy(2, bx, by);
+    const pixel_box box = rectangle_pixels(ax, ay, bx, by);
+    const std::int32_t fetched = cfg.argb32 && !box.empty() ? std::min(box.bottom - box.top, 4) : 0;
+    for (std::int32_t y = box.top; y < box.top + fetched; ++y)
+        fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4, (box.right - box.left) * 4);
     if (lean_reads.all) {
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
@@ -1117,8 +1133,6 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         if (cull == cull_ccw ? area < 0 : area > 0)
             return false;
     }
-    const bool strip = call.type == pt_triangle_strip;
-    const int ia = strip ? 1 : 0, ic = strip ? 0 : 1;
     const corner &a = q[ia], &b = q[2], &c = q[ic], &d = q[3];
     // The checks of try_rectangle. Of the vertices' floats, positions pass
     // the affine test by the shape; colours are whole numbers below 256, so
@@ -1195,13 +1209,8 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     const double area = (double(c.x) - a.x) * (double(b.y) - a.y) - (double(b.x) - a.x) * (double(c.y) - a.y);
     if (area == 0 || !std::isfinite(area))
         return false;
-    const pixel_box box = rectangle_pixels(a.x, a.y, b.x, b.y);
     if (box.empty())
         return true;
-    // The target's first rows are asked for while the planes are made.
-    const std::int32_t fetched = cfg.argb32 ? std::min(box.bottom - box.top, 4) : 0;
-    for (std::int32_t y = box.top; y < box.top + fetched; ++y)
-        fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4, (box.right - box.left) * 4);
     prim& p = rect_prim;
     p.perspective = false;
     p.const_diffuse = true;
