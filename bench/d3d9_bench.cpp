@@ -1,6 +1,6 @@
 // The software Direct3D 9 pipeline drawing blended, textured, screen-aligned
 // quads over a 1024 x 768 back buffer, against pixman compositing the same
-// image with OVER.
+// image with OVER, and with the baseline kernels against the AVX2 ones.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -9,8 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "peer_support.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/pipeline.h"
 
@@ -176,6 +178,24 @@ void run_scene(benchmark::State& state, int tw, int th, bool linear, bool baseli
     state.SetLabel(s.pipe.kernel_set());
 }
 
+// The blit with the baseline x86-64 kernels against the same blit with the
+// AVX2 ones, one after the other in each iteration.
+void BM_d3d9_blit_baseline_vs_avx2(benchmark::State& state)
+{
+    scene s(width, height, false, false);
+    if (std::string(s.pipe.kernel_set()) != "avx2") {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    const auto blit = [&](bool baseline) {
+        s.pipe.use_baseline_kernels(baseline);
+        s.draw();
+    };
+    bench::run_against_peer(state, {[&] { blit(true); }, [&] { blit(false); }, {}});
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * width * height);
+    state.SetLabel("baseline vs avx2");
+}
+
 void BM_d3d9_blit_point(benchmark::State& state) { run_scene(state, width, height, false, false); }
 void BM_d3d9_blit_linear(benchmark::State& state) { run_scene(state, width, height, true, false); }
 void BM_d3d9_blit_point_baseline(benchmark::State& state) { run_scene(state, width, height, false, true); }
@@ -283,6 +303,7 @@ void BM_pixman_src_bilinear_1024_to_1280(benchmark::State& state)
 BENCHMARK(BM_d3d9_blit_point)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_d3d9_blit_linear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_d3d9_blit_point_baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_d3d9_blit_baseline_vs_avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_pixman_over)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_d3d9_sprites32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_pixman_over_sprites32)->Unit(benchmark::kMicrosecond);

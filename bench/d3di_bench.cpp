@@ -391,6 +391,35 @@ void RunFrame(benchmark::State& state, bool baseline)
 void BM_Frame1280x720(benchmark::State& state) { RunFrame(state, false); }
 void BM_Frame1280x720Baseline(benchmark::State& state) { RunFrame(state, true); }
 
+// The frame with the baseline x86-64 kernels against the same frame with
+// the AVX2 ones, one after the other in each iteration.
+void BM_Frame1280x720BaselineVsAvx2(benchmark::State& state)
+{
+    FrameStage stage;
+    if (!stage.started) {
+        state.SkipWithError("no device");
+        return;
+    }
+    stage.UseBaselineKernels(false);
+    if (std::string(stage.KernelSet()) != "avx2") {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    FramePictures pictures;
+    const auto frame = [&](bool baseline) {
+        stage.UseBaselineKernels(baseline);
+        stage.Draw([&](Kiln::ImageGraphics& g) {
+            pictures.OursBackground(g);
+            pictures.OursSprites(g);
+        });
+        stage.EndFrame();
+    };
+    frame(false);
+    frame(true);
+    bench::run_against_peer(state, {[&] { frame(true); }, [&] { frame(false); }, {}});
+    state.SetLabel("baseline vs avx2");
+}
+
 // The background drawn alone (the end of the frame is not counted), against
 // pixman and against a plain copy of the frame's pixels.
 void RunBackground(benchmark::State& state, bool againstCopy)
@@ -425,17 +454,45 @@ void BM_SmallDraws(benchmark::State& state)
     }
     FramePictures pictures;
     stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); });
-    stage.EndFrame();
+    // (The clear is written here, not by the first timed draw.)
+    stage.EndFrameAndClear();
     bench::run_against_peer(state, {[&] { stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); }); },
                                     [&] { pictures.PixmanSmall(); }, [&] { stage.EndFrameAndClear(); }});
     state.counters["draws"] = kSmallDraws;
     state.SetItemsProcessed(state.iterations() * kSmallDraws);
 }
 
+// The same draws, both frames cleared between iterations: the clear of ours
+// evicts its frame's rows from the nearer caches, so pixman's frame is
+// cleared as well (after ours) and neither side draws into rows the other
+// left warm.
+void BM_SmallDrawsBothCleared(benchmark::State& state)
+{
+    FrameStage stage;
+    if (!stage.started) {
+        state.SkipWithError("no device");
+        return;
+    }
+    FramePictures pictures;
+    stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); });
+    // (The clear is written here, not by the first timed draw.)
+    stage.EndFrameAndClear();
+    bench::run_against_peer(state, {[&] { stage.Draw([&](Kiln::ImageGraphics& g) { pictures.OursSmall(g); }); },
+                                    [&] { pictures.PixmanSmall(); },
+                                    [&] {
+                                        stage.EndFrameAndClear();
+                                        std::memset(pictures.frame.data(), 0, pictures.frame.size() * 4);
+                                    }});
+    state.counters["draws"] = kSmallDraws;
+    state.SetItemsProcessed(state.iterations() * kSmallDraws);
+}
+
 BENCHMARK(BM_Frame1280x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame1280x720BaselineVsAvx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Background1280x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Background1280x720VsCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallDraws)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDrawsBothCleared)->Unit(benchmark::kMicrosecond);
 
 } // namespace

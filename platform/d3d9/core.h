@@ -20,13 +20,13 @@ class device_lock {
 public:
     void lock()
     {
-        const std::thread::id me = std::this_thread::get_id();
+        const std::uintptr_t me = this_thread();
         if (owner_.load(std::memory_order_relaxed) == me) {
             ++depth_;
             return;
         }
         for (unsigned tries = 0;; ++tries) {
-            std::thread::id free;
+            std::uintptr_t free = 0;
             if (owner_.load(std::memory_order_relaxed) == free &&
                 owner_.compare_exchange_weak(free, me, std::memory_order_acquire, std::memory_order_relaxed))
                 break;
@@ -38,11 +38,20 @@ public:
     void unlock()
     {
         if (--depth_ == 0)
-            owner_.store(std::thread::id(), std::memory_order_release);
+            owner_.store(0, std::memory_order_release);
     }
 
 private:
-    std::atomic<std::thread::id> owner_{};
+    // A number for the calling thread, unique among the live threads and not
+    // 0: the address of a thread-local object (one instruction away, where
+    // asking for the thread's id is a library call).
+    static std::uintptr_t this_thread()
+    {
+        static thread_local char marker;
+        return reinterpret_cast<std::uintptr_t>(&marker);
+    }
+
+    std::atomic<std::uintptr_t> owner_{0};
     // Times the owner holds the lock; read and written by the owner only.
     std::uint32_t depth_ = 0;
 };

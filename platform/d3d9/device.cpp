@@ -162,7 +162,7 @@ void device::unbind_all()
     state_changed();
     for (texture*& t : state_.textures) {
         if (t)
-            t->release();
+            t->unbind();
         t = nullptr;
     }
     for (stream_binding& s : state_.streams) {
@@ -410,6 +410,10 @@ hresult device::get_display_mode(std::uint32_t swap_chain, display_mode* out)
     return done(this, "get_display_mode", ok, swap_chain);
 }
 
+void device::hold_calls() { core_->mutex.lock(); }
+
+void device::end_hold() { core_->mutex.unlock(); }
+
 // States.
 
 hresult device::set_render_state(render_state state, std::uint32_t value)
@@ -484,10 +488,10 @@ hresult device::set_texture(std::uint32_t stage, texture* t)
         const bool system_ok = (kind_.device_caps.dev_caps & devcaps_texture_system_memory) != 0;
         if (t->core_ != core_ || t->pool_kind() == pool_scratch || (t->pool_kind() == pool_system_mem && !system_ok))
             return done(this, "set_texture", err_invalid_call, stage, t);
-        t->add_ref();
+        t->bind();
     }
     if (state_.textures[slot])
-        state_.textures[slot]->release();
+        state_.textures[slot]->unbind();
     state_.textures[slot] = t;
     return done(this, "set_texture", ok, stage, t);
 }

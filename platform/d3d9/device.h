@@ -189,6 +189,11 @@ public:
     std::uint32_t present_count() const { return present_count_; }
     // Live default-pool textures and buffers created on this device.
     std::size_t default_pool_resources() const;
+    // Takes the device's lock for the calling thread until end_hold: the
+    // calls made meanwhile find it held, so a run of calls takes it once.
+    // Holds nest; other threads' calls wait for the end.
+    void hold_calls();
+    void end_hold();
 
 private:
     friend class direct3d;
@@ -232,6 +237,26 @@ private:
     present_target* present_target_ = nullptr;
     texels presented_;
     std::uint32_t present_count_ = 0;
+};
+
+// hold_calls for the lifetime of the object; null holds nothing.
+class call_hold {
+public:
+    explicit call_hold(device* d) : device_(d)
+    {
+        if (device_)
+            device_->hold_calls();
+    }
+    ~call_hold()
+    {
+        if (device_)
+            device_->end_hold();
+    }
+    call_hold(const call_hold&) = delete;
+    call_hold& operator=(const call_hold&) = delete;
+
+private:
+    device* device_;
 };
 
 } // namespace platform::d3d9

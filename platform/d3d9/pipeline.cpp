@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
@@ -243,17 +244,6 @@ namespace pipe {
 namespace {
 
 } // namespace
-
-plane plane_through(float ax0, float ay0, float bx, float by, float cx, float cy, double area, double fa, double fb,
-                    double fc)
-{
-    plane p;
-    const double ax = ax0, ay = ay0;
-    p.dx = ((fb - fa) * (double(cy) - ay) - (fc - fa) * (double(by) - ay)) / area;
-    p.dy = ((fc - fa) * (double(bx) - ax) - (fb - fa) * (double(cx) - ax)) / area;
-    p.a = fa - p.dx * ax - p.dy * ay;
-    return p;
-}
 
 namespace {
 
@@ -564,13 +554,6 @@ void pipeline::impl::bind_textures(const device_state& st)
                 sm.tex = sampling_view(*level);
                 sm.kind = fetch_kind_of(sm.tex.fmt);
             }
-            sm.k = cfg.k;
-            const auto& samp = st.sampler[std::size_t(s)];
-            sm.address_u = samp[samp_address_u];
-            sm.address_v = samp[samp_address_v];
-            sm.border = samp[samp_border_color];
-            sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
-            sm.min_linear = samp[samp_min_filter] >= texf_linear;
         }
     }
     const stage_cfg& s0 = cfg.stage[0];
@@ -630,6 +613,15 @@ bool pipeline::impl::configure_states(const draw_call& call)
             sc.transform = st.transforms[std::size_t(slot)];
         sc.sampled = uses_texture(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0) ||
                      uses_texture(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0);
+        // The sampler's states; its texels come with each draw (bind_textures).
+        sampler_cfg& sm = sc.sampler;
+        sm.k = cfg.k;
+        const auto& samp = st.sampler[std::size_t(s)];
+        sm.address_u = samp[samp_address_u];
+        sm.address_v = samp[samp_address_v];
+        sm.border = samp[samp_border_color];
+        sm.mag_linear = samp[samp_mag_filter] >= texf_linear;
+        sm.min_linear = samp[samp_min_filter] >= texf_linear;
         if (uses_arg(sc.color_op, sc.color_arg1, sc.color_arg2, sc.color_arg0, ta_specular) ||
             uses_arg(sc.alpha_op, sc.alpha_arg1, sc.alpha_arg2, sc.alpha_arg0, ta_specular))
             cfg.needs_specular = true;
@@ -672,6 +664,7 @@ bool pipeline::impl::configure_states(const draw_call& call)
                      ((enable & 8) ? 0xFF000000u : 0);
     if (cfg.write_mask == 0)
         return false;
+    cfg.in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == 0xFFFFFFFFu && cfg.blend != blend_kind::generic;
 
     if (rs(rs_zenable) && call.depth_stencil && is_depth_format(call.depth_stencil->fmt()) &&
         call.depth_stencil->width() >= std::uint32_t(cfg.x1) && call.depth_stencil->height() >= std::uint32_t(cfg.y1)) {
@@ -1030,20 +1023,36 @@ bool pipeline::impl::fill_rectangle(const svert& a, const svert& b, const svert&
     return true;
 }
 
-pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, float bx, float by) const
+[[gnu::always_inline]] inline pipeline::impl::pixel_box pipeline::impl::rectangle_pixels(float ax, float ay, float bx,
+                                                                                         float by) const
 {
     // Pixel centres on the top and left edges belong to the rectangle: the
     // first pixel is at the edge rounded up (snapped to subpixels). Edges
     // lie within the guard band, where a float times 256 and a half are
     // exact in a double, so round_int rounds as llround does.
-    const auto first_pixel = [](float edge) { return -(-round_int(double(edge) * subpixel) >> 8); };
-    static_assert(subpixel == 1 << 8);
-    pixel_box r;
-    r.left = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ax, bx)), cfg.x0));
-    r.right = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ax, bx)), cfg.x1));
-    r.top = std::int32_t(std::max<std::int64_t>(first_pixel(std::min(ay, by)), cfg.y0));
-    r.bottom = std::int32_t(std::min<std::int64_t>(first_pixel(std::max(ay, by)), cfg.y1));
-    return r;
+    // The four edges at once: left, right, top, bottom. Snapped edges lie
+    // below 2^28 in magnitude, so they fit 32-bit lanes.
+    static_assert(subpixel == 1 << 8 && guard * subpixel < float(1 << 30));
+    const __m128 a = _mm_setr_ps(ax, ay, 0, 0), b = _mm_setr_ps(bx, by, 0, 0);
+    const __m128 edges = _mm_unpacklo_ps(_mm_min_ps(a, b), _mm_max_ps(a, b));
+    // round_int(edge x 256): a half of the product's sign added, truncated.
+    const __m128d scale = _mm_set1_pd(double(subpixel)), sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5);
+    const auto snapped = [&](__m128 two) {
+        const __m128d e = _mm_mul_pd(_mm_cvtps_pd(two), scale);
+        return _mm_cvttpd_epi32(_mm_add_pd(e, _mm_or_pd(_mm_and_pd(e, sign), half)));
+    };
+    const __m128i snaps = _mm_unpacklo_epi64(snapped(edges), snapped(_mm_movehl_ps(edges, edges)));
+    // The first pixel at or after each edge: -(-snap >> 8).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_sub_epi32(zero, _mm_srai_epi32(_mm_sub_epi32(zero, snaps), 8));
+    // Within the draw's pixels: the larger of left and x0, the smaller of
+    // right and x1, and so on.
+    const __m128i bounds = _mm_setr_epi32(cfg.x0, cfg.x1, cfg.y0, cfg.y1);
+    const __m128i keep = _mm_xor_si128(_mm_cmpgt_epi32(first, bounds), _mm_setr_epi32(0, -1, 0, -1));
+    const __m128i clipped = _mm_or_si128(_mm_and_si128(keep, first), _mm_andnot_si128(keep, bounds));
+    std::int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), clipped);
+    return {lanes[0], lanes[2], lanes[1], lanes[3]};
 }
 
 void pipeline::impl::draw_rectangle(const prim& p, float ax, float ay, float bx, float by)
@@ -1065,39 +1074,57 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         std::uint32_t diffuse, specular;
     } q[4];
     // finite() and the guard band of try_rectangle, four floats at a time:
-    // no part is infinite or not a number, |x| and |y| lie within the band,
-    // rhw > 0.
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const __m128 high = _mm_setr_ps(guard, guard, INFINITY, INFINITY);
-    const __m128 low = _mm_setr_ps(-guard, -guard, -INFINITY, 0.0f);
-    // Lanes tested with >= (x, y, z) and with > (rhw).
-    const __m128 at_least = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128i not_finite = _mm_setzero_si128();
+    // |x| and |y| lie within the band and |z| and |rhw| below infinity
+    // (which no infinity and no NaN does), and rhw > 0.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 high = _mm_setr_ps(guard, guard, FLT_MAX, FLT_MAX);
+    const __m128 low = _mm_setr_ps(-INFINITY, -INFINITY, -INFINITY, 0.0f);
     __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 position[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
-        corner& k = q[i];
-        const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(v));
-        _mm_storeu_ps(&k.x, position);
-        not_finite =
-            _mm_or_si128(not_finite, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(position), exponent), exponent));
-        const __m128 above = _mm_or_ps(_mm_and_ps(at_least, _mm_cmpge_ps(position, low)),
-                                       _mm_andnot_ps(at_least, _mm_cmpgt_ps(position, low)));
-        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmple_ps(position, high), above));
-        if (lean_reads.all) {
-            k.diffuse = read_dword(v + lean_reads.diffuse);
-            k.specular = read_dword(v + lean_reads.specular);
-            k.u = read_float(v + lean_reads.u);
-            k.v = read_float(v + lean_reads.v);
-        } else {
-            k.diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
-            k.specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
-            k.u = lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f;
-            k.v = lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f;
+        position[i] = _mm_loadu_ps(reinterpret_cast<const float*>(v));
+        _mm_storeu_ps(&q[i].x, position[i]);
+        inside = _mm_and_ps(
+            inside, _mm_and_ps(_mm_cmple_ps(_mm_and_ps(position[i], magnitude), high), _mm_cmpgt_ps(position[i], low)));
+    }
+    if (_mm_movemask_ps(inside) != 0xF)
+        return false;
+    const bool strip = call.type == pt_triangle_strip;
+    const int ia = strip ? 1 : 0, ic = strip ? 0 : 1;
+    // The pixels between corners a and b (the rectangle's, when the checks
+    // below find one): the target's first rows are asked for now, while the
+    // vertices are checked and the planes made.
+    const auto corner_xy = [&](int i, float& x, float& y) {
+        x = _mm_cvtss_f32(position[i]);
+        y = _mm_cvtss_f32(_mm_shuffle_ps(position[i], position[i], _MM_SHUFFLE(1, 1, 1, 1)));
+    };
+    float ax, ay, bx, by;
+    corner_xy(ia, ax, ay);
+    corner_xy(2, bx, by);
+    const pixel_box box = rectangle_pixels(ax, ay, bx, by);
+    const std::int32_t fetched = cfg.argb32 && !box.empty() ? std::min(box.bottom - box.top, 4) : 0;
+    for (std::int32_t y = box.top; y < box.top + fetched; ++y)
+        fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4, (box.right - box.left) * 4);
+    if (lean_reads.all) {
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
+            q[i].diffuse = read_dword(v + lean_reads.diffuse);
+            q[i].specular = read_dword(v + lean_reads.specular);
+            q[i].u = read_float(v + lean_reads.u);
+            q[i].v = read_float(v + lean_reads.v);
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t* v = call.vertices + std::size_t(i) * call.stride;
+            q[i].diffuse = lean_reads.diffuse >= 0 ? read_dword(v + lean_reads.diffuse) : 0xFFFFFFFFu;
+            q[i].specular = lean_reads.specular >= 0 ? read_dword(v + lean_reads.specular) : 0u;
+            q[i].u = lean_reads.u >= 0 ? read_float(v + lean_reads.u) : 0.0f;
+            q[i].v = lean_reads.v >= 0 ? read_float(v + lean_reads.v) : 0.0f;
         }
     }
-    if (_mm_movemask_epi8(not_finite) != 0 || _mm_movemask_ps(inside) != 0xF)
-        return false;
     // culled() of the first triangle.
     const std::uint32_t cull = lean_reads.cull;
     if (cull == cull_cw || cull == cull_ccw) {
@@ -1106,16 +1133,31 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         if (cull == cull_ccw ? area < 0 : area > 0)
             return false;
     }
-    const bool strip = call.type == pt_triangle_strip;
-    const corner &a = q[strip ? 1 : 0], &b = q[2], &c = q[strip ? 0 : 1], &d = q[3];
+    const corner &a = q[ia], &b = q[2], &c = q[ic], &d = q[3];
     // The checks of try_rectangle. Of the vertices' floats, positions pass
     // the affine test by the shape; colours are whole numbers below 256, so
     // they pass exactly when the sums are equal; fog and the other stages'
-    // coordinates are the same everywhere.
-    const bool c_first = (c.x == a.x) & (c.y == b.y) & (d.x == b.x) & (d.y == a.y);
-    const bool c_second = (c.x == b.x) & (c.y == a.y) & (d.x == a.x) & (d.y == b.y);
-    if ((a.x == b.x) | (a.y == b.y) | !(c_first | c_second) | !((a.rhw == b.rhw) & (a.rhw == c.rhw) & (a.rhw == d.rhw)))
-        return false;
+    // coordinates are the same everywhere. Equal positions and rhw are
+    // compared by their bits, which may send a rectangle with +0 against -0
+    // to the general path, which draws it alike.
+    {
+        const __m128 pa = position[ia], pb = position[2], pc = position[ic], pd = position[3];
+        const __m128i cd = _mm_castps_si128(_mm_movelh_ps(pc, pd)); // c.x c.y d.x d.y
+        const __m128 ab = _mm_movelh_ps(pa, pb);                    // a.x a.y b.x b.y
+        // c = (a.x, b.y) and d = (b.x, a.y), or c = (b.x, a.y) and d = (a.x, b.y).
+        const __m128i first = _mm_castps_si128(_mm_shuffle_ps(ab, ab, _MM_SHUFFLE(1, 2, 3, 0)));
+        const __m128i second = _mm_castps_si128(_mm_shuffle_ps(ab, ab, _MM_SHUFFLE(3, 0, 1, 2)));
+        const bool c_first = _mm_movemask_epi8(_mm_cmpeq_epi32(cd, first)) == 0xFFFF;
+        const bool c_second = _mm_movemask_epi8(_mm_cmpeq_epi32(cd, second)) == 0xFFFF;
+        // rhw of the four, against a's.
+        const __m128 w = _mm_shuffle_ps(_mm_movehl_ps(pb, pa), _mm_movehl_ps(pd, pc), _MM_SHUFFLE(3, 1, 3, 1));
+        const bool same_w =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(w), _mm_shuffle_epi32(_mm_castps_si128(w), 0))) == 0xFFFF;
+        // a.x == b.x or a.y == b.y, as floats.
+        const bool flat = (_mm_movemask_ps(_mm_cmpeq_ps(pa, pb)) & 3) != 0;
+        if (flat || !(c_first || c_second) || !same_w)
+            return false;
+    }
     const auto affine = [](float fa, float fb, float fc, float fd) {
         const float s1 = fa + fb, s2 = fc + fd;
         if (s1 == s2)
@@ -1132,7 +1174,19 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         return ((w & lo) + (x & lo) == (y & lo) + (z & lo)) &
                (((w >> 8) & lo) + ((x >> 8) & lo) == ((y >> 8) & lo) + ((z >> 8) & lo));
     };
-    if (!(affine(a.z, b.z, c.z, d.z) & affine(a.u, b.u, c.u, d.u) & affine(a.v, b.v, c.v, d.v) &
+    // At once first: the sums a + b and c + d of z, u and v equal as floats
+    // (rhw is the same everywhere), and one diffuse and one specular colour.
+    // (z, rhw, u and v follow each other in a corner.)
+    const __m128 sum_ab = _mm_add_ps(_mm_loadu_ps(&a.z), _mm_loadu_ps(&b.z));
+    const __m128 sum_cd = _mm_add_ps(_mm_loadu_ps(&c.z), _mm_loadu_ps(&d.z));
+    const auto colours = [](const corner& k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k.diffuse)); };
+    const __m128i ca = colours(a);
+    const bool sums_equal = _mm_movemask_ps(_mm_cmpeq_ps(sum_ab, sum_cd)) == 0xF;
+    const bool one_colour =
+        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(ca, colours(b)), _mm_cmpeq_epi32(ca, colours(c))),
+                                        _mm_cmpeq_epi32(ca, colours(d)))) == 0xFFFF;
+    if (!(sums_equal && one_colour) &&
+        !(affine(a.z, b.z, c.z, d.z) & affine(a.u, b.u, c.u, d.u) & affine(a.v, b.v, c.v, d.v) &
           channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) &
           channel_sums_equal(a.specular, b.specular, c.specular, d.specular)))
         return false;
@@ -1155,14 +1209,8 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
     const double area = (double(c.x) - a.x) * (double(b.y) - a.y) - (double(b.x) - a.x) * (double(c.y) - a.y);
     if (area == 0 || !std::isfinite(area))
         return false;
-    const pixel_box box = rectangle_pixels(a.x, a.y, b.x, b.y);
     if (box.empty())
         return true;
-    // The target's first rows are asked for while the planes are made.
-    if (cfg.argb32)
-        for (std::int32_t y = box.top; y < std::min(box.bottom, box.top + 4); ++y)
-            fetch_pixels(cfg.bits + std::ptrdiff_t(y) * cfg.pitch + std::ptrdiff_t(box.left) * 4,
-                         (box.right - box.left) * 4);
     prim& p = rect_prim;
     p.perspective = false;
     p.const_diffuse = true;
@@ -1183,7 +1231,7 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         else
             target.settle_fill();
     }
-    shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom);
+    shade_rect(cfg, p, buf, box.left, box.top, box.right, box.bottom, fetched);
     return true;
 }
 

@@ -33,7 +33,25 @@ struct tex_view {
 
 enum class fetch_kind { argb8888, xrgb8888, rgb565, argb4444, argb1555, xrgb1555, generic };
 
-fetch_kind fetch_kind_of(format fmt);
+inline fetch_kind fetch_kind_of(format fmt)
+{
+    switch (fmt) {
+    case fmt_a8r8g8b8:
+        return fetch_kind::argb8888;
+    case fmt_x8r8g8b8:
+        return fetch_kind::xrgb8888;
+    case fmt_r5g6b5:
+        return fetch_kind::rgb565;
+    case fmt_a4r4g4b4:
+        return fetch_kind::argb4444;
+    case fmt_a1r5g5b5:
+        return fetch_kind::argb1555;
+    case fmt_x1r5g5b5:
+        return fetch_kind::xrgb1555;
+    default:
+        return fetch_kind::generic;
+    }
+}
 
 // The texels of a texture level as the samplers read them: the level's own
 // when stored as 0xAARRGGBB, otherwise its converted copy (argb_copy), whose
@@ -110,6 +128,9 @@ struct draw_settings {
     std::uint32_t src_blend_alpha = blend_one, dest_blend_alpha = blend_zero, blend_op_alpha = blend_op_add;
     std::uint32_t blend_factor = 0xFFFFFFFF;
     std::uint32_t write_mask = 0xFFFFFFFF;
+    // A 32-bit target whose every channel is written with one of the row
+    // kernels' blends: rows are blended where they lie.
+    bool in_place = false;
 
     texels* depth = nullptr;
     bool z_test = false, z_write = false;
@@ -134,8 +155,9 @@ struct svert {
     float tex[max_stages][2] = {};
 };
 
-// Nearest integer, halves away from zero, without a library call.
-inline std::int64_t round_int(double x) { return std::int64_t(x + (x >= 0 ? 0.5 : -0.5)); }
+// Nearest integer, halves away from zero, without a library call (a half
+// of x's sign added and the sum truncated).
+inline std::int64_t round_int(double x) { return std::int64_t(x + std::copysign(0.5, x)); }
 
 // std::lround and std::llround, without the library call where the
 // fraction can be read exactly (every value below 2^23 or 2^52).
@@ -186,8 +208,16 @@ struct prim {
 
 // The plane through the values fa, fb, fc at (ax, ay), (bx, by), (cx, cy),
 // of a triangle of twice the signed area `area`.
-plane plane_through(float ax, float ay, float bx, float by, float cx, float cy, double area, double fa, double fb,
-                    double fc);
+inline plane plane_through(float ax0, float ay0, float bx, float by, float cx, float cy, double area, double fa, double fb,
+                           double fc)
+{
+    plane p;
+    const double ax = ax0, ay = ay0;
+    p.dx = ((fb - fa) * (double(cy) - ay) - (fc - fa) * (double(by) - ay)) / area;
+    p.dy = ((fc - fa) * (double(bx) - ax) - (fb - fa) * (double(cx) - ax)) / area;
+    p.a = fa - p.dx * ax - p.dy * ay;
+    return p;
+}
 
 // Whether texels per pixel (the texture coordinates' steps along x and y)
 // call for the minifying filter rather than the magnifying one.
@@ -236,9 +266,10 @@ inline void fetch_pixels(const std::uint8_t* first, std::int32_t bytes)
 void shade_span(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x0, std::int32_t x1);
 
 // Shades and writes the rectangle [x0, x1) x [y0, y1) of a primitive that
-// covers it.
+// covers it; the target's pixels of its first `fetched` rows were asked for
+// already.
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                std::int32_t y1);
+                std::int32_t y1, std::int32_t fetched = 0);
 
 // Whether shade_rect writes every pixel of the rectangle with texels alone,
 // whatever the pixels held before.

@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cstring>
 #include <immintrin.h>
+#include <utility>
 
 namespace platform::d3d9::pipe {
 
 namespace base {
+namespace narrow = base;
 typedef std::uint32_t V __attribute__((vector_size(16)));
 typedef std::uint16_t W __attribute__((vector_size(16)));
 typedef std::uint8_t B __attribute__((vector_size(16)));
 typedef std::int32_t M __attribute__((vector_size(16)));
-inline bool all_lanes(M m) { return _mm_movemask_epi8((__m128i)m) == 0xFFFF; }
-inline bool all_opaque(V v) { return all_lanes((M)((v & 0xFF000000u) == 0xFF000000u)); }
-inline bool all_clear(V v) { return all_lanes((M)((v & 0xFF000000u) == 0)); }
+// Every alpha byte (the top byte of each lane) equal to x.
+inline bool all_alpha(V v, int x)
+{
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8((__m128i)v, _mm_set1_epi8(char(x)))) & 0x8888) == 0x8888;
+}
+inline bool all_opaque(V v) { return all_alpha(v, 0xFF); }
+inline bool all_clear(V v) { return all_alpha(v, 0); }
 inline V gather(const std::uint32_t* base, V j)
 {
     V r;
@@ -50,6 +56,9 @@ inline void store_part4(std::uint32_t* p, __m128i v, std::size_t n)
 }
 inline V load_part(const std::uint32_t* p, std::size_t n) { return (V)load_part4(p, n); }
 inline void store_part(std::uint32_t* p, V v, std::size_t n) { store_part4(p, (__m128i)v, n); }
+// A row of four pixels fills a vector: rows are not paired.
+struct row_pair {};
+constexpr bool rows_in_pairs = false;
 constexpr const char* kernel_set_name = "baseline";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace base
@@ -61,6 +70,8 @@ constexpr const char* kernel_set_name = "baseline";
 #pragma GCC target("avx2")
 #endif
 namespace wide {
+// Rows of at most four pixels take the baseline's vectors.
+namespace narrow = base;
 typedef std::uint32_t V __attribute__((vector_size(32)));
 typedef std::uint16_t W __attribute__((vector_size(32)));
 typedef std::uint8_t B __attribute__((vector_size(32)));
@@ -87,6 +98,20 @@ inline void store_part(std::uint32_t* p, V v, std::size_t n)
     if (n > 4)
         base::store_part4(p + 4, _mm256_extracti128_si256((__m256i)v, 1), n - 4);
 }
+// Two rows of at most four pixels in one vector, the first in the lower
+// half.
+struct row_pair {
+    static V load(const std::uint32_t* a, const std::uint32_t* b, std::size_t n)
+    {
+        return (V)_mm256_inserti128_si256(_mm256_castsi128_si256(base::load_part4(a, n)), base::load_part4(b, n), 1);
+    }
+    static void store(std::uint32_t* a, std::uint32_t* b, V v, std::size_t n)
+    {
+        base::store_part4(a, _mm256_castsi256_si128((__m256i)v), n);
+        base::store_part4(b, _mm256_extracti128_si256((__m256i)v, 1), n);
+    }
+};
+constexpr bool rows_in_pairs = true;
 constexpr const char* kernel_set_name = "avx2";
 #include "platform/d3d9/pipeline_kernels.inc"
 } // namespace wide

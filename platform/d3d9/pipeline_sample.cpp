@@ -248,26 +248,6 @@ void each(const sampler_cfg& s, bool linear, const std::int64_t* u, const std::i
 
 } // namespace
 
-fetch_kind fetch_kind_of(format fmt)
-{
-    switch (fmt) {
-    case fmt_a8r8g8b8:
-        return fetch_kind::argb8888;
-    case fmt_x8r8g8b8:
-        return fetch_kind::xrgb8888;
-    case fmt_r5g6b5:
-        return fetch_kind::rgb565;
-    case fmt_a4r4g4b4:
-        return fetch_kind::argb4444;
-    case fmt_a1r5g5b5:
-        return fetch_kind::argb1555;
-    case fmt_x1r5g5b5:
-        return fetch_kind::xrgb1555;
-    default:
-        return fetch_kind::generic;
-    }
-}
-
 namespace {
 
 template <fetch_kind K>

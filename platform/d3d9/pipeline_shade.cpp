@@ -657,7 +657,8 @@ struct rect_plan {
     bool whole(std::int64_t c) const { return !linear || ((c + shift) & 0xFFFFFFFF) < (fixed_one >> 8); }
 };
 
-rect_plan plan_rect(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+[[gnu::always_inline]] inline rect_plan plan_rect(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::int32_t y0,
+                                                  std::int32_t x1, std::int32_t y1)
 {
     rect_plan r;
     r.n = x1 - x0;
@@ -672,7 +673,7 @@ rect_plan plan_rect(const draw_cfg& cfg, const prim& p, std::int32_t x0, std::in
     r.u0 = to_fixed(p.u[0].at(x0, y0));
     r.du = to_fixed(su);
     const sampler_cfg& sampler = cfg.stage[0].sampler;
-    r.in_place = cfg.argb32 && !cfg.separate_alpha && cfg.write_mask == white && cfg.blend != blend_kind::generic;
+    r.in_place = cfg.in_place;
     // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
     // bilinear filtering a coordinate within 1/256 texel of a texel centre
     // reads that texel alone.
@@ -713,7 +714,7 @@ bool rect_replaces_pixels(const draw_cfg& cfg, const prim& p, std::int32_t x0, s
 }
 
 void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                std::int32_t y1)
+                std::int32_t y1, std::int32_t fetched)
 {
     const rect_plan plan = plan_rect(cfg, p, x0, y0, x1, y1);
     if (!plan.aligned) {
@@ -722,38 +723,12 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
         return;
     }
     const int n = plan.n;
-    const std::int64_t u0 = plan.u0, du = plan.du;
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     const kernels& k = *cfg.k;
     const bool in_place = plan.in_place;
-    constexpr std::int64_t one = fixed_one;
-    const bool linear = plan.linear;
-    const std::int64_t shift = plan.shift;
     const tex_view& t = sampler.tex;
     const std::int64_t ix = plan.ix;
-    const bool whole_columns = plan.whole_columns;
     const bool copies = plan.copies;
-    using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
-    row_blend blend = nullptr;
-    switch (cfg.blend) {
-    case blend_kind::alpha:
-        blend = k.blend_alpha;
-        break;
-    case blend_kind::premul:
-        blend = k.blend_premul;
-        break;
-    case blend_kind::add:
-        blend = k.blend_add;
-        break;
-    case blend_kind::add_one:
-        blend = k.blend_add_one;
-        break;
-    case blend_kind::mul:
-        blend = k.blend_mul;
-        break;
-    default:
-        break;
-    }
     const bool modulated = plan.modulated;
     // Short rows of the target lie a pitch apart, where the processor does
     // not look ahead by itself: rows are fetched a few rows before they are
@@ -763,17 +738,12 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
     std::uint8_t* const first = cfg.bits + std::ptrdiff_t(x0) * 4;
     const auto fetch_row = [&](std::int32_t y) { fetch_pixels(first + std::ptrdiff_t(y) * cfg.pitch, n * 4); };
     if (fetch_ahead)
-        for (std::int32_t y = y0; y < std::min(y1, y0 + ahead); ++y)
+        for (std::int32_t y = y0 + fetched; y < std::min(y1, y0 + ahead); ++y)
             fetch_row(y);
-    const plane& pv = p.v[0];
-    const bool stepping = plan.stepping;
-    const std::int64_t v_first = plan.v_first;
-    const std::int64_t iy_first = plan.iy_first;
-    const auto whole = [&plan](std::int64_t c) { return plan.whole(c); };
     // Every row whole and read where it lies, unmodulated: one call blends
     // the whole rectangle.
     if (plan.every_row_whole && !modulated && in_place) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(iy_first))) + ix;
+        const auto* src = reinterpret_cast<const std::uint32_t*>(t.row(std::int32_t(plan.iy_first))) + ix;
         auto* d = reinterpret_cast<std::uint32_t*>(first + std::ptrdiff_t(y0) * cfg.pitch);
         const std::size_t rows = std::size_t(y1 - y0);
         using rows_blend =
@@ -796,6 +766,36 @@ void shade_rect(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int
             return;
         }
     }
+    const std::int64_t u0 = plan.u0, du = plan.du;
+    constexpr std::int64_t one = fixed_one;
+    const bool linear = plan.linear;
+    const std::int64_t shift = plan.shift;
+    const bool whole_columns = plan.whole_columns;
+    using row_blend = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+    row_blend blend = nullptr;
+    switch (cfg.blend) {
+    case blend_kind::alpha:
+        blend = k.blend_alpha;
+        break;
+    case blend_kind::premul:
+        blend = k.blend_premul;
+        break;
+    case blend_kind::add:
+        blend = k.blend_add;
+        break;
+    case blend_kind::add_one:
+        blend = k.blend_add_one;
+        break;
+    case blend_kind::mul:
+        blend = k.blend_mul;
+        break;
+    default:
+        break;
+    }
+    const plane& pv = p.v[0];
+    const bool stepping = plan.stepping;
+    const std::int64_t v_first = plan.v_first;
+    const auto whole = [&plan](std::int64_t c) { return plan.whole(c); };
     for (std::int32_t y = y0; y < y1; ++y) {
         if (fetch_ahead && y + ahead < y1)
             fetch_row(y + ahead);

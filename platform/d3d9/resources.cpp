@@ -242,6 +242,30 @@ texture::~texture()
         delete s;
 }
 
+std::uint32_t texture::add_ref() { return count_up() + bindings_.load(std::memory_order_relaxed); }
+
+std::uint32_t texture::release()
+{
+    // The core, and with it the lock, outlives a delete of the texture.
+    const std::shared_ptr<detail::device_core> core = core_;
+    std::lock_guard lock(core->mutex);
+    const std::uint32_t n = count_down();
+    const std::uint32_t bound = bindings_.load(std::memory_order_relaxed);
+    if (n == 0 && bound == 0)
+        delete this;
+    return n + bound;
+}
+
+std::uint32_t texture::ref_count() const { return count() + bindings_.load(std::memory_order_relaxed); }
+
+void texture::unbind()
+{
+    const std::uint32_t bound = bindings_.load(std::memory_order_relaxed) - 1;
+    bindings_.store(bound, std::memory_order_relaxed);
+    if (bound == 0 && count() == 0)
+        delete this;
+}
+
 std::uint32_t texture::get_level_count() const { return static_cast<std::uint32_t>(levels_.size()); }
 
 hresult texture::get_level_desc(std::uint32_t level, surface_desc* out)

@@ -36,6 +36,11 @@ protected:
     object() = default;
     virtual ~object();
 
+    // The reference count moved by one, without deleting anything.
+    std::uint32_t count_up() { return ++refs_; }
+    std::uint32_t count_down() { return --refs_; }
+    std::uint32_t count() const { return refs_.load(std::memory_order_relaxed); }
+
 private:
     std::atomic<std::uint32_t> refs_{1};
 };
@@ -183,6 +188,13 @@ private:
 
 class texture : public resource {
 public:
+    // A device's binding of the texture counts as a reference (and keeps it
+    // alive) without touching the shared count: bindings change under the
+    // device's lock, and so does a release.
+    std::uint32_t add_ref() override;
+    std::uint32_t release() override;
+    std::uint32_t ref_count() const override;
+
     std::uint32_t get_level_count() const;
     hresult get_level_desc(std::uint32_t level, surface_desc* out);
     hresult get_surface_level(std::uint32_t level, surface** out);
@@ -206,6 +218,11 @@ private:
             std::uint32_t usage, format fmt, pool p);
     ~texture() override;
 
+    // Binding and unbinding by a device, under its lock; the last unbinding
+    // of a texture without references deletes it.
+    void bind() { bindings_.store(bindings_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void unbind();
+
     void mark_dirty(std::uint32_t level, const rect& area);
     void clear_dirty()
     {
@@ -214,6 +231,9 @@ private:
     }
 
     std::vector<surface*> levels_;
+    // Stages of devices the texture is bound to; written under the lock,
+    // read anywhere.
+    std::atomic<std::uint32_t> bindings_{0};
     bool dirty_ = true;
     rect dirty_rect_;
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "d3d9_fixture.h"
@@ -282,6 +283,49 @@ TEST_F(D3d9Test, BindingsHoldReferences)
     held<texture> system;
     d->create_texture(8, 8, 1, 0, fmt_a8r8g8b8, pool_system_mem, system.out(), nullptr);
     EXPECT_EQ(d->set_texture(0, system.get()), err_invalid_call) << "system-memory textures cannot be sampled";
+}
+
+// A binding keeps the texture alive without a reference of its own in the
+// count the application moves: the application's last release, on any
+// thread, leaves a bound texture in place, and the last unbinding frees it.
+TEST_F(D3d9Test, BoundTextureOutlivesItsLastReleaseUntilUnbound)
+{
+    device* d = the_device();
+    texture* t = nullptr;
+    ASSERT_EQ(d->create_texture(8, 8, 1, 0, fmt_a8r8g8b8, pool_default, &t, nullptr), ok);
+    d->set_texture(0, t);
+    d->set_texture(1, t);
+    EXPECT_EQ(t->ref_count(), 3u);
+    std::thread([t] { EXPECT_EQ(t->release(), 2u) << "two bindings remain"; }).join();
+    EXPECT_EQ(d->default_pool_resources(), 1u);
+    held<texture> got;
+    d->get_texture(1, got.out());
+    EXPECT_EQ(got->ref_count(), 3u);
+    got.reset();
+    d->set_texture(0, nullptr);
+    EXPECT_EQ(d->default_pool_resources(), 1u) << "stage 1 still holds it";
+    d->set_texture(1, t);
+    EXPECT_EQ(d->default_pool_resources(), 1u) << "binding it again where it is bound changes nothing";
+    d->set_texture(1, nullptr);
+    EXPECT_EQ(d->default_pool_resources(), 0u) << "the last unbinding frees it";
+}
+
+// A hold takes the device's lock once for a run of calls; holds nest, null
+// holds nothing, and other threads' calls go through once it ends.
+TEST_F(D3d9Test, HeldCallsNestAndLetOtherThreadsInAfterwards)
+{
+    device* d = the_device();
+    {
+        const call_hold outer(d);
+        const call_hold inner(d);
+        const call_hold none(nullptr);
+        EXPECT_EQ(d->set_render_state(rs_lighting, 0), ok);
+        EXPECT_EQ(d->set_texture(0, nullptr), ok);
+    }
+    std::thread([d] { EXPECT_EQ(d->set_render_state(rs_lighting, 1), ok); }).join();
+    std::uint32_t lighting = 0;
+    d->get_render_state(rs_lighting, &lighting);
+    EXPECT_EQ(lighting, 1u);
 }
 
 TEST_F(D3d9Test, PresentKeepsTheBackBufferReadable)

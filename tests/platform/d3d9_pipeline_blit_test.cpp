@@ -115,6 +115,43 @@ TEST_F(PipelineTest, BaselineAndAvx2KernelsDrawTheSame)
     EXPECT_EQ(results[0], results[1]) << "kernels in use: " << pipe.kernel_set();
 }
 
+TEST_F(PipelineTest, RowsOfFewPixelsBlendAlikeInEitherKernelSet)
+{
+    // Rows of one to four pixels, an odd and an even number of them (the
+    // AVX2 kernels blend two such rows at once), over a background that
+    // differs from row to row.
+    dev->set_render_state(rs_alpha_test_enable, 0);
+    std::uint32_t seed = 777;
+    for (int pass = 0; pass < 2; ++pass) {
+        pipe.use_baseline_kernels(pass == 0);
+        SCOPED_TRACE(pipe.kernel_set());
+        for (std::uint32_t w = 1; w <= 4; ++w)
+            for (std::uint32_t h = 1; h <= 6; ++h) {
+                SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+                std::vector<std::uint32_t> texels(w * h);
+                for (std::uint32_t i = 0; i < texels.size(); ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Opaque, clear and partly covering texels, and rows of each.
+                    const std::uint32_t kind = (i / w + h) % 4;
+                    const std::uint32_t a = kind == 0 ? 0xFFu : kind == 1 ? 0u : (seed >> 24);
+                    texels[i] = a << 24 | (seed & 0xFFFFFFu);
+                }
+                dev->clear(0, nullptr, clear_target, background, 1.0f, 0);
+                dev->set_texture(0, nullptr);
+                for (std::uint32_t y = 0; y < h; ++y)
+                    draw(blit_quad(3, 7 + float(y), 6, 1, 0, 0, 0, 0, 0xFF000000u | (y * 0x00112233u)));
+                make_texture(w, h, texels);
+                draw(blit_quad(4, 7, float(w), float(h)));
+                for (std::uint32_t y = 0; y < h; ++y)
+                    for (std::uint32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(pixel(4 + x, 7 + y), over(texels[y * w + x], 0xFF000000u | (y * 0x00112233u)))
+                            << x << "," << y;
+                EXPECT_EQ(pixel(4 + w, 7), 0xFF000000u) << "nothing beyond the row";
+            }
+    }
+    pipe.use_baseline_kernels(false);
+}
+
 TEST_F(PipelineTest, DiffuseColourModulatesTexels)
 {
     make_texture(2, 1, {0xFF804020, 0x80FFFFFF});
@@ -192,6 +229,56 @@ TEST_F(PipelineTest, TopLeftRuleCoversSharedEdgesOnce)
     EXPECT_EQ(pixel(1, 2) & 0xFF, 0u) << "left of the left edge";
     EXPECT_EQ(pixel(9, 2) & 0xFF, 0u) << "right edge excluded";
     EXPECT_EQ(pixel(2, 6) & 0xFF, 0u) << "bottom edge excluded";
+}
+
+// A rectangle drawn as a strip of two triangles (the rectangle paths, lean
+// with a texture and general without) covers exactly the pixels its two
+// triangles cover drawn as a list (the triangle rasteriser): edges on and
+// near pixel centres and 1/256 subpixel steps, off the target, and past the
+// viewport's edges.
+TEST_F(PipelineTest, RectanglesCoverWhatTheirTwoTrianglesCover)
+{
+    const float s = 1.0f / 256;
+    const float edges[][4] = {
+        {2.5f, 3.5f, 9.5f, 7.5f},
+        {2.5f - s, 3.5f + s, 9.5f + s, 7.5f - s},
+        {2.5f - s / 2, 3.5f + s / 2, 9.5f + s / 2, 7.5f - s / 2},
+        {5 + s / 2, 6 - s / 2, 12 + s / 2, 9 - s / 2},
+        {5 - s / 2, 6 + s / 2, 12 - s / 2, 9 + s / 2},
+        {-3.25f, -1.75f, 4.125f, 2.875f},
+        {60.4f, 44.6f, 70.2f, 50.3f},
+        {-0.5f, -0.5f, 63.5f, 47.5f},
+        {10.0f, 11.0f, 10.0f + 3 * s, 11.0f + 200 * s},
+        {17.996f, 20.004f, 31.498f, 30.502f},
+        {-1e5f, 5.5f, 1e5f, 6.5f},
+        {40.5f, 30.5f, 33.25f, 21.75f}, // corners given right to left, bottom to top
+    };
+    const std::uint32_t unit = 0xFF010101;
+    make_texture(1, 1, {0xFFFFFFFF});
+    dev->set_render_state(rs_src_blend, blend_one);
+    dev->set_render_state(rs_dest_blend, blend_one);
+    dev->set_render_state(rs_alpha_test_enable, 0);
+    for (const bool textured : {true, false}) {
+        dev->set_texture(0, textured ? textures.back().get() : nullptr);
+        for (const auto& e : edges) {
+            SCOPED_TRACE(testing::Message()
+                         << (textured ? "textured " : "plain ") << e[0] << "," << e[1] << " to " << e[2] << "," << e[3]);
+            const tl_vertex a{e[0], e[1], 0, 1, unit}, b{e[2], e[1], 0, 1, unit}, c{e[0], e[3], 0, 1, unit},
+                d{e[2], e[3], 0, 1, unit};
+            std::vector<std::uint32_t> covered[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                dev->clear(0, nullptr, clear_target, 0xFF000000, 1.0f, 0);
+                if (pass == 0)
+                    draw({a, b, c, d});
+                else
+                    draw(pt_triangle_list, {a, b, c, b, d, c});
+                for (std::uint32_t y = 0; y < 48; ++y)
+                    for (std::uint32_t x = 0; x < 64; ++x)
+                        covered[pass].push_back(pixel(x, y) & 0xFF);
+            }
+            EXPECT_EQ(covered[0], covered[1]);
+        }
+    }
 }
 
 TEST_F(PipelineTest, StretchedBlitsSamplePointAndLinear)

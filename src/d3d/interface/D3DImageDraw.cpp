@@ -176,6 +176,8 @@ void Blt(D3DInterfaceImpl& d3d, MemoryImage* image, float x, float y, const IntR
     UseScreenVertexFormat(device);
     const float left = x + static_cast<float>(start.dx) - 0.5f;
     const float top = y + static_cast<float>(start.dy) - 0.5f;
+    // The device's lock is taken once for the binds and draws of the walk.
+    const d3d9::call_hold hold(device.d3d_device());
     ForEachPiecePart(*start.data, start.part,
                      [&](d3d9::texture* texture, int px, int py, int w, int h, float u0, float v0, float u1, float v1) {
                          const float X = left + static_cast<float>(px);
@@ -212,6 +214,7 @@ void BltTransformed(D3DInterfaceImpl& d3d, MemoryImage* image, const IntRect* cl
     const float shiftY = centred ? y : y - 0.5f;
 
     talvo::g::d3d::Device& device = d3d.GetDevice();
+    const d3d9::call_hold hold(device.d3d_device());
     ForEachPiecePart(*start.data, start.part,
                      [&](d3d9::texture* texture, int px, int py, int w, int h, float u0, float v0, float u1, float v1) {
                          const float left = startX + static_cast<float>(px);

@@ -96,7 +96,10 @@ bool D3DInterfaceImpl::SetupDrawMode(ImageGraphics* graphics)
         SetRenderState(d3d9::rs_dest_blend, static_cast<std::uint32_t>(graphics->GetDestBlend()));
         SetRenderState(d3d9::rs_scissor_test_enable, kTrue);
         const IntRect& clip = graphics->GetClipRect();
-        mDevice->set_scissor_rect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+        const d3d9::rect& scissor = mDevice->scissor_rect();
+        if (scissor.left != clip.x || scissor.top != clip.y || scissor.right != clip.x + clip.width ||
+            scissor.bottom != clip.y + clip.height)
+            mDevice->set_scissor_rect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
         SetRenderState(d3d9::rs_cull_mode, graphics->GetNoCulling() ? d3d9::cull_none : d3d9::cull_ccw);
         SetSamplerState(0, d3d9::samp_address_u, Address(graphics->GetWrapU()));
         SetSamplerState(0, d3d9::samp_address_v, Address(graphics->GetWrapV()));

@@ -5,6 +5,7 @@
 // managed pool. A changed image is refilled in place; a new size, new
 // texture flags or another format rebuilds the textures.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -140,5 +141,40 @@ private:
     int mTextureFlags = 0;
     bool mPremultiplied = false;
 };
+
+inline platform::d3d9::texture* TextureData::GetTexture(int x, int y, int& width, int& height, float& u0, float& v0,
+                                                        float& u1, float& v1) const
+{
+    if (mPieceWidth <= 0 || mPieceHeight <= 0 || x < 0 || y < 0 || mColumns <= 0 || mRows <= 0) {
+        width = height = 0;
+        return nullptr;
+    }
+    // Most images are one piece: no division for the first.
+    const int column = x < mPieceWidth ? 0 : x / mPieceWidth;
+    const int row = y < mPieceHeight ? 0 : y / mPieceHeight;
+    const std::size_t index =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column);
+    // Released pieces leave the grid size behind: no piece, no texture.
+    if (column >= mColumns || row >= mRows || index >= mPieces.size()) {
+        width = height = 0;
+        return nullptr;
+    }
+    const TextureDataPiece& piece = mPieces[index];
+    const int localX = x - column * mPieceWidth;
+    const int localY = y - row * mPieceHeight;
+    width = std::min(localX + width, piece.textureWidth) - localX;
+    height = std::min(localY + height, piece.textureHeight) - localY;
+    const float tw = static_cast<float>(piece.textureWidth);
+    const float th = static_cast<float>(piece.textureHeight);
+    // An edge of the texture is 0 or 1 exactly, without a division.
+    const auto coordinate = [](int texel, int size, float extent) {
+        return texel == 0 ? 0.0f : texel == size ? 1.0f : static_cast<float>(texel) / extent;
+    };
+    u0 = coordinate(localX, piece.textureWidth, tw);
+    v0 = coordinate(localY, piece.textureHeight, th);
+    u1 = coordinate(localX + width, piece.textureWidth, tw);
+    v1 = coordinate(localY + height, piece.textureHeight, th);
+    return piece.texture;
+}
 
 } // namespace Kiln
