@@ -120,7 +120,7 @@ void Control::enlarge(const std::shared_ptr<RenderableSceneObjectFace>& object)
         scaled->set_deep_level(INT_MAX);
     }
     const Kiln::IntPoint at = object->rounded_position();
-    renderable->set_position({at.x - 3, at.y - 3});
+    renderable->set_position(Kiln::IntPoint{at.x - 3, at.y - 3});
 }
 
 void Control::restore(const std::shared_ptr<RenderableSceneObjectFace>& object)

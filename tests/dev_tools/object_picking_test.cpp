@@ -69,7 +69,7 @@ TEST_F(ObjectPicking, OneClickCompletesASingleChoice)
     EXPECT_TRUE(selecter.selected());
     EXPECT_FALSE(selecter.cancelled());
     EXPECT_EQ(selecter.selected_value(), "cup");
-    EXPECT_EQ(cup->renderable_->scale, 1.0f);
+    EXPECT_EQ(cup->renderable_->scale_value, 1.0f);
     // After the choice the mouse highlights nothing.
     Move(selecter, 15, 15);
     EXPECT_EQ(selecter.control()->highlighted.lock(), nullptr);
@@ -83,13 +83,13 @@ TEST_F(ObjectPicking, TheHighlightedObjectIsEnlargedAndRestoredWhenTheMouseMoves
     Selecter selecter(false);
     selecter.start_selection("");
     Move(selecter, 45, 25);
-    EXPECT_FLOAT_EQ(cup->renderable_->scale, 26.0f / 20.0f);
+    EXPECT_FLOAT_EQ(cup->renderable_->scale_value, 26.0f / 20.0f);
     EXPECT_EQ(cup->renderable_->at.x, 37);
     EXPECT_EQ(cup->renderable_->at.y, 17);
     EXPECT_EQ(cup->renderable_->deep, INT_MAX);
     Move(selecter, 15, 15);
     EXPECT_EQ(selecter.control()->highlighted.lock(), table);
-    EXPECT_EQ(cup->renderable_->scale, 1.0f);
+    EXPECT_EQ(cup->renderable_->scale_value, 1.0f);
     EXPECT_EQ(cup->renderable_->at.x, 40);
     EXPECT_EQ(cup->renderable_->at.y, 20);
     EXPECT_EQ(cup->renderable_->deep, 5);

@@ -37,16 +37,29 @@ namespace gui = talvo::kiln_game::gui;
 class Renderable : public kv::SceneObjectRenderableInterface, public kv::ScalableRenderableFace {
 public:
     void set_position(const Kiln::IntPoint& position) override { at = position; }
+    void set_position(const kv::FloatPoint& position) override { at = {int(position.x), int(position.y)}; }
+    void set_alpha(float) override {}
+    void set_color(const Kiln::Color&) override {}
+    void set_rotation(float, float, float) override {}
+    void set_draw_mode(int) override {}
+    void set_color_op(int) override {}
+    void set_alpha_op(int) override {}
     Kiln::IntPoint position() const override { return at; }
     kv::FloatPoint position_f() const override { return {float(at.x), float(at.y)}; }
     kv::IntSize dimensions() const override { return size; }
-    void draw_if_visible(Kiln::Graphics&) override {}
-    void set_scale(float value) override { scale = value; }
+    float alpha() const override { return 1.0f; }
+    Kiln::Color color() const override { return {}; }
+    float scale() const override { return scale_value; }
+    float angle() const override { return 0.0f; }
+    bool has_image() const override { return true; }
+    bool inside(const Kiln::IntPoint&) const override { return false; }
+    void draw(Kiln::Graphics&) override {}
+    void set_scale(float value) override { scale_value = value; }
     void set_deep_level(std::int32_t level) override { deep = level; }
 
     Kiln::IntPoint at;
     kv::IntSize size;
-    float scale = 1.0f;
+    float scale_value = 1.0f;
     std::int32_t deep = 0;
 };
 
