@@ -15,17 +15,11 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/EditorFaces.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 
-namespace talvo::kiln_game::kv_engine {
-class SceneResourcesObject : public logic::BaseSceneObject {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-};
-} // namespace talvo::kiln_game::kv_engine
 
 namespace tooltest {
 
