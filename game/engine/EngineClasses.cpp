@@ -4,6 +4,7 @@
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/ItemsByType.h"
 #include "game/engine/KelvaneGame.h"
+#include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -14,6 +15,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KelvaneGame>("KelvaneGame");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
+    factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
