@@ -11,6 +11,8 @@
 #include "game/logic/BaseObjects.h"
 #include "renderables_fixture.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/Holder.h"
+#include "tv/properties/PropertySet.h"
 
 namespace {
 
@@ -388,8 +390,6 @@ TEST_F(ScenePixels, TheDarknessDrawsThroughTheLightAndPutsTheStageBack)
 
 } // namespace
 
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
 
 namespace {
 
