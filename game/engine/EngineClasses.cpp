@@ -7,6 +7,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -20,6 +21,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
+    factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -11,6 +11,8 @@
 #include "game/logic/BaseObjects.h"
 #include "renderables_fixture.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/Holder.h"
+#include "tv/properties/PropertySet.h"
 
 namespace {
 
@@ -384,6 +386,42 @@ TEST_F(ScenePixels, TheDarknessDrawsThroughTheLightAndPutsTheStageBack)
         d.draw_if_visible(g);
     }
     EXPECT_NE(plain->ReadPixel(2, 2).mAlpha, 0);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(SceneObjectRenderable, FollowsTheObjectsShadowOffsetAndOutlivesItsHolderSafely)
+{
+    talvo::properties::PropertyManager manager;
+    talvo::properties::PropertyHolder holder(&manager, "root/scenes/hall/objects/vase");
+    talvo::properties::Property* offset = nullptr;
+    {
+        kv::SceneObjectRenderable r(
+            solid(2, 2, red), solid(2, 2, blue), [&] { return &holder; }, 0);
+        r.set_position(Kiln::IntPoint{10, 10});
+        EXPECT_EQ(r.shadow_offset(), (talvo::math::Vector2<int>{0, 0})) << "the default is stored";
+        offset = holder.properties()->own_property("shadow_offset");
+        ASSERT_NE(offset, nullptr);
+        EXPECT_EQ(offset->value(), "0; 0");
+        offset->set_value("5; 5");
+        EXPECT_EQ(r.shadow_offset(), (talvo::math::Vector2<int>{5, 5})) << "an edit reaches it";
+        EXPECT_EQ(r.shadow().position(), (talvo::kiln_game::PointI{15, 15}));
+
+        // Without a shadow image the property is not read.
+        kv::SceneObjectRenderable plain(
+            solid(2, 2, red), nullptr,
+            [&]() -> talvo::properties::PropertyHolder* {
+                ADD_FAILURE() << "asked for the holder without a shadow";
+                return nullptr;
+            },
+            0);
+    }
+    // The renderable is gone; a later edit must not reach it.
+    offset->set_value("7; 7");
+    EXPECT_EQ(offset->value(), "7; 7");
 }
 
 } // namespace
