@@ -64,6 +64,11 @@ protected:
     std::shared_ptr<kv::KVResourcesLoader> create_loader() override { return std::make_shared<FakeLoader>(); }
 };
 
+const talvo::PersistentClass<FakeResources> fake_resources_factory("class engine_test::FakeResources");
+const talvo::PersistentClass<InventoryDouble> inventory_factory("class engine_test::Inventory");
+const talvo::PersistentClass<HintDouble> hint_factory("class engine_test::Hint");
+const talvo::PersistentClass<ZoomedDouble> zoomed_factory("class engine_test::Zoomed");
+
 // What the builder does for each scene, and the gate a test may hold it at.
 struct BuildPlan {
     std::set<std::string> visit_once;
@@ -342,6 +347,8 @@ TEST_F(GamePlay, TheGamesCustomActions)
         EXPECT_EQ(game->counters_, c.counters) << c.sent->name();
     }
     EXPECT_EQ(game->counter_value("y"), 0);
+    EXPECT_NO_THROW(custom(packet("start_global_script", {{"name", "weather"}}))) << "no class_name starts nothing";
+    EXPECT_NO_THROW(custom(packet("start_global_script", {{"name", ""}, {"class_name", "Weather"}})));
 
     taken();
     custom(packet("set_objects_min_deep_level", {{"deep_level", "12"}}));
@@ -683,6 +690,43 @@ TEST_F(Preparers, AFailedPreparationIsMadeOnTheMainThreadAtTheChange)
     change_to("attic");
     session->update(0.1f);
     EXPECT_EQ(current(), "attic");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GamePlay, AGameOfEngineScenesComesBackFromItsSave)
+{
+    plan().exits["hall"] = {"attic"};
+    start();
+    wait_for_preparers();
+    session->update(0.1f);
+    ASSERT_EQ(game->scene_states_.count("attic"), 1u) << "prepared";
+    auto* hall = dynamic_cast<kv::KelvaneScene*>(game->current_base_scene().get());
+    ASSERT_NE(hall, nullptr);
+    hall->add_event("container_opening_event");
+
+    auto buffer = memory();
+    talvo::io::OStream out(buffer.get(), nullptr);
+    game->save(out);
+    ASSERT_TRUE(out.good());
+    session->detach_game();
+
+    auto read = std::make_shared<PlayGame>();
+    auto in_buffer = memory(buffer->str());
+    talvo::io::IStream in(in_buffer.get(), nullptr);
+    read->load(in);
+    auto* read_hall = dynamic_cast<kv::KelvaneScene*>(read->current_base_scene().get());
+    ASSERT_NE(read_hall, nullptr);
+    EXPECT_EQ(read_hall->name(), "hall");
+    EXPECT_TRUE(read_hall->has_event("container_opening_event"));
+    ASSERT_NE(read_hall->resources_object(), nullptr);
+    EXPECT_TRUE(read_hall->resources_object()->has_loader()) << "prepared for the scene after reading";
+    EXPECT_EQ(read_hall->input_handler(), read_hall->object_at(read_hall->object_count() - 1));
+    ASSERT_EQ(read->scene_states_.count("attic"), 1u);
+    EXPECT_FALSE(read->scene_states_.at("attic").visited);
+    EXPECT_NE(dynamic_cast<kv::KelvaneScene*>(read->scene_states_.at("attic").scene.get()), nullptr);
 }
 
 } // namespace
