@@ -302,13 +302,15 @@ void InventoryGameObject::attach_control(ActionDispatcher& dispatcher, Inventory
 }
 
 std::shared_ptr<BaseRenderable> InventoryGameObject::create_take_flight(const std::shared_ptr<Kiln::Image>&,
-                                                                        const math::Point2<int>&, InventoryControl*, int)
+                                                                        const math::Point2<int>&,
+                                                                        const std::shared_ptr<InventoryControl>&, int)
 {
     return nullptr;
 }
 
 std::shared_ptr<BaseRenderable> InventoryGameObject::create_dialog_flight(const std::shared_ptr<Kiln::Image>&,
-                                                                          const math::Point2<int>&, InventoryControl*, int)
+                                                                          const math::Point2<int>&,
+                                                                          const std::shared_ptr<InventoryControl>&, int)
 {
     not_built("FlyFromInventoryItemDialogRenderable");
 }

@@ -82,11 +82,11 @@ public:
     virtual void attach_control(ActionDispatcher& dispatcher, InventoryControl* panel);
     // None here: the take flies straight.
     virtual std::shared_ptr<BaseRenderable> create_take_flight(const std::shared_ptr<Kiln::Image>& image,
-                                                               const math::Point2<int>& start, InventoryControl* panel,
-                                                               int place);
+                                                               const math::Point2<int>& start,
+                                                               const std::shared_ptr<InventoryControl>& panel, int place);
     virtual std::shared_ptr<BaseRenderable> create_dialog_flight(const std::shared_ptr<Kiln::Image>& image,
-                                                                 const math::Point2<int>& start, InventoryControl* panel,
-                                                                 int place);
+                                                                 const math::Point2<int>& start,
+                                                                 const std::shared_ptr<InventoryControl>& panel, int place);
 
     // Queries.
     std::size_t slots_count() const override { return slots_.size(); }
