@@ -174,3 +174,39 @@ TEST_F(ShowControllerTest, APanelWithoutPlacesOpensToItsClosedPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShowControllerTest, TheAmbrith3ControllerOpensByTheConfiguredOffsetAndFollowsItsEdits)
+{
+    level(tables::common_property_manager_id,
+          R"(<root><gui><interface><inventory opened_offset="10; -80"/></interface></gui></root>)");
+    kv::InventoryGameObject inventory;
+    Panel panel(&inventory);
+    panel.set_dimensions({400, 70});
+    panel.set_position({100, 500});
+    panel.make_places(4);
+    kv::Ambrith3InventoryShowController controller(&panel);
+    EXPECT_EQ(kv::inventory_panel_path(), "root/gui/interface/inventory");
+    EXPECT_EQ(controller.opened_position(1), (Point2<int>{110, 420}));
+    EXPECT_EQ(controller.opened_position(4), (Point2<int>{110, 420})) << "the count does not matter";
+    edit(tables::common_property_manager_id, "root/gui/interface/inventory", "opened_offset", "0; -100");
+    EXPECT_EQ(controller.opened_position(1), (Point2<int>{100, 400}));
+    controller.open(2, 0.0f);
+    for (int i = 0; i < 300 && controller.state() != State::open_state; ++i)
+        controller.update(0.01f);
+    EXPECT_EQ(panel.position(), (Point2<int>{100, 400}));
+}
+
+TEST_F(ShowControllerTest, TheAmbrith3OffsetDefaultsTo100PixelsUp)
+{
+    kv::InventoryGameObject inventory;
+    Panel panel(&inventory);
+    panel.set_dimensions({400, 70});
+    panel.set_position({100, 500});
+    kv::Ambrith3InventoryShowController controller(&panel);
+    EXPECT_EQ(controller.opened_offset(), (Point2<int>{0, -100}));
+    EXPECT_EQ(controller.opened_position(3), (Point2<int>{100, 400}));
+}
+
+} // namespace

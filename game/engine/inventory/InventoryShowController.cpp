@@ -5,7 +5,11 @@
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
+#include "game/logic/EngineAccess.h"
+#include "tables/StringKeys.h"
 #include "talvo/kiln/PositionsPath.h"
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -116,5 +120,25 @@ math::Point2<int> KVInventoryShowController::opened_position(unsigned count)
 }
 
 float KVInventoryShowController::speed() const { return walker_ ? walker_->speed() : 0.0f; }
+
+std::string inventory_panel_path()
+{
+    return is_wide_screen() ? "root/gui/interface/inventory_wide" : "root/gui/interface/inventory";
+}
+
+Ambrith3InventoryShowController::Ambrith3InventoryShowController(InventoryControl* panel)
+    : KVInventoryShowController(panel), properties_(std::make_unique<talvo::kiln::KilnPropertyHolder>(
+                                            inventory_panel_path(), std::string(tables::common_property_manager_id)))
+{
+    opened_offset_ = talvo::properties::get_position(*properties_, "opened_offset", opened_offset_,
+                                                     talvo::properties::make_point_value_updater(&opened_offset_));
+}
+
+Ambrith3InventoryShowController::~Ambrith3InventoryShowController() = default;
+
+math::Point2<int> Ambrith3InventoryShowController::opened_position(unsigned)
+{
+    return {panel()->position().x + opened_offset_.x, closed_base() + opened_offset_.y - panel()->dimensions().height};
+}
 
 } // namespace talvo::kiln_game::kv_engine

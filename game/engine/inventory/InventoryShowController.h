@@ -7,10 +7,12 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 #include "tv/math/Point2.h"
 
 namespace talvo::kiln {
+class KilnPropertyHolder;
 class PositionsPath;
 class PositionsPathMover;
 } // namespace talvo::kiln
@@ -88,6 +90,27 @@ private:
     unsigned shown_count_ = 0;
     std::unique_ptr<talvo::kiln::PositionsPath> path_;
     std::unique_ptr<talvo::kiln::PositionsPathMover> walker_;
+};
+
+// The property node of the inventory panel: "root/gui/interface/inventory",
+// with "_wide" on a wide screen, in the common property manager.
+std::string inventory_panel_path();
+
+// Opens by a configured offset from where the panel was laid out: the
+// panel's "opened_offset" (default 0 -100), followed when edited.
+class Ambrith3InventoryShowController : public KVInventoryShowController {
+public:
+    explicit Ambrith3InventoryShowController(InventoryControl* panel);
+    ~Ambrith3InventoryShowController() override;
+
+    // The panel's x plus the offset's x; its y at construction plus the
+    // offset's y, whatever the count.
+    math::Point2<int> opened_position(unsigned count) override;
+    const math::Point2<int>& opened_offset() const noexcept { return opened_offset_; }
+
+private:
+    math::Point2<int> opened_offset_{0, -100};
+    std::unique_ptr<talvo::kiln::KilnPropertyHolder> properties_;
 };
 
 } // namespace talvo::kiln_game::kv_engine
