@@ -7,6 +7,8 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -22,6 +24,10 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    factories.bind<InventoryGameObject>("InventoryGameObject");
+    factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
+    factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
+    factories.bind<InventoryItemsByTypeGameObject>("InventoryItemsByTypeGameObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
