@@ -34,6 +34,11 @@ GameScreenSystem::GameScreenSystem(Kiln::KilnAppBase& application)
 GameScreenSystem::~GameScreenSystem()
 {
     registrator_.reset();
+    // The screens go before the session whose dispatcher the game screen
+    // listens to.
+    if (game_screen_)
+        game_screen_->detach();
+    reset();
     game_screen_.reset();
     session_.reset();
 }
