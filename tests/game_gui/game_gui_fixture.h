@@ -21,6 +21,7 @@
 #include "screen_fixture.h"
 #include "talvo/kiln/gui/controls/Animation3dButton.h"
 #include "talvo/kiln/gui/controls/FontLoader.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 
 namespace gamegui {
 
@@ -130,10 +131,21 @@ protected:
     }
     void TearDown() override
     {
+        talvo::kiln::PropertyValueSelecterRegistry::destroy();
         games.reset();
         ScreenFixture::TearDown();
     }
 
+    // The main skin with the language texts (after RegisterManagers).
+    void MakeTexts(const std::string& texts)
+    {
+        Write("xml_en/properties_en.xml", "<root/>");
+        Write("xml_en/texts.xml", texts);
+        talvo::kiln::set_language_properties_path("xml_en/properties_en.xml");
+        talvo::kiln::set_language_texts_path("xml_en/texts.xml");
+        talvo::kiln::create_main_skin(nullptr);
+        ASSERT_NE(talvo::kiln::skin(), nullptr);
+    }
     RecordingSession& Session() { return static_cast<RecordingSession&>(*games->session()); }
     void Dispatch(const logic::ActionKey& key) { Session().dispatcher().dispatch(logic::BaseAction(key)); }
     // A game attached with its screen shown, after one calculation.
