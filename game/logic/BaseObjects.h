@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "tv/Vitality.h"
 #include "tv/io/Object.h"
 
 namespace talvo::kiln_game {
@@ -88,7 +89,8 @@ private:
 // A scene object that receives the scene's pointer input. It announces
 // itself to the game screen while it is live ("attach_input_handler" and
 // "detach_input_handler"); a class that overrides the two hooks calls these.
-class BaseInputHandler : public BaseSceneObject {
+// Whoever keeps its address can watch whether it still exists.
+class BaseInputHandler : public BaseSceneObject, public talvo::VitalityInformer {
 public:
     void on_game_attached() override;
     void on_game_detached() override;
