@@ -412,6 +412,14 @@ protected:
 
     void Wide() { app->mWidth = 1280, app->mHeight = 720; }
 
+    // The stored value of the common manager's set, "<none>" when missing.
+    std::string Stored(const std::string& name, const std::string& id = "root/gui/interface")
+    {
+        talvo::properties::Properties* set = talvo::kiln::common_property_manager()->find(id);
+        talvo::properties::Property* property = set ? set->own_property(name) : nullptr;
+        return property ? property->value() : "<none>";
+    }
+
     talvo::kiln::PropertyManagerSelecter selecter;
     std::shared_ptr<talvo::kiln_game::GameResources> resources;
     std::unique_ptr<kv::KelvaneGameSessionFace> session;
