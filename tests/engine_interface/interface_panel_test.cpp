@@ -108,8 +108,7 @@ TEST_F(InterfacePanel, HidingAtOnceAndSlidingOverDistanceByPps)
         EXPECT_EQ(effect()->offset(), s.offset) << s.seconds;
         EXPECT_EQ(layer().visible(), s.visible) << s.seconds;
     }
-    EXPECT_EQ(screen->layer_switches,
-              (std::vector<std::pair<int, bool>>{{1, false}, {1, true}, {1, false}}));
+    EXPECT_EQ(screen->layer_switches, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}, {1, false}}));
 }
 
 TEST_F(InterfacePanel, ANewRequestCompletesTheRunningSlideFirst)
