@@ -9,6 +9,7 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -28,6 +29,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
     factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
     factories.bind<InventoryItemsByTypeGameObject>("InventoryItemsByTypeGameObject");
+    bind_interface_classes(factories);
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,19 @@
+#include "game/engine/interface/InterfaceClasses.h"
+
+#include "game/engine/interface/InfoGameObject.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/SceneExitsShineGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
+#include "game/logic/PersistentFactories.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+void bind_interface_classes(PersistentFactories& factories)
+{
+    factories.bind<TasksGameObject>("TasksGameObject");
+    factories.bind<InfoGameObject>("InfoGameObject");
+    factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
+    factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
+}
+
+} // namespace talvo::kiln_game::kv_engine
