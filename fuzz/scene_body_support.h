@@ -1,6 +1,7 @@
 #pragma once
 // The scene bodies that the seed writer makes and the fuzz target reads:
-// the engine's scene with services that each keep one word of the body,
+// the engine's scene with its own services and stand-ins that each keep
+// one word of the body for the services of later layers,
 // objects of the engine's own classes (scene objects, the resource set).
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/services/EngineSceneServices.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
@@ -36,28 +38,6 @@ public:
     void on_game_detached() override {}
     talvo::kiln::Control* current_dialog_control() const override { return nullptr; }
 };
-class ShowHide : public Word<kv::ShowHideObjectManagerFace> {
-public:
-    void on_game_detached() override {}
-    void forget_object(const talvo::kiln_game::logic::BaseSceneObject*) override {}
-};
-class Drops : public Word<kv::DropManagerFace> {
-public:
-    void on_game_detached() override {}
-};
-class Rotations : public Word<kv::SceneRotationsFace> {
-public:
-    void on_game_detached() override {}
-};
-class Blocks : public Word<kv::SkipableBlocksManagerBody> {
-public:
-    void on_game_detached() override {}
-    bool has_block(const std::string&) const override { return false; }
-};
-class SubScenes : public Word<kv::SubSceneManagerFace> {
-public:
-    std::string current_sub_scene() const override { return {}; }
-};
 class Exits : public Word<kv::SceneExitRectsHolderFace> {
 public:
     void on_game_detached() override {}
@@ -70,16 +50,13 @@ public:
 
 class Services : public kv::SceneServicesFactory {
 public:
-    kv::SceneServices make_services(kv::KelvaneScene&) override
+    kv::SceneServices make_services(kv::KelvaneScene& scene) override
     {
         kv::SceneServices services;
+        // The engine's own services read their records.
+        kv::make_engine_scene_services(services, scene);
         services.zoom_manager = std::make_unique<Zoom>();
         services.dialog_manager = std::make_unique<Dialogs>();
-        services.show_hide_manager = std::make_unique<ShowHide>();
-        services.drop_manager = std::make_unique<Drops>();
-        services.rotations = std::make_unique<Rotations>();
-        services.skipable_blocks = std::make_unique<Blocks>();
-        services.sub_scene_manager = std::make_unique<SubScenes>();
         services.exit_rects = std::make_unique<Exits>();
         services.cover_mask = std::make_unique<Cover>();
         return services;
@@ -113,6 +90,12 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     scene->mark_executed_once(packet);
     scene->add_event("container_opening_event");
     scene->remove_object_later(std::make_shared<kv::KVSceneObject>());
+    // Skippable blocks: one entered, one left half-run.
+    kv::SkipableBlocksManagerBody& blocks = scene->skipable_blocks_manager();
+    blocks.enter("intro", 4.0f);
+    blocks.enter("mini_game_lock", 10.0f);
+    blocks.update(2.5f);
+    blocks.leave("mini_game_lock");
     return scene;
 }
 

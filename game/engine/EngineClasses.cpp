@@ -7,7 +7,9 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -22,6 +24,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    factories.bind<TriggerSceneObject>("TriggerSceneObject");
+    factories.bind<DynamicSceneObject>("DynamicSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
