@@ -13,6 +13,8 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/services/ObjectControllers.h"
+#include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
@@ -69,6 +71,42 @@ public:
     std::uint32_t play_scene_sound(const std::string&, kv::KelvaneScene&, bool) override { return 0; }
 };
 
+// A renderable object without a picture, for the services' records.
+class Renderable : public kv::KVSceneObject, public kv::RenderableSceneObjectTarget {
+public:
+    const std::string& name() const override { return name_; }
+    std::int32_t deep_level() const override { return 0; }
+    int render_layer() const override { return 0; }
+    bool visible() const override { return visible_; }
+    bool shown() const override { return false; }
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return nullptr; }
+    Kiln::IntPoint rounded_position() const override { return {int(at_.x), int(at_.y)}; }
+    const std::string& state_name() const override { return name_; }
+    kv::FloatPoint position() const override { return at_; }
+    void set_position(const kv::FloatPoint& p) override { at_ = p; }
+    void set_int_position(const Kiln::IntPoint& p) override { at_ = {float(p.x), float(p.y)}; }
+    float alpha() const override { return 1.0f; }
+    void set_alpha(float) override {}
+    float scale() const override { return 1.0f; }
+    void set_scale(float) override {}
+    float angle() const override { return angle_; }
+    kv::FloatPoint rotation_centre() const override { return {}; }
+    void set_angle(float angle, float, float) override { angle_ = angle; }
+    void set_visible(bool visible) override { visible_ = visible; }
+    void hide() override { visible_ = false; }
+    void set_position_saveable(bool) override {}
+    void set_angle_saveable(bool) override {}
+    void add_controller(const std::shared_ptr<kv::RenderableSceneObjectController>&) override {}
+
+private:
+    std::string name_ = "renderable";
+    kv::FloatPoint at_;
+    float angle_ = 0.0f;
+    bool visible_ = true;
+};
+
+inline const talvo::PersistentClass<Renderable> renderable_factory("class fuzz::scene_body::Renderable");
+
 inline void install()
 {
     static Services services;
@@ -96,6 +134,16 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     blocks.enter("mini_game_lock", 10.0f);
     blocks.update(2.5f);
     blocks.leave("mini_game_lock");
+    // Objects in the middle of a drop and a turn, one leaving, sorted into
+    // sub-scenes.
+    auto stone = std::make_shared<Renderable>();
+    auto wheel = std::make_shared<Renderable>();
+    scene->push_back_object(stone);
+    scene->push_back_object(wheel);
+    scene->drop_manager().drop_object(stone, {5, 6}, 1.0f, 2.0f, {}, {}, -3.0f, true);
+    scene->rotations().rotate(wheel, 1.5f, {2, 2}, 3.0f);
+    scene->show_hide_manager().hide(wheel, 1.0f, true);
+    scene->sub_scenes().update(0.0f);
     return scene;
 }
 

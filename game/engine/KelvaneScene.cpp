@@ -7,6 +7,7 @@
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -516,8 +517,6 @@ void KelvaneScene::update_services(float elapsed)
     if (services_.sub_scene_manager)
         services_.sub_scene_manager->update(elapsed);
 }
-
-std::string mini_game_block_name(const std::string& mini_game_name) { return "mini_game_" + mini_game_name; }
 
 void KelvaneScene::update_mini_game_block()
 {

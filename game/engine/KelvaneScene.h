@@ -185,9 +185,6 @@ private:
                       ActionPacketList& list);
 };
 
-// "mini_game_" + the mini game's object name.
-std::string mini_game_block_name(const std::string& mini_game_name);
-
 // Inserts the entry after every object of its deep level and before the
 // first deeper one.
 void insert_by_deep_level(WeakSceneObjects& list, const std::weak_ptr<logic::BaseSceneObject>& entry);

@@ -70,7 +70,7 @@ public:
 // name, so that references in records can be told apart.
 class Target : public kv::KVSceneObject, public kv::RenderableSceneObjectTarget, public kv::SceneObjectResourceFace {
 public:
-    Target() = default;
+    Target() : picture(std::make_shared<Picture>()) {}
     explicit Target(std::string name, bool with_picture = true) : object_name(std::move(name))
     {
         if (with_picture)

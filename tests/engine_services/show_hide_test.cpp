@@ -201,13 +201,17 @@ TEST_F(ShowHide, TheRecordCarriesFadeOutsAndPendingRemovals)
 
     // Version 0: one list of objects fading out, none to leave.
     kv::ShowHideObjectManager old;
+    bool box_shown = true;
     read(written([&](talvo::io::OStream& s) {
              s.write_value(std::int32_t{0});
              s.write_uint32(1);
              reference(s, box);
          }),
-         [&](talvo::io::IStream& s) { old.load(s); });
-    EXPECT_FALSE(box->shown());
+         [&](talvo::io::IStream& s) {
+             old.load(s);
+             box_shown = dynamic_cast<Target&>(**s.held_objects().begin()).shown();
+         });
+    EXPECT_FALSE(box_shown);
     EXPECT_EQ(old.pending_removals_count(), 0u);
 
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -213,3 +213,20 @@ TEST_F(Blocks, TheRecordKeepsTimesAndTheOrderOfEntering)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatisticsNames, OnlyBytesThatCannotEndAFieldStayAsTheyAre)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mini_game_lock-2.b~", "mini_game_lock-2.b~"},
+        {"a&b=c", "a%26b%3Dc"},
+        {"two words%", "two%20words%25"},
+        {"\xc0\xff", "%C0%FF"},
+        {"", ""},
+    };
+    for (const auto& [name, encoded] : cases)
+        EXPECT_EQ(servicetest::kv::statistics_name(name), encoded) << name;
+}
+
+} // namespace

@@ -66,7 +66,8 @@ TEST_F(Triggers, FireOnceWhenTheirConditionsHoldOrTheyAreNamed)
     EXPECT_TRUE(b->fired());
     EXPECT_FALSE(a->fired()) << "names are exact";
     scene->on_update(0.1f);
-    EXPECT_EQ(taken(), (Lines{"show_object:b"})) << "named: fires though its conditions fail";
+    EXPECT_EQ(taken(), (Lines{"do_trigger:B", "do_trigger:b", "show_object:b"}))
+        << "named: fires though its conditions fail";
 
     scene->on_update(0.1f);
     EXPECT_TRUE(taken().empty());

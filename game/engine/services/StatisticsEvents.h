@@ -9,8 +9,8 @@
 
 namespace talvo::kiln_game::kv_engine {
 
-// The name with every byte but letters, digits and ~ ! * ( ) ' written as
-// "%" and two hexadecimal digits.
+// The name with every byte but letters, digits and - _ . ~ written as "%"
+// and two upper-case hexadecimal digits.
 std::string statistics_name(const std::string& name);
 
 void send_statistics_event(const std::string& text);
