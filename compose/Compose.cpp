@@ -21,6 +21,7 @@
 #include "talvo/a3d/Registry.h"
 #include "game/engine/EngineClasses.h"
 #include "game/engine/renderables/InputMasks.h"
+#include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
@@ -96,6 +97,9 @@ void InstallParts()
     Kiln::InstallRegistryParts();
     InstallApplicationParts();
     InstallScriptParts();
+    // The scenes' services built so far; the rest fail with NotBuilt.
+    static talvo::kiln_game::kv_engine::EngineSceneServicesFactory scene_services;
+    talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
 }
 
 void ResetParts()
@@ -111,6 +115,7 @@ void ResetParts()
     Kiln::UninstallD3DReportHooks();
     ResetApplicationParts();
     talvo::kiln_game::set_lua_selecter_sink(nullptr);
+    talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
 }
 
 } // namespace compose

@@ -1,6 +1,7 @@
 #pragma once
 // The scene bodies that the seed writer makes and the fuzz target reads:
-// the engine's scene with services that each keep one word of the body,
+// the engine's scene with its own services and stand-ins that each keep
+// one word of the body for the services of later layers,
 // objects of the engine's own classes (scene objects, the resource set).
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/services/ObjectControllers.h"
+#include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
@@ -36,28 +40,6 @@ public:
     void on_game_detached() override {}
     talvo::kiln::Control* current_dialog_control() const override { return nullptr; }
 };
-class ShowHide : public Word<kv::ShowHideObjectManagerFace> {
-public:
-    void on_game_detached() override {}
-    void forget_object(const talvo::kiln_game::logic::BaseSceneObject*) override {}
-};
-class Drops : public Word<kv::DropManagerFace> {
-public:
-    void on_game_detached() override {}
-};
-class Rotations : public Word<kv::SceneRotationsFace> {
-public:
-    void on_game_detached() override {}
-};
-class Blocks : public Word<kv::SkipableBlocksManagerBody> {
-public:
-    void on_game_detached() override {}
-    bool has_block(const std::string&) const override { return false; }
-};
-class SubScenes : public Word<kv::SubSceneManagerFace> {
-public:
-    std::string current_sub_scene() const override { return {}; }
-};
 class Exits : public Word<kv::SceneExitRectsHolderFace> {
 public:
     void on_game_detached() override {}
@@ -70,16 +52,13 @@ public:
 
 class Services : public kv::SceneServicesFactory {
 public:
-    kv::SceneServices make_services(kv::KelvaneScene&) override
+    kv::SceneServices make_services(kv::KelvaneScene& scene) override
     {
         kv::SceneServices services;
+        // The engine's own services read their records.
+        kv::make_engine_scene_services(services, scene);
         services.zoom_manager = std::make_unique<Zoom>();
         services.dialog_manager = std::make_unique<Dialogs>();
-        services.show_hide_manager = std::make_unique<ShowHide>();
-        services.drop_manager = std::make_unique<Drops>();
-        services.rotations = std::make_unique<Rotations>();
-        services.skipable_blocks = std::make_unique<Blocks>();
-        services.sub_scene_manager = std::make_unique<SubScenes>();
         services.exit_rects = std::make_unique<Exits>();
         services.cover_mask = std::make_unique<Cover>();
         return services;
@@ -91,6 +70,42 @@ public:
     std::uint32_t play_sound(const std::string&) override { return 0; }
     std::uint32_t play_scene_sound(const std::string&, kv::KelvaneScene&, bool) override { return 0; }
 };
+
+// A renderable object without a picture, for the services' records.
+class Renderable : public kv::KVSceneObject, public kv::RenderableSceneObjectTarget {
+public:
+    const std::string& name() const override { return name_; }
+    std::int32_t deep_level() const override { return 0; }
+    int render_layer() const override { return 0; }
+    bool visible() const override { return visible_; }
+    bool shown() const override { return false; }
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return nullptr; }
+    Kiln::IntPoint rounded_position() const override { return {int(at_.x), int(at_.y)}; }
+    const std::string& state_name() const override { return name_; }
+    kv::FloatPoint position() const override { return at_; }
+    void set_position(const kv::FloatPoint& p) override { at_ = p; }
+    void set_int_position(const Kiln::IntPoint& p) override { at_ = {float(p.x), float(p.y)}; }
+    float alpha() const override { return 1.0f; }
+    void set_alpha(float) override {}
+    float scale() const override { return 1.0f; }
+    void set_scale(float) override {}
+    float angle() const override { return angle_; }
+    kv::FloatPoint rotation_centre() const override { return {}; }
+    void set_angle(float angle, float, float) override { angle_ = angle; }
+    void set_visible(bool visible) override { visible_ = visible; }
+    void hide() override { visible_ = false; }
+    void set_position_saveable(bool) override {}
+    void set_angle_saveable(bool) override {}
+    void add_controller(const std::shared_ptr<kv::RenderableSceneObjectController>&) override {}
+
+private:
+    std::string name_ = "renderable";
+    kv::FloatPoint at_;
+    float angle_ = 0.0f;
+    bool visible_ = true;
+};
+
+inline const talvo::PersistentClass<Renderable> renderable_factory("class fuzz::scene_body::Renderable");
 
 inline void install()
 {
@@ -113,6 +128,22 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     scene->mark_executed_once(packet);
     scene->add_event("container_opening_event");
     scene->remove_object_later(std::make_shared<kv::KVSceneObject>());
+    // Skippable blocks: one entered, one left half-run.
+    kv::SkipableBlocksManagerBody& blocks = scene->skipable_blocks_manager();
+    blocks.enter("intro", 4.0f);
+    blocks.enter("mini_game_lock", 10.0f);
+    blocks.update(2.5f);
+    blocks.leave("mini_game_lock");
+    // Objects in the middle of a drop and a turn, one leaving, sorted into
+    // sub-scenes.
+    auto stone = std::make_shared<Renderable>();
+    auto wheel = std::make_shared<Renderable>();
+    scene->push_back_object(stone);
+    scene->push_back_object(wheel);
+    scene->drop_manager().drop_object(stone, {5, 6}, 1.0f, 2.0f, {}, {}, -3.0f, true);
+    scene->rotations().rotate(wheel, 1.5f, {2, 2}, 3.0f);
+    scene->show_hide_manager().hide(wheel, 1.0f, true);
+    scene->sub_scenes().update(0.0f);
     return scene;
 }
 

@@ -10,7 +10,9 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
+#include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -30,6 +32,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
     factories.bind<InventoryItemsByTypeGameObject>("InventoryItemsByTypeGameObject");
     bind_interface_classes(factories);
+    factories.bind<TriggerSceneObject>("TriggerSceneObject");
+    factories.bind<DynamicSceneObject>("DynamicSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -7,6 +7,7 @@
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -256,6 +257,13 @@ std::string KelvaneScene::current_sub_scene() const
     return need(services_.sub_scene_manager, "SubSceneManager").current_sub_scene();
 }
 
+SubSceneManagerFace& KelvaneScene::sub_scenes() const { return need(services_.sub_scene_manager, "SubSceneManager"); }
+
+SkipableBlocksManagerBody& KelvaneScene::skipable_blocks_manager() const
+{
+    return need(services_.skipable_blocks, "SkipableBlocksManager");
+}
+
 std::weak_ptr<KeyHolderSceneObjectFace> KelvaneScene::key_holder() const
 {
     return std::dynamic_pointer_cast<KeyHolderSceneObjectFace>(key_holder_.lock());
@@ -447,6 +455,8 @@ void KelvaneScene::on_game_attached()
     visit_once_ =
         params_holder_->get_bool("visit_once", visit_once_, talvo::properties::make_bool_value_updater(&visit_once_));
     bind_action_lists(scene_stored_actions_path(name()) + "/on_hint", name());
+    if (services_.skipable_blocks)
+        services_.skipable_blocks->attach(*this);
 }
 
 void KelvaneScene::bind_action_lists(const std::string& on_hint_path, const std::string& manager_id)
@@ -487,8 +497,38 @@ void KelvaneScene::on_update(float elapsed)
         return;
     BaseScene::on_update(elapsed);
     flush_removed_objects();
+    update_services(elapsed);
     if (!action_state_.delayed_actions().empty())
         action_state_.update(elapsed, logic::game_object_dispatcher(*this));
+}
+
+void KelvaneScene::update_services(float elapsed)
+{
+    if (services_.show_hide_manager)
+        services_.show_hide_manager->update(elapsed);
+    if (services_.drop_manager)
+        services_.drop_manager->update(elapsed);
+    if (services_.skipable_blocks) {
+        services_.skipable_blocks->update(elapsed);
+        update_mini_game_block();
+    }
+    if (services_.rotations)
+        services_.rotations->update(elapsed);
+    if (services_.sub_scene_manager)
+        services_.sub_scene_manager->update(elapsed);
+}
+
+void KelvaneScene::update_mini_game_block()
+{
+    const auto* mini_game = dynamic_cast<const BaseMiniGameSceneObjectFace*>(active_mini_game_.get());
+    if (!mini_game)
+        return;
+    SkipableBlocksManagerBody& blocks = *services_.skipable_blocks;
+    const std::string block = mini_game_block_name(mini_game->mini_game_name());
+    if (mini_game->complete())
+        blocks.close(block);
+    else if (mini_game->ready() && mini_game->time_to_skip() > 0 && !blocks.has_block(block))
+        blocks.enter(block, mini_game->time_to_skip());
 }
 
 // The registry.

@@ -121,6 +121,8 @@ public:
     SceneExitRectsHolderFace& exit_rects() const;
     ObjectsCoverMaskFace& cover_mask() const;
     std::string current_sub_scene() const;
+    SubSceneManagerFace& sub_scenes() const;
+    SkipableBlocksManagerBody& skipable_blocks_manager() const;
     bool has_services() const noexcept { return services_.dialog_manager != nullptr; }
 
     std::weak_ptr<KeyHolderSceneObjectFace> key_holder() const override;
@@ -173,6 +175,11 @@ protected:
 
 private:
     void make_services();
+    // The services' updates, in their order, and the running mini game's
+    // skippable block: entered while the mini game is ready with a skip
+    // time, closed once it is complete.
+    void update_services(float elapsed);
+    void update_mini_game_block();
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void rebuild_list(const std::shared_ptr<talvo::kiln::KilnPropertyHolder>& holder, const std::string& actions,
                       ActionPacketList& list);

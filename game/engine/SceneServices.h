@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,34 +59,81 @@ public:
     virtual talvo::kiln::Control* current_dialog_control() const = 0;
 };
 
+// Shows and hides renderable objects at once or through fades, and removes
+// objects that faded out to leave.
 class ShowHideObjectManagerFace : public SceneServiceBody {
 public:
+    // Hides every fading-out object at once (those to leave go at the next
+    // update).
     virtual void on_game_detached() = 0;
     // Stops and forgets any fade of the object.
     virtual void forget_object(const logic::BaseSceneObject* object) = 0;
+    // Objects that are not renderable scene objects are passed over.
+    virtual void show(const std::shared_ptr<logic::BaseSceneObject>& object, float time) = 0;
+    virtual void hide(const std::shared_ptr<logic::BaseSceneObject>& object, float time, bool remove) = 0;
+    // Removes the objects whose fade-out to leave ended.
+    virtual void update(float elapsed) = 0;
+    virtual bool is_showing(const logic::BaseSceneObject* object) const = 0;
+    virtual bool is_hiding(const logic::BaseSceneObject* object) const = 0;
+    bool is_busy(const logic::BaseSceneObject* object) const { return is_showing(object) || is_hiding(object); }
 };
 
+// Moves objects to a target along curves.
 class DropManagerFace : public SceneServiceBody {
 public:
+    // Ends every drop with its object on the target.
     virtual void on_game_detached() = 0;
+    // Tangents not given make the coordinate move in a straight line.
+    virtual void drop_object(const std::weak_ptr<logic::BaseSceneObject>& object, const Kiln::IntPoint& target, float time,
+                             std::optional<float> x_ra, std::optional<float> x_rb, std::optional<float> y_ra,
+                             std::optional<float> y_rb, bool click_enabled) = 0;
+    // Leaves the object where it is.
+    virtual void break_drop(const logic::BaseSceneObject* object) = 0;
+    // The drop's click flag goes to click_enabled when it is given.
+    virtual bool is_dropping(const logic::BaseSceneObject* object, bool* click_enabled = nullptr) const = 0;
+    virtual void update(float elapsed) = 0;
 };
 
+// Turns objects to a new angle over a time.
 class SceneRotationsFace : public SceneServiceBody {
 public:
-    // Drops every rotation.
+    // Ends every turn with its object on the target angle.
     virtual void on_game_detached() = 0;
+    // A duration of 0 or less turns the object at once.
+    virtual void rotate(const std::weak_ptr<logic::BaseSceneObject>& object, float angle, const FloatPoint& centre,
+                        float duration) = 0;
+    virtual bool is_rotating(const logic::BaseSceneObject* object) const = 0;
+    virtual void update(float elapsed) = 0;
 };
 
 // The skippable blocks with their body; the conditions see the face.
 class SkipableBlocksManagerBody : public SceneServiceBody, public SkipableBlocksManagerFace {
 public:
     virtual void on_game_detached() = 0;
+    // Reads the blocks' actions from the scene's properties.
+    virtual void attach(KelvaneScene& scene) = 0;
+    virtual void enter(const std::string& name, float time) = 0;
+    virtual void leave(const std::string& name) = 0;
+    virtual void close(const std::string& name) = 0;
+    // Runs the block's actions and tells "skipable_block_skipped".
+    virtual void skip(const std::string& name) = 0;
+    virtual bool can_skip(const std::string& name) const = 0;
+    // 0..1 of the block's skip time run.
+    virtual float progress(const std::string& name) const = 0;
+    virtual float skip_time(const std::string& name) const = 0;
+    // The block entered last and not left; empty when none.
+    virtual std::string current_block() const = 0;
+    virtual void update(float elapsed) = 0;
 };
 
 class SubSceneManagerFace : public SceneServiceBody {
 public:
     // The empty name for the scene itself.
     virtual std::string current_sub_scene() const = 0;
+    // Hides the current sub-scene's objects and shows the named one's.
+    virtual void show_sub_scene(const std::string& name) = 0;
+    // Sorts the scene's objects into their sub-scenes once there are any.
+    virtual void update(float elapsed) = 0;
 };
 
 class SceneExitRectsHolderFace : public SceneServiceBody {
@@ -188,6 +236,13 @@ public:
 class BaseMiniGameSceneObjectFace {
 public:
     virtual ~BaseMiniGameSceneObjectFace() = default;
+    // The mini game's object name, ready and complete flags and its skip
+    // time ("time_to_skip", seconds); a skipped block sets it complete.
+    virtual std::string mini_game_name() const = 0;
+    virtual bool ready() const = 0;
+    virtual bool complete() const = 0;
+    virtual void set_complete(bool complete) = 0;
+    virtual float time_to_skip() const = 0;
 };
 
 // A renderable object's picture in the scene's resource set.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,31 +65,71 @@ public:
     ShowHideDouble() : ServiceDouble(0x5E) {}
     void on_game_detached() override { service_log().push_back("show_hide detached"); }
     void forget_object(const logic::BaseSceneObject*) override { service_log().push_back("show_hide forget"); }
+    void show(const std::shared_ptr<logic::BaseSceneObject>&, float) override {}
+    void hide(const std::shared_ptr<logic::BaseSceneObject>&, float, bool) override {}
+    void update(float) override { service_log().push_back("show_hide update"); }
+    bool is_showing(const logic::BaseSceneObject*) const override { return false; }
+    bool is_hiding(const logic::BaseSceneObject*) const override { return false; }
 };
 
 class DropDouble : public ServiceDouble<kv::DropManagerFace> {
 public:
     DropDouble() : ServiceDouble(0xD2) {}
     void on_game_detached() override { service_log().push_back("drop detached"); }
+    void drop_object(const std::weak_ptr<logic::BaseSceneObject>&, const Kiln::IntPoint&, float, std::optional<float>,
+                     std::optional<float>, std::optional<float>, std::optional<float>, bool) override
+    {
+    }
+    void break_drop(const logic::BaseSceneObject*) override {}
+    bool is_dropping(const logic::BaseSceneObject*, bool*) const override { return false; }
+    void update(float) override { service_log().push_back("drop update"); }
 };
 
 class RotationsDouble : public ServiceDouble<kv::SceneRotationsFace> {
 public:
     RotationsDouble() : ServiceDouble(0x20) {}
     void on_game_detached() override { service_log().push_back("rotations detached"); }
+    void rotate(const std::weak_ptr<logic::BaseSceneObject>&, float, const kv::FloatPoint&, float) override {}
+    bool is_rotating(const logic::BaseSceneObject*) const override { return false; }
+    void update(float) override { service_log().push_back("rotations update"); }
 };
 
 class BlocksDouble : public ServiceDouble<kv::SkipableBlocksManagerBody> {
 public:
     BlocksDouble() : ServiceDouble(0xB1) {}
     void on_game_detached() override { service_log().push_back("blocks detached"); }
-    bool has_block(const std::string&) const override { return false; }
+    bool has_block(const std::string& name) const override { return entered.count(name) != 0; }
+    void attach(kv::KelvaneScene&) override { service_log().push_back("blocks attached"); }
+    void enter(const std::string& name, float) override
+    {
+        service_log().push_back("enter " + name);
+        entered.insert(name);
+    }
+    void leave(const std::string& name) override
+    {
+        service_log().push_back("leave " + name);
+        entered.erase(name);
+    }
+    void close(const std::string& name) override
+    {
+        service_log().push_back("close " + name);
+        entered.erase(name);
+    }
+    void skip(const std::string&) override {}
+    bool can_skip(const std::string&) const override { return false; }
+    float progress(const std::string&) const override { return 0.0f; }
+    float skip_time(const std::string&) const override { return 0.0f; }
+    std::string current_block() const override { return {}; }
+    void update(float) override { service_log().push_back("blocks update"); }
+    std::set<std::string> entered;
 };
 
 class SubScenesDouble : public ServiceDouble<kv::SubSceneManagerFace> {
 public:
     SubScenesDouble() : ServiceDouble(0x55) {}
     std::string current_sub_scene() const override { return sub_scene; }
+    void show_sub_scene(const std::string& name) override { sub_scene = name; }
+    void update(float) override { service_log().push_back("sub_scenes update"); }
     std::string sub_scene;
 };
 
@@ -266,7 +308,18 @@ public:
     std::vector<std::weak_ptr<logic::BaseSceneObject>> items;
 };
 
-class MiniGameDouble : public PlainObject, public kv::BaseMiniGameSceneObjectFace {};
+class MiniGameDouble : public PlainObject, public kv::BaseMiniGameSceneObjectFace {
+public:
+    std::string mini_game_name() const override { return name; }
+    bool ready() const override { return is_ready; }
+    bool complete() const override { return is_complete; }
+    void set_complete(bool complete) override { is_complete = complete; }
+    float time_to_skip() const override { return skip_time; }
+    std::string name;
+    bool is_ready = false;
+    bool is_complete = false;
+    float skip_time = 0.0f;
+};
 
 // Counts its readiness calls.
 class ReadyCounter : public kv::KVSceneObject {

@@ -1,0 +1,22 @@
+#pragma once
+// The scene services this layer builds (showing and hiding, drops,
+// rotations, skippable blocks, sub-scenes). The others, the input handler
+// and the sounds come from later layers: without them the factory leaves
+// those services empty and throws NotBuilt for the rest.
+
+#include "game/engine/SceneServices.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+class EngineSceneServicesFactory : public SceneServicesFactory {
+public:
+    SceneServices make_services(KelvaneScene& scene) override;
+    std::shared_ptr<logic::BaseInputHandler> make_input_handler(KelvaneScene& scene) override;
+    std::uint32_t play_sound(const std::string& name) override;
+    std::uint32_t play_scene_sound(const std::string& name, KelvaneScene& scene, bool loop) override;
+};
+
+// Fills the services this layer builds into the set.
+void make_engine_scene_services(SceneServices& services, KelvaneScene& scene);
+
+} // namespace talvo::kiln_game::kv_engine
