@@ -7,6 +7,8 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/objects/PhantomOwnerSceneObject.h"
+#include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -22,6 +24,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    factories.bind<RenderableSceneObject>("RenderableSceneObject");
+    factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
