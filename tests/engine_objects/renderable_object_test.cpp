@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "game/engine/NotBuilt.h"
+#include "game/engine/objects/LuaRenderableSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "objects_fixture.h"
 
@@ -683,6 +684,44 @@ TEST_F(RenderableObjects, PhantomsLeaveWithTheirOwner)
     EXPECT_FLOAT_EQ(renderable->alpha(), 0.0f);
     EXPECT_EQ(renderable->color().mAlpha, 0);
     EXPECT_FALSE(renderable->inside({0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderableObjects, ScriptsReachTheObjectWhileItLives)
+{
+    pictures->animations["fan"] = animation(2.0f, false);
+    auto fan = add(std::make_shared<RenderableSceneObject>("fan", 1));
+    auto face = std::make_shared<kv::LuaRenderableSceneObject>(fan);
+    face->set_angle(0.5f, {2.0f, 3.0f});
+    face->set_position({4.0f, 5.0f});
+    face->set_alpha(2.0f);
+    face->set_deep_level(6);
+    for (auto which : {kv::LuaSceneObjectFace::Saveable::position, kv::LuaSceneObjectFace::Saveable::angle})
+        face->set_saveable(which);
+    EXPECT_FLOAT_EQ(fan->angle(), 0.5f);
+    EXPECT_FLOAT_EQ(fan->renderable()->angle(), 0.5f);
+    EXPECT_FLOAT_EQ(face->rotation_center().y, 3.0f);
+    EXPECT_FLOAT_EQ(face->alpha(), 1.0f);
+    EXPECT_EQ(face->deep_level(), 6);
+    EXPECT_TRUE(fan->position_saveable() && fan->angle_saveable() && !fan->alpha_saveable());
+    EXPECT_TRUE(face->is_animation());
+    EXPECT_FLOAT_EQ(face->animation_play_time(), 2.0f);
+    EXPECT_TRUE(face->animation_render());
+    EXPECT_TRUE(face->visible());
+    EXPECT_EQ(face->renderable_position().x, 4);
+
+    hall->remove_object(fan.get());
+    fan.reset();
+    EXPECT_EQ(face->name(), "fan");
+    EXPECT_FALSE(face->visible());
+    EXPECT_FALSE(face->hit_test({4, 5}));
+    EXPECT_EQ(face->scene(), nullptr);
+    EXPECT_FLOAT_EQ(face->animation_time(), -1.0f);
+    face->set_alpha(0.5f);
+    EXPECT_FLOAT_EQ(face->alpha(), 0.0f);
 }
 
 } // namespace
