@@ -7,6 +7,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
@@ -26,6 +27,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     factories.bind<RenderableSceneObject>("RenderableSceneObject");
     factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
+    factories.bind<MaterialSceneObject>("MaterialSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -20,6 +20,7 @@
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/ActionReader.h"
+#include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "scene_doubles.h"
@@ -157,6 +158,10 @@ protected:
         talvo::kiln::PropertyManagerSelecter::set_instance(&managers);
         core_test::write_file(folder / "hall.xml", "<root/>");
         managers.register_property_manager("hall", folder / "hall.xml");
+        core_test::write_file(folder / "common.xml", "<root/>");
+        managers.register_property_manager(talvo::kiln::common_property_manager_id, folder / "common.xml");
+        core_test::write_file(folder / "lang.xml", "<root/>");
+        managers.register_property_manager(talvo::kiln::lang_property_manager_id, folder / "lang.xml");
         previous_reader_ = kv::set_action_list_reader(&kv::property_action_list_reader());
         game->add_game_object(hall);
         session.attach_game(game, false);
@@ -165,7 +170,13 @@ protected:
             added.push_back({record.renderable, record.layer});
         });
         session.dispatcher().add_listener(actions::custom_action, [this](const logic::BaseAction& action) {
-            sent.push_back(static_cast<const kv::ActionPacket&>(action).packet.name());
+            const auto& packet = static_cast<const kv::ActionPacket&>(action).packet;
+            std::string name;
+            packet.get_string("name", name);
+            sent.push_back(packet.name() + (name.empty() ? "" : ":" + name));
+        });
+        session.dispatcher().add_listener(actions::click_material_object, [this](const logic::BaseAction& action) {
+            clicked.push_back(static_cast<const logic::ObjectAction&>(action).object);
         });
     }
     void TearDown() override
@@ -210,7 +221,18 @@ protected:
             set->add_property(std::make_shared<talvo::properties::Property>(key, text));
     }
     static std::string path_of(const std::string& object) { return "root/scenes/hall/objects/" + object; }
-    talvo::properties::PropertyManager* manager() { return managers.find_property_manager("hall"); }
+    talvo::properties::PropertyManager* manager(const std::string& id = "hall")
+    {
+        return managers.find_property_manager(id);
+    }
+    void set_common(const std::string& path, const std::string& key, const std::string& text)
+    {
+        talvo::properties::PropertyManager* common = manager(talvo::kiln::common_property_manager_id);
+        talvo::properties::Properties* set = common->find(path);
+        if (!set)
+            set = common->create(path);
+        set->add_property(std::make_shared<talvo::properties::Property>(key, text));
+    }
 
     template <class T>
     std::shared_ptr<T> add(std::shared_ptr<T> object)
@@ -231,6 +253,7 @@ protected:
     std::shared_ptr<kv::KelvaneScene> hall;
     std::vector<Added> added;
     std::vector<std::string> sent;
+    std::vector<std::shared_ptr<talvo::io::Object>> clicked;
 
 private:
     kv::SceneServicesFactory* previous_services_ = nullptr;
