@@ -10,6 +10,7 @@
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
+#include "game/engine/objects/TextSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -28,6 +29,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<RenderableSceneObject>("RenderableSceneObject");
     factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
     factories.bind<MaterialSceneObject>("MaterialSceneObject");
+    factories.bind<TextSceneObject>("TextSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -46,7 +46,7 @@ std::string list_path(const std::string& object_path, const std::string& state, 
 
 ContourStyle read_contour_style(const std::string& name)
 {
-    kiln::KilnPropertyHolder holder("root/gui/contours/" + name, kiln::common_property_manager_id);
+    kiln::KilnPropertyHolder holder("root/gui/contours/" + name, std::string(kiln::common_property_manager_id));
     ContourStyle style;
     style.color = properties::get_color(holder, "color", style.color);
     style.min_alpha = holder.get_int("min_alpha", style.min_alpha);

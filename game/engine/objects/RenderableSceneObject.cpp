@@ -45,26 +45,28 @@ std::function<std::shared_ptr<ScenePictures>(const logic::BaseScene&)>& pictures
     return probe;
 }
 
-// The scene's resource set as pictures.
+// The scene's resource set as pictures, while the set exists.
 class ResourcesPictures : public ScenePictures {
 public:
-    explicit ResourcesPictures(std::shared_ptr<SceneResourcesObject> resources) : resources_(std::move(resources)) {}
+    explicit ResourcesPictures(std::weak_ptr<SceneResourcesObject> resources) : resources_(std::move(resources)) {}
     std::shared_ptr<Kiln::Image> image(const std::string& id) const override
     {
-        return resources_ ? resources_->image(id) : nullptr;
+        const auto resources = resources_.lock();
+        return resources ? resources->image(id) : nullptr;
     }
     std::shared_ptr<kiln::a3d::Animation> animation(const std::string& id) const override
     {
-        return resources_ ? resources_->animation(id) : nullptr;
+        const auto resources = resources_.lock();
+        return resources ? resources->animation(id) : nullptr;
     }
 
 private:
-    std::shared_ptr<SceneResourcesObject> resources_;
+    std::weak_ptr<SceneResourcesObject> resources_;
 };
 
 const ScenePictures& no_pictures()
 {
-    static const ResourcesPictures none(nullptr);
+    static const ResourcesPictures none{std::weak_ptr<SceneResourcesObject>()};
     return none;
 }
 
