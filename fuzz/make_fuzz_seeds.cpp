@@ -51,6 +51,7 @@ extern "C" {
 #include "talvo/kiln/PositionsPath.h"
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/SavedGames.h"
+#include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
@@ -1067,6 +1068,29 @@ void SceneBodySeeds(const fs::path& root)
     };
     seeds.Add(write(talvo::kiln_game::kv_engine::KelvaneScene("attic")));
     seeds.Add(write(*fuzz::scene_body::full_scene()));
+
+    // Renderable objects with every saveable value, particles and a phantom
+    // owner whose second phantom has left the scene.
+    namespace kv = talvo::kiln_game::kv_engine;
+    kv::KelvaneScene objects("hall");
+    auto vase = std::make_shared<kv::RenderableSceneObject>("vase", 3);
+    vase->set_position({1.5f, 2.0f});
+    vase->set_position_saveable(true);
+    vase->set_angle(0.5f, {1.0f, 1.0f});
+    vase->set_angle_saveable(true);
+    vase->set_deep_level_saveable(true);
+    vase->set_alpha_saveable(true);
+    vase->set_scale_saveable(true);
+    vase->set_animation_time(0.25f);
+    vase->add_particles("dust", kv::ParticlesDescription("dust", "smoke", 2, -2));
+    objects.push_back_object(vase);
+    auto owner = std::make_shared<kv::PhantomOwnerSceneObject>("lamp", 1);
+    objects.push_back_object(owner);
+    auto first = std::make_shared<kv::RenderableSceneObject>(kv::phantom_name("lamp", 0), 1);
+    objects.push_back_object(first);
+    owner->add_phantom(first);
+    owner->add_phantom(std::make_shared<kv::RenderableSceneObject>(kv::phantom_name("lamp", 1), 1));
+    seeds.Add(write(objects));
 }
 
 // Inventory records written by the inventory and its entries.

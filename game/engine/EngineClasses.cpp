@@ -11,6 +11,10 @@
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/services/DynamicSceneObject.h"
+#include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/objects/PhantomOwnerSceneObject.h"
+#include "game/engine/objects/RenderableSceneObject.h"
+#include "game/engine/objects/TextSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
@@ -34,6 +38,10 @@ void bind_engine_classes(PersistentFactories& factories)
     bind_interface_classes(factories);
     factories.bind<TriggerSceneObject>("TriggerSceneObject");
     factories.bind<DynamicSceneObject>("DynamicSceneObject");
+    factories.bind<RenderableSceneObject>("RenderableSceneObject");
+    factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
+    factories.bind<MaterialSceneObject>("MaterialSceneObject");
+    factories.bind<TextSceneObject>("TextSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
