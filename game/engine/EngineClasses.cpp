@@ -7,6 +7,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/ScriptSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -22,6 +23,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    factories.bind<ScriptSceneObject>("ScriptSceneObject");
+    factories.bind<LuaScriptSceneObject>("LuaScriptSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
