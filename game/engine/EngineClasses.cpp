@@ -15,6 +15,7 @@
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/TextSceneObject.h"
+#include "game/engine/ScriptSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
@@ -42,6 +43,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
     factories.bind<MaterialSceneObject>("MaterialSceneObject");
     factories.bind<TextSceneObject>("TextSceneObject");
+    factories.bind<ScriptSceneObject>("ScriptSceneObject");
+    factories.bind<LuaScriptSceneObject>("LuaScriptSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

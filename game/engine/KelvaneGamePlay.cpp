@@ -13,6 +13,7 @@
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionLists.h"
@@ -66,18 +67,6 @@ std::u16string utf16(const std::string& text)
     for (wchar_t c : talvo::to_wstring(text))
         platform::append_utf16(out, static_cast<char32_t>(c));
     return out;
-}
-
-// The ";"-separated items of a parameter (trimmed, empty ones left out).
-std::vector<std::string> name_list(const std::string& text)
-{
-    std::vector<std::string> items;
-    talvo::kiln::split_list(items, text);
-    std::vector<std::string> names;
-    for (std::string& item : items)
-        if (!item.empty())
-            names.push_back(std::move(item));
-    return names;
 }
 
 KelvaneScene* as_engine_scene(const std::shared_ptr<logic::BaseScene>& scene)

@@ -6,6 +6,7 @@
 
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneLua.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
@@ -449,6 +450,8 @@ void KelvaneScene::on_detached()
 
 void KelvaneScene::on_game_attached()
 {
+    if (game() && game()->session())
+        register_action_handler();
     BaseScene::on_game_attached();
     params_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(scene_params_path(name()), name());
     talvo::kiln::set_prop_base(*params_holder_, "root/common/params", talvo::kiln::common_property_manager_id);
@@ -488,6 +491,8 @@ void KelvaneScene::on_game_detached()
         services_.rotations->on_game_detached();
     if (services_.skipable_blocks)
         services_.skipable_blocks->on_game_detached();
+    if (lua_wrapper_)
+        lua_wrapper_->stop_sounds();
     action_registrator_.reset();
 }
 

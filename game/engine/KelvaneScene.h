@@ -41,6 +41,9 @@ class PacketActionRegistrator;
 namespace talvo::kiln_game::kv_engine {
 
 class KVSceneObject;
+class KelvaneSceneLuaSource;
+class LuaSceneFace;
+class LuaSceneWrapper;
 class SceneResourcesObject;
 
 using WeakSceneObjects = std::vector<std::weak_ptr<logic::BaseSceneObject>>;
@@ -147,6 +150,26 @@ public:
     // and the game wait meanwhile.
     static bool resources_loading();
 
+    // The scene as scripts see it ("Scene"), made on first use; Lua may keep
+    // it after the scene has gone, then it answers as an empty scene.
+    std::shared_ptr<LuaSceneFace> lua_scene();
+
+    // The scene's action handler: the objects' clicks and takes and the
+    // custom actions of its kinds (KelvaneSceneActions.cpp).
+    void handle_action(const logic::BaseAction& action);
+    // Registers handle_action on the session's dispatcher for the scene's
+    // keys, replacing the listeners registered before.
+    void register_action_handler();
+    const std::map<std::string, std::shared_ptr<logic::BaseSceneObject>>& stopped_scripts() const noexcept
+    {
+        return stopped_scripts_;
+    }
+    const std::map<std::string, std::shared_ptr<logic::BaseSceneObject>>& stopped_mini_games() const noexcept
+    {
+        return stopped_mini_games_;
+    }
+    const std::string& active_mini_game_name() const noexcept { return active_mini_game_name_; }
+
 protected:
     std::uint32_t reserved_ = 0;
     WeakSceneObjects ordered_;
@@ -172,8 +195,13 @@ protected:
     std::shared_ptr<talvo::kiln::KilnPropertyHolder> on_hint_holder_;
     ActionPacketList user_defined_actions_;
     std::shared_ptr<talvo::kiln::KilnPropertyHolder> user_defined_holder_;
+    std::shared_ptr<KelvaneSceneLuaSource> lua_source_;
+    std::shared_ptr<LuaSceneWrapper> lua_wrapper_;
 
 private:
+    void handle_custom_action(const NamedProperties& packet);
+    // The dialog, hint and skippable-block kinds; false for another kind.
+    bool handle_dialog_action(const NamedProperties& packet);
     void make_services();
     // The services' updates, in their order, and the running mini game's
     // skippable block: entered while the mini game is ready with a skip

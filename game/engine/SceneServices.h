@@ -204,13 +204,18 @@ InputMaskLoaderFace* input_mask_loader();
 
 // Scene objects by the role they play in a scene.
 
-// A script object of the scene (the script objects list).
+// A script object of the scene (the script objects list); the scene's input
+// handler hands it every mouse move, left-button press and release at the
+// cursor.
 class ScriptSceneObjectFace {
 public:
     virtual ~ScriptSceneObjectFace() = default;
+    virtual void on_mouse_move(const Kiln::IntPoint& cursor) = 0;
+    virtual void on_lb_down(const Kiln::IntPoint& cursor) = 0;
+    virtual void on_lb_up(const Kiln::IntPoint& cursor) = 0;
 };
 
-class LuaScriptSceneObjectFace : public ScriptSceneObjectFace {
+class LuaScriptSceneObjectFace : public virtual ScriptSceneObjectFace {
 public:
     virtual const std::string& script_name() const = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/util/Random.h"
 #include "game/engine/SceneServices.h"
+#include "talvo/kiln/ListText.h"
 #include "talvo/kiln/gui/Skin.h"
 #include "talvo/kiln/properties/ValueText.h"
 #include "tv/math/Point2.h"
@@ -37,6 +38,17 @@ std::string random_text_key(const std::string& base, const std::string& name)
             if (skin)
                 skin->text(key);
         });
+}
+
+std::vector<std::string> name_list(const std::string& text)
+{
+    std::vector<std::string> items;
+    talvo::kiln::split_list(items, text);
+    std::vector<std::string> names;
+    for (std::string& item : items)
+        if (!item.empty())
+            names.push_back(std::move(item));
+    return names;
 }
 
 std::string join_list(const std::vector<std::string>& items)

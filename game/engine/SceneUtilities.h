@@ -30,6 +30,10 @@ std::string random_text_key(const std::string& base, const std::string& name,
                             const std::function<bool(const std::string&)>& has_key,
                             const std::function<void(const std::string&)>& request_text);
 
+// The ";"-separated names of a list parameter, each trimmed; empty items
+// are left out.
+std::vector<std::string> name_list(const std::string& text);
+
 // The items with "; " between them; the empty text for none.
 std::string join_list(const std::vector<std::string>& items);
 

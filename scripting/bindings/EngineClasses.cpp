@@ -21,6 +21,7 @@
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
+#include "scripting/bindings/LuaTextRenderableWrapper.h"
 #include "scripting/bindings/LuaWayNodes.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -240,6 +241,29 @@ luabind::scope lua_renderable_class()
         .def("set_play_k", &Renderable::set_play_k)
         .def("pause", &Renderable::pause)
         .def("resume", &Renderable::resume);
+}
+
+luabind::scope lua_text_renderable_class()
+{
+    using luabind::class_;
+    using Text = LuaTextRenderableWrapper;
+    return class_<Text, luabind::bases<Renderable>, std::shared_ptr<Text>>("TextRenderable")
+        .def(
+            "set_text_key", +[](Text& t, const std::string& key) { t.set_text_key(key); })
+        .def(
+            "set_text_key", +[](Text& t, const std::string& key, const LuaMatching& m) { t.set_text_key(key, m); })
+        .def("set_max_width", &Text::set_max_width)
+        .def("set_lines_h_align", &Text::set_lines_h_align)
+        .def("set_h_align", &Text::set_h_align)
+        .def("set_v_align", &Text::set_v_align)
+        .def("set_font", &Text::set_font)
+        .def(
+            "set_color", +[](Text& t, int red, int green, int blue) { t.set_text_color(red, green, blue); })
+        .def(
+            "set_color",
+            +[](Text& t, int red, int green, int blue, int alpha) { t.set_text_color(red, green, blue, alpha); })
+        .def("set_line_offset", &Text::set_line_offset)
+        .def("set_dimensions", &Text::set_dimensions);
 }
 
 luabind::scope lua_sound_class()

@@ -16,6 +16,8 @@ luabind::scope lua_object_controller_class();
 // "Renderable": the script renderable wrappers (without the texture
 // transfer between animations).
 luabind::scope lua_renderable_class();
+// "TextRenderable": a "Renderable" over a laid-out text.
+luabind::scope lua_text_renderable_class();
 // "LuaRenderableController": controllers of script renderables.
 luabind::scope lua_renderable_controller_class();
 // "Sound": scene sounds that scripts play.

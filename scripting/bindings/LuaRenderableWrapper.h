@@ -21,10 +21,15 @@ class Image;
 
 namespace talvo::kiln {
 class Control;
+class TextMarkup;
 namespace a3d {
 class AnimationRender;
 }
 } // namespace talvo::kiln
+
+namespace talvo::kiln_game {
+class GameFontSource;
+}
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -73,6 +78,21 @@ public:
     virtual void draw(Kiln::Graphics&) {}
 };
 
+// A text renderable of the layers over a text markup that its wrapper
+// made: the markup holds the text, font, colour, wrapping and line
+// alignment; the renderable places it in its box.
+class LuaTextRenderableTarget : public LuaRenderableTarget {
+public:
+    virtual kiln::TextMarkup& markup() = 0;
+    // 0 left, 1 centre, 2 right.
+    virtual void set_h_align(int align) = 0;
+    // 0 top, 1 centre, 2 bottom.
+    virtual void set_v_align(int align) = 0;
+    virtual void set_box_size(const math::DimensionsI& size) = 0;
+    // Has the text laid out and rendered again.
+    virtual void mark_text_dirty() = 0;
+};
+
 // Where renderables are put: the render layers (placement 1 above the
 // interface panel, 0 in the scene) or the interface as a control.
 class LuaRenderableHost {
@@ -91,6 +111,11 @@ public:
     virtual std::shared_ptr<LuaRenderableTarget> create_resource_renderable(const std::string& id) = 0;
     // An image renderable showing the image.
     virtual std::shared_ptr<LuaRenderableTarget> create_image_renderable(const std::shared_ptr<Kiln::Image>& image) = 0;
+    // A text renderable over the markup at the deep level.
+    virtual std::shared_ptr<LuaTextRenderableTarget> create_text_renderable(std::shared_ptr<kiln::TextMarkup> markup,
+                                                                            int deep_level) = 0;
+    // The fonts of the game's resources; empty without them.
+    virtual std::weak_ptr<GameFontSource> fonts() = 0;
 };
 
 // Raised by a wrapper that its script has already dropped.

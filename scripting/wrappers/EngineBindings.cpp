@@ -47,11 +47,6 @@ void nothing_packet(Base*, const std::shared_ptr<LuaNamedProperties>&) {}
 bool yes_dt(Base*, float) { return true; }
 bool yes(Base*) { return true; }
 
-[[noreturn]] void no_text_renderables()
-{
-    throw std::runtime_error("add_text_renderable: text renderables need the text markup, which this build lacks");
-}
-
 // The scene-script members need a scene script's engine half, which a
 // GlobalScript object has not.
 LuaSceneScriptWrapper& scene_script(Base& self, const char* member)
@@ -146,10 +141,7 @@ luabind::scope script_class()
             +[](Base& s, const std::string& id) { return scene_script(s, "add_game_renderable").add_game_renderable(id); })
         .def(
             "add_text_renderable",
-            +[](Base& s) -> RenderablePtr {
-                scene_script(s, "add_text_renderable");
-                no_text_renderables();
-            })
+            +[](Base& s) -> RenderablePtr { return scene_script(s, "add_text_renderable").add_text_renderable(); })
         .def(
             "create_controller",
             +[](Base& s, LuaRenderableWrapperBase& r) { return scene_script(s, "create_controller").create_controller(&r); })
@@ -201,7 +193,7 @@ luabind::scope global_script_class()
         .def(
             "add_renderable", +[](Global& g, const LuaControlWrapper& control) { return g.add_renderable(control); })
         .def(
-            "add_text_renderable", +[](Global&) -> RenderablePtr { no_text_renderables(); })
+            "add_text_renderable", +[](Global& g) -> RenderablePtr { return g.add_text_renderable(); })
         .def(
             "create_controller", +[](Global& g, LuaRenderableWrapperBase& r) { return g.create_controller(&r); })
         .def("listen_event", &Global::listen_event)
@@ -231,7 +223,7 @@ void register_engine_lua_bindings()
         state)[(luabind::def("wide_screen_mode", &wide_screen_mode), luabind::def("wide_screen_offset", &wide_screen_offset),
                 lua_game_class(), lua_scene_class(), lua_renderable_controller_class(), lua_object_controller_class(),
                 script_class(), mini_game_class(), global_script_class(), lua_object_class(), lua_renderable_class(),
-                lua_sound_class(), lua_way_node_classes(), lua_graphics_class())];
+                lua_text_renderable_class(), lua_sound_class(), lua_way_node_classes(), lua_graphics_class())];
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/Image.h"
 #include "scripting/bindings/LuaControlWrapper.h"
+#include "scripting/bindings/LuaTextRenderableWrapper.h"
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
@@ -94,6 +95,11 @@ LuaGameScriptWrapper::keep_renderable(std::shared_ptr<LuaRenderableWrapperBase> 
 std::shared_ptr<LuaRenderableWrapperBase> LuaGameScriptWrapper::add_renderable(const std::string& id)
 {
     return keep_renderable(std::make_shared<LuaRenderableWrapper>(game_ ? game_->renderables() : nullptr, id));
+}
+
+std::shared_ptr<LuaRenderableWrapperBase> LuaGameScriptWrapper::add_text_renderable()
+{
+    return keep_renderable(std::make_shared<LuaTextRenderableWrapper>(game_ ? game_->renderables() : nullptr));
 }
 
 std::shared_ptr<LuaRenderableWrapperBase> LuaGameScriptWrapper::add_renderable(const LuaControlWrapper& wrapper)

@@ -52,6 +52,8 @@ public:
     std::shared_ptr<LuaRenderableWrapperBase> add_renderable(const std::string& id);
     // A snapshot of the control at its position; null for an empty control.
     std::shared_ptr<LuaRenderableWrapperBase> add_renderable(const LuaControlWrapper& control);
+    // An empty text over the game.
+    std::shared_ptr<LuaRenderableWrapperBase> add_text_renderable();
     std::shared_ptr<LuaRenderableWrapperBase> keep_renderable(std::shared_ptr<LuaRenderableWrapperBase> wrapper);
     std::shared_ptr<LuaObjectController<LuaRenderableWrapperBase>>
     create_controller(const LuaRenderableWrapperBase* renderable);

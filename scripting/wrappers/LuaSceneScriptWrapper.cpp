@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "scripting/bindings/LuaProperties.h"
+#include "scripting/bindings/LuaTextRenderableWrapper.h"
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptStreams.h"
@@ -139,6 +140,11 @@ std::shared_ptr<LuaRenderableWrapperBase> LuaSceneScriptWrapper::add_renderable(
 std::shared_ptr<LuaRenderableWrapperBase> LuaSceneScriptWrapper::add_game_renderable(const std::string& id)
 {
     return keep_renderable(std::make_shared<LuaRenderableWrapper>(owner_ ? owner_->game_renderables() : nullptr, id));
+}
+
+std::shared_ptr<LuaRenderableWrapperBase> LuaSceneScriptWrapper::add_text_renderable()
+{
+    return keep_renderable(std::make_shared<LuaTextRenderableWrapper>(owner_ ? owner_->game_renderables() : nullptr));
 }
 
 std::shared_ptr<LuaObjectController<LuaRenderableWrapperBase>>

@@ -49,6 +49,8 @@ public:
     std::string param(int number) const;
     std::shared_ptr<LuaRenderableWrapperBase> add_renderable(const std::string& id);
     std::shared_ptr<LuaRenderableWrapperBase> add_game_renderable(const std::string& id);
+    // An empty text over the owner's game.
+    std::shared_ptr<LuaRenderableWrapperBase> add_text_renderable();
     // Null when the renderable is not one of this script's.
     std::shared_ptr<LuaObjectController<LuaRenderableWrapperBase>>
     create_controller(const LuaRenderableWrapperBase* renderable);

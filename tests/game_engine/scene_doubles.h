@@ -287,6 +287,9 @@ class ScriptDouble : public PlainObject, public kv::LuaScriptSceneObjectFace {
 public:
     explicit ScriptDouble(std::string name = {}) : name_(std::move(name)) {}
     const std::string& script_name() const override { return name_; }
+    void on_mouse_move(const Kiln::IntPoint&) override {}
+    void on_lb_down(const Kiln::IntPoint&) override {}
+    void on_lb_up(const Kiln::IntPoint&) override {}
 
 private:
     std::string name_;

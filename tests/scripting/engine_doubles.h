@@ -13,6 +13,8 @@
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/wrappers/LuaScriptFaces.h"
 #include "talvo/kiln/NamedProperties.h"
+#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "talvo/kiln_game/GameHelpers.h"
 
 namespace scripting_test {
 
@@ -145,7 +147,8 @@ private:
 };
 
 // A renderable of the layers that only keeps its values.
-struct PlainRenderable : kv::LuaRenderableTarget {
+template <class Face>
+struct PlainRenderableOf : Face {
     std::string id;
     talvo::math::PositionF at;
     float opacity = 1;
@@ -164,6 +167,32 @@ struct PlainRenderable : kv::LuaRenderableTarget {
     talvo::math::DimensionsI dimensions() const override { return {4, 4}; }
     bool hit_test(const talvo::math::Point2<int>&) const override { return false; }
     void remove() override { removed = true; }
+};
+using PlainRenderable = PlainRenderableOf<kv::LuaRenderableTarget>;
+
+// A text renderable over the markup its wrapper made.
+struct PlainTextRenderable : PlainRenderableOf<kv::LuaTextRenderableTarget> {
+    std::shared_ptr<talvo::kiln::TextMarkup> text;
+    int deep_level = 0;
+    int h_align = 0;
+    int v_align = 0;
+    talvo::math::DimensionsI box;
+    int dirty = 0; // times the text was marked for a new layout
+    talvo::kiln::TextMarkup& markup() override { return *text; }
+    void set_h_align(int align) override { h_align = align; }
+    void set_v_align(int align) override { v_align = align; }
+    void set_box_size(const talvo::math::DimensionsI& size) override { box = size; }
+    void mark_text_dirty() override { ++dirty; }
+};
+
+// The game's fonts by name.
+struct FakeFonts : talvo::kiln_game::GameFontSource {
+    std::map<std::string, std::shared_ptr<Kiln::Font>> fonts;
+    std::shared_ptr<Kiln::Font> font(const std::string& name) override
+    {
+        const auto found = fonts.find(name);
+        return found == fonts.end() ? nullptr : found->second;
+    }
 };
 
 // A scene's or the game's layers: they make plain renderables and hold
@@ -187,6 +216,17 @@ struct FakeLayers : kv::LuaRenderableOwner {
         made.push_back(where + " image");
         return std::make_shared<PlainRenderable>();
     }
+    std::shared_ptr<kv::LuaTextRenderableTarget> create_text_renderable(std::shared_ptr<talvo::kiln::TextMarkup> markup,
+                                                                        int deep_level) override
+    {
+        made.push_back(where + " text");
+        auto renderable = std::make_shared<PlainTextRenderable>();
+        renderable->text = std::move(markup);
+        renderable->deep_level = deep_level;
+        return renderable;
+    }
+    std::weak_ptr<talvo::kiln_game::GameFontSource> fonts() override { return font_source; }
+    std::shared_ptr<FakeFonts> font_source = std::make_shared<FakeFonts>();
 };
 
 // The scene object that owns a scene script.

@@ -230,7 +230,9 @@ TEST_F(GameScripts, GlobalScriptsReachTheGameAndTheirRenderables)
     EXPECT_EQ(game.layers->made, std::vector<std::string>{"game banner"});
     scripts.update(0.5f);
     EXPECT_FLOAT_EQ(static_cast<PlainRenderable&>(*game.layers->held[0]).at.x, 4.0f);
-    EXPECT_NE(run("script:add_text_renderable()").find("text markup"), std::string::npos);
+    ASSERT_EQ(run("label = script:add_text_renderable() label:set_h_align('center')"), "");
+    EXPECT_EQ(game.layers->made.back(), "game text");
+    EXPECT_EQ(static_cast<PlainTextRenderable&>(*game.layers->held.back()).h_align, 1);
     EXPECT_NE(run("script:properties('x')").find("needs a scene script"), std::string::npos)
         << "the scene-script members of Script";
 }

@@ -294,6 +294,13 @@ struct FakeOwner : kv::LuaRenderableOwner {
         made.push_back(image ? "image" : "no image");
         return std::make_shared<FakeRenderable>();
     }
+    std::shared_ptr<kv::LuaTextRenderableTarget> create_text_renderable(std::shared_ptr<talvo::kiln::TextMarkup>,
+                                                                        int) override
+    {
+        made.push_back("text");
+        return nullptr;
+    }
+    std::weak_ptr<talvo::kiln_game::GameFontSource> fonts() override { return {}; }
 };
 
 TEST(RenderableWrappers, ResourceAndImageWrappersMakeTheirRenderablesThroughTheirOwner)

@@ -168,7 +168,12 @@ TEST_F(SceneScripts, RenderablesAndControllersBelongToTheScript)
     script->on_attach();
     EXPECT_EQ(owner.game_layers->made, (std::vector<std::string>{"game sky", "game sky"}));
 
-    EXPECT_NE(run("script:add_text_renderable()").find("text markup"), std::string::npos);
+    // A text goes over the game's layers and shows its own members.
+    EXPECT_EQ(run("label = script:add_text_renderable() label:set_max_width(90) label:set_position(Position(3, 4))"), "");
+    EXPECT_EQ(owner.game_layers->made.back(), "game text");
+    const auto& label = static_cast<PlainTextRenderable&>(*owner.game_layers->held.back());
+    EXPECT_EQ(label.text->max_width(), 90);
+    EXPECT_FLOAT_EQ(label.at.x, 3.0f);
 }
 
 TEST_F(SceneScripts, PropertyNodesAreKeptUntilDetach)

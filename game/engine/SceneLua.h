@@ -1,0 +1,67 @@
+#pragma once
+// The scene as its scripts see it: the source behind the scene's Lua
+// wrapper ("Scene"). Objects are the scene's renderable objects that scripts
+// can drive (LuaSceneObjectFace); the cursor, the object under it and the
+// item in hand come from the scene's input handler, the parts that only its
+// class answers through SceneInputLuaFace.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scripting/bindings/LuaGameSceneWrappers.h"
+
+namespace talvo::kiln_game::logic {
+class BaseSceneObject;
+}
+
+namespace talvo::kiln_game::kv_engine {
+
+class KelvaneScene;
+
+// What the scene's input handler tells scripts beyond its cursor position.
+class SceneInputLuaFace {
+public:
+    virtual ~SceneInputLuaFace() = default;
+    // The object under the cursor; empty when none.
+    virtual std::shared_ptr<logic::BaseSceneObject> overed_object() const = 0;
+    // The name of the object the item in hand points at; "" when none.
+    virtual std::string item_in_hand_target() const = 0;
+    virtual void reset_item_in_hand(bool flag) = 0;
+    // Cancels the left-button press being handed to the objects.
+    virtual void cancel_input_event() = 0;
+    // Dispatches "set_cursor" when the name differs from the current one.
+    virtual void set_cursor(const std::string& name) = 0;
+};
+
+// Lives as long as its scene, which owns it.
+class KelvaneSceneLuaSource : public LuaSceneSource {
+public:
+    explicit KelvaneSceneLuaSource(KelvaneScene& scene) : scene_(scene) {}
+
+    // Through the scene services' factory; NotBuilt without one.
+    std::int32_t play_scene_sound(const std::string& name, bool loop) override;
+    // NotBuilt: the sounds' lengths are not built yet.
+    float scene_sound_length(const std::string& name) override;
+    math::Point2<int> cursor_position() override;
+    std::shared_ptr<LuaSceneObjectFace> overed_object() override;
+    std::vector<std::shared_ptr<LuaSceneObjectFace>> objects() override;
+    std::shared_ptr<LuaSceneObjectFace> object(const std::string& name) override;
+    std::vector<std::shared_ptr<LuaSceneObjectFace>> draw_order() override;
+    std::string item_in_hand() override;
+    std::string item_in_hand_target() override;
+    void reset_item_in_hand(bool flag) override;
+    std::string name() override;
+    bool has_necessary_objects_by_name() override;
+    void cancel_input_event() override;
+    void set_cursor(const std::string& cursor) override;
+    bool have_mark(const std::string& name) override;
+    bool have_global_mark(const std::string& name) override;
+
+private:
+    SceneInputLuaFace* input() const;
+
+    KelvaneScene& scene_;
+};
+
+} // namespace talvo::kiln_game::kv_engine
