@@ -86,7 +86,8 @@ TEST_F(MaterialObjects, OverLeaveAndClickRunTheStatesLists)
     object->on_over();
     object->on_leave();
     object->click();
-    EXPECT_EQ(sent, (std::vector<std::string>{"set_mark", "reset_mark"}));
+    // The live scene answers the click with the current state's list.
+    EXPECT_EQ(sent, (std::vector<std::string>{"set_mark", "reset_mark", "show_object", "hide_object"}));
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], object) << "the scene's own reference";
 

@@ -612,9 +612,9 @@ TEST_F(RenderableObjects, WavesFollowTheirKeyAndStopWithTheObject)
     EXPECT_EQ(flag->live_wave_count(), 1u);
     hall->remove_object(flag.get());
     EXPECT_TRUE(effects.waves[2]->finished());
-    EXPECT_EQ(effects.waves[2]->target(), flag.get());
+    EXPECT_EQ(effects.waves[2]->object(), flag.get());
     flag.reset();
-    EXPECT_EQ(effects.waves[2]->target(), nullptr) << "the object gone, the controller sees no target";
+    EXPECT_EQ(effects.waves[2]->object(), nullptr) << "the object gone, the controller sees no target";
 }
 
 TEST_F(RenderableObjects, WithoutEffectClassesParticlesAndWavesFailLoudly)

@@ -40,13 +40,16 @@ bool LuaRenderableSceneObject::hit_test(const math::Point2<int>& point) const
 math::Point2<float> LuaRenderableSceneObject::position() const
 {
     const auto o = object();
-    return o ? o->position() : math::Point2<float>{0.0f, 0.0f};
+    if (!o)
+        return {0.0f, 0.0f};
+    const FloatPoint at = o->position();
+    return {at.x, at.y};
 }
 
 void LuaRenderableSceneObject::set_position(const math::Point2<float>& position)
 {
     if (const auto o = object())
-        o->set_position(position);
+        o->set_position(FloatPoint{position.x, position.y});
 }
 
 float LuaRenderableSceneObject::alpha() const

@@ -174,8 +174,12 @@ RenderableSceneObject::RenderableSceneObject(const std::string& name, std::int32
 RenderableSceneObject::~RenderableSceneObject()
 {
     // Updaters, controllers and renderables that refer to the object by its
-    // token find it gone from here on.
+    // token find it gone from here on; controllers kept elsewhere see no
+    // object.
     self_.reset();
+    for (const auto& weak : attached_controllers_)
+        if (const auto controller = weak.lock(); controller && controller->object() == this)
+            controller->set_object(nullptr);
     remove_live_particles();
     if (renderable_)
         renderable_->remove();
@@ -215,11 +219,11 @@ std::shared_ptr<ScenePictures> RenderableSceneObject::scene_pictures() const
 
 // Placement.
 
-void RenderableSceneObject::set_position(const math::Point2<float>& position)
+void RenderableSceneObject::set_position(const FloatPoint& position)
 {
-    position_ = position;
+    position_ = {position.x, position.y};
     if (renderable_)
-        renderable_->set_position(FloatPoint{position.x, position.y});
+        renderable_->set_position(position);
 }
 
 void RenderableSceneObject::set_int_position(const math::Point2<int>& position)
@@ -456,7 +460,7 @@ void RenderableSceneObject::on_resources_ready()
     else
         read([&](PropertyHolder& h) {
             const Kiln::IntPoint p = rounded_position();
-            properties::get_position(h, "position", {p.x, p.y}, updater(&RenderableSceneObject::set_int_position));
+            properties::get_position(h, "position", {p.x, p.y}, updater<const math::Point2<int>&>(&RenderableSceneObject::set_int_position));
         });
 
     if (angle_saveable_) {
@@ -744,9 +748,9 @@ void RenderableSceneObject::on_update(float elapsed)
 
 void RenderableSceneObject::add_controller(const std::shared_ptr<RenderableSceneObjectController>& controller)
 {
-    controller->set_target(self_);
-    controllers_.add(controller);
-    controller->start();
+    std::erase_if(attached_controllers_, [](const auto& weak) { return weak.expired(); });
+    attached_controllers_.push_back(controller);
+    attach_object_controller(controllers_, *this, controller);
 }
 
 std::shared_ptr<ParticlesRenderableFace> RenderableSceneObject::make_particles(const ParticlesDescription& description)

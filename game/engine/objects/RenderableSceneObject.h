@@ -75,7 +75,8 @@ private:
 
 class RenderableSceneObject : public KVSceneObject,
                               public virtual RenderableSceneObjectFace,
-                              public SceneObjectResourceFace {
+                              public SceneObjectResourceFace,
+                              public RenderableSceneObjectTarget {
 public:
     static constexpr std::int32_t body_version = 11;
 
@@ -113,11 +114,12 @@ public:
     std::string sub_scene() const override { return sub_scene_; }
 
     const std::string& state() const { return state_; }
-    float alpha() const { return alpha_; }
-    float scale() const { return scale_; }
-    float angle() const { return angle_; }
+    float alpha() const override { return alpha_; }
+    float scale() const override { return scale_; }
+    float angle() const override { return angle_; }
+    FloatPoint rotation_centre() const override { return {rotation_center_.x, rotation_center_.y}; }
     const math::Point2<float>& rotation_center() const { return rotation_center_; }
-    const math::Point2<float>& position() const { return position_; }
+    FloatPoint position() const override { return {position_.x, position_.y}; }
     const math::Dimensions2<int>& dimensions() const { return dimensions_; }
     const math::Vector2<int>& hint_offset() const { return hint_offset_; }
     bool animation_paused() const { return animation_paused_; }
@@ -132,27 +134,32 @@ public:
 
     void set_resource_id(const std::string& id) { resource_id_ = id; }
     void set_sub_scene(const std::string& name) { sub_scene_ = name; }
-    void set_position(const math::Point2<float>& position);
+    void set_position(const FloatPoint& position) override;
     void set_int_position(const math::Point2<int>& position);
+    void set_int_position(const Kiln::IntPoint& position) override { set_int_position(math::Point2<int>(position.x, position.y)); }
     void set_angle(float radians, const math::Point2<float>& centre);
+    void set_angle(float radians, float centre_x, float centre_y) override
+    {
+        set_angle(radians, math::Point2<float>(centre_x, centre_y));
+    }
     void set_angle(float radians);
     void set_rotation_center(const math::Point2<int>& centre);
     // Held to 0..1.
-    void set_alpha(float alpha);
+    void set_alpha(float alpha) override;
     // A negative scale is stored as 0.
-    void set_scale(float scale);
+    void set_scale(float scale) override;
     // Also puts the object in its place of the scene's draw order.
     void set_deep_level(std::int32_t level);
     void set_dimensions(const math::Dimensions2<int>& dimensions) { dimensions_ = dimensions; }
     void set_hint_offset(const math::Vector2<int>& offset) { hint_offset_ = offset; }
-    void set_visible(bool visible);
-    void hide() { set_visible(false); }
+    void set_visible(bool visible) override;
+    void hide() override { set_visible(false); }
     // "above_interface" gives 2, every other text 0.
     void set_render_layer(const std::string& text);
     // "normal", "additive" or "multiplicative"; other texts change nothing.
     void set_draw_mode(const std::string& text);
-    void set_position_saveable(bool saveable) { position_saveable_ = saveable; }
-    void set_angle_saveable(bool saveable) { angle_saveable_ = saveable; }
+    void set_position_saveable(bool saveable) override { position_saveable_ = saveable; }
+    void set_angle_saveable(bool saveable) override { angle_saveable_ = saveable; }
     void set_alpha_saveable(bool saveable) { alpha_saveable_ = saveable; }
     void set_scale_saveable(bool saveable) { scale_saveable_ = saveable; }
     void set_deep_level_saveable(bool saveable) { deep_level_saveable_ = saveable; }
@@ -184,7 +191,7 @@ public:
     void update_input_lock(bool shown);
 
     // Effects.
-    void add_controller(const std::shared_ptr<RenderableSceneObjectController>& controller);
+    void add_controller(const std::shared_ptr<RenderableSceneObjectController>& controller) override;
     const kiln_game::ControllerManager& controllers() const { return controllers_; }
     void add_particles(const std::string& name, const ParticlesDescription& description);
     void remove_particles(const std::string& name);
@@ -245,6 +252,9 @@ protected:
     std::map<std::string, ParticlesDescription> particles_descriptions_;
     std::map<std::string, std::shared_ptr<ParticlesRenderableFace>> particles_;
     std::vector<std::weak_ptr<RenderableSceneObjectController>> wave_controllers_;
+    // Every controller attached, so that those kept elsewhere forget the
+    // object when it goes.
+    std::vector<std::weak_ptr<RenderableSceneObjectController>> attached_controllers_;
     std::shared_ptr<RenderableSceneObjectPropHolder> prop_holder_;
     // The holder of the current state's set, while the picture follows it.
     std::shared_ptr<talvo::properties::PropertyHolder> state_holder_;

@@ -9,30 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "game/engine/services/ObjectControllers.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/kiln_game/Controllers.h"
 
 namespace talvo::kiln_game::kv_engine {
-
-class RenderableSceneObject;
-
-// A controller acting on one renderable object.
-class RenderableSceneObjectController : public kiln_game::BaseController {
-public:
-    // The object goes first when it is destroyed; the target is then empty.
-    void set_target(std::weak_ptr<RenderableSceneObject* const> target) { target_ = std::move(target); }
-    // Null once the object is gone.
-    RenderableSceneObject* target() const
-    {
-        const auto alive = target_.lock();
-        return alive ? *alive : nullptr;
-    }
-    // Called once the target is set.
-    virtual void start() {}
-
-private:
-    std::weak_ptr<RenderableSceneObject* const> target_;
-};
 
 // A particle system drawn in a render layer.
 class ParticlesRenderableFace : public BaseRenderable {
