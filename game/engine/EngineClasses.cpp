@@ -8,6 +8,8 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceClasses.h"
+#include "game/engine/mini_games/MiniGameClasses.h"
+#include "game/logic/MiniGameCreation.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -24,6 +26,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     bind_interface_classes(factories);
+    bind_mini_game_classes(factories, MiniGameCreators::instance());
 }
 
 } // namespace talvo::kiln_game::kv_engine
