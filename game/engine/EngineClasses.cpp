@@ -16,6 +16,8 @@
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/TextSceneObject.h"
 #include "game/engine/ScriptSceneObject.h"
+#include "game/engine/mini_games/MiniGameClasses.h"
+#include "game/logic/MiniGameCreation.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
@@ -45,6 +47,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<TextSceneObject>("TextSceneObject");
     factories.bind<ScriptSceneObject>("ScriptSceneObject");
     factories.bind<LuaScriptSceneObject>("LuaScriptSceneObject");
+    bind_mini_game_classes(factories, MiniGameCreators::instance());
 }
 
 } // namespace talvo::kiln_game::kv_engine

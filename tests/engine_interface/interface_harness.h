@@ -35,6 +35,7 @@
 #include "talvo/kiln/gui/controls/Control.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/SysFontCache.h"
 
 namespace guidetest {
 
@@ -358,6 +359,7 @@ protected:
         // Pictures go before the device they may have textures on.
         images_.reset();
         app->mResourceRegistry.reset();
+        talvo::kiln::SysFontCache::instance().clear();
         kv::set_action_list_reader(nullptr);
         talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
         A3dPixelTest::TearDown();

@@ -1,0 +1,347 @@
+// The framework mini game: the base record and every older version read
+// back, the road of one game under explicit steps (fade-in, play, complete
+// or leave, begin-leave actions once, fade-out), the exit rectangle's edges
+// and cursor, items used on the game and clicks before it is ready, the
+// resources by short name, and the placeholder's layout.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/DefaultMiniGame.h"
+#include "game/engine/mini_games/MiniGameCallback.h"
+#include "game/engine/mini_games/MiniGameResources.h"
+#include "game/logic/MiniGameCreation.h"
+#include "interface_harness.h"
+#include "talvo/kiln/gui/controls/Events.h"
+#include "talvo/kiln/gui/controls/Input.h"
+#include "tv/io/Stream.h"
+
+namespace {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace mg = talvo::kiln::mini_games;
+using namespace guidetest;
+
+std::string record(std::int32_t version, const std::string& name, std::vector<std::uint8_t> flags, bool kv_word)
+{
+    std::string out;
+    const auto u32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    u32(static_cast<std::uint32_t>(version));
+    if (kv_word)
+        u32(0);
+    u32(static_cast<std::uint32_t>(name.size()));
+    out += name;
+    for (std::uint8_t f : flags)
+        out.push_back(static_cast<char>(f));
+    return out;
+}
+
+TEST(MiniGameRecord, WritesVersionFourAndReadsEveryOlderVersion)
+{
+    kv::BaseMiniGameSceneObject game("lock");
+    game.set_leave(true);
+    game.set_ready(false);
+    std::stringbuf out(std::ios::out | std::ios::binary);
+    talvo::io::OStream stream(&out, nullptr);
+    game.save(stream);
+    EXPECT_EQ(out.str(), record(4, "lock", {1, 0, 0, 0}, true));
+
+    struct Case {
+        std::int32_t version;
+        std::string bytes;
+        bool leave, complete, ready, shown;
+    };
+    const Case cases[] = {
+        {0, record(0, "g", {}, false), false, false, true, false},
+        {1, record(1, "g", {1, 1}, false), true, true, true, false},
+        {2, record(2, "g", {0, 1}, true), false, true, true, false},
+        {3, record(3, "g", {1, 0, 0}, true), true, false, false, false},
+        {4, record(4, "g", {0, 0, 1, 1}, true), false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        kv::BaseMiniGameSceneObject loaded;
+        std::stringbuf in(c.bytes, std::ios::in | std::ios::binary);
+        talvo::io::IStream s(&in, nullptr);
+        loaded.load(s);
+        EXPECT_EQ(loaded.name(), "g") << c.version;
+        EXPECT_EQ(loaded.is_leaving(), c.leave) << c.version;
+        EXPECT_EQ(loaded.is_complete(), c.complete) << c.version;
+        EXPECT_EQ(loaded.is_ready(), c.ready) << c.version;
+        EXPECT_EQ(loaded.is_shown(), c.shown) << c.version;
+    }
+    kv::BaseMiniGameSceneObject newer;
+    std::stringbuf in(record(5, "g", {0, 0, 0, 0, 0}, true), std::ios::in | std::ios::binary);
+    talvo::io::IStream s(&in, nullptr);
+    EXPECT_THROW(newer.load(s), talvo::io::IOVersionException);
+}
+
+TEST(MiniGameKinds, AnUnknownKindPlaysAsThePlaceholder)
+{
+    kv::MiniGameCreators creators;
+    creators.bind<kv::DefaultMiniGameSceneObject>("DefaultMiniGameSceneObject");
+    const auto made = creators.create("pipez", "door");
+    auto* placeholder = dynamic_cast<kv::DefaultMiniGameSceneObject*>(made.get());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->name(), "door");
+    EXPECT_EQ(creators.create("pipez", ""), nullptr);
+}
+
+// The scene's input handler with an item in hand.
+class HandDouble : public logic::BaseSceneObject, public kv::KelvaneSceneInputHandlerFace, public kv::ItemInHandResetFace {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+    std::shared_ptr<kv::InventorySlotGameObjectFace> item_in_hand() const override { return item; }
+    void reset_item_in_hand() override
+    {
+        ++resets;
+        item.reset();
+    }
+    std::shared_ptr<kv::InventorySlotGameObjectFace> item;
+    int resets = 0;
+};
+
+class Item : public kv::InventorySlotGameObjectFace {
+public:
+    std::string item_name() const override { return "key"; }
+    std::string slot_name() const override { return "slot"; }
+};
+
+class RecordingGame : public kv::BaseMiniGameSceneObject {
+public:
+    using BaseMiniGameSceneObject::BaseMiniGameSceneObject;
+    bool use_inventory_item(const std::shared_ptr<kv::InventorySlotGameObjectFace>& item,
+                            const talvo::math::Point2<int>&) override
+    {
+        used.push_back(item->item_name());
+        return accept;
+    }
+    std::vector<std::string> used;
+    bool accept = true;
+};
+
+class MiniGames : public InterfaceHarness {
+protected:
+    void SetUp() override
+    {
+        InterfaceHarness::SetUp();
+        game = std::make_shared<GameDouble>();
+        scene = std::make_shared<SceneDouble>("hall");
+        game->enter(scene);
+    }
+    void TearDown() override
+    {
+        callback.reset();
+        InterfaceHarness::TearDown();
+    }
+    void Settings(const std::string& game_node)
+    {
+        Properties("<root/>", "<root/>",
+                   {{"hall", "<root><scenes><hall><mini_games>" + game_node + "</mini_games></hall></scenes></root>"}});
+    }
+    template <class T>
+    std::shared_ptr<T> Play(std::shared_ptr<T> object, bool active = true)
+    {
+        if (active)
+            scene->mini_game = object;
+        scene->add(object);
+        Start(game);
+        return object;
+    }
+    void Move(int x, int y)
+    {
+        input.set_cursor_position({x, y});
+        callback->on_event(talvo::kiln::PositionEvent(&input, {0, 0}));
+    }
+    void Press(int x, int y)
+    {
+        input.set_cursor_position({x, y});
+        callback->on_event(talvo::kiln::SelectPressEvent(&input));
+    }
+
+    std::shared_ptr<GameDouble> game;
+    std::shared_ptr<SceneDouble> scene;
+    std::shared_ptr<mg::BaseMiniGameCallback> callback;
+    talvo::kiln::Input input;
+};
+
+TEST_F(MiniGames, TheExitRectangleItsCursorAndItsEdges)
+{
+    Settings(R"(<door exit_rect_pos="10; 20" exit_rect_dim="30; 40"/>)");
+    auto door = Play(std::make_shared<RecordingGame>("door"));
+    callback = kv::make_mini_game_callback(*door);
+    const struct {
+        int x, y;
+        const char* cursor; // "" when nothing is sent
+    } moves[] = {{5, 5, "normal"}, {10, 20, "leave_mini_game"}, {39, 59, ""}, {40, 59, "normal"},
+                 {39, 60, ""},     {20, 30, "leave_mini_game"}};
+    for (const auto& m : moves) {
+        const std::size_t before = screen->cursors.size();
+        Move(m.x, m.y);
+        if (*m.cursor) {
+            ASSERT_EQ(screen->cursors.size(), before + 1) << m.x << "," << m.y;
+            EXPECT_EQ(screen->cursors.back(), m.cursor) << m.x << "," << m.y;
+        } else {
+            EXPECT_EQ(screen->cursors.size(), before) << m.x << "," << m.y;
+        }
+    }
+    Press(40, 30);
+    EXPECT_FALSE(door->is_leaving()) << "the right edge is outside";
+    Press(39, 59);
+    EXPECT_TRUE(door->is_leaving());
+    EXPECT_EQ(screen->cursors.back(), "normal");
+    // Leaving: moves change nothing and the cursor memory is emptied.
+    const std::size_t sent = screen->cursors.size();
+    Move(20, 30);
+    EXPECT_EQ(screen->cursors.size(), sent);
+    EXPECT_EQ(dynamic_cast<kv::MiniGameCallback&>(*callback).current_cursor(), "");
+}
+
+TEST_F(MiniGames, AnItemInHandIsUsedOnTheGameEvenInTheExitRectangle)
+{
+    Settings(R"(<door exit_rect_pos="0; 0" exit_rect_dim="100; 100"/>)");
+    auto hand = scene->add(std::make_shared<HandDouble>());
+    hand->item = std::make_shared<Item>();
+    auto door = Play(std::make_shared<RecordingGame>("door"));
+    callback = kv::make_mini_game_callback(*door);
+    Move(50, 50);
+    EXPECT_EQ(screen->cursors.back(), "normal") << "with an item in hand";
+    door->accept = false;
+    Press(50, 50);
+    EXPECT_EQ(door->used, (std::vector<std::string>{"key"}));
+    EXPECT_EQ(hand->resets, 0);
+    EXPECT_FALSE(door->is_leaving()) << "a refused item does not test the exit";
+    door->accept = true;
+    Press(50, 50);
+    EXPECT_EQ(hand->resets, 1);
+    EXPECT_FALSE(door->is_leaving());
+}
+
+TEST_F(MiniGames, ClicksBeforeTheGameIsReadyRunTheNotReadyActions)
+{
+    Settings(R"(<door><not_ready actions="execute_1"><execute_1 name="wait"/></not_ready></door>)");
+    auto door = Play(std::make_shared<RecordingGame>("door"));
+    callback = kv::make_mini_game_callback(*door);
+    door->set_ready(false);
+    Press(5, 5);
+    Press(6, 6);
+    EXPECT_EQ(screen->kinds(), (std::vector<std::string>{"execute", "execute"}));
+    door->set_ready(true);
+    Press(5, 5);
+    EXPECT_EQ(screen->packets.size(), 2u);
+}
+
+TEST_F(MiniGames, TheRoadOfOneGame)
+{
+    Settings(
+        R"(<door overed_objects="lamp"><on_begin_leave actions="execute_1"><execute_1 name="x"/></on_begin_leave></door>)");
+    Properties(
+        "<root/>", "<root/>",
+        {{"hall",
+          R"(<root><scenes><hall><mini_games><door overed_objects="lamp"><on_begin_leave actions="execute_1"><execute_1 name="x"/></on_begin_leave></door></mini_games></hall></scenes></root>)"}});
+    auto door = Play(std::make_shared<kv::DefaultMiniGameSceneObject>("door"));
+    auto control = door->control();
+    ASSERT_NE(control, nullptr);
+    // Shown: the control at order -1, hidden behind its fading snapshot.
+    ASSERT_EQ(screen->attached.size(), 2u);
+    EXPECT_EQ(screen->attached[0].control, control.get());
+    EXPECT_EQ(screen->attached[0].order, -1);
+    EXPECT_EQ(screen->attached[1].control, door->fade_control().get());
+    EXPECT_FALSE(control->visible());
+    EXPECT_EQ(screen->kinds(), (std::vector<std::string>{"show_object"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        float seconds;
+        bool fading;
+        bool visible;
+        std::vector<std::string> kinds;
+    };
+    const Step steps[] = {
+        {"half of the fade-in", [] {}, 0.25f, true, false, {"show_object"}},
+        {"the fade-in ends", [] {}, 0.3f, false, true, {"show_object"}},
+        {"Complete",
+         [&] { control->complete_button().on_click(); },
+         0.0f,
+         true,
+         false,
+         {"show_object", "execute", "hide_object"}},
+        {"the fade-out runs", [] {}, 0.25f, true, false, {"show_object", "execute", "hide_object"}},
+        {"the fade-out ends", [] {}, 0.3f, false, false, {"show_object", "execute", "hide_object"}},
+        {"later frames run nothing again", [] {}, 0.1f, false, false, {"show_object", "execute", "hide_object"}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        if (door->fade_control())
+            door->fade_control()->on_update(s.seconds);
+        door->update(s.seconds);
+        EXPECT_EQ(door->is_fading(), s.fading) << s.what;
+        EXPECT_EQ(control->visible() && control->parent() != nullptr, s.visible) << s.what;
+        EXPECT_EQ(screen->kinds(), s.kinds) << s.what;
+    }
+    EXPECT_TRUE(door->is_complete());
+    EXPECT_TRUE(door->is_leaving());
+}
+
+TEST_F(MiniGames, LeavingWithoutAControlStillRunsTheBeginLeaveActionsOnce)
+{
+    Properties(
+        "<root/>", "<root/>",
+        {{"hall",
+          R"(<root><scenes><hall><mini_games><door overed_objects="lamp"><on_begin_leave actions="execute_1"><execute_1 name="x"/></on_begin_leave></door></mini_games></hall></scenes></root>)"}});
+    auto door = Play(std::make_shared<RecordingGame>("door"));
+    screen->packets.clear();
+    door->set_leave(true);
+    door->update(0.1f);
+    door->update(0.1f);
+    EXPECT_EQ(screen->kinds(), (std::vector<std::string>{"execute", "hide_object"}));
+    EXPECT_FALSE(door->is_fading()) << "nothing to fade: the scene ends the game at once";
+}
+
+TEST_F(MiniGames, AGameThatIsNotActiveShowsAtOnceBeneath)
+{
+    Properties("<root/>");
+    auto next = Play(std::make_shared<kv::DefaultMiniGameSceneObject>("next"), false);
+    ASSERT_EQ(screen->attached.size(), 1u);
+    EXPECT_EQ(screen->attached[0].order, -2);
+    EXPECT_TRUE(next->control()->visible());
+    EXPECT_FALSE(next->is_fading());
+}
+
+TEST_F(MiniGames, ThePlaceholdersButtonsLieBelowTheMiddle)
+{
+    Properties("<root/>");
+    app->mWidth = 1024;
+    app->mHeight = 768;
+    auto door = Play(std::make_shared<kv::DefaultMiniGameSceneObject>("door"));
+    const auto& control = *door->control();
+    EXPECT_EQ(control.dimensions(), (talvo::math::Dimensions2<int>{1024, 768}));
+    EXPECT_EQ(door->control()->complete_button().position(), (talvo::math::Point2<int>{462, 468}));
+    EXPECT_EQ(door->control()->leave_button().position(), (talvo::math::Point2<int>{462, 503}));
+    EXPECT_EQ(door->control()->complete_button().caption(), "Complete");
+    EXPECT_EQ(door->control()->leave_button().dimensions(), (talvo::math::Dimensions2<int>{100, 30}));
+    door->control()->leave_button().on_click();
+    EXPECT_TRUE(door->is_leaving());
+    EXPECT_FALSE(door->is_complete());
+}
+
+TEST_F(MiniGames, ResourcesByShortNameAndNothingOnceTheSceneLetThemGo)
+{
+    Properties("<root/>");
+    Start(game);
+    const auto resources = kv::make_mini_game_resources(*scene, "door");
+    EXPECT_EQ(dynamic_cast<kv::MiniGameSceneResources&>(*resources).prefix(), "mini_games/door/");
+    EXPECT_EQ(resources->font("plain"), nullptr) << "fonts by their bare name: none here";
+    EXPECT_EQ(resources->image("board"), nullptr) << "the scene has no resources object";
+    EXPECT_EQ(resources->animation("open_lock"), nullptr);
+}
+
+} // namespace
