@@ -7,7 +7,9 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/engine/services/DynamicSceneObject.h"
+#include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
@@ -26,6 +28,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     factories.bind<TriggerSceneObject>("TriggerSceneObject");
     factories.bind<DynamicSceneObject>("DynamicSceneObject");
+    factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
+    factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
