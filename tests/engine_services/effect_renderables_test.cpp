@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/renderables/EffectRenderables.h"
+#include "talvo/kiln/gui/controls/Control.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "service_doubles.h"
 
@@ -70,6 +74,91 @@ TEST(TakeItemParticlesRenderable, WithoutItsStarPictureItRemovesItselfAtOnce)
     kv::TakeItemParticlesRenderable stars(nullptr, item, 1);
     EXPECT_TRUE(stars.is_removed());
     EXPECT_FALSE(stars.particles().not_empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace servicetest;
+
+class Font : public Kiln::Font {
+public:
+    int GetAscent() override { return 8; }
+    int GetHeight() override { return 10; }
+    int StringWidth(const std::wstring& text) override { return int(text.size()) * 10; }
+    void DrawString(Kiln::Graphics&, int x, int y, const std::wstring& text, const Kiln::Color&,
+                    const Kiln::IntRect&) override
+    {
+        drawn.push_back({x, y, text});
+    }
+    std::unique_ptr<Kiln::Font> Duplicate() override { return std::make_unique<Font>(); }
+    struct Call {
+        int x, y;
+        std::wstring text;
+    };
+    std::vector<Call> drawn;
+};
+
+class CameraBand : public enginetest::EngineFixture {
+protected:
+    InstalledServices services;
+};
+
+TEST_F(CameraBand, FadesInWhenNoDialogIsOpenAndOutAfterHiding)
+{
+    auto scene = std::make_shared<kv::KelvaneScene>("hall");
+    auto* dialogs = dynamic_cast<enginetest::DialogDouble*>(&scene->dialog_manager());
+    ASSERT_NE(dialogs, nullptr);
+    kv::FindCameraTaskRenderable band(scene);
+    talvo::kiln::Control dialog;
+    dialogs->control = &dialog;
+    band.update(1.0f);
+    EXPECT_EQ(band.alpha(), 0.0f) << "not while a dialog is open";
+    dialogs->control = nullptr;
+    for (float expected : {0.5f, 1.0f, 1.0f}) {
+        band.update(1.0f);
+        EXPECT_EQ(band.alpha(), expected);
+    }
+    band.start_hiding();
+    band.update(0.25f);
+    EXPECT_EQ(band.alpha(), 0.5f);
+    EXPECT_FALSE(band.is_removed());
+    band.update(0.25f);
+    EXPECT_TRUE(band.is_removed()) << "gone within half a second";
+
+    kv::FindCameraTaskRenderable orphan(scene);
+    scene.reset();
+    orphan.update(0.1f);
+    EXPECT_TRUE(orphan.is_removed()) << "ends with its scene";
+}
+
+TEST_F(CameraBand, TheBandIsBuiltOnceWithTheTextCentred)
+{
+    auto scene = std::make_shared<kv::KelvaneScene>("hall");
+    kv::FindCameraTaskRenderable band(scene);
+    Kiln::MemoryImage target;
+    target.Create(16, 16);
+    Kiln::ImageGraphics graphics(&target);
+    band.draw(graphics);
+    EXPECT_EQ(band.band(), nullptr) << "no font: nothing to build";
+    auto font = std::make_shared<Font>();
+    band.set_height(40);
+    band.set_text(L"Find it");
+    band.set_font(font);
+    band.draw(graphics);
+    ASSERT_NE(band.band(), nullptr);
+    EXPECT_EQ(band.band()->GetWidth(), 800);
+    EXPECT_EQ(band.band()->GetHeight(), 40);
+    EXPECT_EQ(band.band()->ReadPixel(3, 3).mAlpha, 125);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].x, (800 - 70) / 2);
+    EXPECT_EQ(font->drawn[0].y, (40 - 10) / 2 + 8);
+    band.draw(graphics);
+    EXPECT_EQ(font->drawn.size(), 1u) << "kept until a setting changes";
+    band.set_color(Kiln::Color(255, 255, 255, 255));
+    band.draw(graphics);
+    EXPECT_EQ(font->drawn.size(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,16 @@
 #include "game/engine/renderables/EffectRenderables.h"
 
+#include <algorithm>
+
+#include "framework/core/app/App.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
+#include "talvo/a3d/ImageDrawing.h"
+#include "talvo/kiln/Utils.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/GameResources.h"
 
@@ -84,5 +94,80 @@ void TakeItemParticlesRenderable::update(float dt)
 }
 
 void TakeItemParticlesRenderable::draw(Kiln::Graphics& graphics) { particles_.draw(graphics); }
+
+namespace {
+
+// The play area's width when no application runs.
+constexpr int default_screen_width = 800;
+
+bool scene_ready(const KelvaneScene& scene)
+{
+    if (const auto resources = scene.resources_object();
+        resources && resources->loaded_count() != resources->resources_count())
+        return false;
+    return !scene.has_services() || !scene.dialog_manager().current_dialog_control();
+}
+
+} // namespace
+
+FindCameraTaskRenderable::FindCameraTaskRenderable(std::weak_ptr<KelvaneScene> scene) : scene_(std::move(scene)) {}
+
+FindCameraTaskRenderable::~FindCameraTaskRenderable() = default;
+
+void FindCameraTaskRenderable::set_text(const std::wstring& text)
+{
+    text_ = text;
+    band_.reset();
+}
+
+void FindCameraTaskRenderable::set_font(std::shared_ptr<Kiln::Font> font)
+{
+    font_ = std::move(font);
+    band_.reset();
+}
+
+void FindCameraTaskRenderable::set_color(const Kiln::Color& color)
+{
+    color_ = color;
+    band_.reset();
+}
+
+void FindCameraTaskRenderable::update(float dt)
+{
+    const std::shared_ptr<KelvaneScene> scene = scene_.lock();
+    if (!scene) {
+        remove();
+        return;
+    }
+    // A band that hides no longer fades in, so it is gone within half a second.
+    if (!hiding_ && alpha_ < 1.0f && scene_ready(*scene))
+        alpha_ = std::min(alpha_ + 0.5f * dt, 1.0f);
+    if (hiding_) {
+        alpha_ -= 2.0f * dt;
+        if (alpha_ <= 0.0f)
+            remove();
+    }
+}
+
+void FindCameraTaskRenderable::build_band()
+{
+    const Kiln::KilnAppBase* app = kiln::app();
+    const int width = app ? app->GetWidth() : default_screen_width;
+    band_ = std::make_shared<Kiln::MemoryImage>();
+    band_->Create(width, height_);
+    band_->FillRectangle(Kiln::IntRect(0, 0, width, height_), Kiln::Color(0, 0, 0, 125), 3);
+    Kiln::ImageGraphics graphics(band_.get());
+    const int x = (width - font_->StringWidth(text_)) / 2;
+    const int y = (height_ - font_->GetHeight()) / 2 + font_->GetAscent();
+    font_->DrawString(graphics, x, y, text_, color_, Kiln::IntRect(0, 0, width, height_));
+}
+
+void FindCameraTaskRenderable::draw(Kiln::Graphics& graphics)
+{
+    if (!band_ && font_)
+        build_band();
+    if (band_)
+        kiln::draw_image_alpha(band_.get(), &graphics, 0, 0, alpha_, 0);
+}
 
 } // namespace talvo::kiln_game::kv_engine

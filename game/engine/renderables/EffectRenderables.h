@@ -5,12 +5,18 @@
 // run dry.
 
 #include <memory>
+#include <string>
 
 #include "framework/core/types/DrawTypes.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/RenderLayers.h"
 #include "talvo/kiln/ParticleEmitter.h"
 #include "talvo/kiln/ParticleEmitterSet.h"
+
+namespace Kiln {
+class Font;
+class MemoryImage;
+} // namespace Kiln
 
 namespace talvo::kiln_game {
 class GameResources;
@@ -64,6 +70,42 @@ private:
     kiln::ParticleSettings settings_;
     std::shared_ptr<Kiln::Image> star_;
     bool emitting_ = true;
+};
+
+class KelvaneScene;
+
+// The camera task's text on a dark band at the top of the screen: it fades
+// in over two seconds once the scene is loaded and shows no dialog, and
+// fades out within half a second after start_hiding. It ends with its scene.
+class FindCameraTaskRenderable : public BaseRenderable {
+public:
+    explicit FindCameraTaskRenderable(std::weak_ptr<KelvaneScene> scene);
+    ~FindCameraTaskRenderable() override;
+
+    // The text, font and colour rebuild the band at the next draw.
+    void set_text(const std::wstring& text);
+    void set_font(std::shared_ptr<Kiln::Font> font);
+    void set_color(const Kiln::Color& color);
+    void set_height(int height) { height_ = height; }
+    void start_hiding() { hiding_ = true; }
+
+    void update(float dt) override;
+    void draw(Kiln::Graphics& graphics) override;
+
+    float alpha() const noexcept { return alpha_; }
+    const std::shared_ptr<Kiln::MemoryImage>& band() const noexcept { return band_; }
+
+private:
+    void build_band();
+
+    std::weak_ptr<KelvaneScene> scene_;
+    std::wstring text_;
+    std::shared_ptr<Kiln::Font> font_;
+    Kiln::Color color_{0, 0, 0, 255};
+    float alpha_ = 0.0f;
+    int height_ = 50;
+    bool hiding_ = false;
+    std::shared_ptr<Kiln::MemoryImage> band_;
 };
 
 } // namespace talvo::kiln_game::kv_engine
