@@ -13,7 +13,12 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/services/CompleteConditionSceneObject.h"
+#include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/ObjectControllers.h"
+#include "game/engine/services/TriggerSceneObject.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionVocabulary.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
@@ -144,6 +149,22 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     scene->rotations().rotate(wheel, 1.5f, {2, 2}, 3.0f);
     scene->show_hide_manager().hide(wheel, 1.0f, true);
     scene->sub_scenes().update(0.0f);
+    // The scene objects with records of their own: a fired trigger, the
+    // completion keys, the item groups.
+    auto trigger = std::make_shared<kv::TriggerSceneObject>("door");
+    talvo::kiln_game::NamedProperties fire("do_trigger");
+    fire.set_string("name", "door");
+    trigger->on_action(kv::ActionPacket(fire));
+    scene->push_back_object(trigger);
+    auto condition = std::make_shared<kv::CompleteConditionSceneObject>();
+    condition->add_key(talvo::kiln_game::actions::necessary_objects_by_name_taked);
+    condition->add_key(talvo::kiln_game::actions::necessary_objects_by_type_taked);
+    scene->push_back_object(condition);
+    auto groups = std::make_shared<kv::ItemsByNameGroupManagerSceneObject>();
+    talvo::kiln_game::NamedProperties enable("enable_group");
+    enable.set_string("name", "tools");
+    groups->on_action(kv::ActionPacket(enable));
+    scene->push_back_object(groups);
     return scene;
 }
 

@@ -18,6 +18,8 @@
 #include "game/engine/ScriptSceneObject.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/logic/MiniGameCreation.h"
+#include "game/engine/services/CompleteConditionSceneObject.h"
+#include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
@@ -48,6 +50,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ScriptSceneObject>("ScriptSceneObject");
     factories.bind<LuaScriptSceneObject>("LuaScriptSceneObject");
     bind_mini_game_classes(factories, MiniGameCreators::instance());
+    factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
+    factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

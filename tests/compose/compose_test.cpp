@@ -12,6 +12,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/PropertyLevels.h"
@@ -130,6 +132,21 @@ TEST_F(Compose, RegistersTheLuaProfileSwitch)
     EXPECT_TRUE(found);
     talvo::kiln::app_config().clear();
     compose::ResetParts();
+}
+
+TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    compose::InstallParts();
+    kv::SceneServicesFactory* factory = kv::scene_services_factory();
+    ASSERT_NE(factory, nullptr);
+    kv::KelvaneScene scene("hall");
+    EXPECT_NO_THROW(scene.drop_manager());
+    EXPECT_NO_THROW(scene.sub_scenes());
+    EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
+    EXPECT_THROW(factory->make_input_handler(scene), kv::NotBuilt);
+    compose::ResetParts();
+    EXPECT_EQ(kv::scene_services_factory(), nullptr);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)
