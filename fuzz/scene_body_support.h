@@ -11,6 +11,7 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/ScriptSceneObject.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
@@ -113,6 +114,9 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     scene->mark_executed_once(packet);
     scene->add_event("container_opening_event");
     scene->remove_object_later(std::make_shared<kv::KVSceneObject>());
+    auto script = std::make_shared<kv::LuaScriptSceneObject>("door", "Door");
+    script->set_params("a", "b", "c");
+    scene->push_back_object(script);
     return scene;
 }
 
