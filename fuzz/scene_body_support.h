@@ -20,6 +20,7 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "tv/Factory.h"
+#include "game/engine/ScriptSceneObject.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {
@@ -165,6 +166,9 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     enable.set_string("name", "tools");
     groups->on_action(kv::ActionPacket(enable));
     scene->push_back_object(groups);
+    auto script = std::make_shared<kv::LuaScriptSceneObject>("door", "Door");
+    script->set_params("a", "b", "c");
+    scene->push_back_object(script);
     return scene;
 }
 

@@ -252,7 +252,8 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
         for (const std::string& item : name_list(name)) {
             if (renderable(*this, item))
                 continue;
-            for (const ObjectPtr& made : parts("Restoring objects from the level file").create_level_objects(this->name(), item))
+            for (const ObjectPtr& made :
+                 parts("Restoring objects from the level file").create_level_objects(this->name(), item))
                 push_back_object(made);
         }
     } else if (kind == "set_animation_time") {
@@ -270,8 +271,8 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
     } else if (kind == "add_particles") {
         std::string particles, image, psi;
         Kiln::IntPoint offset;
-        if (text(packet, "obj_name", name) && text(packet, "particles_name", particles) &&
-            text(packet, "image_id", image) && text(packet, "psi", psi) && point(packet, "offset", offset))
+        if (text(packet, "obj_name", name) && text(packet, "particles_name", particles) && text(packet, "image_id", image) &&
+            text(packet, "psi", psi) && point(packet, "offset", offset))
             if (auto* object = face_of<RenderableObjectActionsFace>(renderable(*this, name)))
                 object->add_particles(particles, image, psi, offset);
     } else if (kind == "remove_particles") {

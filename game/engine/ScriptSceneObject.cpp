@@ -297,8 +297,8 @@ void LuaScriptSceneObject::on_mouse_move(const Kiln::IntPoint& cursor)
     for (const auto& [key, capture] : captures_) {
         const std::shared_ptr<logic::BaseSceneObject> object = capture.object.lock();
         if (LuaSceneObjectFace* face = face_of(object)) {
-            face->set_position({static_cast<float>(cursor.x + capture.offset_x),
-                                static_cast<float>(cursor.y + capture.offset_y)});
+            face->set_position(
+                {static_cast<float>(cursor.x + capture.offset_x), static_cast<float>(cursor.y + capture.offset_y)});
             if (capture.mark_saveable)
                 face->set_saveable(LuaSceneObjectFace::Saveable::position);
         }
@@ -312,8 +312,8 @@ void LuaScriptSceneObject::on_mouse_move(const Kiln::IntPoint& cursor)
         const math::Point2<int> base = rounded(face->position());
         const math::Point2<float> centre{rotation.centre.x + static_cast<float>(base.x),
                                          rotation.centre.y + static_cast<float>(base.y)};
-        const float angle = within_turn(rotation.start_angle + angle_about(centre, rotation.start_cursor) -
-                                        angle_about(centre, at));
+        const float angle =
+            within_turn(rotation.start_angle + angle_about(centre, rotation.start_cursor) - angle_about(centre, at));
         face->set_angle(angle, rotation.centre);
         if (rotation.mark_saveable)
             face->set_saveable(LuaSceneObjectFace::Saveable::angle);
@@ -506,8 +506,7 @@ void LuaScriptSceneObject::load(talvo::io::IStream& stream)
     if (version > body_version || version < 0)
         throw talvo::io::IOVersionException(
             "Attempt to load a newer version (" + std::to_string(version) +
-            ") of io-block LuaScriptSceneObject. The maximum supported loadable version: " +
-            std::to_string(body_version));
+            ") of io-block LuaScriptSceneObject. The maximum supported loadable version: " + std::to_string(body_version));
     ScriptSceneObject::load(stream);
     name_ = read_text(stream);
     class_name_ = version >= 3 ? read_text(stream) : name_;

@@ -88,8 +88,7 @@ public:
     void release_capture(LuaSceneObjectFace& object) override;
     void begin_rotate(LuaSceneObjectFace& object, const math::Point2<float>& centre) override;
     void end_rotate(LuaSceneObjectFace& object) override;
-    void set_angle_target(LuaSceneObjectFace& object, float angle, const math::Point2<float>& centre,
-                          float speed) override;
+    void set_angle_target(LuaSceneObjectFace& object, float angle, const math::Point2<float>& centre, float speed) override;
     void reset_angle_target(LuaSceneObjectFace& object) override;
     bool have_angle_target(LuaSceneObjectFace& object) override;
 

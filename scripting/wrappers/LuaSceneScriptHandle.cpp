@@ -8,8 +8,8 @@
 
 namespace talvo::kiln_game::kv_engine {
 
-std::unique_ptr<LuaSceneScriptHandle> LuaSceneScriptHandle::create(const std::string& class_name,
-                                                                   const std::string& name, LuaScriptOwner& owner)
+std::unique_ptr<LuaSceneScriptHandle> LuaSceneScriptHandle::create(const std::string& class_name, const std::string& name,
+                                                                   LuaScriptOwner& owner)
 {
     std::unique_ptr<LuaSceneScriptWrapper> made = create_scene_script(class_name);
     if (!made)
@@ -19,9 +19,7 @@ std::unique_ptr<LuaSceneScriptHandle> LuaSceneScriptHandle::create(const std::st
     return std::unique_ptr<LuaSceneScriptHandle>(new LuaSceneScriptHandle(std::move(made)));
 }
 
-LuaSceneScriptHandle::LuaSceneScriptHandle(std::shared_ptr<LuaSceneScriptWrapper> script) : script_(std::move(script))
-{
-}
+LuaSceneScriptHandle::LuaSceneScriptHandle(std::shared_ptr<LuaSceneScriptWrapper> script) : script_(std::move(script)) {}
 
 LuaSceneScriptHandle::~LuaSceneScriptHandle() { script_->set_owner(nullptr); }
 
