@@ -212,11 +212,15 @@ public:
     explicit MiniGameObject(std::string name = {}) : name(std::move(name)) {}
     const std::string& object_name() const override { return name; }
     void set_leaving(bool on) override { leaving = on; }
-    bool is_complete() const override { return complete; }
-    void set_complete(bool on) override { complete = on; }
+    bool is_complete() const override { return completed; }
+    void set_complete(bool on) override { completed = on; }
+    std::string mini_game_name() const override { return name; }
+    bool ready() const override { return true; }
+    bool complete() const override { return completed; }
+    float time_to_skip() const override { return 0.0f; }
     std::string name;
     bool leaving = false;
-    bool complete = false;
+    bool completed = false;
 };
 
 class TriggerObject : public TriggerDouble {

@@ -199,9 +199,9 @@ TEST_F(SceneKinds, MiniGamesStartOnceAndResumeFromTheStoppedOnes)
 
     // Skipping its block completes it.
     run(packet("skip_block", {{"name", "mini_game_other"}, {"forced", "true"}}));
-    EXPECT_FALSE(pipes->complete);
+    EXPECT_FALSE(pipes->completed);
     run(packet("skip_block", {{"name", "mini_game_pipes"}, {"forced", "true"}}));
-    EXPECT_TRUE(pipes->complete);
+    EXPECT_TRUE(pipes->completed);
 }
 
 // The dialog kinds.

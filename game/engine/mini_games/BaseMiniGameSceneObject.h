@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/engine/KVSceneObject.h"
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "talvo/kiln/gui/controls/Control.h"
@@ -30,7 +31,7 @@ class BaseRenderable;
 
 namespace talvo::kiln_game::kv_engine {
 
-class BaseMiniGameSceneObject : public KVSceneObject, public BaseMiniGameSceneObjectFace {
+class BaseMiniGameSceneObject : public KVSceneObject, public BaseMiniGameSceneObjectFace, public MiniGameActionsFace {
 public:
     // Shows one renderable (a fading snapshot) and swallows every event
     // while it is up.
@@ -84,14 +85,19 @@ public:
 
     const std::string& name() const noexcept { return name_; }
     bool is_leaving() const noexcept { return leave_; }
-    bool is_complete() const noexcept { return complete_; }
+    bool is_complete() const noexcept override { return complete_; }
+    const std::string& object_name() const override { return name_; }
+    void set_leaving(bool leaving) override { leave_ = leaving; }
     bool is_ready() const noexcept { return ready_; }
+    std::string mini_game_name() const override { return name_; }
+    bool ready() const override { return ready_; }
+    bool complete() const override { return complete_; }
     bool is_shown() const noexcept { return shown_; }
     bool is_fading() const noexcept { return fade_control_ != nullptr; }
     void set_leave(bool leave) noexcept { leave_ = leave; }
-    void set_complete(bool complete) noexcept { complete_ = complete; }
+    void set_complete(bool complete) noexcept override { complete_ = complete; }
     void set_ready(bool ready) noexcept { ready_ = ready; }
-    float time_to_skip() const noexcept { return time_to_skip_; }
+    float time_to_skip() const noexcept override { return time_to_skip_; }
     const std::string& attached_mini_game_type() const noexcept { return attached_mini_game_type_; }
     const std::string& attached_mini_game_name() const noexcept { return attached_mini_game_name_; }
     const std::string& overed_objects() const noexcept { return overed_objects_; }
