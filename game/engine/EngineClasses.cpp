@@ -7,6 +7,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -30,6 +31,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
     factories.bind<MaterialSceneObject>("MaterialSceneObject");
     factories.bind<TextSceneObject>("TextSceneObject");
+    factories.bind<CirclesSceneObject>("CirclesSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
