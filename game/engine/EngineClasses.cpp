@@ -11,6 +11,7 @@
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/services/DynamicSceneObject.h"
+#include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -52,6 +53,7 @@ void bind_engine_classes(PersistentFactories& factories)
     bind_mini_game_classes(factories, MiniGameCreators::instance());
     factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
+    factories.bind<CirclesSceneObject>("CirclesSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

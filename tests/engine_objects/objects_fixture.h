@@ -19,7 +19,9 @@
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionReader.h"
+#include "game/logic/PropertyLevels.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
@@ -138,6 +140,28 @@ public:
 
 class Session : public kv::KelvaneGameSessionFace {};
 
+// The engine's view of the application's property managers.
+class Managers : public kv::PropertyManagerSelecterFace {
+public:
+    explicit Managers(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
+    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+    {
+        return selecter_.find_property_manager(id);
+    }
+    void register_property_manager(const std::string& id, const std::string& file) override
+    {
+        selecter_.register_property_manager(id, file);
+    }
+    void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
+    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
+    {
+        return selecter_.property_holder(path, id);
+    }
+
+private:
+    talvo::kiln::PropertyManagerSelecter& selecter_;
+};
+
 struct Added {
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable;
     int layer;
@@ -153,6 +177,10 @@ protected:
         kv::testing::set_resources_idle_probe([] { return true; });
         previous_services_ = kv::set_scene_services_factory(&services);
         hall = std::make_shared<kv::KelvaneScene>("hall");
+        game = std::make_shared<GameDouble>();
+        added.clear();
+        sent.clear();
+        clicked.clear();
         previous_effects_ = kv::set_scene_object_effects_factory(&effects);
         kv::testing::set_scene_pictures_probe([this](const logic::BaseScene&) { return pictures; });
         talvo::kiln::PropertyManagerSelecter::set_instance(&managers);
@@ -163,19 +191,21 @@ protected:
         core_test::write_file(folder / "lang.xml", "<root/>");
         managers.register_property_manager(talvo::kiln::lang_property_manager_id, folder / "lang.xml");
         previous_reader_ = kv::set_action_list_reader(&kv::property_action_list_reader());
+        previous_selecter_ = kv::set_property_manager_selecter(&engine_managers);
         game->add_game_object(hall);
         session.attach_game(game, false);
-        session.dispatcher().add_listener(actions::add_renderable, [this](const logic::BaseAction& action) {
+        listeners_ = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
+        listeners_->add(actions::add_renderable, [this](const logic::BaseAction& action) {
             const auto& record = static_cast<const talvo::kiln_game::AddRenderableAction&>(action);
             added.push_back({record.renderable, record.layer});
         });
-        session.dispatcher().add_listener(actions::custom_action, [this](const logic::BaseAction& action) {
+        listeners_->add(actions::custom_action, [this](const logic::BaseAction& action) {
             const auto& packet = static_cast<const kv::ActionPacket&>(action).packet;
             std::string name;
             packet.get_string("name", name);
             sent.push_back(packet.name() + (name.empty() ? "" : ":" + name));
         });
-        session.dispatcher().add_listener(actions::click_material_object, [this](const logic::BaseAction& action) {
+        listeners_->add(actions::click_material_object, [this](const logic::BaseAction& action) {
             clicked.push_back(static_cast<const logic::ObjectAction&>(action).object);
         });
     }
@@ -185,6 +215,8 @@ protected:
         session.detach_game();
         game.reset();
         hall.reset();
+        listeners_.reset();
+        kv::set_property_manager_selecter(previous_selecter_);
         kv::set_action_list_reader(previous_reader_);
         managers.close_all();
         talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
@@ -247,8 +279,9 @@ protected:
     EffectsDouble effects;
     std::shared_ptr<Pictures> pictures = std::make_shared<Pictures>();
     talvo::kiln::PropertyManagerSelecter managers;
+    Managers engine_managers{managers};
     Session session;
-    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
+    std::shared_ptr<GameDouble> game;
     // Made once the services are installed.
     std::shared_ptr<kv::KelvaneScene> hall;
     std::vector<Added> added;
@@ -259,6 +292,8 @@ private:
     kv::SceneServicesFactory* previous_services_ = nullptr;
     kv::SceneObjectEffectsFactory* previous_effects_ = nullptr;
     kv::ActionListReader* previous_reader_ = nullptr;
+    kv::PropertyManagerSelecterFace* previous_selecter_ = nullptr;
+    std::unique_ptr<logic::PacketActionRegistrator> listeners_;
 };
 
 template <class T>
