@@ -54,6 +54,7 @@ extern "C" {
 #include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
+#include "inventory_records_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1068,6 +1069,15 @@ void SceneBodySeeds(const fs::path& root)
     seeds.Add(write(*fuzz::scene_body::full_scene()));
 }
 
+// Inventory records written by the inventory and its entries.
+void InventoryRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_inventory_records");
+    fuzz::inventory_records::install();
+    for (const std::string& seed : fuzz::inventory_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1105,6 +1115,7 @@ int main(int argc, char** argv)
         LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
         SceneBodySeeds(root);
+        InventoryRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

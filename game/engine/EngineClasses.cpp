@@ -8,9 +8,11 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceClasses.h"
+#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
-#include "game/logic/MiniGameCreation.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -27,6 +29,10 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     bind_interface_classes(factories);
     bind_mini_game_classes(factories, MiniGameCreators::instance());
+    factories.bind<InventoryGameObject>("InventoryGameObject");
+    factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
+    factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
+    factories.bind<InventoryItemsByTypeGameObject>("InventoryItemsByTypeGameObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -6,6 +6,7 @@
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
@@ -388,7 +389,7 @@ void KelvaneGame::release_preload_groups()
     preload_groups_.clear();
 }
 
-std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_inventory() { not_built("InventoryGameObject"); }
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_inventory() { return std::make_shared<InventoryGameObject>(); }
 
 std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_hint_object() { not_built("HintGameObject"); }
 

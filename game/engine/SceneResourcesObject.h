@@ -19,6 +19,7 @@
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/ResourcesLoader.h"
+#include "game/engine/renderables/SceneResourcesObjectFace.h"
 
 namespace Kiln {
 class Image;
@@ -44,7 +45,7 @@ protected:
     virtual void load_plain_image(ResourceData& record);
 };
 
-class SceneResourcesObject : public logic::BaseSceneObject {
+class SceneResourcesObject : public logic::BaseSceneObject, public SceneResourcesObjectFace {
 public:
     // The version its save writes.
     static constexpr std::int32_t body_version = 1;
@@ -74,16 +75,16 @@ public:
     bool load_step();
     void load_all();
     // The set is complete when the two are equal.
-    std::uint32_t loaded_count() const noexcept { return loaded_.load(std::memory_order_acquire); }
-    std::uint32_t resources_count() const noexcept { return registered_.load(std::memory_order_acquire); }
+    std::uint32_t loaded_count() const noexcept override { return loaded_.load(std::memory_order_acquire); }
+    std::uint32_t resources_count() const noexcept override { return registered_.load(std::memory_order_acquire); }
 
     // Lookups by resource id; empty when unknown, not loaded or unloaded.
-    std::shared_ptr<Kiln::Image> image(const std::string& id) const;
+    std::shared_ptr<Kiln::Image> image(const std::string& id) const override;
     std::shared_ptr<kiln::a3d::Animation> animation(const std::string& id) const;
     std::shared_ptr<kiln::Sound> sound(const std::string& name) const;
     // The framework sound id of the sound, loaded on demand; -1 when unknown.
     std::int32_t sound_id(const std::string& name);
-    bool resource_path(const std::string& name, std::string& path) const;
+    bool resource_path(const std::string& name, std::string& path) const override;
 
     // Releases the resource and every name of its file, here and in the
     // scene's resource group; unknown names are ignored.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform::font {
 
@@ -99,6 +100,9 @@ struct face::impl {
     FT_Face ft = nullptr;
     bool embolden = false;
     bool slant = false;
+    // Advances measured so far, by code; text measuring asks for the same
+    // few hundred codes again and again.
+    std::unordered_map<char32_t, int> advances;
 
     ~impl()
     {
@@ -170,9 +174,12 @@ bool face::load(char32_t code)
 
 int face::advance(char32_t code)
 {
-    if (!load(code))
-        return 0;
-    return std::max(0, static_cast<int>((impl_->ft->glyph->advance.x + 32) >> 6));
+    const auto known = impl_->advances.find(code);
+    if (known != impl_->advances.end())
+        return known->second;
+    const int measured = load(code) ? std::max(0, static_cast<int>((impl_->ft->glyph->advance.x + 32) >> 6)) : 0;
+    impl_->advances.emplace(code, measured);
+    return measured;
 }
 
 void face::draw(char32_t code, int x, int y, std::uint8_t* bitmap, int width, int height, int pitch)

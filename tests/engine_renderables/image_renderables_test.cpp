@@ -273,13 +273,13 @@ public:
         path = it->second;
         return true;
     }
-    std::int32_t loaded_count() const override { return loaded; }
-    std::int32_t resources_count() const override { return total; }
+    std::uint32_t loaded_count() const override { return loaded; }
+    std::uint32_t resources_count() const override { return total; }
 
     std::map<std::string, std::shared_ptr<Kiln::Image>> images;
     std::map<std::string, std::string> paths;
-    std::int32_t loaded = 0;
-    std::int32_t total = 1;
+    std::uint32_t loaded = 0;
+    std::uint32_t total = 1;
 };
 
 class Delayed : public kv::DelayLoadImageRenderable {

@@ -10,6 +10,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/GameResources.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "tv/properties/Holder.h"
@@ -94,7 +95,7 @@ TEST(EngineAccess, ResourceHoldersFollowTheOwners)
     game->add(scene);
     EXPECT_THROW(kv::scene_game_resources(*scene), std::logic_error);
     session->hold(game);
-    auto resources = std::make_shared<talvo::kiln_game::GameResources>();
+    auto resources = std::make_shared<talvo::kiln_game::GameResources>("data", "data", "fonts", "gui", "sounds");
     session->set_resources(resources);
     EXPECT_EQ(kv::game_resources(*game), resources);
     EXPECT_EQ(kv::scene_game_resources(*scene), resources);

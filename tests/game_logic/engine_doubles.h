@@ -16,10 +16,6 @@
 #include "scripting/host/LuaConditionCall.h"
 #include "support/AppTestDoubles.h"
 
-namespace talvo::kiln_game {
-class GameResources {};
-} // namespace talvo::kiln_game
-
 namespace talvo::kiln_game::kv_engine {
 class SceneResourcesObject : public logic::BaseSceneObject {
 public:

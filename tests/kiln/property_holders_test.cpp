@@ -82,6 +82,18 @@ TEST_F(PropertyHoldersTest, AHolderWithoutAManagerGivesDefaultsAndCreatesNothing
     rectangle.set_position({1, 2}); // nothing to write into
 }
 
+TEST_F(PropertyHoldersTest, ALiteralManagerIdNamesTheManager)
+{
+    // A literal must not turn into the bool that picks the common manager.
+    KilnPropertyHolder holder("root/gui/box", "no_such_manager");
+    EXPECT_EQ(holder.property_manager_id(), "no_such_manager");
+    EXPECT_EQ(holder.properties(), nullptr);
+    RectanglePropertyHolder rectangle("root/gui/box", "no_such_manager");
+    EXPECT_EQ(rectangle.property_manager_id(), "no_such_manager");
+    RectanglePropertyHolder placed("root/gui/box", Point2<int>(1, 2), Dimensions2<int>(3, 4), "no_such_manager");
+    EXPECT_EQ(placed.property_manager_id(), "no_such_manager");
+}
+
 TEST_F(PropertyHoldersTest, TypedReadsRecordTheirViewsInDesignMode)
 {
     talvo::properties::PropertyViewHolder::enable();

@@ -21,8 +21,8 @@ public:
     virtual std::shared_ptr<Kiln::Image> image(const std::string& id) const = 0;
     // False for an unknown id.
     virtual bool resource_path(const std::string& id, std::string& path) const = 0;
-    virtual std::int32_t loaded_count() const = 0;
-    virtual std::int32_t resources_count() const = 0;
+    virtual std::uint32_t loaded_count() const = 0;
+    virtual std::uint32_t resources_count() const = 0;
 };
 
 } // namespace talvo::kiln_game::kv_engine

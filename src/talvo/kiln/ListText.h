@@ -7,17 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace talvo::kiln {
-
-// Replaces items by the items of the ";"-separated text. After every
-// separator the characters with a code of 32 or less are skipped and every
-// item is trimmed; an item between two separators is kept even when empty,
-// and the text after the last separator gives an item only when something
-// is left of it. The empty text gives no items: "a;;b" gives "a", "", "b";
-// "a; b; " gives "a", "b".
-void split_list(std::vector<std::string>& items, const std::string& text);
-
-}  // namespace talvo::kiln
+#include "talvo/kiln/SplitList.h"
 
 namespace talvo::kiln_game {
 

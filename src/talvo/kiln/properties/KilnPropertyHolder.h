@@ -24,6 +24,9 @@ class KilnPropertyHolder : public properties::PropertyHolder {
   KilnPropertyHolder(const std::string& path, bool common);
   // Bound to the set of the path in the manager registered under the id.
   KilnPropertyHolder(const std::string& path, const std::string& manager_id);
+  // A literal id would otherwise pick the bool form.
+  KilnPropertyHolder(const std::string& path, const char* manager_id)
+      : KilnPropertyHolder(path, std::string(manager_id)) {}
 
   // Moves the property into this holder's manager when the id is one of
   // the two standard ones, then reads as every holder does.
@@ -62,11 +65,16 @@ class RectanglePropertyHolder : public RectanglePropertyHolderBase {
   // Defaults (0, 0) and 50 x 50.
   RectanglePropertyHolder(const std::string& path, bool common);
   RectanglePropertyHolder(const std::string& path, const std::string& manager_id);
+  RectanglePropertyHolder(const std::string& path, const char* manager_id)
+      : RectanglePropertyHolder(path, std::string(manager_id)) {}
   // A width or height below 1 becomes 50.
   RectanglePropertyHolder(const std::string& path, const math::Point2<int>& position,
                           const math::Dimensions2<int>& dimensions, bool common);
   RectanglePropertyHolder(const std::string& path, const math::Point2<int>& position,
                           const math::Dimensions2<int>& dimensions, const std::string& manager_id);
+  RectanglePropertyHolder(const std::string& path, const math::Point2<int>& position,
+                          const math::Dimensions2<int>& dimensions, const char* manager_id)
+      : RectanglePropertyHolder(path, position, dimensions, std::string(manager_id)) {}
   ~RectanglePropertyHolder() override;
 
   // The stored pairs; (0, 0) when the holder is unbound or the text has

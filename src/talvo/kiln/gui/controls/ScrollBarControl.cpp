@@ -167,15 +167,19 @@ int ScrollBarControl::track_length() const {
   return along(second_arrow_.position()) - along(thumb_.dimensions()) - track_start();
 }
 
-void ScrollBarControl::place_thumb() {
-  if (!callback_ || !oriented()) return;
-  math::Point2<int> offset{0, 0};
+int ScrollBarControl::scroll_range(math::Point2<int>& offset) const {
   math::Dimensions2<int> content{0, 0};
   math::Dimensions2<int> view{0, 0};
   callback_->offset(offset);
   callback_->content_dimensions(content);
   callback_->view_dimensions(view);
-  const int range = along(content) - along(view);
+  return along(content) - along(view);
+}
+
+void ScrollBarControl::place_thumb() {
+  if (!callback_ || !oriented()) return;
+  math::Point2<int> offset{0, 0};
+  const int range = scroll_range(offset);
   const float ratio =
       range > 0 ? static_cast<float>(-along(offset)) / static_cast<float>(range) : 0;
   const int at =
@@ -188,12 +192,7 @@ void ScrollBarControl::place_thumb() {
 void ScrollBarControl::offset_from_thumb() {
   if (!callback_ || !oriented()) return;
   math::Point2<int> offset{0, 0};
-  math::Dimensions2<int> content{0, 0};
-  math::Dimensions2<int> view{0, 0};
-  callback_->offset(offset);
-  callback_->content_dimensions(content);
-  callback_->view_dimensions(view);
-  const int range = along(content) - along(view);
+  const int range = scroll_range(offset);
   if (range > 0) {
     const int track = track_length();
     // A thumb that fills the track leaves no room to tell positions apart.

@@ -77,6 +77,8 @@ class ScrollBarControl : public Control {
   int along(const math::Point2<int>& p) const { return horizontal() ? p.x : p.y; }
   int along(const math::Dimensions2<int>& d) const { return horizontal() ? d.width : d.height; }
   void place_arrows();
+  // The callback's offset, and how far its content scrolls along the bar.
+  int scroll_range(math::Point2<int>& offset) const;
   void place_thumb();
   void offset_from_thumb();
   void drag_thumb_to(int coordinate);

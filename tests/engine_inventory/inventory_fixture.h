@@ -1,0 +1,359 @@
+#pragma once
+// The inventory's tests: property managers read from XML files written by
+// the test (the application layer's selecter, bridged to the engine's
+// action-list reader), a game and a scene under a session, scene objects of
+// items, a panel with places, and an inventory whose panel is that panel.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/engine/EngineClasses.h"
+#include "game/engine/ItemsByType.h"
+#include "game/engine/inventory/InventoryControl.h"
+#include "game/engine/inventory/InventoryFaces.h"
+#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/inventory/InventoryShowController.h"
+#include "game/engine/inventory/InventorySlotGameObject.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionReader.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "game/logic/BaseGame.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/ConfigSwitchesTesting.h"
+#include "game/logic/EngineFaces.h"
+#include "game/logic/PersistentFactories.h"
+#include "game/logic/PropertyLevels.h"
+#include "platform/win/win_dialogs.h"
+#include "support/core_fixture.h"
+#include "tables/StringKeys.h"
+#include "talvo/kiln/ConfigStore.h"
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "tv/Factory.h"
+#include "tv/io/Stream.h"
+#include "tv/properties/PropertySet.h"
+
+namespace invtest {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+namespace actions = talvo::kiln_game::actions;
+using talvo::math::Dimensions2;
+using talvo::math::Point2;
+
+class Bytes {
+public:
+    Bytes& u8(std::uint8_t v)
+    {
+        data_.push_back(static_cast<char>(v));
+        return *this;
+    }
+    Bytes& u32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
+    Bytes& raw(const std::string& text)
+    {
+        data_ += text;
+        return *this;
+    }
+    Bytes& str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())).raw(text); }
+    operator std::string() const { return data_; }
+
+private:
+    std::string data_;
+};
+
+inline std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+inline std::unique_ptr<std::stringbuf> memory(const std::string& bytes = {})
+{
+    return std::make_unique<std::stringbuf>(bytes, std::ios::in | std::ios::out | std::ios::binary);
+}
+
+// The scene object of a taken item.
+class ItemObject : public logic::BaseSceneObject, public virtual kv::InventoryItemSceneObjectInterface {
+public:
+    ItemObject() = default;
+    ItemObject(std::string name, std::string slot, std::string sub_scene = {})
+        : name_(std::move(name)), slot_(std::move(slot)), sub_scene_(std::move(sub_scene))
+    {
+    }
+
+    // The name, slot name and sub-scene.
+    void save(talvo::io::OStream& s) const override
+    {
+        s.write_string(name_);
+        s.write_string(slot_);
+        s.write_string(sub_scene_);
+    }
+    void load(talvo::io::IStream& s) override
+    {
+        s.read_string(name_);
+        s.read_string(slot_);
+        s.read_string(sub_scene_);
+    }
+
+    const std::string& name() const override { return name_; }
+    std::int32_t deep_level() const override { return 0; }
+    int render_layer() const override { return 0; }
+    bool visible() const override { return true; }
+    bool shown() const override { return true; }
+    std::shared_ptr<kv::SceneObjectRenderableInterface> renderable() const override { return nullptr; }
+    Kiln::IntPoint rounded_position() const override { return {}; }
+    const std::string& state_name() const override { return state_; }
+    bool can_take() const override { return true; }
+    std::string slot_name() const override { return slot_; }
+    std::string sub_scene_name() const override { return sub_scene_; }
+
+private:
+    std::string name_;
+    std::string slot_;
+    std::string sub_scene_;
+    std::string state_ = "normal";
+};
+
+class GlobalItemObject : public ItemObject, public kv::GlobalInventoryItemSceneObjectInterface {
+public:
+    using ItemObject::ItemObject;
+};
+
+inline const char* const item_class = "class inventory_test::Item";
+inline const char* const global_item_class = "class inventory_test::GlobalItem";
+inline const talvo::PersistentClass<ItemObject> item_factory(item_class);
+inline const talvo::PersistentClass<GlobalItemObject> global_item_factory(global_item_class);
+
+// A scene that runs action lists the way the engine's scene does: delayed
+// packets are kept for the test to look at.
+class Scene : public kv::KelvaneSceneFace {
+public:
+    using KelvaneSceneFace::KelvaneSceneFace;
+    void save(talvo::io::OStream& s) const override { BaseScene::save(s); }
+    void load(talvo::io::IStream& s) override { BaseScene::load(s); }
+    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return nullptr; }
+    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
+    std::size_t ordered_objects_count() const override { return 0; }
+    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t) const override { return {}; }
+    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
+    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
+    {
+        return nullptr;
+    }
+    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks_; }
+    bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
+    bool mark_executed_once(const talvo::kiln_game::NamedProperties&) override { return true; }
+    void add_delayed_action(const talvo::kiln_game::NamedProperties& packet, float delay) override
+    {
+        delayed.emplace_back(delay, packet);
+    }
+
+    std::vector<std::pair<float, talvo::kiln_game::NamedProperties>> delayed;
+
+private:
+    struct NoBlocks : kv::SkipableBlocksManagerFace {
+        bool has_block(const std::string&) const override { return false; }
+    } blocks_;
+};
+
+class Game : public kv::KelvaneGameFace {
+public:
+    void save(talvo::io::OStream& s) const override { BaseGame::save(s); }
+    void load(talvo::io::IStream& s) override { BaseGame::load(s); }
+    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
+    bool have_global_mark(const std::string&) const override { return false; }
+    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
+
+    std::shared_ptr<kv::KelvaneSceneFace> scene;
+};
+
+class Session : public logic::BaseGameSession {};
+
+inline const talvo::PersistentClass<Scene> scene_factory("class inventory_test::Scene");
+inline const talvo::PersistentClass<Game> game_factory("class inventory_test::Game");
+
+// A panel whose places are given rectangles; the cursor is over it when
+// the test says so.
+class Panel : public kv::InventoryControl {
+public:
+    struct Place {
+        Point2<int> position;
+        Dimensions2<int> size;
+    };
+
+    using InventoryControl::InventoryControl;
+
+    int places_count() const override { return static_cast<int>(places.size()); }
+    Point2<int> place_position(unsigned index) const override { return places.at(index % places.size()).position; }
+    Dimensions2<int> place_dimensions(unsigned index) const override { return places.at(index % places.size()).size; }
+    bool is_cursor_inside() const override { return cursor_inside; }
+    int place_at(const Point2<int>&) const override { return -1; }
+
+    // n places of 50 x 50, 60 pixels apart from (10, 10).
+    void make_places(int n)
+    {
+        places.clear();
+        for (int i = 0; i < n; ++i)
+            places.push_back({{10 + 60 * i, 10}, {50, 50}});
+    }
+
+    std::vector<Place> places;
+    bool cursor_inside = false;
+};
+
+// The inventory with the test's panel; what it attached is recorded.
+class Inventory : public kv::InventoryGameObject {
+public:
+    int places = 4;
+    int panels_made = 0;
+    std::vector<std::pair<int, int>> attached; // layer, order
+
+    std::shared_ptr<kv::InventoryControl> create_control() override
+    {
+        ++panels_made;
+        auto panel = std::make_shared<Panel>(this);
+        panel->set_dimensions({400, 70});
+        panel->set_position({100, 500});
+        panel->make_places(places);
+        return panel;
+    }
+    void attach_control(talvo::kiln_game::ActionDispatcher& dispatcher, kv::InventoryControl* panel) override
+    {
+        attached.emplace_back(1, -1);
+        InventoryGameObject::attach_control(dispatcher, panel);
+    }
+    Panel* panel() const { return static_cast<Panel*>(control().get()); }
+    kv::KVInventoryShowController* controller() const
+    {
+        return static_cast<kv::KVInventoryShowController*>(show_controller().get());
+    }
+};
+
+inline const talvo::PersistentClass<Inventory> inventory_factory("class inventory_test::Inventory");
+
+// Managers of the application layer read from files the test writes, the
+// engine's action-list reader over them, the configuration's switches and
+// the engine's classes with their persistent names.
+class InventoryFixture : public core_test::LogFixture {
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        talvo::kiln::app_config().clear();
+        kv::config_switches_testing::reset();
+        kv::register_config_switches();
+        talvo::kiln::PropertyManagerSelecter::set_instance(&selecter);
+        kv::set_property_manager_selecter(&bridge);
+        kv::set_action_list_reader(&kv::property_action_list_reader());
+        previous_box_ = platform::set_message_box_hook([this](const platform::message_box_request& request) {
+            boxes.push_back(request);
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        platform::set_message_box_hook(previous_box_);
+        kv::set_action_list_reader(nullptr);
+        kv::set_property_manager_selecter(nullptr);
+        selecter.close_all();
+        talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+        kv::config_switches_testing::reset();
+        talvo::kiln::app_config().clear();
+        LogFixture::TearDown();
+    }
+
+    void design_mode(bool on)
+    {
+        talvo::kiln::app_config().set_value("debug/@design_mode", on);
+        talvo::kiln::app_config().sync_values();
+    }
+
+    // Writes the XML text and registers it under the id.
+    void level(const std::string& id, const std::string& xml)
+    {
+        const std::string file = folder / (id + ".xml");
+        std::ofstream(file, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" << xml;
+        selecter.register_property_manager(id, file);
+    }
+    talvo::properties::Properties* set(const std::string& id, const std::string& path)
+    {
+        talvo::properties::PropertyManager* manager = selecter.find_property_manager(id);
+        return manager ? manager->find(path) : nullptr;
+    }
+    // The key's value; "(missing)" without the set or the key.
+    std::string value(const std::string& id, const std::string& path, const std::string& key)
+    {
+        talvo::properties::Properties* found = set(id, path);
+        talvo::properties::Property* property = found ? found->own_property(key) : nullptr;
+        return property ? property->value() : "(missing)";
+    }
+    void edit(const std::string& id, const std::string& path, const std::string& key, const std::string& text)
+    {
+        talvo::properties::Properties* found = set(id, path);
+        ASSERT_NE(found, nullptr) << path;
+        if (talvo::properties::Property* property = found->own_property(key))
+            property->set_value(text);
+        else
+            found->add_property(std::make_shared<talvo::properties::Property>(key, text));
+    }
+
+    talvo::kiln::PropertyManagerSelecter selecter;
+    std::vector<platform::message_box_request> boxes;
+
+private:
+    class Bridge : public kv::PropertyManagerSelecterFace {
+    public:
+        explicit Bridge(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
+        talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
+        {
+            return selecter_.find_property_manager(id);
+        }
+        void register_property_manager(const std::string& id, const std::string& file) override
+        {
+            selecter_.register_property_manager(id, file);
+        }
+        void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
+        std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
+        {
+            return selecter_.property_holder(path, id);
+        }
+
+    private:
+        talvo::kiln::PropertyManagerSelecter& selecter_;
+    } bridge{selecter};
+    platform::message_box_hook previous_box_;
+};
+
+// The engine's classes registered once for the test program.
+class ClassesEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+        talvo::kiln_game::register_persistent_factories();
+    }
+    void TearDown() override { talvo::kiln_game::unregister_persistent_factories(); }
+};
+
+} // namespace invtest
