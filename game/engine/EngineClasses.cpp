@@ -37,8 +37,6 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
-    bind_interface_classes(factories);
-    bind_mini_game_classes(factories, MiniGameCreators::instance());
     factories.bind<InventoryGameObject>("InventoryGameObject");
     factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
     factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
