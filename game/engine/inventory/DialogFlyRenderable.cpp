@@ -27,8 +27,8 @@ int channel(talvo::kiln::KilnPropertyHolder& settings, const char* key, int fall
 
 int random_channel(const FlyFromInventoryItemDialogRenderable::ChannelRange& range)
 {
-    return static_cast<int>(std::lround(
-        talvo::kiln::random_between(static_cast<float>(range.low), static_cast<float>(range.high))));
+    return static_cast<int>(
+        std::lround(talvo::kiln::random_between(static_cast<float>(range.low), static_cast<float>(range.high))));
 }
 
 } // namespace
@@ -54,7 +54,8 @@ FlyFromInventoryItemDialogRenderable::FlyFromInventoryItemDialogRenderable(std::
 
     InventoryGameObject* inventory = panel ? panel->inventory() : nullptr;
     if (inventory && inventory->game())
-        particle_animation_ = inventory_resources().game_animation(*inventory->game(), "interface/take_inventory_item_particle");
+        particle_animation_ =
+            inventory_resources().game_animation(*inventory->game(), "interface/take_inventory_item_particle");
 
     const math::Dimensions2<int> own = picture_->image_dimensions();
     // Nowhere to fly, or nothing to scale: the item arrives at once.
@@ -90,8 +91,9 @@ void FlyFromInventoryItemDialogRenderable::update(float dt)
     const float width = static_cast<float>(picture_->image_dimensions().width);
     if (width > 0.0f)
         picture_->set_scale((width + (static_cast<float>(target_size_.width) - width) * progress_) / width);
-    picture_->set_position(round_point({static_cast<float>(start_.x) + progress_ * static_cast<float>(target_.x - start_.x),
-                                        static_cast<float>(start_.y) + progress_ * static_cast<float>(target_.y - start_.y)}));
+    picture_->set_position(
+        round_point({static_cast<float>(start_.x) + progress_ * static_cast<float>(target_.x - start_.x),
+                     static_cast<float>(start_.y) + progress_ * static_cast<float>(target_.y - start_.y)}));
 
     if (progress_ < 1.0f && particle_animation_) {
         particle_timer_ -= dt;

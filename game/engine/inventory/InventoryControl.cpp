@@ -57,8 +57,8 @@ InventoryControl::InventoryControl(InventoryGameObject* inventory) : inventory_(
     const std::string common(tables::common_property_manager_id);
     holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, inventory_panel_path(), math::Point2<int>{0, 0},
                                                                    math::Dimensions2<int>{0, 0}, common);
-    const int count = holder_->get_int(
-        "slots_count", 0, talvo::kiln::make_int_value_updater([this](int n) { set_places_count(n); }));
+    const int count =
+        holder_->get_int("slots_count", 0, talvo::kiln::make_int_value_updater([this](int n) { set_places_count(n); }));
     if (static_cast<int>(places_.size()) != std::max(count, 0))
         set_places_count(count);
 
@@ -68,8 +68,9 @@ InventoryControl::InventoryControl(InventoryGameObject* inventory) : inventory_(
 
     multi_slot_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(multi_slots_path, common);
     set_multi_slot_names(multi_slot_holder_->get_string(
-        "slot_names", "",
-        talvo::properties::make_string_property_value_updater([this](const std::string& names) { set_multi_slot_names(names); })));
+        "slot_names", "", talvo::properties::make_string_property_value_updater([this](const std::string& names) {
+            set_multi_slot_names(names);
+        })));
 }
 
 InventoryControl::~InventoryControl() = default;
@@ -307,7 +308,8 @@ void InventoryControl::on_update(float seconds)
     }
 }
 
-std::shared_ptr<InventorySlotRenderable> InventoryControl::make_renderable(const std::shared_ptr<InventorySlotGameObject>& entry)
+std::shared_ptr<InventorySlotRenderable>
+InventoryControl::make_renderable(const std::shared_ptr<InventorySlotGameObject>& entry)
 {
     const bool multi = is_multi_slot(entry->slot_name());
     if (std::dynamic_pointer_cast<GlobalInventoryItemGameObject>(entry))
@@ -335,8 +337,8 @@ void InventoryControl::on_draw(Kiln::Graphics* g)
     }
 
     if (!panel_image_ && inventory_ && inventory_->game())
-        panel_image_ = inventory_resources().game_image(
-            *inventory_->game(), is_wide_screen() ? "interface/inventory_wide" : "interface/inventory");
+        panel_image_ = inventory_resources().game_image(*inventory_->game(), is_wide_screen() ? "interface/inventory_wide"
+                                                                                              : "interface/inventory");
     if (panel_image_)
         talvo::kiln::draw_image(panel_image_.get(), g, 0, 0);
 

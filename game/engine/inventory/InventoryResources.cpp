@@ -68,9 +68,6 @@ InventoryResources& inventory_resources()
     return installed() ? *installed() : own;
 }
 
-InventoryResources* set_inventory_resources(InventoryResources* resources)
-{
-    return std::exchange(installed(), resources);
-}
+InventoryResources* set_inventory_resources(InventoryResources* resources) { return std::exchange(installed(), resources); }
 
 } // namespace talvo::kiln_game::kv_engine

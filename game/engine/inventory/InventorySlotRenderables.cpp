@@ -77,8 +77,7 @@ void InventorySlotRenderable::draw_fitted(Kiln::Graphics& graphics, Kiln::Image*
         const auto h = static_cast<float>(height);
         const SlotFit fit = fit_into_slot(size_, w, h);
         talvo::kiln::draw_image_scaled_centered(image, &graphics, position_.x + fit.offset.x, position_.y + fit.offset.y,
-                                                fit.size.width / w, fit.size.height / h, Kiln::Color(255, 255, 255, 255),
-                                                0);
+                                                fit.size.width / w, fit.size.height / h, Kiln::Color(255, 255, 255, 255), 0);
         return;
     }
     const Kiln::Color saved = graphics.GetColor();
@@ -102,9 +101,10 @@ void InventorySlotRenderable::draw_fitted(Kiln::Graphics& graphics, Kiln::Image*
 InventorySlotItemRenderable::InventorySlotItemRenderable(std::weak_ptr<InventorySlotGameObject> item, bool multi_slot)
     : item_(std::move(item))
 {
-    properties_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(multi_slot_path,
-                                                                    std::string(tables::lang_property_manager_id));
-    properties_->get_string("font", "", talvo::properties::make_string_property_value_updater([this](const std::string& name) {
+    properties_ =
+        std::make_shared<talvo::kiln::KilnPropertyHolder>(multi_slot_path, std::string(tables::lang_property_manager_id));
+    properties_->get_string("font", "",
+                            talvo::properties::make_string_property_value_updater([this](const std::string& name) {
                                 const std::shared_ptr<InventorySlotGameObject> entry = item_.lock();
                                 if (!entry || !entry->game())
                                     return;
@@ -116,15 +116,15 @@ InventorySlotItemRenderable::InventorySlotItemRenderable(std::weak_ptr<Inventory
     if (multi_slot && entry) {
         slot_properties_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(
             std::string(multi_slot_path) + "/slots/" + entry->slot_name(), std::string(tables::common_property_manager_id));
-        total_count_ = static_cast<unsigned>(slot_properties_->get_int(
-            "total_count", 2, talvo::properties::make_uint_value_updater(&total_count_)));
+        total_count_ = static_cast<unsigned>(
+            slot_properties_->get_int("total_count", 2, talvo::properties::make_uint_value_updater(&total_count_)));
     }
     text_pos_ = talvo::properties::get_position(*properties_, "text_pos", text_pos_,
                                                 talvo::properties::make_point_value_updater(&text_pos_));
-    text_h_align_ = properties_->get_string("text_h_align", text_h_align_,
-                                            talvo::properties::make_string_value_updater(&text_h_align_));
-    text_v_align_ = properties_->get_string("text_v_align", text_v_align_,
-                                            talvo::properties::make_string_value_updater(&text_v_align_));
+    text_h_align_ =
+        properties_->get_string("text_h_align", text_h_align_, talvo::properties::make_string_value_updater(&text_h_align_));
+    text_v_align_ =
+        properties_->get_string("text_v_align", text_v_align_, talvo::properties::make_string_value_updater(&text_v_align_));
     if (SelecterRegistryFace* registry = selecter_registry()) {
         registry->set_strings_selecter(properties_->id(), "text_h_align", "left; center; right", {false, false, false});
         registry->set_strings_selecter(properties_->id(), "text_v_align", "top; center; bottom", {false, false, false});
@@ -277,8 +277,8 @@ void InventorySlotItemsByTypeRenderable::draw(Kiln::Graphics& graphics)
     }
     if (const std::shared_ptr<Kiln::Font>& font = counter_->font()) {
         counter_->set_dimensions({round_up_half(size().width), font->GetHeight()});
-        counter_->set_position({round_half_away(position().x),
-                                round_half_away(position().y) + round_up_half(size().height) - counter_->dimensions().height});
+        counter_->set_position({round_half_away(position().x), round_half_away(position().y) + round_up_half(size().height) -
+                                                                   counter_->dimensions().height});
     }
     const std::shared_ptr<ItemsByType>& record = item_->items_by_type();
     const int remaining = record ? static_cast<int>(record->remaining()) : 0;
