@@ -14,6 +14,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/ItemsByType.h"
+#include "game/engine/inventory/DialogFlyRenderable.h"
 #include "panel_doubles.h"
 #include "talvo/kiln/gui/controls/Events.h"
 #include "talvo/kiln/gui/controls/Input.h"
@@ -381,6 +382,33 @@ TEST_F(InventoryPanelTest, AClickedItemGoesToTheFirstEnabledCirclesObjectThatWan
     EXPECT_TRUE(other->log.empty());
     EXPECT_EQ(world.scene->delayed.size(), 1u);
     EXPECT_TRUE(world.inventory->pending_game_removals().empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace invtest;
+
+class InventoryMakesPanelTest : public InventoryFixture {};
+
+TEST_F(InventoryMakesPanelTest, TheInventoryMakesThePanelAndTheDialogFlight)
+{
+    level(tables::common_property_manager_id, common_xml("0"));
+    Resources resources;
+    Session session;
+    auto game = std::make_shared<Game>();
+    auto inventory = std::make_shared<kv::InventoryGameObject>();
+    game->add_game_object(inventory);
+    session.attach_game(game, false);
+    ASSERT_NE(inventory->control(), nullptr);
+    EXPECT_EQ(inventory->control()->places_count(), 5);
+    EXPECT_EQ(inventory->control()->inventory(), inventory.get());
+    auto image = std::make_shared<Kiln::MemoryImage>();
+    image->Create(10, 10);
+    auto flight = inventory->create_dialog_flight(image, {1, 2}, inventory->control(), 0);
+    EXPECT_NE(dynamic_cast<kv::FlyFromInventoryItemDialogRenderable*>(flight.get()), nullptr);
+    session.detach_game();
 }
 
 } // namespace
