@@ -13,8 +13,8 @@
 //
 // Not built yet, and failing with NotBuilt when reached: the design-mode
 // registration of the global inventory items, the global Lua scripts beyond
-// an empty set, and the game objects of the later layers (inventory, hint,
-// zoomed content). The developer tools (restart, import, design marks) log
+// an empty set, and the game objects of the later layers (hint, zoomed
+// content). The developer tools (restart, import, design marks) log
 // that they are missing.
 
 #include <atomic>

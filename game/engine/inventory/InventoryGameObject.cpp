@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/engine/NotBuilt.h"
+#include "game/engine/inventory/DialogFlyRenderable.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventoryShowController.h"
@@ -289,7 +290,7 @@ void InventoryGameObject::create_panel()
         show_controller_->open(static_cast<unsigned>(std::max<std::size_t>(slots_.size(), 1)), 0.0f);
 }
 
-std::shared_ptr<InventoryControl> InventoryGameObject::create_control() { not_built("InventoryControl"); }
+std::shared_ptr<InventoryControl> InventoryGameObject::create_control() { return std::make_shared<InventoryControl>(this); }
 
 std::shared_ptr<InventoryShowController> InventoryGameObject::create_show_controller(InventoryControl* panel)
 {
@@ -308,11 +309,12 @@ std::shared_ptr<BaseRenderable> InventoryGameObject::create_take_flight(const st
     return nullptr;
 }
 
-std::shared_ptr<BaseRenderable> InventoryGameObject::create_dialog_flight(const std::shared_ptr<Kiln::Image>&,
-                                                                          const math::Point2<int>&,
-                                                                          const std::shared_ptr<InventoryControl>&, int)
+std::shared_ptr<BaseRenderable> InventoryGameObject::create_dialog_flight(const std::shared_ptr<Kiln::Image>& image,
+                                                                          const math::Point2<int>& start,
+                                                                          const std::shared_ptr<InventoryControl>& panel,
+                                                                          int place)
 {
-    not_built("FlyFromInventoryItemDialogRenderable");
+    return std::make_shared<FlyFromInventoryItemDialogRenderable>(image, start, panel, place);
 }
 
 // Queries
