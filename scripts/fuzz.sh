@@ -32,6 +32,8 @@ failed=()
 for target in "$out"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  # A linker's temporary output is no target.
+  case "$name" in *.*) continue ;; esac
   mkdir -p "$corpus_root/$name" "$out/crashes/$name" "$out/seeds/$name"
   log="$out/logs/$name.log"
   # New inputs go to the corpus folder; the seeds are only read.
