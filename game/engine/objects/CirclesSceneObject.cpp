@@ -30,7 +30,6 @@ CirclesControlFactory& control_factory()
 }
 
 constexpr int state_open = 3;
-constexpr int state_opening = 1;
 
 std::vector<std::string> split(const std::string& text)
 {
