@@ -1,4 +1,4 @@
-// The interface helpers: text specs, sound and picture paths, the pick of
+// The interface helpers: text descriptions, sound and picture paths, the pick of
 // an item by type under scripted draws, text pictures with and without a
 // frame, the scroll bar's looks, the scene sound player's life and the
 // assumed item in hand.
@@ -24,10 +24,10 @@ namespace {
 namespace kv = talvo::kiln_game::kv_engine;
 using namespace guidetest;
 
-TEST(TextSpec, ReadsTwoOrThreeTrimmedParts)
+TEST(TextDescription, ReadsTwoOrThreeTrimmedParts)
 {
     struct Case {
-        std::string spec;
+        std::string description;
         bool read;
         std::string first, second, third;
     };
@@ -44,10 +44,10 @@ TEST(TextSpec, ReadsTwoOrThreeTrimmedParts)
     };
     for (const Case& c : cases) {
         std::string first = "(first)", second = "(second)", third = "(third)";
-        EXPECT_EQ(kv::parse_text_spec(c.spec, first, second, third), c.read) << c.spec;
-        EXPECT_EQ(first, c.first) << c.spec;
-        EXPECT_EQ(second, c.second) << c.spec;
-        EXPECT_EQ(third, c.third) << c.spec;
+        EXPECT_EQ(kv::parse_text_description(c.description, first, second, third), c.read) << c.description;
+        EXPECT_EQ(first, c.first) << c.description;
+        EXPECT_EQ(second, c.second) << c.description;
+        EXPECT_EQ(third, c.third) << c.description;
     }
 }
 

@@ -169,19 +169,19 @@ std::shared_ptr<SpotsButtonFace> create_window_button(const std::string& path, c
     return button;
 }
 
-bool parse_text_spec(const std::string& spec, std::string& first, std::string& second, std::string& third)
+bool parse_text_description(const std::string& description, std::string& first, std::string& second, std::string& third)
 {
-    const auto word = spec.find("text");
+    const auto word = description.find("text");
     if (word == std::string::npos)
         return false;
-    const auto open = spec.find('(', word + 4);
+    const auto open = description.find('(', word + 4);
     if (open == std::string::npos)
         return false;
-    const auto close = spec.find(')', open + 1);
+    const auto close = description.find(')', open + 1);
     if (close == std::string::npos)
         return false;
     std::vector<std::string> parts;
-    const std::string inside = spec.substr(open + 1, close - open - 1);
+    const std::string inside = description.substr(open + 1, close - open - 1);
     std::size_t start = 0;
     for (;;) {
         const auto comma = inside.find(',', start);

@@ -57,7 +57,7 @@ std::shared_ptr<SpotsButtonFace> create_window_button(const std::string& path, c
 // second, a third into third; a fourth and later parts are ignored. False,
 // with the outputs untouched, without "text", the brackets after it, or
 // with fewer than two parts.
-bool parse_text_spec(const std::string& spec, std::string& first, std::string& second, std::string& third);
+bool parse_text_description(const std::string& description, std::string& first, std::string& second, std::string& third);
 
 // --- sounds (each play gives the sound's handle, 0 when nothing plays) ---------
 
