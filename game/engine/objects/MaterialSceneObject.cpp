@@ -383,17 +383,7 @@ void MaterialSceneObject::enable_blink()
     if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance()) {
         registry->set(blink_->holder->id(), "blink_type",
                       properties::make_strings_selecter("small; hos", false, false, false));
-        std::weak_ptr<RenderableSceneObject* const> self = weak_self();
-        registry->set(blink_->holder->id(), "offset",
-                      kiln::PositionOnWindowPropertyValueSelecter::create(
-                          [self]() -> math::Point2<int> {
-                              const auto alive = self.lock();
-                              if (!alive)
-                                  return {0, 0};
-                              const Kiln::IntPoint p = (*alive)->rounded_position();
-                              return {p.x, p.y};
-                          },
-                          path, false));
+        registry->set(blink_->holder->id(), "offset", position_picker(path, false));
     }
 }
 

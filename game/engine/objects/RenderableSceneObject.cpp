@@ -404,6 +404,24 @@ void RenderableSceneObject::on_game_attached()
     prop_holder_ = create_prop_holder();
 }
 
+std::shared_ptr<kiln::PositionOnWindowPropertyValueSelecter>
+RenderableSceneObject::position_picker(const std::string& path, bool centred) const
+{
+    std::weak_ptr<RenderableSceneObject* const> self = self_;
+    return kiln::PositionOnWindowPropertyValueSelecter::create(
+        [self, centred]() -> math::Point2<int> {
+            const auto alive = self.lock();
+            if (!alive)
+                return {0, 0};
+            const RenderableSceneObject& o = **alive;
+            const Kiln::IntPoint p = o.rounded_position();
+            if (centred)
+                return {p.x + o.dimensions().width / 2, p.y + o.dimensions().height / 2};
+            return {p.x, p.y};
+        },
+        path, false);
+}
+
 void RenderableSceneObject::register_design_aids()
 {
     kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance();
@@ -414,28 +432,8 @@ void RenderableSceneObject::register_design_aids()
                   properties::make_strings_selecter("below_interface; above_interface", false, false, false));
     registry->set(set, "draw_mode",
                   properties::make_strings_selecter("normal; additive; multiplicative", false, false, false));
-    std::weak_ptr<RenderableSceneObject* const> self = self_;
-    registry->set(set, "hint_offset",
-                  kiln::PositionOnWindowPropertyValueSelecter::create(
-                      [self]() -> math::Point2<int> {
-                          const auto alive = self.lock();
-                          if (!alive)
-                              return {0, 0};
-                          const RenderableSceneObject& o = **alive;
-                          const Kiln::IntPoint p = o.rounded_position();
-                          return {p.x + o.dimensions().width / 2, p.y + o.dimensions().height / 2};
-                      },
-                      set, false));
-    registry->set(set, "rotation_center",
-                  kiln::PositionOnWindowPropertyValueSelecter::create(
-                      [self]() -> math::Point2<int> {
-                          const auto alive = self.lock();
-                          if (!alive)
-                              return {0, 0};
-                          const Kiln::IntPoint p = (*alive)->rounded_position();
-                          return {p.x, p.y};
-                      },
-                      set, false));
+    registry->set(set, "hint_offset", position_picker(set, true));
+    registry->set(set, "rotation_center", position_picker(set, false));
 }
 
 void RenderableSceneObject::on_resources_ready()

@@ -34,6 +34,7 @@ class Animation;
 
 namespace talvo::kiln {
 class KilnVisualHoldersEventListener;
+class PositionOnWindowPropertyValueSelecter;
 }
 
 namespace talvo::kiln_game::kv_engine {
@@ -208,6 +209,11 @@ protected:
 
     // The scene's pictures; empty without a scene.
     std::shared_ptr<ScenePictures> scene_pictures() const;
+    // A design-mode picker of window positions for the property at path,
+    // measured from the object's position (from its middle when centred); it
+    // measures from (0, 0) once the object is gone.
+    std::shared_ptr<kiln::PositionOnWindowPropertyValueSelecter> position_picker(const std::string& path,
+                                                                                  bool centred) const;
     // A value updater calling the member on this object while it lives.
     template <class Arg>
     std::shared_ptr<talvo::properties::PropertyValueUpdaterBase> updater(void (RenderableSceneObject::*member)(Arg));
