@@ -26,6 +26,7 @@
 #include "tool_doubles.h"
 #include "tool_fixture.h"
 #include "tv/properties/PropertySet.h"
+#include "support/property_managers_bridge.h"
 
 namespace {
 
@@ -146,27 +147,7 @@ protected:
     std::vector<const void*> masked;
 };
 
-// The engine's view of the test's managers.
-class Managers : public kv::PropertyManagerSelecterFace {
-public:
-    explicit Managers(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
-    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
-    {
-        return selecter_.find_property_manager(id);
-    }
-    void register_property_manager(const std::string& id, const std::string& file) override
-    {
-        selecter_.register_property_manager(id, file);
-    }
-    void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
-    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
-    {
-        return selecter_.property_holder(path, id);
-    }
-
-private:
-    talvo::kiln::PropertyManagerSelecter& selecter_;
-};
+using Managers = testsupport::PropertyManagersBridge;
 
 TEST_F(EditorCommands, ALevelsActionListsFillThePacketCacheAndFollowItsEdits)
 {

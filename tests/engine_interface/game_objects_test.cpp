@@ -18,6 +18,7 @@
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "interface_harness.h"
+#include "support/stream_bytes.h"
 #include "tv/io/Stream.h"
 
 namespace {
@@ -25,30 +26,7 @@ namespace {
 namespace kv = talvo::kiln_game::kv_engine;
 using namespace guidetest;
 
-class Bytes {
-public:
-    Bytes& u8(std::uint8_t v)
-    {
-        data_.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& str(const std::string& text)
-    {
-        u32(static_cast<std::uint32_t>(text.size()));
-        data_ += text;
-        return *this;
-    }
-    operator std::string() const { return data_; }
-
-private:
-    std::string data_;
-};
+using Bytes = testsupport::StreamBytes;
 
 std::string saved(const talvo::io::Object& object)
 {

@@ -34,6 +34,7 @@
 #include "game/logic/PropertyLevels.h"
 #include "platform/win/win_dialogs.h"
 #include "support/core_fixture.h"
+#include "support/stream_bytes.h"
 #include "tables/StringKeys.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
@@ -41,6 +42,7 @@
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 #include "tv/properties/PropertySet.h"
+#include "support/property_managers_bridge.h"
 
 namespace invtest {
 
@@ -50,48 +52,9 @@ namespace actions = talvo::kiln_game::actions;
 using talvo::math::Dimensions2;
 using talvo::math::Point2;
 
-class Bytes {
-public:
-    Bytes& u8(std::uint8_t v)
-    {
-        data_.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
-    Bytes& raw(const std::string& text)
-    {
-        data_ += text;
-        return *this;
-    }
-    Bytes& str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())).raw(text); }
-    operator std::string() const { return data_; }
-
-private:
-    std::string data_;
-};
-
-inline std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-        out += ' ';
-    }
-    return out;
-}
-
-inline std::unique_ptr<std::stringbuf> memory(const std::string& bytes = {})
-{
-    return std::make_unique<std::stringbuf>(bytes, std::ios::in | std::ios::out | std::ios::binary);
-}
+using Bytes = testsupport::StreamBytes;
+using testsupport::hex;
+using testsupport::memory;
 
 // The scene object of a taken item.
 class ItemObject : public logic::BaseSceneObject, public virtual kv::InventoryItemSceneObjectInterface {
@@ -322,26 +285,7 @@ protected:
     std::vector<platform::message_box_request> boxes;
 
 private:
-    class Bridge : public kv::PropertyManagerSelecterFace {
-    public:
-        explicit Bridge(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
-        talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
-        {
-            return selecter_.find_property_manager(id);
-        }
-        void register_property_manager(const std::string& id, const std::string& file) override
-        {
-            selecter_.register_property_manager(id, file);
-        }
-        void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
-        std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
-        {
-            return selecter_.property_holder(path, id);
-        }
-
-    private:
-        talvo::kiln::PropertyManagerSelecter& selecter_;
-    } bridge{selecter};
+    testsupport::PropertyManagersBridge bridge{selecter};
     platform::message_box_hook previous_box_;
 };
 

@@ -30,6 +30,7 @@
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/io/Stream.h"
 #include "tv/properties/PropertySet.h"
+#include "support/property_managers_bridge.h"
 
 namespace objectstest {
 
@@ -140,27 +141,7 @@ public:
 
 class Session : public kv::KelvaneGameSessionFace {};
 
-// The engine's view of the application's property managers.
-class Managers : public kv::PropertyManagerSelecterFace {
-public:
-    explicit Managers(talvo::kiln::PropertyManagerSelecter& selecter) : selecter_(selecter) {}
-    talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
-    {
-        return selecter_.find_property_manager(id);
-    }
-    void register_property_manager(const std::string& id, const std::string& file) override
-    {
-        selecter_.register_property_manager(id, file);
-    }
-    void unregister_property_manager(const std::string& id) override { selecter_.unregister_property_manager(id); }
-    std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
-    {
-        return selecter_.property_holder(path, id);
-    }
-
-private:
-    talvo::kiln::PropertyManagerSelecter& selecter_;
-};
+using Managers = testsupport::PropertyManagersBridge;
 
 struct Added {
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable;

@@ -33,6 +33,7 @@
 #include "talvo/kiln_game/Controllers.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
+#include "support/property_managers_bridge.h"
 
 namespace servicetest {
 
@@ -156,17 +157,7 @@ public:
     }
 };
 
-class InstalledServices {
-public:
-    InstalledServices() { previous_ = kv::set_scene_services_factory(&factory); }
-    ~InstalledServices() { kv::set_scene_services_factory(previous_); }
-    InstalledServices(const InstalledServices&) = delete;
-    InstalledServices& operator=(const InstalledServices&) = delete;
-    Services factory;
-
-private:
-    kv::SceneServicesFactory* previous_ = nullptr;
-};
+using InstalledServices = enginetest::InstalledServicesOf<Services>;
 
 // Records the statistics events.
 class Statistics {
@@ -249,26 +240,7 @@ public:
     talvo::kiln::PropertyManagerSelecter selecter;
 
 private:
-    class Managers : public kv::PropertyManagerSelecterFace {
-    public:
-        explicit Managers(talvo::kiln::PropertyManagerSelecter& s) : s_(s) {}
-        talvo::properties::PropertyManager* find_property_manager(const std::string& id) override
-        {
-            return s_.find_property_manager(id);
-        }
-        void register_property_manager(const std::string& id, const std::string& file) override
-        {
-            s_.register_property_manager(id, file);
-        }
-        void unregister_property_manager(const std::string& id) override { s_.unregister_property_manager(id); }
-        std::shared_ptr<talvo::properties::PropertyHolder> holder(const std::string& path, const std::string& id) override
-        {
-            return s_.property_holder(path, id);
-        }
-
-    private:
-        talvo::kiln::PropertyManagerSelecter& s_;
-    };
+    using Managers = testsupport::PropertyManagersBridge;
 
     Managers managers_{selecter};
     kv::PropertyManagerSelecterFace* previous_managers_ = nullptr;

@@ -21,6 +21,7 @@
 #include "game/logic/EngineFaces.h"
 #include "game/logic/PersistentFactories.h"
 #include "support/core_fixture.h"
+#include "support/stream_bytes.h"
 #include "talvo/kiln/Paths.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
@@ -30,67 +31,9 @@ namespace enginetest {
 namespace kv = talvo::kiln_game::kv_engine;
 namespace logic = talvo::kiln_game::logic;
 
-class Bytes {
-public:
-    Bytes& u8(std::uint8_t v)
-    {
-        data_.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
-    Bytes& f32(float v)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        return u32(bits);
-    }
-    Bytes& raw(const std::string& text)
-    {
-        data_ += text;
-        return *this;
-    }
-    Bytes& str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())).raw(text); }
-    // An object or value record's head.
-    Bytes& head(std::uint32_t identity) { return u32(0xFFFFFF01).u32(identity).u32(0); }
-    // A factory name met for the first time in the stream.
-    Bytes& name(const std::string& text) { return u32(0).str(text); }
-    // The count block of a shared reference seen for the first time.
-    Bytes& block(std::uint32_t identity, std::uint32_t long_name_index)
-    {
-        head(identity);
-        long_name_index == 0 ? name("long") : u32(long_name_index);
-        return u32(4).u32(0);
-    }
-    std::size_t size() const { return data_.size(); }
-
-    operator std::string() const { return data_; }
-
-private:
-    std::string data_;
-};
-
-inline std::unique_ptr<std::stringbuf> memory(const std::string& bytes = {})
-{
-    return std::make_unique<std::stringbuf>(bytes, std::ios::in | std::ios::out | std::ios::binary);
-}
-
-inline std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-        out += ' ';
-    }
-    return out;
-}
+using Bytes = testsupport::StreamBytes;
+using testsupport::hex;
+using testsupport::memory;
 
 // A scene whose saved body is the logic scene's alone, for the game's
 // golden bodies; the scenario makes the engine's own scenes.

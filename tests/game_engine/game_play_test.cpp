@@ -188,15 +188,6 @@ protected:
     void notify(const std::string& text, const std::string&, bool) override { questions.push_back(text); }
 };
 
-std::shared_ptr<NamedProperties> packet(const std::string& kind,
-                                        const std::vector<std::pair<std::string, std::string>>& parameters = {})
-{
-    auto made = std::make_shared<NamedProperties>(kind);
-    for (const auto& [key, value] : parameters)
-        made->set_string(key, value);
-    return made;
-}
-
 class GamePlay : public EngineFixture {
 protected:
     void SetUp() override

@@ -35,15 +35,6 @@ const std::string manager_id = "hall";
 
 class Session : public kv::KelvaneGameSessionFace {};
 
-using Parameters = std::vector<std::pair<std::string, std::string>>;
-
-std::shared_ptr<NamedProperties> packet(const std::string& kind, const Parameters& parameters = {})
-{
-    auto made = std::make_shared<NamedProperties>(kind);
-    for (const auto& [key, value] : parameters)
-        made->set_string(key, value);
-    return made;
-}
 
 class SceneActions : public EngineFixture {
 protected:

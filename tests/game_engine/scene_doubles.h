@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/engine/KVSceneObject.h"
@@ -18,6 +19,7 @@
 #include "game/engine/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/PropertyLevels.h"
+#include "talvo/kiln/NamedProperties.h"
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
 #include "tv/Factory.h"
@@ -196,19 +198,32 @@ public:
     std::vector<std::string> sounds;
 };
 
-// Installs the factory for the lifetime of the object.
-class InstalledServices {
-public:
-    InstalledServices() { previous_ = kv::set_scene_services_factory(&factory); }
-    ~InstalledServices() { kv::set_scene_services_factory(previous_); }
-    InstalledServices(const InstalledServices&) = delete;
-    InstalledServices& operator=(const InstalledServices&) = delete;
+// A packet of the kind with the given string parameters.
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+inline std::shared_ptr<talvo::kiln_game::NamedProperties> packet(const std::string& kind,
+                                                                 const Parameters& parameters = {})
+{
+    auto made = std::make_shared<talvo::kiln_game::NamedProperties>(kind);
+    for (const auto& [key, value] : parameters)
+        made->set_string(key, value);
+    return made;
+}
 
-    ServicesFactoryDouble factory;
+// Installs the factory for the lifetime of the object.
+template <class Factory>
+class InstalledServicesOf {
+public:
+    InstalledServicesOf() { previous_ = kv::set_scene_services_factory(&factory); }
+    ~InstalledServicesOf() { kv::set_scene_services_factory(previous_); }
+    InstalledServicesOf(const InstalledServicesOf&) = delete;
+    InstalledServicesOf& operator=(const InstalledServicesOf&) = delete;
+
+    Factory factory;
 
 private:
     kv::SceneServicesFactory* previous_ = nullptr;
 };
+using InstalledServices = InstalledServicesOf<ServicesFactoryDouble>;
 
 // A scene object of no role that saves nothing.
 class PlainObject : public kv::KVSceneObject {

@@ -32,15 +32,6 @@ public:
     using KelvaneScene::stopped_mini_games_;
 };
 
-using Parameters = std::vector<std::pair<std::string, std::string>>;
-
-inline std::shared_ptr<NamedProperties> packet(const std::string& kind, const Parameters& parameters = {})
-{
-    auto made = std::make_shared<NamedProperties>(kind);
-    for (const auto& [key, value] : parameters)
-        made->set_string(key, value);
-    return made;
-}
 
 class SceneKindsFixture : public EngineFixture {
 protected:
