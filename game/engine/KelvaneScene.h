@@ -170,6 +170,10 @@ public:
     }
     const std::string& active_mini_game_name() const noexcept { return active_mini_game_name_; }
 
+    // Copies the entries of the objects folder's "layer_positions.xml" into
+    // the own properties of the objects of their names (DeveloperExports.cpp).
+    void reread_layer_positions();
+
 protected:
     std::uint32_t reserved_ = 0;
     WeakSceneObjects ordered_;

@@ -6,6 +6,7 @@
 
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/LuaActionListening.h"
+#include "game/engine/LuaScriptRenderables.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/renderables/LuaDebugDrawRenderable.h"
 #include "game/logic/ActionDispatcher.h"
@@ -362,12 +363,17 @@ std::shared_ptr<LuaActionListeners> LuaScriptSceneObject::scene_listeners()
 
 std::shared_ptr<LuaRenderableOwner> LuaScriptSceneObject::scene_renderables()
 {
-    not_built("The renderables that scene scripts add to their scene");
+    if (!scene_renderables_)
+        scene_renderables_ =
+            std::make_shared<LuaScriptRenderablesOwner>(*this, LuaScriptRenderablesOwner::Source::scene);
+    return scene_renderables_;
 }
 
 std::shared_ptr<LuaRenderableOwner> LuaScriptSceneObject::game_renderables()
 {
-    not_built("The renderables that scene scripts add to the game screen");
+    if (!game_renderables_)
+        game_renderables_ = std::make_shared<LuaScriptRenderablesOwner>(*this, LuaScriptRenderablesOwner::Source::game);
+    return game_renderables_;
 }
 
 std::shared_ptr<LuaSceneObjectFace> LuaScriptSceneObject::renderable_object(const std::string& name)

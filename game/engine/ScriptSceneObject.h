@@ -23,6 +23,7 @@ namespace talvo::kiln_game::kv_engine {
 
 class LuaDebugDrawRenderable;
 class LuaSceneScriptHandle;
+class LuaScriptRenderablesOwner;
 
 class ScriptSceneObject : public KVSceneObject, public virtual ScriptSceneObjectFace {
 public:
@@ -134,6 +135,9 @@ private:
     std::string params_[3];
     std::shared_ptr<LuaSceneScriptHandle> script_;
     std::shared_ptr<LuaDebugDrawRenderable> debug_renderable_;
+    // Made on first use; the script's renderable wrappers hold them weakly.
+    std::shared_ptr<LuaScriptRenderablesOwner> scene_renderables_;
+    std::shared_ptr<LuaScriptRenderablesOwner> game_renderables_;
     std::map<Key, Capture> captures_;
     std::map<Key, Rotation> rotations_;
     std::map<Key, AngleTarget> angle_targets_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,16 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "framework/graphics/MemoryImage.h"
+#include "game/engine/LuaScriptRenderables.h"
 #include "game/engine/ScriptSceneObject.h"
+#include "game/engine/objects/RenderableSceneObject.h"
+#include "game/engine/objects/RenderableSceneObjectTesting.h"
+#include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "talvo/kiln/gui/controls/TextMarkup.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
 #include "scene_kinds_fixture.h"
@@ -397,6 +407,80 @@ TEST_F(ScriptObjects, LuaFunctionsGetTheSceneAndTheirErrorsStopNothingElse)
     EXPECT_EQ(notes(), "hello hall") << "the rest of the list ran";
     EXPECT_EQ(boxes, (std::vector<std::string>{"Lua Error", "Lua Error"}));
     EXPECT_NE(errors.Text().find("broken"), std::string::npos);
+}
+
+// The scene's pictures by resource id.
+class Pictures : public kv::ScenePictures {
+public:
+    std::shared_ptr<Kiln::Image> image(const std::string& id) const override
+    {
+        const auto found = images.find(id);
+        return found == images.end() ? nullptr : found->second;
+    }
+    std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string&) const override { return nullptr; }
+    std::map<std::string, std::shared_ptr<Kiln::Image>> images;
+};
+
+TEST_F(ScriptObjects, ScriptRenderablesAreMadeFromTheScenesPicturesAndGoToItsLayers)
+{
+    auto pictures = std::make_shared<Pictures>();
+    auto glow = std::make_shared<Kiln::MemoryImage>();
+    glow->Create(4, 3);
+    pictures->images["glow"] = glow;
+    kv::testing::set_scene_pictures_probe([&](const logic::BaseScene&) { return pictures; });
+    std::vector<std::pair<std::shared_ptr<talvo::kiln_game::BaseRenderable>, int>> added;
+    logic::PacketActionRegistrator listeners(&session.dispatcher());
+    listeners.add(talvo::kiln_game::actions::add_renderable, [&](const logic::BaseAction& action) {
+        const auto& record = static_cast<const talvo::kiln_game::AddRenderableAction&>(action);
+        added.emplace_back(record.renderable, record.layer);
+    });
+    ASSERT_EQ(luaL_dostring(L, R"(
+class 'Painter' (Script)
+function Painter:__init() Script.__init(self) end
+function Painter:on_create()
+    self.glow = self:add_renderable('glow')
+    self.gone = self:add_renderable('missing')
+    note(tostring(self.glow:exist()) .. ' ' .. tostring(self.gone:exist()))
+    self.glow:hide()
+end
+)"),
+              0)
+        << lua_tostring(L, -1);
+
+    const auto painter = start("painter", "Painter");
+    hall->update(0.1f);
+    EXPECT_EQ(notes(), "true false") << "a resource the scene lacks makes nothing";
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].second, 0) << "below the interface";
+    const auto layered = std::dynamic_pointer_cast<kv::LuaLayerRenderable>(added[0].first);
+    ASSERT_TRUE(layered);
+    EXPECT_FALSE(layered->is_visible());
+    EXPECT_EQ(layered->dimensions().width, 4);
+    EXPECT_EQ(layered->image(), glow);
+
+    // The owner lives with the script object: one per kind, and placement 1
+    // goes above the interface.
+    const auto owner = painter->scene_renderables();
+    EXPECT_EQ(owner, painter->scene_renderables());
+    EXPECT_NE(owner, painter->game_renderables());
+    owner->add_renderable(owner->create_image_renderable(glow), 1);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[1].second, 2);
+    EXPECT_FALSE(painter->game_renderables()->create_resource_renderable("glow")) << "the fixture's game has no resources";
+
+    // A text renderable places its markup's laid-out size in its box.
+    auto text = owner->create_text_renderable(std::make_shared<talvo::kiln::TextMarkup>(), 5);
+    ASSERT_TRUE(text);
+    text->set_box_size({40, 20});
+    text->set_h_align(1);
+    text->set_v_align(2);
+    EXPECT_EQ(text->dimensions().width, 40);
+    const auto* placed = dynamic_cast<kv::LuaLayerTextRenderable*>(text.get());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->text_origin().x, 20) << "an empty text centred in 40";
+    EXPECT_EQ(placed->text_origin().y, 20) << "at the bottom of 20";
+
+    kv::testing::set_scene_pictures_probe({});
 }
 
 } // namespace

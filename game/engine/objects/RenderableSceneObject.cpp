@@ -207,11 +207,14 @@ Kiln::IntPoint RenderableSceneObject::rounded_position() const { return round_po
 std::shared_ptr<ScenePictures> RenderableSceneObject::scene_pictures() const
 {
     const logic::BaseScene* owner = scene();
-    if (!owner)
-        return nullptr;
+    return owner ? scene_pictures_of(*owner) : nullptr;
+}
+
+std::shared_ptr<ScenePictures> scene_pictures_of(const logic::BaseScene& scene)
+{
     if (pictures_probe())
-        return pictures_probe()(*owner);
-    const auto* engine_scene = dynamic_cast<const KelvaneSceneFace*>(owner);
+        return pictures_probe()(scene);
+    const auto* engine_scene = dynamic_cast<const KelvaneSceneFace*>(&scene);
     if (!engine_scene)
         return nullptr;
     return std::make_shared<ResourcesPictures>(engine_scene->resources_object());

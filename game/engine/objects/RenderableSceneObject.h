@@ -280,5 +280,8 @@ private:
 
 // The rounded point, halves away from zero.
 Kiln::IntPoint round_position(const math::Point2<float>& position);
+// The pictures the scene's objects are made from; empty for a scene
+// without a resource set.
+std::shared_ptr<ScenePictures> scene_pictures_of(const logic::BaseScene& scene);
 
 } // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,64 @@
+#pragma once
+// The developer exports of a scene: the re-read of the artists'
+// "layer_positions.xml" into the live properties of its objects and the
+// layered PSD picture of the scene with its comment folder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "talvo/kiln/NamedProperties.h"
+
+namespace talvo::kiln {
+class BasePSDLayer;
+class PSDLayersGroup;
+} // namespace talvo::kiln
+
+namespace talvo::properties {
+class PropertyHolder;
+}
+
+namespace talvo::kiln_game::kv_engine {
+
+class KelvaneScene;
+
+// What the exports need of a container beyond ContainerSceneObjectFace:
+// its item names and the holder of its items' property set.
+class ContainerItemsFace {
+public:
+    virtual ~ContainerItemsFace() = default;
+    virtual std::vector<std::string> item_names() const = 0;
+    // Null when the container has none.
+    virtual talvo::properties::PropertyHolder* items_prop_holder() const = 0;
+};
+
+// Marks the container frames, which the layered export leaves out.
+class ContainerFrameSceneObjectFace {
+public:
+    virtual ~ContainerFrameSceneObjectFace() = default;
+};
+
+// The parameter's two integers as x + "; " + y into the holder's own
+// property of that name (added when the set has none); nothing when the
+// packet lacks the pair or the holder is unbound.
+void copy_point_param_to_property(const NamedProperties& packet, talvo::properties::PropertyHolder& holder,
+                                  const std::string& parameter, const std::string& property);
+// The same for a text copied unchanged.
+void copy_string_param_to_property(const NamedProperties& packet, talvo::properties::PropertyHolder& holder,
+                                   const std::string& parameter, const std::string& property);
+
+// The layers of the scene (its shown sub-scene's objects only) and its
+// comment folder, bottom first; empty when there is nothing to export.
+std::vector<std::shared_ptr<talvo::kiln::BasePSDLayer>> scene_psd_layers(const KelvaneScene& scene);
+// "psd_scenes/" + scene [+ "_" + sub-scene] + ".psd".
+std::string scene_psd_path(const KelvaneScene& scene);
+// Writes the layers on a canvas of the application's screen size; the
+// file's relative path, or empty when nothing was written (no layers, no
+// application, or a failed write).
+std::string export_scene_to_psd(const KelvaneScene& scene);
+std::string export_scene_to_psd(const KelvaneScene& scene, int width, int height);
+// One layer per ".png" file of the folder and one hidden group per
+// sub-folder holding something, placed by the folder's layout file.
+void add_folder_layers(const std::string& folder, const std::shared_ptr<talvo::kiln::PSDLayersGroup>& group);
+
+} // namespace talvo::kiln_game::kv_engine
