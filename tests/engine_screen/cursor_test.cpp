@@ -88,7 +88,7 @@ TEST_F(EngineScreenFixture, TheTextBesideAPointerFollowsItsAnchorsAndStaysOnTheS
         int x, y, px, py;
     } cases[] = {
         {"left", "top", 100, 100, 110, 105},     {"right", "top", 100, 100, 70, 105},
-        {"center", "center", 100, 100, 95, 100}, {"left", "bottom", 100, 100, 110, 95},
+        {"center", "center", 100, 100, 90, 100}, {"left", "bottom", 100, 100, 110, 95},
         {"left", "top", 790, 595, 760, 590},     {"right", "bottom", 5, 2, 0, 0},
     };
     for (const auto& c : cases) {

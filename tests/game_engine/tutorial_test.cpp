@@ -90,7 +90,7 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
             EXPECT_EQ(bits[i] & 0x00FFFFFFu, 0x102030u) << "colours stay";
             if ((bits[i] >> 24) != 200) {
                 ++changed;
-                EXPECT_EQ(bits[i] >> 24, 149u) << "round(200 * 191 / 255)";
+                EXPECT_EQ(bits[i] >> 24, 150u) << "round(200 * 191 / 255)";
             }
         }
         EXPECT_EQ(changed, c.changed) << c.x << "," << c.y;
