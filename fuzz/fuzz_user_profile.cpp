@@ -1,5 +1,6 @@
-// A player's profile ("user.dat"): any file loads as a player or is set
-// aside for a fresh one; the player's folder stays either way.
+// A player's profile ("user.dat") with the engine's profile objects: any
+// file loads as a player or is set aside for a fresh one; the player's
+// folder stays either way.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "game/engine/EngineClasses.h"
+#include "game/logic/PersistentFactories.h"
 #include "game/logic/Users.h"
 #include "profile_support.h"
 
@@ -24,6 +27,10 @@ using fuzz::Score;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::quiet_log();
+    // The engine's profile objects (the tutorial, the guide's record) load
+    // by their persistent names.
+    talvo::kiln_game::kv_engine::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+    talvo::kiln_game::register_persistent_factories();
     return 0;
 }
 

@@ -50,6 +50,8 @@ extern "C" {
 #include "scripting/host/LuaHost.h"
 #include "talvo/kiln/PositionsPath.h"
 #include "game/engine/GameDifficultRules.h"
+#include "game/engine/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/engine/SavedGames.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/logic/FileLayout.h"
@@ -72,6 +74,14 @@ public:
     {
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
+    }
+    // Adds to the seeds written earlier for the target.
+    struct Append {};
+    Seeds(const fs::path& root, const std::string& target, Append) : mFolder(root / target)
+    {
+        fs::create_directories(mFolder);
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mFolder))
+            ++mCount;
     }
     void Add(const std::string& bytes)
     {
@@ -1102,6 +1112,31 @@ void InventoryRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// Profiles that hold the engine's profile objects (the tutorial and the
+// guide's record); the engine's classes are registered by then.
+void EngineProfileSeeds(const fs::path& root)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    Seeds profiles(root, "fuzz_user_profile", Seeds::Append{});
+    const fs::path folder = root / "engine_profiles.tmp";
+    {
+        talvo::kiln_game::logic::Users users(folder.string());
+        auto anna = users.add_user(L"Anna");
+        auto tutorial = std::make_shared<kv::TutorialProfileObject>();
+        tutorial->dialog_seen = true;
+        tutorial->battery_done = true;
+        tutorial->item_hints_left = 1;
+        anna->add_profile_object(tutorial);
+        anna->add_profile_object(std::make_shared<kv::GuideUnlockedScenesProfileObject>());
+        users.save_user(anna);
+        profiles.Add(ReadAll(folder / "0/user.dat"));
+        anna->clear_profile_object(kv::TutorialProfileObject::key);
+        users.save_user(anna);
+        profiles.Add(ReadAll(folder / "0/user.dat"));
+    }
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1138,6 +1173,7 @@ int main(int argc, char** argv)
         LuaValueSeeds(root);
         LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
+        EngineProfileSeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
     } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "game/engine/EngineClasses.h"
 
+#include "game/engine/Ambrith3Game.h"
+#include "game/engine/Ambrith3Scene.h"
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/ItemsByType.h"
@@ -7,6 +9,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
@@ -35,6 +38,9 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
+    factories.bind<TutorialProfileObject>("TutorialProfileObject");
+    factories.bind<Ambrith3Game>("Ambrith3Game");
+    factories.bind<Ambrith3Scene>("Ambrith3Scene");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     factories.bind<InventoryGameObject>("InventoryGameObject");

@@ -5,6 +5,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/FileLayout.h"
@@ -73,7 +74,7 @@ void KelvaneGameSession::on_user_changed()
 
 std::shared_ptr<logic::BaseProfileObject> KelvaneGameSession::create_tutorial_profile_object()
 {
-    not_built("TutorialProfileObject");
+    return std::make_shared<TutorialProfileObject>();
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -2,7 +2,8 @@
 // The player's options in the user configuration store, each one value
 // object that supplies its key's default. The accessors read and write the
 // store at every call (a missing key reads as false or 0; a text that is no
-// number throws std::domain_error "Cannot convert value to UInt").
+// number, as a hand-edited file may hold, reads as the option's default with
+// a warning in the log).
 
 namespace talvo::kiln_game::kv_engine {
 

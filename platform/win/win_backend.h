@@ -108,6 +108,9 @@ public:
     virtual void command(void* native, native_command c) = 0;
     // Moves and sizes the client area (screen coordinates, at least 1x1).
     virtual void set_client_area(void* native, int x, int y, int width, int height) = 0;
+    // The title of the visible counterpart; nothing on a display without
+    // titles.
+    virtual void set_title(void*, std::u16string_view) {}
     // The SDL window behind a counterpart, null when there is none.
     virtual void* sdl_window(void* native) const = 0;
 

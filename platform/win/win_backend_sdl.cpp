@@ -188,6 +188,11 @@ public:
         SDL_SetWindowSize(sdl, width, height);
     }
 
+    void set_title(void* native, std::u16string_view title) override
+    {
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(native), utf8_from_utf16(title).c_str());
+    }
+
     void* sdl_window(void* native) const override { return native; }
 
     bool next_event(display_event& out) override

@@ -17,6 +17,7 @@
 #include "platform/win/win_backend.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
+#include "platform/win/win_title.h"
 
 namespace platform {
 
@@ -28,6 +29,7 @@ struct window {
     std::uint32_t ex_style = 0;
     void* user_data = nullptr;
     void* native = nullptr; // the backend's visible counterpart; null for a message-only window
+    std::u16string title;
     point origin;           // client area's top-left corner, screen coordinates
     int client_w = 0;
     int client_h = 0;
@@ -642,6 +644,7 @@ hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u
         w->client_w = std::max(0, width - in.left - in.right);
         w->client_h = std::max(0, height - in.top - in.bottom);
         w->normal_position = {x, y, x + width, y + height};
+        w->title = title;
         if (width > 0 && height > 0) {
             if (!ensure_video())
                 return nullptr;
@@ -719,6 +722,23 @@ void set_window_user_data(hwnd w, void* data)
     lock_t l(g().lock);
     if (valid(w))
         w->user_data = data;
+}
+
+bool set_window_text(hwnd w, std::u16string_view text)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    w->title = text;
+    if (w->native)
+        backend().set_title(w->native, text);
+    return true;
+}
+
+std::u16string get_window_text(hwnd w)
+{
+    lock_t l(g().lock);
+    return valid(w) ? w->title : std::u16string();
 }
 
 void* get_window_user_data(hwnd w)

@@ -1,4 +1,5 @@
 #include "scripting/host/LuaHost.h"
+#include "scripting/host/LuaGarbage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +72,12 @@ int pak_lua_file_error(lua_State* state, const char* what, int index, int error)
 } // namespace
 
 lua_State* lua_state() { return g_state; }
+
+void collect_lua_garbage()
+{
+    if (g_state)
+        lua_gc(g_state, LUA_GCCOLLECT, 0);
+}
 
 void create_lua_state()
 {

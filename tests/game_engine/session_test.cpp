@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
@@ -379,12 +380,14 @@ TEST_F(SavedGames, AClosingSessionSavesItsPlayersProfile)
     EXPECT_FALSE(kv::save_exists(player)) << "the game is not saved";
 }
 
-TEST_F(SavedGames, ASessionNeedsItsPartsAndTheEnginesTutorialIsNotBuiltYet)
+TEST_F(SavedGames, ASessionNeedsItsPartsAndGivesANewPlayerTheEnginesTutorial)
 {
     EXPECT_THROW(kv::KelvaneGameSession(nullptr, std::make_shared<HighScoresDouble>()), std::invalid_argument);
     EXPECT_THROW(kv::KelvaneGameSession(std::make_shared<MusicDouble>(), nullptr), std::invalid_argument);
     kv::KelvaneGameSession session(std::make_shared<MusicDouble>(), std::make_shared<HighScoresDouble>());
-    EXPECT_THROW(session.set_user(player), kv::NotBuilt);
+    session.set_user(player);
+    ASSERT_EQ(player->profile_objects().count("tutorial"), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::TutorialProfileObject>(player->profile_objects().at("tutorial")), nullptr);
     session.set_user(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "platform/win/win_window.h"
 #include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/ConfigStore.h"
@@ -191,7 +192,7 @@ TEST_F(ConfigVocabulary, TheWideScreenDefaultIsWhetherTheScreenIsCloserToFiveByT
     }
 }
 
-TEST_F(ConfigVocabulary, VolumesAreHeldToAHundredAndAnOptionThatIsNoNumberThrows)
+TEST_F(ConfigVocabulary, VolumesAreHeldToAHundredAndAnOptionThatIsNoNumberReadsAsItsDefault)
 {
     kv::register_config_values();
     user_config().sync_values();
@@ -211,12 +212,17 @@ TEST_F(ConfigVocabulary, VolumesAreHeldToAHundredAndAnOptionThatIsNoNumberThrows
     user_config().sync_values();
     EXPECT_EQ(kv::sfx_volume_option(), 100u);
 
+    // A hand-edited text that is no number reads as the default, with a
+    // warning, instead of ending the program.
     user_config().set_value<std::string>("options/@sfx_volume", "loud");
-    try {
-        kv::sfx_volume_option();
-        ADD_FAILURE() << "no exception";
-    } catch (const std::domain_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot convert value to UInt");
+    user_config().set_value<std::string>("options/@music_volume", "-3");
+    {
+        testsupport::ErrorLogCapture warnings(talvo::log_warning);
+        EXPECT_EQ(kv::sfx_volume_option(), 100u);
+        EXPECT_EQ(kv::music_volume_option(), 50u);
+        const std::string text = warnings.Text();
+        EXPECT_NE(text.find("options/@sfx_volume = \"loud\": Cannot convert value to UInt"), std::string::npos) << text;
+        EXPECT_NE(text.find("options/@music_volume"), std::string::npos) << text;
     }
 
     for (bool on : {false, true}) {

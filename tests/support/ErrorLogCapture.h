@@ -18,17 +18,17 @@ namespace testsupport {
 
 class ErrorLogCapture {
 public:
-    ErrorLogCapture()
-        : path_(std::filesystem::temp_directory_path() /
+    explicit ErrorLogCapture(talvo::LogChannel& channel = talvo::log_error)
+        : channel_(channel), path_(std::filesystem::temp_directory_path() /
                 ("error_log_" + std::to_string(::getpid()) + "_" +
                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log")),
-          stream_(buffer_, path_.string(), talvo::open_truncate), saved_(talvo::log_error.stream)
+          stream_(buffer_, path_.string(), talvo::open_truncate), saved_(channel.stream)
     {
-        talvo::log_error.stream = &stream_;
+        channel_.stream = &stream_;
     }
     ~ErrorLogCapture()
     {
-        talvo::log_error.stream = saved_;
+        channel_.stream = saved_;
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
@@ -45,6 +45,7 @@ public:
     }
 
 private:
+    talvo::LogChannel& channel_;
     std::filesystem::path path_;
     talvo::LogFileBuf buffer_;
     talvo::LogStream stream_;

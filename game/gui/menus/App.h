@@ -8,14 +8,14 @@
 
 #include <memory>
 
+#include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/ActionKey.h"
+#include "game/logic/EngineFaces.h"
 #include "talvo/kiln/app/App.h"
 
 namespace talvo::kiln_game::gui {
 
-class GameScreenSystem;
-
-class App : public talvo::kiln::App {
+class App : public talvo::kiln::App, public virtual GameAppFace {
 public:
     App();
     ~App() override;
@@ -35,7 +35,7 @@ public:
     virtual std::unique_ptr<GameScreenSystem> create_screen_system();
 
     // Null before Init made it.
-    GameScreenSystem* screen_system() const;
+    GameScreenSystem* screen_system() const override;
 
 private:
     void dispatch_app_action(const logic::ActionKey& key);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/EngineFaces.h"
 #include "talvo/kiln/gui/screens/ScreenSystem.h"
 
 namespace Kiln {
@@ -41,7 +42,7 @@ constexpr int no_cursor_number = 11;
 constexpr int custom_cursor_number = 12;
 int cursor_number_of(const std::string& name);
 
-class GameScreenSystem : public talvo::kiln::ScreenSystem {
+class GameScreenSystem : public talvo::kiln::ScreenSystem, public GameScreenSystemFace {
 public:
     // Over the application's widget manager; no session until start.
     explicit GameScreenSystem(Kiln::KilnAppBase& application);
@@ -80,7 +81,7 @@ public:
     int pause_count() const { return pause_count_; }
 
     Kiln::KilnAppBase& application() const { return application_; }
-    const std::shared_ptr<logic::BaseGameSession>& session() const { return session_; }
+    std::shared_ptr<logic::BaseGameSession> session() const override { return session_; }
     const std::shared_ptr<BaseGameScreen>& game_screen() const { return game_screen_; }
     bool game_attached() const { return game_attached_; }
     bool deferred() const { return deferred_; }

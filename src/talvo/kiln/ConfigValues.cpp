@@ -105,6 +105,20 @@ bool sync_uncached(ConfigStore& store, const std::string& key, const T& default_
 }
 
 template <class T>
+T read_uncached(const ConfigStore& store, const std::string& key, const T& missing_value,
+                const T& default_value) {
+  try {
+    return store.get_value<T>(key, missing_value);
+  } catch (const std::domain_error& error) {
+    bool found;
+    const std::string text = store.find(key, found).text();
+    talvo::log_warning << "Configuration value " << key << " = \"" << text << "\": " << error.what()
+                       << "; the default " << default_text(default_value) << " is used" << std::endl;
+    return default_value;
+  }
+}
+
+template <class T>
 void replay_sync(const std::string& key, T& value) {
   Kiln::KilnAppBase* app = Kiln::GetKilnApp();
   if (!app) return;
@@ -125,6 +139,9 @@ template bool sync_cached(ConfigStore&, const std::string&, const float&, float&
 template bool sync_cached(ConfigStore&, const std::string&, const std::string&, std::string&);
 template bool sync_uncached(ConfigStore&, const std::string&, const bool&);
 template bool sync_uncached(ConfigStore&, const std::string&, const unsigned int&);
+template bool read_uncached(const ConfigStore&, const std::string&, const bool&, const bool&);
+template unsigned int read_uncached(const ConfigStore&, const std::string&, const unsigned int&,
+                                   const unsigned int&);
 template void replay_sync(const std::string&, bool&);
 template void replay_sync(const std::string&, int&);
 template void replay_sync(const std::string&, float&);

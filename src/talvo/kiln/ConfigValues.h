@@ -48,6 +48,11 @@ bool sync_cached(ConfigStore& store, const std::string& key, const T& default_va
 // The same without caching (the user store's values).
 template <class T>
 bool sync_uncached(ConfigStore& store, const std::string& key, const T& default_value);
+// The store's value (missing_value when the key is missing); a text that does
+// not convert gives the default, with a warning in the log.
+template <class T>
+T read_uncached(const ConfigStore& store, const std::string& key, const T& missing_value,
+                const T& default_value);
 
 }  // namespace detail
 
@@ -114,8 +119,9 @@ class UserConfigValue : public BasicConfigValue {
     return true;
   }
 
-  // The user store's value (false or 0 when the key is missing).
-  T get() const { return user_config().get_value<T>(key_, T{}); }
+  // The user store's value (false or 0 when the key is missing); a text
+  // that is no value of T (a hand-edited file) reads as the default.
+  T get() const { return detail::read_uncached(user_config(), key_, T{}, default_); }
   void set(const T& value) { user_config().set_value(key_, value); }
 
   const T& default_value() const noexcept { return default_; }
@@ -149,6 +155,10 @@ extern template bool detail::sync_cached(ConfigStore&, const std::string&, const
                                          std::string&);
 extern template bool detail::sync_uncached(ConfigStore&, const std::string&, const bool&);
 extern template bool detail::sync_uncached(ConfigStore&, const std::string&, const unsigned int&);
+extern template bool detail::read_uncached(const ConfigStore&, const std::string&, const bool&,
+                                          const bool&);
+extern template unsigned int detail::read_uncached(const ConfigStore&, const std::string&,
+                                                   const unsigned int&, const unsigned int&);
 extern template void detail::replay_sync(const std::string&, bool&);
 extern template void detail::replay_sync(const std::string&, int&);
 extern template void detail::replay_sync(const std::string&, float&);
