@@ -40,16 +40,19 @@ public:
 class Zoom : public kv::ZoomObjectsManagerFace {
 public:
     void on_game_detached() override {}
+    void update(float) override {}
 };
 class Dialogs : public Word<kv::KVDialogManagerFace> {
 public:
     void on_game_detached() override {}
     talvo::kiln::Control* current_dialog_control() const override { return nullptr; }
+    void update(float) override {}
 };
 class Exits : public Word<kv::SceneExitRectsHolderFace> {
 public:
     void on_game_detached() override {}
     std::vector<std::string> exit_scene_names() const override { return {}; }
+    void read(const std::string&) override {}
 };
 class Cover : public Word<kv::ObjectsCoverMaskFace> {
 public:

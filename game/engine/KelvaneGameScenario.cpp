@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "game/engine/HiddenObjectsSceneBuilder.h"
 #include "game/engine/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"
@@ -125,16 +125,7 @@ std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene_object(const
 
 void KelvaneGameScenario::register_builders(Builders& builders)
 {
-    // The hidden-objects builder is not there yet: a scene of its type
-    // fails when it is built, not when the scenario is read.
-    class MissingBuilder : public Builder {
-    public:
-        bool build(const talvo::kiln::xml::Node&, const std::shared_ptr<logic::BaseScene>&) override
-        {
-            not_built("HiddenObjectsSceneBuilder");
-        }
-    };
-    builders[hidden_objects_type] = std::make_shared<MissingBuilder>();
+    builders[hidden_objects_type] = std::make_shared<HiddenObjectsSceneBuilder>();
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -63,7 +63,7 @@ public:
 protected:
     // The scene object of an entry (KelvaneScene).
     virtual std::shared_ptr<logic::BaseScene> create_scene_object(const talvo::kiln::xml::Node& entry) const;
-    // "hidden_objects": the hidden-objects scene builder.
+    // "hidden_objects": HiddenObjectsSceneBuilder.
     virtual void register_builders(Builders& builders);
 
 private:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/engine/KVSceneObject.h"
+#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneLua.h"
 #include "game/engine/SceneResourcesObject.h"
@@ -13,11 +14,15 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/MiniGameCreation.h"
+#include "game/logic/PropertyLevels.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PropertyPaths.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
+#include "tv/Log.h"
 #include "tv/Profiler.h"
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"
@@ -172,6 +177,8 @@ bool is(const logic::BaseSceneObject* object)
 std::mutex factory_lock;
 SceneServicesFactory* services_factory = nullptr;
 InputMaskLoaderFace* mask_loader = nullptr;
+
+const char* const user_defined_manager_id = "user_defined";
 
 // The stand-in of the Lua wrapper's body (its own save writes int32 0).
 constexpr std::int32_t lua_wrapper_body = 0;
@@ -450,16 +457,36 @@ void KelvaneScene::on_detached()
 
 void KelvaneScene::on_game_attached()
 {
-    if (game() && game()->session())
+    const bool in_session = game() && game()->session();
+    if (in_session)
         register_action_handler();
     BaseScene::on_game_attached();
+    const bool design = design_mode();
+    if (design) {
+        // Makes the key known to the property editors.
+        talvo::kiln::KilnPropertyHolder common(common_params_path(), talvo::kiln::common_property_manager_id);
+        common.get_bool("visit_once", true);
+    }
     params_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(scene_params_path(name()), name());
-    talvo::kiln::set_prop_base(*params_holder_, "root/common/params", talvo::kiln::common_property_manager_id);
+    talvo::kiln::set_prop_base(*params_holder_, common_params_path(), talvo::kiln::common_property_manager_id);
     visit_once_ =
         params_holder_->get_bool("visit_once", visit_once_, talvo::properties::make_bool_value_updater(&visit_once_));
-    bind_action_lists(scene_stored_actions_path(name()) + "/on_hint", name());
+    if (services_.exit_rects)
+        services_.exit_rects->read(params_holder_->id() + "/exit_rects");
     if (services_.skipable_blocks)
         services_.skipable_blocks->attach(*this);
+    bind_action_lists(scene_stored_actions_path(name()) + "/on_hint", name());
+    if (design) {
+        ensure_property_level_loaded(user_defined_manager_id, user_defined_xml_path());
+        user_defined_holder_ =
+            std::make_shared<talvo::kiln::KilnPropertyHolder>("root/common/user_defined_actions", user_defined_manager_id);
+        on_user_defined_actions_changed(user_defined_holder_->get_string(
+            "actions", "", make_scene_string_updater(*this, &KelvaneScene::on_user_defined_actions_changed)));
+    }
+    if (in_session) {
+        const ActionPackets reset{std::make_shared<NamedProperties>("reset_objects_min_deep_level")};
+        dispatch_custom_actions(reset, this);
+    }
 }
 
 void KelvaneScene::bind_action_lists(const std::string& on_hint_path, const std::string& manager_id)
@@ -501,39 +528,74 @@ void KelvaneScene::on_update(float elapsed)
     if (resources_loading())
         return;
     BaseScene::on_update(elapsed);
+    if (services_.sub_scene_manager)
+        services_.sub_scene_manager->update(elapsed);
     flush_removed_objects();
-    update_services(elapsed);
     if (!action_state_.delayed_actions().empty())
         action_state_.update(elapsed, logic::game_object_dispatcher(*this));
+    update_services(elapsed);
+    update_mini_games();
 }
 
 void KelvaneScene::update_services(float elapsed)
 {
     if (services_.show_hide_manager)
         services_.show_hide_manager->update(elapsed);
+    if (services_.zoom_manager)
+        services_.zoom_manager->update(elapsed);
+    if (services_.dialog_manager)
+        services_.dialog_manager->update(elapsed);
     if (services_.drop_manager)
         services_.drop_manager->update(elapsed);
-    if (services_.skipable_blocks) {
-        services_.skipable_blocks->update(elapsed);
-        update_mini_game_block();
-    }
     if (services_.rotations)
         services_.rotations->update(elapsed);
-    if (services_.sub_scene_manager)
-        services_.sub_scene_manager->update(elapsed);
+    if (services_.skipable_blocks)
+        services_.skipable_blocks->update(elapsed);
 }
 
-void KelvaneScene::update_mini_game_block()
+void KelvaneScene::update_mini_games()
 {
-    const auto* mini_game = dynamic_cast<const BaseMiniGameSceneObjectFace*>(active_mini_game_.get());
-    if (!mini_game)
-        return;
-    SkipableBlocksManagerBody& blocks = *services_.skipable_blocks;
-    const std::string block = mini_game_block_name(mini_game->mini_game_name());
-    if (mini_game->complete())
-        blocks.close(block);
-    else if (mini_game->ready() && mini_game->time_to_skip() > 0 && !blocks.has_block(block))
-        blocks.enter(block, mini_game->time_to_skip());
+    if (auto* mini_game = dynamic_cast<BaseMiniGameSceneObject*>(active_mini_game_.get())) {
+        const std::string block = mini_game_block_name(mini_game->object_name());
+        if (mini_game->is_leaving()) {
+            const bool complete = mini_game->is_complete();
+            if (complete && !next_mini_game_ && !mini_game->attached_mini_game_type().empty() &&
+                !mini_game->attached_mini_game_name().empty()) {
+                try {
+                    next_mini_game_ = create_mini_game_object(mini_game->attached_mini_game_type(),
+                                                              mini_game->attached_mini_game_name());
+                } catch (const MiniGameClassMissing& missing) {
+                    // The chain ends here; the finished game still leaves.
+                    talvo::log_error << missing.what() << std::endl;
+                }
+                if (next_mini_game_)
+                    push_back_object(next_mini_game_);
+            }
+            if (!mini_game->has_game()) {
+                // Kept alive until it has left the scene.
+                const ObjectPtr finished = active_mini_game_;
+                if (complete) {
+                    dispatch_custom_actions(mini_game->on_complete_actions(), this);
+                    if (services_.skipable_blocks)
+                        services_.skipable_blocks->close(block);
+                } else {
+                    dispatch_custom_actions(mini_game->on_leave_actions(), this);
+                    stopped_mini_games_.insert_or_assign(active_mini_game_name_, finished);
+                    if (services_.skipable_blocks)
+                        services_.skipable_blocks->leave(block);
+                }
+                remove_object(finished.get());
+                active_mini_game_.reset();
+            }
+        } else if (mini_game->is_ready() && mini_game->time_to_skip() > 0 && services_.skipable_blocks &&
+                   !services_.skipable_blocks->has_block(block)) {
+            services_.skipable_blocks->enter(block, mini_game->time_to_skip());
+        }
+    }
+    if (next_mini_game_ && !active_mini_game_) {
+        active_mini_game_ = std::move(next_mini_game_);
+        next_mini_game_.reset();
+    }
 }
 
 // The registry.

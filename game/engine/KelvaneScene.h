@@ -63,8 +63,9 @@ public:
     // scene keeps what was read so far).
     void load(talvo::io::IStream& stream) override;
 
-    // The objects' updates, the delayed packets that fall due, then the
-    // pending removals.
+    // Nothing while resources load; else the objects' updates, the
+    // sub-scenes, the pending removals, the delayed packets that fall due,
+    // the services and the mini games.
     void on_update(float elapsed) override;
     // Creates and adds the input handler.
     void on_attached() override;
@@ -207,11 +208,12 @@ private:
     // The dialog, hint and skippable-block kinds; false for another kind.
     bool handle_dialog_action(const NamedProperties& packet);
     void make_services();
-    // The services' updates, in their order, and the running mini game's
-    // skippable block: entered while the mini game is ready with a skip
-    // time, closed once it is complete.
+    // The services' updates, in their order.
     void update_services(float elapsed);
-    void update_mini_game_block();
+    // The running mini game: its skippable block entered while it is ready
+    // with a skip time; once it has left, its actions, its block and the
+    // successor it names; a waiting successor starts.
+    void update_mini_games();
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void rebuild_list(const std::shared_ptr<talvo::kiln::KilnPropertyHolder>& holder, const std::string& actions,
                       ActionPacketList& list);

@@ -120,6 +120,14 @@ bool SceneResourcesObject::has_loader() const
     return loader_ != nullptr;
 }
 
+void SceneResourcesObject::list_resources(std::vector<ResourceDescription>& out) const
+{
+    std::lock_guard hold(lock_);
+    out.clear();
+    if (loader_)
+        loader_->list_resources(out);
+}
+
 std::shared_ptr<KVResourcesLoader> SceneResourcesObject::create_loader() { return std::make_shared<KVResourcesLoader>(); }
 
 bool SceneResourcesObject::load_step()

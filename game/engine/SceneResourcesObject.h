@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/ResourcesLoader.h"
@@ -68,6 +69,9 @@ public:
     // The same for the owner scene, unconditionally.
     void prepare_load_for_scene();
     bool has_loader() const;
+    // The loader's descriptions, one per name in name order; none without
+    // a loader.
+    void list_resources(std::vector<ResourceDescription>& out) const;
 
     // Loads the next resource (one marked unloaded is released instead);
     // true while more remain. A resource that fails to load is logged and

@@ -50,6 +50,8 @@ public:
     virtual ~ZoomObjectsManagerFace() = default;
     // Closes every zoomed view at once.
     virtual void on_game_detached() = 0;
+    // Advances the views' effects.
+    virtual void update(float elapsed) = 0;
 };
 
 class KVDialogManagerFace : public SceneServiceBody {
@@ -57,6 +59,8 @@ public:
     virtual void on_game_detached() = 0;
     // The control of the dialog being shown; null when none.
     virtual talvo::kiln::Control* current_dialog_control() const = 0;
+    // Advances the dialogs.
+    virtual void update(float elapsed) = 0;
 };
 
 // Shows and hides renderable objects at once or through fades, and removes
@@ -139,6 +143,8 @@ public:
 class SceneExitRectsHolderFace : public SceneServiceBody {
 public:
     virtual void on_game_detached() = 0;
+    // Reads the exits from the property node of the path.
+    virtual void read(const std::string& path) = 0;
     // The scene each exit leads to, in the exits' order (empty for an exit
     // that names none).
     virtual std::vector<std::string> exit_scene_names() const = 0;

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/XmlDocument.h"
 
@@ -111,11 +112,15 @@ TEST_F(Scenario, ASceneLevelIsLoadedOnceForItsFirstScene)
     kv::set_property_manager_selecter(before);
 }
 
-TEST_F(Scenario, TheEnginesOwnScenesAndBuilderAreNotBuiltYet)
+TEST_F(Scenario, TheEnginesOwnBuilderFillsHiddenObjectScenes)
 {
     kv::KelvaneGameScenario scenario;
     scenario.set_scenes(*Scenes());
-    EXPECT_THROW(scenario.create_scene(0), kv::NotBuilt);
+    const auto scene = scenario.create_scene(0);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_GE(scene->object_count(), 2u);
+    EXPECT_NE(dynamic_cast<kv::SceneResourcesObject*>(scene->object_at(0).get()), nullptr) << "the resource set first";
+    EXPECT_NE(dynamic_cast<kv::KeyHolderSceneObjectFace*>(scene->object_at(1).get()), nullptr);
 }
 
 TEST_F(Scenario, AddingASceneAppendsItToTheFileAndTheList)

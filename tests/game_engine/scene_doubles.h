@@ -52,6 +52,7 @@ public:
 class ZoomDouble : public kv::ZoomObjectsManagerFace {
 public:
     void on_game_detached() override { service_log().push_back("zoom detached"); }
+    void update(float) override { service_log().push_back("zoom update"); }
 };
 
 class DialogDouble : public ServiceDouble<kv::KVDialogManagerFace> {
@@ -59,6 +60,7 @@ public:
     DialogDouble() : ServiceDouble(0xD1) {}
     void on_game_detached() override { service_log().push_back("dialog detached"); }
     talvo::kiln::Control* current_dialog_control() const override { return control; }
+    void update(float) override { service_log().push_back("dialog update"); }
     talvo::kiln::Control* control = nullptr;
 };
 
@@ -140,6 +142,7 @@ public:
     ExitsDouble() : ServiceDouble(0xE1) {}
     void on_game_detached() override { service_log().push_back("exits detached"); }
     std::vector<std::string> exit_scene_names() const override { return exits; }
+    void read(const std::string& path) override { service_log().push_back("exits read " + path); }
     std::vector<std::string> exits;
 };
 

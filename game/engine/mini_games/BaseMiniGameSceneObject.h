@@ -94,6 +94,9 @@ public:
     bool complete() const override { return complete_; }
     bool is_shown() const noexcept { return shown_; }
     bool is_fading() const noexcept { return fade_control_ != nullptr; }
+    // Still holds its running game: the control until the leave has begun,
+    // or the fading snapshot after it.
+    bool has_game() const noexcept { return fade_control_ != nullptr || (!leave_begun_ && !control_.expired()); }
     void set_leave(bool leave) noexcept { leave_ = leave; }
     void set_complete(bool complete) noexcept override { complete_ = complete; }
     void set_ready(bool ready) noexcept { ready_ = ready; }

@@ -6,6 +6,7 @@
 // show it.
 
 #include <memory>
+#include <string>
 
 namespace talvo::kiln {
 
@@ -24,6 +25,8 @@ class PropertyWndBridge {
   // Logs that the property window is not available.
   virtual void show();
   virtual void hide() {}
+  // Passes a property set's id to the tool; nothing without one.
+  virtual void hand_set_id(const std::string& /*id*/) {}
 };
 
 }  // namespace talvo::kiln
