@@ -21,6 +21,7 @@
 #include "talvo/a3d/Registry.h"
 #include "game/engine/EngineClasses.h"
 #include "game/engine/renderables/InputMasks.h"
+#include "game/engine/renderables/EffectRenderables.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
@@ -100,6 +101,8 @@ void InstallParts()
     // The scenes' services built so far; the rest fail with NotBuilt.
     static talvo::kiln_game::kv_engine::EngineSceneServicesFactory scene_services;
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
+    static talvo::kiln_game::kv_engine::EngineSceneObjectEffects object_effects;
+    talvo::kiln_game::kv_engine::set_scene_object_effects_factory(&object_effects);
 }
 
 void ResetParts()
@@ -116,6 +119,7 @@ void ResetParts()
     ResetApplicationParts();
     talvo::kiln_game::set_lua_selecter_sink(nullptr);
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
+    talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
 }
 
 } // namespace compose

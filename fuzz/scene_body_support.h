@@ -13,8 +13,12 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/ObjectControllers.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/ActionExecutor.h"
@@ -172,6 +176,27 @@ inline std::shared_ptr<kv::KelvaneScene> full_scene()
     auto script = std::make_shared<kv::LuaScriptSceneObject>("door", "Door");
     script->set_params("a", "b", "c");
     scene->push_back_object(script);
+    // The findable items, inventory items and the find-by-type and
+    // find-by-silhouette lists.
+    auto coin = std::make_shared<kv::TakeableSceneObject>("coin", 2);
+    coin->set_takeable(false);
+    scene->push_back_object(coin);
+    auto vase = std::make_shared<kv::MultiItemByNameSceneObject>("vase", 3);
+    for (const char* name : {"shard_1", "shard_2"}) {
+        auto shard = std::make_shared<kv::ItemByNameSceneObject>(name, 3);
+        shard->set_group("pottery");
+        scene->push_back_object(shard);
+        vase->add_part(shard);
+    }
+    scene->push_back_object(vase);
+    scene->push_back_object(std::make_shared<kv::ItemByTypeSceneObject>("leaf", 4));
+    scene->push_back_object(std::make_shared<kv::ItemByContourSceneObject>("bell", 5));
+    scene->push_back_object(std::make_shared<kv::InventoryItemSceneObject>("key", 6));
+    scene->push_back_object(std::make_shared<kv::GlobalInventoryItemSceneObject>("map", 7));
+    auto by_type = std::make_shared<kv::NecessaryObjectsByTypeSceneObject>();
+    scene->push_back_object(by_type);
+    by_type->add_type("");
+    scene->push_back_object(std::make_shared<kv::NecessaryObjectsByContourSceneObject>());
     return scene;
 }
 

@@ -15,6 +15,8 @@
 #include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -25,6 +27,8 @@
 #include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -60,6 +64,15 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
     factories.bind<CirclesSceneObject>("CirclesSceneObject");
+    factories.bind<TakeableSceneObject>("TakeableSceneObject");
+    factories.bind<ItemByNameSceneObject>("ItemByNameSceneObject");
+    factories.bind<MultiItemByNameSceneObject>("MultiItemByNameSceneObject");
+    factories.bind<ItemByTypeSceneObject>("ItemByTypeSceneObject");
+    factories.bind<ItemByContourSceneObject>("ItemByContourSceneObject");
+    factories.bind<InventoryItemSceneObject>("InventoryItemSceneObject");
+    factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    factories.bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
+    factories.bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

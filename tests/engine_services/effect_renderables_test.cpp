@@ -10,6 +10,7 @@
 #include "game/engine/renderables/EffectRenderables.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "game/engine/renderables/ImageRenderable.h"
+#include "game/engine/services/ObjectControllers.h"
 #include "service_doubles.h"
 
 namespace {
@@ -66,6 +67,21 @@ TEST(ParticlesRenderable, FollowsItsPictureUntilThePictureGoesAndEndsWhenSpent)
     brief.reset();
     orphan.update(0.05f);
     EXPECT_EQ(orphan.deep_level(), 0);
+}
+
+TEST(EngineSceneObjectEffects, MakesParticlesThatFollowThroughTheFaceAndWaves)
+{
+    kv::EngineSceneObjectEffects effects;
+    // No settings file and no running game: an emitter without picture.
+    const std::shared_ptr<kv::ParticlesRenderableFace> made = effects.make_particles("sparks", "missing.psi");
+    auto particles = std::dynamic_pointer_cast<kv::ParticlesRenderable>(made);
+    ASSERT_TRUE(particles);
+    auto picture = std::make_shared<Picture>();
+    picture->at = {40, 60};
+    made->attach(picture, 3, -4);
+    EXPECT_EQ(particles->emitter_position().x, 43);
+    EXPECT_EQ(particles->emitter_position().y, 56);
+    EXPECT_TRUE(std::dynamic_pointer_cast<kv::RenderableSceneObjectWaveController>(effects.make_wave_controller("sway")));
 }
 
 TEST(TakeItemParticlesRenderable, WithoutItsStarPictureItRemovesItselfAtOnce)

@@ -201,7 +201,27 @@ bool parse_text_description(const std::string& description, std::string& first, 
 
 // --- sounds -------------------------------------------------------------------
 
-std::int32_t play_sound(const std::string& name) { return talvo::kiln::play_sound_by_name(sound_path(name), false, false); }
+namespace {
+std::function<void(const std::string&)>& play_sound_probe()
+{
+    static std::function<void(const std::string&)> probe;
+    return probe;
+}
+} // namespace
+
+std::function<void(const std::string&)> testing::set_play_sound_probe(std::function<void(const std::string&)> probe)
+{
+    return std::exchange(play_sound_probe(), std::move(probe));
+}
+
+std::int32_t play_sound(const std::string& name)
+{
+    if (const auto& probe = play_sound_probe()) {
+        probe(name);
+        return 0;
+    }
+    return talvo::kiln::play_sound_by_name(sound_path(name), false, false);
+}
 
 std::int32_t play_sound_variant(const std::string& name)
 {

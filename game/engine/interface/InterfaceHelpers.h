@@ -63,6 +63,11 @@ bool parse_text_description(const std::string& description, std::string& first, 
 
 // The common sound of the name, once.
 std::int32_t play_sound(const std::string& name);
+namespace testing {
+// Takes the names play_sound is asked for instead of playing them (empty:
+// play again); returns the one before.
+std::function<void(const std::string&)> set_play_sound_probe(std::function<void(const std::string&)> probe);
+} // namespace testing
 // One of the numbered variants of the common sound, chosen at random.
 std::int32_t play_sound_variant(const std::string& name);
 // The scene's loaded sound "sounds/" + name, else the file of the name in

@@ -260,11 +260,7 @@ void MaterialSceneObject::on_over()
     }
     if (contour_.empty() || !renderable_)
         return;
-    std::shared_ptr<Kiln::Image> picture;
-    if (const auto image = std::dynamic_pointer_cast<SceneObjectRenderable>(renderable_))
-        picture = image->image();
-    else
-        picture = object_renderable_image(renderable_.get());
+    std::shared_ptr<Kiln::Image> picture = renderable_picture(renderable_);
     if (!picture)
         return;
     const ContourStyle style = read_contour_style(contour_);
@@ -306,16 +302,18 @@ void MaterialSceneObject::on_leave()
     show_renderable(fading);
 }
 
-void MaterialSceneObject::click()
+std::shared_ptr<logic::BaseSceneObject> MaterialSceneObject::shared_self() const
 {
-    std::shared_ptr<logic::BaseSceneObject> self;
     if (const logic::BaseScene* owner = scene())
         for (std::size_t i = 0; i < owner->object_count(); ++i)
-            if (owner->object_at(i).get() == this) {
-                self = owner->object_at(i);
-                break;
-            }
-    logic::scene_object_dispatcher(*this).dispatch(logic::ObjectAction(actions::click_material_object, self));
+            if (owner->object_at(i).get() == this)
+                return owner->object_at(i);
+    return {};
+}
+
+void MaterialSceneObject::click()
+{
+    logic::scene_object_dispatcher(*this).dispatch(logic::ObjectAction(actions::click_material_object, shared_self()));
 }
 
 void MaterialSceneObject::on_lb_up(const math::Point2<int>&) {}

@@ -107,6 +107,8 @@ protected:
     void run_actions(const ActionPackets& packets);
     // Hands a renderable to the game screen below the interface.
     void show_renderable(const std::shared_ptr<BaseRenderable>& renderable);
+    // The owning scene's shared pointer to this object; empty outside one.
+    std::shared_ptr<logic::BaseSceneObject> shared_self() const;
 
     std::string cursor_ = "normal";
     std::map<std::string, ActionPackets> state_actions_;

@@ -12,6 +12,7 @@
 #include "talvo/a3d/ImageDrawing.h"
 #include "talvo/kiln/Utils.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -57,6 +58,23 @@ void ParticlesRenderable::draw(Kiln::Graphics& graphics)
     const auto picture = followed_.lock();
     if (!picture || (picture->is_visible() && picture->has_image()))
         particles_.draw(graphics);
+}
+
+std::shared_ptr<ParticlesRenderableFace> EngineSceneObjectEffects::make_particles(const std::string& image_id,
+                                                                                 const std::string& psi_path)
+{
+    kiln::ParticleSettings settings;
+    settings.load(psi_path);
+    std::shared_ptr<Kiln::Image> image;
+    if (const KelvaneGameFace* game = app_game())
+        if (const std::shared_ptr<GameResources> resources = game_resources(*game))
+            image = resources->image(image_id);
+    return std::make_shared<ParticlesRenderable>(std::move(image), settings, 0);
+}
+
+std::shared_ptr<RenderableSceneObjectController> EngineSceneObjectEffects::make_wave_controller(const std::string& name)
+{
+    return std::make_shared<RenderableSceneObjectWaveController>(name);
 }
 
 TakeItemParticlesRenderable::TakeItemParticlesRenderable(GameResources* resources, std::weak_ptr<ImageRenderable> target,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/types/DrawTypes.h"
+#include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/RenderLayers.h"
 #include "talvo/kiln/ParticleEmitter.h"
@@ -25,7 +26,7 @@ class ImageRenderable;
 
 namespace talvo::kiln_game::kv_engine {
 
-class ParticlesRenderable : public BaseRenderable {
+class ParticlesRenderable : public ParticlesRenderableFace {
 public:
     // One emitter of the settings with the image, at (0, 0).
     ParticlesRenderable(std::shared_ptr<Kiln::Image> image, const kiln::ParticleSettings& settings, int deep_level);
@@ -33,6 +34,10 @@ public:
     // Emits from the picture's position plus the offset and stays just in
     // front of it; drawn only while the picture is visible.
     void attach_to(std::weak_ptr<SceneObjectRenderableInterface> followed, const Kiln::IntPoint& offset);
+    void attach(std::weak_ptr<SceneObjectRenderableInterface> target, int offset_x, int offset_y) override
+    {
+        attach_to(std::move(target), {offset_x, offset_y});
+    }
 
     void update(float dt) override;
     void draw(Kiln::Graphics& graphics) override;
@@ -106,6 +111,15 @@ private:
     int height_ = 50;
     bool hiding_ = false;
     std::shared_ptr<Kiln::MemoryImage> band_;
+};
+
+// The effects the composition installs for the scene objects: particle
+// emitters with the running game's pictures, and waves.
+class EngineSceneObjectEffects : public SceneObjectEffectsFactory {
+public:
+    // Without a running game the particles have no picture.
+    std::shared_ptr<ParticlesRenderableFace> make_particles(const std::string& image_id, const std::string& psi_path) override;
+    std::shared_ptr<RenderableSceneObjectController> make_wave_controller(const std::string& name) override;
 };
 
 } // namespace talvo::kiln_game::kv_engine

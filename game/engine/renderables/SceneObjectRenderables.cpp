@@ -561,4 +561,13 @@ std::shared_ptr<Kiln::Image> to_power_of_two_image(const std::shared_ptr<Kiln::I
     return padded;
 }
 
+std::shared_ptr<Kiln::Image> renderable_picture(const std::shared_ptr<SceneObjectRenderableInterface>& renderable)
+{
+    if (!renderable)
+        return nullptr;
+    if (const auto image = std::dynamic_pointer_cast<SceneObjectRenderable>(renderable))
+        return image->image();
+    return object_renderable_image(renderable.get());
+}
+
 } // namespace talvo::kiln_game::kv_engine

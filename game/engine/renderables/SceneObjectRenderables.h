@@ -263,4 +263,8 @@ private:
 // two with the image at its top-left.
 std::shared_ptr<Kiln::Image> to_power_of_two_image(const std::shared_ptr<Kiln::Image>& image, const std::string& message);
 
+// The picture a scene object shows: the image of an image renderable, else
+// a rendering of the renderable; empty without one.
+std::shared_ptr<Kiln::Image> renderable_picture(const std::shared_ptr<SceneObjectRenderableInterface>& renderable);
+
 } // namespace talvo::kiln_game::kv_engine
