@@ -58,6 +58,7 @@ extern "C" {
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
 #include "inventory_records_support.h"
+#include "pipes_board_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1137,6 +1138,14 @@ void EngineProfileSeeds(const fs::path& root)
     fs::remove_all(folder);
 }
 
+// Pipes boards written by the board.
+void PipesBoardSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_pipes_board");
+    for (const std::string& seed : fuzz::pipes_board::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1174,6 +1183,7 @@ int main(int argc, char** argv)
         LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
         EngineProfileSeeds(root);
+        PipesBoardSeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
     } catch (const std::exception& error) {

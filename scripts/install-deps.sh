@@ -20,6 +20,7 @@ PACKAGES=(
   libsdl2-dev
   libpixman-1-dev
   libboost-serialization-dev
+  libboost-graph-dev
   libglm-dev
   libpango1.0-dev
   xvfb xauth
