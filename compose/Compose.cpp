@@ -1,6 +1,7 @@
 #include "compose/Compose.h"
 
 #include "compose/ApplicationParts.h"
+#include "compose/MenuEngineParts.h"
 
 #include "d3d/interface/Install.h"
 #include "framework/core/app/App.h"
@@ -100,6 +101,7 @@ void InstallParts()
     // The scenes' services built so far; the rest fail with NotBuilt.
     static talvo::kiln_game::kv_engine::EngineSceneServicesFactory scene_services;
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
+    InstallMenuEngine();
 }
 
 void ResetParts()
@@ -116,6 +118,7 @@ void ResetParts()
     ResetApplicationParts();
     talvo::kiln_game::set_lua_selecter_sink(nullptr);
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
+    ResetMenuEngine();
 }
 
 } // namespace compose
