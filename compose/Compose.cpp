@@ -1,6 +1,7 @@
 #include "compose/Compose.h"
 
 #include "compose/ApplicationParts.h"
+#include "compose/MenuEngineParts.h"
 
 #include "d3d/interface/Install.h"
 #include "framework/core/app/App.h"
@@ -103,6 +104,7 @@ void InstallParts()
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
     static talvo::kiln_game::kv_engine::EngineSceneObjectEffects object_effects;
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(&object_effects);
+    InstallMenuEngine();
 }
 
 void ResetParts()
@@ -120,6 +122,7 @@ void ResetParts()
     talvo::kiln_game::set_lua_selecter_sink(nullptr);
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
+    ResetMenuEngine();
 }
 
 } // namespace compose

@@ -54,10 +54,10 @@ std::u16string utf16(const std::wstring& text)
 // Serialises through write into an object stream with header and replaces
 // the file with it. Nothing is written while a recording is played back.
 template <class Write>
-void save_stream_file(const std::string& path, Write write)
+bool save_stream_file(const std::string& path, Write write)
 {
     if (kiln::replaying_recorded_input())
-        return;
+        return true;
     try {
         std::stringbuf bytes;
         io::OStream out(&bytes, nullptr);
@@ -65,14 +65,18 @@ void save_stream_file(const std::string& path, Write write)
         write(out);
         if (!out) {
             talvo::log_error.write("Profile file not written, its data could not be serialised: ") << path << '\n';
-            return;
+            return false;
         }
         talvo::create_folders(path.c_str());
         std::string error;
-        if (!kiln::save_file_replacing(path, bytes.str(), error))
+        if (!kiln::save_file_replacing(path, bytes.str(), error)) {
             talvo::log_error.write("Profile file not written: ") << error << '\n';
+            return false;
+        }
+        return true;
     } catch (const std::exception& e) {
         talvo::log_error.write("Profile file not written: ") << path << ": " << e.what() << '\n';
+        return false;
     }
 }
 
@@ -201,15 +205,15 @@ std::shared_ptr<User> Users::load_user(const std::wstring& name)
     return create_user(name, id);
 }
 
-void Users::save_user(const std::shared_ptr<User>& user)
+bool Users::save_user(const std::shared_ptr<User>& user)
 {
     if (!user)
-        return;
+        return false;
     if (!is_valid_id(user->id())) {
         talvo::log_error.write("Profile not written: the player id \"") << user->id() << "\" is no folder number\n";
-        return;
+        return false;
     }
-    save_stream_file(user_file(impl_->folder, user->id()), [&](io::OStream& out) { user->save(out); });
+    return save_stream_file(user_file(impl_->folder, user->id()), [&](io::OStream& out) { user->save(out); });
 }
 
 const std::wstring& Users::last_user()

@@ -46,7 +46,8 @@ public:
     // ("user.dat.bad") and a fresh player of the same id (and folder, so its
     // saved games stay) comes back.
     std::shared_ptr<User> load_user(const std::wstring& name);
-    void save_user(const std::shared_ptr<User>& user);
+    // False when the profile was not written (logged).
+    bool save_user(const std::shared_ptr<User>& user);
     // Reads the last-user file again; "" when it is missing.
     const std::wstring& last_user();
     void set_last_user(const std::wstring& name);

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/utsname.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,6 +61,35 @@ unsigned system_page_size()
 }
 
 unsigned user_id() { return static_cast<unsigned>(::getuid()); }
+
+namespace {
+
+user_name_hook& installed_user_name_hook()
+{
+    static user_name_hook hook;
+    return hook;
+}
+
+} // namespace
+
+std::string logged_on_user_name()
+{
+    if (installed_user_name_hook())
+        return installed_user_name_hook()();
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    return environment_variable("USER");
+}
+
+user_name_hook set_user_name_hook(user_name_hook hook)
+{
+    std::swap(hook, installed_user_name_hook());
+    return hook;
+}
 
 unsigned current_thread_id() { return static_cast<unsigned>(::gettid()); }
 

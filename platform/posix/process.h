@@ -3,6 +3,7 @@
 // The running program: its file, its user, its environment and the
 // system's memory page size.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -28,5 +29,12 @@ unsigned current_thread_id();
 std::string environment_variable(const std::string& name, bool* found = nullptr);
 void set_environment_variable(const std::string& name, const std::string& value);
 void unset_environment_variable(const std::string& name);
+
+// The logged-on user's name: the password database's entry of the user,
+// else $USER; empty when neither has one. Tests replace the source with a
+// hook (an empty hook restores it); returns the previous hook.
+std::string logged_on_user_name();
+using user_name_hook = std::function<std::string()>;
+user_name_hook set_user_name_hook(user_name_hook hook);
 
 } // namespace platform

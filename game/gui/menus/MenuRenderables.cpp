@@ -93,6 +93,38 @@ void StaticRenderable::on_draw(Kiln::Graphics* g)
         renderable_->draw_if_visible(*g);
 }
 
+// Pictures and faders ------------------------------------------------------------
+
+void MenuImageRenderable::set_alpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+
+void MenuImageRenderable::draw(Kiln::Graphics& graphics)
+{
+    if (image_)
+        talvo::kiln::draw_image_alpha(image_.get(), &graphics, position_.x, position_.y, alpha_, 0);
+}
+
+MenuAlphaFader::MenuAlphaFader(std::shared_ptr<Kiln::Image> image, float start_alpha, float end_alpha, float seconds)
+    : MenuImageRenderable(std::move(image)), start_(std::clamp(start_alpha, 0.0f, 1.0f)),
+      end_(std::clamp(end_alpha, 0.0f, 1.0f)), total_(seconds), remaining_(seconds)
+{
+    set_alpha(start_);
+}
+
+void MenuAlphaFader::update(float dt)
+{
+    if (is_removed())
+        return;
+    remaining_ -= dt;
+    if (remaining_ > 0 && total_ > 0) {
+        set_alpha(start_ + (1 - remaining_ / total_) * (end_ - start_));
+        return;
+    }
+    set_alpha(end_);
+    if (on_complete)
+        on_complete();
+    remove();
+}
+
 // LoadingProgressRenderable -----------------------------------------------------
 
 LoadingProgressRenderable::LoadingProgressRenderable() : LoadingProgressRenderable(SharedLoadingAnimation::instance()) {}
@@ -111,16 +143,20 @@ void LoadingProgressRenderable::draw(Kiln::Graphics& graphics)
         animation->render_at(&graphics, 0.0f, 0.0f, p * animation->play_time(), 1.0f, Kiln::Color(255, 255, 255, 255), -1);
         return;
     }
+    draw_loading_bar(graphics, p, talvo::kiln::wide_screen_offset());
+}
+
+void draw_loading_bar(Kiln::Graphics& graphics, float progress, const math::Point2<int>& offset)
+{
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     const int width = app ? app->GetWidth() : 0;
     const int height = app ? app->GetHeight() : 0;
     graphics.FillRect(0, 0, width, height);
     const Kiln::Color kept = graphics.GetColor();
-    const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
     const int x = (width - 200) / 2 + offset.x;
     const int y = (height - 20) / 2 + offset.y;
     graphics.SetColor(Kiln::Color(255, 255, 255));
-    graphics.FillRect(x, y, static_cast<int>(p * 200 + 0.5f), 20);
+    graphics.FillRect(x, y, static_cast<int>(progress * 200 + 0.5f), 20);
     graphics.SetColor(Kiln::Color(255, 0, 0));
     graphics.DrawRect(x, y, 200, 20);
     graphics.SetColor(kept);
@@ -188,11 +224,11 @@ std::optional<SysFontDescription> parse_sys_font(const std::string& description)
 
 // ProductVersion ----------------------------------------------------------------
 
-MainMenuScreen::ProductVersion::ProductVersion(const std::string& path, const std::string& version,
+MainMenuProductVersion::MainMenuProductVersion(const std::string& path, const std::string& version,
                                                std::weak_ptr<GameResources> resources)
     : resources_(std::move(resources))
 {
-    holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path, talvo::kiln::lang_property_manager_id);
+    holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path, std::string(talvo::kiln::lang_property_manager_id));
     holder_->get_string("font", "", properties::make_string_property_value_updater([this](const std::string& description) {
                             set_font(description);
                         }));
@@ -206,9 +242,9 @@ MainMenuScreen::ProductVersion::ProductVersion(const std::string& path, const st
         text_ = wide_version;
 }
 
-MainMenuScreen::ProductVersion::~ProductVersion() { holder_.reset(); }
+MainMenuProductVersion::~MainMenuProductVersion() { holder_.reset(); }
 
-void MainMenuScreen::ProductVersion::set_font(const std::string& description)
+void MainMenuProductVersion::set_font(const std::string& description)
 {
     font_.reset();
     if (const std::shared_ptr<GameResources> resources = resources_.lock())
@@ -227,7 +263,7 @@ void MainMenuScreen::ProductVersion::set_font(const std::string& description)
     }
 }
 
-void MainMenuScreen::ProductVersion::on_draw(Kiln::Graphics* g)
+void MainMenuProductVersion::on_draw(Kiln::Graphics* g)
 {
     if (!font_ || !g)
         return;

@@ -6,6 +6,7 @@
 // loading progress drawn as the shared loading animation played forward, or
 // as a bar; the version text with its font described in the properties.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,41 @@ private:
     bool unloaded_ = true;
 };
 
+// A picture drawn at a position with an opacity.
+class MenuImageRenderable : public BaseRenderable {
+public:
+    explicit MenuImageRenderable(std::shared_ptr<Kiln::Image> image) : image_(std::move(image)) {}
+    void draw(Kiln::Graphics& graphics) override;
+
+    void set_position(const math::Point2<int>& position) { position_ = position; }
+    // Held to 0..1.
+    void set_alpha(float alpha);
+    float alpha() const { return alpha_; }
+    const std::shared_ptr<Kiln::Image>& image() const { return image_; }
+
+private:
+    std::shared_ptr<Kiln::Image> image_;
+    math::Point2<int> position_{0, 0};
+    float alpha_ = 1;
+};
+
+// A picture whose opacity goes in a straight line from the start to the
+// end over the time by the updates; at the end (at once for a time of 0 or
+// less) it runs on_complete and removes itself.
+class MenuAlphaFader : public MenuImageRenderable {
+public:
+    MenuAlphaFader(std::shared_ptr<Kiln::Image> image, float start_alpha, float end_alpha, float seconds);
+    void update(float dt) override;
+
+    std::function<void()> on_complete;
+
+private:
+    float start_;
+    float end_;
+    float total_;
+    float remaining_;
+};
+
 // A control that updates and draws one renderable.
 class StaticRenderable : public talvo::kiln::Control {
 public:
@@ -92,6 +128,11 @@ private:
     LoadingAnimationUse use_;
 };
 
+// A fill of the application's screen in the current colour, then a white
+// bar of progress x 200 by 20 in a red frame, centred and shifted by the
+// offset; the current colour is kept.
+void draw_loading_bar(Kiln::Graphics& graphics, float progress, const math::Point2<int>& offset);
+
 struct SysFontDescription {
     std::string face;
     int size = 12;
@@ -104,33 +145,31 @@ struct SysFontDescription {
 // or ")" after that, or without any part between the brackets.
 std::optional<SysFontDescription> parse_sys_font(const std::string& description);
 
-class MainMenuScreen {
+// The product version written with a font and colour from properties (the
+// main menu's ProductVersion).
+class MainMenuProductVersion : public talvo::kiln::Control {
 public:
-    // The product version written with a font and colour from properties.
-    class ProductVersion : public talvo::kiln::Control {
-    public:
-        // Reads "font" and "font_color" of the path in the language
-        // properties; the text is the skin text "root/app/@version" with
-        // "%version%" replaced by the version.
-        ProductVersion(const std::string& path, const std::string& version, std::weak_ptr<GameResources> resources);
-        ~ProductVersion() override;
+    // Reads "font" and "font_color" of the path in the language
+    // properties; the text is the skin text "root/app/@version" with
+    // "%version%" replaced by the version.
+    MainMenuProductVersion(const std::string& path, const std::string& version, std::weak_ptr<GameResources> resources);
+    ~MainMenuProductVersion() override;
 
-        // A font of the game resources of the name, else a system font of
-        // a "sys(face, size)" description, else none.
-        void set_font(const std::string& description);
-        void on_draw(Kiln::Graphics* g) override;
+    // A font of the game resources of the name, else a system font of
+    // a "sys(face, size)" description, else none.
+    void set_font(const std::string& description);
+    void on_draw(Kiln::Graphics* g) override;
 
-        const std::shared_ptr<Kiln::Font>& font() const { return font_; }
-        const std::wstring& text() const { return text_; }
-        const Kiln::Color& color() const { return color_; }
+    const std::shared_ptr<Kiln::Font>& font() const { return font_; }
+    const std::wstring& text() const { return text_; }
+    const Kiln::Color& color() const { return color_; }
 
-    private:
-        std::unique_ptr<talvo::kiln::PropertyControlHolder> holder_;
-        std::weak_ptr<GameResources> resources_;
-        std::shared_ptr<Kiln::Font> font_;
-        std::wstring text_;
-        Kiln::Color color_{0, 0, 0, 255};
-    };
+private:
+    std::unique_ptr<talvo::kiln::PropertyControlHolder> holder_;
+    std::weak_ptr<GameResources> resources_;
+    std::shared_ptr<Kiln::Font> font_;
+    std::wstring text_;
+    Kiln::Color color_{0, 0, 0, 255};
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,391 @@
+// The menu popups: the pause menu's pause and resume, the options applied
+// and taken back, the player list's order and selection, the new-player
+// rules, the image fader under explicit steps and the difficulty choice.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/gui/buttons/ButtonWithSpots.h"
+#include "game/gui/menus/GameMenuScreen.h"
+#include "game/gui/menus/HighScores.h"
+#include "game/gui/menus/MenuPopups.h"
+#include "game/gui/menus/OptionsScreen.h"
+#include "game/gui/menus/PlayerScreens.h"
+#include "game/logic/ConfigOptions.h"
+#include "game/logic/User.h"
+#include "game_gui_fixture.h"
+#include "menu_engine_double.h"
+#include "platform/posix/process.h"
+#include "platform/win/win_dialogs.h"
+#include "talvo/kiln/gui/controls/EditBox.h"
+#include "talvo/kiln/gui/controls/ImageCheckButton.h"
+#include "talvo/kiln/gui/controls/Slidebar.h"
+#include "game/gui/menus/MenuButton.h"
+#include "game/logic/FileLayout.h"
+#include <filesystem>
+#include <cwchar>
+
+namespace {
+
+using namespace gamegui;
+namespace kv = talvo::kiln_game::kv_engine;
+
+class MenuScreens : public GameGuiFixture {
+protected:
+    void SetUp() override
+    {
+        GameGuiFixture::SetUp();
+        // Three player lines of 100 x 20 under one another.
+        RegisterManagers("<root><gui><select_player><slots>"
+                         "<slot_1 position=\"0 0\" dimensions=\"100 20\"/>"
+                         "<slot_2 position=\"0 20\" dimensions=\"100 20\"/>"
+                         "<slot_3 position=\"0 40\" dimensions=\"100 20\"/>"
+                         "</slots></select_player></gui></root>");
+        MakeTexts("<root/>");
+        kv::register_config_values();
+        engine.profiles = folder / "profiles";
+        games->push(std::make_shared<talvo::kiln::BasicScreen>());
+        games->calculate();
+    }
+    void TearDown() override
+    {
+        kv::config_options_testing::reset();
+        GameGuiFixture::TearDown();
+    }
+    logic::Users& Users() { return *kv::session_users(*games); }
+
+    RecordingEngine engine;
+    InstalledEngine installed{engine};
+    template <class T>
+    T* Top()
+    {
+        return dynamic_cast<T*>(games->top().get());
+    }
+};
+
+TEST_F(MenuScreens, TheGameMenuPausesWhileFocusedAndRecordsTheChoice)
+{
+    for (auto choice : {kv::GameMenuScreen::none, kv::GameMenuScreen::resume, kv::GameMenuScreen::options,
+                        kv::GameMenuScreen::save_and_exit}) {
+        auto menu = std::make_shared<kv::GameMenuScreen>(*games);
+        games->push_popup(menu);
+        games->calculate();
+        EXPECT_EQ(games->pause_count(), 1);
+        if (choice == kv::GameMenuScreen::none)
+            menu->on_escape();
+        else
+            menu->button(choice).on_click();
+        games->calculate();
+        EXPECT_EQ(games->pause_count(), 0) << "resumed when popped";
+        EXPECT_NE(games->top(), menu);
+        EXPECT_EQ(menu->choice(), choice);
+    }
+}
+
+class RecordingOptionsApp : public kv::OptionsApplication {
+public:
+    bool windowed() override { return is_windowed; }
+    bool wide_screen() override { return is_wide; }
+    void set_wants_4x3_area(bool wants) override { log.push_back(std::string("4x3 ") + (wants ? "1" : "0")); }
+    void switch_screen_mode(bool to_windowed) override
+    {
+        log.push_back(std::string("switch windowed ") + (to_windowed ? "1" : "0"));
+        is_windowed = to_windowed;
+    }
+    void set_custom_cursors_enabled(bool enabled) override { log.push_back(std::string("cursors ") + (enabled ? "1" : "0")); }
+    void set_sfx_volume(int percent) override { log.push_back("sfx " + std::to_string(percent)); }
+    void set_music_volume(int percent) override { log.push_back("music " + std::to_string(percent)); }
+
+    bool is_windowed = false;
+    bool is_wide = false;
+    std::vector<std::string> log;
+};
+
+class OptionsTest : public MenuScreens {
+protected:
+    void SetUp() override
+    {
+        MenuScreens::SetUp();
+        previous_ = kv::set_options_application(&application);
+    }
+    void TearDown() override
+    {
+        kv::set_options_application(previous_);
+        MenuScreens::TearDown();
+    }
+    std::shared_ptr<kv::OptionsScreen> Open()
+    {
+        auto screen = std::make_shared<kv::OptionsScreen>(*games);
+        games->push_popup(screen);
+        games->calculate();
+        application.log.clear();
+        return screen;
+    }
+    RecordingOptionsApp application;
+
+private:
+    kv::OptionsApplication* previous_ = nullptr;
+};
+
+TEST_F(OptionsTest, ConstructionShowsTheActualModeAndLiveChangesApplyAtOnce)
+{
+    kv::set_full_screen_option(false);
+    application.is_windowed = false;
+    auto screen = Open();
+    EXPECT_TRUE(kv::full_screen_option()) << "the mode in use is stored first";
+    EXPECT_TRUE(screen->full_screen_box().checked());
+    screen->sfx_slider().set_value(0.379f);
+    EXPECT_EQ(screen->sfx_slider().percent(), 37);
+    screen->on_sfx_changed(screen->sfx_slider().percent());
+    ASSERT_FALSE(application.log.empty());
+    EXPECT_EQ(application.log.back(), "sfx 37");
+}
+
+TEST_F(OptionsTest, OkStoresAndSwitchesOnlyWhatChanged)
+{
+    const struct {
+        const char* what;
+        bool uncheck_full_screen;
+        bool toggle_cursor;
+        int sfx;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {"nothing changed", false, false, -1, {}},
+        {"custom cursor only", false, true, -1, {"4x3 1", "cursors 0"}},
+        {"a volume", false, false, 37, {"4x3 1", "cursors 1"}},
+        {"to a window", true, false, -1, {"4x3 1", "switch windowed 1", "cursors 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::set_custom_cursor_option(true);
+        kv::set_sfx_volume_option(75);
+        application.is_windowed = false;
+        auto screen = Open();
+        if (c.uncheck_full_screen)
+            screen->full_screen_box().set_checked(false);
+        if (c.toggle_cursor)
+            screen->custom_cursor_box().set_checked(false);
+        if (c.sfx >= 0)
+            screen->sfx_slider().set_value(c.sfx / 100.0f + 0.009f);
+        application.log.clear();
+        screen->on_enter();
+        EXPECT_EQ(application.log, c.applied);
+        EXPECT_EQ(kv::sfx_volume_option(), c.sfx >= 0 ? static_cast<unsigned>(c.sfx) : 75u);
+        EXPECT_EQ(kv::full_screen_option(), !c.uncheck_full_screen);
+        games->calculate();
+        EXPECT_NE(games->top(), screen);
+    }
+}
+
+TEST_F(OptionsTest, CancelPutsTheStoredValuesBack)
+{
+    kv::set_sfx_volume_option(60);
+    kv::set_music_volume_option(40);
+    kv::set_custom_cursor_option(true);
+    application.is_windowed = false;
+    auto screen = Open();
+    screen->sfx_slider().set_value(0.1f);
+    screen->full_screen_box().set_checked(false);
+    application.log.clear();
+    screen->on_escape();
+    EXPECT_EQ(application.log, (std::vector<std::string>{"sfx 60", "music 40", "cursors 1"}));
+    EXPECT_EQ(kv::sfx_volume_option(), 60u);
+    EXPECT_TRUE(kv::full_screen_option());
+}
+
+TEST_F(MenuScreens, PlayersAreListedInCodeUnitOrderAndDeletingMovesTheSelection)
+{
+    for (const wchar_t* name : {L"bob", L"Anna", L"carl"})
+        Users().add_user(name);
+    auto screen = std::make_shared<kv::SelectPlayerScreen>(*games, false);
+    std::vector<std::wstring> order;
+    for (const auto& entry : screen->slots())
+        order.push_back(entry.first);
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"Anna", L"bob", L"carl"}));
+    EXPECT_FALSE(screen->ok_button().enabled()) << "nothing selected";
+    EXPECT_FALSE(screen->delete_button().enabled());
+
+    // Deleting selects the next name, else the new last one, else nothing.
+    const struct {
+        std::wstring deleted;
+        std::wstring selected;
+    } steps[] = {{L"bob", L"carl"}, {L"carl", L"Anna"}, {L"Anna", L""}};
+    for (const auto& step : steps) {
+        screen->update_slots(&Users());
+        int line = 0;
+        for (const auto& entry : screen->slots()) {
+            if (entry.first == step.deleted)
+                break;
+            ++line;
+        }
+        screen->on_select_press({5, line * 20 + 5});
+        EXPECT_EQ(screen->selected_name(), step.deleted);
+        screen->on_select_press({500, 500});
+        EXPECT_EQ(screen->selected_name(), step.deleted) << "a press on empty space keeps it";
+        screen->delete_player();
+        EXPECT_EQ(screen->selected_name(), step.selected);
+        EXPECT_FALSE(Users().has_user(step.deleted));
+    }
+    screen->update_slots(&Users());
+    EXPECT_FALSE(screen->ok_button().enabled());
+    EXPECT_TRUE(screen->new_button().enabled());
+}
+
+TEST_F(MenuScreens, LoggingInMakesThePlayerCurrentAndLast)
+{
+    Users().add_user(L"Anna");
+    Users().set_last_user(L"Anna");
+    auto screen = std::make_shared<kv::SelectPlayerScreen>(*games, true);
+    games->push_popup(screen);
+    games->calculate();
+    EXPECT_EQ(screen->selected_name(), L"Anna") << "the last player is selected";
+    EXPECT_TRUE(screen->ok_button().enabled());
+    screen->log_in();
+    games->calculate();
+    ASSERT_NE(Session().user(), nullptr);
+    EXPECT_EQ(Session().user()->name(), L"Anna");
+    EXPECT_NE(games->top(), screen);
+}
+
+TEST(UserNameCut, KeepsWholeCodePoints)
+{
+    EXPECT_EQ(kv::cut_to_utf16_units(L"abcdefghijklmnopqrst", 12), L"abcdefghijkl");
+    EXPECT_EQ(kv::cut_to_utf16_units(L"abcdefghijk\U0001F600x", 12), L"abcdefghijk") << "no half pair";
+    EXPECT_EQ(kv::cut_to_utf16_units(L"ab\U0001F600", 4), L"ab\U0001F600");
+    EXPECT_EQ(kv::cut_to_utf16_units(L"", 12), L"");
+}
+
+class NewPlayerTest : public MenuScreens {
+protected:
+    void SetUp() override
+    {
+        MenuScreens::SetUp();
+        previous_name_ = platform::set_user_name_hook([this] { return user_name; });
+        previous_box_ = platform::set_message_box_hook([this](const platform::message_box_request&) {
+            ++boxes;
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        platform::set_message_box_hook(previous_box_);
+        platform::set_user_name_hook(previous_name_);
+        MenuScreens::TearDown();
+    }
+    std::shared_ptr<kv::NewPlayerScreen> Open(bool may_cancel)
+    {
+        auto screen = std::make_shared<kv::NewPlayerScreen>(*games, may_cancel);
+        games->push_popup(screen);
+        games->calculate();
+        return screen;
+    }
+    std::string user_name = "operator-with-a-long-name";
+    int boxes = 0;
+
+private:
+    platform::user_name_hook previous_name_;
+    platform::message_box_hook previous_box_;
+};
+
+TEST_F(NewPlayerTest, ProposesTheUserNameCutToTheLimitAndAcceptsOnce)
+{
+    auto screen = Open(true);
+    EXPECT_EQ(screen->edit_box().text(), L"operator-wit");
+    games->calculate();
+    EXPECT_TRUE(screen->ok_button().enabled());
+    screen->on_text_entered(L"");
+    screen->on_enter();
+    EXPECT_EQ(Users().names().size(), 1u) << "the second accept finds the name taken";
+    ASSERT_NE(Session().user(), nullptr);
+    EXPECT_EQ(Session().user()->name(), L"operator-wit");
+    EXPECT_EQ(Users().last_user(), L"operator-wit");
+}
+
+TEST_F(NewPlayerTest, EmptyAndTakenNamesAreRefusedButCaseAndSpacesAreNot)
+{
+    Users().add_user(L"Anna");
+    auto screen = Open(false);
+    const struct {
+        const wchar_t* text;
+        bool enabled;
+    } cases[] = {{L"", false}, {L"Anna", false}, {L"anna", true}, {L" ", true}};
+    for (const auto& c : cases) {
+        screen->edit_box().set_text(c.text);
+        games->calculate();
+        EXPECT_EQ(screen->ok_button().enabled(), c.enabled) << std::string(c.text, c.text + wcslen(c.text));
+    }
+    screen->on_escape();
+    games->calculate();
+    EXPECT_EQ(games->top(), screen) << "may not be cancelled";
+}
+
+TEST_F(NewPlayerTest, APlayerThatCannotBeSavedIsNotMadeCurrent)
+{
+    auto screen = Open(true);
+    screen->edit_box().set_text(L"Zed");
+    games->calculate();
+    // The profiles folder is a file, so no profile can be written.
+    const std::string profiles = engine.profiles;
+    std::filesystem::remove_all(profiles);
+    core_test::write_file(profiles, "in the way");
+    screen->accept();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Session().user(), nullptr);
+    games->calculate();
+    EXPECT_EQ(games->top(), screen) << "the screen stays for another try";
+    std::filesystem::remove(profiles);
+}
+
+TEST_F(MenuScreens, TheImageFaderFadesByTheStepAndCloses)
+{
+    // 0.05 s in steps of 0.01 s: the opacity falls by 0.2 a step, then the
+    // screen closes; a time of 0 closes on the first update.
+    for (float seconds : {0.05f, 0.0f}) {
+        auto fader = std::make_shared<kv::ImageFaderScreen>(*games, Solid(4, 4, 0xFFFFFFFF), seconds);
+        games->push_popup(fader);
+        std::vector<float> alphas;
+        int steps = 0;
+        while (steps < 20) {
+            ++steps;
+            games->calculate();
+            if (games->top() != fader)
+                break;
+            alphas.push_back(fader->alpha());
+        }
+        EXPECT_NE(games->top(), fader) << seconds;
+        if (seconds > 0) {
+            ASSERT_GE(alphas.size(), 4u);
+            for (std::size_t i = 1; i + 1 < alphas.size(); ++i)
+                EXPECT_NEAR(alphas[i - 1] - alphas[i], 0.2f, 0.01f) << i;
+            EXPECT_LE(steps, 8);
+        } else {
+            EXPECT_LE(steps, 2);
+        }
+    }
+}
+
+TEST_F(MenuScreens, ADifficultyButtonRecordsRulesOfItsMode)
+{
+    auto images = std::make_shared<MapImageLoader>();
+    images->images["game_difficult/background"] = Solid(300, 200, 0xFF000000);
+    auto screen = std::make_shared<kv::KVSelectDifficultScreen>(*games, images, std::make_shared<MapFontLoader>());
+    EXPECT_TRUE(screen->has_background());
+    EXPECT_EQ(screen->control().dimensions(), (Dimensions2<int>{300, 200}));
+    EXPECT_EQ(screen->rules(), nullptr);
+    screen->casual_button().on_click();
+    ASSERT_NE(screen->rules(), nullptr);
+    EXPECT_EQ(engine.difficulty_mode_name(*screen->rules()), "casual");
+    screen->expert_button().on_click();
+    EXPECT_EQ(engine.difficulty_mode_name(*screen->rules()), "expert");
+    screen->on_escape();
+    EXPECT_NE(screen->rules(), nullptr);
+
+    auto without = std::make_shared<kv::KVSelectDifficultScreen>(*games, std::make_shared<MapImageLoader>(),
+                                                                 std::make_shared<MapFontLoader>());
+    EXPECT_FALSE(without->has_background());
+}
+
+} // namespace
