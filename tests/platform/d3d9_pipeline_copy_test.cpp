@@ -233,6 +233,63 @@ TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsForEveryRowLengthAndAlpha)
     }
 }
 
+// Long rows are also tested sixteen pixels at a time: runs of sixteen
+// opaque or clear pixels, and runs where one pixel or one half differs from
+// the rest, give the scalar results wherever the run starts in the row.
+TEST(PipelineKernels, BlendsMatchTheScalarDefinitionsOverRunsOfSixteenAlike)
+{
+    std::vector<const pipe::kernels*> sets = {&pipe::baseline_kernels()};
+    if (pipe::avx2_kernels())
+        sets.push_back(pipe::avx2_kernels());
+    // A run of sixteen pixels of one alpha, except pixels odd_from to
+    // odd_to (excluded), which take another.
+    struct run {
+        std::uint32_t alpha;
+        std::size_t odd_from, odd_to;
+        std::uint32_t odd_alpha;
+    };
+    const run runs[] = {
+        {255, 16, 16, 0}, {0, 16, 16, 0}, {255, 0, 8, 0}, {0, 8, 16, 255},  {255, 15, 16, 254},
+        {0, 0, 1, 1},     {255, 7, 8, 0}, {0, 8, 9, 255}, {128, 16, 16, 0}, {255, 3, 11, 128},
+    };
+    const auto alpha_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        const std::uint32_t a = sp >> 24;
+        return per_channel([&](int c) { return div255(channel(sp, c) * a + channel(dp, c) * (255 - a)); });
+    };
+    const auto premul_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        return per_channel([&](int c) { return channel(sp, c) + div255(channel(dp, c) * (255 - (sp >> 24))); });
+    };
+    const auto add_ref = [](std::uint32_t sp, std::uint32_t dp) {
+        return per_channel([&](int c) { return channel(dp, c) + div255(channel(sp, c) * (sp >> 24)); });
+    };
+    for (const pipe::kernels* k : sets) {
+        SCOPED_TRACE(k->name);
+        using kernel = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t);
+        const std::pair<kernel, std::uint32_t (*)(std::uint32_t, std::uint32_t)> blends[] = {
+            {k->blend_alpha, +alpha_ref}, {k->blend_premul, +premul_ref}, {k->blend_add, +add_ref}};
+        for (const auto& [blend, ref] : blends)
+            for (std::size_t at : {0u, 1u, 5u, 8u, 16u}) // pixels before the runs
+                for (std::size_t tail : {0u, 3u, 8u, 13u}) {
+                    std::vector<std::uint32_t> s(at, 0x80102030u);
+                    std::uint32_t seed = std::uint32_t(at * 31 + tail);
+                    for (const run& r : runs)
+                        for (std::size_t i = 0; i < 16; ++i) {
+                            seed = seed * 1664525u + 1013904223u;
+                            const std::uint32_t a = i >= r.odd_from && i < r.odd_to ? r.odd_alpha : r.alpha;
+                            s.push_back(a << 24 | (seed >> 8));
+                        }
+                    s.insert(s.end(), tail, 0xFF405060u);
+                    std::vector<std::uint32_t> d(s.size());
+                    for (std::size_t i = 0; i < d.size(); ++i)
+                        d[i] = std::uint32_t(i * 2654435761u);
+                    std::vector<std::uint32_t> out = d;
+                    blend(out.data(), s.data(), s.size());
+                    for (std::size_t i = 0; i < s.size(); ++i)
+                        ASSERT_EQ(out[i], ref(s[i], d[i])) << at << " " << tail << " " << i;
+                }
+    }
+}
+
 // The rectangle forms of the blends give what the row forms give row by
 // row, for every row length and count, and touch no pixel outside the
 // rectangle (in the padding between the rows or after the last row).
