@@ -40,9 +40,9 @@ protected:
         GameGuiFixture::SetUp();
         // Three player lines of 100 x 20 under one another.
         RegisterManagers("<root><gui><select_player><slots>"
-                         "<slot_1 position=\"0 0\" dimensions=\"100 20\"/>"
-                         "<slot_2 position=\"0 20\" dimensions=\"100 20\"/>"
-                         "<slot_3 position=\"0 40\" dimensions=\"100 20\"/>"
+                         "<slot_1 position=\"0; 0\" dimensions=\"100; 20\"/>"
+                         "<slot_2 position=\"0; 20\" dimensions=\"100; 20\"/>"
+                         "<slot_3 position=\"0; 40\" dimensions=\"100; 20\"/>"
                          "</slots></select_player></gui></root>");
         MakeTexts("<root/>");
         kv::register_config_values();

@@ -68,6 +68,7 @@ protected:
         Session().dispatcher().add_listener(actions::attach_game, [this](const logic::BaseAction&) {
             engine.log.push_back("attached");
         });
+        Session().set_user(std::make_shared<logic::User>(L"Anna", "0"));
         previous_box_ = platform::set_message_box_hook([this](const platform::message_box_request& request) {
             boxes.push_back(std::string(request.text.begin(), request.text.end()));
             return 1;
@@ -76,8 +77,10 @@ protected:
     void TearDown() override
     {
         platform::set_message_box_hook(previous_box_);
-        if (games->session())
+        if (games->session()) {
             games->session()->detach_game();
+            games->session()->set_user(nullptr);
+        }
         menu.reset();
         GameGuiFixture::TearDown();
     }
@@ -93,7 +96,11 @@ protected:
     {
         return dynamic_cast<T*>(games->top().get());
     }
-    std::vector<std::string> StartLog() const { return {"create game", "scenario", "start at 0", "attached", "new game counted"}; }
+    // The menu hears the attach first and leaves the menu music mode.
+    std::vector<std::string> StartLog() const
+    {
+        return {"create game", "scenario", "start at 0", "music ", "attached", "new game counted"};
+    }
 
     RecordingEngine engine;
     InstalledEngine installed{engine};
@@ -203,27 +210,24 @@ TEST_F(StartRoad, ContinueAttachesTheSavedGame)
     menu->on_focus();
     games->calculate();
     RunFades();
-    EXPECT_EQ(engine.log, (std::vector<std::string>{"load save", "attached"}));
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"load save", "music ", "attached"}));
     EXPECT_EQ(Session().game(), engine.stored_game);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(StartRoad, AnUnreadableSaveIsReportedAndKeptAsideBeforeANewGame)
 {
-    auto player = std::make_shared<logic::User>(L"Anna", "0");
-    Session().set_user(player);
     engine.saved = true;
     const std::string save = kv::save_file_path("0", 0);
     std::filesystem::create_directories(std::filesystem::path(save).parent_path());
     core_test::write_file(save, "not a saved game");
     menu->continue_game();
-    EXPECT_EQ(engine.log, (std::vector<std::string>{"load save", "create game", "scenario", "start at 0", "attached",
-                                                   "new game counted"}));
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"load save", "create game", "scenario", "start at 0", "music ",
+                                                   "attached", "new game counted"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("cannot be read"), std::string::npos) << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(save));
     EXPECT_TRUE(std::filesystem::exists(save + ".bad")) << "kept under another name";
-    Session().set_user(nullptr);
 }
 
 TEST_F(StartRoad, AGameThatCannotStartIsNotAttachedButCounted)

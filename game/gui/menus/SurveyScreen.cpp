@@ -173,7 +173,11 @@ bool push_survey_screen(GameScreenSystem& system)
     held_screen() = screen;
     if (const std::shared_ptr<logic::BaseGameSession>& session = system.session())
         session->dispatcher().dispatch(logic::BaseAction(actions::survey_screen_pushing));
-    system.clear();
+    // Every screen goes, then the survey screen comes, in one batch of
+    // commands: the stack's clear would queue its pops behind the push.
+    const std::vector<std::shared_ptr<talvo::screens::Screen>> stack = system.screens();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        system.pop(it->get());
     system.push(screen);
     return true;
 }

@@ -58,7 +58,7 @@ SurveyRenderableMaker set_survey_renderable_maker(SurveyRenderableMaker maker);
 // In survey mode and when no survey screen is held yet: holds a new one
 // filled by "survey", else "survey/survey", else "survey/survey.a3d" with
 // "survey/survey_2.a3d", "_3" ... up to the first gap; dispatches
-// "survey_screen_pushing" on the session, queues the clear of the stack and
+// "survey_screen_pushing" on the session, queues the pop of every screen and
 // the push of the survey screen. False, with nothing changed, when survey
 // mode is off, a survey screen is held or no survey resource exists.
 bool push_survey_screen(GameScreenSystem& system);
