@@ -235,6 +235,8 @@ TEST_F(FindableItems, TypeAndContourItemsReadTheirKeys)
 {
     auto leaf = item<kv::ItemByTypeSceneObject>("leaf");
     EXPECT_EQ(leaf->type_name(), "leaves");
+    const kv::ItemByTypeSceneObjectFace& face = *leaf;
+    EXPECT_EQ(face.item_type(), "leaves") << "the face the interface's item pick asks";
     auto bell = item<kv::ItemByContourSceneObject>("bell");
     EXPECT_EQ(bell->contour_group(), "brass");
     EXPECT_EQ(bell->contour_image_id(), "bell_shape");
