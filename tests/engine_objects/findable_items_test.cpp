@@ -10,6 +10,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
+#include "game/engine/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(FindableItems, AMultiItemCountsDownItsPartsAndIsTakenWithTheLast)
         multi->add_part(parts.back());
     }
     add(multi);
-    EXPECT_FALSE(multi->renderable() && multi->renderable()->has_image()) << "no picture of its own";
+    EXPECT_TRUE(std::dynamic_pointer_cast<kv::EmptySceneObjectRenderable>(multi->renderable())) << "no picture of its own";
 
     // Another object, or a part taken twice, changes nothing.
     auto other = item<kv::ItemByNameSceneObject>("cup");
@@ -234,6 +235,8 @@ TEST_F(FindableItems, TypeAndContourItemsReadTheirKeys)
 {
     auto leaf = item<kv::ItemByTypeSceneObject>("leaf");
     EXPECT_EQ(leaf->type_name(), "leaves");
+    const kv::ItemByTypeSceneObjectFace& face = *leaf;
+    EXPECT_EQ(face.item_type(), "leaves") << "the face the interface's item pick asks";
     auto bell = item<kv::ItemByContourSceneObject>("bell");
     EXPECT_EQ(bell->contour_group(), "brass");
     EXPECT_EQ(bell->contour_image_id(), "bell_shape");

@@ -135,6 +135,7 @@ TEST_F(TaskLists, ATypeCompletesWithItsNeededObjectsAndTheSceneCompletesAfter)
     // actions run; the scene completes one update later, once.
     std::weak_ptr<kv::ItemByTypeSceneObject> gone = leaf;
     leaf.reset();
+    clicked.clear();
     sent.clear();
     keys.clear();
     update();

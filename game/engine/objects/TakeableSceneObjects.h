@@ -17,6 +17,7 @@
 
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/logic/EngineFaces.h"
@@ -128,7 +129,7 @@ private:
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
 };
 
-class ItemByTypeSceneObject : public TakeableSceneObject {
+class ItemByTypeSceneObject : public TakeableSceneObject, public ItemByTypeSceneObjectFace {
 public:
     ItemByTypeSceneObject();
     ItemByTypeSceneObject(const std::string& name, std::int32_t deep_level);
@@ -141,6 +142,9 @@ public:
     void on_game_attached() override;
 
     const std::string& type_name() const noexcept { return type_name_; }
+    // ItemByTypeSceneObjectFace.
+    const std::string& item_type() const override { return type_name_; }
+    bool takeable() const override { return TakeableSceneObject::takeable(); }
 
 private:
     std::string type_name_;
