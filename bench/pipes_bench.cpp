@@ -76,7 +76,8 @@ void BM_PipesPathUnreachableEnd(benchmark::State& state)
                                         } catch (const Found&) {
                                             theirs = true;
                                         }
-                                    }});
+                                    },
+                                    {}});
     if (ours || theirs)
         state.SkipWithError("the closed end was reached");
 }

@@ -53,11 +53,16 @@ extern "C" {
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/TutorialProfileObject.h"
 #include "game/engine/SavedGames.h"
+#include "game/engine/interface/InfoGameObject.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/SceneExitsShineGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
 #include "inventory_records_support.h"
+#include "mini_game_records_support.h"
 #include "pipes_board_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
@@ -1041,6 +1046,17 @@ void SavedGameSeeds(const fs::path& root)
     game->stored_actions_["attic"] = {packet, packet};
     game->no_auto_load_scenes_ = {"cellar"};
     game->play_time_ = 125.5f;
+    // The records of the interface's game objects and of the mini games in
+    // a scene.
+    game->add_game_object(std::make_shared<kv::TasksGameObject>());
+    game->add_game_object(std::make_shared<kv::InfoGameObject>());
+    game->add_game_object(std::make_shared<kv::InventoryItemTaskGameObject>());
+    game->add_game_object(std::make_shared<kv::SceneExitsShineGameObject>());
+    auto lock = std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("lock");
+    lock->saveable_data()->places = {"gear", "star"};
+    lock->saveable_data()->placed = {"gear"};
+    hall->push_back_object(lock);
+    hall->push_back_object(std::make_shared<kv::DefaultMiniGameSceneObject>("shelf"));
     if (!kv::save_game(game, player))
         throw std::runtime_error("the full game was not saved");
     seeds.Add(ReadAll(path));
@@ -1146,6 +1162,14 @@ void PipesBoardSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// Mini-game records written by the games.
+void MiniGameRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_mini_game_records");
+    for (const std::string& seed : fuzz::mini_game_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1184,6 +1208,7 @@ int main(int argc, char** argv)
         SavedGameSeeds(root);
         EngineProfileSeeds(root);
         PipesBoardSeeds(root);
+        MiniGameRecordSeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
     } catch (const std::exception& error) {

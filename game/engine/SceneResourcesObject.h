@@ -89,6 +89,9 @@ public:
     // The framework sound id of the sound, loaded on demand; -1 when unknown.
     std::int32_t sound_id(const std::string& name);
     bool resource_path(const std::string& name, std::string& path) const override;
+    // Appends the description of every resource of the set, in the
+    // loader's order; nothing before a preparation.
+    virtual void list_resources(std::vector<ResourceDescription>& out) const;
 
     // Releases the resource and every name of its file, here and in the
     // scene's resource group; unknown names are ignored.

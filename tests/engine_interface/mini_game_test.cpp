@@ -12,9 +12,14 @@
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
+#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
+#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MiniGameClasses.h"
+#include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
 #include "game/logic/MiniGameCreation.h"
+#include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
 #include "talvo/kiln/gui/controls/Events.h"
 #include "talvo/kiln/gui/controls/Input.h"
@@ -82,6 +87,30 @@ TEST(MiniGameRecord, WritesVersionFourAndReadsEveryOlderVersion)
     EXPECT_THROW(newer.load(s), talvo::io::IOVersionException);
 }
 
+TEST(MiniGameRecord, FlagBytesReadAsFlagsAndShortRecordsFail)
+{
+    kv::BaseMiniGameSceneObject game;
+    std::stringbuf in(record(4, "g", {2, 0, 0xFF, 7}, true), std::ios::in | std::ios::binary);
+    talvo::io::IStream s(&in, nullptr);
+    game.load(s);
+    EXPECT_TRUE(game.is_leaving());
+    EXPECT_FALSE(game.is_complete());
+    EXPECT_TRUE(game.is_ready());
+    EXPECT_TRUE(game.is_shown());
+    std::stringbuf out(std::ios::out | std::ios::binary);
+    talvo::io::OStream o(&out, nullptr);
+    game.save(o);
+    EXPECT_EQ(out.str(), record(4, "g", {1, 0, 1, 1}, true)) << "written back as 0 and 1";
+
+    const std::string full = record(4, "g", {0, 0, 1, 1}, true);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{2}, std::size_t{9}, full.size() - 1}) {
+        kv::BaseMiniGameSceneObject broken;
+        std::stringbuf part(full.substr(0, cut), std::ios::in | std::ios::binary);
+        talvo::io::IStream p(&part, nullptr);
+        EXPECT_THROW(broken.load(p), talvo::io::Failure) << cut;
+    }
+}
+
 TEST(MiniGameKinds, AnUnknownKindPlaysAsThePlaceholder)
 {
     kv::MiniGameCreators creators;
@@ -91,6 +120,18 @@ TEST(MiniGameKinds, AnUnknownKindPlaysAsThePlaceholder)
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->name(), "door");
     EXPECT_EQ(creators.create("pipez", ""), nullptr);
+}
+
+TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
+{
+    talvo::kiln_game::PersistentFactories factories;
+    kv::MiniGameCreators creators;
+    kv::bind_mini_game_classes(factories, creators);
+    const auto made = [&](const char* kind) { return creators.create(kind, "g"); };
+    EXPECT_NE(std::dynamic_pointer_cast<kv::InventoryItemLockMiniGameSceneObject>(made("inventory_item_lock")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::PipesMiniGameSceneObject>(made("pipes")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::FindDifferenciesMiniGameSceneObject>(made("find_differencies")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::DefaultMiniGameSceneObject>(made("Pipes")), nullptr) << "kinds are exact";
 }
 
 // The scene's input handler with an item in hand.

@@ -391,6 +391,8 @@ AssumedItemInHand::AssumedItemInHand(const std::string& name) { set_assumed_item
 
 AssumedItemInHand::~AssumedItemInHand() { assumed_item_in_hand().clear(); }
 
+std::size_t random_index(std::size_t count) { return draw(count); }
+
 namespace interface_testing {
 
 RandomSource set_random_source(RandomSource source) { return std::exchange(random_source(), std::move(source)); }

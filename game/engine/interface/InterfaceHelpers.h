@@ -59,6 +59,10 @@ std::shared_ptr<SpotsButtonFace> create_window_button(const std::string& path, c
 // with fewer than two parts.
 bool parse_text_description(const std::string& description, std::string& first, std::string& second, std::string& third);
 
+// A draw in 0 .. count - 1 (count above 0) from the framework's random
+// numbers, or from the source the tests install.
+std::size_t random_index(std::size_t count);
+
 // --- sounds (each play gives the sound's handle, 0 when nothing plays) ---------
 
 // The common sound of the name, once.

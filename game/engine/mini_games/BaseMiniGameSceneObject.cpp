@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/engine/renderables/ImageEffects.h"
+#include "game/engine/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"
@@ -76,17 +77,15 @@ void BaseMiniGameSceneObject::save(talvo::io::OStream& stream) const
     stream.write_value(record_version);
     KVSceneObject::save(stream);
     stream.write_string(name_);
-    stream.write_value(leave_);
-    stream.write_value(complete_);
-    stream.write_value(ready_);
-    stream.write_value(shown_);
+    service_io::write_byte(stream, leave_);
+    service_io::write_byte(stream, complete_);
+    service_io::write_byte(stream, ready_);
+    service_io::write_byte(stream, shown_);
 }
 
 void BaseMiniGameSceneObject::load(talvo::io::IStream& stream)
 {
-    std::int32_t version = 0;
-    if (!stream.read_value(version))
-        return;
+    const auto version = service_io::read<std::int32_t>(stream);
     if (version < 0 || version > record_version)
         throw talvo::io::IOVersionException("Attempt to load a newer version (" + std::to_string(version) +
                                             ") of io-block BaseMiniGameSceneObject. The maximum supported loadable "
@@ -94,15 +93,16 @@ void BaseMiniGameSceneObject::load(talvo::io::IStream& stream)
                                             std::to_string(record_version));
     if (version > 1)
         KVSceneObject::load(stream);
-    stream.read_string(name_);
+    name_ = service_io::read_string(stream);
+    // Flags are bytes: any non-zero byte reads as set.
     if (version > 0) {
-        stream.read_value(leave_);
-        stream.read_value(complete_);
+        leave_ = service_io::read_byte(stream);
+        complete_ = service_io::read_byte(stream);
     }
     if (version > 2)
-        stream.read_value(ready_);
+        ready_ = service_io::read_byte(stream);
     if (version > 3)
-        stream.read_value(shown_);
+        shown_ = service_io::read_byte(stream);
 }
 
 std::string BaseMiniGameSceneObject::node_path() const

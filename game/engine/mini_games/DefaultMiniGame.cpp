@@ -7,6 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
+#include "game/engine/services/ServiceStreams.h"
 #include "talvo/kiln/Utils.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 #include "tv/Text.h"
@@ -71,8 +72,7 @@ void DefaultMiniGameSceneObject::save(talvo::io::OStream& stream) const
 
 void DefaultMiniGameSceneObject::load(talvo::io::IStream& stream)
 {
-    std::int32_t version = 0;
-    stream.read_value(version);
+    service_io::read<std::int32_t>(stream);
     BaseMiniGameSceneObject::load(stream);
 }
 

@@ -2,6 +2,9 @@
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
+#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
+#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -12,6 +15,13 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     factories.bind<BaseMiniGameSceneObject>("BaseMiniGameSceneObject");
     factories.bind<DefaultMiniGameSceneObject>("DefaultMiniGameSceneObject");
     creators.bind<DefaultMiniGameSceneObject>("DefaultMiniGameSceneObject");
+    factories.bind<InventoryItemLockMiniGameSceneObject>("InventoryItemLockMiniGameSceneObject");
+    creators.bind<InventoryItemLockMiniGameSceneObject>("InventoryItemLockMiniGameSceneObject");
+    factories.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
+    factories.bind<FindDifferenciesMiniGameSceneObject>("FindDifferenciesMiniGameSceneObject");
+    creators.bind<FindDifferenciesMiniGameSceneObject>("FindDifferenciesMiniGameSceneObject");
+    factories.bind<FindDifferenciesSpotSceneObject>("FindDifferenciesSpotSceneObject");
+    creators.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -1,0 +1,57 @@
+#pragma once
+// The mini-game records that the seed writer makes and the fuzz target
+// reads: the framework game's base record, the placeholder game and the
+// inventory item lock with its places, the pipes game with its board, and
+// find the differences with a spot.
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/DefaultMiniGame.h"
+#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
+#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/PipesMiniGame.h"
+#include "tv/io/SharedPtr.h"
+#include "tv/io/Stream.h"
+
+namespace fuzz::mini_game_records {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+
+inline std::string write(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    std::stringbuf buffer(std::ios::in | std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    talvo::io::write_shared_ref(out, object);
+    return buffer.str();
+}
+
+// Each kind with its flags set in turn.
+inline std::vector<std::string> seeds()
+{
+    auto base = std::make_shared<kv::BaseMiniGameSceneObject>("door");
+    base->set_leave(true);
+    base->set_ready(false);
+    auto placeholder = std::make_shared<kv::DefaultMiniGameSceneObject>("shelf");
+    placeholder->set_complete(true);
+    auto lock = std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("lock");
+    lock->saveable_data()->places = {"gear", "star", "moon"};
+    lock->saveable_data()->placed = {"star"};
+    auto pipes = std::make_shared<kv::PipesMiniGameSceneObject>("pipes");
+    pipes->board().resize(2, 1);
+    pipes->board().cell(0, 0) = talvo::kiln_game::pipes::PipeConnectors(0, 1, 0, 0);
+    pipes->board().add_chain({0, {0, 0}, {1, 0}});
+    return {write(base),
+            write(placeholder),
+            write(lock),
+            write(std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("empty")),
+            write(pipes),
+            write(std::make_shared<kv::FindDifferenciesMiniGameSceneObject>("diff")),
+            write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff"))};
+}
+
+} // namespace fuzz::mini_game_records

@@ -1,0 +1,70 @@
+#include "game/engine/mini_games/StandAloneGames.h"
+
+#include <utility>
+
+#include "game/engine/NotBuilt.h"
+#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/objects/SceneObjectEffects.h"
+#include "game/engine/renderables/ImageEffects.h"
+#include "game/logic/EngineAccess.h"
+#include "framework/graphics/MemoryImage.h"
+#include "talvo/kiln/app/ScreenImages.h"
+#include "talvo/kiln/gui/controls/Control.h"
+
+namespace talvo::kiln_game::kv_engine {
+namespace {
+
+HintMarkerMaker& marker_maker()
+{
+    static HintMarkerMaker maker;
+    return maker;
+}
+
+} // namespace
+
+HintMarkerMaker set_hint_marker_maker(HintMarkerMaker maker) { return std::exchange(marker_maker(), std::move(maker)); }
+
+std::shared_ptr<HintMarkerFace> make_hint_marker()
+{
+    if (!marker_maker())
+        not_built("The hint marker of the mini games");
+    return marker_maker()();
+}
+
+HintHandlerFace* find_hint_handler_holder(const logic::BaseGame* game)
+{
+    if (!game)
+        return nullptr;
+    return dynamic_cast<HintHandlerFace*>(find_hint_game_object(*game).get());
+}
+
+void enable_scene_input(const logic::BaseScene* scene, bool enable)
+{
+    if (!scene)
+        return;
+    if (auto* lock = dynamic_cast<SceneInputLockFace*>(find_scene_input_handler(*scene).get()))
+        lock->enable_input(enable, 0);
+}
+
+std::shared_ptr<SceneResourcesObject> stand_alone_resources(const logic::BaseSceneObject& object)
+{
+    return object_scene_resources(&object);
+}
+
+bool resources_ready(const logic::BaseSceneObject& object)
+{
+    const std::shared_ptr<SceneResourcesObject> resources = stand_alone_resources(object);
+    return resources && resources->loaded_count() == resources->resources_count();
+}
+
+std::shared_ptr<AlphaFaderImageRenderable> make_control_fader(talvo::kiln::Control& control, float from, float to,
+                                                              float seconds, std::function<void()> on_end)
+{
+    std::shared_ptr<Kiln::Image> snapshot = talvo::kiln::create_control_image(control);
+    auto fader = std::make_shared<AlphaFaderImageRenderable>(std::move(snapshot), 0, from, to, seconds, true);
+    fader->set_position(control.absolute_position());
+    fader->on_complete = std::move(on_end);
+    return fader;
+}
+
+} // namespace talvo::kiln_game::kv_engine
