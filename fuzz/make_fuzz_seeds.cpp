@@ -56,6 +56,7 @@ extern "C" {
 #include "game/logic/Users.h"
 #include "saved_game_support.h"
 #include "inventory_records_support.h"
+#include "task_list_records_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1102,6 +1103,14 @@ void InventoryRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+void TaskListRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_task_list_records");
+    fuzz::task_list_records::install();
+    for (const std::string& seed : fuzz::task_list_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1140,6 +1149,7 @@ int main(int argc, char** argv)
         SavedGameSeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
+        TaskListRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;
