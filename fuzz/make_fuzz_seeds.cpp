@@ -64,6 +64,7 @@ extern "C" {
 #include "inventory_records_support.h"
 #include "mini_game_records_support.h"
 #include "pipes_board_support.h"
+#include "task_list_records_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1170,6 +1171,14 @@ void MiniGameRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+void TaskListRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_task_list_records");
+    fuzz::task_list_records::install();
+    for (const std::string& seed : fuzz::task_list_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1211,6 +1220,7 @@ int main(int argc, char** argv)
         MiniGameRecordSeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
+        TaskListRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -25,6 +25,7 @@
 #include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/engine/services/CompleteConditionSceneObject.h"
+#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
@@ -63,6 +64,8 @@ void bind_engine_classes(PersistentFactories& factories)
     bind_mini_game_classes(factories, MiniGameCreators::instance());
     factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
+    factories.bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
+    factories.bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
     factories.bind<CirclesSceneObject>("CirclesSceneObject");
     factories.bind<TakeableSceneObject>("TakeableSceneObject");
     factories.bind<ItemByNameSceneObject>("ItemByNameSceneObject");
