@@ -421,10 +421,10 @@ TEST_F(TaskList, LookupsFindTheScenesFindableObjects)
     auto cup = add("cup");
     scene->push_back_object(std::make_shared<Target>("plain"));
     auto pot = add("pot");
-    EXPECT_EQ(kv::collect_items_by_name(*scene),
+    EXPECT_EQ(kv::collect_findable_objects(*scene),
               (std::vector<std::shared_ptr<logic::BaseSceneObject>>{cup, pot}));
-    EXPECT_EQ(kv::find_item_by_name(*scene, "pot"), pot);
-    EXPECT_EQ(kv::find_item_by_name(*scene, "plain"), nullptr);
+    EXPECT_EQ(kv::find_findable_object(*scene, "pot"), pot);
+    EXPECT_EQ(kv::find_findable_object(*scene, "plain"), nullptr);
     EXPECT_TRUE(kv::items_by_name_remaining(*scene));
     attach_list();
     EXPECT_THROW(list->entry_at(0), std::out_of_range);

@@ -20,6 +20,7 @@
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
+#include "game/engine/services/ItemsByNameLookups.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {
@@ -60,7 +61,10 @@ private:
     bool takeable_read_ = false;
 };
 
-class ItemByNameSceneObject : public TakeableSceneObject, public ItemByNameSceneObjectFace, public ItemByNameGroupFace {
+class ItemByNameSceneObject : public TakeableSceneObject,
+                              public ItemByNameSceneObjectFace,
+                              public ItemByNameGroupFace,
+                              public ItemByNameTaskFace {
 public:
     static constexpr std::int32_t record_version = 1;
 
@@ -78,14 +82,17 @@ public:
     void on_game_detached() override;
 
     // The text of the object's name key; the key itself when missing.
-    virtual std::wstring task_title() const;
+    std::wstring task_title() const override;
+    // ItemByNameTaskFace.
+    bool takeable() const override { return TakeableSceneObject::takeable(); }
+    void set_takeable(bool takeable) override { TakeableSceneObject::set_takeable(takeable); }
 
     const std::string& group() const override { return group_; }
     void set_group(const std::string& group) override;
     bool group_set() const noexcept { return group_set_; }
     const std::vector<std::string>& dependencies() const override { return dependencies_; }
-    const std::set<std::string>& have_marks() const noexcept { return have_marks_; }
-    const std::set<std::string>& not_have_marks() const noexcept { return not_have_marks_; }
+    const std::set<std::string>& have_marks() const noexcept override { return have_marks_; }
+    const std::set<std::string>& not_have_marks() const noexcept override { return not_have_marks_; }
 
 private:
     void read_task(const std::string& dependencies, const std::string& have, const std::string& not_have);

@@ -23,7 +23,7 @@ bool is_item_by_name(const logic::BaseSceneObject* object)
 
 } // namespace
 
-std::vector<std::shared_ptr<logic::BaseSceneObject>> collect_items_by_name(const logic::BaseScene& scene)
+std::vector<std::shared_ptr<logic::BaseSceneObject>> collect_findable_objects(const logic::BaseScene& scene)
 {
     std::vector<std::shared_ptr<logic::BaseSceneObject>> items;
     for (std::size_t i = 0; i < scene.object_count(); ++i) {
@@ -34,7 +34,7 @@ std::vector<std::shared_ptr<logic::BaseSceneObject>> collect_items_by_name(const
     return items;
 }
 
-std::shared_ptr<logic::BaseSceneObject> find_item_by_name(const logic::BaseScene& scene, const std::string& name)
+std::shared_ptr<logic::BaseSceneObject> find_findable_object(const logic::BaseScene& scene, const std::string& name)
 {
     for (std::size_t i = 0; i < scene.object_count(); ++i) {
         std::shared_ptr<logic::BaseSceneObject> object = scene.object_at(i);
@@ -52,7 +52,7 @@ std::shared_ptr<ItemsByNameGroupManagerSceneObject> find_items_by_name_group_man
 
 bool items_by_name_remaining(const logic::BaseScene& scene)
 {
-    const auto items = collect_items_by_name(scene);
+    const auto items = collect_findable_objects(scene);
     const auto groups = find_items_by_name_group_manager(scene);
     if (!groups)
         return !items.empty();

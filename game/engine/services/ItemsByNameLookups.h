@@ -34,9 +34,9 @@ public:
 
 // Every object of the scene's list, in its order, that is a findable object
 // of the find-by-name list (multi-part entries included).
-std::vector<std::shared_ptr<logic::BaseSceneObject>> collect_items_by_name(const logic::BaseScene& scene);
+std::vector<std::shared_ptr<logic::BaseSceneObject>> collect_findable_objects(const logic::BaseScene& scene);
 // The first findable object of exactly the name; empty when none.
-std::shared_ptr<logic::BaseSceneObject> find_item_by_name(const logic::BaseScene& scene, const std::string& name);
+std::shared_ptr<logic::BaseSceneObject> find_findable_object(const logic::BaseScene& scene, const std::string& name);
 // The first group manager of the scene's list; empty when none.
 std::shared_ptr<ItemsByNameGroupManagerSceneObject> find_items_by_name_group_manager(const logic::BaseScene& scene);
 // With a group manager: whether some findable object's group is not

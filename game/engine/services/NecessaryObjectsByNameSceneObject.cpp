@@ -377,7 +377,7 @@ void NecessaryObjectsByNameSceneObject::on_update(float elapsed)
         if (owner) {
             const auto marks = find_scene_object_of<KeyHolderSceneObjectFace>(*owner);
             const auto groups = find_items_by_name_group_manager(*owner);
-            std::vector<Item> candidates = collect_items_by_name(*owner);
+            std::vector<Item> candidates = collect_findable_objects(*owner);
             std::size_t n = candidates.size();
             while (n > 0 && below_list_size(shown_items_.size())) {
                 const std::size_t i = static_cast<std::uint32_t>(task_list_random_int()) % n;
@@ -625,7 +625,7 @@ void NecessaryObjectsByNameSceneObject::take_objects(const std::string& text, bo
     std::vector<std::string> names;
     talvo::kiln::split_list(names, text);
     for (const std::string& name : names) {
-        const Item object = find_item_by_name(*scene(), name);
+        const Item object = find_findable_object(*scene(), name);
         if (!object)
             continue;
         if (!is_shown(object.get()) || instantly) {
@@ -645,7 +645,7 @@ void NecessaryObjectsByNameSceneObject::push_items(const std::string& text)
     std::vector<std::string> names;
     talvo::kiln::split_list(names, text);
     for (const std::string& name : names) {
-        const Item object = find_item_by_name(*scene(), name);
+        const Item object = find_findable_object(*scene(), name);
         const auto* task = dynamic_cast<const ItemByNameTaskFace*>(object.get());
         if (!task || !task->takeable() || is_shown(object.get()))
             continue;
