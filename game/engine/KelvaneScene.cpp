@@ -472,7 +472,7 @@ void KelvaneScene::on_game_attached()
     visit_once_ =
         params_holder_->get_bool("visit_once", visit_once_, talvo::properties::make_bool_value_updater(&visit_once_));
     if (services_.exit_rects)
-        services_.exit_rects->read(params_holder_->id() + "/exit_rects");
+        services_.exit_rects->read(scene_params_path(name()) + "/exit_rects");
     if (services_.skipable_blocks)
         services_.skipable_blocks->attach(*this);
     bind_action_lists(scene_stored_actions_path(name()) + "/on_hint", name());
