@@ -472,7 +472,7 @@ void KelvaneScene::on_game_attached()
     visit_once_ =
         params_holder_->get_bool("visit_once", visit_once_, talvo::properties::make_bool_value_updater(&visit_once_));
     if (services_.exit_rects)
-        services_.exit_rects->read(params_holder_->id() + "/exit_rects");
+        services_.exit_rects->read(scene_params_path(name()) + "/exit_rects");
     if (services_.skipable_blocks)
         services_.skipable_blocks->attach(*this);
     bind_action_lists(scene_stored_actions_path(name()) + "/on_hint", name());
@@ -555,9 +555,11 @@ void KelvaneScene::update_services(float elapsed)
 
 void KelvaneScene::update_mini_games()
 {
-    if (auto* mini_game = dynamic_cast<BaseMiniGameSceneObject*>(active_mini_game_.get())) {
+    auto* mini_game = dynamic_cast<BaseMiniGameSceneObject*>(active_mini_game_.get());
+    const bool leaving = mini_game && mini_game->is_leaving();
+    if (leaving) {
         const std::string block = mini_game_block_name(mini_game->object_name());
-        if (mini_game->is_leaving()) {
+        {
             const bool complete = mini_game->is_complete();
             if (complete && !next_mini_game_ && !mini_game->attached_mini_game_type().empty() &&
                 !mini_game->attached_mini_game_name().empty()) {
@@ -587,11 +589,21 @@ void KelvaneScene::update_mini_games()
                 remove_object(finished.get());
                 active_mini_game_.reset();
             }
-        } else if (mini_game->is_ready() && mini_game->time_to_skip() > 0 && services_.skipable_blocks &&
-                   !services_.skipable_blocks->has_block(block)) {
-            services_.skipable_blocks->enter(block, mini_game->time_to_skip());
         }
     }
+    if (!leaving)
+        if (const auto* face = dynamic_cast<const BaseMiniGameSceneObjectFace*>(active_mini_game_.get());
+            face && services_.skipable_blocks) {
+            // Entered while the game is ready with a skip time; closed once it is complete.
+            SkipableBlocksManagerBody& blocks = *services_.skipable_blocks;
+            const std::string block = mini_game_block_name(face->mini_game_name());
+            if (face->complete()) {
+                if (blocks.has_block(block))
+                    blocks.close(block);
+            } else if (face->ready() && face->time_to_skip() > 0 && !blocks.has_block(block)) {
+                blocks.enter(block, face->time_to_skip());
+            }
+        }
     if (next_mini_game_ && !active_mini_game_) {
         active_mini_game_ = std::move(next_mini_game_);
         next_mini_game_.reset();

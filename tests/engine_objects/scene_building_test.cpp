@@ -626,10 +626,18 @@ TEST_F(SceneBuilding, AttachmentReadsExitsAndListsAndResetsDeepLevels)
     EXPECT_EQ(sent, (Names{"reset_objects_min_deep_level"}));
 
     // Design mode: the common key becomes known and the user's lists load.
+    struct Checks : kv::DesignModeLevelChecks {
+        void watch(talvo::properties::PropertyManager&) override {}
+        void check_actions(const std::string& id) override { checked.push_back(id); }
+        Names checked;
+    } checks;
+    kv::DesignModeLevelChecks* previous = kv::set_design_mode_level_checks(&checks);
     hall->on_game_detached();
     write("xml/user_defined.xml", "<root><common><user_defined_actions actions=\"show_object\"/></common></root>");
     set_design_mode(true);
     hall->on_game_attached();
+    kv::set_design_mode_level_checks(previous);
+    EXPECT_EQ(checks.checked, (Names{"user_defined"})) << "the user's level is loaded once";
     EXPECT_EQ(hall->user_defined_actions().size(), 1u);
     talvo::properties::Properties* common =
         manager(talvo::kiln::common_property_manager_id)->find("root/common/params");

@@ -115,6 +115,7 @@ TEST_F(SceneActions, RunOnceDelayAndOtherSceneDecisions)
         game->remove_game_object(hall.get());
         hall = scene;
         game->add_game_object(hall);
+        EXPECT_EQ(taken(), Lines{"reset_objects_min_deep_level"}) << "the attachment's own packet";
         game->stored_actions_.clear();
         EXPECT_EQ(kv::dispatch_custom_actions(c.packets, hall.get()), c.result) << c.what;
         EXPECT_EQ(taken(), c.now) << c.what;
