@@ -9,13 +9,19 @@
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/objects/TextSceneObject.h"
 #include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineFaces.h"
@@ -199,6 +205,23 @@ SceneObjectCreators::SceneObjectCreators()
     bind<KeyHolderSceneObject>("KeyHolderSceneObject");
     bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
+    bind<ItemByNameSceneObject>("ItemByNameSceneObject");
+    bind<MultiItemByNameSceneObject>("MultiItemByNameSceneObject");
+    bind<ItemByTypeSceneObject>("ItemByTypeSceneObject");
+    bind<ItemByContourSceneObject>("ItemByContourSceneObject");
+    bind<InventoryItemSceneObject>("InventoryItemSceneObject");
+    bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
+    bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
+    bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
+    bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
+    group_creator_ = [](const std::string& name, const SceneObjectList& members) -> std::shared_ptr<logic::BaseSceneObject> {
+        auto group = std::make_shared<MultiItemByNameSceneObject>(name, 0);
+        for (const auto& member : members)
+            if (auto item = std::dynamic_pointer_cast<ItemByNameSceneObject>(member))
+                group->add_part(item);
+        return group;
+    };
 }
 
 SceneObjectCreators& SceneObjectCreators::instance()

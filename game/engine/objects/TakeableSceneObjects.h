@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/engine/SceneActionFaces.h"
+#include "game/engine/SceneObjectCreation.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -157,7 +158,7 @@ private:
     std::string type_name_;
 };
 
-class ItemByContourSceneObject : public TakeableSceneObject {
+class ItemByContourSceneObject : public TakeableSceneObject, public ItemByContourSceneObjectFace {
 public:
     ItemByContourSceneObject();
     ItemByContourSceneObject(const std::string& name, std::int32_t deep_level);

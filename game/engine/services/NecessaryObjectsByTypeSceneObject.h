@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/engine/ItemsByType.h"
+#include "game/engine/SceneObjectCreation.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 
@@ -42,7 +43,7 @@ namespace talvo::kiln_game::kv_engine {
 class InventoryGameObject;
 class ItemByTypeSceneObject;
 
-class NecessaryObjectsByTypeSceneObject : public logic::BaseSceneObject {
+class NecessaryObjectsByTypeSceneObject : public logic::BaseSceneObject, public NecessaryObjectsByTypeSceneObjectFace {
 public:
     struct ActionsProp {
         ActionPackets actions;
