@@ -6,7 +6,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
+#include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
@@ -20,6 +22,26 @@ namespace {
 Animation3dSceneObjectRenderable* animation_of(const std::shared_ptr<SceneObjectRenderableInterface>& inner)
 {
     return dynamic_cast<Animation3dSceneObjectRenderable*>(inner.get());
+}
+
+// The game's resources of the object's session; empty while the object is
+// not in a scene of a game that has a session.
+std::shared_ptr<GameResources> resources_of(const logic::BaseSceneObject& object)
+{
+    const logic::BaseScene* scene = object.scene();
+    if (!scene || !scene->game() || !scene->game()->session())
+        return nullptr;
+    return scene_game_resources(*scene);
+}
+
+// The dispatcher that reaches the game screen; null while the object is not
+// in a scene of a game that has a session.
+ActionDispatcher* dispatcher_of(const logic::BaseSceneObject& object)
+{
+    const logic::BaseScene* scene = object.scene();
+    if (!scene || !scene->game() || !scene->game()->session())
+        return nullptr;
+    return &logic::scene_object_dispatcher(object);
 }
 
 // 0, 1 or 2 parts of the free room: left, centre, right (top, centre,
@@ -197,7 +219,7 @@ public:
     explicit Fonts(const logic::BaseSceneObject& object) : object_(object) {}
     std::shared_ptr<Kiln::Font> font(const std::string& name) override
     {
-        const std::shared_ptr<GameResources> resources = object_game_resources(&object_);
+        const std::shared_ptr<GameResources> resources = resources_of(object_);
         return resources ? resources->font(name) : nullptr;
     }
 
@@ -215,16 +237,16 @@ LuaScriptRenderablesOwner::~LuaScriptRenderablesOwner() = default;
 void LuaScriptRenderablesOwner::add_renderable(const std::shared_ptr<LuaRenderableTarget>& renderable, int placement)
 {
     auto layered = std::dynamic_pointer_cast<BaseRenderable>(renderable);
-    if (!layered || !object_.scene())
-        return;
-    logic::scene_object_dispatcher(object_).dispatch(AddRenderableAction(std::move(layered), placement == 1 ? 2 : 0, 0));
+    ActionDispatcher* dispatcher = dispatcher_of(object_);
+    if (layered && dispatcher)
+        dispatcher->dispatch(AddRenderableAction(std::move(layered), placement == 1 ? 2 : 0, 0));
 }
 
 void LuaScriptRenderablesOwner::attach_control(const std::shared_ptr<kiln::Control>& control, int interface_layer)
 {
-    if (!control || !object_.scene())
-        return;
-    logic::scene_object_dispatcher(object_).dispatch(logic::AttachControlAction(control.get(), interface_layer, 0));
+    ActionDispatcher* dispatcher = dispatcher_of(object_);
+    if (control && dispatcher)
+        dispatcher->dispatch(logic::AttachControlAction(control.get(), interface_layer, 0));
 }
 
 std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_resource_renderable(const std::string& id)
@@ -239,7 +261,7 @@ std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_resource_
             if (!image)
                 animation = pictures->animation(id);
         }
-    } else if (const std::shared_ptr<GameResources> resources = object_game_resources(&object_)) {
+    } else if (const std::shared_ptr<GameResources> resources = resources_of(object_)) {
         image = resources->image(id);
         if (!image)
             animation = resources->animation(id);
