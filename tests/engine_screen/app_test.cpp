@@ -15,6 +15,7 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/SurveyMode.h"
 #include "game/logic/User.h"
+#include "game/logic/Users.h"
 #include "platform/posix/process.h"
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
@@ -67,6 +68,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        previous_ = std::filesystem::current_path();
         platform::set_executable_path_override(Folder() + "/game");
         Reset();
         Kiln::GetAppParts().makeWidgetManager = [](Kiln::KilnAppBase& owner) {
@@ -79,6 +81,7 @@ protected:
         app.reset();
         Reset();
         platform::set_executable_path_override("");
+        std::filesystem::current_path(previous_);
         AppFixture::TearDown();
     }
     static void Reset()
@@ -91,6 +94,9 @@ protected:
     platform::manual_clock clock{10000};
     apptest::FakeRegistry registry;
     std::unique_ptr<EngineApp> app;
+
+private:
+    std::filesystem::path previous_;
 };
 
 TEST_F(EngineAppTest, ClosingSavesTheRunningGameAndShowsTheSurveyOnce)
@@ -99,7 +105,8 @@ TEST_F(EngineAppTest, ClosingSavesTheRunningGameAndShowsTheSurveyOnce)
     app->Init();
     ASSERT_NE(dynamic_cast<kv::KelvaneScreenSystem*>(app->screen_system()), nullptr);
     const auto session = app->screen_system()->session();
-    auto player = std::make_shared<logic::User>(L"Ann", "ann");
+    logic::Users users(kv::profiles_folder());
+    const std::shared_ptr<logic::User> player = users.add_user(L"Ann");
     EXPECT_TRUE(app->can_close()) << "no game: nothing to save";
     EXPECT_FALSE(kv::save_exists(player));
 

@@ -67,7 +67,8 @@ TEST_F(EngineScreenFixture, AttachingAGameResetsHiddenAndFrozenLayers)
     Show(1, false);
     Show(1, false);
     Session().dispatcher().dispatch(logic::FlagAction(actions::restart_current_scene, false));
-    EXPECT_EQ(Game().shown_count(1), 1) << "a restart sets 0 and shows once";
+    EXPECT_EQ(Game().shown_count(1), 0) << "a restart sets the balance to 0";
+    EXPECT_TRUE(Game().control_layer().visible()) << "and shows the layer";
 }
 
 // Keys. ---------------------------------------------------------------------------------

@@ -168,7 +168,7 @@ protected:
     }
     void SetSwitch(const std::string& key, bool on)
     {
-        talvo::kiln::app_config().set(key, on ? "true" : "false");
+        talvo::kiln::app_config().set_value<std::string>(key, on ? "true" : "false");
         kv::config_switches_testing::reset();
         kv::register_config_switches();
         talvo::kiln::app_config().sync_values();

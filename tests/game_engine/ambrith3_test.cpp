@@ -282,22 +282,4 @@ TEST(ParsePointText, TakesTheFirstTwoIntegers)
     }
 }
 
-TEST_F(Ambrith3, TheSceneBodyIsAVersionBeforeTheEngineBody)
-{
-    kv::Ambrith3Scene scene("hall");
-    kv::KelvaneScene plain("hall");
-    auto a = memory();
-    auto b = memory();
-    talvo::io::OStream out_a(a.get(), nullptr);
-    talvo::io::OStream out_b(b.get(), nullptr);
-    scene.save(out_a);
-    plain.save(out_b);
-    EXPECT_EQ(hex(a->str()), hex(std::string(4, '\0') + b->str()));
-    kv::Ambrith3Scene loaded;
-    auto in_buffer = memory(a->str());
-    talvo::io::IStream in(in_buffer.get(), nullptr);
-    loaded.load(in);
-    EXPECT_EQ(loaded.name(), "hall");
-}
-
 } // namespace

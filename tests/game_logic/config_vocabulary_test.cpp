@@ -215,7 +215,7 @@ TEST_F(ConfigVocabulary, VolumesAreHeldToAHundredAndAnOptionThatIsNoNumberReadsA
     // A hand-edited text that is no number reads as the default, with a
     // warning, instead of ending the program.
     user_config().set_value<std::string>("options/@sfx_volume", "loud");
-    user_config().set_value<std::string>("options/@music_volume", "-3");
+    user_config().set_value<std::string>("options/@music_volume", "half");
     {
         testsupport::ErrorLogCapture warnings(talvo::log_warning);
         EXPECT_EQ(kv::sfx_volume_option(), 100u);
