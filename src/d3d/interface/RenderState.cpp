@@ -191,7 +191,10 @@ void D3DInterfaceImpl::SetBlendAndAddress(int drawMode, const Color&, Image* sou
     }
     if (!source)
         return;
-    const bool wrapAllowed = graphics && IsPowerOfTwo(source->GetWidth()) && IsPowerOfTwo(source->GetHeight());
+    // The source's size only matters when the Graphics asks for wrapping.
+    const bool wrapAsked =
+        graphics && (graphics->GetWrapU() || graphics->GetWrapV() || graphics->GetWrapU2() || graphics->GetWrapV2());
+    const bool wrapAllowed = wrapAsked && IsPowerOfTwo(source->GetWidth()) && IsPowerOfTwo(source->GetHeight());
     SetSamplerState(0, d3d9::samp_address_u, Address(wrapAllowed && graphics->GetWrapU()));
     SetSamplerState(0, d3d9::samp_address_v, Address(wrapAllowed && graphics->GetWrapV()));
     SetSamplerState(1, d3d9::samp_address_u, Address(wrapAllowed && graphics->GetWrapU2()));
