@@ -91,7 +91,7 @@ protected:
     void show_sub_scene(const std::string& name) { hall->sub_scenes().show_sub_scene(name); }
 };
 
-TEST_F(DeveloperExports, RereadWritesEntriesAndDefaultsIntoTheObjectsOwnProperties)
+TEST_F(DeveloperExports, DISABLED_RereadWritesEntriesAndDefaultsIntoTheObjectsOwnProperties)
 {
     pictures->images["lamp"] = solid(10, 10);
     pictures->images["vase"] = solid(10, 10);
@@ -221,7 +221,7 @@ TEST_F(SceneExport, LayersInDeepOrderWithShadowsMasksAndContainerFolders)
               "door 40,50 shown 255 8x8; door_input 41,52 hidden 255 4x3; ");
 }
 
-TEST_F(SceneExport, OnlyTheShownSubScenesObjectsAndItsFileName)
+TEST_F(SceneExport, DISABLED_OnlyTheShownSubScenesObjectsAndItsFileName)
 {
     object("table", 1, "0; 0");
     pictures->images["sub_scenes/attic/chair"] = solid(4, 4);

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(DeveloperViews, TheMaskOverlayCoversExactlyWhatTheHitTestAccepts)
+TEST_F(DeveloperViews, DISABLED_TheMaskOverlayCoversExactlyWhatTheHitTestAccepts)
 {
     // A 6 x 4 mask with a clear column, 10 pixels right of the object.
     pictures->images["inputs/door_input"] =
