@@ -130,13 +130,6 @@ void SceneResourcesObject::list_resources(std::vector<ResourceDescription>& out)
 
 std::shared_ptr<KVResourcesLoader> SceneResourcesObject::create_loader() { return std::make_shared<KVResourcesLoader>(); }
 
-void SceneResourcesObject::list_resources(std::vector<ResourceDescription>& out) const
-{
-    std::lock_guard hold(lock_);
-    if (loader_)
-        loader_->list_resources(out);
-}
-
 bool SceneResourcesObject::load_step()
 {
     std::lock_guard hold(lock_);

@@ -70,8 +70,8 @@ public:
     void prepare_load_for_scene();
     bool has_loader() const;
     // The loader's descriptions, one per name in name order; none without
-    // a loader.
-    void list_resources(std::vector<ResourceDescription>& out) const;
+    // a loader (or before a preparation).
+    virtual void list_resources(std::vector<ResourceDescription>& out) const;
 
     // Loads the next resource (one marked unloaded is released instead);
     // true while more remain. A resource that fails to load is logged and
@@ -89,10 +89,6 @@ public:
     // The framework sound id of the sound, loaded on demand; -1 when unknown.
     std::int32_t sound_id(const std::string& name);
     bool resource_path(const std::string& name, std::string& path) const override;
-    // Appends the description of every resource of the set, in the
-    // loader's order; nothing before a preparation.
-    virtual void list_resources(std::vector<ResourceDescription>& out) const;
-
     // Releases the resource and every name of its file, here and in the
     // scene's resource group; unknown names are ignored.
     void mark_unloaded(const std::string& name);
