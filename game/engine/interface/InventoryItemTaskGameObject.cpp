@@ -60,9 +60,10 @@ void InventoryItemTaskGameObject::load(talvo::io::IStream& stream)
             return;
         records_.push_back(std::move(record));
     }
-    bool hidden = panel_hidden_;
+    // One byte; any value but 0 is set.
+    std::uint8_t hidden = panel_hidden_ ? 1 : 0;
     if (stream.read_value(hidden))
-        panel_hidden_ = hidden;
+        panel_hidden_ = hidden != 0;
 }
 
 void InventoryItemTaskGameObject::on_attach()

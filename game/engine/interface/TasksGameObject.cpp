@@ -45,9 +45,10 @@ void TasksGameObject::load(talvo::io::IStream& stream)
     stream.read_uint32(version);
     if (!talvo::io::read_strings(stream, active_tasks_) || !talvo::io::read_string_set(stream, completed_tasks_))
         return;
-    bool hidden = panel_hidden_;
+    // One byte; any value but 0 is set.
+    std::uint8_t hidden = panel_hidden_ ? 1 : 0;
     if (stream.read_value(hidden))
-        panel_hidden_ = hidden;
+        panel_hidden_ = hidden != 0;
 }
 
 void TasksGameObject::on_attach()
