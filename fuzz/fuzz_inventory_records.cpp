@@ -5,34 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <string>
 
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
+#include "record_round_trip.h"
 #include "inventory_records_support.h"
 
-namespace {
-
 namespace records = fuzz::inventory_records;
-
-// The object read from the bytes; empty when they are refused.
-std::shared_ptr<records::logic::BaseGameObject> read(const std::string& bytes)
-{
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
-    talvo::io::IStream in(&buffer, nullptr);
-    std::shared_ptr<records::logic::BaseGameObject> object;
-    talvo::io::read_shared_ref(in, object);
-    if (talvo::kiln_game::logic::detail::failed(in))
-        return nullptr;
-    return object;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -45,12 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto object = read(std::string(reinterpret_cast<const char*>(data), size));
-    if (!object)
-        return 0;
-    const std::string once = records::write(object);
-    const auto again = read(once);
-    if (!again || records::write(again) != once)
-        std::abort();
-    return 0;
+    return fuzz::check_record_round_trip<records::logic::BaseGameObject>(
+        data, size, [](const auto& object) { return records::write(object); });
 }

@@ -43,6 +43,7 @@
 #include "tv/io/Stream.h"
 #include "tv/properties/PropertySet.h"
 #include "support/property_managers_bridge.h"
+#include "support/scene_double.h"
 
 namespace invtest {
 
@@ -110,22 +111,9 @@ inline const talvo::PersistentClass<GlobalItemObject> global_item_factory(global
 
 // A scene that runs action lists the way the engine's scene does: delayed
 // packets are kept for the test to look at.
-class Scene : public kv::KelvaneSceneFace {
+class Scene : public testsupport::MinimalScene {
 public:
-    using KelvaneSceneFace::KelvaneSceneFace;
-    void save(talvo::io::OStream& s) const override { BaseScene::save(s); }
-    void load(talvo::io::IStream& s) override { BaseScene::load(s); }
-    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return nullptr; }
-    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
-    std::size_t ordered_objects_count() const override { return 0; }
-    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t) const override { return {}; }
-    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
-    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
-    {
-        return nullptr;
-    }
-    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks_; }
-    bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
+    using MinimalScene::MinimalScene;
     bool mark_executed_once(const talvo::kiln_game::NamedProperties&) override { return true; }
     void add_delayed_action(const talvo::kiln_game::NamedProperties& packet, float delay) override
     {
@@ -133,11 +121,6 @@ public:
     }
 
     std::vector<std::pair<float, talvo::kiln_game::NamedProperties>> delayed;
-
-private:
-    struct NoBlocks : kv::SkipableBlocksManagerFace {
-        bool has_block(const std::string&) const override { return false; }
-    } blocks_;
 };
 
 class Game : public kv::KelvaneGameFace {

@@ -17,6 +17,7 @@
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/gui/screens/BasicScreen.h"
 #include "talvo/kiln_game/GameHelpers.h"
+#include "support/scene_double.h"
 
 namespace enginescreen {
 
@@ -47,30 +48,7 @@ public:
 };
 
 // A scene with a resource set.
-class SceneDouble : public kv::KelvaneSceneFace {
-public:
-    using KelvaneSceneFace::KelvaneSceneFace;
-    void save(talvo::io::OStream& s) const override { BaseScene::save(s); }
-    void load(talvo::io::IStream& s) override { BaseScene::load(s); }
-    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return resources; }
-    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
-    std::size_t ordered_objects_count() const override { return 0; }
-    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t) const override { return {}; }
-    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
-    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
-    {
-        return nullptr;
-    }
-    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks_; }
-    bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
-
-    std::shared_ptr<kv::SceneResourcesObject> resources;
-
-private:
-    struct NoBlocks : kv::SkipableBlocksManagerFace {
-        bool has_block(const std::string&) const override { return false; }
-    } blocks_;
-};
+using SceneDouble = testsupport::MinimalScene;
 
 class ScreenDouble : public kv::Ambrith3GameScreen {
 public:

@@ -25,6 +25,7 @@
 #include "talvo/kiln/Paths.h"
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
+#include "support/scene_double.h"
 
 namespace enginetest {
 
@@ -37,27 +38,9 @@ using testsupport::memory;
 
 // A scene whose saved body is the logic scene's alone, for the game's
 // golden bodies; the scenario makes the engine's own scenes.
-class Scene : public kv::KelvaneSceneFace {
+class Scene : public testsupport::MinimalScene {
 public:
-    using KelvaneSceneFace::KelvaneSceneFace;
-    void save(talvo::io::OStream& s) const override { BaseScene::save(s); }
-    void load(talvo::io::IStream& s) override { BaseScene::load(s); }
-    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return nullptr; }
-    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
-    std::size_t ordered_objects_count() const override { return 0; }
-    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t) const override { return {}; }
-    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
-    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
-    {
-        return nullptr;
-    }
-    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks_; }
-    bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
-
-private:
-    struct NoBlocks : kv::SkipableBlocksManagerFace {
-        bool has_block(const std::string&) const override { return false; }
-    } blocks_;
+    using MinimalScene::MinimalScene;
 };
 
 // The game objects of the interface layers, as far as the game asks.
