@@ -23,6 +23,7 @@
 #include "game/engine/EngineClasses.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/renderables/EffectRenderables.h"
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
@@ -104,6 +105,8 @@ void InstallParts()
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
     static talvo::kiln_game::kv_engine::EngineSceneObjectEffects object_effects;
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(&object_effects);
+    static talvo::kiln_game::kv_engine::EngineSceneActionParts action_parts;
+    talvo::kiln_game::kv_engine::set_scene_action_parts(&action_parts);
     InstallMenuEngine();
 }
 
@@ -122,6 +125,7 @@ void ResetParts()
     talvo::kiln_game::set_lua_selecter_sink(nullptr);
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
+    talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);
     ResetMenuEngine();
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/InfoGameObject.h"
@@ -96,6 +97,11 @@ void Ambrith3Game::load(talvo::io::IStream& stream)
     interface_balance_ = 0;
     if (version > 0)
         stream.read_value(interface_balance_);
+}
+
+std::shared_ptr<KelvaneGameScenario> Ambrith3Game::create_scenario()
+{
+    return std::make_shared<Ambrith3GameScenario>();
 }
 
 void Ambrith3Game::create_game_objects()

@@ -70,6 +70,8 @@ public:
 
 protected:
     bool use_scene_change_thread() override { return false; }
+    // An Ambrith3GameScenario.
+    std::shared_ptr<KelvaneGameScenario> create_scenario() override;
     // The info object; the product's game replaces it.
     virtual std::shared_ptr<logic::BaseGameObject> create_info_object();
     // The diary of the layers above; NotBuilt until it lands.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/engine/Ambrith3Scene.h"
 #include "game/engine/HiddenObjectsSceneBuilder.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/logic/BaseGame.h"
@@ -126,6 +127,18 @@ std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene_object(const
 void KelvaneGameScenario::register_builders(Builders& builders)
 {
     builders[hidden_objects_type] = std::make_shared<HiddenObjectsSceneBuilder>();
+}
+
+Ambrith3GameScenario::~Ambrith3GameScenario() = default;
+
+std::shared_ptr<logic::BaseScene> Ambrith3GameScenario::create_scene_object(const talvo::kiln::xml::Node& entry) const
+{
+    return std::make_shared<Ambrith3Scene>(entry.name);
+}
+
+void Ambrith3GameScenario::register_builders(Builders& builders)
+{
+    builders[hidden_objects_type] = std::make_shared<Ambrith3HiddenObjectsSceneBuilder>();
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -71,6 +71,17 @@ private:
     std::vector<talvo::kiln::xml::Node> scenes_;
 };
 
+// The intermediate layer's scenario: Ambrith3Scene objects, and the
+// intermediate builder under "hidden_objects".
+class Ambrith3GameScenario : public KelvaneGameScenario {
+public:
+    ~Ambrith3GameScenario() override;
+
+protected:
+    std::shared_ptr<logic::BaseScene> create_scene_object(const talvo::kiln::xml::Node& entry) const override;
+    void register_builders(Builders& builders) override;
+};
+
 // The level file of a scene: "xml/levels/" + name + ".xml".
 std::string level_file_path(const std::string& scene);
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "game/engine/SceneActionFaces.h"
+#include "game/engine/services/TriggerSceneObject.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
@@ -145,8 +147,16 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     EXPECT_NO_THROW(scene.sub_scenes());
     EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
     EXPECT_THROW(factory->make_input_handler(scene), kv::NotBuilt);
+    // The scene actions' triggers and restored objects are the engine's.
+    kv::SceneActionParts* parts = kv::scene_action_parts();
+    ASSERT_NE(parts, nullptr);
+    const auto trigger = parts->make_trigger("bell");
+    const auto* made = dynamic_cast<kv::TriggerSceneObject*>(trigger.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->trigger_name(), "bell");
     compose::ResetParts();
     EXPECT_EQ(kv::scene_services_factory(), nullptr);
+    EXPECT_EQ(kv::scene_action_parts(), nullptr);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)

@@ -7,8 +7,11 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "game/engine/Ambrith3Scene.h"
+#include "game/engine/HiddenObjectsSceneBuilder.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
@@ -112,15 +115,23 @@ TEST_F(Scenario, ASceneLevelIsLoadedOnceForItsFirstScene)
     kv::set_property_manager_selecter(before);
 }
 
-TEST_F(Scenario, TheEnginesOwnBuilderFillsHiddenObjectScenes)
+TEST_F(Scenario, EachLayersOwnBuilderFillsHiddenObjectScenes)
 {
-    kv::KelvaneGameScenario scenario;
-    scenario.set_scenes(*Scenes());
-    const auto scene = scenario.create_scene(0);
-    ASSERT_NE(scene, nullptr);
-    ASSERT_GE(scene->object_count(), 2u);
-    EXPECT_NE(dynamic_cast<kv::SceneResourcesObject*>(scene->object_at(0).get()), nullptr) << "the resource set first";
-    EXPECT_NE(dynamic_cast<kv::KeyHolderSceneObjectFace*>(scene->object_at(1).get()), nullptr);
+    kv::KelvaneGameScenario engine;
+    kv::Ambrith3GameScenario intermediate;
+    const std::vector<kv::KelvaneGameScenario*> scenarios{&engine, &intermediate};
+    for (kv::KelvaneGameScenario* scenario : scenarios) {
+        const bool is_intermediate = scenario == &intermediate;
+        scenario->set_scenes(*Scenes());
+        const auto& builder = *scenario->builders().at("hidden_objects");
+        EXPECT_EQ(dynamic_cast<const kv::Ambrith3HiddenObjectsSceneBuilder*>(&builder) != nullptr, is_intermediate);
+        const auto scene = scenario->create_scene(0);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(dynamic_cast<kv::Ambrith3Scene*>(scene.get()) != nullptr, is_intermediate);
+        ASSERT_GE(scene->object_count(), 2u);
+        EXPECT_NE(dynamic_cast<kv::SceneResourcesObject*>(scene->object_at(0).get()), nullptr) << "the resource set first";
+        EXPECT_NE(dynamic_cast<kv::KeyHolderSceneObjectFace*>(scene->object_at(1).get()), nullptr);
+    }
 }
 
 TEST_F(Scenario, AddingASceneAppendsItToTheFileAndTheList)

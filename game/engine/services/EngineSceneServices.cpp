@@ -1,11 +1,13 @@
 #include "game/engine/services/EngineSceneServices.h"
 
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneObjectCreation.h"
 #include "game/engine/services/DropManager.h"
 #include "game/engine/services/RotatingObjectsManager.h"
 #include "game/engine/services/ShowHideObjectManager.h"
 #include "game/engine/services/SkipableBlocksManager.h"
 #include "game/engine/services/SubScenesManager.h"
+#include "game/engine/services/TriggerSceneObject.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -35,6 +37,19 @@ std::uint32_t EngineSceneServicesFactory::play_sound(const std::string&) { not_b
 std::uint32_t EngineSceneServicesFactory::play_scene_sound(const std::string&, KelvaneScene&, bool)
 {
     not_built("kv_engine::play_scene_sound");
+}
+
+SceneObjectPtr EngineSceneActionParts::make_trigger(const std::string& name)
+{
+    return std::make_shared<TriggerSceneObject>(name);
+}
+
+std::vector<SceneObjectPtr> EngineSceneActionParts::create_level_objects(const std::string& scene,
+                                                                         const std::string& name)
+{
+    SceneObjectList objects;
+    create_named_scene_objects(scene, name, objects);
+    return objects;
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -4,6 +4,10 @@
 // and the sounds come from later layers: without them the factory leaves
 // those services empty and throws NotBuilt for the rest.
 
+#include <string>
+#include <vector>
+
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -14,6 +18,14 @@ public:
     std::shared_ptr<logic::BaseInputHandler> make_input_handler(KelvaneScene& scene) override;
     std::uint32_t play_sound(const std::string& name) override;
     std::uint32_t play_scene_sound(const std::string& name, KelvaneScene& scene, bool loop) override;
+};
+
+// The objects scene actions make: triggers, and the objects of a name made
+// anew from the scene's level file.
+class EngineSceneActionParts : public SceneActionParts {
+public:
+    SceneObjectPtr make_trigger(const std::string& name) override;
+    std::vector<SceneObjectPtr> create_level_objects(const std::string& scene, const std::string& name) override;
 };
 
 // Fills the services this layer builds into the set.
