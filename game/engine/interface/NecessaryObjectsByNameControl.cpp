@@ -10,6 +10,7 @@
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
+#include "game/engine/interface/NecessaryObjectsByContourControl.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/ItemsByNameLookups.h"
@@ -566,6 +567,9 @@ void NecessaryObjectsByNameControl::take_cheat(const math::Point2<int>& position
 
 void install_task_panels()
 {
+    set_contour_control_maker([](NecessaryObjectsByContourSceneObject& list) {
+        return std::make_shared<NecessaryObjectsByContourControl>(list);
+    });
     NecessaryObjectsByNameSceneObject::set_panel_maker([](NecessaryObjectsByNameSceneObject& list) {
         return std::make_shared<NecessaryObjectsByNameControl>(list);
     });
