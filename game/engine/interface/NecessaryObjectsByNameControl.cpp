@@ -9,7 +9,9 @@
 #include "game/engine/KelvaneGameScreen.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/interface/Ambrith3NecessaryObjectsByNameControl.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
+#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/interface/NecessaryObjectsByContourControl.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
@@ -567,6 +569,12 @@ void NecessaryObjectsByNameControl::take_cheat(const math::Point2<int>& position
 
 void install_task_panels()
 {
+    Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker([](NecessaryObjectsByNameSceneObject& list) {
+        auto* grid = dynamic_cast<Ambrith3NecessaryObjectsByNameSceneObject*>(&list);
+        if (!grid)
+            return std::make_shared<NecessaryObjectsByNameControl>(list);
+        return std::shared_ptr<NecessaryObjectsByNameControl>(std::make_shared<Ambrith3NecessaryObjectsByNameControl>(*grid));
+    });
     set_contour_control_maker([](NecessaryObjectsByContourSceneObject& list) {
         return std::make_shared<NecessaryObjectsByContourControl>(list);
     });
