@@ -13,6 +13,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
+#include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
@@ -76,6 +77,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     factories.bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
     factories.bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
+    install_task_panels();
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -519,6 +519,25 @@ TEST_F(InventoryTest, ADamagedRecordLeavesTheInventoryAsItWas)
     }
 }
 
+TEST_F(InventoryTest, ItemsInFlightAreSavedInTheOrderTheyWereTaken)
+{
+    // Whatever the items' addresses, the record lists them as taken.
+    for (const std::vector<std::string>& order :
+         {std::vector<std::string>{"lamp", "key", "map"}, std::vector<std::string>{"map", "lamp", "key"}}) {
+        World world;
+        for (const auto& name : order)
+            world.inventory->add_item_in_flight(world.item(name, name));
+        const std::string bytes = saved(*world.inventory);
+        EXPECT_EQ(saved(*world.inventory), bytes);
+        kv::InventoryGameObject loaded;
+        ASSERT_TRUE(load(loaded, bytes));
+        std::vector<std::string> flying;
+        for (const auto& [item, arrived] : loaded.items_in_flight())
+            flying.push_back(item->name());
+        EXPECT_EQ(flying, order);
+    }
+}
+
 TEST_F(InventoryTest, ASavedGameComesBackWithItsSlotsAndCompletesItsFlightsAtTheFirstUpdate)
 {
     std::string bytes;

@@ -325,6 +325,32 @@ TEST_F(TaskList, TheRecordHoldsEveryFieldInOrder)
     EXPECT_TRUE(other.just_loaded());
 }
 
+TEST_F(TaskList, ObjectsInFlightAreSavedInTheOrderOfTheClicks)
+{
+    // Whatever the objects' addresses, the record lists them as clicked.
+    for (const Lines& order : {Lines{"jar", "cup", "pot"}, Lines{"pot", "jar", "cup"}}) {
+        SCOPED_TRACE(order.front());
+        std::map<std::string, std::shared_ptr<Findable>> objects;
+        for (const char* name : {"cup", "pot", "jar"})
+            objects[name] = add(name);
+        auto made = attach_list();
+        scene->on_update(0.1f);
+        for (const auto& name : order)
+            click(objects[name]);
+        auto loaded = std::make_shared<kv::NecessaryObjectsByNameSceneObject>();
+        read(saved_object(*made), [&](talvo::io::IStream& s) { loaded->load(s); });
+        Lines flying;
+        for (const auto& [item, done] : loaded->items_in_flight())
+            flying.push_back(std::dynamic_pointer_cast<Findable>(item)->name());
+        EXPECT_EQ(flying, order);
+        scene->remove_object(made.get());
+        for (const auto& [name, object] : objects)
+            scene->remove_object(object.get());
+        list.reset();
+        heard();
+    }
+}
+
 TEST_F(TaskList, ObjectsInFlightWhenSavedFinishAtTheSecondUpdateAfterLoading)
 {
     auto cup = add("cup");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 #include "tv/math/Point2.h"
@@ -43,7 +44,7 @@ class InventoryGameObject : public logic::BaseGameObject, public InventoryGameOb
 public:
     using Item = std::shared_ptr<InventorySlotGameObject>;
     using Slot = std::vector<Item>;
-    using ItemsInFlight = std::map<Item, bool, std::owner_less<Item>>;
+    using ItemsInFlight = ObjectsInFlight<Item>;
 
     // The version its save writes.
     static constexpr std::int32_t record_version = 3;

@@ -169,7 +169,7 @@ void NecessaryObjectsByNameSceneObject::load(talvo::io::IStream& stream)
     auto shown = read_items<std::vector<Item>>(stream);
     auto pushed = read_items<std::list<Item>>(stream);
     auto taken = read_items<std::list<Item>>(stream);
-    std::map<Item, bool> in_flight;
+    ObjectsInFlight<Item> in_flight;
     for (std::uint32_t n = read_map_count(stream, logic::detail::min_shared_ref_bytes + 1); n > 0; --n) {
         Item item = read_item(stream);
         service_io::read_byte(stream);

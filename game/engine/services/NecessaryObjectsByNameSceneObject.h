@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/types/DrawTypes.h"
+#include "game/engine/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 
@@ -137,7 +138,7 @@ public:
     const std::vector<Item>& shown_items() const { return shown_items_; }
     const std::list<Item>& pushed_items() const { return pushed_items_; }
     const std::list<Item>& taken_items() const { return taken_items_; }
-    const std::map<Item, bool>& items_in_flight() const { return items_in_flight_; }
+    const ObjectsInFlight<Item>& items_in_flight() const { return items_in_flight_; }
     const std::string& current_context() const { return current_context_; }
     const std::map<std::string, TaskContextState>& stored_contexts() const { return stored_contexts_; }
     std::int32_t list_size() const { return list_size_; }
@@ -173,7 +174,7 @@ private:
     std::list<Item> taken_items_;
     std::string current_context_;
     std::map<std::string, TaskContextState> stored_contexts_;
-    std::map<Item, bool> items_in_flight_;
+    ObjectsInFlight<Item> items_in_flight_;
     bool just_loaded_ = false;
     // Sent once per task: an update that removes taken objects while
     // nothing remains does not announce the end again.
