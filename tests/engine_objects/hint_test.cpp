@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "game/engine/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -135,21 +136,29 @@ TEST_F(Hints, TheChargeRefillsByFixedStepsAndSoundsOnceWhenFull)
     EXPECT_EQ(hint->charge(), 1.0f);
     EXPECT_EQ(sounds, (std::vector<std::string>{"recharged"}));
 
-    sounds.clear();
     set_common("root/gui/interface/hint/indicator", "charge_time", "60");
-    auto timed = std::make_shared<kv::HintGameObject>();
-    timed->add_charge(-1.0f);
-    game->add_game_object(timed);
-    int steps = 0;
-    while (timed->charge() < 1.0f && steps < 1000) {
+    struct Case {
+        int mode;
+        float seconds;
+    } cases[] = {{0, 60.0f}, {1, 120.0f}};
+    for (const Case& c : cases) {
+        sounds.clear();
+        game->set_difficulty_rules(std::make_shared<kv::KVGameDifficultRules>(c.mode));
+        auto timed = std::make_shared<kv::HintGameObject>();
+        timed->add_charge(-1.0f);
+        game->add_game_object(timed);
+        int steps = 0;
+        while (timed->charge() < 1.0f && steps < 1000) {
+            timed->update(0.5f);
+            ++steps;
+        }
+        EXPECT_NEAR(steps * 0.5f, c.seconds, 0.5f) << "mode " << c.mode;
+        EXPECT_EQ(timed->charge(), 1.0f) << "exactly full";
         timed->update(0.5f);
-        ++steps;
+        EXPECT_EQ(sounds, (std::vector<std::string>{"recharged"})) << "once, on the step that fills it";
+        game->remove_game_object(timed.get());
     }
-    EXPECT_NEAR(steps * 0.5f, 60.0f, 0.5f);
-    EXPECT_EQ(timed->charge(), 1.0f) << "exactly full";
-    timed->update(0.5f);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"recharged"})) << "once, on the step that fills it";
-    game->remove_game_object(timed.get());
+    game->set_difficulty_rules(nullptr);
 }
 
 TEST_F(Hints, AWantedHintNeedsAFullChargeAndTheHandlerSetsItsPrice)
