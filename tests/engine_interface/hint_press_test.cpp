@@ -1,12 +1,18 @@
 // The hint object as the interface sees it: a wanted hint below a full
-// charge answered by the low-battery text, and the hidden hint button kept
-// off the screen across a save and a load.
+// charge answered by the low-battery text, the hidden hint button kept off
+// the screen across a save and a load, the indicator's bars and clicks, and
+// the balloon's life.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "framework/graphics/Graphics.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "game/engine/interface/HintIndicator.h"
+#include "talvo/kiln/gui/controls/Events.h"
+#include "talvo/kiln/gui/controls/Input.h"
 #include "interface_harness.h"
 #include "tv/io/Stream.h"
 
@@ -72,6 +78,106 @@ TEST_F(HintPress, AHiddenButtonStaysOffTheScreenAfterALoad)
     EXPECT_TRUE(screen->attached.empty()) << "not attached";
     Send("show_hint_button", {{"show", "true"}});
     EXPECT_EQ(screen->attached.size(), 1u);
+}
+
+TEST_F(HintPress, TheIndicatorDrawsOneBarPerThirdOfTheCharge)
+{
+    struct Case {
+        float charge;
+        std::vector<int> bars; // left edges
+    } cases[] = {{0.33f, {}}, {0.34f, {20}}, {0.99f, {20, 10}}, {1.0f, {20, 10, 0}}};
+    for (const Case& c : cases) {
+        kv::HintGameObject hint;
+        hint.add_charge(c.charge - 1.0f);
+        kv::HintGameObjectControl indicator(hint);
+        indicator.set_dimensions({30, 12});
+        auto image = solid_image(30, 12, 0);
+        Kiln::ImageGraphics graphics(image.get());
+        indicator.on_draw(&graphics);
+        const std::uint32_t* bits = image->GetBits();
+        std::vector<int> dark;
+        for (int x = 0; x < 30; ++x)
+            if (bits[5 * 30 + x] == 0xFF2D2E25u && (x == 0 || bits[5 * 30 + x - 1] != 0xFF2D2E25u))
+                dark.push_back(x);
+        std::sort(dark.rbegin(), dark.rend());
+        EXPECT_EQ(dark, c.bars) << c.charge;
+        EXPECT_EQ(bits[0], 0xFF878879u) << "the box";
+        EXPECT_EQ(bits[11 * 30 + 25], 0xFF878879u) << "below the bars";
+        EXPECT_EQ(bits[5 * 30 + 29], 0xFF878879u) << "the gap at the right edge";
+    }
+}
+
+class Balloon : public HintPress {
+protected:
+    void SetUp() override
+    {
+        HintPress::SetUp();
+        Properties(R"(<root><gui><interface><hint><indicator dummy_control="true"><on_indicator_click_hint )"
+                   R"(tooltip_base="root/tip" font="f" text_key="root/x" time_to_hint_remove="20" position="5; 6"/>)"
+                   R"(<baloon_hint position="10; 10" dimensions="20; 20"/></indicator></hint></interface></gui>)"
+                   R"(<tip/></root>)");
+        Fonts({{"f", 4}});
+    }
+    void Press(kv::HintGameObjectControl& control, int x, int y, talvo::kiln::Control* handled = nullptr)
+    {
+        input.set_cursor_position({x, y});
+        talvo::kiln::SelectPressEvent press(&input);
+        press.set_handled_by(handled);
+        control.process_event(press);
+    }
+    talvo::kiln::Input input;
+};
+
+TEST_F(Balloon, FadesInStaysFadesOutAndAKeptRequestShowsItAgain)
+{
+    kv::BaloonHint balloon(session.get(), "root/gui/interface/hint/indicator/on_indicator_click_hint");
+    balloon.update(0.25f);
+    EXPECT_FALSE(balloon.is_shown()) << "only on request";
+    balloon.request_show();
+    balloon.update(0.0f);
+    ASSERT_TRUE(balloon.is_shown());
+    ASSERT_EQ(screen->added.size(), 1u);
+    EXPECT_EQ(screen->added[0].layer, 1);
+    EXPECT_FLOAT_EQ(balloon.alpha(), 0.0f);
+    balloon.update(0.25f);
+    EXPECT_NEAR(balloon.alpha(), 0.5f, 0.01f);
+    balloon.update(0.25f);
+    EXPECT_FLOAT_EQ(balloon.alpha(), 1.0f);
+    balloon.request_show();
+    float shown = 0.5f;
+    while (balloon.is_shown() && shown < 30.0f) {
+        balloon.update(0.25f);
+        shown += 0.25f;
+        if (shown == 19.0f)
+            EXPECT_FLOAT_EQ(balloon.alpha(), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(shown, 20.0f) << "gone after its time";
+    EXPECT_TRUE(screen->added[0].renderable->is_removed());
+    balloon.update(0.25f);
+    EXPECT_TRUE(balloon.is_shown()) << "the request made while shown";
+    balloon.hide_soon();
+    balloon.update(0.25f);
+    balloon.update(0.25f);
+    EXPECT_FALSE(balloon.is_shown());
+}
+
+TEST_F(Balloon, APressInItsAreaTogglesItAndAnyOtherPressHidesIt)
+{
+    kv::HintGameObject hint;
+    kv::HintGameObjectControl indicator(hint);
+    EXPECT_TRUE(indicator.filter_event(talvo::kiln::SelectPressEvent(&input)).get());
+    Press(indicator, 30, 15);
+    indicator.on_update(0.0f);
+    EXPECT_FALSE(indicator.balloon().is_shown()) << "the right edge is outside";
+    talvo::kiln::Control front;
+    Press(indicator, 15, 15, &front);
+    indicator.on_update(0.0f);
+    EXPECT_FALSE(indicator.balloon().is_shown()) << "handled in front";
+    Press(indicator, 10, 10);
+    indicator.on_update(0.0f);
+    EXPECT_TRUE(indicator.balloon().is_shown());
+    Press(indicator, 10, 10);
+    EXPECT_FLOAT_EQ(indicator.balloon().time_left(), 0.5f) << "a second press closes it";
 }
 
 } // namespace

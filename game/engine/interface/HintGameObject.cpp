@@ -6,6 +6,7 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/DifficultyQueries.h"
+#include "game/engine/interface/HintIndicator.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryGameObject.h"
@@ -251,7 +252,10 @@ void HintGameObject::recreate_control()
         attach_control();
 }
 
-std::shared_ptr<talvo::kiln::Control> HintGameObject::create_control() { not_built("HintGameObjectControl"); }
+std::shared_ptr<talvo::kiln::Control> HintGameObject::create_control()
+{
+    return std::make_shared<HintGameObjectControl>(*this);
+}
 
 std::shared_ptr<BaseHintRenderable> HintGameObject::create_inventory_item_hint_renderable(
     const std::shared_ptr<InventorySlotGameObject>& item)
