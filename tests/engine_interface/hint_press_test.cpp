@@ -180,4 +180,37 @@ TEST_F(Balloon, APressInItsAreaTogglesItAndAnyOtherPressHidesIt)
     EXPECT_FLOAT_EQ(indicator.balloon().time_left(), 0.5f) << "a second press closes it";
 }
 
+TEST_F(Balloon, TheTutorialBalloonWaitsForAFullChargeAndShowsItsCount)
+{
+    auto hint = std::make_shared<kv::HintGameObject>();
+    game->add_game_object(hint);
+    Start(game);
+    kv::TutorialItemInTaskHint balloon(session.get(), "root/gui/interface/hint/indicator/on_indicator_click_hint");
+    balloon.set_showings(2);
+    hint->add_charge(-0.5f);
+    for (int i = 0; i < 21; ++i)
+        balloon.update(1.0f);
+    EXPECT_FALSE(balloon.is_shown()) << "the charge is not full";
+    EXPECT_EQ(balloon.showings(), 2);
+    hint->add_charge(1.0f);
+    balloon.update(0.1f);
+    ASSERT_TRUE(balloon.is_shown()) << "at the first update with a full charge";
+    EXPECT_EQ(balloon.showings(), 1);
+    balloon.restart_timer();
+    balloon.update(0.25f);
+    balloon.update(0.25f);
+    EXPECT_FALSE(balloon.is_shown()) << "faded within half a second";
+    for (int i = 0; i < 19; ++i)
+        balloon.update(1.0f);
+    EXPECT_FALSE(balloon.is_shown()) << "the wait started again";
+    balloon.update(1.0f);
+    EXPECT_TRUE(balloon.is_shown());
+    EXPECT_EQ(balloon.showings(), 0);
+    balloon.hide();
+    EXPECT_FALSE(balloon.is_shown()) << "at once";
+    for (int i = 0; i < 60; ++i)
+        balloon.update(1.0f);
+    EXPECT_FALSE(balloon.is_shown()) << "no showings left";
+}
+
 } // namespace

@@ -7,7 +7,9 @@
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/logic/BaseGame.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "talvo/kiln/app/ScreenImages.h"
 #include "talvo/kiln/gui/Skin.h"
@@ -54,11 +56,7 @@ BaloonHint::BaloonHint(logic::BaseGameSession* session, const std::string& path)
     time_left_ = time_to_remove_;
 }
 
-BaloonHint::~BaloonHint()
-{
-    if (renderable_)
-        renderable_->remove();
-}
+BaloonHint::~BaloonHint() { remove_now(); }
 
 std::shared_ptr<BaseRenderable> BaloonHint::renderable() const { return renderable_; }
 
@@ -102,25 +100,104 @@ void BaloonHint::show()
     controllers_.add(std::make_shared<AlphaImageRenderableController>(renderable_, 0.0f, 1.0f, 0.5f));
 }
 
+bool BaloonHint::step_shown(float seconds)
+{
+    if (!renderable_)
+        return false;
+    time_left_ -= seconds;
+    if (time_left_ <= 0.0f) {
+        remove_now();
+    } else if (!fading_out_ && time_left_ <= 0.5f) {
+        fading_out_ = true;
+        controllers_.add(
+            std::make_shared<AlphaImageRenderableController>(renderable_, renderable_->alpha(), 0.0f, time_left_));
+    }
+    return true;
+}
+
+void BaloonHint::start_showing()
+{
+    time_left_ = time_to_remove_;
+    fading_out_ = false;
+    show();
+}
+
+void BaloonHint::remove_now()
+{
+    if (renderable_)
+        renderable_->remove();
+    renderable_.reset();
+}
+
 void BaloonHint::update(float seconds)
 {
-    if (renderable_) {
-        time_left_ -= seconds;
-        if (time_left_ <= 0.0f) {
-            renderable_->remove();
-            renderable_.reset();
-        } else if (!fading_out_ && time_left_ <= 0.5f) {
-            fading_out_ = true;
-            controllers_.add(
-                std::make_shared<AlphaImageRenderableController>(renderable_, renderable_->alpha(), 0.0f, time_left_));
-        }
-    } else if (show_requested_) {
-        time_left_ = time_to_remove_;
+    if (!step_shown(seconds) && show_requested_) {
         show_requested_ = false;
-        fading_out_ = false;
-        show();
+        start_showing();
     }
-    controllers_.update(seconds);
+    run_controllers(seconds);
+}
+
+// TutorialItemInTaskHint
+
+namespace {
+
+float read_time_to_hint(const std::string& path)
+{
+    talvo::kiln::KilnPropertyHolder holder(path, true);
+    return holder.get_float("time_to_hint", 20.0f);
+}
+
+} // namespace
+
+TutorialItemInTaskHint::TutorialItemInTaskHint(logic::BaseGameSession* session, const std::string& path)
+    : BaloonHint(session, path), time_to_hint_(read_time_to_hint(path)), wait_left_(time_to_hint_)
+{
+}
+
+void TutorialItemInTaskHint::restart_timer()
+{
+    hide_soon();
+    wait_left_ = time_to_hint_;
+}
+
+void TutorialItemInTaskHint::on_object_clicked(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    if (!object || !object->scene())
+        return;
+    if (std::dynamic_pointer_cast<ItemByTypeSceneObject>(object)) {
+        restart_timer();
+        return;
+    }
+    const auto item = std::dynamic_pointer_cast<ItemByNameSceneObject>(object);
+    const std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> list =
+        item ? find_necessary_objects_by_name(*object->scene()) : nullptr;
+    if (!list)
+        return;
+    for (std::size_t i = 0; i < list->task_objects_count(); ++i)
+        if (list->task_object_name(i) == item->name()) {
+            restart_timer();
+            return;
+        }
+}
+
+void TutorialItemInTaskHint::update(float seconds)
+{
+    if (!step_shown(seconds) && count_ > 0) {
+        wait_left_ -= seconds;
+        if (wait_left_ <= 0.0f) {
+            const std::shared_ptr<logic::BaseGame> game = session() ? session()->game() : nullptr;
+            const std::shared_ptr<HintGameObjectFace> hint = game ? find_hint_game_object(*game) : nullptr;
+            if (hint && hint->charge() != 1.0f) {
+                wait_left_ = 0.0f;
+            } else {
+                --count_;
+                wait_left_ = time_to_hint_;
+                start_showing();
+            }
+        }
+    }
+    run_controllers(seconds);
 }
 
 // HintGameObjectControl

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "talvo/kiln_game/Controllers.h"
 #include "tv/math/Point2.h"
@@ -56,6 +57,15 @@ public:
     std::shared_ptr<BaseRenderable> renderable() const;
     float alpha() const;
 
+protected:
+    // The countdown of a shown balloon; false while none is shown.
+    bool step_shown(float seconds);
+    // A new showing of the full time.
+    void start_showing();
+    void run_controllers(float seconds) { controllers_.update(seconds); }
+    void remove_now();
+    logic::BaseGameSession* session() const noexcept { return session_; }
+
 private:
     void build_picture();
     void show();
@@ -75,6 +85,30 @@ private:
     std::shared_ptr<Kiln::Image> picture_;
     std::shared_ptr<BalloonPicture> renderable_;
     std::unique_ptr<talvo::kiln::KilnPropertyHolder> holder_;
+};
+
+// The tutorial's balloon for the item task: after its wait it shows itself
+// while the hint charge is full, a given number of times; a click on an
+// object of the task starts the wait again.
+class TutorialItemInTaskHint : public BaloonHint, public TutorialItemInTaskHintFace {
+public:
+    // "time_to_hint" (20 s), then the balloon's settings at the path.
+    TutorialItemInTaskHint(logic::BaseGameSession* session, const std::string& path);
+
+    void set_showings(std::int32_t count) override { count_ = count; }
+    std::int32_t showings() const override { return count_; }
+    bool is_shown() const override { return BaloonHint::is_shown(); }
+    // At once, without a fade.
+    void hide() override { remove_now(); }
+    // A shown balloon fades out; the wait starts again.
+    void restart_timer() override;
+    void on_object_clicked(const std::shared_ptr<logic::BaseSceneObject>& object) override;
+    void update(float seconds) override;
+
+private:
+    std::int32_t count_ = 0;
+    float time_to_hint_ = 20.0f;
+    float wait_left_ = 20.0f;
 };
 
 class HintGameObjectControl : public talvo::kiln::Control {
