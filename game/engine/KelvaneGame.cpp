@@ -6,6 +6,7 @@
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/interface/HintGameObject.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
@@ -391,7 +392,7 @@ void KelvaneGame::release_preload_groups()
 
 std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_inventory() { return std::make_shared<InventoryGameObject>(); }
 
-std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_hint_object() { not_built("HintGameObject"); }
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_hint_object() { return std::make_shared<HintGameObject>(); }
 
 std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_tasks_object() { return nullptr; }
 

@@ -8,6 +8,7 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -215,6 +216,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
     bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
     bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
+    bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
     group_creator_ = [](const std::string& name, const SceneObjectList& members) -> std::shared_ptr<logic::BaseSceneObject> {
         auto group = std::make_shared<MultiItemByNameSceneObject>(name, 0);
         for (const auto& member : members)

@@ -10,6 +10,7 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/interface/HintIndicator.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -174,7 +175,8 @@ void TutorialProfileObject::on_session_attached()
         if (hint_)
             hint_->set_showings(item_hints_left);
     } else {
-        talvo::log_error << "TutorialItemInTaskHint is not built yet: the tutorial shows no item balloon" << std::endl;
+        hint_ = std::make_shared<TutorialItemInTaskHint>(session(), item_in_task_path);
+        hint_->set_showings(item_hints_left);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/engine/EngineClasses.h"
+#include "game/engine/SceneObjectCreation.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
@@ -377,6 +378,34 @@ TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
     loaded->spot_at(0)->save(spot_stream);
     EXPECT_EQ(spot_out.str(), std::string("\0\0\0\0\3\0\0\0cup\4\0\0\0diff\1", 20));
     talvo::kiln_game::unregister_persistent_factories();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DifferencesEntry, ItsRecordIsTheByNameRecordAfterAVersionAndItIsMadeForItsType)
+{
+    kv::ItemByNameSceneObject plain("cup", 3);
+    std::stringbuf plain_out(std::ios::out | std::ios::binary);
+    talvo::io::OStream plain_stream(&plain_out, nullptr);
+    plain.save(plain_stream);
+
+    kv::FindDifferenciesSceneObject entry("cup", 3);
+    std::stringbuf out(std::ios::out | std::ios::binary);
+    talvo::io::OStream stream(&out, nullptr);
+    entry.save(stream);
+    EXPECT_EQ(out.str(), std::string("\0\0\0\0", 4) + plain_out.str());
+
+    std::stringbuf in(out.str(), std::ios::in | std::ios::binary);
+    talvo::io::IStream input(&in, nullptr);
+    kv::FindDifferenciesSceneObject loaded;
+    loaded.load(input);
+    EXPECT_TRUE(input);
+    EXPECT_EQ(loaded.name(), "cup");
+
+    const auto made = kv::SceneObjectCreators::instance().create("FindDifferenciesSceneObject", "diff", 4);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::FindDifferenciesSceneObject>(made), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/engine/interface/InterfaceClasses.h"
 
+#include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -14,6 +15,7 @@ void bind_interface_classes(PersistentFactories& factories)
     factories.bind<InfoGameObject>("InfoGameObject");
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
+    factories.bind<HintGameObject>("HintGameObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

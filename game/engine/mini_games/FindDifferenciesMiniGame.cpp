@@ -19,6 +19,7 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/GameResources.h"
+#include "game/logic/PropertyPaths.h"
 #include "game/logic/ObjectRefs.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/gui/Skin.h"
@@ -533,6 +534,37 @@ float FindDifferenciesMiniGameSceneObject::show_hint()
     if (added_renderables_)
         added_renderables_->add(marker, 1, 0, "");
     return hint_price_;
+}
+
+FindDifferenciesSceneObject::FindDifferenciesSceneObject(const std::string& name, std::int32_t deep_level)
+    : ItemByNameSceneObject(name, deep_level)
+{
+}
+
+FindDifferenciesSceneObject::~FindDifferenciesSceneObject() = default;
+
+void FindDifferenciesSceneObject::save(talvo::io::OStream& stream) const
+{
+    stream.write_value(std::int32_t{0});
+    ItemByNameSceneObject::save(stream);
+}
+
+void FindDifferenciesSceneObject::load(talvo::io::IStream& stream)
+{
+    std::int32_t version = 0;
+    if (stream.read_value(version))
+        ItemByNameSceneObject::load(stream);
+}
+
+std::wstring FindDifferenciesSceneObject::task_title() const
+{
+    const logic::BaseScene* owner = scene();
+    const std::string key = object_name_text_key(scene_name(), sub_scene(), name());
+    if (!owner) {
+        talvo::kiln::Skin* skin = talvo::kiln::skin();
+        return skin ? skin->text(key) : talvo::to_wstring(key);
+    }
+    return find_differencies_title(*owner, group(), key);
 }
 
 std::wstring find_differencies_title(const logic::BaseScene& scene, const std::string& group,

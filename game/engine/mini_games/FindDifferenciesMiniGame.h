@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
@@ -175,6 +176,20 @@ private:
     std::map<std::string, std::shared_ptr<HintMarkerFace>> hints_;
     std::shared_ptr<talvo::kiln::KilnPropertyHolder> actions_holder_;
     std::shared_ptr<AddedRenderables> added_renderables_;
+};
+
+// The game's entry in the by-name task list; its title counts the
+// differences found against those in play.
+class FindDifferenciesSceneObject : public ItemByNameSceneObject {
+public:
+    FindDifferenciesSceneObject() = default;
+    FindDifferenciesSceneObject(const std::string& name, std::int32_t deep_level);
+    ~FindDifferenciesSceneObject() override;
+
+    // int32 0, then the by-name record.
+    void save(talvo::io::OStream& stream) const override;
+    void load(talvo::io::IStream& stream) override;
+    std::wstring task_title() const override;
 };
 
 // The task entry's title: the skin text of the entry's name key with

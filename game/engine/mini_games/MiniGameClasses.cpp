@@ -21,6 +21,7 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     factories.bind<FindDifferenciesMiniGameSceneObject>("FindDifferenciesMiniGameSceneObject");
     creators.bind<FindDifferenciesMiniGameSceneObject>("FindDifferenciesMiniGameSceneObject");
     factories.bind<FindDifferenciesSpotSceneObject>("FindDifferenciesSpotSceneObject");
+    factories.bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
     creators.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
 }
 

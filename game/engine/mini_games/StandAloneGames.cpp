@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/interface/HintRenderables.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/engine/renderables/ImageEffects.h"
@@ -27,7 +27,7 @@ HintMarkerMaker set_hint_marker_maker(HintMarkerMaker maker) { return std::excha
 std::shared_ptr<HintMarkerFace> make_hint_marker()
 {
     if (!marker_maker())
-        not_built("The hint marker of the mini games");
+        return std::make_shared<HintRenderable>();
     return marker_maker()();
 }
 

@@ -51,9 +51,10 @@ public:
 };
 
 using HintMarkerMaker = std::function<std::shared_ptr<HintMarkerFace>()>;
-// Installs the maker of the markers (empty: none); returns the one before.
+// Installs the maker of the markers (empty: the hint ring); returns the one
+// before.
 HintMarkerMaker set_hint_marker_maker(HintMarkerMaker maker);
-// A new marker; throws NotBuilt while no maker is installed.
+// A new marker: the hint ring unless a maker is installed.
 std::shared_ptr<HintMarkerFace> make_hint_marker();
 
 // The game's first hint object, when it has one with this face.

@@ -1,0 +1,120 @@
+#pragma once
+// The hint markers: renderables of the game screen that point at a scene
+// object or an inventory slot, fade in, hold and fade out by time, or fade
+// out at one unit of opacity per second once told to finish; the hint
+// point of a scene object; and the controller that slides a marker onto an
+// object that showed up after its container was hinted.
+
+#include <memory>
+
+#include "game/engine/mini_games/StandAloneGames.h"
+#include "game/engine/services/ObjectControllers.h"
+#include "talvo/kiln_game/Controllers.h"
+#include "framework/core/types/DrawTypes.h"
+#include "tv/math/Point2.h"
+
+namespace Kiln {
+class Image;
+}
+
+namespace talvo::kiln_game::kv_engine {
+
+class InventorySlotGameObject;
+class RenderableSceneObject;
+
+// The point a hint shows for an object: the centre of its input mask (a
+// material object with one) or of its rectangle, plus its "hint_offset".
+math::Point2<int> scene_object_hint_point(const RenderableSceneObject& object);
+
+class BaseHintRenderable : public HintMarkerFace, public BaseHintRenderableFace {
+public:
+    // Runs the marker's controllers.
+    void update(float dt) override;
+    void add_controller(std::shared_ptr<BaseController> controller) { controllers_.add(std::move(controller)); }
+    void set_position(const math::Point2<int>& position) override;
+    void set_position(const Kiln::IntPoint& position) override { set_position(math::Point2<int>{position.x, position.y}); }
+    const math::Point2<int>& position() const noexcept { return position_; }
+    // From then on the marker fades out and removes itself.
+    void finish() override { finishing_ = true; }
+    bool is_finishing() const noexcept { return finishing_; }
+
+protected:
+    virtual void on_position_changed() {}
+
+private:
+    ControllerManager controllers_;
+    bool finishing_ = false;
+    math::Point2<int> position_{0, 0};
+};
+
+// A ring of small images turning around the point: 2 s of fade-in, full
+// until 15 s, faded out at 20 s; an infinite ring holds at full.
+class HintRenderable : public BaseHintRenderable {
+public:
+    void update(float dt) override;
+    void draw(Kiln::Graphics& graphics) override;
+    void set_image(std::shared_ptr<Kiln::Image> image) override { image_ = std::move(image); }
+    void set_infinite(bool infinite) noexcept { infinite_ = infinite; }
+    bool infinite() const noexcept { return infinite_; }
+    float alpha() const noexcept { return alpha_; }
+    float time_left() const noexcept { return time_left_; }
+    float angle() const noexcept { return angle_; }
+
+protected:
+    void set_radius(int radius) noexcept { radius_ = radius; }
+
+private:
+    float life_ = 20.0f;
+    float time_left_ = 20.0f;
+    bool infinite_ = false;
+    float angle_ = 0.0f;
+    float alpha_ = 0.0f;
+    std::shared_ptr<Kiln::Image> image_;
+    int radius_ = 125;
+    int count_ = 20;
+    float scale_ = 0.25f;
+};
+
+// A ring on a scene object; it finishes once the object is gone, hidden, out
+// of its scene, or below the interface while a mini game runs. It does not
+// follow the object.
+class RenderableSceneObjectHintRenderable : public HintRenderable {
+public:
+    // At the object's hint point, with the "game/hint" picture of its game.
+    explicit RenderableSceneObjectHintRenderable(std::weak_ptr<RenderableSceneObject> object);
+    void update(float dt) override;
+    void set_object(std::weak_ptr<RenderableSceneObject> object) { object_ = std::move(object); }
+    std::shared_ptr<RenderableSceneObject> object() const { return object_.lock(); }
+
+private:
+    std::weak_ptr<RenderableSceneObject> object_;
+};
+
+// A small ring on the inventory slot holding the item; it finishes once the
+// item is gone and stays in place while the item is in no slot.
+class InventoryItemSceneObjectHintRenderable : public HintRenderable {
+public:
+    explicit InventoryItemSceneObjectHintRenderable(std::weak_ptr<InventorySlotGameObject> item);
+    void update(float dt) override;
+
+private:
+    void place();
+
+    std::weak_ptr<InventorySlotGameObject> item_;
+};
+
+// Slides a marker in half a second from where it stands onto the centre of
+// the object's rectangle; ends early when the marker or the object goes.
+class MoveHintRenderableToObject : public BaseController {
+public:
+    MoveHintRenderableToObject(std::weak_ptr<BaseHintRenderable> marker, std::weak_ptr<RenderableSceneObject> object);
+    void update(float dt) override;
+
+private:
+    math::Point2<float> from_;
+    std::weak_ptr<BaseHintRenderable> marker_;
+    std::weak_ptr<RenderableSceneObject> object_;
+    float progress_ = 0.0f;
+};
+
+} // namespace talvo::kiln_game::kv_engine
