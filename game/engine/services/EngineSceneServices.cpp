@@ -2,6 +2,7 @@
 
 #include "game/engine/NotBuilt.h"
 #include "game/engine/services/DropManager.h"
+#include "game/engine/services/ObjectsCoverMask.h"
 #include "game/engine/services/RotatingObjectsManager.h"
 #include "game/engine/services/ShowHideObjectManager.h"
 #include "game/engine/services/SkipableBlocksManager.h"
@@ -16,6 +17,7 @@ void make_engine_scene_services(SceneServices& services, KelvaneScene& scene)
     services.rotations = std::make_unique<RotatingObjectsManager>();
     services.skipable_blocks = std::make_unique<SkipableBlocksManager>();
     services.sub_scene_manager = std::make_unique<SubScenesManager>(scene);
+    services.cover_mask = std::make_unique<ObjectsCoverMask>();
 }
 
 SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
