@@ -144,7 +144,7 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     EXPECT_NO_THROW(scene.drop_manager());
     EXPECT_NO_THROW(scene.sub_scenes());
     EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
-    EXPECT_THROW(factory->make_input_handler(scene), kv::NotBuilt);
+    EXPECT_NE(factory->make_input_handler(scene), nullptr);
     compose::ResetParts();
     EXPECT_EQ(kv::scene_services_factory(), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "game/engine/services/EngineSceneServices.h"
 
+#include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/services/DropManager.h"
 #include "game/engine/services/ObjectsCoverMask.h"
@@ -29,7 +30,7 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
 
 std::shared_ptr<logic::BaseInputHandler> EngineSceneServicesFactory::make_input_handler(KelvaneScene&)
 {
-    not_built("KelvaneSceneInputHandler");
+    return std::make_shared<KelvaneSceneInputHandler>();
 }
 
 std::uint32_t EngineSceneServicesFactory::play_sound(const std::string&) { not_built("kv_engine::play_sound"); }
