@@ -13,6 +13,7 @@
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
+#include "game/engine/renderables/ItemInHandRenderables.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionDispatcher.h"
@@ -23,6 +24,8 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
 #include "framework/graphics/Image.h"
+#include "talvo/kiln/ConfigStore.h"
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln_game/ImageHelpers.h"
 #include "tv/Log.h"
 #include "tv/Profiler.h"
@@ -162,6 +165,9 @@ void KelvaneSceneInputHandler::on_game_attached()
     const auto listener = [this](const logic::BaseAction& action) { on_action(action); };
     listeners_->add(actions::take_item_from_inventory, listener);
     listeners_->add(actions::custom_action, listener);
+    talvo::kiln::KilnPropertyHolder settings("root/common/input_handler",
+                                             std::string(talvo::kiln::common_property_manager_id));
+    contour_for_item_in_hand_ = settings.get_bool("contour_for_item_in_hand", false);
     hovered_exit_.clear();
     lists_pending_ = true;
 }
@@ -171,6 +177,7 @@ void KelvaneSceneInputHandler::on_game_detached()
     logic::BaseInputHandler::on_game_detached();
     current_cursor_.clear();
     hovered_exit_.clear();
+    show_target_hint(true);
     reset_item_in_hand(false);
     listeners_.reset();
 }
@@ -188,6 +195,8 @@ void KelvaneSceneInputHandler::on_update(float)
         reset_pending_ = false;
         reset_item_in_hand(reset_fly_back_);
     }
+    if (target_hint_renderable_ && target_hint_renderable_->is_removed())
+        target_hint_renderable_.reset();
 }
 
 void KelvaneSceneInputHandler::on_action(const logic::BaseAction& action)
@@ -253,9 +262,10 @@ void KelvaneSceneInputHandler::on_mouse_move(bool handled)
         return;
     const math::Point2<int> point{x(), y()};
     if (handled) {
-        if (!item_in_hand_)
-            if (const auto object = top_object_at(*scene, point, nullptr, true))
-                set_cursor(object->cursor());
+        if (item_in_hand_)
+            show_target_hint(true);
+        else if (const auto object = top_object_at(*scene, point, nullptr, true))
+            set_cursor(object->cursor());
         return;
     }
     dispatching_ = true;
@@ -267,6 +277,7 @@ void KelvaneSceneInputHandler::on_mouse_move(bool handled)
     }
     if (item_in_hand_) {
         track_target();
+        show_target_hint(false);
         return;
     }
     std::string cursor = "normal";
@@ -414,26 +425,73 @@ std::shared_ptr<InventorySlotGameObjectFace> KelvaneSceneInputHandler::item_flyi
     return flying_back_item_;
 }
 
-std::shared_ptr<Kiln::Image> KelvaneSceneInputHandler::in_hand_image() const { return {}; }
+std::shared_ptr<Kiln::Image> KelvaneSceneInputHandler::in_hand_image() const
+{
+    return in_hand_renderable_ ? in_hand_renderable_->in_hand_image() : nullptr;
+}
 
 void KelvaneSceneInputHandler::set_item_in_hand(const std::shared_ptr<InventoryItemGameObject>& item)
 {
+    if (in_hand_renderable_)
+        in_hand_renderable_->remove();
     item_in_hand_ = item;
+    if (std::dynamic_pointer_cast<GlobalInventoryItemGameObject>(item))
+        in_hand_renderable_ =
+            std::make_shared<GlobalInventoryItemInHandRenderable>(item, this, contour_for_item_in_hand_);
+    else
+        in_hand_renderable_ = std::make_shared<InventoryItemInHandRenderable>(item, this, contour_for_item_in_hand_);
+    if (scene())
+        logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(in_hand_renderable_, 2, 3));
 }
 
 void KelvaneSceneInputHandler::reset_item_in_hand(bool)
 {
-    // The picture and its flight back to the slot come with the in-hand
-    // renderables; the hand empties either way.
+    // The flight back into the slot is not built: the item leaves the hand
+    // without one, as when it has no picture.
     flying_back_item_.reset();
+    if (in_hand_renderable_) {
+        in_hand_renderable_->remove();
+        in_hand_renderable_.reset();
+    }
     item_in_hand_.reset();
     item_target_.reset();
+}
+
+void KelvaneSceneInputHandler::show_target_hint(bool remove)
+{
+    if (remove) {
+        if (target_hint_renderable_) {
+            target_hint_renderable_->remove();
+            target_hint_renderable_.reset();
+        }
+        return;
+    }
+    if (target_hint_renderable_ || !item_in_hand_)
+        return;
+    const std::shared_ptr<MaterialSceneObject> target = item_target_.lock();
+    if (!target)
+        return;
+    const auto entry = item_in_hand_->target_actions().find(target->name());
+    if (entry == item_in_hand_->target_actions().end() || entry->second.empty())
+        return;
+    const logic::BaseGame* game = scene() ? scene()->game() : nullptr;
+    std::shared_ptr<Kiln::Image> picture =
+        game ? inventory_resources().game_image(*game, "game/item_in_hand_target_hint") : nullptr;
+    target_hint_renderable_ =
+        std::make_shared<ItemInHandTargetHintRenderable>(0.35f, math::Point2<int>{x(), y()}, std::move(picture));
+    target_hint_renderable_->set_deep_level(2147483647);
+    if (in_hand_renderable_)
+        in_hand_renderable_->pulse();
+    logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(target_hint_renderable_, 0, 0));
+    play_sound("item_in_hand_target_hint");
 }
 
 void KelvaneSceneInputHandler::track_target()
 {
     const std::shared_ptr<MaterialSceneObject> previous = item_target_.lock();
     const std::shared_ptr<MaterialSceneObject> next = find_object_for_use_item_in_hand();
+    if (in_hand_renderable_)
+        in_hand_renderable_->set_over_target(next && !dynamic_cast<const ContainerSceneObjectFace*>(next.get()));
     if (next == previous)
         return;
     KelvaneSceneFace* scene = kelvane_scene();

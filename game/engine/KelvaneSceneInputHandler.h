@@ -30,7 +30,9 @@ class Image;
 namespace talvo::kiln_game::kv_engine {
 
 class InventoryItemGameObject;
+class InventoryItemInHandRenderable;
 class InventorySlotGameObject;
+class ItemInHandTargetHintRenderable;
 class MaterialSceneObject;
 
 // What the handler asks of the scene's exit rectangles when the holder
@@ -98,8 +100,16 @@ public:
     std::shared_ptr<InventorySlotGameObjectFace> item_in_hand() const override;
     bool reset_pending() const noexcept { return reset_pending_; }
     bool reset_fly_back() const noexcept { return reset_fly_back_; }
-    // The picture of the item in hand; empty while none is loaded.
+    // The picture of the item in hand; empty without one.
     virtual std::shared_ptr<Kiln::Image> in_hand_image() const;
+    // With remove, drops the running hint; otherwise starts one when the
+    // target has actions of the item's own and no hint runs.
+    virtual void show_target_hint(bool remove);
+    const std::shared_ptr<InventoryItemInHandRenderable>& in_hand_renderable() const { return in_hand_renderable_; }
+    const std::shared_ptr<ItemInHandTargetHintRenderable>& target_hint_renderable() const
+    {
+        return target_hint_renderable_;
+    }
 
     // KelvaneSceneInputHandlerCursorFace: the permanent cursor.
     const std::string& forced_cursor_name() const override { return permanent_cursor_; }
@@ -115,6 +125,8 @@ private:
 
     std::shared_ptr<InventoryItemGameObject> item_in_hand_;
     std::shared_ptr<InventoryItemGameObject> flying_back_item_;
+    std::shared_ptr<InventoryItemInHandRenderable> in_hand_renderable_;
+    std::shared_ptr<ItemInHandTargetHintRenderable> target_hint_renderable_;
     std::weak_ptr<MaterialSceneObject> hovered_object_;
     std::weak_ptr<MaterialSceneObject> pressed_object_;
     std::weak_ptr<MaterialSceneObject> item_target_;
@@ -130,6 +142,7 @@ private:
     bool reset_pending_ = false;
     bool reset_fly_back_ = true;
     bool used_on_press_ = false;
+    bool contour_for_item_in_hand_ = false;
     std::string permanent_cursor_;
     std::string current_cursor_;
     std::map<std::string, std::weak_ptr<RenderableSceneObjectFace>> target_cache_;
