@@ -59,6 +59,7 @@ protected:
     {
         pictures->images[name] = solid(10, 10);
         set_value(path_of(name), "position", std::to_string(x) + "; " + std::to_string(y));
+        set_value(path_of(name), "dimensions", "10; 10");
         if (actions)
             set_value(path_of(name) + "/actions", "actions", "set_mark");
         return add(std::make_shared<MaterialSceneObject>(name, deep));
@@ -210,6 +211,87 @@ TEST_F(InputHandler, ItemUsedOnNothingIsReportedAndDropped)
     custom("reset_item_in_hand", "need_fly_back", false);
     EXPECT_TRUE(handler->reset_pending());
     EXPECT_FALSE(handler->reset_fly_back());
+}
+
+// A hand whose item shows a 10 x 10 picture.
+class PictureHand : public KelvaneSceneInputHandler {
+public:
+    std::shared_ptr<Kiln::Image> in_hand_image() const override { return picture; }
+    std::shared_ptr<Kiln::Image> picture = solid(10, 10);
+};
+
+class ItemInHand : public InputHandler {
+protected:
+    void SetUp() override
+    {
+        InputHandler::SetUp();
+        hand = add(std::make_shared<PictureHand>());
+        const std::string actions = path_of("key") + "/inventory_actions";
+        set_value(actions, "objects", "door; box; bin");
+        for (const char* target : {"door", "box", "bin"})
+            set_value(actions + "/" + target, "actions", "set_mark");
+        set_value(actions + "/default", "actions", "play_sound");
+        set_value(actions + "/door", "remove_after_use", "false");
+        set_value(actions + "/box", "need_fly_back", "false");
+        set_value(actions + "/bin", "remove_from_inventory", "true");
+        key = add(std::make_shared<kv::InventoryItemSceneObject>("key", 1));
+        item = std::make_shared<kv::InventoryItemGameObject>(key);
+        game->add_game_object(item);
+        hand->set_item_in_hand(item);
+    }
+    std::shared_ptr<PictureHand> hand;
+    std::shared_ptr<kv::InventoryItemSceneObject> key;
+    std::shared_ptr<kv::InventoryItemGameObject> item;
+};
+
+TEST_F(ItemInHand, EachTargetsRulesDecideTheDrop)
+{
+    object("door", 1, 0, 0, false);
+    object("box", 2, 20, 0, false);
+    object("bin", 3, 40, 0, false);
+    object("wall", 4, 60, 0, false);
+    const struct {
+        int x;
+        bool drop, fly_back;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {5, false, false, {"set_mark"}},
+        {25, true, false, {"set_mark"}},
+        {45, true, false, {"set_mark", "remove_from_inventory:key"}},
+        {65, true, true, {"play_sound"}}, // no entry of its own: the default list
+        {200, true, true, {"play_sound"}},
+    };
+    for (const auto& c : cases) {
+        hand->mouse_move(c.x, 5, false);
+        sent.clear();
+        hand->use_item_on_target();
+        EXPECT_EQ(hand->reset_pending(), c.drop) << c.x;
+        EXPECT_EQ(hand->reset_fly_back(), c.fly_back) << c.x;
+        EXPECT_EQ(sent, c.sent) << c.x;
+    }
+}
+
+TEST_F(ItemInHand, TargetIsTheNearestUncoveredObjectWithAnEntry)
+{
+    object("door", 1, 0, 0, false);
+    object("box", 5, 5, 5, false);
+    const struct {
+        int x, y;
+        const char* target;
+    } cases[] = {{8, 8, "box"}, {4, 4, "door"}, {100, 100, ""}};
+    const auto target_at = [&](int x, int y) {
+        hand->mouse_move(x, y, false);
+        const auto target = hand->item_target();
+        return target ? target->name() : std::string();
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(target_at(c.x, c.y), c.target) << c.x << "," << c.y;
+
+    // A shown picture drawn above the box hides it from the item.
+    pictures->images["curtain"] = solid(12, 12);
+    set_value(path_of("curtain"), "position", "4; 4");
+    add(std::make_shared<MaterialSceneObject>("curtain", 9));
+    EXPECT_EQ(target_at(8, 8), "door");
 }
 
 } // namespace
