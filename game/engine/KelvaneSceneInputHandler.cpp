@@ -8,6 +8,7 @@
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
@@ -179,6 +180,10 @@ void KelvaneSceneInputHandler::on_game_detached()
     hovered_exit_.clear();
     show_target_hint(true);
     reset_item_in_hand(false);
+    if (fly_back_renderable_) {
+        fly_back_renderable_->remove();
+        fly_back_renderable_.reset();
+    }
     listeners_.reset();
 }
 
@@ -194,6 +199,10 @@ void KelvaneSceneInputHandler::on_update(float)
     if (reset_pending_) {
         reset_pending_ = false;
         reset_item_in_hand(reset_fly_back_);
+    }
+    if (fly_back_renderable_ && fly_back_renderable_->is_removed()) {
+        fly_back_renderable_.reset();
+        flying_back_item_.reset();
     }
     if (target_hint_renderable_ && target_hint_renderable_->is_removed())
         target_hint_renderable_.reset();
@@ -422,7 +431,16 @@ std::shared_ptr<InventorySlotGameObjectFace> KelvaneSceneInputHandler::item_in_h
 
 std::shared_ptr<InventorySlotGameObjectFace> KelvaneSceneInputHandler::item_flying_back() const
 {
-    return flying_back_item_;
+    if (fly_back_renderable_ && !fly_back_renderable_->is_removed())
+        return flying_back_item_;
+    return {};
+}
+
+std::shared_ptr<InventoryItemFlyBackRenderable> KelvaneSceneInputHandler::make_item_fly_back_renderable(
+    const std::shared_ptr<Kiln::Image>& image, const math::Point2<int>& start,
+    const std::shared_ptr<InventoryGameObject>& inventory, const std::string& item_name)
+{
+    return std::make_shared<InventoryItemFlyBackRenderable>(image, start, inventory, item_name);
 }
 
 std::shared_ptr<Kiln::Image> KelvaneSceneInputHandler::in_hand_image() const
@@ -444,12 +462,27 @@ void KelvaneSceneInputHandler::set_item_in_hand(const std::shared_ptr<InventoryI
         logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(in_hand_renderable_, 2, 3));
 }
 
-void KelvaneSceneInputHandler::reset_item_in_hand(bool)
+void KelvaneSceneInputHandler::reset_item_in_hand(bool fly_back)
 {
-    // The flight back into the slot is not built: the item leaves the hand
-    // without one, as when it has no picture.
     flying_back_item_.reset();
+    if (fly_back_renderable_) {
+        fly_back_renderable_->remove();
+        fly_back_renderable_.reset();
+    }
     if (in_hand_renderable_) {
+        const std::shared_ptr<Kiln::Image> image = fly_back ? in_hand_renderable_->in_hand_image() : nullptr;
+        const logic::BaseGame* game = scene() ? scene()->game() : nullptr;
+        const auto inventory =
+            image && game ? std::dynamic_pointer_cast<InventoryGameObject>(find_inventory_game_object(*game)) : nullptr;
+        if (inventory && item_in_hand_) {
+            const math::Point2<int> start{x() - image->GetWidth() / 2, y() - image->GetHeight() / 2};
+            fly_back_renderable_ = make_item_fly_back_renderable(image, start, inventory, item_in_hand_->name());
+            if (fly_back_renderable_ && !fly_back_renderable_->is_removed()) {
+                logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(fly_back_renderable_, 2, 3));
+                flying_back_item_ = item_in_hand_;
+                play_sound("item_in_hand_fly_back");
+            }
+        }
         in_hand_renderable_->remove();
         in_hand_renderable_.reset();
     }

@@ -29,6 +29,8 @@ class Image;
 
 namespace talvo::kiln_game::kv_engine {
 
+class InventoryGameObject;
+class InventoryItemFlyBackRenderable;
 class InventoryItemGameObject;
 class InventoryItemInHandRenderable;
 class InventorySlotGameObject;
@@ -106,6 +108,9 @@ public:
     // target has actions of the item's own and no hint runs.
     virtual void show_target_hint(bool remove);
     const std::shared_ptr<InventoryItemInHandRenderable>& in_hand_renderable() const { return in_hand_renderable_; }
+    virtual std::shared_ptr<InventoryItemFlyBackRenderable>
+    make_item_fly_back_renderable(const std::shared_ptr<Kiln::Image>& image, const math::Point2<int>& start,
+                                  const std::shared_ptr<InventoryGameObject>& inventory, const std::string& item_name);
     const std::shared_ptr<ItemInHandTargetHintRenderable>& target_hint_renderable() const
     {
         return target_hint_renderable_;
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<InventoryItemGameObject> item_in_hand_;
     std::shared_ptr<InventoryItemGameObject> flying_back_item_;
     std::shared_ptr<InventoryItemInHandRenderable> in_hand_renderable_;
+    std::shared_ptr<InventoryItemFlyBackRenderable> fly_back_renderable_;
     std::shared_ptr<ItemInHandTargetHintRenderable> target_hint_renderable_;
     std::weak_ptr<MaterialSceneObject> hovered_object_;
     std::weak_ptr<MaterialSceneObject> pressed_object_;

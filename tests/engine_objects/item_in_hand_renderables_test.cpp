@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
 #include "objects_fixture.h"
 
@@ -70,6 +71,15 @@ TEST(ItemInHandRenderables, TargetHintContractsAndFadesIn)
     // Without a picture, or with no time, it is gone at once.
     EXPECT_TRUE(ItemInHandTargetHintRenderable(0.35f, {0, 0}, nullptr).is_removed());
     EXPECT_TRUE(ItemInHandTargetHintRenderable(0.0f, {0, 0}, solid(2, 2)).is_removed());
+}
+
+TEST(ItemInHandRenderables, FlyBackWithoutInventoryOrSlotEndsAtOnce)
+{
+    kv::InventoryItemFlyBackRenderable gone(solid(4, 4), {0, 0}, {}, "key");
+    EXPECT_TRUE(gone.is_removed());
+    auto inventory = std::make_shared<kv::InventoryGameObject>();
+    kv::InventoryItemFlyBackRenderable no_slot(solid(4, 4), {0, 0}, inventory, "key");
+    EXPECT_TRUE(no_slot.is_removed());
 }
 
 } // namespace

@@ -7,7 +7,12 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/inventory/InventoryControl.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/inventory/InventoryShowController.h"
+#include "game/engine/services/ObjectControllers.h"
+#include "talvo/kiln/Utils.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
@@ -127,6 +132,79 @@ void InventoryItemInHandRenderable::draw(Kiln::Graphics& graphics)
         if (contour_picture_)
             draw_centred(contour_picture_, contour_alpha_);
     }
+}
+
+InventoryItemFlyBackRenderable::InventoryItemFlyBackRenderable(std::shared_ptr<Kiln::Image> image,
+                                                               const math::Point2<int>& start,
+                                                               std::weak_ptr<InventoryGameObject> inventory,
+                                                               std::string item_name)
+    : inventory_(std::move(inventory)), item_name_(std::move(item_name)),
+      picture_(std::make_shared<ImageRenderable>(std::move(image), 0))
+{
+    picture_->set_position(PointI{start.x, start.y});
+    const std::shared_ptr<InventoryGameObject> owner = inventory_.lock();
+    if (!owner || !slot_valid()) {
+        remove();
+        return;
+    }
+    int index = owner->find_item_index(item_name_);
+    owner->scroll_to_slot(index);
+    const unsigned place = static_cast<unsigned>(std::max(index, 0));
+    if (const auto& shows = owner->show_controller())
+        shows->open(static_cast<unsigned>(owner->slots_count()), 1.0f);
+    if (const auto& control = owner->control()) {
+        math::Point2<int> at = control->place_target_position(place);
+        if (const auto& shows = owner->show_controller()) {
+            const math::Point2<int> open = shows->opened_position(1);
+            at = {at.x + open.x, at.y + open.y};
+        }
+        if (const talvo::kiln::Control* parent = control->parent()) {
+            const math::Point2<int> base = parent->absolute_position();
+            at = {at.x + base.x, at.y + base.y};
+        }
+        const math::Point2<std::int32_t> wide = talvo::kiln::wide_screen_offset();
+        target_point_ = {at.x + wide.x, at.y + wide.y};
+        target_size_ = control->place_dimensions(place);
+    }
+}
+
+InventoryItemFlyBackRenderable::~InventoryItemFlyBackRenderable() = default;
+
+bool InventoryItemFlyBackRenderable::slot_valid() const
+{
+    const std::shared_ptr<InventoryGameObject> owner = inventory_.lock();
+    if (!owner)
+        return false;
+    const int index = owner->find_item_index(item_name_);
+    return index >= 0 && static_cast<std::size_t>(index) < owner->slots_count();
+}
+
+void InventoryItemFlyBackRenderable::update(float dt)
+{
+    if (done_) {
+        finish_ = true;
+        return;
+    }
+    if (!started_) {
+        started_ = true;
+        auto whirl = std::make_shared<WhirlMoveImageRenderableController>(
+            picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
+            IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
+        whirl->set_on_complete([this] { done_ = true; });
+        controllers_.add(whirl);
+    }
+    controllers_.update(dt);
+    if (!slot_valid())
+        finish_ = true;
+}
+
+void InventoryItemFlyBackRenderable::on_remove() { controllers_.stop_all(); }
+
+void InventoryItemFlyBackRenderable::draw(Kiln::Graphics& graphics)
+{
+    picture_->draw(graphics);
+    if (finish_)
+        remove();
 }
 
 ItemInHandTargetHintRenderable::ItemInHandTargetHintRenderable(float duration, const math::Point2<int>& centre,

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "game/logic/RenderLayers.h"
+#include "talvo/kiln_game/Controllers.h"
+#include "tv/math/Dimensions2.h"
 #include "tv/math/Point2.h"
 
 namespace Kiln {
@@ -21,6 +23,7 @@ class ImageRenderable;
 
 namespace talvo::kiln_game::kv_engine {
 
+class InventoryGameObject;
 class InventoryItemGameObject;
 class KelvaneSceneInputHandler;
 
@@ -76,6 +79,38 @@ public:
 protected:
     std::shared_ptr<Kiln::Image> load_image(const std::string& name) const override;
     std::string resource_name(const std::string& name) const override;
+};
+
+// The picture of a dropped item whirling back into its inventory slot: the
+// panel scrolls to the slot and opens for at least a second; the flight
+// ends early when the item leaves the inventory.
+class InventoryItemFlyBackRenderable : public BaseRenderable {
+public:
+    // Removes itself at once when the inventory is gone or holds no slot
+    // with the item.
+    InventoryItemFlyBackRenderable(std::shared_ptr<Kiln::Image> image, const math::Point2<int>& start,
+                                   std::weak_ptr<InventoryGameObject> inventory, std::string item_name);
+    ~InventoryItemFlyBackRenderable() override;
+
+    void update(float dt) override;
+    void on_remove() override;
+    void draw(Kiln::Graphics& graphics) override;
+
+    const math::Point2<int>& target_point() const noexcept { return target_point_; }
+    bool done() const noexcept { return done_; }
+
+private:
+    bool slot_valid() const;
+
+    std::weak_ptr<InventoryGameObject> inventory_;
+    std::string item_name_;
+    math::Point2<int> target_point_{0, 0};
+    math::Dimensions2<int> target_size_{0, 0};
+    bool started_ = false;
+    bool done_ = false;
+    bool finish_ = false;
+    std::shared_ptr<ImageRenderable> picture_;
+    ControllerManager controllers_;
 };
 
 // A ring that contracts onto the centre while it fades in to half opacity.
