@@ -1179,6 +1179,16 @@ void TaskListRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// The input handler's record (first byte 0) and the cover mask's (1).
+void InputRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_input_records");
+    seeds.Add(std::string("\0\1\0\0\0\2\0\0\0", 9));
+    seeds.Add(std::string("\0\0\0\0\0", 5));
+    seeds.Add(std::string("\1\0\0\0\0\2\0\0\0\4\0\0\0door\3\0\0\0key", 24));
+    seeds.Add(std::string("\1\0\0\0\0\0\0\0\0", 9));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1221,6 +1231,7 @@ int main(int argc, char** argv)
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
         TaskListRecordSeeds(root);
+        InputRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -33,6 +33,7 @@
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/engine/KelvaneSceneInputHandler.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -41,6 +42,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KVGameDifficultRules>("KVGameDifficultRules");
     factories.bind<KelvaneGame>("KelvaneGame");
     factories.bind<KelvaneScene>("KelvaneScene");
+    factories.bind<KelvaneSceneInputHandler>("KelvaneSceneInputHandler");
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");

@@ -170,6 +170,15 @@ std::shared_ptr<RenderableSceneObjectFace> find_ordered_object(const KelvaneScen
     return {};
 }
 
+void copy_ordered_objects_to_vector(std::vector<std::shared_ptr<RenderableSceneObjectFace>>& objects,
+                                    const KelvaneSceneFace& scene)
+{
+    objects.clear();
+    for (std::size_t i = 0; i < scene.ordered_objects_count(); ++i)
+        if (std::shared_ptr<RenderableSceneObjectFace> object = scene.ordered_object(i).lock())
+            objects.push_back(std::move(object));
+}
+
 std::shared_ptr<ContainerSceneObjectFace> open_container(const logic::BaseScene& scene)
 {
     const std::shared_ptr<ContainerFaderSceneObjectFace> fader = find_default_container_fader(scene);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/logic/EngineFaces.h"
 
@@ -95,6 +96,10 @@ std::shared_ptr<HintGameObjectFace> find_hint_game_object(const logic::BaseGame&
 // Walks the draw-ordered list, skipping destroyed objects: the live object
 // of the name with the lowest deep level.
 std::shared_ptr<RenderableSceneObjectFace> find_ordered_object(const KelvaneSceneFace& scene, const std::string& name);
+// Clears the vector and appends the live objects of the draw-ordered list in
+// list order.
+void copy_ordered_objects_to_vector(std::vector<std::shared_ptr<RenderableSceneObjectFace>>& objects,
+                                    const KelvaneSceneFace& scene);
 
 // The name of the default container fader.
 const std::string& container_fader_name();

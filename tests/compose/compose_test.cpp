@@ -146,7 +146,7 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     EXPECT_NO_THROW(scene.drop_manager());
     EXPECT_NO_THROW(scene.sub_scenes());
     EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
-    EXPECT_THROW(factory->make_input_handler(scene), kv::NotBuilt);
+    EXPECT_NE(factory->make_input_handler(scene), nullptr);
     // The scene actions' triggers and restored objects are the engine's.
     kv::SceneActionParts* parts = kv::scene_action_parts();
     ASSERT_NE(parts, nullptr);

@@ -1,8 +1,10 @@
 #include "game/engine/services/EngineSceneServices.h"
 
+#include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneObjectCreation.h"
 #include "game/engine/services/DropManager.h"
+#include "game/engine/services/ObjectsCoverMask.h"
 #include "game/engine/services/RotatingObjectsManager.h"
 #include "game/engine/services/ShowHideObjectManager.h"
 #include "game/engine/services/SkipableBlocksManager.h"
@@ -18,6 +20,7 @@ void make_engine_scene_services(SceneServices& services, KelvaneScene& scene)
     services.rotations = std::make_unique<RotatingObjectsManager>();
     services.skipable_blocks = std::make_unique<SkipableBlocksManager>();
     services.sub_scene_manager = std::make_unique<SubScenesManager>(scene);
+    services.cover_mask = std::make_unique<ObjectsCoverMask>();
 }
 
 SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
@@ -29,7 +32,7 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
 
 std::shared_ptr<logic::BaseInputHandler> EngineSceneServicesFactory::make_input_handler(KelvaneScene&)
 {
-    not_built("KelvaneSceneInputHandler");
+    return std::make_shared<KelvaneSceneInputHandler>();
 }
 
 std::uint32_t EngineSceneServicesFactory::play_sound(const std::string&) { not_built("kv_engine::play_sound"); }

@@ -1,0 +1,297 @@
+// The scene input handler over a live scene: its lock counters and record,
+// presses and releases (the front-most object, misses, cancelled presses,
+// presses handled elsewhere, "lb_down"), hover cursors, and the use of an
+// item in hand on nothing.
+
+#include <gtest/gtest.h>
+
+#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/services/StatisticsEvents.h"
+#include "game/logic/ActionExecutor.h"
+#include "objects_fixture.h"
+
+namespace {
+
+using namespace objectstest;
+using kv::KelvaneSceneInputHandler;
+using kv::MaterialSceneObject;
+using Lines = std::vector<std::string>;
+using talvo::kiln_game::NamedProperties;
+
+class InputHandler : public ObjectsFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectsFixture::SetUp();
+        kv::testing::set_play_sound_probe([this](const std::string& name) { events.push_back("sound " + name); });
+        previous_sink_ = kv::set_statistics_sink([this](const std::string& text) { events.push_back("stat " + text); });
+        records_ = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
+        records_->add(actions::lb_down, [this](const logic::BaseAction& action) {
+            const auto object = std::dynamic_pointer_cast<MaterialSceneObject>(
+                static_cast<const logic::ObjectAction&>(action).object);
+            events.push_back("lb_down " + (object ? object->name() : std::string("none")));
+        });
+        records_->add(actions::set_cursor, [this](const logic::BaseAction& action) {
+            events.push_back("cursor " + static_cast<const logic::SetCursorAction&>(action).cursor);
+        });
+        records_->add(actions::click_material_object, [this](const logic::BaseAction& action) {
+            const auto object = std::dynamic_pointer_cast<MaterialSceneObject>(
+                static_cast<const logic::ObjectAction&>(action).object);
+            events.push_back("click " + (object ? object->name() : std::string("none")));
+        });
+        handler = add(std::make_shared<KelvaneSceneInputHandler>());
+    }
+    void TearDown() override
+    {
+        records_.reset();
+        handler.reset();
+        kv::set_statistics_sink(previous_sink_);
+        kv::testing::set_play_sound_probe({});
+        ObjectsFixture::TearDown();
+    }
+
+    // A 10 x 10 picture at (x, y); with actions, a click runs "set_mark".
+    std::shared_ptr<MaterialSceneObject> object(const std::string& name, int deep, int x, int y, bool actions)
+    {
+        pictures->images[name] = solid(10, 10);
+        set_value(path_of(name), "position", std::to_string(x) + "; " + std::to_string(y));
+        set_value(path_of(name), "dimensions", "10; 10");
+        if (actions)
+            set_value(path_of(name) + "/actions", "actions", "set_mark");
+        return add(std::make_shared<MaterialSceneObject>(name, deep));
+    }
+    void custom(const std::string& name, const std::string& key, bool value)
+    {
+        NamedProperties custom_packet(name);
+        custom_packet.set_bool_unchecked(key, value);
+        session.dispatcher().dispatch(kv::ActionPacket(custom_packet));
+    }
+    Lines press_at(int x, int y, bool handled = false)
+    {
+        events.clear();
+        handler->mouse_move(x, y, handled);
+        events.clear();
+        handler->on_lb_down(handled);
+        handler->on_lb_up(handled);
+        return std::exchange(events, {});
+    }
+
+    std::shared_ptr<KelvaneSceneInputHandler> handler;
+    Lines events;
+
+private:
+    std::unique_ptr<logic::PacketActionRegistrator> records_;
+    kv::StatisticsSink previous_sink_;
+};
+
+TEST_F(InputHandler, PressClicksTheFrontMostObjectAndJudgesMisses)
+{
+    object("back", 1, 0, 0, true);
+    object("front", 5, 5, 5, true);
+    object("bare", 2, 40, 40, false);
+    const struct {
+        int x, y;
+        Lines expected;
+    } cases[] = {
+        {2, 2, {"click back", "lb_down back"}},
+        {7, 7, {"click front", "lb_down front"}},
+        {12, 12, {"click front", "lb_down front"}},
+        {45, 45, {"click bare", "sound miss_click", "lb_down bare"}},
+        {100, 100, {"sound miss_click", "lb_down none"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(press_at(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    // Handled elsewhere: only objects above the interface are clicked, and
+    // no "lb_down" is told.
+    EXPECT_EQ(press_at(7, 7, true), Lines{});
+}
+
+TEST_F(InputHandler, LocksNeedOneEnableEachAndNeverGoBelowZero)
+{
+    object("door", 1, 0, 0, true);
+    custom("enable_input", "enable", false);
+    custom("enable_input", "enable", false);
+    EXPECT_EQ(handler->script_lock_count(), 2);
+    EXPECT_EQ(press_at(2, 2), Lines{});
+    custom("enable_input", "enable", true);
+    EXPECT_EQ(press_at(2, 2), Lines{});
+    custom("enable_input", "enable", true);
+    EXPECT_EQ(press_at(2, 2), (Lines{"click door", "lb_down door"}));
+
+    // An unmatched enable leaves the count at 0, so the next disable locks.
+    custom("enable_input", "enable", true);
+    handler->enable_input(true, 0);
+    EXPECT_EQ(handler->script_lock_count(), 0);
+    EXPECT_EQ(handler->code_lock_count(), 0);
+    handler->enable_input(false, 0);
+    EXPECT_EQ(press_at(2, 2), Lines{});
+    handler->enable_input(true, 0);
+    EXPECT_EQ(press_at(2, 2), (Lines{"click door", "lb_down door"}));
+}
+
+TEST_F(InputHandler, RecordKeepsTheScriptLocks)
+{
+    handler->enable_input(false, 1);
+    handler->enable_input(false, 0);
+    const std::string bytes = saved(*handler);
+    EXPECT_EQ(bytes, std::string("\1\0\0\0\1\0\0\0", 8));
+
+    KelvaneSceneInputHandler back;
+    ASSERT_TRUE(load(back, bytes));
+    EXPECT_EQ(back.script_lock_count(), 1);
+    EXPECT_EQ(back.code_lock_count(), 0);
+
+    const struct {
+        std::string bytes;
+        std::int32_t count;
+    } cases[] = {
+        {std::string("\0\0\0\0", 4), 0},
+        {std::string("\1\0\0\0\3\0\0\0", 8), 3},
+        {std::string("\1\0\0\0\xfe\xff\xff\xff", 8), 0},
+    };
+    for (const auto& c : cases) {
+        KelvaneSceneInputHandler loaded;
+        load(loaded, c.bytes);
+        EXPECT_EQ(loaded.script_lock_count(), c.count);
+    }
+}
+
+TEST_F(InputHandler, CancelOutsideAPassedEventIsIgnored)
+{
+    object("door", 1, 0, 0, true);
+    handler->mouse_move(2, 2, false);
+    events.clear();
+    handler->cancel_input_event(); // not dispatching: ignored
+    handler->on_lb_down(false);
+    EXPECT_EQ(events, (Lines{"click door", "lb_down door"}));
+}
+
+TEST_F(InputHandler, HoverSetsCursorsAndThePermanentCursorWins)
+{
+    object("door", 1, 0, 0, true);
+    events.clear();
+    handler->mouse_move(2, 2, false);
+    EXPECT_EQ(handler->hovered_object()->name(), "door");
+    handler->mouse_move(50, 50, false);
+    EXPECT_EQ(handler->hovered_object(), nullptr);
+    NamedProperties cursor_packet("set_permanent_cursor");
+    cursor_packet.set_string_unchecked("cursor_name", "wait");
+    session.dispatcher().dispatch(kv::ActionPacket(cursor_packet));
+    handler->mouse_move(2, 2, false);
+    EXPECT_EQ(events, (Lines{"cursor normal", "cursor wait"}));
+    EXPECT_EQ(handler->forced_cursor_name(), "wait");
+}
+
+TEST_F(InputHandler, ItemUsedOnNothingIsReportedAndDropped)
+{
+    auto key = add(std::make_shared<kv::InventoryItemSceneObject>("key&1", 1));
+    auto item = std::make_shared<kv::InventoryItemGameObject>(key);
+    session.dispatcher().dispatch(logic::ObjectAction(actions::take_item_from_inventory, item));
+    ASSERT_EQ(handler->item_in_hand(), item);
+
+    events.clear();
+    handler->mouse_move(3, 4, false);
+    events.clear();
+    handler->on_lb_down(false);
+    EXPECT_EQ(events, (Lines{"stat inventory_item&name=key%261&action=use&on=none&cursor_pos=3; 4", "lb_down none"}));
+    EXPECT_TRUE(handler->reset_pending());
+    EXPECT_TRUE(handler->reset_fly_back());
+    // The release does not use it again; the next update drops it.
+    events.clear();
+    handler->on_lb_up(false);
+    EXPECT_EQ(events, Lines{});
+    handler->on_update(0.0f);
+    EXPECT_EQ(handler->item_in_hand(), nullptr);
+
+    custom("reset_item_in_hand", "need_fly_back", false);
+    EXPECT_TRUE(handler->reset_pending());
+    EXPECT_FALSE(handler->reset_fly_back());
+}
+
+// A hand whose item shows a 10 x 10 picture.
+class PictureHand : public KelvaneSceneInputHandler {
+public:
+    std::shared_ptr<Kiln::Image> in_hand_image() const override { return picture; }
+    std::shared_ptr<Kiln::Image> picture = solid(10, 10);
+};
+
+class ItemInHand : public InputHandler {
+protected:
+    void SetUp() override
+    {
+        InputHandler::SetUp();
+        hand = add(std::make_shared<PictureHand>());
+        const std::string actions = path_of("key") + "/inventory_actions";
+        set_value(actions, "objects", "door; box; bin");
+        for (const char* target : {"door", "box", "bin"})
+            set_value(actions + "/" + target, "actions", "set_mark");
+        set_value(actions + "/default", "actions", "play_sound");
+        set_value(actions + "/door", "remove_after_use", "false");
+        set_value(actions + "/box", "need_fly_back", "false");
+        set_value(actions + "/bin", "remove_from_inventory", "true");
+        key = add(std::make_shared<kv::InventoryItemSceneObject>("key", 1));
+        item = std::make_shared<kv::InventoryItemGameObject>(key);
+        game->add_game_object(item);
+        hand->set_item_in_hand(item);
+    }
+    std::shared_ptr<PictureHand> hand;
+    std::shared_ptr<kv::InventoryItemSceneObject> key;
+    std::shared_ptr<kv::InventoryItemGameObject> item;
+};
+
+TEST_F(ItemInHand, EachTargetsRulesDecideTheDrop)
+{
+    object("door", 1, 0, 0, false);
+    object("box", 2, 20, 0, false);
+    object("bin", 3, 40, 0, false);
+    object("wall", 4, 60, 0, false);
+    const struct {
+        int x;
+        bool drop, fly_back;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {5, false, false, {"set_mark"}},
+        {25, true, false, {"set_mark"}},
+        {45, true, false, {"set_mark", "remove_from_inventory:key"}},
+        {65, true, true, {"play_sound"}}, // no entry of its own: the default list
+        {200, true, true, {"play_sound"}},
+    };
+    for (const auto& c : cases) {
+        hand->mouse_move(c.x, 5, false);
+        sent.clear();
+        hand->use_item_on_target();
+        EXPECT_EQ(hand->reset_pending(), c.drop) << c.x;
+        EXPECT_EQ(hand->reset_fly_back(), c.fly_back) << c.x;
+        EXPECT_EQ(sent, c.sent) << c.x;
+    }
+}
+
+TEST_F(ItemInHand, TargetIsTheNearestUncoveredObjectWithAnEntry)
+{
+    object("door", 1, 0, 0, false);
+    object("box", 5, 5, 5, false);
+    const struct {
+        int x, y;
+        const char* target;
+    } cases[] = {{8, 8, "box"}, {4, 4, "door"}, {100, 100, ""}};
+    const auto target_at = [&](int x, int y) {
+        hand->mouse_move(x, y, false);
+        const auto target = hand->item_target();
+        return target ? target->name() : std::string();
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(target_at(c.x, c.y), c.target) << c.x << "," << c.y;
+
+    // A shown picture drawn above the box hides it from the item.
+    pictures->images["curtain"] = solid(12, 12);
+    set_value(path_of("curtain"), "position", "4; 4");
+    add(std::make_shared<MaterialSceneObject>("curtain", 9));
+    EXPECT_EQ(target_at(8, 8), "door");
+}
+
+} // namespace
