@@ -15,7 +15,10 @@
 #include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
@@ -74,6 +77,12 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ItemByContourSceneObject>("ItemByContourSceneObject");
     factories.bind<InventoryItemSceneObject>("InventoryItemSceneObject");
     factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
+    factories.bind<ButtonSceneObject>("ButtonSceneObject");
+    factories.bind<ContainerSceneObject>("ContainerSceneObject");
+    factories.bind<ClickNotifyMaterialSceneObject>("ClickNotifyMaterialSceneObject");
+    factories.bind<ContainerFaderSceneObject>("ContainerFaderSceneObject");
+    factories.bind<ContainerFrameSceneObject>("ContainerFrameSceneObject");
     factories.bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
     factories.bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
 }

@@ -9,7 +9,10 @@
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -211,6 +214,9 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ItemByContourSceneObject>("ItemByContourSceneObject");
     bind<InventoryItemSceneObject>("InventoryItemSceneObject");
     bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
+    bind<ButtonSceneObject>("ButtonSceneObject");
+    bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
     bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
