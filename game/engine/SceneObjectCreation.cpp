@@ -11,6 +11,7 @@
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
+#include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -216,6 +217,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     bind<ButtonSceneObject>("ButtonSceneObject");
+    bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
