@@ -65,6 +65,7 @@ extern "C" {
 #include "mini_game_records_support.h"
 #include "pipes_board_support.h"
 #include "task_list_records_support.h"
+#include "container_records_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1179,6 +1180,13 @@ void TaskListRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+void ContainerRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_container_records");
+    for (const std::string& seed : fuzz::container_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1221,6 +1229,7 @@ int main(int argc, char** argv)
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
         TaskListRecordSeeds(root);
+        ContainerRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;
