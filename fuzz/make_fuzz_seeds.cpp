@@ -65,6 +65,7 @@ extern "C" {
 #include "mini_game_records_support.h"
 #include "pipes_board_support.h"
 #include "task_list_records_support.h"
+#include "container_records_support.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1189,6 +1190,13 @@ void InputRecordSeeds(const fs::path& root)
     seeds.Add(std::string("\1\0\0\0\0\0\0\0\0", 9));
 }
 
+void ContainerRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_container_records");
+    for (const std::string& seed : fuzz::container_records::seeds())
+        seeds.Add(seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1232,6 +1240,7 @@ int main(int argc, char** argv)
         InventoryRecordSeeds(root);
         TaskListRecordSeeds(root);
         InputRecordSeeds(root);
+        ContainerRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -16,7 +16,11 @@
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
+#include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
@@ -77,6 +81,13 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ItemByContourSceneObject>("ItemByContourSceneObject");
     factories.bind<InventoryItemSceneObject>("InventoryItemSceneObject");
     factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
+    factories.bind<ButtonSceneObject>("ButtonSceneObject");
+    factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    factories.bind<ContainerSceneObject>("ContainerSceneObject");
+    factories.bind<ClickNotifyMaterialSceneObject>("ClickNotifyMaterialSceneObject");
+    factories.bind<ContainerFaderSceneObject>("ContainerFaderSceneObject");
+    factories.bind<ContainerFrameSceneObject>("ContainerFrameSceneObject");
     factories.bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
     factories.bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
     install_task_panels();

@@ -10,7 +10,11 @@
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
+#include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -212,6 +216,10 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ItemByContourSceneObject>("ItemByContourSceneObject");
     bind<InventoryItemSceneObject>("InventoryItemSceneObject");
     bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
+    bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
+    bind<ButtonSceneObject>("ButtonSceneObject");
+    bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
     bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");

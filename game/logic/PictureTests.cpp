@@ -120,6 +120,12 @@ std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterf
 
 bool objects_crossing(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b, bool accurate)
 {
+    return objects_overlap(a, b, 1, accurate ? 1 : 8);
+}
+
+bool objects_overlap(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b, std::uint8_t threshold,
+                     std::uint8_t step)
+{
     auto find = [](const RenderableSceneObjectFace& object, PlacedImage& out) {
         if (mask_of(object, out))
             return true;
@@ -137,7 +143,7 @@ bool objects_crossing(const RenderableSceneObjectFace& a, const RenderableSceneO
     PlacedImage pb;
     if (!find(a, pa) || !find(b, pb))
         return false;
-    return images_overlap(*pa.image, pa.position, *pb.image, pb.position, 1, accurate ? 1 : 8);
+    return images_overlap(*pa.image, pa.position, *pb.image, pb.position, threshold, step);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // input mask when it is a material object that has one, else the picture of
 // its renderable.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterf
 // Whether the opaque parts of the two objects' pictures meet, sampled every
 // pixel when accurate and every 8th otherwise.
 bool objects_crossing(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b, bool accurate);
+// The same with the alpha that both pictures must reach and the sampling
+// step.
+bool objects_overlap(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b, std::uint8_t threshold,
+                     std::uint8_t step);
 // Whether A hides B (animations compare by their boxes).
 bool object_covers(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b);
 // Whether no shown object after B in the draw-ordered list (bottom first)

@@ -19,6 +19,7 @@
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/PropertyLevels.h"
@@ -130,6 +131,15 @@ inline const talvo::PersistentClass<LockingHandler> locking_handler_factory("cla
 
 class LockingServices : public ServicesFactoryDouble {
 public:
+    // With the engine's own show, hide, drop and sub-scene services.
+    kv::SceneServices make_services(kv::KelvaneScene& scene) override
+    {
+        kv::SceneServices made = ServicesFactoryDouble::make_services(scene);
+        if (engine_services)
+            kv::make_engine_scene_services(made, scene);
+        return made;
+    }
+    bool engine_services = false;
     std::shared_ptr<logic::BaseInputHandler> make_input_handler(kv::KelvaneScene&) override
     {
         auto made = std::make_shared<LockingHandler>();

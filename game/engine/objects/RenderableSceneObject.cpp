@@ -351,15 +351,23 @@ void RenderableSceneObject::read_design_dimensions(const std::shared_ptr<SceneOb
     write_property(*prop_holder_, "dimensions", pair_text(static_cast<int>(width + 0.5f), static_cast<int>(height + 0.5f)));
 }
 
-std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::create_renderable(const ScenePictures& pictures)
+std::string RenderableSceneObject::state_resource_id(std::shared_ptr<PropertyHolder>* state_holder) const
 {
     std::string id = sub_scene_resource_id(sub_scene_, resource_id_);
+    if (state_ == "normal")
+        return id;
+    std::shared_ptr<PropertyHolder> holder = sibling_holder(prop_holder_.get(), property_path() + "/states/" + state_);
+    if (holder)
+        id = holder->get_string("resource_id", id);
+    if (state_holder)
+        *state_holder = std::move(holder);
+    return id;
+}
+
+std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::create_renderable(const ScenePictures& pictures)
+{
     std::shared_ptr<PropertyHolder> state_holder;
-    if (state_ != "normal") {
-        state_holder = sibling_holder(prop_holder_.get(), property_path() + "/states/" + state_);
-        if (state_holder)
-            id = state_holder->get_string("resource_id", id);
-    }
+    std::string id = state_resource_id(&state_holder);
 
     std::shared_ptr<SceneObjectRenderableInterface> picture;
     if (std::shared_ptr<Kiln::Image> image = pictures.image(id)) {

@@ -132,6 +132,10 @@ public:
     std::string property_path() const;
     // The scene's name, or empty without a scene.
     std::string scene_name() const;
+    // The picture id of the current state (its "resource_id" under
+    // "states/", else the object's own under its sub-scene); the state's
+    // holder goes to the out pointer when there is one.
+    std::string state_resource_id(std::shared_ptr<talvo::properties::PropertyHolder>* state_holder = nullptr) const;
 
     void set_resource_id(const std::string& id) { resource_id_ = id; }
     void set_sub_scene(const std::string& name) { sub_scene_ = name; }

@@ -6,6 +6,7 @@
 #include "game/engine/services/DropManager.h"
 #include "game/engine/services/ObjectsCoverMask.h"
 #include "game/engine/services/RotatingObjectsManager.h"
+#include "game/engine/services/SceneExitRectsHolder.h"
 #include "game/engine/services/ShowHideObjectManager.h"
 #include "game/engine/services/SkipableBlocksManager.h"
 #include "game/engine/services/SubScenesManager.h"
@@ -27,6 +28,7 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
 {
     SceneServices services;
     make_engine_scene_services(services, scene);
+    services.exit_rects = std::make_unique<SceneExitRectsHolder>(scene);
     return services;
 }
 

@@ -13,13 +13,15 @@
 #include <memory>
 #include <vector>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 
 class RenderableSceneObjectFadeController;
 
-class ShowHideObjectManager : public ShowHideObjectManagerFace {
+// Serves the scene's "show_object" and "hide_object" actions too.
+class ShowHideObjectManager : public ShowHideObjectManagerFace, public ShowHideActionsFace {
 public:
     // The record's version.
     static constexpr std::int32_t record_version = 1;

@@ -1,0 +1,95 @@
+// The records of containers, faders, frames, scene buttons and objects
+// carried in hand, read by reference through their factories, and a
+// scene's exit rectangles. Any bytes are read or refused with a stream
+// failure, never a crash; a record that is read is written again and reads
+// back to the same bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "container_records_support.h"
+#include "fuzz_support.h"
+#include "game/engine/EngineClasses.h"
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/services/SceneExitRectsHolder.h"
+#include "game/logic/ObjectRefs.h"
+#include "game/logic/PersistentFactories.h"
+
+namespace {
+
+namespace records = fuzz::container_records;
+
+
+std::shared_ptr<records::logic::BaseSceneObject> read(const std::string& bytes)
+{
+    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&buffer, nullptr);
+    std::shared_ptr<records::logic::BaseSceneObject> object;
+    try {
+        talvo::io::read_shared_ref(in, object);
+    } catch (const talvo::io::Failure&) {
+        return nullptr;
+    }
+    if (talvo::kiln_game::logic::detail::failed(in))
+        return nullptr;
+    return object;
+}
+
+records::kv::KelvaneScene* scene = nullptr;
+
+// The exit rectangles' bytes after a read, or none when refused.
+bool read_exits(const std::string& bytes, std::string& written)
+{
+    records::kv::SceneExitRectsHolder holder(*scene);
+    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&buffer, nullptr);
+    try {
+        holder.load(in);
+    } catch (const talvo::io::Failure&) {
+        if (!holder.rects().empty())
+            std::abort();
+        return false;
+    }
+    std::stringbuf out(std::ios::in | std::ios::out | std::ios::binary);
+    talvo::io::OStream s(&out, nullptr);
+    holder.save(s);
+    written = out.str();
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quiet_log();
+    records::kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+    talvo::kiln_game::register_persistent_factories();
+    scene = new records::kv::KelvaneScene("hall");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] == 1) {
+        std::string once;
+        std::string twice;
+        if (read_exits(bytes, once) && (!read_exits(once, twice) || twice != once))
+            std::abort();
+        return 0;
+    }
+    const auto object = read(bytes);
+    if (!object)
+        return 0;
+    const std::string once = records::write(object);
+    const auto again = read(once);
+    if (!again || records::write(again) != once)
+        std::abort();
+    return 0;
+}
