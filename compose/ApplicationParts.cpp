@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
+#include "game/engine/renderables/SceneChangeRenderables.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/EngineSelecters.h"
@@ -178,6 +179,8 @@ void InstallApplicationParts()
     kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
     kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
     kiln::set_frame_data_parts(std::make_shared<FrameData>());
+    kv::set_game_play_parts(&kv::scene_change_play_parts());
+    kv::set_ambrith3_effect_parts(&kv::scene_change_effect_parts());
 }
 
 void ResetApplicationParts()
@@ -190,6 +193,8 @@ void ResetApplicationParts()
     kiln::set_a3d_resource_parts(nullptr);
     kiln::set_skin_animation_parts(nullptr);
     kiln::set_frame_data_parts(nullptr);
+    kv::set_game_play_parts(nullptr);
+    kv::set_ambrith3_effect_parts(nullptr);
 }
 
 void RegisterApplicationLoaders(talvo::resources::ResourceManager& manager)

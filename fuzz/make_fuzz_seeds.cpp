@@ -66,6 +66,7 @@ extern "C" {
 #include "pipes_board_support.h"
 #include "task_list_records_support.h"
 #include "container_records_support.h"
+#include "game/engine/services/SoundsSceneObject.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/WebStatistics.h"
@@ -1197,6 +1198,39 @@ void ContainerRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// Records of the sound groups, written by the object from records it read.
+void SoundGroupSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_sound_groups");
+    const auto record = [](const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {
+        std::stringbuf buffer(std::ios::out | std::ios::binary);
+        talvo::io::OStream out(&buffer, nullptr);
+        out.write_value(std::int32_t{0});
+        out.write_uint32(static_cast<std::uint32_t>(groups.size()));
+        for (const auto& [name, sounds] : groups) {
+            out.write_string(name);
+            out.write_value(std::uint8_t{1});
+            out.write_value(0.5f);
+            out.write_uint32(static_cast<std::uint32_t>(sounds.size()));
+            for (const std::string& sound : sounds) {
+                out.write_string(sound);
+                out.write_value(2.25f);
+            }
+        }
+        std::stringbuf in(buffer.str(), std::ios::in | std::ios::binary);
+        talvo::io::IStream stream(&in, nullptr);
+        talvo::kiln_game::kv_engine::SoundsSceneObject sounds;
+        sounds.load(stream);
+        std::stringbuf again(std::ios::out | std::ios::binary);
+        talvo::io::OStream written(&again, nullptr);
+        sounds.save(written);
+        return again.str();
+    };
+    seeds.Add(record({}));
+    seeds.Add(record({{"birds", {"bird", "crow"}}}));
+    seeds.Add(record({{"birds", {"bird"}}, {"wind", {}}, {"water", {"drip", "stream", "wave"}}}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1207,6 +1241,7 @@ int main(int argc, char** argv)
         // Absolute: some writers work in a scratch folder of their own.
         const fs::path root = fs::absolute(argv[1]);
         PakSeeds(root);
+        SoundGroupSeeds(root);
         InventoryChapterSeeds(root);
         ConditionSeeds(root);
         TextCursorSeeds(root);

@@ -157,7 +157,7 @@ Ambrith3Game::create_scene_change_renderable(const std::shared_ptr<logic::BaseSc
         }
         const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
         return parts->make_show_scene_renderable(capture_screen(), fade_show_seconds, fade_fade_seconds, offset.x,
-                                                 offset.y, [] { return false; });
+                                                 offset.y, [this] { return is_scene_change_thread_running(); });
     }
     if (change_effect_name_ == "zoom")
         return create_zoom_in();

@@ -33,6 +33,7 @@
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/SoundsSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
@@ -55,6 +56,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<Ambrith3Scene>("Ambrith3Scene");
     factories.bind<ItemsByType>("ItemsByType");
     factories.bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    factories.bind<SoundsSceneObject>("SoundsSceneObject");
     factories.bind<InventoryGameObject>("InventoryGameObject");
     factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
     factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");

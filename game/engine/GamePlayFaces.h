@@ -53,9 +53,9 @@ public:
 class GamePlayParts {
 public:
     virtual ~GamePlayParts() = default;
-    // The renderable that shows the capture (scale, seconds of its fade, the
-    // play area's offset); it waits to fade while worker_running answers
-    // true.
+    // The renderable that shows the capture (seconds of the picture's fade
+    // and of the black veil's, the play area's offset); it waits to fade
+    // while worker_running answers true.
     virtual std::shared_ptr<ChangeSceneRenderableFace> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture,
                                                                                   float scale, float seconds, int x, int y,
                                                                                   std::function<bool()> worker_running) = 0;

@@ -63,6 +63,17 @@ std::wstring title_of(const std::string& key)
     return skin ? skin->text(key) : to_wstring(key);
 }
 
+// A file found only in the language variant is recorded under the data
+// folder's path: read the variant first, as the resource manager does.
+std::unique_ptr<ImageLib::Image> load_picture(const ResourcesWalkerUseLang& walker, const std::string& path)
+{
+    std::string local = path;
+    if (ResourcesWalkerUseLang::replace_root(local, walker.data_folder(), walker.language_folder()))
+        if (std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(local, true))
+            return picture;
+    return ImageLib::LoadImageFile(path, true);
+}
+
 // The rows of one scene or sub-scene; the pictures are copied as found.
 std::vector<ObjectNameEntry> sub_scene_rows(const talvo::kiln::xml::Document& document, const std::string& scene,
                                             const std::string& sub_scene)
@@ -88,7 +99,7 @@ std::vector<ObjectNameEntry> sub_scene_rows(const talvo::kiln::xml::Document& do
             type != L"item_by_name")
             continue;
         const std::string image = "images/" + folder + "/" + name + ".png";
-        if (std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(resource.path, true)) {
+        if (std::unique_ptr<ImageLib::Image> picture = load_picture(walker, resource.path)) {
             const std::string target = report_folder + "/" + image;
             talvo::create_folders(target.c_str());
             ImageLib::WritePngFile(target, *picture);

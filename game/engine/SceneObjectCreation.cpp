@@ -23,6 +23,7 @@
 #include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/engine/services/SoundsSceneObject.h"
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
@@ -208,6 +209,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<CirclesSceneObject>("CirclesSceneObject");
     bind<PhantomOwnerSceneObject>("PhantomOwnerSceneObject");
     bind<KeyHolderSceneObject>("KeyHolderSceneObject");
+    bind<SoundsSceneObject>("SoundsSceneObject");
     bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
     bind<ItemByNameSceneObject>("ItemByNameSceneObject");

@@ -198,6 +198,21 @@ std::int32_t SceneResourcesObject::sound_id(const std::string& name)
     return found->sound ? found->sound->id() : -1;
 }
 
+std::int32_t SceneResourcesObject::music_id(const std::string& name)
+{
+    std::lock_guard hold(lock_);
+    if (!record(name) || unloaded_.count(ResourcesWalker::to_lower(name)) != 0)
+        return -1;
+    return loader_->music_id(name);
+}
+
+std::int32_t SceneResourcesObject::resource_type(const std::string& name) const
+{
+    std::lock_guard hold(lock_);
+    const auto found = record(name);
+    return found ? found->type : ResourceDescription::none;
+}
+
 bool SceneResourcesObject::resource_path(const std::string& name, std::string& path) const
 {
     std::lock_guard hold(lock_);

@@ -154,6 +154,17 @@ std::string scene_sounds_folder(const std::string& scene) { return scene_objects
 
 std::string scene_mini_games_folder(const std::string& scene) { return scene_objects_folder(scene) + "/mini_games"; }
 
+std::string safe_path_component(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return "_";
+    std::string out = name;
+    for (char& c : out)
+        if (c == '/' || c == '\\' || c == ':')
+            c = '_';
+    return out;
+}
+
 bool is_content_path(const std::string& path)
 {
     if (!path.empty() && is_separator(path.front()))

@@ -57,6 +57,10 @@ std::string scene_mini_games_folder(const std::string& scene); // {folder}/mini_
 // absolute (no leading separator, no drive) and no ".." step.
 bool is_content_path(const std::string& path);
 
+// A name from the content as one part of a path: "/", "\" and ":" become
+// "_", and "", "." and ".." become "_".
+std::string safe_path_component(const std::string& name);
+
 // Each scene's objects folder from "xml/scenario.xml" (the children of
 // "root/kv_engine/scenario/scenes": their "objects_folder", else their own
 // name, below data/objects; a later node of the same name wins), read once

@@ -91,11 +91,13 @@ protected:
     void show_sub_scene(const std::string& name) { hall->sub_scenes().show_sub_scene(name); }
 };
 
-TEST_F(DeveloperExports, DISABLED_RereadWritesEntriesAndDefaultsIntoTheObjectsOwnProperties)
+TEST_F(DeveloperExports, RereadWritesEntriesAndDefaultsIntoTheObjectsOwnProperties)
 {
     pictures->images["lamp"] = solid(10, 10);
     pictures->images["vase"] = solid(10, 10);
     pictures->images["clock"] = solid(10, 10);
+    // The input offset is read only by an object that has a mask.
+    pictures->images["inputs/vase_input"] = solid(4, 4);
     set_value(path_of("lamp"), "shadow_offset", "7; 7");
     set_value(path_of("clock"), "position", "1; 2");
     auto lamp = add(std::make_shared<kv::RenderableSceneObject>("lamp", 4));
@@ -174,7 +176,6 @@ TEST_F(DeveloperExports, RereadReadsTheShownSubScenesFolderOnly)
     pictures->images["sub_scenes/attic/chair"] = solid(4, 4);
     auto chair = std::make_shared<kv::RenderableSceneObject>("chair", 0);
     chair->set_sub_scene("attic");
-    chair->set_resource_id("sub_scenes/attic/chair");
     add(chair);
     write_layout(kv::scene_objects_folder("hall"), R"(<chair position="11; 11"/>)");
     write_layout(kv::scene_objects_folder("hall", "attic"), R"(<chair position="22; 22"/>)");
@@ -221,13 +222,13 @@ TEST_F(SceneExport, LayersInDeepOrderWithShadowsMasksAndContainerFolders)
               "door 40,50 shown 255 8x8; door_input 41,52 hidden 255 4x3; ");
 }
 
-TEST_F(SceneExport, DISABLED_OnlyTheShownSubScenesObjectsAndItsFileName)
+TEST_F(SceneExport, OnlyTheShownSubScenesObjectsAndItsFileName)
 {
     object("table", 1, "0; 0");
     pictures->images["sub_scenes/attic/chair"] = solid(4, 4);
     auto chair = std::make_shared<kv::RenderableSceneObject>("chair", 0);
     chair->set_sub_scene("attic");
-    chair->set_resource_id("sub_scenes/attic/chair");
+    // The resource id is the object's own; the sub-scene's folder goes in front when loading.
     add(chair);
 
     EXPECT_EQ(describe(kv::scene_psd_layers(*hall)), "table 0,0 shown 255 10x10; ");

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(DeveloperViews, DISABLED_TheMaskOverlayCoversExactlyWhatTheHitTestAccepts)
+TEST_F(DeveloperViews, TheMaskOverlayCoversExactlyWhatTheHitTestAccepts)
 {
     // A 6 x 4 mask with a clear column, 10 pixels right of the object.
     pictures->images["inputs/door_input"] =
@@ -71,18 +71,23 @@ TEST_F(DeveloperViews, DISABLED_TheMaskOverlayCoversExactlyWhatTheHitTestAccepts
         door->set_angle(angle, {5.0f, 2.0f});
         Canvas canvas(64, 64);
         overlay.draw(*canvas.graphics);
-        int accepted = 0, mismatched = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const bool hit = door->inside({x, y});
-                accepted += hit;
-                mismatched += hit != canvas.covered(x, y);
+        const auto hit = [&](int x, int y) { return door->inside({x, y}); };
+        int accepted = 0, drawn = 0, stray = 0, inner_missed = 0;
+        for (int y = 1; y < 63; ++y)
+            for (int x = 1; x < 63; ++x) {
+                accepted += hit(x, y);
+                drawn += canvas.covered(x, y);
+                stray += canvas.covered(x, y) && !hit(x, y);
+                // A turned picture is sampled between pixels, so the ring of
+                // pixels on the shape's border may stay untinted; inside it
+                // the tint and the hit test agree.
+                const bool border = !hit(x - 1, y) || !hit(x + 1, y) || !hit(x, y - 1) || !hit(x, y + 1);
+                inner_missed += hit(x, y) && !canvas.covered(x, y) && (angle == 0.0f || !border);
             }
-        if (angle == 0.0f) {
-            EXPECT_EQ(accepted, 20);
-        }
-        // Turned pictures may differ on an edge pixel or two from rounding.
-        EXPECT_LE(mismatched, angle == 0.0f ? 0 : 4) << angle;
+        EXPECT_EQ(accepted, 20) << angle;
+        EXPECT_GT(drawn, 0) << angle;
+        EXPECT_EQ(stray, 0) << "tint outside the clickable area at " << angle;
+        EXPECT_EQ(inner_missed, 0) << angle;
     }
 
     overlay.update(0.0f);

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(ObjectNames, DISABLED_RowsPerSceneAndSubSceneWithCopiedPictures)
+TEST_F(ObjectNames, RowsPerSceneAndSubSceneWithCopiedPictures)
 {
     level("hall", R"(<objects><cup object_type="item_by_name"/><lamp object_type="item_by_name"/>
                      <table object_type="material"/></objects>
