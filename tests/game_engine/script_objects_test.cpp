@@ -421,9 +421,7 @@ public:
     std::map<std::string, std::shared_ptr<Kiln::Image>> images;
 };
 
-// Held back: the renderable reaches the layers twice, and it is not yet known
-// which side is wrong.
-TEST_F(ScriptObjects, DISABLED_ScriptRenderablesAreMadeFromTheScenesPicturesAndGoToItsLayers)
+TEST_F(ScriptObjects, ScriptRenderablesAreMadeFromTheScenesPicturesAndGoToItsLayers)
 {
     auto pictures = std::make_shared<Pictures>();
     auto glow = std::make_shared<Kiln::MemoryImage>();
