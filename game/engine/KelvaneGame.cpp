@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "game/engine/GameDifficultRules.h"
+#include "game/engine/GameLua.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
@@ -35,8 +36,6 @@ constexpr std::uint32_t min_stored_list_bytes = 8;  // scene name length, packet
 constexpr std::uint32_t min_packet_bytes = 5;       // marker, present byte
 constexpr std::uint32_t min_scene_state_bytes = 12; // name length, a null reference
 
-// The global Lua scripts' body: int32 1, uint32 count, then the scripts.
-constexpr std::int32_t scripts_marker = 1;
 
 bool failed(const talvo::io::Stream& s) { return (s.rdstate() & ~unsigned(talvo::io::Stream::skipbit)) != 0; }
 
@@ -95,7 +94,7 @@ logic::BaseGameObject* find_object(const logic::BaseGame& game)
 
 } // namespace
 
-KelvaneGame::KelvaneGame() = default;
+KelvaneGame::KelvaneGame() : lua_(std::make_unique<KelvaneGameLua>(*this)) {}
 
 KelvaneGame::~KelvaneGame()
 {
@@ -166,8 +165,7 @@ void KelvaneGame::save(talvo::io::OStream& stream) const
     stream.write_value(body_version);
     BaseGame::save(stream);
     talvo::io::write_shared_ref(stream, difficulty_rules_);
-    stream.write_value(scripts_marker);
-    stream.write_uint32(0); // no global scripts
+    lua_->save(stream);
     stream.write_string(scenario_path_);
     talvo::io::write_string_set(stream, global_marks_);
     stream.write_uint32(static_cast<std::uint32_t>(counters_.size()));
@@ -216,9 +214,8 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
         check(stream);
     }
     if (version >= 5) {
-        read<std::int32_t>(stream); // the scripts' marker
-        if (read<std::uint32_t>(stream) != 0)
-            not_built("Reading the global Lua scripts of a saved game");
+        lua_->load(stream);
+        check(stream);
     }
     scenario_path_ = read_text(stream);
     read_set(stream, global_marks_);
@@ -315,6 +312,7 @@ void KelvaneGame::on_session_detached()
     if (current_scene_)
         logic::game_dispatcher(*this).dispatch(logic::ObjectAction(actions::detach_scene, current_scene_));
     action_registrator_.reset();
+    lua_->detach_all();
     release_preload_groups();
 }
 
@@ -325,7 +323,7 @@ std::shared_ptr<KelvaneSceneFace> KelvaneGame::current_scene() const
 
 bool KelvaneGame::have_global_mark(const std::string& name) const { return global_marks_.count(name) != 0; }
 
-const LuaGameWrapperFace* KelvaneGame::lua_wrapper() const { return nullptr; }
+const LuaGameWrapperFace* KelvaneGame::lua_wrapper() const { return lua_->condition_wrapper(); }
 
 std::int32_t KelvaneGame::counter_value(const std::string& name) const
 {

@@ -12,9 +12,8 @@
 // on preparer threads.
 //
 // Not built yet, and failing with NotBuilt when reached: the design-mode
-// registration of the global inventory items, the global Lua scripts beyond
-// an empty set, and the game objects of the later layers (hint, zoomed
-// content). The developer tools (restart, import, design marks) log
+// registration of the global inventory items and the game objects of the
+// later layers (hint, zoomed content). The developer tools (restart, import, design marks) log
 // that they are missing.
 
 #include <atomic>
@@ -50,6 +49,7 @@ class PacketActionRegistrator;
 namespace talvo::kiln_game::kv_engine {
 
 class GameDifficultRules;
+class KelvaneGameLua;
 class KelvaneGameScenario;
 class SceneResourcesObject;
 
@@ -134,8 +134,10 @@ public:
     const std::shared_ptr<logic::BaseScene>& current_base_scene() const noexcept { return current_scene_; }
     const std::shared_ptr<logic::BaseScene>& next_scene() const noexcept { return next_scene_; }
     bool have_global_mark(const std::string& name) const override;
-    // The game's Lua wrapper; none until the Lua game wrapper is built.
+    // The game's Lua object, made with the game.
     const LuaGameWrapperFace* lua_wrapper() const override;
+    // Its Lua object and its global scripts.
+    KelvaneGameLua& lua() { return *lua_; }
     // 0 for a counter that does not exist.
     std::int32_t counter_value(const std::string& name) const;
     // The kept scene when its state says visited, else empty.
@@ -241,6 +243,8 @@ protected:
     std::string change_effect_name_;
 
 private:
+    std::unique_ptr<KelvaneGameLua> lua_;
+
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void check_scene_name(const std::string& name) const;
 

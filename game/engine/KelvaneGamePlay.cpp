@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/core/app/App.h"
+#include "game/engine/GameLua.h"
+#include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/KelvaneGameSession.h"
@@ -191,8 +193,11 @@ void KelvaneGame::handle_custom_action(const NamedProperties& packet)
         }
     } else if (kind == "start_global_script") {
         std::string class_name;
-        if (has_name && !name.empty() && packet.get_string("class_name", class_name))
-            not_built("The game's global Lua scripts");
+        if (has_name && !name.empty()) {
+            if (!packet.get_string("class_name", class_name) || class_name.empty())
+                class_name = name;
+            lua_->start_script(name, class_name);
+        }
     } else if (kind == "change_scene") {
         request_scene_change(packet);
     } else if (kind == "set_objects_min_deep_level") {
@@ -341,8 +346,8 @@ void KelvaneGame::on_update(float elapsed)
         }
     }
     collect_prepared_scenes();
-    // The global scripts: none can run until they are built (starting one
-    // fails), so there is nothing to update here.
+    if (current_scene_ && resources_idle())
+        lua_->update(elapsed);
     if (!is_scene_change_thread_running() && next_scene_)
         start_scene_change();
     if (change_scene_effect_ && finished_or_removed(*change_scene_effect_))

@@ -38,8 +38,13 @@ namespace talvo::kiln_game::logic {
 class PacketActionRegistrator;
 }
 
+namespace talvo::kiln_game {
+class AddedRenderables;
+}
+
 namespace talvo::kiln_game::kv_engine {
 
+class DeepLevelMapControl;
 class KVSceneObject;
 class KelvaneSceneLuaSource;
 class LuaSceneFace;
@@ -175,6 +180,13 @@ public:
     // the own properties of the objects of their names (DeveloperExports.cpp).
     void reread_layer_positions();
 
+    // The developer commands: the deep-level map, the input-mask overlay, the
+    // layered-image export, crop and glue, the names report and the layout
+    // re-read (SceneDeveloperActions.cpp).
+    void handle_developer_action(const logic::BaseAction& action);
+    const std::shared_ptr<DeepLevelMapControl>& deep_level_map() const noexcept { return deep_level_map_; }
+    const std::shared_ptr<AddedRenderables>& input_mask_renderables() const noexcept { return input_mask_renderables_; }
+
 protected:
     std::uint32_t reserved_ = 0;
     WeakSceneObjects ordered_;
@@ -202,6 +214,8 @@ protected:
     std::shared_ptr<talvo::kiln::KilnPropertyHolder> user_defined_holder_;
     std::shared_ptr<KelvaneSceneLuaSource> lua_source_;
     std::shared_ptr<LuaSceneWrapper> lua_wrapper_;
+    std::shared_ptr<DeepLevelMapControl> deep_level_map_;
+    std::shared_ptr<AddedRenderables> input_mask_renderables_;
 
 private:
     void handle_custom_action(const NamedProperties& packet);

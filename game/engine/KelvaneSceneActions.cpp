@@ -199,7 +199,7 @@ void KelvaneScene::handle_action(const logic::BaseAction& action)
                key == actions::create_input_mask || key == actions::make_psd_from_scene ||
                key == actions::glue_scene_objects || key == actions::make_scene_objects_name_html ||
                key == actions::reread_layer_positions) {
-        log_error.write("The scene's developer command ") << key.name() << " is not built yet\n";
+        handle_developer_action(action);
     }
 }
 

@@ -216,20 +216,39 @@ std::shared_ptr<Kiln::Image> LuaLayerTextRenderable::image() const
 
 class LuaScriptRenderablesOwner::Fonts : public GameFontSource {
 public:
-    explicit Fonts(const logic::BaseSceneObject& object) : object_(object) {}
+    explicit Fonts(const LuaScriptRenderablesOwner& owner) : owner_(owner) {}
     std::shared_ptr<Kiln::Font> font(const std::string& name) override
     {
-        const std::shared_ptr<GameResources> resources = resources_of(object_);
+        const std::shared_ptr<GameResources> resources = owner_.resources();
         return resources ? resources->font(name) : nullptr;
     }
 
 private:
-    const logic::BaseSceneObject& object_;
+    const LuaScriptRenderablesOwner& owner_;
 };
 
 LuaScriptRenderablesOwner::LuaScriptRenderablesOwner(const logic::BaseSceneObject& object, Source source)
-    : object_(object), source_(source), fonts_(std::make_shared<Fonts>(object))
+    : object_(&object), source_(source), fonts_(std::make_shared<Fonts>(*this))
 {
+}
+
+LuaScriptRenderablesOwner::LuaScriptRenderablesOwner(const logic::BaseGame& game)
+    : game_(&game), source_(Source::game), fonts_(std::make_shared<Fonts>(*this))
+{
+}
+
+std::shared_ptr<GameResources> LuaScriptRenderablesOwner::resources() const
+{
+    if (object_)
+        return resources_of(*object_);
+    return game_->session() ? game_resources(*game_) : nullptr;
+}
+
+ActionDispatcher* LuaScriptRenderablesOwner::dispatcher() const
+{
+    if (object_)
+        return dispatcher_of(*object_);
+    return game_->session() ? &logic::game_dispatcher(*game_) : nullptr;
 }
 
 LuaScriptRenderablesOwner::~LuaScriptRenderablesOwner() = default;
@@ -237,16 +256,16 @@ LuaScriptRenderablesOwner::~LuaScriptRenderablesOwner() = default;
 void LuaScriptRenderablesOwner::add_renderable(const std::shared_ptr<LuaRenderableTarget>& renderable, int placement)
 {
     auto layered = std::dynamic_pointer_cast<BaseRenderable>(renderable);
-    ActionDispatcher* dispatcher = dispatcher_of(object_);
-    if (layered && dispatcher)
-        dispatcher->dispatch(AddRenderableAction(std::move(layered), placement == 1 ? 2 : 0, 0));
+    ActionDispatcher* destination = dispatcher();
+    if (layered && destination)
+        destination->dispatch(AddRenderableAction(std::move(layered), placement == 1 ? 2 : 0, 0));
 }
 
 void LuaScriptRenderablesOwner::attach_control(const std::shared_ptr<kiln::Control>& control, int interface_layer)
 {
-    ActionDispatcher* dispatcher = dispatcher_of(object_);
-    if (control && dispatcher)
-        dispatcher->dispatch(logic::AttachControlAction(control.get(), interface_layer, 0));
+    ActionDispatcher* destination = dispatcher();
+    if (control && destination)
+        destination->dispatch(logic::AttachControlAction(control.get(), interface_layer, 0));
 }
 
 std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_resource_renderable(const std::string& id)
@@ -254,14 +273,14 @@ std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_resource_
     std::shared_ptr<Kiln::Image> image;
     std::shared_ptr<kiln::a3d::Animation> animation;
     if (source_ == Source::scene) {
-        const logic::BaseScene* scene = object_.scene();
+        const logic::BaseScene* scene = object_->scene();
         const std::shared_ptr<ScenePictures> pictures = scene ? scene_pictures_of(*scene) : nullptr;
         if (pictures) {
             image = pictures->image(id);
             if (!image)
                 animation = pictures->animation(id);
         }
-    } else if (const std::shared_ptr<GameResources> resources = resources_of(object_)) {
+    } else if (const std::shared_ptr<GameResources> resources = this->resources()) {
         image = resources->image(id);
         if (!image)
             animation = resources->animation(id);

@@ -11,9 +11,15 @@
 #include "game/logic/RenderLayers.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
 
+namespace talvo::kiln_game {
+class ActionDispatcher;
+class GameResources;
+} // namespace talvo::kiln_game
+
 namespace talvo::kiln_game::logic {
+class BaseGame;
 class BaseSceneObject;
-}
+} // namespace talvo::kiln_game::logic
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -119,6 +125,7 @@ public:
     enum class Source { scene, game };
 
     LuaScriptRenderablesOwner(const logic::BaseSceneObject& object, Source source);
+    explicit LuaScriptRenderablesOwner(const logic::BaseGame& game);
     ~LuaScriptRenderablesOwner() override;
 
     void add_renderable(const std::shared_ptr<LuaRenderableTarget>& renderable, int placement) override;
@@ -132,7 +139,11 @@ public:
 private:
     class Fonts;
 
-    const logic::BaseSceneObject& object_;
+    std::shared_ptr<GameResources> resources() const;
+    ActionDispatcher* dispatcher() const;
+
+    const logic::BaseSceneObject* object_ = nullptr;
+    const logic::BaseGame* game_ = nullptr;
     Source source_;
     std::shared_ptr<Fonts> fonts_;
 };

@@ -373,7 +373,8 @@ void LuaRenderableList::add(const std::shared_ptr<LuaRenderableWrapperBase>& wra
 void LuaRenderableList::attach_all()
 {
     for (const auto& wrapper : wrappers_)
-        wrapper->attach();
+        if (!wrapper->inserted())
+            wrapper->attach();
 }
 
 void LuaRenderableList::detach_all()

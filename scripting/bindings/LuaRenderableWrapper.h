@@ -180,6 +180,8 @@ public:
     void set_animation_texture(const std::string& texture, LuaRenderableWrapperBase& source);
 
     bool removed() const { return removed_; }
+    // Whether its renderable is still in the layers (no check: the list asks).
+    bool inserted() const { return !renderable_.expired(); }
     // Called by the owning script as it drops the wrapper: a script still
     // holding it gets errors from now on.
     void drop();
@@ -254,6 +256,9 @@ private:
 class LuaRenderableList {
 public:
     void add(const std::shared_ptr<LuaRenderableWrapperBase>& wrapper);
+    // Attaches the wrappers whose renderable is not in the layers; one still
+    // inserted stays as it is (a re-insert would add it a second time and
+    // drop a text's content).
     void attach_all();
     void detach_all();
     // Drops the removed wrappers.

@@ -8,6 +8,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/DeepLevelMapControl.h"
+#include "game/engine/SceneLayoutTools.h"
+#include "game/engine/renderables/AddedRenderables.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/MaterialObjectInputMaskRenderable.h"
@@ -19,6 +24,7 @@ namespace {
 
 using namespace objectstest;
 using kv::DeepLevelMapControl;
+using talvo::math::Point2;
 using kv::MaterialObjectInputMaskRenderable;
 using kv::MaterialSceneObject;
 
@@ -189,6 +195,105 @@ TEST_F(DeveloperViews, HoveringListsOverlappingObjectsInOrderAndSwallowsInput)
 
     DeepLevelMapControl inside(*hall, 200, 80);
     EXPECT_TRUE(inside.text_lines(font, {0, 0}).empty()) << "no hover and nothing sticking out: no text";
+}
+
+// The scene's developer commands: the overlays toggle, and the commands that
+// change files ask first and do nothing on No.
+TEST_F(DeveloperViews, TheScenesDeveloperCommandsToggleTheirViewsAndAskFirst)
+{
+    std::vector<std::string> heard;
+    logic::PacketActionRegistrator listening(&session.dispatcher());
+    for (const logic::ActionKey& key :
+         {actions::attach_control, actions::set_cursor, actions::pause, actions::resume, actions::restart_current_scene})
+        listening.add(key, [&heard](const logic::BaseAction& action) { heard.push_back(action.key().name()); });
+    std::vector<std::string> boxes;
+    auto previous = platform::set_message_box_hook([&boxes](const platform::message_box_request& request) {
+        boxes.push_back(platform::utf8_from_utf16(request.caption) + ": " + platform::utf8_from_utf16(request.text));
+        return platform::IDNO;
+    });
+    const auto command = [&](const logic::ActionKey& key) { hall->handle_developer_action(logic::BaseAction(key)); };
+
+    pictures->images["plain"] = solid(8, 8);
+    add(std::make_shared<MaterialSceneObject>("plain", 0));
+    added.clear();
+    command(actions::draw_input_masks);
+    EXPECT_FALSE(hall->input_mask_renderables()) << "no object has a mask";
+    pictures->images["inputs/door_input"] = solid(4, 4);
+    pictures->images["door"] = solid(8, 8);
+    add(std::make_shared<MaterialSceneObject>("door", 1));
+    added.clear();
+    command(actions::draw_input_masks);
+    ASSERT_TRUE(hall->input_mask_renderables()) << "the next one tries again";
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MaterialObjectInputMaskRenderable>(added[0].renderable));
+    command(actions::draw_input_masks);
+    EXPECT_FALSE(hall->input_mask_renderables());
+    EXPECT_TRUE(added[0].renderable->is_removed());
+    command(actions::draw_input_masks);
+    command(actions::create_input_mask);
+    EXPECT_FALSE(hall->input_mask_renderables()) << "a new mask drops the old drawings";
+
+    hall->handle_developer_action(logic::FlagAction(actions::glue_scene_objects, true));
+    hall->handle_developer_action(logic::FlagAction(actions::glue_scene_objects, false));
+    command(actions::reread_layer_positions);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Question: Обрезать объекты сцены?", "Question: Склеить объекты сцены?",
+                                               "Confirm reread layer_positions.xml: Перечитать параметры объектов из "
+                                               "layer_positions.xml?"}));
+    EXPECT_TRUE(heard.empty()) << "No changes nothing and sends nothing";
+    platform::set_message_box_hook(std::move(previous));
+}
+
+TEST(SceneLayoutTools, CroppingKeepsTheOnScreenPartOfAPictureInPlace)
+{
+    const kv::ScreenRect screen{100, 80};
+    struct Case {
+        const char* what;
+        Point2<int> at;
+        int width, height;
+        bool cut;
+        Point2<int> new_at;
+        int new_width, new_height;
+    };
+    const Case cases[] = {
+        {"on the screen", {10, 10}, 20, 10, false, {10, 10}, 20, 10},
+        {"filling it exactly", {0, 0}, 100, 80, false, {0, 0}, 100, 80},
+        {"one pixel on it", {99, 79}, 1, 1, false, {99, 79}, 1, 1},
+        {"20 pixels out on the left", {-20, 5}, 30, 10, true, {0, 5}, 10, 10},
+        {"out at the top", {5, -3}, 10, 10, true, {5, 0}, 10, 7},
+        {"out on the right", {95, 0}, 10, 10, true, {95, 0}, 5, 10},
+        {"out at the bottom", {0, 75}, 10, 10, true, {0, 75}, 10, 5},
+        {"wholly off the screen", {120, 10}, 10, 10, true, {120, 10}, 0, 10},
+    };
+    for (const Case& c : cases) {
+        // Each pixel holds its own screen place.
+        auto memory = std::make_shared<Kiln::MemoryImage>();
+        memory->Create(c.width, c.height);
+        std::vector<std::uint32_t> bits;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                bits.push_back(0xFF000000u | static_cast<std::uint32_t>((c.at.x + x + 100) << 8) |
+                               static_cast<std::uint32_t>(c.at.y + y + 100));
+        memory->SetBits(bits.data(), c.width, c.height);
+        std::shared_ptr<Kiln::Image> picture = memory;
+        Point2<int> at = c.at;
+        EXPECT_EQ(kv::crop_to_screen(at, picture, screen), c.cut) << c.what;
+        EXPECT_EQ(at.x, c.new_at.x) << c.what;
+        EXPECT_EQ(at.y, c.new_at.y) << c.what;
+        ASSERT_EQ(picture->GetWidth(), c.new_width) << c.what;
+        ASSERT_EQ(picture->GetHeight(), c.new_height) << c.what;
+        if (!c.cut) {
+            EXPECT_EQ(picture, memory) << c.what;
+            continue;
+        }
+        auto* cut = dynamic_cast<Kiln::MemoryImage*>(picture.get());
+        ASSERT_NE(cut, nullptr);
+        for (int y = 0; y < c.new_height; ++y)
+            for (int x = 0; x < c.new_width; ++x)
+                EXPECT_EQ(cut->GetBits()[y * c.new_width + x],
+                          0xFF000000u | static_cast<std::uint32_t>((at.x + x + 100) << 8) |
+                              static_cast<std::uint32_t>(at.y + y + 100))
+                    << c.what << " at " << x << ", " << y;
+    }
 }
 
 } // namespace

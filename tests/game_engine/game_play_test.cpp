@@ -338,7 +338,7 @@ TEST_F(GamePlay, TheGamesCustomActions)
         EXPECT_EQ(game->counters_, c.counters) << c.sent->name();
     }
     EXPECT_EQ(game->counter_value("y"), 0);
-    EXPECT_NO_THROW(custom(packet("start_global_script", {{"name", "weather"}}))) << "no class_name starts nothing";
+    EXPECT_NO_THROW(custom(packet("start_global_script", {{"name", "weather"}}))) << "without Lua no class makes a script";
     EXPECT_NO_THROW(custom(packet("start_global_script", {{"name", ""}, {"class_name", "Weather"}})));
 
     taken();

@@ -335,13 +335,9 @@ TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)
 TEST_F(Game, TheLaterLayersOperationsFailLoudly)
 {
     kv::KelvaneGame game;
-    EXPECT_EQ(game.lua_wrapper(), nullptr);
+    EXPECT_NE(game.lua_wrapper(), nullptr) << "made with the game";
     // The game objects of the interface layers.
     EXPECT_THROW(game.init("root/kv_engine/scenario"), kv::NotBuilt);
-    NamedProperties script("start_global_script");
-    script.set_string("name", "weather");
-    script.set_string("class_name", "");
-    EXPECT_THROW(game.handle_action(kv::ActionPacket(script)), kv::NotBuilt);
 }
 
 } // namespace

@@ -31,7 +31,13 @@ extern "C" {
 #include "scene_kinds_fixture.h"
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/bindings/LuaEngineFaces.h"
+#include "scripting/host/LuaConditionCall.h"
 #include "scripting/host/LuaHost.h"
+#include "game/engine/GameLua.h"
+#include "scripting/wrappers/LuaGameScripts.h"
+#include "game/engine/KVSceneObjectTesting.h"
+#include "support/stream_bytes.h"
+#include "tv/io/Stream.h"
 #include "scripting/wrappers/EngineBindings.h"
 #include "support/ErrorLogCapture.h"
 
@@ -108,6 +114,7 @@ protected:
     void TearDown() override
     {
         // The script objects go before the Lua state.
+        game->lua().clear();
         game->current_scene_.reset();
         game->remove_game_object(hall.get());
         hall.reset();
@@ -409,6 +416,66 @@ TEST_F(ScriptObjects, LuaFunctionsGetTheSceneAndTheirErrorsStopNothingElse)
     EXPECT_NE(errors.Text().find("broken"), std::string::npos);
 }
 
+// Global scripts live with the game: started by name (the class defaults to
+// it), updated while the game has a scene and nothing loads, detached with
+// the session, kept in the game's body; the game's Lua object answers for it.
+TEST_F(ScriptObjects, GlobalScriptsRunWithTheGameAndComeBackFromItsBody)
+{
+    ASSERT_EQ(luaL_dostring(L, R"(
+class 'Weather' (GlobalScript)
+function Weather:__init() GlobalScript.__init(self) self.count = 0 end
+function Weather:on_create() note('create') end
+function Weather:on_attach() note('attach ' .. tostring(self:game():have_global_mark('rain'))) end
+function Weather:on_detach() note('detach') end
+function Weather:on_update(dt) self.count = self.count + 1 end
+function Weather:save(s) s:save(self.count) end
+function Weather:load(s) self.count = s:load() note('loaded ' .. self.count) end
+function is_raining(game) return game:have_global_mark('rain') and game:counter_value('drops') == 2 end
+)"),
+              0)
+        << lua_tostring(L, -1);
+    const auto start = [&](std::vector<std::pair<std::string, std::string>> values) {
+        game->kv::KelvaneGame::handle_action(kv::ActionPacket(*packet("start_global_script", std::move(values))));
+    };
+    game->game_start_actions_pending_ = false;
+    game->global_marks_.insert("rain");
+    game->counters_["drops"] = 2;
+    start({{"name", "sky"}, {"class_name", "Weather"}});
+    start({{"name", "Weather"}});
+    start({{"name", "sky"}, {"class_name", "NotAScript"}});
+    start({{"name", "ghost"}, {"class_name", "Missing"}});
+    ASSERT_EQ(game->lua().scripts().scripts().size(), 2u);
+    EXPECT_EQ(game->lua().scripts().scripts().at("sky").class_name, "Weather") << "the running one stays";
+
+    kv::testing::set_resources_idle_probe([] { return false; });
+    game->kv::KelvaneGame::on_update(0.1f);
+    EXPECT_EQ(notes(), "") << "not while resources load";
+    kv::testing::set_resources_idle_probe([] { return true; });
+    game->kv::KelvaneGame::on_update(0.1f);
+    EXPECT_EQ(notes(), "create, attach true, create, attach true");
+    game->kv::KelvaneGame::on_update(0.1f);
+
+    const kv::LuaConditionAnswer answer = kv::call_lua_condition("is_raining", game->lua_wrapper());
+    EXPECT_TRUE(answer.error.empty()) << answer.error;
+    EXPECT_TRUE(answer.holds);
+
+    auto buffer = memory();
+    talvo::io::OStream out(buffer.get(), nullptr);
+    game->lua().save(out);
+    session.detach_game();
+    EXPECT_EQ(notes(), "detach, detach");
+
+    game->lua().clear();
+    auto again = memory(buffer->str());
+    talvo::io::IStream in(again.get(), nullptr);
+    game->lua().load(in);
+    EXPECT_EQ(notes(), "loaded 2, loaded 2");
+    game->kv::KelvaneGame::on_update(0.1f);
+    EXPECT_EQ(notes(), "attach true, attach true") << "created before the save: no second on_create";
+    game->lua().clear();
+    EXPECT_EQ(notes(), "detach, detach");
+}
+
 // The scene's pictures by resource id.
 class Pictures : public kv::ScenePictures {
 public:
@@ -421,9 +488,7 @@ public:
     std::map<std::string, std::shared_ptr<Kiln::Image>> images;
 };
 
-// Held back: the renderable reaches the layers twice, and it is not yet known
-// which side is wrong.
-TEST_F(ScriptObjects, DISABLED_ScriptRenderablesAreMadeFromTheScenesPicturesAndGoToItsLayers)
+TEST_F(ScriptObjects, ScriptRenderablesAreMadeFromTheScenesPicturesAndGoToItsLayers)
 {
     auto pictures = std::make_shared<Pictures>();
     auto glow = std::make_shared<Kiln::MemoryImage>();

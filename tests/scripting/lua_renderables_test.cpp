@@ -184,6 +184,20 @@ TEST_F(Renderables, DetachKeepsTheValuesAndTheLayersOwnTheRenderable)
     EXPECT_EQ(run("assert(not r:exist() and r:dimensions():width() == 0 and not r:inside(Position(1, 1)))"), "");
 }
 
+TEST_F(Renderables, AttachingTheListAgainLeavesAnInsertedRenderableInPlace)
+{
+    // A script makes its renderables in "on_create", and "on_attach" follows.
+    list.add(wrapper);
+    list.attach_all();
+    EXPECT_EQ(host.inserts, std::vector<std::string>{"layer 0"});
+    ASSERT_EQ(wrapper->made.size(), 1u);
+    EXPECT_TRUE(wrapper->made[0]->in_layer);
+    host.held.clear(); // the layers let it go without a detach
+    wrapper->made.clear();
+    list.attach_all();
+    EXPECT_EQ(host.inserts, (std::vector<std::string>{"layer 0", "layer 0"})) << "a lost one is made again";
+}
+
 TEST_F(Renderables, RemovedWrappersAreNeverAttachedAgainAndAPurgedOneRaises)
 {
     list.add(wrapper);

@@ -5,14 +5,17 @@
 #include <memory>
 
 #include "game/logic/RenderLayers.h"
+#include "scripting/wrappers/LuaScriptFaces.h"
 
 namespace talvo::kiln_game::kv_engine {
 
 class LuaScriptWrapperBase;
 
-class LuaDebugDrawRenderable : public BaseRenderable {
+class LuaDebugDrawRenderable : public BaseRenderable, public LuaDebugDrawing {
 public:
     explicit LuaDebugDrawRenderable(std::weak_ptr<LuaScriptWrapperBase> script) : script_(std::move(script)) {}
+
+    void remove() override { BaseRenderable::remove(); }
 
     void draw(Kiln::Graphics& graphics) override;
 
