@@ -16,6 +16,7 @@
 #include "game/engine/Ambrith3Scene.h"
 #include "game/engine/GamePlayFaces.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -218,7 +219,14 @@ TEST_F(Ambrith3, ItsObjectsAreFoundByClassAndTheChangeRunsOnTheMainThread)
     EXPECT_FLOAT_EQ(game.ambients_fade_out_time(), 1.0f);
     EXPECT_EQ(kv::find_info_object(game), nullptr);
     EXPECT_EQ(kv::find_diary_object(game), nullptr);
-    EXPECT_THROW(game.create_game_objects(), kv::NotBuilt) << "the diary of the layers above";
+    game.create_game_objects();
+    EXPECT_NE(std::dynamic_pointer_cast<kv::DiaryGameObject>(kv::find_diary_object(game)), nullptr);
+    EXPECT_NE(kv::find_info_object(game), nullptr);
+    EXPECT_NE(kv::find_scene_exits_shine_object(game), nullptr);
+    game.remove_game_objects();
+    EXPECT_EQ(kv::find_diary_object(game), nullptr);
+    EXPECT_EQ(kv::find_info_object(game), nullptr);
+    EXPECT_EQ(kv::find_scene_exits_shine_object(game), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/engine/interface/InterfaceClasses.h"
 
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -12,6 +13,7 @@ void bind_interface_classes(PersistentFactories& factories)
 {
     factories.bind<TasksGameObject>("TasksGameObject");
     factories.bind<InfoGameObject>("InfoGameObject");
+    factories.bind<DiaryGameObject>("DiaryGameObject");
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
 }
