@@ -1,9 +1,9 @@
 #include "compose/MenuEngineParts.h"
 
+#include "game/engine/Ambrith3Game.h"
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -22,7 +22,7 @@ kv::KelvaneGame* kelvane(logic::BaseGame& game) { return dynamic_cast<kv::Kelvan
 std::shared_ptr<logic::BaseGame> KelvaneMenuEngine::create_game(GameKind kind)
 {
     if (kind == GameKind::ambrith3)
-        kv::not_built("Ambrith3Game");
+        return std::make_shared<kv::Ambrith3Game>();
     return std::make_shared<kv::KelvaneGame>();
 }
 
@@ -100,8 +100,13 @@ void InstallMenuEngine()
 {
     static KelvaneMenuEngine engine;
     kv::set_menu_engine(&engine);
+    kv::set_high_score_table_maker([] { return std::make_shared<MenuHighScoreTable>(); });
 }
 
-void ResetMenuEngine() { kv::set_menu_engine(nullptr); }
+void ResetMenuEngine()
+{
+    kv::set_menu_engine(nullptr);
+    kv::set_high_score_table_maker(nullptr);
+}
 
 } // namespace compose

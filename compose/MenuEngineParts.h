@@ -38,6 +38,7 @@ public:
     std::shared_ptr<Kiln::Image> scenario_complete_image(const talvo::kiln_game::logic::BaseAction& action) override;
 };
 
+// The menus' engine and the session's high-score table maker.
 void InstallMenuEngine();
 void ResetMenuEngine();
 

@@ -53,6 +53,7 @@ extern "C" {
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/TutorialProfileObject.h"
 #include "game/engine/SavedGames.h"
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -1055,6 +1056,11 @@ void SavedGameSeeds(const fs::path& root)
     game->add_game_object(std::make_shared<kv::InfoGameObject>());
     game->add_game_object(std::make_shared<kv::InventoryItemTaskGameObject>());
     game->add_game_object(std::make_shared<kv::SceneExitsShineGameObject>());
+    auto diary = std::make_shared<kv::DiaryGameObject>();
+    diary->records() = {"map", "letter", "key"};
+    diary->set_furthest_side(2);
+    diary->set_current_side(0);
+    game->add_game_object(diary);
     auto lock = std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("lock");
     lock->saveable_data()->places = {"gear", "star"};
     lock->saveable_data()->placed = {"gear"};

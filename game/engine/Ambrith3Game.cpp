@@ -5,7 +5,7 @@
 
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/logic/ActionDispatcher.h"
@@ -124,7 +124,10 @@ void Ambrith3Game::remove_game_objects()
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_info_object() { return std::make_shared<InfoGameObject>(); }
 
-std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_diary_object() { not_built("DiaryGameObject"); }
+std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_diary_object()
+{
+    return std::make_shared<DiaryGameObject>();
+}
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_scene_exits_shine_object()
 {

@@ -74,7 +74,7 @@ protected:
     std::shared_ptr<KelvaneGameScenario> create_scenario() override;
     // The info object; the product's game replaces it.
     virtual std::shared_ptr<logic::BaseGameObject> create_info_object();
-    // The diary of the layers above; NotBuilt until it lands.
+    // The journal.
     virtual std::shared_ptr<logic::BaseGameObject> create_diary_object();
     virtual std::shared_ptr<logic::BaseGameObject> create_scene_exits_shine_object();
 
@@ -91,7 +91,7 @@ std::shared_ptr<logic::BaseGameObject> find_diary_object(const logic::BaseGame& 
 std::shared_ptr<logic::BaseGameObject> find_info_object(const logic::BaseGame& game);
 std::shared_ptr<logic::BaseGameObject> find_scene_exits_shine_object(const logic::BaseGame& game);
 
-// The diary game object of the layers above.
+// The journal game object, found by find_diary_object.
 class DiaryGameObjectFace {
 public:
     virtual ~DiaryGameObjectFace() = default;

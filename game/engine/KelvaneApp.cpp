@@ -1,9 +1,9 @@
 #include "game/engine/KelvaneApp.h"
 
 #include "game/engine/KelvaneScreenSystem.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
 #include "game/engine/renderables/InputMasks.h"
+#include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/DeveloperModules.h"
 #include "game/logic/SurveyMode.h"
@@ -49,7 +49,11 @@ std::unique_ptr<gui::GameScreenSystem> KelvaneApp::create_screen_system()
     return std::make_unique<KelvaneScreenSystem>(*this);
 }
 
-std::shared_ptr<talvo::screens::Screen> KelvaneApp::create_survey_screen() { not_built("SurveyScreen"); }
+std::shared_ptr<talvo::screens::Screen> KelvaneApp::create_survey_screen()
+{
+    gui::GameScreenSystem* system = screen_system();
+    return system ? std::make_shared<gui::SurveyScreen>(*system) : nullptr;
+}
 
 Ambrith3App::Ambrith3App() = default;
 

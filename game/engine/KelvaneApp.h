@@ -30,7 +30,7 @@ public:
     bool survey_shown() const { return survey_ != nullptr; }
 
 protected:
-    // The survey screen of the menus; fails with NotBuilt until it lands.
+    // The survey screen of the menus.
     virtual std::shared_ptr<talvo::screens::Screen> create_survey_screen();
 
 private:

@@ -11,8 +11,10 @@
 #include "game/engine/interface/InterfaceControl.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/renderables/ImageEffects.h"
+#include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/gui/menus/MenuRenderables.h"
+#include "game/gui/menus/OptionsScreen.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -390,8 +392,11 @@ void KelvaneGameScreen::on_focus()
     options_.reset();
     if (!game_menu_)
         return;
-    const auto* menu = dynamic_cast<const GameMenuResultFace*>(game_menu_.get());
-    const int result = menu ? menu->result() : 0;
+    int result = 0;
+    if (const auto* menu = dynamic_cast<const GameMenuScreen*>(game_menu_.get()))
+        result = menu->choice();
+    else if (const auto* face = dynamic_cast<const GameMenuResultFace*>(game_menu_.get()))
+        result = face->result();
     game_menu_.reset();
     if (result == menu_options) {
         options_ = create_options_screen();
@@ -483,9 +488,15 @@ void KelvaneGameScreen::finish_scene_resources_loading()
         dispatch(logic::BaseAction(actions::resources_loaded));
 }
 
-std::shared_ptr<talvo::screens::Screen> KelvaneGameScreen::create_game_menu_screen() { not_built("GameMenuScreen"); }
+std::shared_ptr<talvo::screens::Screen> KelvaneGameScreen::create_game_menu_screen()
+{
+    return std::make_shared<GameMenuScreen>(game_system());
+}
 
-std::shared_ptr<talvo::screens::Screen> KelvaneGameScreen::create_options_screen() { not_built("OptionsScreen"); }
+std::shared_ptr<talvo::screens::Screen> KelvaneGameScreen::create_options_screen()
+{
+    return std::make_shared<OptionsScreen>(game_system());
+}
 
 std::shared_ptr<talvo::kiln::Control>
 KelvaneGameScreen::create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>&)

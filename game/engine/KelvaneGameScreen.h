@@ -41,7 +41,8 @@ namespace talvo::kiln_game::kv_engine {
 class BaseInterfaceControl;
 class SceneResourcesObject;
 
-// The result the in-game menu leaves when it closes.
+// The result a menu other than the menus' GameMenuScreen leaves when it
+// closes.
 class GameMenuResultFace {
 public:
     virtual ~GameMenuResultFace() = default;
@@ -118,8 +119,8 @@ public:
     InputHandler& key_handler() { return *keys_; }
 
 protected:
-    // The menus and tools of the layers above; the defaults fail with
-    // NotBuilt until those land.
+    // The in-game menu and the options screen of the menus; the input-mask
+    // tool fails with NotBuilt until it lands.
     virtual std::shared_ptr<talvo::screens::Screen> create_game_menu_screen();
     virtual std::shared_ptr<talvo::screens::Screen> create_options_screen();
     virtual std::shared_ptr<talvo::kiln::Control> create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>& object);

@@ -1,6 +1,7 @@
 #include "game/engine/KelvaneGameSession.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/NotBuilt.h"
@@ -14,6 +15,46 @@
 #include "tv/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+MusicPlaylistMaker& music_maker()
+{
+    static MusicPlaylistMaker maker;
+    return maker;
+}
+
+HighScoreTableMaker& high_score_maker()
+{
+    static HighScoreTableMaker maker;
+    return maker;
+}
+
+} // namespace
+
+MusicPlaylistMaker set_music_playlist_maker(MusicPlaylistMaker maker)
+{
+    return std::exchange(music_maker(), std::move(maker));
+}
+
+HighScoreTableMaker set_high_score_table_maker(HighScoreTableMaker maker)
+{
+    return std::exchange(high_score_maker(), std::move(maker));
+}
+
+std::shared_ptr<MusicPlaylistFace> make_music_playlist()
+{
+    if (!music_maker())
+        not_built("The session's music playlist");
+    return music_maker()();
+}
+
+std::shared_ptr<HighScoreTableFace> make_high_score_table()
+{
+    if (!high_score_maker())
+        not_built("The session's high-score table");
+    return high_score_maker()();
+}
 
 KelvaneGameSession::KelvaneGameSession(std::shared_ptr<MusicPlaylistFace> music,
                                        std::shared_ptr<HighScoreTableFace> high_scores)

@@ -6,6 +6,7 @@
 // after the game was updated; a save and a load in one frame both run, the
 // save first.
 
+#include <functional>
 #include <memory>
 
 #include "game/logic/BaseGame.h"
@@ -33,6 +34,16 @@ public:
     // Fills the table from its file.
     virtual void load(const std::string& path) = 0;
 };
+
+// The makers of the session's music and high-score table, which the
+// composition installs; each returns the previous one. Without one,
+// make_music_playlist and make_high_score_table fail with NotBuilt.
+using MusicPlaylistMaker = std::function<std::shared_ptr<MusicPlaylistFace>()>;
+using HighScoreTableMaker = std::function<std::shared_ptr<HighScoreTableFace>()>;
+MusicPlaylistMaker set_music_playlist_maker(MusicPlaylistMaker maker);
+HighScoreTableMaker set_high_score_table_maker(HighScoreTableMaker maker);
+std::shared_ptr<MusicPlaylistFace> make_music_playlist();
+std::shared_ptr<HighScoreTableFace> make_high_score_table();
 
 class KelvaneGameSession : public KelvaneGameSessionFace {
 public:
@@ -69,6 +80,13 @@ private:
     bool save_requested_ = false;
     bool load_requested_ = false;
     std::unique_ptr<logic::PacketActionRegistrator> listeners_;
+};
+
+// The intermediate layer's session: a new player gets no profile object.
+class Ambrith3GameSession : public KelvaneGameSession {
+public:
+    using KelvaneGameSession::KelvaneGameSession;
+    void on_user_changed() override {}
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -7,7 +7,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneGameScreen.h"
 #include "game/engine/KelvaneGameSession.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
@@ -285,9 +284,7 @@ std::shared_ptr<Kiln::BaseCursorDrawer> KelvaneScreenSystem::custom_cursor_drawe
 
 std::shared_ptr<logic::BaseGameSession> KelvaneScreenSystem::create_session()
 {
-    // The session needs the music playlist and the high-score table of the
-    // layers above.
-    not_built("KelvaneGameSession's music playlist and high-score table");
+    return std::make_shared<KelvaneGameSession>(make_music_playlist(), make_high_score_table());
 }
 
 std::shared_ptr<gui::BaseGameScreen> KelvaneScreenSystem::create_game_screen()
@@ -297,7 +294,7 @@ std::shared_ptr<gui::BaseGameScreen> KelvaneScreenSystem::create_game_screen()
 
 std::shared_ptr<logic::BaseGameSession> Ambrith3ScreenSystem::create_session()
 {
-    not_built("Ambrith3GameSession");
+    return std::make_shared<Ambrith3GameSession>(make_music_playlist(), make_high_score_table());
 }
 
 std::shared_ptr<gui::BaseGameScreen> Ambrith3ScreenSystem::create_game_screen()

@@ -14,6 +14,8 @@
 
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/services/TriggerSceneObject.h"
+#include "compose/MenuEngineParts.h"
+#include "game/engine/Ambrith3Game.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
@@ -157,6 +159,18 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     compose::ResetParts();
     EXPECT_EQ(kv::scene_services_factory(), nullptr);
     EXPECT_EQ(kv::scene_action_parts(), nullptr);
+}
+
+TEST_F(Compose, TheMenusGetTheLayersGameAndTheSessionTheMenusHighScores)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    compose::InstallParts();
+    EXPECT_NE(std::dynamic_pointer_cast<compose::MenuHighScoreTable>(kv::make_high_score_table()), nullptr);
+    EXPECT_THROW(kv::make_music_playlist(), kv::NotBuilt);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::Ambrith3Game>(kv::menu_engine().create_game(kv::MenuEngine::GameKind::ambrith3)),
+              nullptr);
+    compose::ResetParts();
+    EXPECT_THROW(kv::make_high_score_table(), kv::NotBuilt);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/gui/buttons/ButtonWithSpots.h"
+#include "game/gui/menus/GameMenuScreen.h"
+#include "game/gui/menus/OptionsScreen.h"
+#include "game/logic/ConfigOptions.h"
 #include "screen_fixture_engine.h"
 #include "support/ErrorLogCapture.h"
 #include "talvo/kiln/gui/controls/Events.h"
@@ -176,6 +180,45 @@ TEST_F(EngineScreenFixture, TheMenuOpensOnEscapeAndItsResultIsCarriedOut)
     Game().menu->chosen = 3;
     Game().on_focus();
     EXPECT_EQ(Session().game(), nullptr) << "save and exit detaches the game";
+}
+
+TEST_F(EngineScreenFixture, TheMenusOwnScreensCarryOutTheChoiceClickedOnThem)
+{
+    RegisterManagers("<root/>");
+    MakeTexts("<root/>");
+    kv::register_config_values();
+    kv::OptionsApplication quiet;
+    kv::OptionsApplication* previous = kv::set_options_application(&quiet);
+    AttachGame();
+    // Held, since save and exit takes the game screen down with the game.
+    const std::shared_ptr<gui::BaseGameScreen> held = games->game_screen();
+    auto& screen = static_cast<ScreenDouble&>(*held);
+    screen.real_menus = true;
+    const auto open_and_click = [&](kv::GameMenuScreen::Choice choice) {
+        Session().dispatcher().dispatch(logic::BaseAction(actions::want_game_menu));
+        auto* menu = dynamic_cast<kv::GameMenuScreen*>(screen.game_menu().get());
+        ASSERT_NE(menu, nullptr);
+        games->calculate();
+        menu->button(choice).on_click();
+        games->calculate();
+        EXPECT_EQ(screen.game_menu(), nullptr) << "read and dropped when the game screen has the focus again";
+    };
+
+    open_and_click(kv::GameMenuScreen::options);
+    EXPECT_NE(dynamic_cast<kv::OptionsScreen*>(screen.options_screen().get()), nullptr);
+    EXPECT_EQ(games->top(), screen.options_screen());
+    static_cast<kv::OptionsScreen&>(*screen.options_screen()).on_escape();
+    games->calculate();
+    EXPECT_EQ(screen.options_screen(), nullptr);
+
+    open_and_click(kv::GameMenuScreen::resume);
+    EXPECT_NE(Session().game(), nullptr);
+    EXPECT_EQ(screen.options_made, 1);
+
+    open_and_click(kv::GameMenuScreen::save_and_exit);
+    EXPECT_EQ(Session().game(), nullptr);
+    kv::set_options_application(previous);
+    kv::config_options_testing::reset();
 }
 
 // Loading. --------------------------------------------------------------------------------

@@ -63,13 +63,17 @@ public:
     }
     std::shared_ptr<talvo::screens::Screen> create_game_menu_screen() override
     {
-        menu = std::make_shared<MenuDouble>();
         ++menus_made;
+        if (real_menus)
+            return kv::Ambrith3GameScreen::create_game_menu_screen();
+        menu = std::make_shared<MenuDouble>();
         return menu;
     }
     std::shared_ptr<talvo::screens::Screen> create_options_screen() override
     {
         ++options_made;
+        if (real_menus)
+            return kv::Ambrith3GameScreen::create_options_screen();
         return std::make_shared<talvo::kiln::BasicScreen>();
     }
     std::shared_ptr<talvo::kiln_game::BaseRenderable> create_progress_renderable() override
@@ -82,6 +86,8 @@ public:
     std::wstring application_title() const override { return L"Orvelle"; }
     void send_save_file(const std::shared_ptr<logic::BaseGame>&) override { ++mails; }
 
+    // The menus' own in-game menu and options screen instead of doubles.
+    bool real_menus = false;
     bool idle = true;
     float progress_value = 0.25f;
     int panels_made = 0;

@@ -2,6 +2,7 @@
 // interface balance, the change-of-scene effects by exact name, and the
 // designer's offset tool of its scene.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,13 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "scene_doubles.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/Ambrith3Game.h"
+#include "game/engine/Ambrith3Scene.h"
 #include "game/engine/GamePlayFaces.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "tv/properties/PropertySet.h"
 
 namespace {
 
@@ -213,7 +219,14 @@ TEST_F(Ambrith3, ItsObjectsAreFoundByClassAndTheChangeRunsOnTheMainThread)
     EXPECT_FLOAT_EQ(game.ambients_fade_out_time(), 1.0f);
     EXPECT_EQ(kv::find_info_object(game), nullptr);
     EXPECT_EQ(kv::find_diary_object(game), nullptr);
-    EXPECT_THROW(game.create_game_objects(), kv::NotBuilt) << "the diary of the layers above";
+    game.create_game_objects();
+    EXPECT_NE(std::dynamic_pointer_cast<kv::DiaryGameObject>(kv::find_diary_object(game)), nullptr);
+    EXPECT_NE(kv::find_info_object(game), nullptr);
+    EXPECT_NE(kv::find_scene_exits_shine_object(game), nullptr);
+    game.remove_game_objects();
+    EXPECT_EQ(kv::find_diary_object(game), nullptr);
+    EXPECT_EQ(kv::find_info_object(game), nullptr);
+    EXPECT_EQ(kv::find_scene_exits_shine_object(game), nullptr);
 }
 
 } // namespace
@@ -262,6 +275,101 @@ TEST_F(Ambrith3, TheOffsetToolAsksOnlyForTwoNumbersAndDoesNothingOnNo)
     EXPECT_NO_THROW(offset_action(scene, "set_scene_objects_offset", "3; -4"))
         << "without the level file nothing is moved and nothing restarts";
     EXPECT_EQ(scene.questions, 2);
+}
+
+// The level file is also the scene's property file, as in the content.
+class OffsetTool : public enginetest::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        std::filesystem::create_directories(folder / "xml/levels");
+        core_test::write_file(folder / "xml/levels/hall.xml", level);
+        talvo::kiln::PropertyManagerSelecter::set_instance(&managers);
+        managers.register_property_manager("hall", folder / "xml/levels/hall.xml");
+        session.attach_game(game, false);
+        game->add_game_object(scene);
+        restarts_.add(actions::restart_current_scene, [this](const logic::BaseAction&) { ++restarts; });
+    }
+    void TearDown() override
+    {
+        session.detach_game();
+        managers.close_all();
+        talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+        EngineFixture::TearDown();
+    }
+    std::string position(const std::string& path)
+    {
+        talvo::properties::Properties* set = managers.find_property_manager("hall")->find(path);
+        talvo::properties::Property* property = set ? set->own_property("position") : nullptr;
+        return property ? property->value() : "-";
+    }
+    void offset(const char* text)
+    {
+        talvo::kiln_game::NamedProperties packet("set_scene_objects_offset");
+        packet.set_string("offset", text);
+        session.dispatcher().dispatch(kv::ActionPacket(packet));
+    }
+
+    static constexpr const char* level = R"(<root>
+  <scenes><hall><objects>
+    <vase position="10; 20"/>
+    <lamp position="-5; 0" actions="show_object; drop_object_1">
+      <drop_object_1 position="100; 100"/>
+      <drop_object_2 position="200; 200"/>
+    </lamp>
+    <rug/>
+  </objects></hall></scenes>
+  <common>
+    <lists actions="start_script">
+      <door actions="drop_object_a">
+        <drop_object_a position="1; 2"><drop_object_b position="7; 7"/></drop_object_a>
+        <other position="3; 3"/>
+      </door>
+      <drop_object_c position="4; 4"/>
+    </lists>
+  </common>
+</root>)";
+
+    enginetest::InstalledServices services;
+    talvo::kiln::PropertyManagerSelecter managers;
+    logic::BaseGameSession session;
+    std::shared_ptr<logic::BaseGame> game = std::make_shared<logic::BaseGame>();
+    std::shared_ptr<SceneUnderTest> scene = std::make_shared<SceneUnderTest>("hall");
+    int restarts = 0;
+
+private:
+    logic::PacketActionRegistrator restarts_{&session.dispatcher()};
+};
+
+TEST_F(OffsetTool, MovesTheLevelsObjectsAndTheDropTargetsTheirListsNameThenRestarts)
+{
+    scene->answer = false;
+    offset("3; -4");
+    EXPECT_EQ(scene->questions, 1);
+    EXPECT_EQ(position("root/scenes/hall/objects/vase"), "10; 20") << "No changes nothing";
+    EXPECT_EQ(restarts, 0);
+
+    scene->answer = true;
+    offset("3; -4");
+    const std::pair<const char*, const char*> expected[] = {
+        {"root/scenes/hall/objects/vase", "13; 16"},
+        {"root/scenes/hall/objects/lamp", "-2; -4"},
+        {"root/scenes/hall/objects/lamp/drop_object_1", "103; 96"},
+        {"root/scenes/hall/objects/lamp/drop_object_2", "203; 196"},
+        {"root/scenes/hall/objects/rug", "-"},
+        {"root/common/lists/door/drop_object_a", "4; -2"},
+        {"root/common/lists/door/drop_object_a/drop_object_b", "7; 7"},
+        {"root/common/lists/door/other", "3; 3"},
+        {"root/common/lists/drop_object_c", "4; 4"},
+    };
+    for (const auto& [path, text] : expected)
+        EXPECT_EQ(position(path), text) << path;
+    EXPECT_EQ(restarts, 1);
+
+    offset("8");
+    EXPECT_EQ(scene->questions, 2) << "one number: not even the question";
+    EXPECT_EQ(position("root/scenes/hall/objects/vase"), "13; 16");
 }
 
 TEST(ParsePointText, TakesTheFirstTwoIntegers)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +19,7 @@
 
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/engine/KelvaneGameScreen.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/SceneServices.h"
@@ -260,6 +264,40 @@ TEST_F(SceneResources, ALoadingThreadAgainstTheMainThreadsReads)
     loader.join();
     EXPECT_EQ(resources.loaded_count(), 64u);
     EXPECT_EQ(resources.image("p63"), nullptr);
+}
+
+// The game screen's loading thread over a real resource set: the main
+// thread reads the counts, then stops it midway as a detach does; a step
+// that throws ends the thread without taking the program down.
+TEST_F(SceneResources, TheScreensLoadingThreadStopsWhenAskedAndEndsOnAThrow)
+{
+    for (int i = 0; i < 64; ++i)
+        Write("data/objects/hall/p" + std::to_string(i) + ".png");
+    TestResources resources;
+    resources.prepare_load("hall");
+    std::atomic<bool> stop{false};
+    std::thread loading([&] { kv::scene_resources_thread(stop, [&] { return resources.load_step(); }); });
+    while (resources.loaded_count() < 8) {
+        resources.image("p0");
+    }
+    stop.store(true, std::memory_order_release);
+    loading.join();
+    const std::uint32_t stopped_at = resources.loaded_count();
+    EXPECT_GE(stopped_at, 8u);
+    EXPECT_LE(stopped_at, resources.resources_count());
+
+    stop = false;
+    std::thread failing([&] {
+        kv::scene_resources_thread(stop, [&]() -> bool {
+            if (resources.loaded_count() == stopped_at + 2)
+                throw std::runtime_error("disk gone");
+            return resources.load_step();
+        });
+    });
+    failing.join();
+    EXPECT_EQ(resources.loaded_count(), std::min<std::uint32_t>(stopped_at + 2, resources.resources_count()));
+    if (stopped_at + 2 <= resources.resources_count())
+        EXPECT_NE(log_text().find("disk gone"), std::string::npos);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "game/engine/KelvaneScreenSystem.h"
 #include "game/engine/TutorialProfileObject.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SavedGames.h"
@@ -389,6 +390,33 @@ TEST_F(SavedGames, ASessionNeedsItsPartsAndGivesANewPlayerTheEnginesTutorial)
     ASSERT_EQ(player->profile_objects().count("tutorial"), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<kv::TutorialProfileObject>(player->profile_objects().at("tutorial")), nullptr);
     session.set_user(nullptr);
+}
+
+TEST_F(SavedGames, TheScreenSystemsMakeTheirSessionsFromTheInstalledParts)
+{
+    kv::Ambrith3ScreenSystem ambrith3(*app);
+    kv::KelvaneScreenSystem kelvane(*app);
+    EXPECT_THROW(kelvane.create_session(), kv::NotBuilt) << "no parts installed";
+
+    auto scores = std::make_shared<HighScoresDouble>();
+    const auto previous_scores = kv::set_high_score_table_maker([&] { return scores; });
+    EXPECT_THROW(ambrith3.create_session(), kv::NotBuilt) << "the music is still missing";
+    const auto previous_music = kv::set_music_playlist_maker([] { return std::make_shared<MusicDouble>(); });
+
+    const auto engines = std::dynamic_pointer_cast<kv::KelvaneGameSession>(kelvane.create_session());
+    ASSERT_NE(engines, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<kv::Ambrith3GameSession>(engines), nullptr);
+    EXPECT_EQ(engines->high_scores(), scores);
+    EXPECT_EQ(scores->loaded, std::vector<std::string>{kv::high_scores_path()});
+
+    const auto layers = std::dynamic_pointer_cast<kv::Ambrith3GameSession>(ambrith3.create_session());
+    ASSERT_NE(layers, nullptr);
+    layers->set_user(player);
+    EXPECT_TRUE(player->profile_objects().empty()) << "the intermediate layer's session adds no tutorial";
+    layers->set_user(nullptr);
+
+    kv::set_music_playlist_maker(previous_music);
+    kv::set_high_score_table_maker(previous_scores);
 }
 
 } // namespace

@@ -98,3 +98,192 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 }
 
 } // namespace
+
+// The steps in the first scene, over a scene with services, a task list and
+// an input handler that the test drives.
+
+#include "game/engine/objects/SceneObjectEffects.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "scene_kinds_fixture.h"
+
+namespace {
+
+class SceneObjectDouble : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
+class TaskListDouble : public SceneObjectDouble,
+                       public kv::NecessaryObjectsByNameSceneObjectFace,
+                       public kv::TutorialTaskListFace {
+public:
+    std::size_t task_objects_count() const override { return items; }
+    std::string task_object_name(std::size_t) const override { return "item"; }
+    std::size_t items_count() const override { return items; }
+    std::size_t panel_entries_count() const override { return entries; }
+    bool entries_in_place() const override { return in_place; }
+    std::size_t items = 3;
+    std::size_t entries = 0;
+    bool in_place = false;
+};
+
+class LockDouble : public SceneObjectDouble, public kv::KelvaneSceneInputHandlerFace, public kv::SceneInputLockFace {
+public:
+    std::shared_ptr<kv::InventorySlotGameObjectFace> item_in_hand() const override { return nullptr; }
+    void enable_input(bool enable, int counter) override
+    {
+        EXPECT_EQ(counter, 0);
+        locks += enable ? -1 : 1;
+    }
+    int locks = 0;
+};
+
+class ItemDouble : public kv::InventorySlotGameObjectFace {
+public:
+    explicit ItemDouble(std::string name) : name(std::move(name)) {}
+    std::string item_name() const override { return name; }
+    std::string slot_name() const override { return name; }
+    std::string name;
+};
+
+class SlotsDouble : public enginetest::GameObjectDouble, public kv::InventoryGameObjectFace {
+public:
+    bool contains_item(const std::string&) const override { return false; }
+    std::size_t slots_count() const override { return items.size(); }
+    std::weak_ptr<kv::InventorySlotGameObjectFace> item_at(std::size_t slot) const override { return items.at(slot); }
+    std::size_t slot_size(std::size_t) const override { return 1; }
+    std::vector<std::shared_ptr<ItemDouble>> items;
+};
+
+class BalloonDouble : public kv::TutorialItemInTaskHintFace {
+public:
+    void set_showings(std::int32_t count) override { left = count; }
+    std::int32_t showings() const override { return left; }
+    bool is_shown() const override { return false; }
+    void hide() override {}
+    void restart_timer() override {}
+    void on_object_clicked(const std::shared_ptr<logic::BaseSceneObject>&) override {}
+    void update(float) override {}
+    std::int32_t left = 0;
+};
+
+class BalloonParts : public kv::TutorialParts {
+public:
+    std::shared_ptr<kv::TutorialItemInTaskHintFace> make_item_in_task_hint(logic::BaseGameSession&,
+                                                                         const std::string& path) override
+    {
+        EXPECT_EQ(path, "root/common/tutorial/item_in_task");
+        return std::make_shared<BalloonDouble>();
+    }
+};
+
+class TutorialSteps : public enginetest::SceneKindsFixture {
+protected:
+    void SetUp() override
+    {
+        SceneKindsFixture::SetUp();
+        previous_parts_ = kv::set_tutorial_parts(&balloons);
+        ASSERT_TRUE(game->init("root/kv_engine/scenario"));
+        game->current_scene_ = hall;
+        add(tasks);
+        add(lock);
+        // The test's inventory in place of the game's own double.
+        if (const auto inventory = kv::find_inventory_game_object(*game))
+            game->remove_game_object(dynamic_cast<logic::BaseGameObject*>(inventory.get()));
+        game->add_game_object(slots);
+        player->add_profile_object(tutorial);
+        session.set_user(player);
+    }
+    void TearDown() override
+    {
+        session.set_user(nullptr);
+        kv::set_tutorial_parts(previous_parts_);
+        SceneKindsFixture::TearDown();
+    }
+    // The dialogs the update showed.
+    std::vector<std::string> Update()
+    {
+        log().clear();
+        player->update_profile_objects(0.1f);
+        std::vector<std::string> shown;
+        for (const std::string& line : std::exchange(log(), {}))
+            if (line.rfind("dialog ", 0) == 0)
+                shown.push_back(line);
+        return shown;
+    }
+    static std::string Dialog(const std::string& name)
+    {
+        return "dialog root/scenes/hall/dialogs/" + name + " in hall";
+    }
+
+    BalloonParts balloons;
+    std::shared_ptr<TaskListDouble> tasks = std::make_shared<TaskListDouble>();
+    std::shared_ptr<LockDouble> lock = std::make_shared<LockDouble>();
+    std::shared_ptr<SlotsDouble> slots = std::make_shared<SlotsDouble>();
+    std::shared_ptr<logic::User> player = std::make_shared<logic::User>(L"Ann", "ann");
+    std::shared_ptr<kv::TutorialProfileObject> tutorial = std::make_shared<kv::TutorialProfileObject>();
+
+private:
+    kv::TutorialParts* previous_parts_ = nullptr;
+};
+
+TEST_F(TutorialSteps, TheFirstSceneRunsEachStepOnceInItsTurn)
+{
+    ASSERT_NE(tutorial->item_in_task_hint(), nullptr) << "three balloons to show";
+    session.dispatcher().dispatch(logic::ObjectAction(talvo::kiln_game::actions::take_camera, nullptr));
+    EXPECT_EQ(lock->locks, 1) << "the camera before the task panel locks the input";
+
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> dialogs;
+        int locks;
+    } steps[] = {
+        {"nothing settled yet", [] {}, {}, 1},
+        {"the panel fills but is not in place", [&] { tasks->entries = 3; }, {}, 1},
+        {"the panel settles", [&] { tasks->in_place = true; }, {Dialog("tutorial_task_panel")}, 0},
+        {"the task panel runs once", [] {}, {}, 0},
+        {"an item that is not the battery", [&] { slots->items.push_back(std::make_shared<ItemDouble>("rope")); }, {}, 0},
+        {"the battery in the second slot",
+         [&] { slots->items.push_back(std::make_shared<ItemDouble>("battery")); },
+         {Dialog("tutorial_battery")},
+         0},
+        {"the battery runs once", [] {}, {}, 0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Update(), step.dialogs) << step.what;
+        EXPECT_EQ(lock->locks, step.locks) << step.what;
+    }
+    EXPECT_TRUE(tutorial->task_panel_done);
+    EXPECT_TRUE(tutorial->battery_done);
+    EXPECT_FALSE(tutorial->container_hint_done);
+    EXPECT_FALSE(tutorial->is_complete());
+}
+
+TEST_F(TutorialSteps, AContainerFoundAloneNeedsNoHintAndALaterSceneDropsTheBalloon)
+{
+    auto box = object<enginetest::ContainerDouble>("box");
+    ASSERT_NE(box, nullptr);
+    session.dispatcher().dispatch(logic::ObjectAction(talvo::kiln_game::actions::click_material_object, box));
+    EXPECT_TRUE(tutorial->container_hint_done) << "the player opened a container alone";
+
+    auto attic = std::make_shared<enginetest::TestScene>("attic");
+    attic->push_back_object(std::make_shared<TaskListDouble>());
+    game->add_game_object(attic);
+    game->current_scene_ = attic;
+    Update();
+    EXPECT_NE(tutorial->item_in_task_hint(), nullptr) << "the second scene keeps the balloon";
+
+    auto cellar = std::make_shared<enginetest::TestScene>("cellar");
+    cellar->push_back_object(std::make_shared<TaskListDouble>());
+    game->add_game_object(cellar);
+    game->current_scene_ = cellar;
+    Update();
+    EXPECT_EQ(tutorial->item_in_task_hint(), nullptr) << "the third scene drops it for good";
+    EXPECT_EQ(tutorial->item_hints_left, 0);
+}
+
+} // namespace

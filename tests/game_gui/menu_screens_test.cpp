@@ -23,6 +23,8 @@
 #include "talvo/kiln/gui/controls/EditBox.h"
 #include "talvo/kiln/gui/controls/ImageCheckButton.h"
 #include "talvo/kiln/gui/controls/Slidebar.h"
+#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/MenuButton.h"
 #include "game/logic/FileLayout.h"
 #include <filesystem>
@@ -232,6 +234,23 @@ TEST_F(MenuScreens, PlayersAreListedInCodeUnitOrderAndDeletingMovesTheSelection)
     screen->update_slots(&Users());
     EXPECT_FALSE(screen->ok_button().enabled());
     EXPECT_TRUE(screen->new_button().enabled());
+}
+
+TEST_F(MenuScreens, InDesignModeTheSlotsOfferTheirThreeAlignments)
+{
+    Users().add_user(L"Anna");
+    {
+        auto screen = std::make_shared<kv::SelectPlayerScreen>(*games, false);
+        ASSERT_EQ(screen->slots().size(), 1u);
+    }
+    talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    auto screen = std::make_shared<kv::SelectPlayerScreen>(*games, false);
+    ASSERT_EQ(screen->slots().size(), 1u);
+    const std::string& id = screen->slots().begin()->second->holder->id();
+    talvo::properties::PropertyValueSelecter* selecter = registry->find(id, "h_align");
+    ASSERT_NE(selecter, nullptr);
+    EXPECT_EQ(registry->find(id, "v_align"), nullptr);
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
 }
 
 TEST_F(MenuScreens, LoggingInMakesThePlayerCurrentAndLast)

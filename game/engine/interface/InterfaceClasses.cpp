@@ -1,6 +1,7 @@
 #include "game/engine/interface/InterfaceClasses.h"
 
 #include "game/engine/interface/HintGameObject.h"
+#include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -13,6 +14,7 @@ void bind_interface_classes(PersistentFactories& factories)
 {
     factories.bind<TasksGameObject>("TasksGameObject");
     factories.bind<InfoGameObject>("InfoGameObject");
+    factories.bind<DiaryGameObject>("DiaryGameObject");
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
     factories.bind<HintGameObject>("HintGameObject");

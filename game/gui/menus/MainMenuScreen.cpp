@@ -17,6 +17,7 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/EditorCommands.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/GameResources.h"
@@ -83,6 +84,7 @@ std::string keep_unreadable_save_aside(const std::string& player_id)
 MainMenuScreen::MainMenuScreen(gui::GameScreenSystem& system) : gui::BaseMainMenuScreen(system)
 {
     properties_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(menu_node, talvo::kiln::lang_property_manager_id);
+    editor_commands_ = register_editor_commands();
     if (const std::shared_ptr<logic::BaseGameSession>& session = system.session()) {
         registrator_ = std::make_unique<logic::PacketActionRegistrator>(&session->dispatcher());
         auto listener = [this](const logic::BaseAction& action) { on_action(action); };
@@ -105,6 +107,7 @@ MainMenuScreen::MainMenuScreen(gui::GameScreenSystem& system) : gui::BaseMainMen
 
 MainMenuScreen::~MainMenuScreen()
 {
+    unregister_editor_commands(editor_commands_);
     registrator_.reset();
     logoff_.reset();
     version_.reset();

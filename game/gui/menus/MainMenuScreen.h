@@ -128,6 +128,9 @@ public:
     const std::shared_ptr<talvo::io::Object>& chosen_difficulty() const { return difficulty_rules_; }
     ProductVersion* version_control() const { return version_.get(); }
     bool survey_requested() const { return survey_requested_; }
+    // The property window's editor commands, registered in design mode; -1
+    // otherwise.
+    int editor_commands() const { return editor_commands_; }
     float title_delay() const { return title_delay_; }
 
 protected:
@@ -161,6 +164,7 @@ private:
     std::shared_ptr<BaseSelectDifficultScreen> difficulty_;
     std::shared_ptr<talvo::io::Object> difficulty_rules_;
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;
+    int editor_commands_ = -1;
     std::shared_ptr<LoadingProgressRenderable> loading_progress_;
     bool intro_running_ = false;
     float title_delay_ = -1;

@@ -23,6 +23,7 @@
 #include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/Log.h"
 #include "tv/Text.h"
@@ -206,6 +207,9 @@ void SelectPlayerScreen::update_slots(logic::Users* users)
                                                                                 : text == "right" ? 2
                                                                                                   : 0);
                                      }));
+            if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+                registry->set(slot->holder->id(), "h_align",
+                              talvo::properties::make_strings_selecter("left; center; right", false, false, false));
             slots_.emplace(name, std::move(slot));
         }
     }
