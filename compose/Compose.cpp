@@ -23,6 +23,7 @@
 #include "game/engine/EngineClasses.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/renderables/EffectRenderables.h"
+#include "game/engine/MusicPlaylist.h"
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionKey.h"
@@ -107,6 +108,8 @@ void InstallParts()
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(&object_effects);
     static talvo::kiln_game::kv_engine::EngineSceneActionParts action_parts;
     talvo::kiln_game::kv_engine::set_scene_action_parts(&action_parts);
+    talvo::kiln_game::kv_engine::set_music_playlist_maker(
+        [] { return std::make_shared<talvo::kiln_game::kv_engine::MusicPlaylist>(); });
     InstallMenuEngine();
 }
 
@@ -126,6 +129,7 @@ void ResetParts()
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);
+    talvo::kiln_game::kv_engine::set_music_playlist_maker(nullptr);
     ResetMenuEngine();
 }
 

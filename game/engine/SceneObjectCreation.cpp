@@ -147,7 +147,13 @@ void make_phantoms(const std::string& object_name, const std::string& scene, Mul
                    bool use_layer_positions, talvo::kiln::KilnPropertyHolder& holder, PhantomOwnerSceneObject& owner,
                    SceneObjectList& out)
 {
-    const std::vector<std::string> names = phantom_names(object_name, holder.get_int("phantoms_count", 0));
+    std::int32_t count = holder.get_int("phantoms_count", 0);
+    if (count > max_phantoms_count) {
+        talvo::log_error << "Object " << object_name << " of scene " << scene << " asks for " << count
+                         << " phantoms; only the first " << max_phantoms_count << " are made" << std::endl;
+        count = max_phantoms_count;
+    }
+    const std::vector<std::string> names = phantom_names(object_name, count);
     if (names.empty())
         return;
     SceneObjectList phantoms;

@@ -120,6 +120,8 @@ void sync_object_names(const std::string& scene, const SceneObjectList& objects)
 void prune_object_properties(const std::string& set_id, const logic::BaseSceneObject& object, const std::string& scene);
 // The editor style of an object type.
 talvo::properties::PropertyWndStyle object_type_style(const std::string& type);
+// The most phantoms one owner gets from its level settings.
+inline constexpr std::int32_t max_phantoms_count = 4096;
 // The object name without its sub-scene part, "_phantom_" and 1..count.
 std::vector<std::string> phantom_names(const std::string& object_name, std::int32_t count);
 

@@ -16,6 +16,7 @@
 #include "game/engine/services/TriggerSceneObject.h"
 #include "compose/MenuEngineParts.h"
 #include "game/engine/Ambrith3Game.h"
+#include "game/engine/MusicPlaylist.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
@@ -166,11 +167,12 @@ TEST_F(Compose, TheMenusGetTheLayersGameAndTheSessionTheMenusHighScores)
     namespace kv = talvo::kiln_game::kv_engine;
     compose::InstallParts();
     EXPECT_NE(std::dynamic_pointer_cast<compose::MenuHighScoreTable>(kv::make_high_score_table()), nullptr);
-    EXPECT_THROW(kv::make_music_playlist(), kv::NotBuilt);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::MusicPlaylist>(kv::make_music_playlist()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::Ambrith3Game>(kv::menu_engine().create_game(kv::MenuEngine::GameKind::ambrith3)),
               nullptr);
     compose::ResetParts();
     EXPECT_THROW(kv::make_high_score_table(), kv::NotBuilt);
+    EXPECT_THROW(kv::make_music_playlist(), kv::NotBuilt);
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)

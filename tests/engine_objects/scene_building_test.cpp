@@ -340,6 +340,19 @@ TEST_F(SceneBuilding, ANamedCreationMakesTheItemAloneAndNoGroup)
     EXPECT_EQ(described(objects), (Names{"key:material"}));
 }
 
+TEST_F(SceneBuilding, AnAbsurdPhantomCountIsCutToTheLimit)
+{
+    write_level();
+    set_value(path_of("ghost"), "phantoms_count", "2000000000");
+    Objects objects;
+    const std::size_t before = log_text().size();
+    kv::create_named_scene_objects("hall", "ghost", objects);
+    EXPECT_NE(log_text().substr(before).find("only the first 4096 are made"), std::string::npos);
+    const auto owner = std::dynamic_pointer_cast<kv::PhantomOwnerSceneObject>(objects.back());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_LE(owner->phantoms().size(), std::size_t(kv::max_phantoms_count));
+}
+
 TEST_F(SceneBuilding, PhantomNames)
 {
     EXPECT_EQ(kv::phantom_names("ghost", 3), (Names{"ghost_phantom_1", "ghost_phantom_2", "ghost_phantom_3"}));
