@@ -409,4 +409,35 @@ TEST_F(Hints, ASearchPaysForAHintInThisSceneOnceAndOnlyWhenItShowedSomething)
     EXPECT_FLOAT_EQ(hint->charge(), 1.0f);
 }
 
+TEST(HintStar, FliesASecondShowsFiveSecondsThenFadesOut)
+{
+    kv::Ambrith3HintRenderable star;
+    star.set_position(talvo::math::Point2<int>{40, 40});
+    star.set_start({40.0f, 40.0f});
+    // Fixed steps of a quarter second: the step that ends one phase also
+    // counts towards the next.
+    float landed = -1.0f, finishing = -1.0f, removed = -1.0f;
+    for (int i = 1; i <= 40 && removed < 0.0f; ++i) {
+        star.update(0.25f);
+        const float at = 0.25f * static_cast<float>(i);
+        if (landed < 0.0f && !star.flying())
+            landed = at;
+        if (finishing < 0.0f && star.is_finishing())
+            finishing = at;
+        if (star.is_removed())
+            removed = at;
+    }
+    EXPECT_FLOAT_EQ(landed, 1.0f) << "a start on the point still flies";
+    EXPECT_FLOAT_EQ(finishing, 5.75f);
+    EXPECT_FLOAT_EQ(removed, 6.5f);
+    EXPECT_EQ(star.track_size(), 0u) << "no track without its animation";
+}
+
+TEST_F(Hints, AnExitMarkerWithoutAnimationsIsARingAtThePoint)
+{
+    const auto marker = kv::make_exit_marker(*game, {100, 100}, "text(a, b)");
+    ASSERT_NE(std::dynamic_pointer_cast<kv::HintRenderable>(marker), nullptr);
+    EXPECT_EQ(marker->position(), (talvo::math::Point2<int>{100, 100}));
+}
+
 } // namespace
