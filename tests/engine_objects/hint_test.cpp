@@ -440,4 +440,29 @@ TEST_F(Hints, AnExitMarkerWithoutAnimationsIsARingAtThePoint)
     EXPECT_EQ(marker->position(), (talvo::math::Point2<int>{100, 100}));
 }
 
+TEST_F(Hints, TheTwoPointHintsDescribeThemselvesAndJoinTheirPoints)
+{
+    kv::UseObjectInHandHintData empty_use;
+    EXPECT_EQ(empty_use.describe(), "<unknown_object> -> <unknown_target>");
+    EXPECT_FALSE(empty_use.apply(*hall)) << "no marker without its points";
+    kv::InventoryItemOnTargetHintData empty_target;
+    EXPECT_EQ(empty_target.describe(), "<unknown_item> -> <unknown_target>");
+
+    auto key = item<kv::ItemByNameSceneObject>("key", 0, 0);
+    auto door = item<kv::ItemByNameSceneObject>("door", 100, 50);
+    kv::UseObjectInHandHintData use;
+    use.set_object(key);
+    use.set_target(door);
+    EXPECT_EQ(use.describe(), "key -> door");
+    EXPECT_TRUE(use.apply(*hall));
+    std::shared_ptr<kv::Ambrith3DoubleHintRenderable> marker;
+    for (const auto& shown : added)
+        if (auto two = std::dynamic_pointer_cast<kv::Ambrith3DoubleHintRenderable>(shown.renderable))
+            marker = two;
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->position(), (talvo::math::Point2<int>{105, 55}));
+    EXPECT_EQ(marker->start(), (talvo::math::Point2<float>{5.0f, 5.0f}));
+    EXPECT_EQ(hint->inventory_hint_markers(), 0u) << "the panel is not opened";
+}
+
 } // namespace

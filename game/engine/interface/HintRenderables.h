@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/services/ObjectControllers.h"
@@ -139,10 +140,17 @@ private:
 // A star flying in a second from its start to the point and leaving a
 // track, then the main animation at the point for five seconds, then a
 // fade of one second.
-class Ambrith3HintRenderable : public BaseHintRenderable {
+class Ambrith3HintRenderable : public BaseHintRenderable, public Ambrith3HintRenderableFace {
 public:
     Ambrith3HintRenderable();
     ~Ambrith3HintRenderable() override;
+    using BaseHintRenderable::set_position;
+    void set_position(const Kiln::IntPoint& position) override { BaseHintRenderable::set_position(position); }
+    void finish() override { BaseHintRenderable::finish(); }
+    // The slot follower moves the start.
+    void set_target(const FloatPoint& point) override { start_ = {point.x, point.y}; }
+    // Keeps what its controllers look through alive as long as itself.
+    void keep(std::shared_ptr<void> held) { held_.push_back(std::move(held)); }
     void update(float dt) override;
     void draw(Kiln::Graphics& graphics) override;
     void set_image(std::shared_ptr<Kiln::Image>) override {}
@@ -174,6 +182,7 @@ private:
     std::unique_ptr<talvo::kiln::a3d::AnimationRender> star_;
     std::shared_ptr<talvo::kiln::a3d::Animation> track_animation_;
     std::list<std::unique_ptr<talvo::kiln::a3d::AnimationRender>> track_;
+    std::vector<std::shared_ptr<void>> held_;
 };
 
 // The same with a second animation that stays at the start point.
