@@ -409,4 +409,60 @@ TEST_F(Hints, ASearchPaysForAHintInThisSceneOnceAndOnlyWhenItShowedSomething)
     EXPECT_FLOAT_EQ(hint->charge(), 1.0f);
 }
 
+TEST(HintStar, FliesASecondShowsFiveSecondsThenFadesOut)
+{
+    kv::Ambrith3HintRenderable star;
+    star.set_position(talvo::math::Point2<int>{40, 40});
+    star.set_start({40.0f, 40.0f});
+    // Fixed steps of a quarter second: the step that ends one phase also
+    // counts towards the next.
+    float landed = -1.0f, finishing = -1.0f, removed = -1.0f;
+    for (int i = 1; i <= 40 && removed < 0.0f; ++i) {
+        star.update(0.25f);
+        const float at = 0.25f * static_cast<float>(i);
+        if (landed < 0.0f && !star.flying())
+            landed = at;
+        if (finishing < 0.0f && star.is_finishing())
+            finishing = at;
+        if (star.is_removed())
+            removed = at;
+    }
+    EXPECT_FLOAT_EQ(landed, 1.0f) << "a start on the point still flies";
+    EXPECT_FLOAT_EQ(finishing, 5.75f);
+    EXPECT_FLOAT_EQ(removed, 6.5f);
+    EXPECT_EQ(star.track_size(), 0u) << "no track without its animation";
+}
+
+TEST_F(Hints, AnExitMarkerWithoutAnimationsIsARingAtThePoint)
+{
+    const auto marker = kv::make_exit_marker(*game, {100, 100}, "text(a, b)");
+    ASSERT_NE(std::dynamic_pointer_cast<kv::HintRenderable>(marker), nullptr);
+    EXPECT_EQ(marker->position(), (talvo::math::Point2<int>{100, 100}));
+}
+
+TEST_F(Hints, TheTwoPointHintsDescribeThemselvesAndJoinTheirPoints)
+{
+    kv::UseObjectInHandHintData empty_use;
+    EXPECT_EQ(empty_use.describe(), "<unknown_object> -> <unknown_target>");
+    EXPECT_FALSE(empty_use.apply(*hall)) << "no marker without its points";
+    kv::InventoryItemOnTargetHintData empty_target;
+    EXPECT_EQ(empty_target.describe(), "<unknown_item> -> <unknown_target>");
+
+    auto key = item<kv::ItemByNameSceneObject>("key", 0, 0);
+    auto door = item<kv::ItemByNameSceneObject>("door", 100, 50);
+    kv::UseObjectInHandHintData use;
+    use.set_object(key);
+    use.set_target(door);
+    EXPECT_EQ(use.describe(), "key -> door");
+    EXPECT_TRUE(use.apply(*hall));
+    std::shared_ptr<kv::Ambrith3DoubleHintRenderable> marker;
+    for (const auto& shown : added)
+        if (auto two = std::dynamic_pointer_cast<kv::Ambrith3DoubleHintRenderable>(shown.renderable))
+            marker = two;
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->position(), (talvo::math::Point2<int>{105, 55}));
+    EXPECT_EQ(marker->start(), (talvo::math::Point2<float>{5.0f, 5.0f}));
+    EXPECT_EQ(hint->inventory_hint_markers(), 0u) << "the panel is not opened";
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/engine/interface/HintIndicator.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/inventory/InventorySlotGameObject.h"
@@ -21,6 +22,7 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "talvo/a3d/AnimationRender.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/gui/controls/Control.h"
@@ -106,6 +108,107 @@ bool DispatchActionsHintData::apply(KelvaneSceneFace& scene)
         return false;
     dispatch_custom_actions(packets_, &scene);
     return true;
+}
+
+namespace {
+
+std::string object_name_or(const std::shared_ptr<logic::BaseSceneObject>& object, const char* unknown)
+{
+    const auto* renderable = dynamic_cast<const RenderableSceneObjectFace*>(object.get());
+    return renderable ? renderable->name() : std::string(unknown);
+}
+
+// The slot follower's view of the inventory and its panel.
+class InventorySlots : public InventorySlotsFace, public InventoryControlSlotsFace {
+public:
+    explicit InventorySlots(InventoryGameObject& inventory) : inventory_(&inventory) {}
+    std::int32_t find_item_index(const std::string& name) const override { return inventory_->find_item_index(name); }
+    std::int32_t slots_count() const override { return static_cast<std::int32_t>(inventory_->slots_count()); }
+    std::shared_ptr<InventoryControlSlotsFace> control() const override
+    {
+        return inventory_->control() ? std::make_shared<InventorySlots>(*inventory_) : nullptr;
+    }
+    Kiln::IntPoint absolute_position() const override
+    {
+        const math::Point2<int> at = inventory_->control()->absolute_position();
+        return {at.x, at.y};
+    }
+    Kiln::IntPoint slot_position(std::int32_t index) const override
+    {
+        const math::Point2<int> at = inventory_->control()->place_position(static_cast<unsigned>(index));
+        return {at.x, at.y};
+    }
+    IntSize slot_size(std::int32_t index) const override
+    {
+        const math::Dimensions2<int> size = inventory_->control()->place_dimensions(static_cast<unsigned>(index));
+        return {size.width, size.height};
+    }
+
+private:
+    InventoryGameObject* inventory_;
+};
+
+} // namespace
+
+bool InventoryItemOnTargetHintData::apply(KelvaneSceneFace& scene)
+{
+    HintGameObject* owner = find_hint_object(scene.game());
+    const auto inventory =
+        scene.game() ? std::dynamic_pointer_cast<InventoryGameObject>(find_inventory_game_object(*scene.game())) : nullptr;
+    const auto target = std::dynamic_pointer_cast<RenderableSceneObject>(target_);
+    if (!owner || !inventory || !target)
+        return false;
+    int visible = slot_;
+    inventory->scroll_to_slot(visible);
+    const auto item = inventory->item_at(static_cast<std::size_t>(slot_)).lock();
+    if (item)
+        item_name_ = item->item_name();
+    auto marker = std::make_shared<Ambrith3DoubleHintRenderable>();
+    auto slots = std::make_shared<InventorySlots>(*inventory);
+    const std::shared_ptr<BaseHintRenderableFace> face(marker, static_cast<Ambrith3HintRenderableFace*>(marker.get()));
+    auto follower = std::make_shared<InventorySlotUpdatePositionController>(
+        face, std::shared_ptr<InventorySlotsFace>(slots, static_cast<InventorySlotsFace*>(slots.get())), item_name_);
+    marker->add_controller(follower);
+    marker->keep(slots);
+    marker->set_position(scene_object_hint_point(*target));
+    if (const std::shared_ptr<GameResources> resources = game_resources(*inventory->game()))
+        marker->load_animations(*resources);
+    follower->follow();
+    owner->add_hint_renderable(marker, 1, true, true);
+    return true;
+}
+
+std::string InventoryItemOnTargetHintData::describe()
+{
+    if (item_name_.empty())
+        if (const KelvaneGameFace* game = app_game())
+            if (const auto inventory = find_inventory_game_object(*game))
+                if (const auto item = inventory->item_at(static_cast<std::size_t>(slot_)).lock())
+                    item_name_ = item->item_name();
+    return (item_name_.empty() ? std::string("<unknown_item>") : item_name_) + " -> " +
+           object_name_or(target_, "<unknown_target>");
+}
+
+bool UseObjectInHandHintData::apply(KelvaneSceneFace& scene)
+{
+    HintGameObject* owner = find_hint_object(scene.game());
+    const auto object = std::dynamic_pointer_cast<RenderableSceneObject>(object_);
+    const auto target = std::dynamic_pointer_cast<RenderableSceneObject>(target_);
+    if (!owner || !object || !target)
+        return false;
+    auto marker = std::make_shared<Ambrith3DoubleHintRenderable>();
+    marker->set_position(scene_object_hint_point(*target));
+    const math::Point2<int> start = scene_object_hint_point(*object);
+    marker->set_start({static_cast<float>(start.x), static_cast<float>(start.y)});
+    if (const std::shared_ptr<GameResources> resources = object_game_resources(object.get()))
+        marker->load_animations(*resources);
+    owner->add_hint_renderable(marker, 1, false, true);
+    return true;
+}
+
+std::string UseObjectInHandHintData::describe()
+{
+    return object_name_or(object_, "<unknown_object>") + " -> " + object_name_or(target_, "<unknown_target>");
 }
 
 // KVDoHint

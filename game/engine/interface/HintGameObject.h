@@ -80,6 +80,34 @@ private:
     std::string text_;
 };
 
+// Uses the top item of an inventory slot on a target: a double marker from
+// the slot to the target, which keeps the panel open.
+class InventoryItemOnTargetHintData : public BaseHintData {
+public:
+    void set_slot(int slot) noexcept { slot_ = slot; }
+    void set_target(std::shared_ptr<logic::BaseSceneObject> target) { target_ = std::move(target); }
+    bool apply(KelvaneSceneFace& scene) override;
+    std::string describe() override;
+
+private:
+    int slot_ = -1;
+    std::shared_ptr<logic::BaseSceneObject> target_;
+    std::string item_name_;
+};
+
+// Carries an object to its target: a double marker from one to the other.
+class UseObjectInHandHintData : public BaseHintData {
+public:
+    void set_object(std::shared_ptr<logic::BaseSceneObject> object) { object_ = std::move(object); }
+    void set_target(std::shared_ptr<logic::BaseSceneObject> target) { target_ = std::move(target); }
+    bool apply(KelvaneSceneFace& scene) override;
+    std::string describe() override;
+
+private:
+    std::shared_ptr<logic::BaseSceneObject> object_;
+    std::shared_ptr<logic::BaseSceneObject> target_;
+};
+
 // The chooser of the hint search: the hint of one scene, empty when it
 // offers nothing.
 class Hinter {

@@ -1,5 +1,6 @@
 #include "game/engine/interface/HintRenderables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +12,9 @@
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/ExitHint.h"
+#include "framework/core/app/App.h"
+#include "talvo/a3d/AnimationRender.h"
 #include "game/logic/GameResources.h"
 #include "talvo/a3d/ImageDrawing.h"
 #include "talvo/kiln/gui/controls/Control.h"
@@ -164,6 +168,191 @@ void InventoryItemSceneObjectHintRenderable::place()
     const math::Dimensions2<int> size = panel.place_dimensions(static_cast<unsigned>(index));
     const math::Point2<int> at = panel.absolute_position();
     set_position(math::Point2<int>{at.x + corner.x + size.width / 2, at.y + corner.y + size.height / 2});
+}
+
+// Animation3DHintRenderable
+
+Animation3DHintRenderable::Animation3DHintRenderable(std::shared_ptr<talvo::kiln::a3d::Animation> animation)
+    : render_(std::make_unique<talvo::kiln::a3d::AnimationRender>())
+{
+    render_->set_animation(std::move(animation));
+}
+
+Animation3DHintRenderable::~Animation3DHintRenderable() = default;
+
+void Animation3DHintRenderable::update(float dt)
+{
+    BaseHintRenderable::update(dt);
+    if (is_finishing()) {
+        Kiln::Color color = render_->color();
+        const float opacity = static_cast<float>(color.mAlpha) / 255.0f - dt;
+        if (opacity <= 0.0f) {
+            remove();
+            return;
+        }
+        color.mAlpha = static_cast<std::uint8_t>(round_half_away(opacity * 255.0f));
+        render_->set_color(color);
+    }
+    render_->update(dt);
+    if (render_->time() >= render_->play_time())
+        remove();
+}
+
+void Animation3DHintRenderable::draw(Kiln::Graphics& graphics) { render_->render(graphics); }
+
+void Animation3DHintRenderable::on_position_changed()
+{
+    render_->set_position({static_cast<float>(position().x), static_cast<float>(position().y)});
+}
+
+// Ambrith3HintRenderable
+
+namespace {
+
+std::unique_ptr<talvo::kiln::a3d::AnimationRender> render_of(std::shared_ptr<talvo::kiln::a3d::Animation> animation)
+{
+    auto render = std::make_unique<talvo::kiln::a3d::AnimationRender>();
+    render->set_animation(std::move(animation));
+    return render;
+}
+
+} // namespace
+
+Ambrith3HintRenderable::Ambrith3HintRenderable() = default;
+Ambrith3HintRenderable::~Ambrith3HintRenderable() = default;
+
+void Ambrith3HintRenderable::set_scale(float scale)
+{
+    if (main_)
+        main_->scale = scale;
+}
+
+void Ambrith3HintRenderable::load_animations(GameResources& resources)
+{
+    main_ = render_of(resources.animation("game/hint_anim"));
+    star_ = render_of(resources.animation("game/hint_anim_star"));
+    track_animation_ = resources.animation("game/hint_anim_track");
+    load_extra_animations(resources);
+}
+
+void Ambrith3HintRenderable::paint_fade(talvo::kiln::a3d::AnimationRender& render) const
+{
+    const float opacity = std::clamp(fade_left_, 0.0f, 1.0f);
+    render.set_color(Kiln::Color(255, 255, 255, static_cast<std::uint8_t>(round_half_away(opacity * 255.0f))));
+}
+
+void Ambrith3HintRenderable::update(float dt)
+{
+    BaseHintRenderable::update(dt);
+    const math::Point2<float> target{static_cast<float>(position().x), static_cast<float>(position().y)};
+    if (flight_left_ > 0.0f) {
+        flight_left_ -= dt;
+        if (flight_left_ <= 0.0f) {
+            flight_left_ = 0.0f;
+            star_.reset();
+        } else if (star_) {
+            const float t = 1.0f - flight_left_ / flight_time_;
+            star_->set_position({start_.x + (target.x - start_.x) * t, start_.y + (target.y - start_.y) * t});
+            star_->update(dt);
+            track_timer_ -= dt;
+            if (track_timer_ <= 0.0f) {
+                track_timer_ = track_interval_;
+                if (track_animation_) {
+                    track_.push_back(render_of(track_animation_));
+                    track_.back()->set_position(star_->position());
+                }
+            }
+        }
+    }
+    if (!star_ || flight_left_ <= 0.0f) {
+        if (main_) {
+            main_->set_position(target);
+            main_->update(dt);
+        }
+        if (flight_left_ <= 0.0f && show_left_ > 0.0f) {
+            show_left_ -= dt;
+            if (show_left_ <= 0.0f) {
+                show_left_ = 0.0f;
+                finish();
+            }
+        }
+    }
+    for (auto piece = track_.begin(); piece != track_.end();) {
+        (*piece)->update(dt);
+        piece = (*piece)->time() >= (*piece)->play_time() ? track_.erase(piece) : std::next(piece);
+    }
+    if (is_finishing()) {
+        fade_left_ -= dt;
+        if (fade_left_ <= 0.0f) {
+            remove();
+            return;
+        }
+        for (auto* render : {main_.get(), star_.get()})
+            if (render)
+                paint_fade(*render);
+        for (auto& piece : track_)
+            paint_fade(*piece);
+    }
+}
+
+void Ambrith3HintRenderable::draw(Kiln::Graphics& graphics)
+{
+    if (star_ && flight_left_ > 0.0f)
+        star_->render(graphics);
+    else if (main_)
+        main_->render(graphics);
+    for (auto& piece : track_)
+        piece->render(graphics);
+}
+
+// Ambrith3DoubleHintRenderable
+
+Ambrith3DoubleHintRenderable::~Ambrith3DoubleHintRenderable() = default;
+
+void Ambrith3DoubleHintRenderable::load_extra_animations(GameResources& resources)
+{
+    second_ = render_of(resources.animation("game/hint_anim"));
+    second_->set_position(start());
+    second_->scale = 0.5f;
+}
+
+void Ambrith3DoubleHintRenderable::update(float dt)
+{
+    Ambrith3HintRenderable::update(dt);
+    if (!second_ || is_removed())
+        return;
+    second_->set_position(start());
+    second_->update(dt);
+    if (is_finishing())
+        paint_fade(*second_);
+}
+
+void Ambrith3DoubleHintRenderable::draw(Kiln::Graphics& graphics)
+{
+    Ambrith3HintRenderable::draw(graphics);
+    if (second_)
+        second_->render(graphics);
+}
+
+// The exit marker
+
+std::shared_ptr<BaseHintRenderable> make_exit_marker(logic::BaseGame& game, const math::Point2<int>& point,
+                                                     const std::string& cursor)
+{
+    const std::shared_ptr<GameResources> resources = kv_engine::game_resources(game);
+    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+    const ExitHintPicture picture = choose_exit_hint_picture(
+        static_cast<float>(point.x), static_cast<float>(point.y), app ? app->mWidth : 0, app ? app->mHeight : 0,
+        cursor, [&](const std::string& name) { return resources && resources->animation(name) != nullptr; });
+    std::shared_ptr<BaseHintRenderable> marker;
+    if (picture.kind == ExitHintPicture::Kind::animation) {
+        marker = std::make_shared<Animation3DHintRenderable>(resources->animation(picture.name));
+    } else {
+        marker = std::make_shared<HintRenderable>();
+        marker->set_image(resources ? resources->image(picture.name) : nullptr);
+    }
+    marker->set_position(point);
+    return marker;
 }
 
 // MoveHintRenderableToObject
