@@ -18,6 +18,7 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
@@ -81,6 +82,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     factories.bind<ButtonSceneObject>("ButtonSceneObject");
     factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    factories.bind<BlinksSceneObject>("BlinksSceneObject");
     factories.bind<ContainerSceneObject>("ContainerSceneObject");
     factories.bind<ClickNotifyMaterialSceneObject>("ClickNotifyMaterialSceneObject");
     factories.bind<ContainerFaderSceneObject>("ContainerFaderSceneObject");

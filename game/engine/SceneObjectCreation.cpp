@@ -12,6 +12,7 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -218,6 +219,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     bind<ButtonSceneObject>("ButtonSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    bind<BlinksSceneObject>("BlinksSceneObject");
     bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
