@@ -12,6 +12,7 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
@@ -220,6 +221,10 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ButtonSceneObject>("ButtonSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     bind<BlinksSceneObject>("BlinksSceneObject");
+    bind<LanternSceneObject>("LanternSceneObject");
+    bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
+    bind<DarknessSceneObject>("DarknessSceneObject");
+    bind<UltraVioletSceneObject>("UltraVioletSceneObject");
     bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
