@@ -19,6 +19,8 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/objects/LampSceneObjects.h"
+#include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
@@ -86,6 +88,11 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     factories.bind<ButtonSceneObject>("ButtonSceneObject");
     factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    factories.bind<BlinksSceneObject>("BlinksSceneObject");
+    factories.bind<LanternSceneObject>("LanternSceneObject");
+    factories.bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
+    factories.bind<DarknessSceneObject>("DarknessSceneObject");
+    factories.bind<UltraVioletSceneObject>("UltraVioletSceneObject");
     factories.bind<ContainerSceneObject>("ContainerSceneObject");
     factories.bind<ClickNotifyMaterialSceneObject>("ClickNotifyMaterialSceneObject");
     factories.bind<ContainerFaderSceneObject>("ContainerFaderSceneObject");

@@ -13,6 +13,8 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/objects/LampSceneObjects.h"
+#include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -227,6 +229,11 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     bind<ButtonSceneObject>("ButtonSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
+    bind<BlinksSceneObject>("BlinksSceneObject");
+    bind<LanternSceneObject>("LanternSceneObject");
+    bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
+    bind<DarknessSceneObject>("DarknessSceneObject");
+    bind<UltraVioletSceneObject>("UltraVioletSceneObject");
     bind<ContainerSceneObject>("ContainerSceneObject");
     bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");

@@ -220,6 +220,7 @@ public:
     void draw(Kiln::Graphics& graphics) override;
 
     void set_enabled(bool enabled) { enabled_ = enabled; }
+    bool enabled() const { return enabled_; }
     void set_light_source(std::weak_ptr<logic::BaseInputHandler> source) { source_ = std::move(source); }
     void set_light_image(std::shared_ptr<Kiln::Image> image) { light_ = std::move(image); }
     bool lit() const { return lit_; }
@@ -247,6 +248,7 @@ public:
     void draw(Kiln::Graphics& graphics) override;
 
     void set_active(bool active) { active_ = active; }
+    bool active() const { return active_; }
     void set_light_source(std::weak_ptr<logic::BaseInputHandler> source) { source_ = std::move(source); }
     void set_light(std::shared_ptr<Kiln::Image> image, float scale);
     const std::shared_ptr<Kiln::Image>& light_image() const { return light_; }
