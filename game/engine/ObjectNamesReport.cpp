@@ -119,20 +119,20 @@ bool is_plain_file_name(const std::string& name)
 
 std::string ObjectNamesHtmlWriter::html(const ObjectNamesReport& report) const
 {
-    std::string out = "<html>\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-                      "</head>\n<body>\n";
+    std::string out = "<HTML><BODY BGCOLOR=EEEEFF>";
     for (const auto& [key, rows] : report) {
-        out += "<table border=\"1\">\n<tr><th colspan=\"3\">" + escaped(key) + ":</th></tr>\n";
-        out += "<tr><th>Object Image</th><th>Object Name</th><th>XML key</th></tr>\n";
+        out += "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>\n";
+        out += "<TR> <TD colspan=\"3\"><b align=\"center\"> " + escaped(key) + ": </b></TD></TR>";
+        out += "<TR>\n<TD> Object Image </TD><TD> Object Name </TD><TD> XML key </TD></TR>";
         for (const ObjectNameEntry& row : rows) {
             std::string title;
             to_narrow(row.title.c_str(), title, CP_1251);
-            out += "<tr><td><img src=\"" + escaped(row.image_path) + "\"></td><td>" + escaped(title) + "</td><td>" +
-                   escaped(row.xml_key) + "</td></tr>\n";
+            out += "<TR>\n<TD><IMG SRC=\"" + escaped(row.image_path) + "\"></TD><TD>" + escaped(title) + "</TD><TD>" +
+                   escaped(row.xml_key) + "</TD></TR>";
         }
-        out += "</table>\n<br>\n";
+        out += "</TABLE>";
     }
-    return out + "</body>\n</html>\n";
+    return out + "</BODY></HTML>";
 }
 
 bool ObjectNamesHtmlWriter::write(const std::string& path, const ObjectNamesReport& report) const
@@ -170,13 +170,18 @@ ObjectNamesReport collect_scene_objects_names()
     return report;
 }
 
+void write_object_names_report(const std::string& path, const ObjectNamesReport& report)
+{
+    ObjectNamesHtmlWriter().write(path, report);
+}
+
 void make_scene_objects_name_html()
 {
     const std::string fake = report_folder + "/images/fake.txt";
     talvo::create_folders(fake.c_str());
     const ObjectNamesReport report = collect_scene_objects_names();
     if (!report.empty())
-        ObjectNamesHtmlWriter().write(report_folder + "/object_names.html", report);
+        write_object_names_report(report_folder + "/object_names.html", report);
 }
 
 } // namespace talvo::kiln_game::kv_engine

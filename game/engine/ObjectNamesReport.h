@@ -29,6 +29,9 @@ public:
     std::string html(const ObjectNamesReport& report) const;
 };
 
+// Writes the page; a file that cannot be written is logged.
+void write_object_names_report(const std::string& path, const ObjectNamesReport& report);
+
 // Whether a name taken from the content may become one part of a written
 // path: not empty, no separator, not "." or "..".
 bool is_plain_file_name(const std::string& name);

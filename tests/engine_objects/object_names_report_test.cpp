@@ -94,11 +94,27 @@ TEST_F(ObjectNames, NoFindByNameObjectWritesNoPageButTheFolders)
 
 TEST_F(ObjectNames, ThePageEscapesContentTextsAndNamesThatLeadAwayAreRefused)
 {
-    kv::ObjectNamesReport report{{"hall", {{"images/hall/a.png", "a", "k<ey>", L"Tom & \"Jerry\""}}}};
+    const kv::ObjectNamesReport report{{"hall<1>", {{"images/hall/a\".png", "a", "k<ey>", L"Tom & \"Jerry\" \u0416"}}},
+                                       {"empty", {}}};
     const std::string html = kv::ObjectNamesHtmlWriter().html(report);
-    EXPECT_NE(html.find("hall:"), std::string::npos);
-    EXPECT_NE(html.find("<th>Object Image</th><th>Object Name</th><th>XML key</th>"), std::string::npos);
-    EXPECT_NE(html.find("<td>Tom &amp; &quot;Jerry&quot;</td><td>k&lt;ey&gt;</td>"), std::string::npos) << html;
+    EXPECT_EQ(html, "<HTML><BODY BGCOLOR=EEEEFF>"
+                    "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>\n"
+                    "<TR> <TD colspan=\"3\"><b align=\"center\"> hall&lt;1&gt;: </b></TD></TR>"
+                    "<TR>\n<TD> Object Image </TD><TD> Object Name </TD><TD> XML key </TD></TR>"
+                    "<TR>\n<TD><IMG SRC=\"images/hall/a&quot;.png\"></TD><TD>Tom &amp; &quot;Jerry&quot; \xC6</TD>"
+                    "<TD>k&lt;ey&gt;</TD></TR>"
+                    "</TABLE>"
+                    "<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4>\n"
+                    "<TR> <TD colspan=\"3\"><b align=\"center\"> empty: </b></TD></TR>"
+                    "<TR>\n<TD> Object Image </TD><TD> Object Name </TD><TD> XML key </TD></TR>"
+                    "</TABLE>"
+                    "</BODY></HTML>");
+    EXPECT_EQ(kv::ObjectNamesHtmlWriter().html({}), "<HTML><BODY BGCOLOR=EEEEFF></BODY></HTML>");
+
+    // A page that cannot be written is logged.
+    kv::write_object_names_report("no_such_folder/object_names.html", report);
+    EXPECT_FALSE(fs::exists("no_such_folder"));
+    EXPECT_NE(log_text().find("cannot be written to no_such_folder/object_names.html"), std::string::npos);
 
     struct Case {
         const char* name;
