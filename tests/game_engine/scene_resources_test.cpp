@@ -296,8 +296,9 @@ TEST_F(SceneResources, TheScreensLoadingThreadStopsWhenAskedAndEndsOnAThrow)
     });
     failing.join();
     EXPECT_EQ(resources.loaded_count(), std::min<std::uint32_t>(stopped_at + 2, resources.resources_count()));
-    if (stopped_at + 2 <= resources.resources_count())
+    if (stopped_at + 2 <= resources.resources_count()) {
         EXPECT_NE(log_text().find("disk gone"), std::string::npos);
+    }
 }
 
 } // namespace
