@@ -148,8 +148,9 @@ TEST_F(Balloon, FadesInStaysFadesOutAndAKeptRequestShowsItAgain)
     while (balloon.is_shown() && shown < 30.0f) {
         balloon.update(0.25f);
         shown += 0.25f;
-        if (shown == 19.0f)
+        if (shown == 19.0f) {
             EXPECT_FLOAT_EQ(balloon.alpha(), 1.0f);
+        }
     }
     EXPECT_FLOAT_EQ(shown, 20.0f) << "gone after its time";
     EXPECT_TRUE(screen->added[0].renderable->is_removed());
