@@ -16,6 +16,7 @@
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
@@ -194,6 +195,7 @@ void KelvaneSceneInputHandler::on_update(float)
         if (scene()) {
             by_name_list_ = find_necessary_objects_by_name(*scene());
             by_contour_list_ = find_necessary_objects_by_contour(*scene());
+            by_type_list_ = find_scene_object_of<NecessaryObjectsByTypeSceneObject>(*scene());
         }
     }
     if (reset_pending_) {
@@ -330,6 +332,10 @@ bool KelvaneSceneInputHandler::miss_of(const std::shared_ptr<MaterialSceneObject
             if (list->task_object_name(i) == clicked->name())
                 return false;
         return true;
+    }
+    if (const auto* typed = dynamic_cast<const ItemByTypeSceneObject*>(clicked.get())) {
+        const auto list = by_type_list_.lock();
+        return !list || !find_items_by_type_entry(list->entries(), typed->type_name());
     }
     if (dynamic_cast<const ItemByContourSceneObject*>(clicked.get())) {
         const auto list = std::dynamic_pointer_cast<NecessaryObjectsByContourSceneObject>(by_contour_list_.lock());

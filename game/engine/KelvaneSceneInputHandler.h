@@ -36,6 +36,7 @@ class InventoryItemInHandRenderable;
 class InventorySlotGameObject;
 class ItemInHandTargetHintRenderable;
 class MaterialSceneObject;
+class NecessaryObjectsByTypeSceneObject;
 
 // What the handler asks of the scene's exit rectangles when the holder
 // implements it; without it the scene has no exits under the cursor.
@@ -139,6 +140,7 @@ private:
     std::string hovered_exit_;
     std::weak_ptr<NecessaryObjectsByNameSceneObjectFace> by_name_list_;
     std::weak_ptr<NecessaryObjectsByContourSceneObjectFace> by_contour_list_;
+    std::weak_ptr<NecessaryObjectsByTypeSceneObject> by_type_list_;
     bool lists_pending_ = true;
     bool dispatching_ = false;
     bool event_cancelled_ = false;
