@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/types/Color.h"
+#include "game/logic/RenderLayers.h"
 
 namespace Kiln {
 class Graphics;
@@ -30,11 +31,11 @@ struct DesignMarksLine {
 std::vector<DesignMarksLine> design_marks_lines(const KelvaneGameFace& game);
 Kiln::Color design_marks_color(DesignMarksLine::Kind kind);
 
-class DesignMarksRenderable {
+class DesignMarksRenderable : public BaseRenderable {
 public:
     // Draws the lines of the running game in "Courier New" 12 from the top
     // left of the 4:3 play area; nothing without a game.
-    void draw(Kiln::Graphics& graphics);
+    void draw(Kiln::Graphics& graphics) override;
 };
 
 } // namespace talvo::kiln_game::kv_engine

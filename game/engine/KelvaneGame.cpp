@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "game/engine/GameDifficultRules.h"
+#include "game/engine/DesignMarks.h"
 #include "game/engine/GameLua.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/NotBuilt.h"
@@ -313,6 +314,10 @@ void KelvaneGame::on_session_detached()
         logic::game_dispatcher(*this).dispatch(logic::ObjectAction(actions::detach_scene, current_scene_));
     action_registrator_.reset();
     lua_->detach_all();
+    if (design_marks_) {
+        design_marks_->remove();
+        design_marks_.reset();
+    }
     release_preload_groups();
 }
 

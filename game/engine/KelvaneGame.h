@@ -48,6 +48,7 @@ class PacketActionRegistrator;
 
 namespace talvo::kiln_game::kv_engine {
 
+class DesignMarksRenderable;
 class GameDifficultRules;
 class KelvaneGameLua;
 class KelvaneGameScenario;
@@ -138,6 +139,11 @@ public:
     const LuaGameWrapperFace* lua_wrapper() const override;
     // Its Lua object and its global scripts.
     KelvaneGameLua& lua() { return *lua_; }
+    // A restart of the current scene waits for the next update, so that the
+    // scene and the listener that asked for it are not destroyed in use.
+    bool restart_pending() const noexcept { return restart_pending_; }
+    // The design marks overlay while shown ("draw_marks" toggles it).
+    const std::shared_ptr<DesignMarksRenderable>& design_marks() const noexcept { return design_marks_; }
     // 0 for a counter that does not exist.
     std::int32_t counter_value(const std::string& name) const;
     // The kept scene when its state says visited, else empty.
@@ -213,6 +219,11 @@ protected:
     std::shared_ptr<logic::BaseScene> create_scenario_scene(std::uint32_t index);
     // Saves the session's game for its player.
     virtual void save_after_scene_change();
+    // Reads the current scene's level again, makes the game objects and the
+    // global scripts anew and has the new scene replace the old one in this
+    // update; with reload_conditions the conditions dialog, when present,
+    // reconciles the game's state.
+    virtual void restart_current_scene(bool reload_conditions);
     // A Yes/No question of design mode (true for Yes) and a notice.
     virtual bool ask(const std::string& text, const std::string& caption);
     virtual void notify(const std::string& text, const std::string& caption, bool warning);
@@ -244,6 +255,9 @@ protected:
 
 private:
     std::unique_ptr<KelvaneGameLua> lua_;
+    bool restart_pending_ = false;
+    bool restart_reload_conditions_ = false;
+    std::shared_ptr<DesignMarksRenderable> design_marks_;
 
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void check_scene_name(const std::string& name) const;

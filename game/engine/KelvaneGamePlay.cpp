@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/app/App.h"
+#include "game/engine/DesignMarks.h"
 #include "game/engine/GameLua.h"
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
@@ -23,12 +24,14 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/DeveloperModules.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/posix/utf.h"
 #include "resources/GroupResourceManager.h"
+#include "scripting/host/LuaScriptsLoader.h"
 #include "talvo/kiln/ListText.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/Utils.h"
@@ -158,11 +161,18 @@ void KelvaneGame::handle_action(const logic::BaseAction& action)
         if (KelvaneScene* scene = as_engine_scene(current_scene_))
             scene->queue_execute("on_complete");
     } else if (key == actions::restart_current_scene) {
-        report_missing_tool("Restarting the current scene");
+        restart_pending_ = true;
+        restart_reload_conditions_ = restart_reload_conditions_ || static_cast<const logic::FlagAction&>(action).flag;
     } else if (key == actions::import_scene_from_psd) {
         report_missing_tool("Importing the scene from its layered image");
     } else if (key == actions::draw_marks) {
-        report_missing_tool("The design marks");
+        if (design_marks_) {
+            design_marks_->remove();
+            design_marks_.reset();
+        } else {
+            design_marks_ = std::make_shared<DesignMarksRenderable>();
+            logic::game_dispatcher(*this).dispatch(AddRenderableAction(design_marks_, 2, 0));
+        }
     } else if (key == actions::custom_action) {
         handle_custom_action(static_cast<const ActionPacket&>(action).packet);
     }
@@ -330,8 +340,37 @@ void KelvaneGame::request_scene_change(const NamedProperties& packet)
 
 // The update.
 
+void KelvaneGame::restart_current_scene(bool reload_conditions)
+{
+    if (!current_scene_ || !scenario_)
+        return;
+    const std::uint32_t index = scenario_->scene_index(current_scene_->name());
+    if (index == KelvaneGameScenario::no_scene)
+        return;
+    logic::game_dispatcher(*this).dispatch(logic::LayerFloorAction(0, 0, logic::LayerFloorAction::no_floor));
+    scene_states_.erase(current_scene_->name());
+    next_scene_ = create_scenario_scene(index);
+    if (const std::shared_ptr<SceneResourcesObject> resources = resources_of(next_scene_)) {
+        if (!resources->has_loader())
+            resources->prepare_load(next_scene_->name());
+        resources->load_all();
+    }
+    remove_game_objects();
+    create_game_objects();
+    lua_->clear();
+    kv_engine::LuaScriptsLoader::instance().reload();
+    game_start_actions_pending_ = true;
+    if (reload_conditions && GameConditionsDialog::instance())
+        not_built("Reconciling the game's conditions after a restart");
+}
+
 void KelvaneGame::on_update(float elapsed)
 {
+    if (restart_pending_) {
+        const bool reload_conditions = std::exchange(restart_reload_conditions_, false);
+        restart_pending_ = false;
+        restart_current_scene(reload_conditions);
+    }
     run_game_start_actions();
     play_time_ += elapsed;
     if (show_scene_renderable_ && finished_or_removed(*show_scene_renderable_)) {

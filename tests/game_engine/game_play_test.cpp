@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/engine/DesignMarks.h"
 #include "game/engine/KVSceneObjectTesting.h"
 #include "game/engine/KelvaneGameSession.h"
 #include "game/engine/NextScenePreparer.h"
@@ -286,6 +289,53 @@ protected:
     InstalledServices services;
     std::vector<std::string> log;
 };
+
+// A restart asked for from a listener waits for the game's next update: the
+// old scene is not destroyed while its listener runs. The scene is read
+// anew, the game objects are made again and the game-start actions run once
+// more; without the conditions module no dialog is reached.
+TEST_F(GamePlay, ARestartWaitsForTheNextUpdateAndRebuildsTheSceneAndTheGameObjects)
+{
+    selecter.register_property_manager("common_scene", "");
+    const std::string start_path = "root/scenes/common_scene/stored_actions/on_game_start";
+    selecter.set("common_scene", start_path, "actions", "inc_counter");
+    selecter.set("common_scene", start_path + "/inc_counter", "name", "starts");
+    start();
+    settle();
+    session->update(0.1f);
+    ASSERT_EQ(current(), "hall");
+    EXPECT_EQ(game->counter_value("starts"), 1);
+    const std::shared_ptr<logic::BaseScene> old_scene = game->current_scene_;
+    const std::shared_ptr<logic::BaseGameObject> old_inventory =
+        logic::find_game_object_of<InventoryDouble>(*game);
+    const int built = plan().built;
+
+    session->dispatcher().dispatch(logic::FlagAction(actions::restart_current_scene, true));
+    EXPECT_TRUE(game->restart_pending());
+    EXPECT_EQ(game->current_scene_, old_scene) << "nothing happens inside the listener";
+    EXPECT_EQ(plan().built, built);
+    taken();
+    session->update(0.1f);
+    settle();
+    session->update(0.1f);
+    EXPECT_FALSE(game->restart_pending());
+    EXPECT_EQ(current(), "hall");
+    EXPECT_NE(game->current_scene_, old_scene) << "the level was read again";
+    EXPECT_EQ(plan().built, built + 1);
+    EXPECT_NE(logic::find_game_object_of<InventoryDouble>(*game), old_inventory);
+    EXPECT_EQ(game->counter_value("starts"), 2) << "the game-start actions ran again";
+    const Lines heard = taken();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "set_sub_layer_min_priority -2147483648"), heard.end());
+
+    // The design marks toggle.
+    session->dispatcher().dispatch(logic::BaseAction(actions::draw_marks));
+    const auto marks = game->design_marks();
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(taken(), Lines{"add_renderable"});
+    session->dispatcher().dispatch(logic::BaseAction(actions::draw_marks));
+    EXPECT_FALSE(game->design_marks());
+    EXPECT_TRUE(marks->is_removed()) << "twice leaves no overlay";
+}
 
 TEST_F(GamePlay, ANewGameEntersItsFirstSceneAtTheNextUpdateAndRunsTheGameStartActionsOnce)
 {
