@@ -9,30 +9,11 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "record_round_trip.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "tv/io/Stream.h"
 
-namespace {
-
 namespace kv = talvo::kiln_game::kv_engine;
-
-bool read(const std::string& bytes, kv::HintGameObject& hint)
-{
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
-    talvo::io::IStream in(&buffer, nullptr);
-    hint.load(in);
-    return static_cast<bool>(in);
-}
-
-std::string write(const kv::HintGameObject& hint)
-{
-    std::stringbuf buffer(std::ios::out | std::ios::binary);
-    talvo::io::OStream out(&buffer, nullptr);
-    hint.save(out);
-    return buffer.str();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -43,14 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     kv::HintGameObject hint;
-    const bool read_whole = read(std::string(reinterpret_cast<const char*>(data), size), hint);
+    const bool read_whole = fuzz::read_body(std::string(reinterpret_cast<const char*>(data), size), hint);
     if (!(hint.charge() >= 0.0f && hint.charge() <= 1.0f))
         std::abort();
     if (!read_whole)
         return 0;
-    const std::string once = write(hint);
-    kv::HintGameObject again;
-    if (!read(once, again) || write(again) != once)
-        std::abort();
+    fuzz::check_body_round_trip(hint);
     return 0;
 }

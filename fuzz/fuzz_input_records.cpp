@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "record_round_trip.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/services/ObjectsCoverMask.h"
 #include "tv/io/Stream.h"
@@ -33,23 +34,14 @@ bool read(Record& record, const std::string& bytes)
 }
 
 template <class Record>
-std::string write(const Record& record)
-{
-    std::stringbuf buffer(std::ios::out | std::ios::binary);
-    talvo::io::OStream out(&buffer, nullptr);
-    record.save(out);
-    return buffer.str();
-}
-
-template <class Record>
 void round_trip(const std::string& bytes)
 {
     Record record;
     if (!read(record, bytes))
         return;
-    const std::string once = write(record);
+    const std::string once = fuzz::write_body(record);
     Record again;
-    if (!read(again, once) || write(again) != once)
+    if (!read(again, once) || fuzz::write_body(again) != once)
         std::abort();
 }
 

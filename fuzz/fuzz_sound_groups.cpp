@@ -9,34 +9,11 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "record_round_trip.h"
 #include "game/engine/services/SoundsSceneObject.h"
 #include "tv/io/Stream.h"
 
-namespace {
-
 namespace kv = talvo::kiln_game::kv_engine;
-
-bool read(const std::string& bytes, kv::SoundsSceneObject& sounds)
-{
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
-    talvo::io::IStream in(&buffer, nullptr);
-    try {
-        sounds.load(in);
-    } catch (const talvo::io::Failure&) {
-        return false;
-    }
-    return (in.rdstate() & (talvo::io::IStream::failbit | talvo::io::IStream::badbit)) == 0;
-}
-
-std::string write(const kv::SoundsSceneObject& sounds)
-{
-    std::stringbuf buffer(std::ios::out | std::ios::binary);
-    talvo::io::OStream out(&buffer, nullptr);
-    sounds.save(out);
-    return buffer.str();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -47,11 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     kv::SoundsSceneObject sounds;
-    if (!read(std::string(reinterpret_cast<const char*>(data), size), sounds))
-        return 0;
-    const std::string once = write(sounds);
-    kv::SoundsSceneObject again;
-    if (!read(once, again) || write(again) != once)
-        std::abort();
+    if (fuzz::read_body(std::string(reinterpret_cast<const char*>(data), size), sounds))
+        fuzz::check_body_round_trip(sounds);
     return 0;
 }

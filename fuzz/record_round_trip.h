@@ -1,7 +1,7 @@
 #pragma once
-// What the saved-record fuzz targets share: an object read by reference from
-// the bytes, and the check that a record once read is written again and reads
-// back to the same bytes.
+// What the saved-record fuzz targets share: an object read by reference, or
+// from its own record, and the check that a record once read is written
+// again and reads back to the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +45,41 @@ int check_record_round_trip(const std::uint8_t* data, std::size_t size, Write wr
     if (!again || write(again) != once)
         std::abort();
     return 0;
+}
+
+// An object's own record (no reference head).
+template <class T>
+std::string write_body(const T& object)
+{
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    object.save(out);
+    return buffer.str();
+}
+
+// Loads the object from its own record; false when the stream failed or
+// refused the bytes.
+template <class T>
+bool read_body(const std::string& bytes, T& object)
+{
+    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&buffer, nullptr);
+    try {
+        object.load(in);
+    } catch (const talvo::io::Failure&) {
+        return false;
+    }
+    return (in.rdstate() & (talvo::io::IStream::failbit | talvo::io::IStream::badbit)) == 0;
+}
+
+// A record read whole must survive a write and a read unchanged.
+template <class T>
+void check_body_round_trip(const T& object)
+{
+    const std::string once = write_body(object);
+    T again;
+    if (!read_body(once, again) || write_body(again) != once)
+        std::abort();
 }
 
 } // namespace fuzz

@@ -28,20 +28,8 @@ using namespace guidetest;
 
 using Bytes = testsupport::StreamBytes;
 
-std::string saved(const talvo::io::Object& object)
-{
-    std::stringbuf buffer(std::ios::out | std::ios::binary);
-    talvo::io::OStream stream(&buffer, nullptr);
-    object.save(stream);
-    return buffer.str();
-}
-
-void load(talvo::io::Object& object, const std::string& bytes)
-{
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
-    talvo::io::IStream stream(&buffer, nullptr);
-    object.load(stream);
-}
+using testsupport::load;
+using testsupport::saved;
 
 class HintDouble : public kv::HintChargeAccess {
 public:

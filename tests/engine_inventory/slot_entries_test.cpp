@@ -248,13 +248,7 @@ TEST_F(SlotEntriesTest, TheKindsNameTheirSceneSubSceneSlotAndPath)
     EXPECT_THROW(kv::GlobalInventoryItemGameObject(std::make_shared<ItemObject>("k", "k")), std::invalid_argument);
 }
 
-std::string saved(const talvo::io::Object& object)
-{
-    auto buffer = memory();
-    OStream out(buffer.get(), nullptr);
-    object.save(out);
-    return buffer->str();
-}
+using testsupport::saved;
 
 // A shared reference met for the first time: the object record (identity,
 // factory name, body size, body) and its count block.

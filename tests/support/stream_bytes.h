@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tv/io/Stream.h"
+
 namespace testsupport {
 
 class StreamBytes {
@@ -61,6 +63,23 @@ private:
 inline std::unique_ptr<std::stringbuf> memory(const std::string& bytes = {})
 {
     return std::make_unique<std::stringbuf>(bytes, std::ios::in | std::ios::out | std::ios::binary);
+}
+
+// The object's own record (no reference head).
+inline std::string saved(const talvo::io::Object& object)
+{
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream stream(&buffer, nullptr);
+    object.save(stream);
+    return buffer.str();
+}
+
+// Loads the object from its own record.
+inline void load(talvo::io::Object& object, const std::string& bytes)
+{
+    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&buffer, nullptr);
+    object.load(stream);
 }
 
 // Bytes as hex pairs.
