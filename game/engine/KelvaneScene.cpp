@@ -6,6 +6,7 @@
 
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneLua.h"
 #include "game/engine/SceneResourcesObject.h"
@@ -535,6 +536,8 @@ void KelvaneScene::on_update(float elapsed)
         action_state_.update(elapsed, logic::game_object_dispatcher(*this));
     update_services(elapsed);
     update_mini_games();
+    if (input_mask_renderables_)
+        input_mask_renderables_->purge_removed();
 }
 
 void KelvaneScene::update_services(float elapsed)

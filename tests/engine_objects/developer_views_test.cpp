@@ -226,6 +226,11 @@ TEST_F(DeveloperViews, TheScenesDeveloperCommandsToggleTheirViewsAndAskFirst)
     ASSERT_TRUE(hall->input_mask_renderables()) << "the next one tries again";
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<MaterialObjectInputMaskRenderable>(added[0].renderable));
+    hall->on_update(0.0f);
+    EXPECT_FALSE(hall->input_mask_renderables()->empty());
+    added[0].renderable->remove();
+    hall->on_update(0.0f);
+    EXPECT_TRUE(hall->input_mask_renderables()->empty()) << "the update drops the drawings marked removed";
     command(actions::draw_input_masks);
     EXPECT_FALSE(hall->input_mask_renderables());
     EXPECT_TRUE(added[0].renderable->is_removed());
