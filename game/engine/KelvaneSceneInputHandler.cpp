@@ -7,12 +7,14 @@
 
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
+#include "game/engine/GameLua.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
@@ -60,6 +62,12 @@ bool object_busy(const KelvaneSceneFace* scene, const logic::BaseSceneObject* ob
     if (kelvane->drop_manager().is_dropping(object, &click_enabled) && !(only_unclickable_drops && click_enabled))
         return true;
     return kelvane->rotations().is_rotating(object) || kelvane->show_hide_manager().is_busy(object);
+}
+
+SceneExitHitFace* exit_hits(KelvaneSceneFace* scene)
+{
+    auto* kelvane = dynamic_cast<KelvaneScene*>(scene);
+    return kelvane && kelvane->has_services() ? dynamic_cast<SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
 }
 
 } // namespace
@@ -185,6 +193,10 @@ void KelvaneSceneInputHandler::on_game_detached()
         fly_back_renderable_->remove();
         fly_back_renderable_.reset();
     }
+    if (object_fly_back_renderable_) {
+        object_fly_back_renderable_->remove();
+        object_fly_back_renderable_.reset();
+    }
     listeners_.reset();
 }
 
@@ -206,6 +218,8 @@ void KelvaneSceneInputHandler::on_update(float)
         fly_back_renderable_.reset();
         flying_back_item_.reset();
     }
+    if (object_fly_back_renderable_ && object_fly_back_renderable_->is_removed())
+        object_fly_back_renderable_.reset();
     if (target_hint_renderable_ && target_hint_renderable_->is_removed())
         target_hint_renderable_.reset();
 }
@@ -242,6 +256,14 @@ void KelvaneSceneInputHandler::dispatch_to_listeners(int kind)
     const KelvaneScene* scene = dynamic_cast<const KelvaneScene*>(this->scene());
     if (!scene)
         return;
+    if (auto* game = dynamic_cast<KelvaneGame*>(scene->game())) {
+        if (kind == move_event)
+            game->lua().on_mouse_move();
+        else if (kind == press_event)
+            game->lua().on_lb_down();
+        else
+            game->lua().on_lb_up();
+    }
     const Kiln::IntPoint point{x(), y()};
     // A listener may change the list: walk a copy.
     const WeakSceneObjects listeners = scene->script_objects();
@@ -292,16 +314,17 @@ void KelvaneSceneInputHandler::on_mouse_move(bool handled)
         return;
     }
     std::string cursor = "normal";
-    if (resources_idle()) {
+    const std::shared_ptr<ObjectInHandSceneObject> carried = object_in_hand_.lock();
+    if (resources_idle() && carried) {
+        if (const auto renderable = carried->renderable())
+            renderable->set_position(Kiln::IntPoint{point.x - grab_offset_.x, point.y - grab_offset_.y});
+        cursor = carried->cursor();
+    } else if (resources_idle()) {
         std::shared_ptr<MaterialSceneObject> hovered;
-        const auto* exits = [&]() -> const SceneExitHitFace* {
-            const auto* kelvane = dynamic_cast<const KelvaneScene*>(scene);
-            return kelvane && kelvane->has_services() ? dynamic_cast<const SceneExitHitFace*>(&kelvane->exit_rects())
-                                                      : nullptr;
-        }();
-        const int exit = exits ? exits->exit_rect_inside(point, true) : -1;
-        if (exit >= 0) {
-            hovered_exit_ = exits->exit_name(exit);
+        SceneExitHitFace* exits = exit_hits(scene);
+        const std::string exit = exits ? exits->exit_rect_inside(point, true) : std::string();
+        if (!exit.empty()) {
+            hovered_exit_ = exit;
             cursor = exits->cursor(exit);
         } else if ((hovered = top_object_at(*scene, point, nullptr, false))) {
             cursor = hovered->cursor();
@@ -371,14 +394,20 @@ void KelvaneSceneInputHandler::on_lb_down(bool handled)
     }
     pressed_object_.reset();
     std::shared_ptr<MaterialSceneObject> clicked;
-    if (!item_in_hand_ || reset_pending_) {
+    bool put_down = false;
+    if (!object_in_hand_.expired()) {
+        if (release_object_in_hand())
+            put_down = true;
+        else
+            object_kept_ = true;
+    } else if (!item_in_hand_ || reset_pending_) {
+        bool maybe_miss = true;
         bool miss = false;
-        const auto* kelvane = dynamic_cast<const KelvaneScene*>(scene);
-        const auto* exits =
-            kelvane && kelvane->has_services() ? dynamic_cast<const SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
-        const int exit = exits ? exits->exit_rect_inside(point, false) : -1;
-        if (exit >= 0) {
+        SceneExitHitFace* exits = exit_hits(scene);
+        const std::string exit = exits ? exits->exit_rect_inside(point, false) : std::string();
+        if (!exit.empty()) {
             // Following an exit is not a miss.
+            maybe_miss = false;
             exits->follow_exit(exit, *scene);
         } else if ((clicked = top_object_at(*scene, point, nullptr, false))) {
             if (object_busy(scene, clicked.get(), true)) {
@@ -386,18 +415,25 @@ void KelvaneSceneInputHandler::on_lb_down(bool handled)
             } else {
                 clicked->click();
                 pressed_object_ = clicked;
-                miss = miss_of(clicked);
+                if (const auto carried = std::dynamic_pointer_cast<ObjectInHandSceneObject>(clicked)) {
+                    if (carried->can_take()) {
+                        pick_up(carried);
+                        maybe_miss = false;
+                    } else if (carried->run_cant_take_actions()) {
+                        maybe_miss = false;
+                    }
+                }
             }
-        } else {
-            miss = true;
         }
-        if (miss)
+        if (maybe_miss && (miss || !clicked || miss_of(clicked)))
             on_miss_click();
     } else {
         used_on_press_ = true;
         use_item_on_target();
     }
     logic::scene_object_dispatcher(*this).dispatch(logic::ObjectAction(actions::lb_down, clicked));
+    if (put_down)
+        object_in_hand_.reset();
 }
 
 void KelvaneSceneInputHandler::on_lb_up(bool handled)
@@ -417,16 +453,88 @@ void KelvaneSceneInputHandler::on_lb_up(bool handled)
         return;
     dispatch_to_listeners(release_event);
     const math::Point2<int> point{x(), y()};
+    const std::shared_ptr<ObjectInHandSceneObject> carried = object_in_hand_.lock();
+    bool release_it = false;
     if (!item_in_hand_ || reset_pending_) {
         std::shared_ptr<MaterialSceneObject> target = pressed_object_.lock();
         if (!target)
-            target = top_object_at(*scene, point, nullptr, false);
+            target = top_object_at(*scene, point, carried.get(), false);
         if (target)
             target->on_lb_up(point);
-    } else if (!used) {
-        use_item_on_target();
+        if (carried) {
+            // Closer than 20 pixels the object stays carried: click, move,
+            // click again puts it down; a longer drag puts it down here.
+            const float dx = static_cast<float>(point.x - press_point_.x);
+            const float dy = static_cast<float>(point.y - press_point_.y);
+            if (!object_kept_ && std::sqrt(dx * dx + dy * dy) >= 20.0f)
+                release_it = release_object_in_hand();
+        } else {
+            release_it = true;
+        }
+    } else {
+        if (!used)
+            use_item_on_target();
+        release_it = true;
     }
+    object_kept_ = false;
     pressed_object_.reset();
+    if (release_it)
+        object_in_hand_.reset();
+}
+
+void KelvaneSceneInputHandler::pick_up(const std::shared_ptr<ObjectInHandSceneObject>& object)
+{
+    object_state_before_take_ = object->state_name();
+    object->set_state(ObjectInHandSceneObject::in_hand_state());
+    object_in_hand_ = object;
+    press_point_ = {x(), y()};
+    const Kiln::IntPoint at = object->rounded_position();
+    grab_offset_ = {x() - at.x, y() - at.y};
+    if (const auto renderable = object->renderable()) {
+        // Drawn above everything in its layer and centred on the cursor.
+        renderable->set_deep_level(std::numeric_limits<std::int32_t>::max());
+        const IntSize size = renderable->dimensions();
+        grab_offset_ = {size.width / 2, size.height / 2};
+        renderable->set_position(Kiln::IntPoint{x() - grab_offset_.x, y() - grab_offset_.y});
+    }
+}
+
+bool KelvaneSceneInputHandler::release_object_in_hand()
+{
+    if (object_fly_back_renderable_) {
+        object_fly_back_renderable_->remove();
+        object_fly_back_renderable_.reset();
+    }
+    const std::shared_ptr<ObjectInHandSceneObject> object = object_in_hand_.lock();
+    if (!object || !object->use_on_objects())
+        return false;
+    const std::shared_ptr<SceneObjectRenderableInterface> renderable = object->renderable();
+    if (!renderable) {
+        // Nothing to move or fly; it still leaves the carried state.
+        object->set_state(object_state_before_take_);
+        return true;
+    }
+    const Kiln::IntPoint from = renderable->position();
+    if (!object->place_back()) {
+        object->set_int_position(math::Point2<int>{from.x, from.y});
+        object->set_position_saveable(true);
+        object->set_state(object_state_before_take_);
+        return true;
+    }
+    const Kiln::IntPoint home = object->rounded_position();
+    const int level = renderable->deep_level();
+    object->set_state(object_state_before_take_);
+    // The change of state may have made a new renderable.
+    const std::shared_ptr<SceneObjectRenderableInterface> now = object->renderable();
+    if (!now || !now->is_visible())
+        return true;
+    object_fly_back_renderable_ = std::make_shared<ObjectInHandFlyBackRenderable>(
+        now, math::Point2<int>{from.x, from.y}, math::Point2<int>{home.x, home.y});
+    if (!object_fly_back_renderable_->is_removed()) {
+        object_fly_back_renderable_->set_deep_level(level);
+        logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(object_fly_back_renderable_, 2, 3));
+    }
+    return true;
 }
 
 void KelvaneSceneInputHandler::on_miss_click() { play_sound("miss_click"); }

@@ -37,19 +37,8 @@ class InventorySlotGameObject;
 class ItemInHandTargetHintRenderable;
 class MaterialSceneObject;
 class NecessaryObjectsByTypeSceneObject;
-
-// What the handler asks of the scene's exit rectangles when the holder
-// implements it; without it the scene has no exits under the cursor.
-class SceneExitHitFace {
-public:
-    virtual ~SceneExitHitFace() = default;
-    // The index of the exit under the point; -1 when none.
-    virtual int exit_rect_inside(const math::Point2<int>& point, bool use_cache) const = 0;
-    virtual std::string exit_name(int index) const = 0;
-    virtual std::string cursor(int index) const = 0;
-    // Runs the exit's own actions and then its scene change, if any.
-    virtual void follow_exit(int index, KelvaneSceneFace& scene) const = 0;
-};
+class ObjectInHandFlyBackRenderable;
+class ObjectInHandSceneObject;
 
 class KelvaneSceneInputHandler : public logic::BaseInputHandler,
                                  public KelvaneSceneInputHandlerFace,
@@ -120,6 +109,15 @@ public:
     // KelvaneSceneInputHandlerCursorFace: the permanent cursor.
     const std::string& forced_cursor_name() const override { return permanent_cursor_; }
 
+    // Lets the carried object go where its targets say; false when it stays
+    // in the hand. An object put back flies home.
+    bool release_object_in_hand();
+    std::shared_ptr<ObjectInHandSceneObject> object_in_hand() const { return object_in_hand_.lock(); }
+    const std::shared_ptr<ObjectInHandFlyBackRenderable>& object_fly_back_renderable() const
+    {
+        return object_fly_back_renderable_;
+    }
+
     void on_action(const logic::BaseAction& action);
 
 private:
@@ -128,12 +126,19 @@ private:
     void dispatch_to_listeners(int kind);
     bool miss_of(const std::shared_ptr<MaterialSceneObject>& clicked) const;
     void track_target();
+    void pick_up(const std::shared_ptr<ObjectInHandSceneObject>& object);
 
     std::shared_ptr<InventoryItemGameObject> item_in_hand_;
     std::shared_ptr<InventoryItemGameObject> flying_back_item_;
     std::shared_ptr<InventoryItemInHandRenderable> in_hand_renderable_;
     std::shared_ptr<InventoryItemFlyBackRenderable> fly_back_renderable_;
     std::shared_ptr<ItemInHandTargetHintRenderable> target_hint_renderable_;
+    std::weak_ptr<ObjectInHandSceneObject> object_in_hand_;
+    std::shared_ptr<ObjectInHandFlyBackRenderable> object_fly_back_renderable_;
+    math::Point2<int> grab_offset_{0, 0};
+    math::Point2<int> press_point_{0, 0};
+    std::string object_state_before_take_ = "normal";
+    bool object_kept_ = false;
     std::weak_ptr<MaterialSceneObject> hovered_object_;
     std::weak_ptr<MaterialSceneObject> pressed_object_;
     std::weak_ptr<MaterialSceneObject> item_target_;

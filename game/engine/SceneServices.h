@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/logic/EngineFaces.h"
+#include "tv/math/Point2.h"
 
 namespace Kiln {
 class Image;
@@ -148,6 +149,17 @@ public:
     // The scene each exit leads to, in the exits' order (empty for an exit
     // that names none).
     virtual std::vector<std::string> exit_scene_names() const = 0;
+};
+
+// What the input handler asks of the scene's exit rectangles.
+class SceneExitHitFace {
+public:
+    virtual ~SceneExitHitFace() = default;
+    // The name of the live exit under the point; empty when none.
+    virtual std::string exit_rect_inside(const math::Point2<int>& point, bool use_cache) = 0;
+    virtual std::string cursor(const std::string& name) const = 0;
+    // Runs the exit's actions, then its change of scene when it names one.
+    virtual void follow_exit(const std::string& name, KelvaneSceneFace& scene) = 0;
 };
 
 class ObjectsCoverMaskFace : public SceneServiceBody {

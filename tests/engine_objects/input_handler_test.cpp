@@ -1,15 +1,21 @@
 // The scene input handler over a live scene: its lock counters and record,
 // presses and releases (the front-most object, misses, cancelled presses,
-// presses handled elsewhere, "lb_down"), hover cursors, and the use of an
-// item in hand on nothing.
+// presses handled elsewhere, "lb_down", exits), hover cursors, carried
+// objects, and the use of an item in hand on nothing.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
+#include "game/engine/renderables/ItemInHandRenderables.h"
+#include "game/engine/services/SceneExitRectsHolder.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
@@ -292,6 +298,149 @@ TEST_F(ItemInHand, TargetIsTheNearestUncoveredObjectWithAnEntry)
     set_value(path_of("curtain"), "position", "4; 4");
     add(std::make_shared<MaterialSceneObject>("curtain", 9));
     EXPECT_EQ(target_at(8, 8), "door");
+}
+
+// A 10 x 10 object that can be carried, at the origin.
+class Carrying : public InputHandler {
+protected:
+    std::shared_ptr<kv::ObjectInHandSceneObject> carried(bool place_back)
+    {
+        pictures->images["cup"] = solid(10, 10);
+        set_value(path_of("cup"), "position", "0; 0");
+        set_value(path_of("cup"), "dimensions", "10; 10");
+        set_value(path_of("cup"), "place_back", place_back ? "true" : "false");
+        return add(std::make_shared<kv::ObjectInHandSceneObject>("cup", 3));
+    }
+    // Press at (5, 5), move by distance along x and release there.
+    Lines drag(int distance)
+    {
+        events.clear();
+        handler->mouse_move(5, 5, false);
+        handler->on_lb_down(false);
+        handler->mouse_move(5 + distance, 5, false);
+        handler->on_lb_up(false);
+        return std::exchange(events, {});
+    }
+};
+
+TEST_F(Carrying, ADragOfTwentyPixelsPutsDownAShorterOneKeepsCarrying)
+{
+    const struct {
+        int distance;
+        bool still_carried;
+    } cases[] = {{0, true}, {19, true}, {20, false}, {35, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const auto cup = carried(false);
+        const Lines seen = drag(c.distance);
+        // Picking up is not a miss.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "sound miss_click"), 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "lb_down cup"), 1);
+        EXPECT_EQ(handler->object_in_hand() == cup, c.still_carried);
+        // Its picture is centred on the cursor while carried.
+        EXPECT_EQ(cup->renderable()->position().x, c.distance);
+        if (c.still_carried) {
+            EXPECT_EQ(cup->state_name(), kv::ObjectInHandSceneObject::in_hand_state());
+            EXPECT_EQ(cup->renderable()->deep_level(), std::numeric_limits<std::int32_t>::max());
+            // Moving drags it along; the next press puts it down there.
+            handler->mouse_move(40, 40, false);
+            EXPECT_EQ(cup->renderable()->position().x, 35);
+            events.clear();
+            handler->on_lb_down(false);
+            EXPECT_EQ(events, Lines{"lb_down none"});
+            handler->on_lb_up(false);
+            EXPECT_EQ(handler->object_in_hand(), nullptr);
+            EXPECT_EQ(cup->rounded_position().x, 35);
+        } else {
+            // Not placed back: it stays where it was let go.
+            EXPECT_EQ(cup->rounded_position().x, c.distance);
+        }
+        EXPECT_EQ(cup->state_name(), "normal");
+        hall->remove_object(cup.get());
+    }
+}
+
+TEST_F(Carrying, PutBackFliesHomeAndShowsTheObjectWhenItLands)
+{
+    const auto cup = carried(true);
+    added.clear();
+    drag(30);
+    EXPECT_EQ(handler->object_in_hand(), nullptr);
+    EXPECT_EQ(cup->rounded_position().x, 0);
+    const auto flight = handler->object_fly_back_renderable();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const auto& entry) {
+        return entry.renderable == flight;
+    }));
+    EXPECT_EQ(flight->target_point(), (talvo::math::Point2<int>{0, 0}));
+    EXPECT_FALSE(cup->renderable()->is_visible());
+
+    events.clear();
+    for (int step = 0; step < 12 && !flight->done(); ++step)
+        flight->update(0.05f);
+    EXPECT_TRUE(flight->done());
+    EXPECT_EQ(events, Lines{"sound object_in_hand_fly_back"});
+    flight->remove();
+    EXPECT_TRUE(cup->renderable()->is_visible());
+    handler->on_update(0.0f);
+    EXPECT_EQ(handler->object_fly_back_renderable(), nullptr);
+}
+
+TEST_F(Carrying, ConditionsThatFailKeepItInPlace)
+{
+    const auto cup = carried(true);
+    set_value(path_of("cup") + "/can_take", "conditions", "have_marks_1");
+    set_value(path_of("cup") + "/can_take/have_marks_1", "keys", "absent");
+    hall->remove_object(cup.get());
+    const auto locked = add(std::make_shared<kv::ObjectInHandSceneObject>("cup", 3));
+    const Lines seen = drag(30);
+    EXPECT_EQ(handler->object_in_hand(), nullptr);
+    EXPECT_EQ(locked->rounded_position().x, 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "sound miss_click"), 1);
+}
+
+// The engine's own exits, one at the top left.
+class Exits : public InputHandler {
+protected:
+    void SetUp() override
+    {
+        services.engine_exits = true;
+        InputHandler::SetUp();
+        previous_probe_ = kv::SceneExitRectsHolder::set_screen_probe([] {
+            return kv::SceneExitRectsHolder::ScreenShape{false, {0, 0}, 800};
+        });
+        const std::string exits = "root/scenes/hall/params/exit_rects";
+        set_value(exits, "rects", "street");
+        set_value(exits + "/street", "position", "0; 0");
+        set_value(exits + "/street", "dimensions", "20; 20");
+        set_value(exits + "/street", "exit_to_scene", "street_scene");
+        set_value(exits + "/street", "cursor", "exit_left");
+        static_cast<kv::SceneExitRectsHolder&>(hall->exit_rects()).attach(exits, "hall");
+    }
+    void TearDown() override
+    {
+        kv::SceneExitRectsHolder::set_screen_probe(previous_probe_);
+        InputHandler::TearDown();
+    }
+
+private:
+    kv::SceneExitRectsHolder::ScreenProbe previous_probe_;
+};
+
+TEST_F(Exits, APressOnAnExitChangesSceneAndIsNoMiss)
+{
+    object("door", 1, 0, 0, true);
+    events.clear();
+    handler->mouse_move(5, 5, false);
+    EXPECT_EQ(handler->hovered_exit(), "street");
+    EXPECT_EQ(events, Lines{"cursor exit_left"});
+    sent.clear();
+    // The exit lies above the door: the door is not clicked.
+    EXPECT_EQ(press_at(5, 5), Lines{"lb_down none"});
+    hall->on_update(0.0f);
+    EXPECT_EQ(sent, Lines{"change_scene:street_scene"});
+    // Outside the exit and every object a press is a miss.
+    EXPECT_EQ(press_at(25, 5), (Lines{"sound miss_click", "lb_down none"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
+#include "game/engine/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -80,6 +81,16 @@ TEST(ItemInHandRenderables, FlyBackWithoutInventoryOrSlotEndsAtOnce)
     auto inventory = std::make_shared<kv::InventoryGameObject>();
     kv::InventoryItemFlyBackRenderable no_slot(solid(4, 4), {0, 0}, inventory, "key");
     EXPECT_TRUE(no_slot.is_removed());
+}
+
+TEST(ItemInHandRenderables, ObjectFlyBackWithoutAPictureEndsAtOnceAndHidesNothing)
+{
+    kv::ObjectInHandFlyBackRenderable gone({}, {0, 0}, {5, 5});
+    EXPECT_TRUE(gone.is_removed());
+    auto blank = std::make_shared<kv::SceneObjectRenderable>(nullptr, 1);
+    kv::ObjectInHandFlyBackRenderable flight(blank, {0, 0}, {5, 5});
+    EXPECT_TRUE(flight.is_removed());
+    EXPECT_TRUE(blank->is_visible());
 }
 
 } // namespace

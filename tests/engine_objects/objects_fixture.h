@@ -20,6 +20,7 @@
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/services/SceneExitRectsHolder.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/PropertyLevels.h"
@@ -137,9 +138,12 @@ public:
         kv::SceneServices made = ServicesFactoryDouble::make_services(scene);
         if (engine_services)
             kv::make_engine_scene_services(made, scene);
+        if (engine_exits)
+            made.exit_rects = std::make_unique<kv::SceneExitRectsHolder>(scene);
         return made;
     }
     bool engine_services = false;
+    bool engine_exits = false;
     std::shared_ptr<logic::BaseInputHandler> make_input_handler(kv::KelvaneScene&) override
     {
         auto made = std::make_shared<LockingHandler>();

@@ -16,6 +16,8 @@
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
+#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/InventoryChapters.h"
 #include "talvo/kiln_game/ImageHelpers.h"
 
@@ -204,6 +206,65 @@ void InventoryItemFlyBackRenderable::draw(Kiln::Graphics& graphics)
 {
     picture_->draw(graphics);
     if (finish_)
+        remove();
+}
+
+ObjectInHandFlyBackRenderable::ObjectInHandFlyBackRenderable(std::weak_ptr<SceneObjectRenderableInterface> object,
+                                                             const math::Point2<int>& start,
+                                                             const math::Point2<int>& home)
+    : object_(std::move(object))
+{
+    const auto shown = std::dynamic_pointer_cast<SceneObjectRenderable>(object_.lock());
+    std::shared_ptr<Kiln::Image> image = shown ? shown->image() : nullptr;
+    if (!image) {
+        remove();
+        return;
+    }
+    shown->hide();
+    hid_object_ = true;
+    picture_ = std::make_shared<ImageRenderable>(std::move(image), 0);
+    picture_->set_position(PointI{start.x, start.y});
+    target_point_ = home;
+    const IntSize size = shown->dimensions();
+    target_size_ = {size.width, size.height};
+}
+
+ObjectInHandFlyBackRenderable::~ObjectInHandFlyBackRenderable() = default;
+
+void ObjectInHandFlyBackRenderable::update(float dt)
+{
+    if (done_)
+        return;
+    if (object_.expired()) {
+        remove();
+        return;
+    }
+    if (!started_) {
+        started_ = true;
+        auto whirl = std::make_shared<WhirlMoveImageRenderableController>(
+            picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
+            IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
+        whirl->set_on_complete([this] { done_ = true; });
+        controllers_.add(whirl);
+        play_sound("object_in_hand_fly_back");
+    }
+    controllers_.update(dt);
+}
+
+void ObjectInHandFlyBackRenderable::on_remove()
+{
+    if (hid_object_)
+        if (const auto object = object_.lock())
+            object->set_visible(true);
+    hid_object_ = false;
+    controllers_.stop_all();
+}
+
+void ObjectInHandFlyBackRenderable::draw(Kiln::Graphics& graphics)
+{
+    if (picture_)
+        picture_->draw(graphics);
+    if (done_)
         remove();
 }
 

@@ -26,6 +26,7 @@ namespace talvo::kiln_game::kv_engine {
 class InventoryGameObject;
 class InventoryItemGameObject;
 class KelvaneSceneInputHandler;
+class SceneObjectRenderableInterface;
 
 class InventoryItemInHandRenderable : public BaseRenderable {
 public:
@@ -109,6 +110,35 @@ private:
     bool started_ = false;
     bool done_ = false;
     bool finish_ = false;
+    std::shared_ptr<ImageRenderable> picture_;
+    ControllerManager controllers_;
+};
+
+// The picture of a released carried object whirling back to its place in
+// the scene; the object's own picture is hidden meanwhile and shows again
+// at its home when the flight ends.
+class ObjectInHandFlyBackRenderable : public BaseRenderable {
+public:
+    // Removes itself at once when the object's renderable is gone or shows
+    // no picture.
+    ObjectInHandFlyBackRenderable(std::weak_ptr<SceneObjectRenderableInterface> object, const math::Point2<int>& start,
+                                  const math::Point2<int>& home);
+    ~ObjectInHandFlyBackRenderable() override;
+
+    void update(float dt) override;
+    void on_remove() override;
+    void draw(Kiln::Graphics& graphics) override;
+
+    const math::Point2<int>& target_point() const noexcept { return target_point_; }
+    bool done() const noexcept { return done_; }
+
+private:
+    std::weak_ptr<SceneObjectRenderableInterface> object_;
+    math::Point2<int> target_point_{0, 0};
+    math::Dimensions2<int> target_size_{0, 0};
+    bool started_ = false;
+    bool done_ = false;
+    bool hid_object_ = false;
     std::shared_ptr<ImageRenderable> picture_;
     ControllerManager controllers_;
 };

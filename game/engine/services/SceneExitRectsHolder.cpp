@@ -5,6 +5,7 @@
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Conditions.h"
 #include "game/logic/ConfigSwitches.h"
@@ -216,6 +217,27 @@ ActionPackets SceneExitRectsHolder::actions(const std::string& name) const
 {
     const ExitRectData* data = find(name);
     return data ? data->actions : ActionPackets();
+}
+
+void SceneExitRectsHolder::follow_exit(const std::string& name, KelvaneSceneFace& scene)
+{
+    const ExitRectData* data = find(name);
+    if (!data)
+        return;
+    // Copied first: the actions may rebuild the rectangles.
+    const ActionPackets own = data->actions;
+    const std::string target = data->exit_to_scene;
+    const std::string effect = data->change_scene_effect;
+    if (!own.empty())
+        dispatch_custom_actions(own, &scene);
+    if (target.empty())
+        return;
+    auto change = std::make_shared<NamedProperties>("change_scene");
+    change->set_string_unchecked("name", target);
+    change->set_string_unchecked("effect", effect);
+    change->set_bool_unchecked("start_new", false);
+    change->set_float_unchecked("action_delay", -1.0f);
+    dispatch_custom_actions(ActionPackets{change}, &scene);
 }
 
 void SceneExitRectsHolder::names(std::vector<std::string>& out) const

@@ -37,7 +37,7 @@ namespace talvo::kiln_game::kv_engine {
 class KelvaneScene;
 class NecessaryObjectsByNameSceneObject;
 
-class SceneExitRectsHolder : public SceneExitRectsHolderFace {
+class SceneExitRectsHolder : public SceneExitRectsHolderFace, public SceneExitHitFace {
 public:
     struct ExitRectData {
         std::string exit_to_scene;
@@ -69,11 +69,13 @@ public:
     void detach();
     void prepare_exit_rects_data();
     // The live rectangle under the point, or empty.
-    std::string exit_rect_inside(const math::Point2<int>& point, bool use_cache);
+    std::string exit_rect_inside(const math::Point2<int>& point, bool use_cache) override;
 
     std::string exit_to_scene(const std::string& name) const;
     std::string change_scene_effect(const std::string& name) const;
-    std::string cursor(const std::string& name) const;
+    std::string cursor(const std::string& name) const override;
+    // The exit's actions, then "change_scene" to its scene when it names one.
+    void follow_exit(const std::string& name, KelvaneSceneFace& scene) override;
     // left, top, right, bottom.
     Rect rect(const std::string& name) const;
     math::Vector2<int> hint_offset(const std::string& name) const;
