@@ -21,6 +21,7 @@
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/services/BlinksSceneObject.h"
+#include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
@@ -89,6 +90,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ButtonSceneObject>("ButtonSceneObject");
     factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     factories.bind<BlinksSceneObject>("BlinksSceneObject");
+    factories.bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");
     factories.bind<LanternSceneObject>("LanternSceneObject");
     factories.bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
     factories.bind<DarknessSceneObject>("DarknessSceneObject");

@@ -15,6 +15,7 @@
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/services/BlinksSceneObject.h"
+#include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -230,6 +231,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<ButtonSceneObject>("ButtonSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     bind<BlinksSceneObject>("BlinksSceneObject");
+    bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");
     bind<LanternSceneObject>("LanternSceneObject");
     bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
     bind<DarknessSceneObject>("DarknessSceneObject");
