@@ -17,6 +17,7 @@
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
@@ -42,6 +43,7 @@
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/CameraInputHandler.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -51,6 +53,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KelvaneGame>("KelvaneGame");
     factories.bind<KelvaneScene>("KelvaneScene");
     factories.bind<KelvaneSceneInputHandler>("KelvaneSceneInputHandler");
+    factories.bind<CameraInputHandler>("CameraInputHandler");
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
@@ -88,6 +91,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     factories.bind<ButtonSceneObject>("ButtonSceneObject");
+    factories.bind<CameraSceneObject>("CameraSceneObject");
     factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     factories.bind<BlinksSceneObject>("BlinksSceneObject");
     factories.bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");

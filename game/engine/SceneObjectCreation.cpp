@@ -11,6 +11,7 @@
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
@@ -229,6 +230,7 @@ SceneObjectCreators::SceneObjectCreators()
     bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     bind<ButtonSceneObject>("ButtonSceneObject");
+    bind<CameraSceneObject>("CameraSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     bind<BlinksSceneObject>("BlinksSceneObject");
     bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");
