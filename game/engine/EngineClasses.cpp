@@ -44,6 +44,7 @@
 #include "game/logic/PersistentFactories.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/CameraInputHandler.h"
+#include "game/engine/Ambrith3InputHandler.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -54,6 +55,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KelvaneScene>("KelvaneScene");
     factories.bind<KelvaneSceneInputHandler>("KelvaneSceneInputHandler");
     factories.bind<CameraInputHandler>("CameraInputHandler");
+    factories.bind<Ambrith3InputHandler>("Ambrith3InputHandler");
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
