@@ -1,5 +1,9 @@
 #include "game/engine/Ambrith3Scene.h"
 
+#include <typeinfo>
+
+#include "game/engine/Ambrith3InputHandler.h"
+
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -107,6 +111,14 @@ Ambrith3Scene::Ambrith3Scene() = default;
 Ambrith3Scene::Ambrith3Scene(const std::string& name) : KelvaneScene(name) {}
 
 Ambrith3Scene::~Ambrith3Scene() { registrator_.reset(); }
+
+std::shared_ptr<logic::BaseInputHandler> Ambrith3Scene::create_input_handler()
+{
+    std::shared_ptr<logic::BaseInputHandler> made = KelvaneScene::create_input_handler();
+    if (made && typeid(*made) == typeid(KelvaneSceneInputHandler))
+        return std::make_shared<Ambrith3InputHandler>();
+    return made;
+}
 
 void Ambrith3Scene::save(talvo::io::OStream& stream) const
 {

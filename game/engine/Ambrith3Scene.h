@@ -30,6 +30,8 @@ public:
     void on_custom_action(const logic::BaseAction& action);
 
 protected:
+    // The game layer's handler where the services would make the engine's.
+    std::shared_ptr<logic::BaseInputHandler> create_input_handler() override;
     // The Yes/No question (true for Yes); no answer is No.
     virtual bool confirm(const std::string& text, const std::string& caption);
 

@@ -17,10 +17,12 @@
 #include "game/engine/services/DynamicSceneObject.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/services/BlinksSceneObject.h"
+#include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
@@ -41,6 +43,8 @@
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/CameraInputHandler.h"
+#include "game/engine/Ambrith3InputHandler.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -50,6 +54,8 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<KelvaneGame>("KelvaneGame");
     factories.bind<KelvaneScene>("KelvaneScene");
     factories.bind<KelvaneSceneInputHandler>("KelvaneSceneInputHandler");
+    factories.bind<CameraInputHandler>("CameraInputHandler");
+    factories.bind<Ambrith3InputHandler>("Ambrith3InputHandler");
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
@@ -87,8 +93,10 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     factories.bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     factories.bind<ButtonSceneObject>("ButtonSceneObject");
+    factories.bind<CameraSceneObject>("CameraSceneObject");
     factories.bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     factories.bind<BlinksSceneObject>("BlinksSceneObject");
+    factories.bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");
     factories.bind<LanternSceneObject>("LanternSceneObject");
     factories.bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
     factories.bind<DarknessSceneObject>("DarknessSceneObject");

@@ -120,6 +120,11 @@ public:
 
     void on_action(const logic::BaseAction& action);
 
+    // The scene's task lists as found at the first update; each may be gone.
+    std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> by_name_list() const { return by_name_list_.lock(); }
+    std::shared_ptr<NecessaryObjectsByTypeSceneObject> by_type_list() const { return by_type_list_.lock(); }
+    std::shared_ptr<NecessaryObjectsByContourSceneObjectFace> by_contour_list() const { return by_contour_list_.lock(); }
+
 private:
     KelvaneSceneFace* kelvane_scene() const;
     bool gates_pass(bool resources, bool scene_change) const;

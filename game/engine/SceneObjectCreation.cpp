@@ -11,10 +11,12 @@
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/GrassCutterSceneObject.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/services/BlinksSceneObject.h"
+#include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -228,8 +230,10 @@ SceneObjectCreators::SceneObjectCreators()
     bind<GlobalInventoryItemSceneObject>("GlobalInventoryItemSceneObject");
     bind<ObjectInHandSceneObject>("ObjectInHandSceneObject");
     bind<ButtonSceneObject>("ButtonSceneObject");
+    bind<CameraSceneObject>("CameraSceneObject");
     bind<GrassCutterSceneObject>("GrassCutterSceneObject");
     bind<BlinksSceneObject>("BlinksSceneObject");
+    bind<ClickPenaltySceneObject>("ClickPenaltySceneObject");
     bind<LanternSceneObject>("LanternSceneObject");
     bind<UltraVioletLanternSceneObject>("UltraVioletLanternSceneObject");
     bind<DarknessSceneObject>("DarknessSceneObject");

@@ -314,7 +314,7 @@ TEST_F(SceneBuilding, TypesWithoutAnObject)
     const Case cases[] = {
         {"a type of no class", "unknown", false},
         {"types match exactly", "Material", false},
-        {"a class not built in", "camera", true},
+        {"a class not built in", "print_password_holder", true},
         {"a class not bound", "container", true},
     };
     for (const Case& c : cases) {

@@ -225,6 +225,10 @@ std::int32_t play_sound(const std::string& name)
 
 std::int32_t play_sound_variant(const std::string& name)
 {
+    if (const auto& probe = play_sound_probe()) {
+        probe("variant " + name);
+        return 0;
+    }
     return talvo::kiln::play_random_sound_variant(sound_path(name), false);
 }
 

@@ -68,8 +68,9 @@ std::size_t random_index(std::size_t count);
 // The common sound of the name, once.
 std::int32_t play_sound(const std::string& name);
 namespace testing {
-// Takes the names play_sound is asked for instead of playing them (empty:
-// play again); returns the one before.
+// Takes the names play_sound is asked for, and "variant " + the name for
+// play_sound_variant, instead of playing them (empty: play again); returns
+// the one before.
 std::function<void(const std::string&)> set_play_sound_probe(std::function<void(const std::string&)> probe);
 } // namespace testing
 // One of the numbered variants of the common sound, chosen at random.
