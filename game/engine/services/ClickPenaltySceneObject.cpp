@@ -170,10 +170,9 @@ bool ClickPenaltySceneObject::is_miss(const std::shared_ptr<MaterialSceneObject>
 {
     if (const auto handler = input_handler_ref_.lock()) {
         const auto* kelvane = dynamic_cast<const KelvaneScene*>(scene());
-        const auto* exits =
-            kelvane && kelvane->has_services() ? dynamic_cast<const SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
-        const int exit = exits ? exits->exit_rect_inside({handler->x(), handler->y()}, true) : -1;
-        if (exit >= 0 && !exits->exit_name(exit).empty())
+        auto* exits =
+            kelvane && kelvane->has_services() ? dynamic_cast<SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
+        if (exits && !exits->exit_rect_inside({handler->x(), handler->y()}, true).empty())
             return false;
         if (handler->item_in_hand())
             return false;
