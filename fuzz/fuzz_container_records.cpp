@@ -18,26 +18,11 @@
 #include "game/engine/services/SceneExitRectsHolder.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
+#include "record_round_trip.h"
 
 namespace {
 
 namespace records = fuzz::container_records;
-
-
-std::shared_ptr<records::logic::BaseSceneObject> read(const std::string& bytes)
-{
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
-    talvo::io::IStream in(&buffer, nullptr);
-    std::shared_ptr<records::logic::BaseSceneObject> object;
-    try {
-        talvo::io::read_shared_ref(in, object);
-    } catch (const talvo::io::Failure&) {
-        return nullptr;
-    }
-    if (talvo::kiln_game::logic::detail::failed(in))
-        return nullptr;
-    return object;
-}
 
 records::kv::KelvaneScene* scene = nullptr;
 
@@ -84,12 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    const auto object = read(bytes);
-    if (!object)
-        return 0;
-    const std::string once = records::write(object);
-    const auto again = read(once);
-    if (!again || records::write(again) != once)
-        std::abort();
-    return 0;
+    return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
+        data + 1, size - 1, [](const auto& object) { return records::write(object); });
 }
