@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "game/engine/objects/ButtonSceneObject.h"
+#include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
+#include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
@@ -63,6 +65,8 @@ inline std::vector<std::string> seeds()
                                              "chest", "wood", talvo::math::Point2<int>{1, 2}, talvo::math::Dimensions2<int>{3, 4})));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ButtonSceneObject>("lever", 1)));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ObjectInHandSceneObject>("key", 2)));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::CameraSceneObject>("camera", 4)));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ClickPenaltySceneObject>()));
     out.push_back(std::string(1, '\1') + exit_rects_record());
     return out;
 }
