@@ -11,7 +11,10 @@
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
+#include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
+#include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "tv/io/SharedPtr.h"
@@ -67,6 +70,12 @@ inline std::vector<std::string> seeds()
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ObjectInHandSceneObject>("key", 2)));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::CameraSceneObject>("camera", 4)));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ClickPenaltySceneObject>()));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::GrassCutterSceneObject>("grass", 2)));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::BlinksSceneObject>()));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::LanternSceneObject>()));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::UltraVioletLanternSceneObject>()));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::DarknessSceneObject>("dark", 5)));
+    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::UltraVioletSceneObject>("violet", 5)));
     out.push_back(std::string(1, '\1') + exit_rects_record());
     return out;
 }

@@ -1,8 +1,9 @@
 // The records of containers, faders, frames, scene buttons, objects
-// carried in hand, the camera task and the click penalty, read by
-// reference through their factories, and a scene's exit rectangles. Any
-// bytes are read or refused with a stream failure, never a crash; a record
-// that is read is written again and reads back to the same bytes.
+// carried in hand, the camera task, the click penalty, the grass cutter,
+// blinks, lamps and the pictures they reveal, read by reference through
+// their factories, and a scene's exit rectangles. Any bytes are read or
+// refused with a stream failure, never a crash; a record that is read is
+// written again and reads back to the same bytes.
 
 #include <cstddef>
 #include <cstdint>
