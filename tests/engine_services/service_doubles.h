@@ -5,7 +5,9 @@
 // live scene in a game held by a session; byte streams.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -202,6 +204,15 @@ void load(Body& body, const std::string& bytes)
 
 namespace servicetest {
 
+// A level file of its own for this process below the temporary folder, so
+// that runs never write into the working folder.
+inline std::string scratch_xml(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("orvelle-" + name + "-" + std::to_string(::getpid()) + ".xml"))
+        .string();
+}
+
 // The level file "hall" of the property managers, read by the holders of
 // the services and by the action-list reader.
 class Levels {
@@ -209,8 +220,9 @@ public:
     Levels()
     {
         talvo::kiln::PropertyManagerSelecter::set_instance(&selecter);
-        std::ofstream("hall.xml") << "<root/>";
-        selecter.register_property_manager("hall", "hall.xml");
+        const std::string file = scratch_xml("hall");
+        std::ofstream(file) << "<root/>";
+        selecter.register_property_manager("hall", file);
         previous_managers_ = kv::set_property_manager_selecter(&managers_);
         previous_reader_ = kv::set_action_list_reader(&kv::property_action_list_reader());
     }

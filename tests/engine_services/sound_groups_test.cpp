@@ -194,8 +194,9 @@ class SoundGroups : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ofstream("common.xml") << "<root/>";
-        levels.selecter.register_property_manager(talvo::kiln::common_property_manager_id, "common.xml");
+        const std::string file = servicetest::scratch_xml("common");
+        std::ofstream(file) << "<root/>";
+        levels.selecter.register_property_manager(talvo::kiln::common_property_manager_id, file);
         scene->add(sounds);
         platform::csrand(7);
     }
