@@ -2,6 +2,7 @@
 
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -28,7 +29,10 @@ std::int32_t KelvaneSceneLuaSource::play_scene_sound(const std::string& name, bo
     return static_cast<std::int32_t>(factory->play_scene_sound(name, scene_, loop));
 }
 
-float KelvaneSceneLuaSource::scene_sound_length(const std::string&) { not_built("The length of scene sounds"); }
+float KelvaneSceneLuaSource::scene_sound_length(const std::string& name)
+{
+    return kv_engine::scene_sound_length(name, scene_);
+}
 
 math::Point2<int> KelvaneSceneLuaSource::cursor_position()
 {

@@ -9,7 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/services/AmbientSoundsManager.h"
+#include "game/engine/services/EngineSceneServices.h"
 #include "game/engine/services/SoundsSceneObject.h"
 #include "game/logic/ResourceDescription.h"
 #include "logic_doubles.h"
@@ -417,3 +419,15 @@ TEST_F(SoundGroups, EditsStopWhatPlaysAndTheGameTakesTheAmbients)
 }
 
 } // namespace
+
+// The scenes' sound service plays the common sounds through the engine's
+// helpers (here a probe); handles of what does not play are 0.
+TEST(EngineSceneSounds, CommonSoundsGoThroughTheEngineHelpers)
+{
+    std::vector<std::string> heard;
+    auto previous = kv::testing::set_play_sound_probe([&](const std::string& name) { heard.push_back(name); });
+    kv::EngineSceneServicesFactory factory;
+    EXPECT_EQ(factory.play_sound("miss_click"), 0u);
+    kv::testing::set_play_sound_probe(std::move(previous));
+    EXPECT_EQ(heard, std::vector<std::string>{"miss_click"});
+}

@@ -1,7 +1,10 @@
 #include "game/engine/services/EngineSceneServices.h"
 
+#include <algorithm>
+
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/SceneObjectCreation.h"
 #include "game/engine/services/DropManager.h"
 #include "game/engine/services/ObjectsCoverMask.h"
@@ -37,11 +40,15 @@ std::shared_ptr<logic::BaseInputHandler> EngineSceneServicesFactory::make_input_
     return std::make_shared<KelvaneSceneInputHandler>();
 }
 
-std::uint32_t EngineSceneServicesFactory::play_sound(const std::string&) { not_built("kv_engine::play_sound"); }
-
-std::uint32_t EngineSceneServicesFactory::play_scene_sound(const std::string&, KelvaneScene&, bool)
+// Handles are the framework's instance ids; 0 when nothing plays.
+std::uint32_t EngineSceneServicesFactory::play_sound(const std::string& name)
 {
-    not_built("kv_engine::play_scene_sound");
+    return static_cast<std::uint32_t>(std::max(0, kv_engine::play_sound(name)));
+}
+
+std::uint32_t EngineSceneServicesFactory::play_scene_sound(const std::string& name, KelvaneScene& scene, bool loop)
+{
+    return static_cast<std::uint32_t>(std::max(0, kv_engine::play_scene_sound(name, scene, loop)));
 }
 
 SceneObjectPtr EngineSceneActionParts::make_trigger(const std::string& name)
