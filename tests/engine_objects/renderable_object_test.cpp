@@ -597,6 +597,42 @@ TEST_F(RenderableObjects, ParticlesFollowThePictureAndComeBackFromTheirDescripti
     EXPECT_EQ(back->particles_descriptions().count("flame"), 1u);
 }
 
+// The scene's action lists reach real objects: states, animation time and
+// pause, particles.
+TEST_F(RenderableObjects, TheScenesActionsDriveTheObject)
+{
+    pictures->images["box"] = solid(2, 2);
+    pictures->images["box_open"] = solid(3, 3);
+    pictures->animations["clock"] = animation(4.0f, false);
+    set_value(path_of("box") + "/states/open", "resource_id", "box_open");
+    auto box = add(std::make_shared<RenderableSceneObject>("box", 0));
+    auto clock = add(std::make_shared<RenderableSceneObject>("clock", 0));
+    const auto act = [&](const std::string& kind, const std::vector<std::pair<std::string, std::string>>& parameters) {
+        talvo::kiln_game::NamedProperties packet(kind);
+        for (const auto& [key, text] : parameters)
+            packet.set_string(key, text);
+        session.dispatcher().dispatch(kv::ActionPacket(packet));
+    };
+
+    act("set_object_state", {{"object_name", "box"}, {"state_name", "open"}});
+    EXPECT_EQ(box->state(), "open");
+    EXPECT_EQ(std::dynamic_pointer_cast<kv::SceneObjectRenderable>(box->renderable())->image()->GetWidth(), 3);
+
+    act("set_animation_time", {{"name", "clock"}, {"time", "2.5"}});
+    act("pause_animation", {{"name", "clock"}, {"pause", "true"}});
+    auto picture = std::dynamic_pointer_cast<kv::Animation3dSceneObjectRenderable>(clock->renderable());
+    ASSERT_TRUE(picture);
+    EXPECT_FLOAT_EQ(picture->time(), 2.5f);
+    EXPECT_TRUE(picture->paused());
+
+    act("add_particles",
+        {{"obj_name", "box"}, {"particles_name", "glow"}, {"image_id", "spark"}, {"psi", "fire"}, {"offset", "3; -4"}});
+    ASSERT_EQ(effects.particles.size(), 1u);
+    EXPECT_EQ(box->particles_descriptions().at("glow"), ParticlesDescription("spark", "fire", 3, -4));
+    act("remove_particles", {{"obj_name", "box"}, {"particles_name", "glow"}});
+    EXPECT_TRUE(box->particles().empty());
+}
+
 TEST_F(RenderableObjects, WavesFollowTheirKeyAndStopWithTheObject)
 {
     pictures->images["flag"] = solid(2, 2);

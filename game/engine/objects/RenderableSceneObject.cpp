@@ -768,6 +768,12 @@ std::shared_ptr<ParticlesRenderableFace> RenderableSceneObject::make_particles(c
                                                          particles_folder() + "/" + description.psi + ".psi");
 }
 
+void RenderableSceneObject::add_particles(const std::string& name, const std::string& image_id, const std::string& psi,
+                                         const Kiln::IntPoint& offset)
+{
+    add_particles(name, ParticlesDescription(image_id, psi, offset.x, offset.y));
+}
+
 void RenderableSceneObject::add_particles(const std::string& name, const ParticlesDescription& description)
 {
     particles_descriptions_[name] = description;

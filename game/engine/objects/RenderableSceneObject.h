@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/engine/KVSceneObject.h"
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/objects/ParticlesDescription.h"
 #include "game/engine/objects/SceneObjectEffects.h"
@@ -77,7 +78,8 @@ private:
 class RenderableSceneObject : public KVSceneObject,
                               public virtual RenderableSceneObjectFace,
                               public SceneObjectResourceFace,
-                              public RenderableSceneObjectTarget {
+                              public RenderableSceneObjectTarget,
+                              public RenderableObjectActionsFace {
 public:
     static constexpr std::int32_t body_version = 11;
 
@@ -176,15 +178,15 @@ public:
 
     // Switches to the picture of another state; the placement, visibility,
     // angle and draw mode carry over.
-    void set_state(const std::string& name);
+    void set_state(const std::string& name) override;
     // Hands one of the object's renderables to the game screen in the
     // object's render layer.
     void add_renderable(const std::shared_ptr<BaseRenderable>& renderable);
 
     // Animation (the time is 0 while it is not saved).
     float animation_time() const;
-    void set_animation_time(float time);
-    void pause_animation(bool paused);
+    void set_animation_time(float time) override;
+    void pause_animation(bool paused) override;
     void make_animation_time_saveable();
     float play_k() const { return play_k_; }
     bool save_animation_time() const { return save_animation_time_; }
@@ -199,7 +201,11 @@ public:
     void add_controller(const std::shared_ptr<RenderableSceneObjectController>& controller) override;
     const kiln_game::ControllerManager& controllers() const { return controllers_; }
     void add_particles(const std::string& name, const ParticlesDescription& description);
-    void remove_particles(const std::string& name);
+    // The "add_particles" action's form: the picture and settings by name at
+    // the offset from the object.
+    void add_particles(const std::string& name, const std::string& image_id, const std::string& psi,
+                       const Kiln::IntPoint& offset) override;
+    void remove_particles(const std::string& name) override;
     const std::map<std::string, ParticlesDescription>& particles_descriptions() const { return particles_descriptions_; }
     const std::map<std::string, std::shared_ptr<ParticlesRenderableFace>>& particles() const { return particles_; }
     std::size_t live_wave_count() const;
