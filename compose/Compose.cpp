@@ -110,6 +110,8 @@ void InstallParts()
     talvo::kiln_game::kv_engine::set_scene_action_parts(&action_parts);
     talvo::kiln_game::kv_engine::set_music_playlist_maker(
         [] { return std::make_shared<talvo::kiln_game::kv_engine::MusicPlaylist>(); });
+    static talvo::kiln_game::kv_engine::ApplicationInputMasks input_masks;
+    talvo::kiln_game::kv_engine::set_input_mask_loader(&input_masks);
     InstallMenuEngine();
 }
 
@@ -130,6 +132,7 @@ void ResetParts()
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);
     talvo::kiln_game::kv_engine::set_music_playlist_maker(nullptr);
+    talvo::kiln_game::kv_engine::set_input_mask_loader(nullptr);
     ResetMenuEngine();
 }
 

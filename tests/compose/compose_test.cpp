@@ -18,6 +18,7 @@
 #include "game/engine/Ambrith3Game.h"
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/renderables/InputMasks.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ActionNames.h"
@@ -157,9 +158,11 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     const auto* made = dynamic_cast<kv::TriggerSceneObject*>(trigger.get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->trigger_name(), "bell");
+    EXPECT_NE(dynamic_cast<kv::ApplicationInputMasks*>(kv::input_mask_loader()), nullptr);
     compose::ResetParts();
     EXPECT_EQ(kv::scene_services_factory(), nullptr);
     EXPECT_EQ(kv::scene_action_parts(), nullptr);
+    EXPECT_EQ(kv::input_mask_loader(), nullptr);
 }
 
 TEST_F(Compose, TheMenusGetTheLayersGameAndTheSessionTheMenusHighScores)

@@ -177,6 +177,11 @@ TEST_F(MaskLookup, MasksComeFromTheApplicationsResourceManager)
     EXPECT_EQ(mask.use_count(), 1) << "the resource went when the call returned";
     EXPECT_EQ(mask->ReadPixel(2, 1).mAlpha, 255);
     EXPECT_EQ(kv::get_input_mask(Folder() + "/inputs/none_input"), nullptr);
+
+    // The scenes' resource sets read them the same way.
+    kv::ApplicationInputMasks masks;
+    EXPECT_EQ(masks.load_input_mask(name)->ReadPixel(2, 1).mAlpha, 255);
+    EXPECT_EQ(masks.load_input_mask(Folder() + "/inputs/none_input"), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ResourceImage.h"
+#include "game/engine/SceneServices.h"
 
 namespace Kiln {
 class MemoryImage;
@@ -76,5 +77,11 @@ void register_input_mask_loader(talvo::resources::ResourceManager& manager);
 // there is no picture. Without an application or its resource manager it
 // throws talvo::Exception; without the loader, the manager's LoadError.
 std::shared_ptr<InputMaskImage> get_input_mask(const std::string& name);
+
+// The scenes' resource sets read their input masks through get_input_mask.
+class ApplicationInputMasks : public InputMaskLoaderFace {
+public:
+    std::shared_ptr<Kiln::Image> load_input_mask(const std::string& path) override { return get_input_mask(path); }
+};
 
 } // namespace talvo::kiln_game::kv_engine
