@@ -2,8 +2,8 @@
 // The mini-game records that the seed writer makes and the fuzz target
 // reads: the framework game's base record, the placeholder game and the
 // inventory item lock with its places, the pipes game with its board,
-// find the differences with a spot, the bee rondo, and the swap and move
-// blocks games with their boards.
+// find the differences with a spot, the bee rondo, the swap and move
+// blocks games with their boards, and the monolith.
 
 #include <memory>
 #include <sstream>
@@ -15,6 +15,7 @@
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
@@ -70,7 +71,8 @@ inline std::vector<std::string> seeds()
             write(swap),
             write(std::make_shared<kv::SwapBlocksMiniGameSceneObject>("fresh")),
             write(move),
-            write(std::make_shared<kv::MoveBlocksMiniGameSceneObject>("fresh"))};
+            write(std::make_shared<kv::MoveBlocksMiniGameSceneObject>("fresh")),
+            write(std::make_shared<kv::MonolithMiniGameSceneObject>("plates"))};
 }
 
 } // namespace fuzz::mini_game_records

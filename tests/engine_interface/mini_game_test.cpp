@@ -21,6 +21,7 @@
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
@@ -137,6 +138,7 @@ TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
     EXPECT_NE(std::dynamic_pointer_cast<kv::BeeRondoMiniGameSceneObject>(made("bee_rondo")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::SwapBlocksMiniGameSceneObject>(made("swap_blocks")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::MoveBlocksMiniGameSceneObject>(made("move_blocks")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::MonolithMiniGameSceneObject>(made("monolith_plate")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::DefaultMiniGameSceneObject>(made("Pipes")), nullptr) << "kinds are exact";
 }
 

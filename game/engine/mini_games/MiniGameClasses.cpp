@@ -5,6 +5,7 @@
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
@@ -32,6 +33,8 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     creators.bind<SwapBlocksMiniGameSceneObject>("SwapBlocksMiniGameSceneObject");
     factories.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
     creators.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
+    factories.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
+    creators.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
