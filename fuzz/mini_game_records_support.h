@@ -1,8 +1,9 @@
 #pragma once
 // The mini-game records that the seed writer makes and the fuzz target
 // reads: the framework game's base record, the placeholder game and the
-// inventory item lock with its places, the pipes game with its board, and
-// find the differences with a spot.
+// inventory item lock with its places, the pipes game with its board,
+// find the differences with a spot, the bee rondo, the swap and move
+// blocks games with their boards, and the monolith.
 
 #include <memory>
 #include <sstream>
@@ -10,10 +11,14 @@
 #include <vector>
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
+#include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
 
@@ -45,13 +50,29 @@ inline std::vector<std::string> seeds()
     pipes->board().resize(2, 1);
     pipes->board().cell(0, 0) = talvo::kiln_game::pipes::PipeConnectors(0, 1, 0, 0);
     pipes->board().add_chain({0, {0, 0}, {1, 0}});
+    auto swap = std::make_shared<kv::SwapBlocksMiniGameSceneObject>("swap");
+    swap->state()->table = {{{"red", "blue", true}, {"blue", "red", false}}, {{"red", "red", true}, {"blue", "", true}}};
+    auto move = std::make_shared<kv::MoveBlocksMiniGameSceneObject>("move");
+    move->set_leave(true);
+    move->state()->items = {{"user", 2, "hor", 0, 1}, {"post", 3, "ver", 2, 0}};
+    move->state()->table_dim = {4, 3};
+    move->state()->user_block = "user";
+    move->state()->target = {2, 1};
+    auto bee = std::make_shared<kv::BeeRondoMiniGameSceneObject>("bee");
+    bee->set_complete(true);
     return {write(base),
             write(placeholder),
             write(lock),
             write(std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("empty")),
             write(pipes),
             write(std::make_shared<kv::FindDifferenciesMiniGameSceneObject>("diff")),
-            write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff"))};
+            write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff")),
+            write(bee),
+            write(swap),
+            write(std::make_shared<kv::SwapBlocksMiniGameSceneObject>("fresh")),
+            write(move),
+            write(std::make_shared<kv::MoveBlocksMiniGameSceneObject>("fresh")),
+            write(std::make_shared<kv::MonolithMiniGameSceneObject>("plates"))};
 }
 
 } // namespace fuzz::mini_game_records

@@ -11,13 +11,17 @@
 #include <string>
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
+#include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
@@ -131,6 +135,10 @@ TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
     EXPECT_NE(std::dynamic_pointer_cast<kv::InventoryItemLockMiniGameSceneObject>(made("inventory_item_lock")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::PipesMiniGameSceneObject>(made("pipes")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::FindDifferenciesMiniGameSceneObject>(made("find_differencies")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::BeeRondoMiniGameSceneObject>(made("bee_rondo")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::SwapBlocksMiniGameSceneObject>(made("swap_blocks")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::MoveBlocksMiniGameSceneObject>(made("move_blocks")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::MonolithMiniGameSceneObject>(made("monolith_plate")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::DefaultMiniGameSceneObject>(made("Pipes")), nullptr) << "kinds are exact";
 }
 

@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"
+#include "game/logic/BaseGame.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
 #include "talvo/kiln/app/ScreenImages.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
@@ -181,6 +184,25 @@ void BaseMiniGameSceneObject::run(const ActionPackets& packets)
     auto* owner = dynamic_cast<KelvaneSceneFace*>(scene());
     if (owner && !packets.empty())
         dispatch_custom_actions(packets, owner);
+}
+
+void BaseMiniGameSceneObject::remove_from_inventory(const std::string& item_name)
+{
+    logic::BaseScene* owner = scene();
+    logic::BaseGame* game = owner ? owner->game() : nullptr;
+    if (game)
+        if (auto inventory = std::dynamic_pointer_cast<InventoryGameObject>(find_inventory_game_object(*game)))
+            inventory->remove_item(item_name);
+}
+
+void BaseMiniGameSceneObject::run_node_actions(const std::string& child)
+{
+    const std::string node = node_path() + child;
+    const std::string manager = scene() ? scene()->name() : std::string();
+    const std::string text = talvo::kiln::KilnPropertyHolder(node, manager).get_string("actions", "");
+    ActionPackets actions;
+    enum_actions(text, node, manager, actions);
+    run(actions);
 }
 
 void BaseMiniGameSceneObject::dispatch_control(talvo::kiln::Control& control, int order)

@@ -116,6 +116,11 @@ public:
 protected:
     // Runs the packets against the owner scene; nothing outside one.
     void run(const ActionPackets& packets);
+    // Takes the item out of the inventory of the game that owns the scene,
+    // when there is one.
+    void remove_from_inventory(const std::string& item_name);
+    // Runs the "actions" list of the game's node + child (a path from "/").
+    void run_node_actions(const std::string& child);
 
 private:
     std::shared_ptr<talvo::kiln::KilnPropertyHolder> bind_list(const std::string& node, ActionPackets& list);

@@ -219,17 +219,8 @@ bool InventoryItemLockMiniGameSceneObject::use_inventory_item(const std::shared_
     const std::string item_name = item->item_name();
     if (!control_->place_item(item_name, cursor))
         return true;
-    logic::BaseScene* owner = scene();
-    logic::BaseGame* game = owner ? owner->game() : nullptr;
-    if (game)
-        if (auto inventory = std::dynamic_pointer_cast<InventoryGameObject>(find_inventory_game_object(*game)))
-            inventory->remove_item(item_name);
-    const std::string node = node_path() + "/on_place_item/" + item_name;
-    const std::string manager = owner ? owner->name() : std::string();
-    const std::string text = talvo::kiln::KilnPropertyHolder(node, manager).get_string("actions", "");
-    ActionPackets actions;
-    enum_actions(text, node, manager, actions);
-    run(actions);
+    remove_from_inventory(item_name);
+    run_node_actions("/on_place_item/" + item_name);
     return true;
 }
 

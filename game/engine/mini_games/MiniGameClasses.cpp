@@ -1,10 +1,14 @@
 #include "game/engine/mini_games/MiniGameClasses.h"
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
+#include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 
@@ -23,6 +27,14 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     factories.bind<FindDifferenciesSpotSceneObject>("FindDifferenciesSpotSceneObject");
     factories.bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
     creators.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
+    factories.bind<BeeRondoMiniGameSceneObject>("BeeRondoMiniGameSceneObject");
+    creators.bind<BeeRondoMiniGameSceneObject>("BeeRondoMiniGameSceneObject");
+    factories.bind<SwapBlocksMiniGameSceneObject>("SwapBlocksMiniGameSceneObject");
+    creators.bind<SwapBlocksMiniGameSceneObject>("SwapBlocksMiniGameSceneObject");
+    factories.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
+    creators.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
+    factories.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
+    creators.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -2,12 +2,26 @@
 
 #include <utility>
 
+#include "talvo/kiln/properties/KilnPropertyHolder.h"
+
 namespace talvo::kiln::mini_games {
 
 void BaseMiniGameControl::set_callback(std::shared_ptr<BaseMiniGameCallback> callback)
 {
     callback_ = std::move(callback);
     create_content();
+}
+
+std::shared_ptr<properties::PropertyHolder> BaseMiniGameControl::settings() const
+{
+    return callback_ ? callback_->properties() : nullptr;
+}
+
+std::string BaseMiniGameControl::settings_manager_id() const
+{
+    const std::shared_ptr<properties::PropertyHolder> holder = settings();
+    const auto* bound = dynamic_cast<const KilnPropertyHolder*>(holder.get());
+    return bound ? bound->property_manager_id() : std::string();
 }
 
 EventFilterResult BaseMiniGameControl::filter_event(const events::Event&)

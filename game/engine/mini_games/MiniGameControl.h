@@ -47,6 +47,11 @@ public:
     // content.
     void set_callback(std::shared_ptr<BaseMiniGameCallback> callback);
     const std::shared_ptr<BaseMiniGameCallback>& callback() const noexcept { return callback_; }
+    // The callback's settings; empty without a callback.
+    std::shared_ptr<properties::PropertyHolder> settings() const;
+    // The id of the property manager the settings are bound to; empty when
+    // they are not bound by id.
+    std::string settings_manager_id() const;
 
     // Every event.
     EventFilterResult filter_event(const events::Event& event) override;
