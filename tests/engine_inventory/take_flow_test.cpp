@@ -2,7 +2,8 @@
 // the panel request, the sound, the scene removal one update later, the
 // arrival's actions in order), by script (instantly or through a click),
 // from the item dialog with and without its picture, the global item added
-// by an action, and every panel request released exactly once.
+// by an action, every panel request released exactly once, and a game
+// saved during a flight that completes the take after loading.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"
 #include "talvo/kiln/NamedProperties.h"
 
@@ -272,6 +274,32 @@ TEST_F(TakeFlowTest, AGlobalItemAddedByAnActionIsTakenAtOnce)
     EXPECT_EQ(world.take_log(), (Log{"take compass", "stats inventory_item&name=compass&action=get"}));
     EXPECT_NE(std::dynamic_pointer_cast<kv::GlobalInventoryItemGameObject>(world.inventory->item_at(0)), nullptr);
     EXPECT_EQ(world.requests(), 0);
+}
+
+TEST_F(TakeFlowTest, AGameSavedDuringAFlightCompletesTheTakeAtTheFirstUpdateAfterLoading)
+{
+    std::string bytes;
+    {
+        TakeWorld world;
+        world.click(world.object("lamp", "lamp"));
+        auto buffer = memory();
+        talvo::io::OStream out(buffer.get(), nullptr);
+        world.inventory->save(out);
+        bytes = buffer->str();
+    }
+    TakeWorld world;
+    auto buffer = memory(bytes);
+    talvo::io::IStream in(buffer.get(), nullptr);
+    world.inventory->load(in);
+    ASSERT_FALSE(talvo::kiln_game::logic::detail::failed(in));
+    ASSERT_EQ(world.inventory->items_in_flight().size(), 1u);
+    world.take_log();
+    world.game->update(0.01f);
+    EXPECT_EQ(world.take_log(), (Log{"custom set_mark:lamp taken", "take lamp",
+                                     "stats inventory_item&name=lamp&action=get"}));
+    EXPECT_EQ(world.inventory->find_item_index("lamp"), 0);
+    EXPECT_TRUE(world.inventory->items_in_flight().empty());
+    EXPECT_EQ(world.requests(), 0) << "no flight, no request";
 }
 
 } // namespace
