@@ -1,7 +1,7 @@
 #pragma once
 // The inventory records that the seed writer makes and the fuzz target
-// reads: the inventory with stacked, flying and removed items, take blocks
-// and its fields, and each kind of entry, written by reference with the
+// reads: the inventory (also the intermediate layer's) with stacked, flying
+// and removed items, take blocks and its fields, and each kind of entry, written by reference with the
 // scene objects of a class of the fuzzer's own.
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/engine/ItemsByType.h"
+#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/engine/inventory/InventoryFaces.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
@@ -99,7 +100,17 @@ inline std::vector<std::string> seeds()
     inventory->on_action(kv::ActionPacket(block));
     inventory->set_first_visible_slot(1);
     inventory->hold_open();
-    return {write(lamp), write(map), write(coins), write(inventory), write(std::make_shared<kv::InventoryGameObject>())};
+    auto intermediate = std::make_shared<kv::Ambrith3InventoryGameObject>();
+    intermediate->add_item(std::make_shared<kv::InventoryItemGameObject>(std::make_shared<Item>("lamp", "light")));
+    intermediate->add_item_in_flight(std::make_shared<kv::InventoryItemGameObject>(std::make_shared<Item>("key", "key")));
+    intermediate->set_first_visible_slot(2);
+    return {write(lamp),
+            write(map),
+            write(coins),
+            write(inventory),
+            write(std::make_shared<kv::InventoryGameObject>()),
+            write(intermediate),
+            write(std::make_shared<kv::Ambrith3InventoryGameObject>())};
 }
 
 } // namespace fuzz::inventory_records

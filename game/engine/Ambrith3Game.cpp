@@ -8,6 +8,7 @@
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
+#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -120,6 +121,11 @@ void Ambrith3Game::remove_game_objects()
         if (std::shared_ptr<logic::BaseGameObject> object = find(*this))
             remove_game_object(object.get());
     }
+}
+
+std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_inventory()
+{
+    return std::make_shared<Ambrith3InventoryGameObject>();
 }
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_info_object() { return std::make_shared<InfoGameObject>(); }

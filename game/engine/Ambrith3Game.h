@@ -49,6 +49,8 @@ public:
 
     void create_game_objects() override;
     void remove_game_objects() override;
+    // The intermediate layer's inventory.
+    std::shared_ptr<logic::BaseGameObject> create_inventory() override;
 
     void interface_shown() { ++interface_balance_; }
     void interface_hidden() { --interface_balance_; }

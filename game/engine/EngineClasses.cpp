@@ -10,6 +10,7 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/TutorialProfileObject.h"
+#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceClasses.h"
@@ -69,6 +70,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<InventoryItemGameObject>("InventoryItemGameObject");
     factories.bind<GlobalInventoryItemGameObject>("GlobalInventoryItemGameObject");
     factories.bind<InventoryItemsByTypeGameObject>("InventoryItemsByTypeGameObject");
+    factories.bind<Ambrith3InventoryGameObject>("Ambrith3InventoryGameObject");
     bind_interface_classes(factories);
     factories.bind<TriggerSceneObject>("TriggerSceneObject");
     factories.bind<DynamicSceneObject>("DynamicSceneObject");

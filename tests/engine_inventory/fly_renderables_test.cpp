@@ -211,8 +211,17 @@ TEST(FlyRenderables, AWhirlCompletesInTheDrawAfterItsControllerFinished)
     }
     EXPECT_EQ(made.front(), "30,40 20x10 1 0.500000");
     kv::set_whirl_controller_maker(nullptr);
-    kv::WhirlFlyToInventorySlotRenderable lone(image, {0, 0}, {1, 1}, {1, 1});
-    EXPECT_THROW(lone.update(0.1f), kv::NotBuilt);
+    // Without a maker the engine's whirl controller turns the picture into
+    // the rectangle: its centre lands on the rectangle's.
+    kv::WhirlFlyToInventorySlotRenderable lone(image, {0, 0}, {40, 20}, {16, 16});
+    lone.update(0.3f);
+    EXPECT_FALSE(lone.finished());
+    lone.update(0.3f);
+    EXPECT_TRUE(lone.finished());
+    talvo::kiln_game::PointF quad[4];
+    lone.image_renderable()->quad(quad);
+    EXPECT_NEAR((quad[0].x + quad[2].x) / 2, 48.0f, 0.01f);
+    EXPECT_NEAR((quad[0].y + quad[2].y) / 2, 28.0f, 0.01f);
     kv::set_whirl_controller_maker(before);
 }
 

@@ -189,6 +189,23 @@ public:
         attached.emplace_back(1, -1);
         InventoryGameObject::attach_control(dispatcher, panel);
     }
+    // Global items are the test's objects; the dialog's picture is the
+    // test's (none by default).
+    std::shared_ptr<logic::BaseSceneObject> create_global_item_object(const std::string& name) override
+    {
+        return std::make_shared<GlobalItemObject>(name, name);
+    }
+    bool find_dialog_image(std::shared_ptr<Kiln::Image>& image, Point2<int>& position) const override
+    {
+        if (!dialog_image)
+            return false;
+        image = dialog_image;
+        position = dialog_point;
+        return true;
+    }
+    std::shared_ptr<Kiln::Image> dialog_image;
+    Point2<int> dialog_point{0, 0};
+
     Panel* panel() const { return static_cast<Panel*>(control().get()); }
     kv::KVInventoryShowController* controller() const
     {

@@ -419,7 +419,9 @@ TEST_F(InventoryTest, InventoryActionsChangeBlocksStatesAndSlots)
     world.game->update(0.2f);
     EXPECT_EQ(world.inventory->controller()->requests(), 0);
 
-    EXPECT_THROW(run("take_object", {{"name", "x"}, {"instantly", "true"}}), kv::NotBuilt);
+    const Layout before = world.layout();
+    run("take_object", {{"name", "x"}, {"instantly", "true"}}); // no such object: nothing changes
+    EXPECT_EQ(world.layout(), before);
     run("play_sound", {{"name", "x"}}); // another kind: ignored
 }
 

@@ -62,19 +62,8 @@ FlyFromInventoryItemDialogRenderable::FlyFromInventoryItemDialogRenderable(std::
     if (!panel || panel->places_count() <= 0 || !inventory || !inventory->show_controller() || own.width <= 0)
         return;
     can_fly_ = true;
-    const unsigned index = static_cast<unsigned>(place);
-    const PointI opened = inventory->show_controller()->opened_position(1);
-    const PointI corner = panel->place_target_position(index);
-    target_ = {opened.x + corner.x, opened.y + corner.y};
-    if (const talvo::kiln::Control* parent = panel->parent()) {
-        const PointI screen = parent->absolute_position();
-        target_ = {target_.x + screen.x, target_.y + screen.y};
-    }
-    const PointI wide = talvo::kiln::wide_screen_offset();
     target_size_ = own;
-    PointI offset{0, 0};
-    talvo::kiln::fit_size_centered(panel->place_dimensions(index), target_size_, offset);
-    target_ = {target_.x + wide.x + offset.x, target_.y + wide.y + offset.y};
+    target_ = inventory_place_target(*inventory->show_controller(), *panel, place, target_size_);
 }
 
 FlyFromInventoryItemDialogRenderable::~FlyFromInventoryItemDialogRenderable() = default;

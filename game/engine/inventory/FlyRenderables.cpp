@@ -1,10 +1,12 @@
 #include "game/engine/inventory/FlyRenderables.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/graphics/Image.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/inventory/InventoryControl.h"
+#include "game/engine/inventory/InventoryShowController.h"
+#include "game/engine/services/ObjectControllers.h"
 #include "talvo/kiln/Utils.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -18,6 +20,23 @@ WhirlControllerMaker& whirl_maker()
 }
 
 } // namespace
+
+PointI inventory_place_target(InventoryShowController& controller, const InventoryControl& panel, int place,
+                              math::Dimensions2<int>& size)
+{
+    const unsigned index = static_cast<unsigned>(place);
+    const PointI opened = controller.opened_position(1);
+    const PointI corner = panel.place_target_position(index);
+    PointI target{opened.x + corner.x, opened.y + corner.y};
+    if (const talvo::kiln::Control* parent = panel.parent()) {
+        const PointI screen = parent->absolute_position();
+        target = {target.x + screen.x, target.y + screen.y};
+    }
+    const PointI wide = talvo::kiln::wide_screen_offset();
+    PointI offset{0, 0};
+    talvo::kiln::fit_size_centered(panel.place_dimensions(index), size, offset);
+    return {target.x + wide.x + offset.x, target.y + wide.y + offset.y};
+}
 
 // FlyImageRenderable
 
@@ -124,9 +143,13 @@ std::shared_ptr<BaseController> make_whirl_controller(std::weak_ptr<ImageRendera
                                                       const math::Dimensions2<int>& size, int turns, float duration,
                                                       std::function<void()> on_complete)
 {
-    if (!whirl_maker())
-        not_built("WhirlMoveImageRenderableController");
-    return whirl_maker()(std::move(renderable), target, size, turns, duration, std::move(on_complete));
+    if (whirl_maker())
+        return whirl_maker()(std::move(renderable), target, size, turns, duration, std::move(on_complete));
+    auto whirl = std::make_shared<WhirlMoveImageRenderableController>(
+        std::move(renderable), Kiln::IntPoint{target.x, target.y}, IntSize{size.width, size.height},
+        static_cast<unsigned>(std::max(turns, 0)), duration);
+    whirl->set_on_complete(std::move(on_complete));
+    return whirl;
 }
 
 WhirlFlyToInventorySlotRenderable::WhirlFlyToInventorySlotRenderable(std::shared_ptr<Kiln::Image> image, const PointI& start,

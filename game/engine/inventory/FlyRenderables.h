@@ -17,6 +17,14 @@
 namespace talvo::kiln_game::kv_engine {
 
 class InventoryControl;
+class InventoryShowController;
+
+// Where a picture taken into the place ends when the panel is open: the
+// open position, the place's corner, the screen position of the panel's
+// parent and the play area's offset, plus the offset that centres the
+// picture's size (in) fitted into the place (out).
+PointI inventory_place_target(InventoryShowController& controller, const InventoryControl& panel, int place,
+                              math::Dimensions2<int>& size);
 
 class FlyImageRenderable : public ImageRenderable {
 public:
@@ -80,14 +88,14 @@ private:
 };
 
 // Moves, turns and scales an image renderable into a target rectangle over
-// a duration; the completion runs when it is done. The scene layers supply
-// it through make_whirl_controller.
+// a duration; the completion runs when it is done. Tests may install their
+// own maker; without one the whirl is a WhirlMoveImageRenderableController.
 using WhirlControllerMaker = std::function<std::shared_ptr<BaseController>(
     std::weak_ptr<ImageRenderable> renderable, const PointI& target, const math::Dimensions2<int>& size, int turns,
     float duration, std::function<void()> on_complete)>;
 // Installs the maker (empty: none) and returns the one before.
 WhirlControllerMaker set_whirl_controller_maker(WhirlControllerMaker maker);
-// The whirl of the installed maker; throws NotBuilt without one.
+// The whirl of the installed maker, else the engine's whirl controller.
 std::shared_ptr<BaseController> make_whirl_controller(std::weak_ptr<ImageRenderable> renderable, const PointI& target,
                                                       const math::Dimensions2<int>& size, int turns, float duration,
                                                       std::function<void()> on_complete);

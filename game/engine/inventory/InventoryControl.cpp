@@ -278,16 +278,37 @@ bool InventoryControl::hand_over_to_circles(const std::shared_ptr<InventorySlotG
     return true;
 }
 
-void InventoryControl::dispatch_deactivate()
+void InventoryControl::dispatch_deactivate() { dispatch_key(actions::deactivate_inventory); }
+
+void InventoryControl::dispatch_normal_cursor() { dispatch_cursor("normal"); }
+
+void InventoryControl::dispatch_cursor(const std::string& name)
 {
     if (inventory_ && inventory_->game())
-        logic::game_dispatcher(*inventory_->game()).dispatch(logic::BaseAction(actions::deactivate_inventory));
+        logic::game_dispatcher(*inventory_->game()).dispatch(logic::SetCursorAction(name));
 }
 
-void InventoryControl::dispatch_normal_cursor()
+void InventoryControl::dispatch_key(const logic::ActionKey& key)
 {
     if (inventory_ && inventory_->game())
-        logic::game_dispatcher(*inventory_->game()).dispatch(logic::SetCursorAction("normal"));
+        logic::game_dispatcher(*inventory_->game()).dispatch(logic::BaseAction(key));
+}
+
+std::shared_ptr<KelvaneSceneInputHandlerFace> InventoryControl::scene_input_handler() const
+{
+    const std::shared_ptr<KelvaneSceneFace> scene = scene_of(inventory_);
+    return scene ? find_scene_input_handler(*scene) : nullptr;
+}
+
+bool InventoryControl::hidden_by_hand(const KelvaneSceneInputHandlerFace* handler, const InventorySlotGameObjectFace* entry)
+{
+    if (!handler)
+        return false;
+    const std::shared_ptr<InventorySlotGameObjectFace> held = handler->item_in_hand();
+    std::shared_ptr<InventorySlotGameObjectFace> flying;
+    if (const auto* hand = dynamic_cast<const InventoryHandInterface*>(handler))
+        flying = hand->item_flying_back();
+    return (held || flying) && (!held || held.get() == entry) && (!flying || flying.get() == entry);
 }
 
 // Update and drawing
@@ -326,15 +347,7 @@ void InventoryControl::on_draw(Kiln::Graphics* g)
     talvo::ProfileBlock block("InventoryControl::on_draw");
     if (!g)
         return;
-    const std::shared_ptr<KelvaneSceneFace> scene = scene_of(inventory_);
-    const std::shared_ptr<KelvaneSceneInputHandlerFace> handler = scene ? find_scene_input_handler(*scene) : nullptr;
-    std::shared_ptr<InventorySlotGameObjectFace> held;
-    std::shared_ptr<InventorySlotGameObjectFace> flying;
-    if (handler) {
-        held = handler->item_in_hand();
-        if (const auto hand = std::dynamic_pointer_cast<InventoryHandInterface>(handler))
-            flying = hand->item_flying_back();
-    }
+    const std::shared_ptr<KelvaneSceneInputHandlerFace> handler = scene_input_handler();
 
     if (!panel_image_ && inventory_ && inventory_->game())
         panel_image_ = inventory_resources().game_image(*inventory_->game(), is_wide_screen() ? "interface/inventory_wide"
@@ -362,9 +375,7 @@ void InventoryControl::on_draw(Kiln::Graphics* g)
         picture->set_position({static_cast<float>(rect.left), static_cast<float>(rect.top)});
         picture->set_size({static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top)});
         renderables_[entry] = picture;
-        const InventorySlotGameObjectFace* self = entry.get();
-        const bool hidden = (held || flying) && (!held || held.get() == self) && (!flying || flying.get() == self);
-        if (!hidden)
+        if (!hidden_by_hand(handler.get(), entry.get()))
             picture->draw_if_visible(*g);
     }
 }

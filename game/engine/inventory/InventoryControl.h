@@ -31,9 +31,15 @@ class PropertyControlHolder;
 class PropertySpotHolder;
 } // namespace talvo::kiln
 
+namespace talvo::kiln_game::logic {
+class ActionKey;
+}
+
 namespace talvo::kiln_game::kv_engine {
 
 class InventoryGameObject;
+class InventorySlotGameObjectFace;
+class KelvaneSceneInputHandlerFace;
 class InventorySlotGameObject;
 class InventorySlotRenderable;
 
@@ -95,6 +101,19 @@ public:
     const std::shared_ptr<Kiln::Image>& panel_image() const noexcept { return panel_image_; }
 
 protected:
+    // The holder of the panel's node: its rectangle and further keys.
+    talvo::kiln::PropertyControlHolder& control_holder() const { return *holder_; }
+    // "set_cursor" with the name, through the inventory's game.
+    void dispatch_cursor(const std::string& name);
+    // The action of the key alone, through the inventory's game.
+    void dispatch_key(const logic::ActionKey& key);
+    // The input handler of the current scene of the inventory's game; empty
+    // when there is none.
+    std::shared_ptr<KelvaneSceneInputHandlerFace> scene_input_handler() const;
+    // Whether the handler hides the entry: it is the item in hand or the
+    // item flying back (each of the two that is set).
+    static bool hidden_by_hand(const KelvaneSceneInputHandlerFace* handler, const InventorySlotGameObjectFace* entry);
+
     // The slot picture made for an entry shown for the first time.
     virtual std::shared_ptr<InventorySlotRenderable> make_renderable(const std::shared_ptr<InventorySlotGameObject>& entry);
 

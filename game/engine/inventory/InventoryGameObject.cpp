@@ -5,8 +5,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneServices.h"
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/DialogFlyRenderable.h"
+#include "game/engine/inventory/FlyRenderables.h"
+#include "game/engine/inventory/InventoryPanelFaces.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/services/ObjectControllers.h"
+#include "game/engine/services/StatisticsEvents.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventoryShowController.h"
@@ -21,12 +28,12 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/ObjectRefs.h"
+#include "game/logic/PictureTests.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/ListText.h"
 #include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/WebStatistics.h"
 #include "tv/Exception.h"
 #include "tv/Log.h"
 #include "tv/Text.h"
@@ -102,6 +109,42 @@ std::vector<std::string> name_list(const std::string& text)
 bool is_global(const InventorySlotGameObject& item)
 {
     return dynamic_cast<const GlobalInventoryItemGameObject*>(&item) != nullptr;
+}
+
+// Gives the flight its completion; false for a renderable that is no flight.
+bool set_on_complete(BaseRenderable& flight, std::function<void()> on_complete)
+{
+    if (auto* straight = dynamic_cast<FlyImageRenderable*>(&flight)) {
+        straight->set_on_complete(std::move(on_complete));
+        return true;
+    }
+    if (auto* other = dynamic_cast<BaseFlyToInventorySlotRenderable*>(&flight)) {
+        other->set_on_complete(std::move(on_complete));
+        return true;
+    }
+    return false;
+}
+
+// The picture a taken object flies with and its start point: the image of
+// an image renderable, the rendered picture of an animation (starting at the
+// corner of its box), or the renderable drawn into a new picture.
+std::shared_ptr<Kiln::Image> take_picture(const logic::BaseSceneObject& object, PointI& start)
+{
+    const auto* face = dynamic_cast<const RenderableSceneObjectFace*>(&object);
+    if (!face)
+        return nullptr;
+    const Kiln::IntPoint position = face->rounded_position();
+    start = {position.x, position.y};
+    const std::shared_ptr<SceneObjectRenderableInterface> renderable = face->renderable();
+    if (!renderable)
+        return nullptr;
+    if (const auto* image = dynamic_cast<const ImageRenderableFace*>(renderable.get()))
+        return image->image();
+    if (const auto* animation = dynamic_cast<const AnimationRenderableFace*>(renderable.get())) {
+        const FloatRect box = animation->bounding_box();
+        start = start + round_point({box.left, box.top});
+    }
+    return object_renderable_image(renderable.get());
 }
 
 } // namespace
@@ -489,16 +532,118 @@ void InventoryGameObject::complete_take(const Item& item)
         dispatch_custom_actions(item->take_actions(), scene);
     ActionDispatcher& target = scene ? logic::game_object_dispatcher(*scene) : dispatcher();
     target.dispatch(logic::ObjectAction(actions::take_inventory_item, item));
-    talvo::kiln::WebStatistics::instance().add_event("inventory_item&name=" + item->name() + "&action=get");
+    // The name comes from content: encoded, it cannot add fields.
+    send_statistics_event("inventory_item&name=" + statistics_name(item->name()) + "&action=get");
 }
 
 void InventoryGameObject::on_item_arrived(const Item& item)
 {
-    const auto found = items_in_flight_.find(item);
     complete_take(item);
-    if (found != items_in_flight_.end())
-        items_in_flight_.erase(item);
+    items_in_flight_.erase(item);
     release_timers_.push_back(1.0f);
+}
+
+void InventoryGameObject::start_flight(const Item& item, const std::shared_ptr<BaseRenderable>& flight, int group)
+{
+    items_in_flight_[item] = false;
+    set_on_complete(*flight, [this, item] { on_item_arrived(item); });
+    if (added_renderables_)
+        added_renderables_->add(flight, group, 0, std::string());
+}
+
+void InventoryGameObject::take_by_click(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    const Item item = make_inventory_item(object);
+    if (!item)
+        return;
+    PointI start{0, 0};
+    const std::shared_ptr<Kiln::Image> image = take_picture(*object, start);
+    int place = target_slot_index(*item);
+    scroll_to_slot(place);
+    if (show_controller_)
+        show_controller_->open(static_cast<unsigned>(place + 1), 0.0f);
+    std::shared_ptr<BaseRenderable> flight = create_take_flight(image, start, control_, place);
+    if (!flight)
+        flight = std::make_shared<FlyToInventorySlotRenderable>(image, start, control_, place);
+    start_flight(item, flight, 1);
+    add_pending_scene_removal(object);
+    play_sound("take_inventory_item");
+}
+
+std::shared_ptr<logic::BaseSceneObject> InventoryGameObject::create_global_item_object(const std::string& name)
+{
+    return std::make_shared<GlobalInventoryItemSceneObject>(name, 0);
+}
+
+InventoryGameObject::Item InventoryGameObject::make_global_item(const std::string& name)
+{
+    const std::shared_ptr<logic::BaseSceneObject> object = create_global_item_object(name);
+    KelvaneSceneFace* scene = current_scene();
+    if (scene)
+        scene->push_back_object(object);
+    Item item = std::make_shared<GlobalInventoryItemGameObject>(object);
+    if (scene)
+        scene->remove_object(object.get());
+    return item;
+}
+
+bool InventoryGameObject::find_dialog_image(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const
+{
+    auto* scene = dynamic_cast<KelvaneScene*>(current_scene());
+    if (!scene || !scene->has_services())
+        return false;
+    const auto* page = dynamic_cast<const DialogPageImageSpotInterface*>(scene->dialog_manager().current_dialog_control());
+    return page && page->page_image_spot(image, position) && image;
+}
+
+void InventoryGameObject::take_from_dialog(const std::string& name)
+{
+    const Item item = make_global_item(name);
+    std::shared_ptr<Kiln::Image> image;
+    PointI start{0, 0};
+    bool opened = false;
+    if (find_dialog_image(image, start)) {
+        int place = target_slot_index(*item);
+        scroll_to_slot(place);
+        if (show_controller_) {
+            show_controller_->open(static_cast<unsigned>(place + 1), 0.0f);
+            opened = true;
+        }
+        if (const std::shared_ptr<BaseRenderable> flight = create_dialog_flight(image, start, control_, place)) {
+            start_flight(item, flight, 2);
+            play_sound("take_inventory_item");
+            return;
+        }
+    }
+    // No flight: the take completes at once; only a request made here is
+    // released.
+    items_in_flight_[item] = false;
+    complete_take(item);
+    items_in_flight_.erase(item);
+    if (opened)
+        release_timers_.push_back(1.0f);
+}
+
+void InventoryGameObject::take_object(const std::string& names, bool instantly)
+{
+    for (const std::string& name : name_list(names)) {
+        KelvaneSceneFace* scene = current_scene();
+        if (!scene)
+            return;
+        const std::shared_ptr<InventoryItemSceneObjectFace> found = find_inventory_item_object(*scene, name);
+        const auto object = std::dynamic_pointer_cast<logic::BaseSceneObject>(found);
+        if (!object || !found->can_take())
+            continue;
+        if (!found->shown())
+            if (auto* target = dynamic_cast<RenderableSceneObjectTarget*>(object.get()))
+                target->set_visible(true);
+        if (instantly) {
+            complete_take(make_inventory_item(object));
+            add_pending_scene_removal(object);
+        } else {
+            dispatcher().dispatch(logic::ObjectAction(actions::click_inventory_item, object));
+        }
+    }
 }
 
 void InventoryGameObject::flush_removals()
@@ -578,9 +723,9 @@ void InventoryGameObject::on_action(const logic::BaseAction& action)
 {
     const logic::ActionKey key = action.key();
     if (key == actions::click_inventory_item) {
-        not_built("The take of an inventory item by click");
+        take_by_click(std::dynamic_pointer_cast<logic::BaseSceneObject>(static_cast<const logic::ObjectAction&>(action).object));
     } else if (key == actions::take_inventory_item_from_dialog) {
-        not_built("The take of an inventory item from the item dialog");
+        take_from_dialog(static_cast<const logic::TextAction&>(action).text);
     } else if (key == actions::activate_inventory) {
         if (show_controller_)
             show_controller_->activate();
@@ -607,9 +752,14 @@ bool InventoryGameObject::on_custom_action(const NamedProperties& packet)
 {
     const std::string& kind = packet.name();
     std::string name;
-    if (kind == "take_object" || kind == "add_global_inventory_item")
-        not_built(("The inventory's \"" + kind + "\"").c_str());
-    if (kind == "remove_from_inventory") {
+    if (kind == "take_object") {
+        bool instantly = false;
+        if (packet.get_string("name", name) && packet.get_bool("instantly", instantly))
+            take_object(name, instantly);
+    } else if (kind == "add_global_inventory_item") {
+        if (packet.get_string("name", name) && !name.empty())
+            complete_take(make_global_item(name));
+    } else if (kind == "remove_from_inventory") {
         if (packet.get_string("name", name))
             for (const std::string& item : name_list(name))
                 remove_item(item);

@@ -153,6 +153,14 @@ public:
     // The inventory's actions.
     void on_action(const logic::BaseAction& action);
 
+    // A click's take of the scene object: the entry made, its slot chosen
+    // and shown, the panel opened and the picture flown; the object leaves
+    // its scene at the next update.
+    void take_by_click(const std::shared_ptr<logic::BaseSceneObject>& object);
+    // The item dialog's hand-over of the global item of the name: flown from
+    // the dialog's picture when there is one, else taken at once.
+    void take_from_dialog(const std::string& name);
+
     // A take under way (for the take flows and tests).
     void add_item_in_flight(const Item& item) { items_in_flight_[item] = false; }
     void add_pending_scene_removal(std::shared_ptr<logic::BaseSceneObject> object);
@@ -160,9 +168,21 @@ public:
 protected:
     // The inventory's custom actions; true when the packet's kind is one.
     virtual bool on_custom_action(const NamedProperties& packet);
+    // A new global item scene object of the name.
+    virtual std::shared_ptr<logic::BaseSceneObject> create_global_item_object(const std::string& name);
+    // The picture of the current dialog's "image" spot and its screen
+    // position; false without a dialog, such a spot or a picture.
+    virtual bool find_dialog_image(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const;
 
 private:
     void set_first_visible_clamped();
+    // The global item of the name, made through a scene object that joins
+    // the current scene (reading its settings) and leaves it again.
+    Item make_global_item(const std::string& name);
+    // The flight is put on the game screen in the group; its arrival
+    // completes the take.
+    void start_flight(const Item& item, const std::shared_ptr<BaseRenderable>& flight, int group);
+    void take_object(const std::string& names, bool instantly);
     // The current scene of the inventory's game; null when none.
     KelvaneSceneFace* current_scene() const;
     ActionDispatcher& dispatcher() const;

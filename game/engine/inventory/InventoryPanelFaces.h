@@ -1,7 +1,7 @@
 #pragma once
 // What the inventory panel and its pictures need of classes of other layers:
 // the scene input handler's hand (the item held at the cursor, the item
-// flying back after a drop), the circles objects that take inventory items,
+// flying back after a drop), the circles objects that take inventory items, the item dialog's picture,
 // and the lookups of pictures, fonts and animations in the game's and the
 // current scene's resources and of the skin's texts. The scene classes implement the first two;
 // the panel finds them with a dynamic cast.
@@ -58,6 +58,17 @@ public:
     virtual void add_item_with_image(const std::shared_ptr<logic::BaseSceneObject>& object,
                                      const std::shared_ptr<Kiln::MemoryImage>& image, const math::Point2<int>& start) = 0;
     virtual void add_item(const std::shared_ptr<logic::BaseSceneObject>& object, bool immediate) = 0;
+};
+
+// The dialog that hands an inventory item over: the picture of its current
+// page's spot named "image", with the picture's screen position after the
+// spot's alignment. The dialog's control implements it.
+class DialogPageImageSpotInterface {
+public:
+    virtual ~DialogPageImageSpotInterface() = default;
+    // False, with the outputs untouched, when the page has no such spot or
+    // the spot has no picture.
+    virtual bool page_image_spot(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const = 0;
 };
 
 // Resource lookups of the panel, its slot pictures and the flights. Every
