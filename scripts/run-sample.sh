@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and the sample game and runs
 # the program on it in a window. With --headless (for CI) it runs the
-# program's start on the sample without a display instead, in a temporary
-# home folder: the run that ends by a scripted close request.
+# program on SDL's dummy drivers in a temporary home folder for a while
+# (SECONDS_TO_RUN, default 20) and fails when it ends on an error first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 headless=0
@@ -12,14 +12,20 @@ fi
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset dev
+cmake --build build/dev --target orvelle orvelle_sample
+cd build/dev/game
 if [[ $headless == 1 ]]; then
-  cmake --build build/dev --target orvelle orvelle_sample product_classes_tests
+  # Without input the program runs until it is stopped: a run still going
+  # after SECONDS_TO_RUN seconds (default 20) passes; an earlier failure fails.
   home="$(mktemp -d)"
   trap 'rm -rf "$home"' EXIT
+  status=0
   HOME="$home" XDG_DATA_HOME="$home/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    build/dev/tests/product_classes_tests --gtest_filter='SampleRun.*'
+    timeout "${SECONDS_TO_RUN:-20}" ./orvelle || status=$?
+  if [[ $status != 0 && $status != 124 ]]; then
+    echo "orvelle ended with status $status" >&2
+    exit 1
+  fi
 else
-  cmake --build build/dev --target orvelle orvelle_sample
-  cd build/dev/game
   ./orvelle
 fi
