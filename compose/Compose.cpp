@@ -26,6 +26,8 @@
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/services/EngineSceneServices.h"
+#include "game/product/ProductGame.h"
+#include "game/product/ProductInterfaceParts.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/PersistentFactories.h"
@@ -82,6 +84,7 @@ void InstallParts()
     // library before this point.
     static const bool engine_classes_bound = [] {
         talvo::kiln_game::kv_engine::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+        talvo::kiln_game::orvelle::bind_product_classes(talvo::kiln_game::PersistentFactories::instance());
         return true;
     }();
     (void)engine_classes_bound;
@@ -113,10 +116,13 @@ void InstallParts()
     static talvo::kiln_game::kv_engine::ApplicationInputMasks input_masks;
     talvo::kiln_game::kv_engine::set_input_mask_loader(&input_masks);
     InstallMenuEngine();
+    static talvo::kiln_game::orvelle::ProductInterfaceParts interface_parts;
+    talvo::kiln_game::kv_engine::set_interface_parts(&interface_parts);
 }
 
 void ResetParts()
 {
+    talvo::kiln_game::kv_engine::set_interface_parts(nullptr);
     Kiln::GetAppParts() = {};
     Kiln::GetGraphicsParts() = {};
     Kiln::SetScreenImageTest(nullptr);

@@ -1,0 +1,141 @@
+#include "game/product/ProductGame.h"
+
+#include "game/engine/interface/InterfaceParts.h"
+#include "game/engine/inventory/InventoryControl.h"
+#include "game/logic/EngineAccess.h"
+#include "game/logic/PersistentFactories.h"
+#include "game/product/ProductScreens.h"
+#include "tv/io/Stream.h"
+
+namespace talvo::kiln_game::orvelle {
+namespace {
+
+void write_version(talvo::io::OStream& stream) { stream.write_value(product_version); }
+
+void skip_version(talvo::io::IStream& stream)
+{
+    std::int32_t version = 0;
+    stream.read_value(version);
+}
+
+} // namespace
+
+OVGame::OVGame() = default;
+OVGame::~OVGame() = default;
+
+void OVGame::save(talvo::io::OStream& stream) const
+{
+    write_version(stream);
+    Ambrith3Game::save(stream);
+}
+
+void OVGame::load(talvo::io::IStream& stream)
+{
+    skip_version(stream);
+    Ambrith3Game::load(stream);
+}
+
+void OVGame::create_game_objects() { Ambrith3Game::create_game_objects(); }
+void OVGame::remove_game_objects() { Ambrith3Game::remove_game_objects(); }
+
+std::shared_ptr<logic::BaseGameObject> OVGame::create_inventory() { return std::make_shared<OVInventoryGameObject>(); }
+
+std::shared_ptr<kv_engine::KelvaneGameScenario> OVGame::create_scenario() { return std::make_shared<OVGameScenario>(); }
+
+std::shared_ptr<logic::BaseGameObject> OVGame::create_info_object() { return std::make_shared<OVInfoGameObject>(); }
+
+OVGameScenario::~OVGameScenario() = default;
+
+std::shared_ptr<logic::BaseScene> OVGameScenario::create_scene_object(const talvo::kiln::xml::Node& entry) const
+{
+    return std::make_shared<OVScene>(entry.name);
+}
+
+void OVGameScenario::register_builders(Builders& builders)
+{
+    builders["hidden_objects"] = std::make_shared<OVHiddenObjectsSceneBuilder>();
+}
+
+OVHiddenObjectsSceneBuilder::~OVHiddenObjectsSceneBuilder() = default;
+
+std::shared_ptr<logic::BaseSceneObject> OVHiddenObjectsSceneBuilder::create_by_name_task()
+{
+    return std::make_shared<OVNecessaryObjectsByNameSceneObject>();
+}
+
+OVScene::OVScene() = default;
+OVScene::OVScene(const std::string& name) : Ambrith3Scene(name) {}
+OVScene::~OVScene() = default;
+
+void OVScene::save(talvo::io::OStream& stream) const
+{
+    write_version(stream);
+    Ambrith3Scene::save(stream);
+}
+
+void OVScene::load(talvo::io::IStream& stream)
+{
+    skip_version(stream);
+    Ambrith3Scene::load(stream);
+}
+
+OVInventoryGameObject::OVInventoryGameObject() = default;
+OVInventoryGameObject::~OVInventoryGameObject() = default;
+
+void OVInventoryGameObject::save(talvo::io::OStream& stream) const
+{
+    write_version(stream);
+    InventoryGameObject::save(stream);
+}
+
+void OVInventoryGameObject::load(talvo::io::IStream& stream)
+{
+    skip_version(stream);
+    InventoryGameObject::load(stream);
+}
+
+std::shared_ptr<kv_engine::InventoryControl> OVInventoryGameObject::create_control()
+{
+    return std::make_shared<OVInventoryControl>(this);
+}
+
+OVInfoGameObject::OVInfoGameObject() = default;
+OVInfoGameObject::~OVInfoGameObject() = default;
+
+void OVInfoGameObject::save(talvo::io::OStream& stream) const
+{
+    write_version(stream);
+    InfoGameObject::save(stream);
+}
+
+void OVInfoGameObject::load(talvo::io::IStream& stream)
+{
+    skip_version(stream);
+    InfoGameObject::load(stream);
+}
+
+void OVInfoGameObject::attach_controls(kv_engine::SpotsButtonFace& info_button,
+                                       kv_engine::SpotsButtonFace& disabled_button)
+{
+    if (!game())
+        return;
+    auto* inventory = dynamic_cast<kv_engine::InventoryGameObject*>(kv_engine::find_inventory_game_object(*game()).get());
+    if (!inventory || !inventory->control())
+        return;
+    inventory->control()->add_control(&info_button.control());
+    inventory->control()->add_control(&disabled_button.control());
+}
+
+OVNecessaryObjectsByNameSceneObject::OVNecessaryObjectsByNameSceneObject() = default;
+OVNecessaryObjectsByNameSceneObject::~OVNecessaryObjectsByNameSceneObject() = default;
+
+void bind_product_classes(PersistentFactories& factories)
+{
+    factories.bind<OVGame>("OVGame");
+    factories.bind<OVScene>("OVScene");
+    factories.bind<OVInventoryGameObject>("OVInventoryGameObject");
+    factories.bind<OVInfoGameObject>("OVInfoGameObject");
+    factories.bind<OVNecessaryObjectsByNameSceneObject>("OVNecessaryObjectsByNameSceneObject");
+}
+
+} // namespace talvo::kiln_game::orvelle

@@ -1,0 +1,73 @@
+#pragma once
+// The product's application, screen system, session, game screen, interface
+// panel and inventory panel: each creation slot makes the product's class, a
+// new player gets the guide's profile object, the game music waits for a
+// scene other than the scenario's first, the game-menu button sits on the
+// game screen's control layer instead of sliding with the panel, and the
+// inventory panel's cursor follows the hovered item.
+
+#include <memory>
+
+#include "game/engine/KelvaneApp.h"
+#include "game/engine/KelvaneGameScreen.h"
+#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/KelvaneScreenSystem.h"
+#include "game/engine/interface/InterfaceControl.h"
+#include "game/engine/inventory/InventoryControl.h"
+
+namespace talvo::kiln_game::orvelle {
+
+class OVApp : public kv_engine::KVApp {
+public:
+    OVApp();
+    ~OVApp() override;
+    std::unique_ptr<gui::GameScreenSystem> create_screen_system() override;
+};
+
+class OVScreenSystem : public kv_engine::Ambrith3ScreenSystem {
+public:
+    explicit OVScreenSystem(Kiln::KilnAppBase& application);
+    ~OVScreenSystem() override;
+    std::shared_ptr<logic::BaseGameSession> create_session() override;
+    std::shared_ptr<gui::BaseGameScreen> create_game_screen() override;
+};
+
+class OVGameSession : public kv_engine::Ambrith3GameSession {
+public:
+    using Ambrith3GameSession::Ambrith3GameSession;
+    // The current player gets a "guide_unlocked_scenes" object unless it
+    // has one; the engine's tutorial object is never made.
+    void on_user_changed() override;
+};
+
+class OVGameScreen : public kv_engine::Ambrith3GameScreen {
+public:
+    explicit OVGameScreen(gui::GameScreenSystem& system);
+    ~OVGameScreen() override;
+
+    std::shared_ptr<kv_engine::BaseInterfaceControl> create_interface_control(logic::BaseGame* game) override;
+    // The engine's condition, and a current scene that is not the
+    // scenario's first.
+    bool ready_for_music() const override;
+};
+
+class OVInterfaceControl : public kv_engine::InterfaceControl {
+public:
+    OVInterfaceControl();
+    ~OVInterfaceControl() override;
+
+protected:
+    // "attach_control" at control layer 1 with order 2, through the game.
+    void add_interface_control(talvo::kiln::Control& control) override;
+};
+
+class OVInventoryControl : public kv_engine::InventoryControl {
+public:
+    explicit OVInventoryControl(kv_engine::InventoryGameObject* inventory);
+    ~OVInventoryControl() override;
+
+    // Over an item the inventory's text cursor of the item, else "normal".
+    void on_hovered_item_changed(const std::shared_ptr<kv_engine::InventorySlotGameObject>& item) override;
+};
+
+} // namespace talvo::kiln_game::orvelle

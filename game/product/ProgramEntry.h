@@ -1,0 +1,27 @@
+#pragma once
+// The program's life: start-up in its fixed order (version, Lua state, log,
+// application object, configuration, archives, scripts, skins, statistics,
+// screen mode, levels, game resources, main menu), the main loop, and the
+// shut-down in its fixed order.
+
+#include <string>
+
+namespace talvo::kiln_game::orvelle {
+
+const char* version_number(); // "1.000"
+const char* build_number();   // "172"
+// The version, "(", the build and ")": "1.000(172)".
+std::string product_version_text();
+
+// The process exit codes.
+inline constexpr int exit_normal = 0;
+// The player ended a failed script start at "Terminate?".
+inline constexpr int exit_scripts_failed = -1;
+// An exception left the start-up or the main loop (logged once everything
+// made so far was released in order).
+inline constexpr int exit_failure = 2;
+
+// The whole run; the instance handle is published for the framework.
+int main(void* instance);
+
+} // namespace talvo::kiln_game::orvelle

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Writes the sample game from nothing but code.
+
+    make_sample.py --pakpack PAKPACK --out FOLDER [--config FOLDER]
+
+Draws the pictures (menu background with the captions painted where the
+buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
+picture from the glyph table, synthesises WAV sounds, writes the XML and
+"lua/main.lua", and packs the six archives into FOLDER/packages with
+pakpack. The application configuration (windowed, no logo, no statistics,
+no pause on lost focus) goes to the configuration folder beside the
+program. Standard library only.
+"""
+
+import argparse
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+import zlib
+
+WIDTH, HEIGHT = 1024, 768
+LANG = "en"
+
+# A 5 x 7 glyph table: one string of 7 rows of 5 bits per character.
+GLYPHS = {
+    "A": "01110 10001 10001 11111 10001 10001 10001",
+    "B": "11110 10001 10001 11110 10001 10001 11110",
+    "C": "01110 10001 10000 10000 10000 10001 01110",
+    "D": "11110 10001 10001 10001 10001 10001 11110",
+    "E": "11111 10000 10000 11110 10000 10000 11111",
+    "F": "11111 10000 10000 11110 10000 10000 10000",
+    "G": "01110 10001 10000 10111 10001 10001 01111",
+    "H": "10001 10001 10001 11111 10001 10001 10001",
+    "I": "01110 00100 00100 00100 00100 00100 01110",
+    "K": "10001 10010 10100 11000 10100 10010 10001",
+    "L": "10000 10000 10000 10000 10000 10000 11111",
+    "M": "10001 11011 10101 10101 10001 10001 10001",
+    "N": "10001 11001 10101 10011 10001 10001 10001",
+    "O": "01110 10001 10001 10001 10001 10001 01110",
+    "P": "11110 10001 10001 11110 10000 10000 10000",
+    "R": "11110 10001 10001 11110 10100 10010 10001",
+    "S": "01111 10000 10000 01110 00001 00001 11110",
+    "T": "11111 00100 00100 00100 00100 00100 00100",
+    "U": "10001 10001 10001 10001 10001 10001 01110",
+    "V": "10001 10001 10001 10001 10001 01010 00100",
+    "W": "10001 10001 10001 10101 10101 10101 01010",
+    "X": "10001 10001 01010 00100 01010 10001 10001",
+    "Y": "10001 10001 01010 00100 00100 00100 00100",
+    " ": "00000 00000 00000 00000 00000 00000 00000",
+}
+
+# The menu's buttons: name, caption, rectangle (x, y, width, height).
+BUTTONS = [
+    ("start", "PLAY", (412, 300, 200, 60)),
+    ("options", "OPTIONS", (412, 380, 200, 60)),
+    ("credits", "CREDITS", (412, 460, 200, 60)),
+    ("exit", "EXIT", (412, 540, 200, 60)),
+]
+CREDITS_BACK = (812, 668, 180, 60)
+
+
+class Picture:
+    """An ARGB picture written as a PNG."""
+
+    def __init__(self, width, height, argb=0xFF000000):
+        self.width, self.height = width, height
+        self.pixels = [argb] * (width * height)
+
+    def fill(self, x, y, w, h, argb):
+        for row in range(max(0, y), min(self.height, y + h)):
+            start = row * self.width
+            for col in range(max(0, x), min(self.width, x + w)):
+                self.pixels[start + col] = argb
+
+    def text(self, x, y, caption, scale, argb):
+        for index, char in enumerate(caption):
+            rows = GLYPHS.get(char, GLYPHS[" "]).split()
+            for r, bits in enumerate(rows):
+                for c, bit in enumerate(bits):
+                    if bit == "1":
+                        self.fill(x + (index * 6 + c) * scale, y + r * scale, scale, scale, argb)
+
+    def png(self):
+        raw = bytearray()
+        for row in range(self.height):
+            raw.append(0)
+            for argb in self.pixels[row * self.width:(row + 1) * self.width]:
+                raw += bytes(((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+                + chunk(b"IEND", b""))
+
+
+def caption_width(caption, scale):
+    return (len(caption) * 6 - 1) * scale
+
+
+def menu_background():
+    picture = Picture(WIDTH, HEIGHT, 0xFF203050)
+    picture.text(WIDTH // 2 - caption_width("ORVELLE", 8) // 2, 120, "ORVELLE", 8, 0xFFF0D060)
+    for _, caption, (x, y, w, h) in BUTTONS:
+        picture.fill(x, y, w, h, 0xFF405080)
+        picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, 0xFFFFFFFF)
+    return picture
+
+
+def scene_picture():
+    picture = Picture(WIDTH, HEIGHT, 0xFF306030)
+    picture.fill(0, 500, WIDTH, 268, 0xFF604020)
+    return picture
+
+
+def item_picture(argb):
+    """A disc with a soft alpha edge."""
+    size = 64
+    picture = Picture(size, size, 0x00000000)
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - 31.5, y - 31.5)
+            alpha = 255 if d < 26 else max(0, int(255 * (30 - d) / 4)) if d < 30 else 0
+            picture.pixels[y * size + x] = (alpha << 24) | (argb & 0xFFFFFF)
+    return picture
+
+
+def credits_background():
+    picture = Picture(WIDTH, HEIGHT, 0xFF101010)
+    picture.text(WIDTH // 2 - caption_width("CREDITS", 8) // 2, 200, "CREDITS", 8, 0xFFF0D060)
+    picture.text(WIDTH // 2 - caption_width("MADE WITH ORVELLE", 4) // 2, 360, "MADE WITH ORVELLE", 4, 0xFFFFFFFF)
+    x, y, w, h = CREDITS_BACK
+    picture.fill(x, y, w, h, 0xFF405080)
+    picture.text(x + (w - caption_width("BACK", 4)) // 2, y + (h - 28) // 2, "BACK", 4, 0xFFFFFFFF)
+    return picture
+
+
+def font_picture():
+    """The glyph table as a strip of 12-pixel cells, one per character, and
+    its width file: the space's width, the ascent, then each character with
+    its width."""
+    chars = sorted(c for c in GLYPHS if c != " ")
+    picture = Picture(len(chars) * 12, 16, 0x00000000)
+    for index, char in enumerate(chars):
+        picture.text(index * 12 + 1, 1, char, 2, 0xFFFFFFFF)
+    widths = "12 14\n" + "".join("%s 12\n" % c for c in chars)
+    return picture, widths
+
+
+def write_wav(path, frequency, seconds=0.2, rate=22050):
+    frames = bytearray()
+    count = int(rate * seconds)
+    for i in range(count):
+        envelope = 1.0 - i / count
+        frames += struct.pack("<h", int(12000 * envelope * math.sin(2 * math.pi * frequency * i / rate)))
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(frames))
+
+
+def write(root, relative, data):
+    path = os.path.join(root, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data.encode("utf-8") if isinstance(data, str) else data)
+
+
+def rect_keys(rect):
+    x, y, w, h = rect
+    return 'position="%d %d" dimensions="%d %d"' % (x, y, w, h)
+
+
+def properties_xml():
+    buttons = "\n".join('      <%s_button %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <gui>
+    <main_menu background="main_menu/background">
+%s
+    </main_menu>
+    <credits>
+      <exit_button %s>
+        <back normal_image="credits/back"/>
+        <text/>
+      </exit_button>
+    </credits>
+  </gui>
+  <kv_engine>
+    <scenario>
+      <scenes>
+        <garden type="hidden_objects" objects_folder="garden"/>
+      </scenes>
+    </scenario>
+  </kv_engine>
+</root>
+""" % (buttons, rect_keys(CREDITS_BACK))
+
+
+def texts_xml():
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <app title="Orvelle sample"/>
+  <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+</root>
+"""
+
+
+def level_xml(name):
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s/>
+  </scenes>
+</root>
+""" % name
+
+
+MAIN_LUA = """-- The sample game's scripts.
+sample = { started = true }
+"""
+
+APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <app check_for_patches="0" survey_mode="0"/>
+  <options full_screen="0" wide_screen="0"/>
+  <debug show_logo="0" pause_on_lost_focus="0" design_mode="0"/>
+</root>
+"""
+
+
+def generate(out, pakpack, config):
+    stage = tempfile.mkdtemp(prefix="orvelle_sample_")
+    try:
+        xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
+        data, data_lang, logo = (os.path.join(stage, n) for n in ("data", "data_lang", "logo"))
+        write(xml, "xml/properties.xml", properties_xml())
+        write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
+        write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
+        write(xml, "xml/levels/garden.xml", level_xml("garden"))
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
+        write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
+        write(lua, "lua/main.lua", MAIN_LUA)
+        write(data, "data/gui/main_menu/background.png", menu_background().png())
+        write(data, "data/gui/credits/background.png", credits_background().png())
+        write(data, "data/gui/icon.png", item_picture(0xF0D060).png())
+        write(data, "data/scenes/garden/background.png", scene_picture().png())
+        for name, colour in (("apple", 0xD03030), ("key", 0xE0C040), ("shell", 0xF0F0F0)):
+            write(data, "data/scenes/garden/%s.png" % name, item_picture(colour).png())
+        font, widths = font_picture()
+        write(data, "data/fonts/sample.png", font.png())
+        write(data, "data/fonts/sample.txt", widths)
+        for name, frequency in (("click", 880), ("found", 1320), ("music", 220)):
+            path = os.path.join(data, "data/sounds/%s.wav" % name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            write_wav(path, frequency)
+        write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
+        write(logo, "data_logo/readme.txt", "sample\n")
+
+        packages = os.path.join(out, "packages")
+        os.makedirs(packages, exist_ok=True)
+        for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
+                                ("data_" + LANG, data_lang), ("data_logo", logo)):
+            subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
+        write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
+              'publisher="talvorin"/></root>\n' % LANG)
+        if config:
+            write(config, "config.cfg.xml", APP_CONFIG)
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes the sample game.")
+    parser.add_argument("--pakpack", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--config", help="the configuration folder beside the program")
+    args = parser.parse_args(argv)
+    generate(args.out, args.pakpack, args.config)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,303 @@
+// The product's classes: their records (the product version before the
+// base's record), the creation slots that make the product's classes, the
+// factories under the product's names, the interface panel's game-menu
+// button on the control layer, the credits screen and the program's start
+// when the scripts fail.
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compose/Compose.h"
+#include "game/engine/interface/InterfaceParts.h"
+#include "game/gui/buttons/ButtonWithSpots.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
+#include "game/logic/BaseGame.h"
+#include "game/logic/User.h"
+#include "game/logic/PersistentFactories.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/product/ProductGame.h"
+#include "game/product/ProductInterfaceParts.h"
+#include "game/product/ProductMenu.h"
+#include "game/product/ProductScreens.h"
+#include "game/product/ProgramEntry.h"
+#include "game_gui_fixture.h"
+#include "platform/win/win_dialogs.h"
+#include "support/stream_bytes.h"
+#include "talvo/kiln/XmlDocument.h"
+#include "support/AppTestDoubles.h"
+#include "platform/posix/process.h"
+
+namespace {
+
+namespace ov = talvo::kiln_game::orvelle;
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+namespace actions = talvo::kiln_game::actions;
+
+template <class T, class P>
+bool Is(const std::shared_ptr<P>& pointer)
+{
+    return dynamic_cast<T*>(pointer.get()) != nullptr;
+}
+
+TEST(ProductRecords, StartWithFourZeroBytesAndLoadWhateverTheyHold)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<talvo::io::Object>()> product;
+        std::function<std::unique_ptr<talvo::io::Object>()> base;
+    };
+    const std::vector<Case> cases = {
+        {"info", [] { return std::make_unique<ov::OVInfoGameObject>(); },
+         [] { return std::make_unique<kv::InfoGameObject>(); }},
+        {"inventory", [] { return std::make_unique<ov::OVInventoryGameObject>(); },
+         [] { return std::make_unique<kv::InventoryGameObject>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = testsupport::saved(*c.base());
+        const std::string product = testsupport::saved(*c.product());
+        EXPECT_EQ(testsupport::hex(product), testsupport::hex(std::string(4, '\0') + base));
+
+        // Another version word loads the same body, and writes 0 again.
+        std::string other = product;
+        other.replace(0, 4, testsupport::StreamBytes().i32(0x01020304).data());
+        auto loaded = c.product();
+        testsupport::load(*loaded, other);
+        EXPECT_EQ(testsupport::hex(testsupport::saved(*loaded)), testsupport::hex(product));
+    }
+}
+
+TEST(ProductRecords, TheTaskListWritesExactlyItsBasesRecord)
+{
+    EXPECT_EQ(testsupport::hex(testsupport::saved(ov::OVNecessaryObjectsByNameSceneObject())),
+              testsupport::hex(testsupport::saved(kv::Ambrith3NecessaryObjectsByNameSceneObject())));
+}
+
+TEST(ProductRecords, AShortVersionWordFailsTheStream)
+{
+    ov::OVInfoGameObject info;
+    std::stringbuf buffer(std::string("\0\0", 2), std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&buffer, nullptr);
+    try {
+        info.load(stream);
+    } catch (const std::exception&) {
+    }
+    EXPECT_FALSE(stream.good());
+}
+
+TEST(ProductCreation, EachSlotMakesTheProductsClass)
+{
+    ov::OVGame game;
+    EXPECT_TRUE(Is<ov::OVInventoryGameObject>(game.make_inventory()));
+    EXPECT_TRUE(Is<ov::OVInfoGameObject>(game.make_info_object()));
+    const std::shared_ptr<kv::KelvaneGameScenario> scenario = game.make_scenario();
+    ASSERT_TRUE(Is<ov::OVGameScenario>(scenario));
+
+    talvo::kiln::xml::Node entry;
+    entry.name = "garden";
+    const auto scene = static_cast<ov::OVGameScenario&>(*scenario).make_scene_object(entry);
+    ASSERT_TRUE(Is<ov::OVScene>(scene));
+    EXPECT_EQ(scene->name(), "garden");
+
+    talvo::kiln::xml::Node scenes;
+    scenes.name = "scenes";
+    ASSERT_TRUE(scenario->set_scenes(scenes));
+    ASSERT_EQ(scenario->builders().size(), 1u) << "only the hidden-object scenes";
+    const auto builder = std::dynamic_pointer_cast<ov::OVHiddenObjectsSceneBuilder>(scenario->builders().at("hidden_objects"));
+    ASSERT_NE(builder, nullptr);
+    EXPECT_TRUE(Is<ov::OVNecessaryObjectsByNameSceneObject>(builder->create_by_name_task()));
+}
+
+TEST(ProductCreation, TheFactoriesCarryTheProductsNames)
+{
+    talvo::kiln_game::PersistentFactories factories;
+    ov::bind_product_classes(factories);
+    factories.register_all();
+    const std::vector<std::string_view> names = factories.registered_names();
+    for (const char* name : {"class talvo::kiln_game::orvelle::OVGame", "class talvo::kiln_game::orvelle::OVScene",
+                             "class talvo::kiln_game::orvelle::OVInventoryGameObject",
+                             "class talvo::kiln_game::orvelle::OVInfoGameObject",
+                             "class talvo::kiln_game::orvelle::OVNecessaryObjectsByNameSceneObject"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_EQ(names.size(), 5u);
+    factories.unregister_all();
+}
+
+TEST(ProductCreation, TheInterfacePartsMakeTheEnginesPanelsAndSpotButtons)
+{
+    ov::ProductInterfaceParts parts;
+    const std::shared_ptr<kv::SpotsButtonFace> button = parts.make_spots_button(nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(dynamic_cast<talvo::kiln_game::gui::ButtonWithSpots*>(&button->control()), nullptr);
+    int clicks = 0;
+    button->set_click_handler([&] { ++clicks; });
+    auto& control = static_cast<talvo::kiln_game::gui::ButtonWithSpots&>(button->control());
+    control.set_selected(true);
+    EXPECT_EQ(clicks, 1);
+}
+
+class SilentMusic : public kv::MusicPlaylistFace {
+public:
+    void update(float) override {}
+    void enter_music_mode(const std::string& mode) override { modes.push_back(mode); }
+    std::vector<std::string> modes;
+};
+
+class EmptyScores : public kv::HighScoreTableFace {
+public:
+    void load(const std::string&) override {}
+};
+
+// The session's players live below the fixture's temporary data folder.
+class ProductSession : public apptest::AppFixture {};
+
+TEST_F(ProductSession, ANewPlayerGetsTheGuidesObjectAndNoTutorial)
+{
+    ov::OVGameSession session(std::make_shared<SilentMusic>(), std::make_shared<EmptyScores>());
+    auto player = std::make_shared<logic::User>(L"Ann", "ann");
+    session.set_user(player);
+    const auto& objects = player->profile_objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.begin()->first, "guide_unlocked_scenes");
+    ASSERT_NE(objects.begin()->second, nullptr);
+    const auto kept = objects.begin()->second;
+
+    session.set_user(nullptr);
+    session.set_user(player);
+    ASSERT_EQ(player->profile_objects().size(), 1u);
+    EXPECT_EQ(player->profile_objects().begin()->second, kept) << "an existing one is kept";
+    session.set_user(nullptr);
+}
+
+TEST(ProgramEntry, TheVersionTexts)
+{
+    EXPECT_STREQ(ov::version_number(), "1.000");
+    EXPECT_STREQ(ov::build_number(), "172");
+    EXPECT_EQ(ov::product_version_text(), "1.000(172)");
+}
+
+// The product's screens over the game GUI's fixture.
+class ProductScreens : public gamegui::GameGuiFixture {
+protected:
+    void SetUp() override
+    {
+        GameGuiFixture::SetUp();
+        previous_ = kv::set_interface_parts(&parts_);
+    }
+    void TearDown() override
+    {
+        kv::set_interface_parts(previous_);
+        GameGuiFixture::TearDown();
+    }
+
+    ov::ProductInterfaceParts parts_;
+    kv::InterfaceParts* previous_ = nullptr;
+};
+
+TEST_F(ProductScreens, TheGameMenuButtonGoesToTheControlLayerNotThePanel)
+{
+    auto game = std::make_shared<gamegui::TestGame>();
+    Session().attach_game(game, false);
+    std::vector<std::pair<int, int>> attached;
+    logic::PacketActionRegistrator listener(&Session().dispatcher());
+    listener.add(actions::attach_control, [&](const logic::BaseAction& action) {
+        const auto& attach = static_cast<const logic::AttachControlAction&>(action);
+        attached.emplace_back(attach.layer, attach.priority);
+    });
+    ov::OVInterfaceControl panel;
+    panel.attach(game.get());
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0], std::make_pair(1, 2));
+    Session().detach_game();
+}
+
+TEST_F(ProductScreens, TheCreditsCloseByButtonEscapeAndEnter)
+{
+    for (const char* how : {"button", "escape", "enter"}) {
+        SCOPED_TRACE(how);
+        auto below = std::make_shared<talvo::kiln::BasicScreen>();
+        games->push(below);
+        games->calculate();
+        auto credits = std::make_shared<ov::OVCreditsScreen>(*games);
+        EXPECT_FALSE(credits->background_is_animation()) << "no animation in the resources";
+        games->push_popup(credits);
+        games->calculate();
+        ASSERT_EQ(games->top(), credits);
+        const std::string way = how;
+        if (way == "button")
+            credits->exit_button().set_selected(true);
+        else if (way == "escape")
+            credits->on_escape();
+        else
+            credits->on_enter();
+        games->calculate();
+        EXPECT_EQ(games->top(), below);
+        games->pop();
+        games->calculate();
+    }
+}
+
+// The program in a folder of its own whose "main.lua" does not compile.
+class ProgramStart : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::create_directories(Folder() + "/game/lua");
+        Script("function broken(\n");
+        std::filesystem::current_path(Folder() + "/game");
+        platform::set_executable_path_override(Folder() + "/game/orvelle");
+        compose::InstallParts();
+    }
+    void Script(const std::string& text) { std::ofstream(Folder() + "/game/lua/main.lua") << text; }
+    void TearDown() override
+    {
+        compose::ResetParts();
+        platform::set_executable_path_override("");
+        std::filesystem::current_path(previous_);
+        AppFixture::TearDown();
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(ProgramStart, AScriptErrorAnsweredYesEndsWithTheFailureCodeBeforeAnyWindow)
+{
+    std::vector<platform::message_box_request> asked;
+    const platform::message_box_hook previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        asked.push_back(r);
+        return platform::IDYES;
+    });
+    const int code = ov::main(nullptr);
+    platform::set_message_box_hook(previous);
+    EXPECT_EQ(code, ov::exit_scripts_failed);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, u"Error");
+    const std::u16string& text = asked[0].text;
+    ASSERT_GE(text.size(), 12u);
+    EXPECT_EQ(text.substr(text.size() - 12), u"\n\nTerminate?");
+    EXPECT_EQ(asked[0].owner, nullptr) << "no window exists";
+}
+
+TEST_F(ProgramStart, AnErrorLeavingTheStartIsLoggedAfterTheUnwindingAndEndsWithAFailureCode)
+{
+    Script("started = true\n");
+    std::filesystem::create_directories(Folder() + "/game/xml");
+    std::ofstream(Folder() + "/game/xml/properties.xml") << "<root><unclosed></root>";
+    const int code = ov::main(nullptr);
+    EXPECT_EQ(code, ov::exit_failure);
+    EXPECT_EQ(Kiln::GetKilnApp(), nullptr) << "the application object is gone";
+}
+
+} // namespace
