@@ -101,7 +101,9 @@ std::shared_ptr<Kiln::Image> animation_frame(AnimationRenderableFace& animation,
     std::shared_ptr<Kiln::MemoryImage> image = cleared_image(round_half_away(size.x), round_half_away(size.y));
     {
         Kiln::ImageGraphics graphics(image.get());
-        animation.render_at(graphics, {static_cast<float>(-top_left.x), static_cast<float>(-top_left.y)});
+        // Drawn where it stands, moved so that its box's corner is the image's.
+        const FloatPoint at = animation.position_f();
+        animation.render_at(graphics, {at.x - static_cast<float>(top_left.x), at.y - static_cast<float>(top_left.y)});
     }
     return image;
 }
