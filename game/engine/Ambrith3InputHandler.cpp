@@ -105,16 +105,12 @@ void Ambrith3InputHandler::make_contour(MaterialSceneObject& target)
     const std::shared_ptr<Kiln::Image> picture = renderable ? object_renderable_image(renderable.get()) : nullptr;
     if (!picture)
         return;
-    kiln::KilnPropertyHolder look("root/gui/contours/item_in_hand_over_object", kiln::common_property_manager_id);
-    const Kiln::Color color = properties::get_color(look, "color", Kiln::Color(255, 200, 100, 255));
-    const int min_alpha = look.get_int("min_alpha", 150);
-    const int depth = look.get_int("depth", 10);
-    const bool colorize = look.get_bool("colorize_min_alpha", true);
-    const std::string type = look.get_string("contour_type", "outside");
-    const int kind = type == "inside" ? 0 : type == "outside" ? 1 : 2;
+    // The editor is offered the contour kinds with the keys.
+    const ContourStyle look = read_contour_style("item_in_hand_over_object");
     IntPoint offset{0, 0};
-    const auto outline = make_outline_image(picture.get(), color, kind, static_cast<std::uint8_t>(std::clamp(min_alpha, 0, 255)),
-                                            depth, colorize, &offset);
+    const auto outline =
+        make_outline_image(picture.get(), look.color, look.kind, static_cast<std::uint8_t>(std::clamp(look.min_alpha, 0, 255)),
+                           look.depth, look.colorize_min_alpha, &offset);
     if (!outline)
         return;
     target_contour_ = std::make_shared<AlphaFaderImageRenderable>(outline, target.deep_level() + 1, 0.0f, 1.0f,

@@ -216,6 +216,15 @@ std::int32_t deep_level_of(const logic::BaseSceneObject& object)
     return renderable ? renderable->deep_level() : 0;
 }
 
+bool scene_object_order_less(bool ascending, const logic::BaseSceneObject& a, const logic::BaseSceneObject& b)
+{
+    const auto order_of = [](const logic::BaseSceneObject& object) {
+        const auto* scene = dynamic_cast<const KelvaneScene*>(object.scene());
+        return std::pair<std::int32_t, std::int32_t>(scene ? scene->scene_order() : 0, deep_level_of(object));
+    };
+    return ascending ? order_of(a) < order_of(b) : order_of(b) < order_of(a);
+}
+
 void insert_by_deep_level(WeakSceneObjects& list, const std::weak_ptr<logic::BaseSceneObject>& entry)
 {
     const ObjectPtr object = entry.lock();

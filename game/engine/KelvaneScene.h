@@ -130,6 +130,9 @@ public:
     SceneExitRectsHolderFace& exit_rects() const;
     ObjectsCoverMaskFace& cover_mask() const;
     std::string current_sub_scene() const;
+    // The scene's layer order, compared before deep levels when objects of
+    // different scenes are ordered. Nothing sets it yet: every scene is 0.
+    std::int32_t scene_order() const noexcept { return 0; }
     SubSceneManagerFace& sub_scenes() const;
     SkipableBlocksManagerBody& skipable_blocks_manager() const;
     bool has_services() const noexcept { return services_.dialog_manager != nullptr; }
@@ -238,6 +241,9 @@ private:
 void insert_by_deep_level(WeakSceneObjects& list, const std::weak_ptr<logic::BaseSceneObject>& entry);
 // The deep level of a renderable object; 0 for any other object.
 std::int32_t deep_level_of(const logic::BaseSceneObject& object);
+// Orders by the scene order of the objects' scenes, then by deep level;
+// ascending puts the smaller pair first. For stable sorts.
+bool scene_object_order_less(bool ascending, const logic::BaseSceneObject& a, const logic::BaseSceneObject& b);
 
 // Every renderable object of the scene in the scene's order (out cleared first).
 void collect_renderable_scene_objects(std::vector<std::shared_ptr<logic::BaseSceneObject>>& out,

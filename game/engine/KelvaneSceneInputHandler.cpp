@@ -12,6 +12,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
@@ -64,6 +65,14 @@ bool object_busy(const KelvaneSceneFace* scene, const logic::BaseSceneObject* ob
     return kelvane->rotations().is_rotating(object) || kelvane->show_hide_manager().is_busy(object);
 }
 
+// A container that a click or an item in hand can open now.
+template <class Object>
+bool enabled_container(const Object* object)
+{
+    const auto* container = dynamic_cast<const ContainerSceneObject*>(object);
+    return container && container->enabled();
+}
+
 SceneExitHitFace* exit_hits(KelvaneSceneFace* scene)
 {
     auto* kelvane = dynamic_cast<KelvaneScene*>(scene);
@@ -97,6 +106,9 @@ bool item_image_overlaps_object(Kiln::Image& image, const Kiln::IntPoint& positi
     const std::shared_ptr<SceneObjectRenderableInterface> renderable = object.renderable();
     if (!renderable)
         return false;
+    // An animation is met where its frame is drawn, not at its position.
+    if (auto* animation = dynamic_cast<AnimationRenderableFace*>(renderable.get()))
+        return image_overlaps_animation(image, position, *animation, 1);
     const std::shared_ptr<Kiln::Image> picture = object_renderable_image(renderable.get());
     const Kiln::IntPoint at = renderable->position();
     return picture && images_overlap(&image, {position.x, position.y}, picture.get(), {at.x, at.y}, 8, 1);
@@ -152,6 +164,17 @@ void KelvaneSceneInputHandler::cancel_input_event()
 {
     if (dispatching_)
         event_cancelled_ = true;
+}
+
+std::shared_ptr<logic::BaseSceneObject> KelvaneSceneInputHandler::overed_object() const
+{
+    return hovered_object_.lock();
+}
+
+std::string KelvaneSceneInputHandler::item_in_hand_target() const
+{
+    const std::shared_ptr<MaterialSceneObject> target = item_target_.lock();
+    return target ? target->name() : std::string();
 }
 
 bool KelvaneSceneInputHandler::gates_pass(bool resources, bool scene_change) const
@@ -328,7 +351,7 @@ void KelvaneSceneInputHandler::on_mouse_move(bool handled)
             cursor = exits->cursor(exit);
         } else if ((hovered = top_object_at(*scene, point, nullptr, false))) {
             cursor = hovered->cursor();
-            if (cursor == "normal" && dynamic_cast<const ContainerSceneObjectFace*>(hovered.get()))
+            if (cursor == "normal" && enabled_container(hovered.get()))
                 cursor = "open_container";
         }
         const std::shared_ptr<MaterialSceneObject> previous = hovered_object_.lock();
@@ -690,7 +713,7 @@ std::shared_ptr<MaterialSceneObject> KelvaneSceneInputHandler::find_object_for_u
     std::vector<std::shared_ptr<RenderableSceneObjectFace>> live;
     copy_ordered_objects_to_vector(live, *scene);
     for (const auto& object : live)
-        if (dynamic_cast<const ContainerSceneObjectFace*>(object.get()) && usable(object))
+        if (enabled_container(object.get()) && usable(object))
             candidates.push_back(object);
     for (const auto& object : live) {
         const auto* material = dynamic_cast<const MaterialSceneObjectFace*>(object.get());
@@ -704,7 +727,11 @@ std::shared_ptr<MaterialSceneObject> KelvaneSceneInputHandler::find_object_for_u
     if (!image)
         return {};
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-        return a->deep_level() < b->deep_level();
+        const auto* first = dynamic_cast<const logic::BaseSceneObject*>(a.get());
+        const auto* second = dynamic_cast<const logic::BaseSceneObject*>(b.get());
+        if (!first || !second)
+            return a->deep_level() < b->deep_level();
+        return scene_object_order_less(true, *first, *second);
     });
     const math::Point2<int> cursor{x(), y()};
     const Kiln::IntPoint corner{cursor.x - image->GetWidth() / 2, cursor.y - image->GetHeight() / 2};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/engine/SceneLua.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
@@ -45,7 +46,8 @@ class KelvaneSceneInputHandler : public logic::BaseInputHandler,
                                  public KelvaneSceneInputHandlerCursorFace,
                                  public InventoryHandInterface,
                                  public SceneInputLockFace,
-                                 public ItemInHandResetFace {
+                                 public ItemInHandResetFace,
+                                 public SceneInputLuaFace {
 public:
     static constexpr std::int32_t record_version = 1;
 
@@ -71,12 +73,15 @@ public:
     std::int32_t code_lock_count() const noexcept { return code_lock_count_; }
     std::int32_t script_lock_count() const noexcept { return script_lock_count_; }
 
-    void set_cursor(const std::string& name);
+    void set_cursor(const std::string& name) override;
     const std::string& permanent_cursor() const noexcept { return permanent_cursor_; }
     const std::string& hovered_exit() const noexcept { return hovered_exit_; }
     std::shared_ptr<MaterialSceneObject> hovered_object() const { return hovered_object_.lock(); }
     // Sets event_cancelled while a move or press is being passed on.
-    void cancel_input_event();
+    void cancel_input_event() override;
+    // SceneInputLuaFace: the hovered object and the name of the item's target.
+    std::shared_ptr<logic::BaseSceneObject> overed_object() const override;
+    std::string item_in_hand_target() const override;
 
     // The item in hand.
     void set_item_in_hand(const std::shared_ptr<InventoryItemGameObject>& item);

@@ -89,6 +89,35 @@ void intersect_rect_in_place(Rect& a, const Rect& b)
         a.bottom = a.top;
 }
 
+namespace {
+
+// The animation's current frame drawn into its box; the box's rounded
+// top-left corner goes to out.
+std::shared_ptr<Kiln::Image> animation_frame(AnimationRenderableFace& animation, Kiln::IntPoint& top_left)
+{
+    const FloatRect box = animation.bounding_box();
+    top_left = {round_half_away(box.left), round_half_away(box.top)};
+    const FloatVector size = rect_size(box);
+    std::shared_ptr<Kiln::MemoryImage> image = cleared_image(round_half_away(size.x), round_half_away(size.y));
+    {
+        Kiln::ImageGraphics graphics(image.get());
+        // Drawn where it stands, moved so that its box's corner is the image's.
+        const FloatPoint at = animation.position_f();
+        animation.render_at(graphics, {at.x - static_cast<float>(top_left.x), at.y - static_cast<float>(top_left.y)});
+    }
+    return image;
+}
+
+} // namespace
+
+bool image_overlaps_animation(Kiln::Image& image, const Kiln::IntPoint& at, AnimationRenderableFace& animation,
+                              std::uint8_t step)
+{
+    Kiln::IntPoint top_left{0, 0};
+    const std::shared_ptr<Kiln::Image> frame = animation_frame(animation, top_left);
+    return frame && images_overlap(image, at, *frame, top_left, 8, step);
+}
+
 std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterface* renderable)
 {
     if (!renderable)
@@ -96,16 +125,8 @@ std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterf
     if (auto* shows_image = dynamic_cast<ImageRenderableFace*>(renderable))
         return shows_image->image();
     if (auto* animation = dynamic_cast<AnimationRenderableFace*>(renderable)) {
-        const FloatRect box = animation->bounding_box();
-        const int left = round_half_away(box.left);
-        const int top = round_half_away(box.top);
-        const FloatVector size = rect_size(box);
-        std::shared_ptr<Kiln::MemoryImage> image = cleared_image(round_half_away(size.x), round_half_away(size.y));
-        {
-            Kiln::ImageGraphics graphics(image.get());
-            animation->render_at(graphics, {static_cast<float>(-left), static_cast<float>(-top)});
-        }
-        return image;
+        Kiln::IntPoint top_left{0, 0};
+        return animation_frame(*animation, top_left);
     }
     const IntSize size = renderable->dimensions();
     std::shared_ptr<Kiln::MemoryImage> image = cleared_image(size.width, size.height);

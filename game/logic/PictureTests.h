@@ -25,6 +25,12 @@ void intersect_rect_in_place(Rect& a, const Rect& b);
 // renderable at (0, 0) and put back where it was, even when drawing throws).
 std::shared_ptr<Kiln::Image> object_renderable_image(SceneObjectRenderableInterface* renderable);
 
+// Whether the image, its top-left corner at the point, meets the current
+// frame of the animation as drawn where the animation stands (alpha 8 in
+// both, sampled every step pixels).
+bool image_overlaps_animation(Kiln::Image& image, const Kiln::IntPoint& at, AnimationRenderableFace& animation,
+                              std::uint8_t step);
+
 // Whether the opaque parts of the two objects' pictures meet, sampled every
 // pixel when accurate and every 8th otherwise.
 bool objects_crossing(const RenderableSceneObjectFace& a, const RenderableSceneObjectFace& b, bool accurate);

@@ -8,8 +8,10 @@
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/ActionExecutor.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -86,6 +88,39 @@ TEST_F(Ambrith3Handler, ItemOverNothingTakesItsOwnCursor)
     handler->show_target_hint(false);
     EXPECT_EQ(events, Lines{"cursor hand_key"}) << "the item's own value wins";
     EXPECT_FALSE(handler->target_contour());
+}
+
+// A game-layer hand whose item shows a 10 x 10 picture.
+class PictureHand3 : public Ambrith3InputHandler {
+public:
+    std::shared_ptr<Kiln::Image> in_hand_image() const override { return solid(10, 10); }
+};
+
+TEST_F(Ambrith3Handler, AContouredTargetOffersTheContourKinds)
+{
+    talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    auto handler = add(std::make_shared<PictureHand3>());
+    const std::string actions = path_of("key") + "/inventory_actions";
+    set_value(actions, "objects", "door");
+    set_value(actions + "/door", "actions", "set_mark");
+    set_value(actions + "/door", "need_contour", "true");
+    pictures->images["door"] = solid(10, 10);
+    set_value(path_of("door"), "position", "0; 0");
+    set_value(path_of("door"), "dimensions", "10; 10");
+    add(std::make_shared<kv::MaterialSceneObject>("door", 1));
+    auto key = add(std::make_shared<kv::InventoryItemSceneObject>("key", 1));
+    auto item = std::make_shared<kv::InventoryItemGameObject>(key);
+    game->add_game_object(item);
+    handler->set_item_in_hand(item);
+
+    handler->mouse_move(5, 5, false);
+    auto* kinds = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(
+        registry->find("root/gui/contours/item_in_hand_over_object", "contour_type"));
+    const std::size_t choices = kinds ? kinds->count() : 0;
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+    ASSERT_TRUE(handler->item_target());
+    EXPECT_TRUE(handler->target_contour());
+    EXPECT_EQ(choices, 3u) << "inside; outside; both";
 }
 
 } // namespace

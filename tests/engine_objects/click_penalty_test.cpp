@@ -9,6 +9,7 @@
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
@@ -200,6 +201,34 @@ TEST_F(ClickPenalty, ItemInHandIsNeverAMiss)
     for (int i = 0; i < 10; ++i)
         press(nullptr);
     EXPECT_EQ(penalty->miss_clicks(), 0u);
+    EXPECT_TRUE(penalty->events.empty());
+}
+
+TEST_F(ClickPenalty, CarryingAnObjectIsNeverAMiss)
+{
+    build();
+    pictures->images["cup"] = solid(10, 10);
+    set_value(path_of("cup"), "position", "0; 0");
+    set_value(path_of("cup"), "dimensions", "10; 10");
+    const auto cup = add(std::make_shared<kv::ObjectInHandSceneObject>("cup", 3));
+    handler->mouse_move(5, 5, false);
+    handler->on_lb_down(false);
+    handler->on_lb_up(false);
+    ASSERT_EQ(handler->object_in_hand(), cup);
+    EXPECT_EQ(penalty->miss_clicks(), 0u);
+    // Presses on nothing while it is carried are no misses.
+    for (int i = 0; i < 6; ++i)
+        press(nullptr);
+    EXPECT_EQ(penalty->miss_clicks(), 0u);
+    // The press that puts it down, on empty ground, is no miss either;
+    // the next one is.
+    handler->mouse_move(60, 60, false);
+    handler->on_lb_down(false);
+    handler->on_lb_up(false);
+    EXPECT_EQ(handler->object_in_hand(), nullptr);
+    EXPECT_EQ(penalty->miss_clicks(), 0u);
+    handler->on_lb_down(false);
+    EXPECT_EQ(penalty->miss_clicks(), 1u);
     EXPECT_TRUE(penalty->events.empty());
 }
 

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/renderables/ContainerZoomRenderable.h"
 #include "game/logic/EngineAccess.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -266,6 +271,124 @@ TEST_F(Containers, CustomActionsDelaysAndAutoDisable)
     const std::vector<std::string> after = take_sent();
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after.back(), "hide_object:chest");
+}
+
+// A hand whose item shows a 10 x 10 picture.
+class PictureHand : public kv::KelvaneSceneInputHandler {
+public:
+    std::shared_ptr<Kiln::Image> in_hand_image() const override { return solid(10, 10); }
+};
+
+TEST_F(Containers, ADisabledContainerOffersNoOpeningCursorAndIsNoTarget)
+{
+    auto container = chest();
+    auto handler = add(std::make_shared<PictureHand>());
+    std::vector<std::string> cursors;
+    logic::PacketActionRegistrator listen(&session.dispatcher());
+    listen.add(actions::set_cursor, [&cursors](const logic::BaseAction& action) {
+        cursors.push_back(static_cast<const logic::SetCursorAction&>(action).cursor);
+    });
+    const auto enable = [this](bool on) {
+        auto packet = std::make_shared<talvo::kiln_game::NamedProperties>("enable_container");
+        packet->set_string("name", "chest");
+        packet->set_string("enable", on ? "true" : "false");
+        kv::dispatch_custom_actions(kv::ActionPackets{packet}, hall.get());
+    };
+    const auto hover = [&] {
+        cursors.clear();
+        handler->mouse_move(300, 300, false);
+        handler->mouse_move(15, 15, false);
+        return cursors.empty() ? std::string() : cursors.back();
+    };
+    EXPECT_EQ(hover(), "open_container");
+    enable(false);
+    EXPECT_EQ(hover(), "normal");
+    enable(true);
+    EXPECT_EQ(hover(), "open_container");
+
+    // An item in hand finds only an enabled container.
+    auto gem = add(std::make_shared<kv::InventoryItemSceneObject>("gem", 1));
+    auto item = std::make_shared<kv::InventoryItemGameObject>(gem);
+    game->add_game_object(item);
+    handler->set_item_in_hand(item);
+    const auto target = [&] {
+        handler->mouse_move(300, 300, false);
+        handler->mouse_move(15, 15, false);
+        return handler->item_target();
+    };
+    EXPECT_EQ(target(), container);
+    enable(false);
+    EXPECT_EQ(target(), nullptr);
+}
+
+// The property editor's registry of choosers, for one test.
+class Choosers {
+public:
+    Choosers() : registry_(talvo::kiln::PropertyValueSelecterRegistry::create()) {}
+    ~Choosers() { talvo::kiln::PropertyValueSelecterRegistry::destroy(); }
+    Choosers(const Choosers&) = delete;
+    Choosers& operator=(const Choosers&) = delete;
+    // The number of choices offered for the key; -1 without a chooser, 0
+    // for one that is no list.
+    int choices(const std::string& set, const std::string& key) const
+    {
+        talvo::properties::PropertyValueSelecter* found = registry_->find(set, key);
+        if (!found)
+            return -1;
+        auto* list = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(found);
+        return list ? static_cast<int>(list->count()) : 0;
+    }
+
+private:
+    talvo::kiln::PropertyValueSelecterRegistry* registry_;
+};
+
+TEST_F(Containers, DesignModeListsTheExitRectangleAndOffersChoosers)
+{
+    set_design_mode(true);
+    Choosers choosers;
+    const std::string exits = "root/scenes/hall/params/exit_rects";
+    set_value(exits, "rects", "street; alley");
+    set_value(container_path(), "opaque_full_screen", "true");
+    auto container = chest();
+    EXPECT_EQ(value(exits, "rects"), "alley; container_exit; street");
+    EXPECT_EQ(value(exits + "/container_exit", "actions"), "close_container");
+    // Attached again: listed once, and an edited rectangle is left alone.
+    set_value(exits + "/container_exit", "actions", "play_sound");
+    hall->remove_object(container.get());
+    container = chest();
+    EXPECT_EQ(value(exits, "rects"), "alley; container_exit; street");
+    EXPECT_EQ(value(exits + "/container_exit", "actions"), "play_sound");
+
+    EXPECT_NE(choosers.choices(container_path(), "items"), -1);
+    EXPECT_EQ(choosers.choices(container_path(), "closers"), 2) << "key and coin";
+    EXPECT_EQ(choosers.choices(container_path(), "initially_hidden"), 2);
+    EXPECT_EQ(choosers.choices(container_path(), "open_close_effect"), 2);
+    EXPECT_EQ(choosers.choices("root/common/container", "open_close_effect"), 2);
+    // A carried object offers the condition kinds for its take conditions.
+    add(std::make_shared<kv::ObjectInHandSceneObject>("cup", 2));
+    EXPECT_NE(choosers.choices(path_of("cup") + "/can_take", "conditions"), -1);
+
+    // The exit rectangles offer theirs and list the common keys.
+    kv::SceneExitRectsHolder::ScreenProbe previous = kv::SceneExitRectsHolder::set_screen_probe([] {
+        return kv::SceneExitRectsHolder::ScreenShape{false, {0, 0}, 800};
+    });
+    {
+        kv::SceneExitRectsHolder rects(*hall);
+        rects.attach(exits, "hall");
+        EXPECT_EQ(choosers.choices("root/common/exit_rects", "widescreen_mode"), 3);
+        EXPECT_EQ(choosers.choices(exits, "widescreen_mode"), 3);
+        EXPECT_NE(choosers.choices(exits + "/street", "exit_to_scene"), -1);
+        EXPECT_EQ(choosers.choices(exits + "/street", "change_scene_effect"), 4);
+        EXPECT_NE(choosers.choices(exits + "/street", "conditions"), -1);
+        talvo::properties::Properties* common =
+            manager(talvo::kiln::common_property_manager_id)->find("root/common/exit_rects/street");
+        ASSERT_NE(common, nullptr);
+        for (const char* key : {"change_scene_effect", "cursor", "over_container", "dimensions", "wide_position",
+                                "position", "hint_offset"})
+            EXPECT_NE(common->own_property(key), nullptr) << key;
+    }
+    kv::SceneExitRectsHolder::set_screen_probe(previous);
 }
 
 TEST_F(Containers, AFaderWithoutACallbackIgnoresClicks)

@@ -120,7 +120,7 @@ TEST_F(GrassCutter, TurnsThenDrivesAndCutsItsPath)
 
     // Straight down turns by pi first (pi per second), without driving.
     object->click_at({210, 190});
-    EXPECT_FLOAT_EQ(std::fabs(object->angle()), 3.14159265f);
+    EXPECT_FLOAT_EQ(std::fabs(object->cutter_angle()), 3.14159265f);
     object->update(0.5f);
     ASSERT_TRUE(object->move());
     EXPECT_EQ(object->move()->travelled, 0.0f);
@@ -129,10 +129,24 @@ TEST_F(GrassCutter, TurnsThenDrivesAndCutsItsPath)
     // heading only once it passes it, and drives from the next update.
     object->update(0.5f);
     object->update(0.1f);
-    EXPECT_EQ(object->move()->current_angle, object->angle());
+    EXPECT_EQ(object->move()->current_angle, object->cutter_angle());
     EXPECT_EQ(object->move()->travelled, 0.0f);
     object->update(0.1f);
     EXPECT_FLOAT_EQ(object->move()->travelled, 10.0f);
+}
+
+TEST_F(GrassCutter, TheHeadingIsNotThePatchsAngle)
+{
+    set_value(path_of("lawn") + "/grasscutter", "start_angle", "1.5");
+    auto object = lawn();
+    EXPECT_FLOAT_EQ(object->cutter_angle(), 1.5f);
+    // Turns, hit tests and scripts ask the patch through its base: the
+    // grass itself stands unturned, so a relative turn starts from 0.
+    const kv::RenderableSceneObject& patch = *object;
+    EXPECT_EQ(patch.angle(), 0.0f);
+    object->set_angle(0.25f);
+    EXPECT_FLOAT_EQ(patch.angle(), 0.25f);
+    EXPECT_FLOAT_EQ(object->cutter_angle(), 1.5f);
 }
 
 TEST_F(GrassCutter, APathSavedMidMoveRebuildsTheWholeCut)

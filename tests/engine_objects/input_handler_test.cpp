@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
+#include "game/engine/Ambrith3InputHandler.h"
+#include "game/engine/CameraInputHandler.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/SceneLua.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
@@ -19,6 +23,7 @@
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
+#include "tv/Factory.h"
 
 namespace {
 
@@ -217,6 +222,29 @@ TEST_F(InputHandler, ItemUsedOnNothingIsReportedAndDropped)
     custom("reset_item_in_hand", "need_fly_back", false);
     EXPECT_TRUE(handler->reset_pending());
     EXPECT_FALSE(handler->reset_fly_back());
+}
+
+TEST_F(InputHandler, AnItemMeetsAnAnimationWhereItsFrameIsDrawn)
+{
+    // A 10 x 10 frame drawn 20 pixels right of and below the object.
+    talvo::kiln::a3d::Animation made;
+    made.objects.push_back(a3d_scene::pixel_quad("q", 20, 20, 10, 0, solid(2, 2)));
+    std::shared_ptr<talvo::kiln::a3d::Animation> clock_picture = a3d_scene::round_trip(made);
+    for (auto& part : clock_picture->objects)
+        part->material.map.texture = solid(2, 2);
+    pictures->animations["clock"] = clock_picture;
+    set_value(path_of("clock"), "position", "100; 50");
+    const auto clock = add(std::make_shared<MaterialSceneObject>("clock", 1));
+    ASSERT_TRUE(std::dynamic_pointer_cast<kv::Animation3dSceneObjectRenderable>(clock->renderable()));
+    const auto dot = solid(1, 1);
+    const struct {
+        int x, y;
+        bool meets;
+    } cases[] = {{125, 75, true}, {121, 71, true}, {105, 55, false}, {135, 85, false}};
+    const auto box = std::dynamic_pointer_cast<kv::Animation3dSceneObjectRenderable>(clock->renderable())->bounding_box();
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::item_image_overlaps_object(*dot, {c.x, c.y}, *clock), c.meets)
+            << c.x << "," << c.y << " box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
 }
 
 // A hand whose item shows a 10 x 10 picture.
@@ -441,6 +469,93 @@ TEST_F(Exits, APressOnAnExitChangesSceneAndIsNoMiss)
     EXPECT_EQ(sent, Lines{"change_scene:street_scene"});
     // Outside the exit and every object a press is a miss.
     EXPECT_EQ(press_at(25, 5), (Lines{"sound miss_click", "lb_down none"}));
+}
+
+// A mouse listener of the scene that cancels the presses it is told of
+// through the scene's script methods.
+class CancellingScript : public PlainObject, public kv::ScriptSceneObjectFace {
+public:
+    void on_mouse_move(const Kiln::IntPoint&) override {}
+    void on_lb_down(const Kiln::IntPoint&) override
+    {
+        if (cancel && script)
+            script->cancel_input_event();
+    }
+    void on_lb_up(const Kiln::IntPoint&) override {}
+    kv::KelvaneSceneLuaSource* script = nullptr;
+    bool cancel = true;
+};
+
+// The scene's own handler, reached by its scripts.
+class SceneScripts : public InputHandler {
+protected:
+    void SetUp() override
+    {
+        services.engine_handler = true;
+        InputHandler::SetUp();
+        hall->remove_object(handler.get());
+        handler = std::dynamic_pointer_cast<KelvaneSceneInputHandler>(hall->input_handler());
+        script = std::make_unique<kv::KelvaneSceneLuaSource>(*hall);
+    }
+    void TearDown() override
+    {
+        script.reset();
+        InputHandler::TearDown();
+    }
+    std::unique_ptr<kv::KelvaneSceneLuaSource> script;
+};
+
+TEST_F(SceneScripts, ScriptsCancelPressesSetCursorsAndLockInput)
+{
+    ASSERT_NE(handler, nullptr);
+    object("door", 1, 0, 0, true);
+    handler->mouse_move(2, 2, false);
+    EXPECT_EQ(script->cursor_position(), (talvo::math::Point2<int>{2, 2}));
+    const kv::SceneInputLuaFace& input = *handler;
+    ASSERT_NE(input.overed_object(), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<MaterialSceneObject>(input.overed_object())->name(), "door");
+
+    // A listener that cancels: no click, no "lb_down", the release swallowed.
+    auto listener = add(std::make_shared<CancellingScript>());
+    listener->script = script.get();
+    events.clear();
+    handler->on_lb_down(false);
+    handler->on_lb_up(false);
+    EXPECT_EQ(events, Lines{});
+    listener->cancel = false;
+    events.clear();
+    handler->on_lb_down(false);
+    EXPECT_EQ(events, (Lines{"click door", "lb_down door"}));
+    handler->on_lb_up(false);
+
+    // "set_cursor" is sent only when the name changes.
+    events.clear();
+    script->set_cursor("hand");
+    script->set_cursor("hand");
+    EXPECT_EQ(events, Lines{"cursor hand"});
+
+}
+
+TEST_F(SceneScripts, HandlersAreMadeFromTheirSavedNames)
+{
+    const struct {
+        const char* name;
+        const std::type_info& type;
+    } cases[] = {
+        {"class talvo::kelvane::KelvaneSceneInputHandler", typeid(KelvaneSceneInputHandler)},
+        {"class talvo::kiln_game::kv_engine::KelvaneSceneInputHandler", typeid(KelvaneSceneInputHandler)},
+        {"class talvo::kelvane::CameraInputHandler", typeid(kv::CameraInputHandler)},
+        {"class talvo::kiln_game::ambrith_3::Ambrith3InputHandler", typeid(kv::Ambrith3InputHandler)},
+    };
+    for (const auto& c : cases) {
+        talvo::AbstractFactory* factory = talvo::find_factory(c.name);
+        ASSERT_NE(factory, nullptr) << c.name;
+        void* made = factory->create_obj();
+        talvo::io::Object* object = factory->as_object(made);
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_TRUE(typeid(*object) == c.type) << c.name;
+        factory->destroy(made);
+    }
 }
 
 } // namespace

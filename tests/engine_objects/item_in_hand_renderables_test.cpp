@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "talvo/a3d/AnimationRender.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"
@@ -91,6 +96,72 @@ TEST(ItemInHandRenderables, ObjectFlyBackWithoutAPictureEndsAtOnceAndHidesNothin
     kv::ObjectInHandFlyBackRenderable flight(blank, {0, 0}, {5, 5});
     EXPECT_TRUE(flight.is_removed());
     EXPECT_TRUE(blank->is_visible());
+}
+
+// An item in hand whose resources are given by the test.
+class ScriptedItem : public InventoryItemInHandRenderable {
+public:
+    using InventoryItemInHandRenderable::InventoryItemInHandRenderable;
+    std::map<std::string, std::shared_ptr<Kiln::Image>> images;
+    std::map<std::string, std::shared_ptr<talvo::kiln::a3d::Animation>> animations;
+
+protected:
+    std::shared_ptr<Kiln::Image> load_image(const std::string& name) const override
+    {
+        const auto found = images.find(name);
+        return found == images.end() ? nullptr : found->second;
+    }
+    std::shared_ptr<talvo::kiln::a3d::Animation> load_animation(const std::string& name) const override
+    {
+        const auto found = animations.find(name);
+        return found == animations.end() ? nullptr : found->second;
+    }
+};
+
+class InHandPictures : public ObjectsFixture {
+protected:
+    static std::uint32_t pixel(Kiln::MemoryImage& image, int x, int y)
+    {
+        return image.GetBits()[static_cast<std::size_t>(y) * image.GetWidth() + x];
+    }
+    // What the picture draws with the cursor at the origin.
+    static std::shared_ptr<Kiln::MemoryImage> drawn(InventoryItemInHandRenderable& picture)
+    {
+        auto screen = std::make_shared<Kiln::MemoryImage>();
+        screen->Create(40, 40);
+        screen->ClearBits();
+        Kiln::ImageGraphics graphics(screen.get());
+        picture.draw(graphics);
+        return screen;
+    }
+};
+
+TEST_F(InHandPictures, AnAnimationOfAnyNameWinsOverEveryPicture)
+{
+    auto key = add(std::make_shared<kv::InventoryItemSceneObject>("key", 1));
+    auto item = std::make_shared<kv::InventoryItemGameObject>(key);
+    talvo::kiln::a3d::Animation made;
+    made.objects.push_back(a3d_scene::pixel_quad("q", 20, 20, 10, 0, solid(2, 2)));
+    std::shared_ptr<talvo::kiln::a3d::Animation> turning = a3d_scene::round_trip(made);
+    for (auto& part : turning->objects)
+        part->material.map.texture = solid(2, 2);
+
+    ScriptedItem picture(item, nullptr, false);
+    picture.images["inventory/key_in_hand"] = solid(6, 6);
+    picture.animations["inventory/key"] = turning;
+    const std::shared_ptr<Kiln::Image> frame = picture.in_hand_image();
+    ASSERT_TRUE(picture.animation());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWidth(), 10);
+    EXPECT_EQ(frame->GetHeight(), 10);
+    const auto screen = drawn(picture);
+    EXPECT_EQ(pixel(*screen, 25, 25) >> 24, 255u) << "the frame drawn at the cursor";
+    EXPECT_EQ(pixel(*screen, 1, 1) >> 24, 0u) << "no placeholder";
+
+    // With nothing to show, a red square marks the cursor.
+    ScriptedItem bare(item, nullptr, false);
+    EXPECT_EQ(bare.in_hand_image(), nullptr);
+    EXPECT_EQ(pixel(*drawn(bare), 1, 1), 0xFFFF0000u);
 }
 
 } // namespace

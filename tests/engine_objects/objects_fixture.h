@@ -16,6 +16,7 @@
 #include "a3d_scene.h"
 #include "engine_fixture.h"
 #include "game/engine/KVSceneObjectTesting.h"
+#include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
@@ -144,8 +145,12 @@ public:
     }
     bool engine_services = false;
     bool engine_exits = false;
+    // The scene makes the engine's own input handler.
+    bool engine_handler = false;
     std::shared_ptr<logic::BaseInputHandler> make_input_handler(kv::KelvaneScene&) override
     {
+        if (engine_handler)
+            return std::make_shared<kv::KelvaneSceneInputHandler>();
         auto made = std::make_shared<LockingHandler>();
         handler = made;
         return made;

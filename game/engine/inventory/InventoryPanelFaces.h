@@ -83,6 +83,7 @@ public:
     virtual std::shared_ptr<kiln::a3d::Animation> game_animation(const logic::BaseGame& game, const std::string& name);
     // The resources of the game's current scene.
     virtual std::shared_ptr<Kiln::Image> scene_image(const logic::BaseGame& game, const std::string& name);
+    virtual std::shared_ptr<kiln::a3d::Animation> scene_animation(const logic::BaseGame& game, const std::string& name);
     // The skin's text of the path; false when the skin lacks the path.
     virtual bool skin_text(const std::string& path, std::wstring& text);
 };

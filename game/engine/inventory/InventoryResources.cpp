@@ -53,6 +53,14 @@ std::shared_ptr<Kiln::Image> InventoryResources::scene_image(const logic::BaseGa
     return resources ? resources->image(name) : nullptr;
 }
 
+std::shared_ptr<kiln::a3d::Animation> InventoryResources::scene_animation(const logic::BaseGame& game,
+                                                                          const std::string& name)
+{
+    const std::shared_ptr<SceneResourcesObject> resources =
+        current_scene_resources(dynamic_cast<const KelvaneGameFace*>(&game));
+    return resources ? resources->animation(name) : nullptr;
+}
+
 bool InventoryResources::skin_text(const std::string& path, std::wstring& text)
 {
     talvo::kiln::Skin* skin = talvo::kiln::skin();

@@ -6,6 +6,7 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneUtilities.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/renderables/ContainerZoomRenderable.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
@@ -16,6 +17,7 @@
 #include "game/logic/Conditions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyPaths.h"
 #include "talvo/kiln/SplitList.h"
@@ -24,6 +26,7 @@
 #include "talvo/kiln/gui/controls/Tooltip.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueText.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/properties/PropertySet.h"
@@ -91,6 +94,13 @@ std::shared_ptr<Object> find_object(const logic::BaseScene& scene, const std::st
 }
 
 // Sets the property to "a; b", creating it when missing.
+const std::string common_container_node = "root/common/container";
+
+std::shared_ptr<properties::PropertyValueSelecter> effect_selecter()
+{
+    return properties::make_strings_selecter(ZoomFromPointContainerRenderable::effect_choices(), false, false, false);
+}
+
 void write_pair(properties::PropertyHolder& holder, const std::string& name, int a, int b)
 {
     const std::string text = kiln::int_pair_text(math::Dimensions2<int>{a, b});
@@ -365,7 +375,16 @@ void ContainerSceneObject::on_game_attached()
     const std::string manager = scene_name();
     const std::string node = property_path() + "/container";
     container_holder_ = std::make_shared<kiln::KilnPropertyHolder>(node, manager);
-    kiln::set_prop_base(*container_holder_, "root/common/container", kiln::common_property_manager_id);
+    if (design_mode()) {
+        // Read so that the property view lists the common keys.
+        kiln::KilnPropertyHolder common(common_container_node, kiln::common_property_manager_id);
+        common.get_string("frame", "container_frame");
+        common.get_string("open_close_effect", "alpha_fade");
+        common.get_bool("auto_disable", false);
+        if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance())
+            registry->set(common.id(), "open_close_effect", effect_selecter());
+    }
+    kiln::set_prop_base(*container_holder_, common_container_node, kiln::common_property_manager_id);
     conditions_holder_ = std::make_shared<kiln::KilnPropertyHolder>(node + "/conditions", manager);
     // The holders are ours and go before we do.
     conditions_holder_->get_string("conditions", "", properties::make_string_value_updater(&conditions_));
@@ -383,8 +402,18 @@ void ContainerSceneObject::on_game_attached()
     h.get_bool("opaque_full_screen", false, properties::make_bool_value_updater(&opaque_full_screen_));
     h.get_string("frame", "", properties::make_string_value_updater(&frame_));
     h.get_string("open_close_effect", "alpha_fade", properties::make_string_value_updater(&open_close_effect_));
-    if (opaque_full_screen_)
-        h.get_string("container_exit_rect", "container_exit");
+    if (opaque_full_screen_) {
+        const std::string exit_rect = h.get_string("container_exit_rect", "container_exit");
+        if (design_mode())
+            register_exit_rect(exit_rect);
+    }
+    if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance()) {
+        const std::vector<std::string> names(items_.begin(), items_.end());
+        registry->set(h.id(), "items", make_material_scene_objects_selecter(true, false, false));
+        registry->set(h.id(), "initially_hidden", properties::make_strings_selecter_from_list(names, true, false, false));
+        registry->set(h.id(), "closers", properties::make_strings_selecter_from_list(names, true, false, false));
+        registry->set(h.id(), "open_close_effect", effect_selecter());
+    }
     auto bind_actions = [&](std::shared_ptr<kiln::KilnPropertyHolder>& holder, const std::string& path, ActionPackets& into) {
         holder = std::make_shared<kiln::KilnPropertyHolder>(path, manager);
         holder->get_string("actions", "", std::make_shared<TextUpdater>([path, manager, &into](const std::string& names) {
@@ -403,6 +432,26 @@ void ContainerSceneObject::on_game_attached()
     registrator_->add(actions::take_inventory_item, listener);
     registrator_->add(actions::custom_action, listener);
     initialised_ = true;
+}
+
+void ContainerSceneObject::register_exit_rect(const std::string& name) const
+{
+    const std::string manager_id = scene_name();
+    properties::PropertyManager* manager = kiln::property_manager_by_id(manager_id);
+    if (!manager || name.empty())
+        return;
+    const std::string exits = "root/scenes/" + manager_id + "/params/exit_rects";
+    kiln::KilnPropertyHolder holder(exits, manager_id);
+    std::vector<std::string> listed;
+    kiln::split_list(listed, holder.get_string("rects", ""));
+    std::set<std::string> names(listed.begin(), listed.end());
+    names.insert(name);
+    const std::string joined = join_list(std::vector<std::string>(names.begin(), names.end()));
+    if (properties::Property* rects = holder.find_or_add_property("rects", joined))
+        rects->set_value(joined);
+    if (!manager->find(exits + "/" + name))
+        if (properties::Properties* rect = manager->create(exits + "/" + name))
+            rect->add_property(std::make_shared<properties::Property>("actions", "close_container"));
 }
 
 void ContainerSceneObject::on_game_detached()

@@ -156,6 +156,9 @@ private:
     std::shared_ptr<ContainerFaderSceneObject> scene_fader() const;
     std::string items_text() const;
     void drop_zoom();
+    // Design mode: lists the exit rectangle among the scene's exit
+    // rectangles; a new one closes this container.
+    void register_exit_rect(const std::string& name) const;
     void start_zoom(bool closing);
 
     float show_time_ = 0.0f;

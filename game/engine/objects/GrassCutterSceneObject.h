@@ -63,7 +63,9 @@ public:
     void click_at(const math::Point2<int>& cursor);
 
     const std::vector<math::Point2<int>>& path() const { return path_; }
-    float angle() const { return angle_; }
+    // The cutter's heading. The patch's own angle stays the base's, which
+    // turns, hit tests and scripts read.
+    float cutter_angle() const { return angle_; }
     std::uint32_t dodge_step() const { return dodge_step_; }
     const std::shared_ptr<GrassCutterMoveData>& move() const { return move_; }
     const std::shared_ptr<Kiln::MemoryImage>& cut_image() const { return cut_image_; }

@@ -8,6 +8,7 @@
 #include "game/logic/Conditions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PictureTests.h"
 #include "platform/posix/utf.h"
@@ -15,6 +16,7 @@
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/io/Containers.h"
 #include "tv/io/Stream.h"
@@ -141,6 +143,8 @@ void ObjectInHandSceneObject::on_game_attached()
                                   std::make_shared<TextUpdater>([this, cant_take_path, manager](const std::string& names) {
                                       enum_actions(names, cant_take_path, manager, cant_take_actions_);
                                   }));
+    if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance())
+        registry->set(can_take_holder_->id(), "conditions", ConditionsPropertyValueSelecter::instance());
 }
 
 void ObjectInHandSceneObject::on_game_detached()

@@ -19,6 +19,7 @@
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/InventoryChapters.h"
+#include "talvo/a3d/AnimationRender.h"
 #include "talvo/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -53,10 +54,27 @@ std::shared_ptr<Kiln::Image> InventoryItemInHandRenderable::load_image(const std
     return game ? inventory_resources().scene_image(*game, name) : nullptr;
 }
 
+std::shared_ptr<kiln::a3d::Animation> InventoryItemInHandRenderable::load_animation(const std::string& name) const
+{
+    const std::shared_ptr<InventoryItemGameObject> item = item_.lock();
+    const logic::BaseGame* game = item ? item->game() : nullptr;
+    return game ? inventory_resources().scene_animation(*game, name) : nullptr;
+}
+
+// An item that lives across scenes is drawn from the game's resources, not
+// from a scene's.
 std::shared_ptr<Kiln::Image> GlobalInventoryItemInHandRenderable::load_image(const std::string& name) const
 {
-    // The item is not drawn from a scene's resources but from the game's.
-    return InventoryItemInHandRenderable::load_image(name);
+    const std::shared_ptr<InventoryItemGameObject> entry = item();
+    const logic::BaseGame* game = entry ? entry->game() : nullptr;
+    return game ? inventory_resources().game_image(*game, name) : nullptr;
+}
+
+std::shared_ptr<kiln::a3d::Animation> GlobalInventoryItemInHandRenderable::load_animation(const std::string& name) const
+{
+    const std::shared_ptr<InventoryItemGameObject> entry = item();
+    const logic::BaseGame* game = entry ? entry->game() : nullptr;
+    return game ? inventory_resources().game_animation(*game, name) : nullptr;
 }
 
 std::string GlobalInventoryItemInHandRenderable::resource_name(const std::string& name) const
@@ -67,6 +85,7 @@ std::string GlobalInventoryItemInHandRenderable::resource_name(const std::string
 void InventoryItemInHandRenderable::load_visuals()
 {
     picture_.reset();
+    animation_.reset();
     loaded_ = true;
     const std::shared_ptr<InventoryItemGameObject> item = item_.lock();
     if (!item)
@@ -74,6 +93,13 @@ void InventoryItemInHandRenderable::load_visuals()
     const std::string name = item->name();
     const std::string candidates[] = {"inventory/" + name + "_" + item->state() + "_in_hand",
                                       "inventory/" + name + "_in_hand", "inventory/" + name};
+    // An animation of any of the names is preferred over every picture.
+    for (const std::string& candidate : candidates)
+        if (std::shared_ptr<kiln::a3d::Animation> found = load_animation(resource_name(candidate))) {
+            animation_ = std::make_shared<kiln::a3d::AnimationRender>();
+            animation_->set_animation(std::move(found));
+            return;
+        }
     for (const std::string& candidate : candidates)
         if ((picture_ = load_image(resource_name(candidate))))
             return;
@@ -81,9 +107,24 @@ void InventoryItemInHandRenderable::load_visuals()
 
 std::shared_ptr<Kiln::Image> InventoryItemInHandRenderable::in_hand_image()
 {
-    if (!picture_ && !loaded_)
+    if (!picture_ && !animation_ && !loaded_)
         load_visuals();
-    return picture_;
+    if (picture_ || !animation_)
+        return picture_;
+    const kiln::a3d::FloatRect box = animation_->out_box();
+    const int left = round_half_away(box.min_x);
+    const int top = round_half_away(box.min_y);
+    auto frame = std::make_shared<Kiln::MemoryImage>();
+    frame->Create(std::max(round_half_away(box.max_x - box.min_x), 0), std::max(round_half_away(box.max_y - box.min_y), 0));
+    frame->ClearBits();
+    const kiln::a3d::Point2f at = animation_->position();
+    animation_->set_position({at.x - static_cast<float>(left), at.y - static_cast<float>(top)});
+    {
+        Kiln::ImageGraphics graphics(frame.get());
+        animation_->render(graphics);
+    }
+    animation_->set_position(at);
+    return frame;
 }
 
 void InventoryItemInHandRenderable::build_contour()
@@ -104,13 +145,20 @@ void InventoryItemInHandRenderable::update(float dt)
     }
     if (contour_enabled_)
         contour_alpha_ = std::clamp(contour_alpha_ + (over_target_ ? 5.0f : -5.0f) * dt, 0.0f, 1.0f);
+    if (animation_)
+        animation_->update(dt);
 }
 
 void InventoryItemInHandRenderable::draw(Kiln::Graphics& graphics)
 {
-    if (!picture_ && !loaded_)
+    if (!picture_ && !animation_ && !loaded_)
         load_visuals();
     const math::Point2<int> p = handler_ ? math::Point2<int>{handler_->x(), handler_->y()} : math::Point2<int>{};
+    if (!picture_ && animation_) {
+        animation_->set_position({static_cast<float>(p.x), static_cast<float>(p.y)});
+        animation_->render(graphics);
+        return;
+    }
     if (!picture_) {
         const Kiln::Color previous = graphics.GetColor();
         graphics.SetColor(Kiln::Color(255, 0, 0));

@@ -21,6 +21,11 @@ namespace talvo::kiln_game {
 class ImageRenderable;
 }
 
+namespace talvo::kiln::a3d {
+class Animation;
+class AnimationRender;
+} // namespace talvo::kiln::a3d
+
 namespace talvo::kiln_game::kv_engine {
 
 class InventoryGameObject;
@@ -41,14 +46,19 @@ public:
     // Starts at full size, shrinks toward half over 0.2 s, then full again.
     void pulse();
     // The loaded picture; loads it when neither picture nor animation is.
+    // With an animation instead, its current frame drawn into its box.
     std::shared_ptr<Kiln::Image> in_hand_image();
+    const std::shared_ptr<kiln::a3d::AnimationRender>& animation() const noexcept { return animation_; }
 
     float scale() const noexcept { return scale_; }
     float contour_alpha() const noexcept { return contour_alpha_; }
 
 protected:
+    std::shared_ptr<InventoryItemGameObject> item() const { return item_.lock(); }
     // The picture of the resource name; empty when there is none.
     virtual std::shared_ptr<Kiln::Image> load_image(const std::string& name) const;
+    // The 3-D animation of the resource name; empty when there is none.
+    virtual std::shared_ptr<kiln::a3d::Animation> load_animation(const std::string& name) const;
     virtual std::string resource_name(const std::string& name) const { return name; }
 
 private:
@@ -61,6 +71,7 @@ private:
     bool over_target_ = false;
     bool loaded_ = false;
     std::shared_ptr<Kiln::Image> picture_;
+    std::shared_ptr<kiln::a3d::AnimationRender> animation_;
     std::shared_ptr<Kiln::MemoryImage> contour_picture_;
     std::shared_ptr<ImageRenderable> drawer_;
     float contour_alpha_ = 0.0f;
@@ -79,6 +90,7 @@ public:
 
 protected:
     std::shared_ptr<Kiln::Image> load_image(const std::string& name) const override;
+    std::shared_ptr<kiln::a3d::Animation> load_animation(const std::string& name) const override;
     std::string resource_name(const std::string& name) const override;
 };
 

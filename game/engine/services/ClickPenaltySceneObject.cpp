@@ -174,7 +174,7 @@ bool ClickPenaltySceneObject::is_miss(const std::shared_ptr<MaterialSceneObject>
             kelvane && kelvane->has_services() ? dynamic_cast<SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
         if (exits && !exits->exit_rect_inside({handler->x(), handler->y()}, true).empty())
             return false;
-        if (handler->item_in_hand())
+        if (handler->item_in_hand() || handler->object_in_hand())
             return false;
     }
     if (!object)

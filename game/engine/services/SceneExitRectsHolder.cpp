@@ -10,10 +10,12 @@
 #include "game/logic/Conditions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/EngineSelecters.h"
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/Utils.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueText.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/Profiler.h"
@@ -25,6 +27,25 @@ namespace {
 using TextUpdater = properties::PropertyValueUpdater<const std::string&>;
 
 const std::string common_exits = "root/common/exit_rects";
+
+std::shared_ptr<properties::PropertyValueSelecter> widescreen_modes()
+{
+    return properties::make_strings_selecter("none; move; own", false, false, false);
+}
+
+// Reads a rectangle's keys on its common node with their defaults, so that
+// the property view lists them there; the values are not used.
+void list_common_keys(const std::string& node, const std::string& cursor)
+{
+    kiln::KilnPropertyHolder common(node, kiln::common_property_manager_id);
+    common.get_string("change_scene_effect", "default");
+    common.get_string("cursor", cursor);
+    common.get_bool("over_container", false);
+    properties::get_dimensions(common, "dimensions", {0, 0});
+    properties::get_position(common, "wide_position", {0, 0});
+    properties::get_position(common, "position", {0, 0});
+    properties::get_offset(common, "hint_offset", {0, 0});
+}
 
 SceneExitRectsHolder::ScreenProbe& screen_probe()
 {
@@ -60,6 +81,8 @@ void SceneExitRectsHolder::attach(const std::string& path, const std::string& pr
     if (design_mode()) {
         kiln::KilnPropertyHolder common(common_exits, kiln::common_property_manager_id);
         common.get_string("widescreen_mode", "none");
+        if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance())
+            registry->set(common.id(), "widescreen_mode", widescreen_modes());
     }
     exits_holder_ = std::make_shared<kiln::KilnPropertyHolder>(path, property_manager_id);
     kiln::set_prop_base(*exits_holder_, common_exits, kiln::common_property_manager_id);
@@ -69,6 +92,8 @@ void SceneExitRectsHolder::attach(const std::string& path, const std::string& pr
                                   rect_names_ = text;
                                   prepare_exit_rects_data();
                               }));
+    if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance())
+        registry->set(exits_holder_->id(), "widescreen_mode", widescreen_modes());
     resize_listener_ = std::make_shared<logic::PacketActionRegistrator>(&logic::game_object_dispatcher(*scene_));
     resize_listener_->add(actions::make_app_window, [this](const logic::BaseAction&) { prepare_exit_rects_data(); });
 }
@@ -110,6 +135,8 @@ void SceneExitRectsHolder::prepare_exit_rects_data()
     for (const std::string& name : names) {
         auto data = std::make_shared<ExitRectData>();
         data->cursor = "exit_scene_" + name;
+        if (design_mode())
+            list_common_keys(common_exits + "/" + name, data->cursor);
         const std::string path = base + "/" + name;
         data->holder = std::make_shared<kiln::KilnPropertyHolder>(path, manager);
         kiln::set_prop_base(*data->holder, common_exits + "/" + name, kiln::common_property_manager_id);
@@ -137,6 +164,11 @@ void SceneExitRectsHolder::prepare_exit_rects_data()
                          packet.set_string("property_manager_id", manager);
                          raw->conditions = std::move(packet);
                      }));
+        if (kiln::PropertyValueSelecterRegistry* registry = kiln::PropertyValueSelecterRegistry::instance()) {
+            registry->set(path, "exit_to_scene", ScenesPropertyValueSelecter::instance());
+            registry->set(path, "change_scene_effect", make_scene_change_effects_selecter());
+            registry->set(path, "conditions", ConditionsPropertyValueSelecter::instance());
+        }
         rects_[name] = std::move(data);
     }
 }
