@@ -14,6 +14,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/ObjectRefs.h"
+#include "scripting/wrappers/LuaSceneMiniGameWrapper.h"
 #include "scripting/wrappers/LuaSceneScriptHandle.h"
 #include "tv/Log.h"
 #include "tv/io/SharedPtr.h"
@@ -179,6 +180,16 @@ void LuaScriptSceneObject::set_params(std::string param_1, std::string param_2, 
     params_[0] = std::move(param_1);
     params_[1] = std::move(param_2);
     params_[2] = std::move(param_3);
+}
+
+bool LuaScriptSceneObject::mini_game_can_complete(std::string& name) const
+{
+    const std::shared_ptr<LuaScriptWrapperBase> script = script_ ? script_->script().lock() : nullptr;
+    auto* mini_game = dynamic_cast<LuaSceneMiniGameWrapper*>(script.get());
+    if (!mini_game || mini_game->is_complete() || !mini_game->can_complete())
+        return false;
+    name = mini_game->name();
+    return true;
 }
 
 void LuaScriptSceneObject::create_script()

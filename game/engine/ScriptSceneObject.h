@@ -69,6 +69,10 @@ public:
     bool created() const { return created_; }
     bool attached() const { return attached_; }
     bool removed() const { return removed_; }
+    // Whether the script is a mini game that is not complete and may
+    // complete now (a failing "can_complete" counts as yes); its name goes
+    // to the output.
+    bool mini_game_can_complete(std::string& name) const;
     bool has_script() const { return script_ != nullptr; }
     std::size_t captures_count() const { return captures_.size(); }
     std::size_t rotations_count() const { return rotations_.size(); }

@@ -262,14 +262,17 @@ TEST_F(WordList, TheRightClickCheatTakesTheNameOrItsGroupWithCtrl)
     }
 }
 
-TEST_F(WordList, TheCheatWithoutTheHintLookupSaysItIsNotBuilt)
+TEST_F(WordList, TheCheatAsksTheEnginesPickByTypeByDefault)
 {
     Control::set_hint_object_finder({});
     set_cheats(true);
+    add("ab")->picture = std::make_shared<BigPicture>();
     show({"ab"});
     settle();
+    taken();
     input.set_cursor_position({85, 5});
-    EXPECT_THROW(word_list->process_event(talvo::kiln::ContextPressEvent(&input)), kv::NotBuilt);
+    EXPECT_NO_THROW(word_list->process_event(talvo::kiln::ContextPressEvent(&input)));
+    EXPECT_EQ(taken(), (Lines{"take_object:ab"})) << "no object of that type: the name's own object";
 }
 
 TEST_F(WordList, TheInstalledMakerBuildsTheWordList)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/engine/KelvaneGame.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/KelvaneGameScreen.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintIndicator.h"
 #include "game/engine/interface/HintRenderables.h"
@@ -22,6 +22,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "talvo/a3d/AnimationRender.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/SplitList.h"
@@ -36,6 +39,7 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 const std::string indicator_path = "root/gui/interface/hint/indicator";
+constexpr int ctrl_key = 17;
 
 HinterMaker& hinter_maker()
 {
@@ -222,16 +226,15 @@ void KVDoHint::do_hint()
     const std::shared_ptr<KelvaneSceneFace> scene = current_scene_of(owner_.game());
     if (!scene)
         return;
-    if (!hinter_)
-        not_built("The hint search's chooser (Hinter)");
     InventoryGameObject* inventory =
         dynamic_cast<InventoryGameObject*>(find_inventory_game_object(*owner_.game()).get());
+    const std::shared_ptr<Hinter> hinter = hinter_ ? hinter_ : std::make_shared<Hinter>();
     bool direct = true;
     std::string found_scene = scene->name();
-    std::shared_ptr<BaseHintData> hint = hinter_->find_hint(*scene, inventory);
+    std::shared_ptr<BaseHintData> hint = hinter->find_hint(*scene, inventory);
     if (!hint) {
         direct = false;
-        hint = hinter_->find_hint_in_nearest_scene(*scene, inventory, found_scene);
+        hint = hinter->find_hint_in_nearest_scene(*scene, inventory, found_scene);
     }
     owner_.set_search_pays(direct);
     const bool shown = hint && hint->apply(*scene);
@@ -239,6 +242,11 @@ void KVDoHint::do_hint()
     if (shown) {
         if (direct)
             owner_.add_charge(-owner_.direct_hint_price());
+        if (cheat_enabled() && KelvaneGameScreen::InputHandler::key_held()(ctrl_key)) {
+            const std::string text = (direct ? std::string() : found_scene + ": ") + hint->describe();
+            platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Hint",
+                                  platform::MB_OK | platform::MB_ICONINFORMATION);
+        }
         return;
     }
     const std::shared_ptr<ContainerSceneObjectFace> container = open_container(*scene);
@@ -283,8 +291,13 @@ HintGameObject::~HintGameObject() = default;
 
 void HintGameObject::set_hinter_type(const std::string& type)
 {
+    const bool lua = type == "lua";
     if (hinter_maker())
-        do_hint_.set_hinter(hinter_maker()(type == "lua" ? "lua" : "default"));
+        do_hint_.set_hinter(hinter_maker()(lua ? "lua" : "default"));
+    else if (lua)
+        do_hint_.set_hinter(std::make_shared<LuaHinter>());
+    else
+        do_hint_.set_hinter(std::make_shared<Hinter>());
 }
 
 void HintGameObject::save(talvo::io::OStream& stream) const

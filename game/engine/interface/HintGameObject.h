@@ -108,20 +108,51 @@ private:
     std::shared_ptr<logic::BaseSceneObject> target_;
 };
 
-// The chooser of the hint search: the hint of one scene, empty when it
-// offers nothing.
+// The chooser of the hint search: walks the candidate groups of one scene
+// in their fixed order and builds the hint of the first candidate that
+// qualifies; empty when the scene offers nothing.
 class Hinter {
 public:
     virtual ~Hinter() = default;
-    virtual std::shared_ptr<BaseHintData> find_hint(KelvaneSceneFace& scene, InventoryGameObject* inventory) = 0;
-    // The hint of the nearest scene reached through the exits; found_scene
-    // receives its name.
+    virtual std::shared_ptr<BaseHintData> find_hint(KelvaneSceneFace& scene, InventoryGameObject* inventory);
+    virtual std::shared_ptr<BaseHintData> item_by_name_hint(const std::string& name);
+    virtual std::shared_ptr<BaseHintData> item_by_contour_hint(const std::string& name);
+    virtual std::shared_ptr<BaseHintData> inventory_item_on_scene_hint(const std::string& name);
+    virtual std::shared_ptr<BaseHintData> inventory_item_on_target_hint(int slot,
+                                                                        std::shared_ptr<logic::BaseSceneObject> target);
+    virtual std::shared_ptr<BaseHintData> object_in_hand_hint(std::shared_ptr<logic::BaseSceneObject> object,
+                                                              std::shared_ptr<logic::BaseSceneObject> target);
+    virtual std::shared_ptr<BaseHintData> scene_change_object_hint(const std::string& name);
+    virtual std::shared_ptr<BaseHintData> item_in_container_hint(const std::string& container, const std::string& name);
+    virtual std::shared_ptr<BaseHintData> object_actions_hint(const std::string& name);
+    // The hint of the nearest scene reached through the exits and
+    // scene-changing objects (find_hint_in_nearest_scene with this chooser);
+    // found_scene receives its name.
     virtual std::shared_ptr<BaseHintData> find_hint_in_nearest_scene(KelvaneSceneFace& scene,
                                                                      InventoryGameObject* inventory,
-                                                                     std::string& found_scene) = 0;
+                                                                     std::string& found_scene);
 };
 
-// Makes the hinter of a "hinter_type" value; empty: none is built in.
+// Hands the hints of listed objects and of inventory items lying in the
+// scene to the game's scripts ("lua_item_by_name_hint",
+// "lua_inventory_item_on_scene_hint"); yields nothing for the other object
+// groups.
+class LuaHinter : public Hinter {
+public:
+    std::shared_ptr<BaseHintData> item_by_name_hint(const std::string& name) override;
+    std::shared_ptr<BaseHintData> item_by_contour_hint(const std::string& name) override;
+    std::shared_ptr<BaseHintData> inventory_item_on_scene_hint(const std::string& name) override;
+    std::shared_ptr<BaseHintData> inventory_item_on_target_hint(int slot,
+                                                                std::shared_ptr<logic::BaseSceneObject> target) override;
+    std::shared_ptr<BaseHintData> object_in_hand_hint(std::shared_ptr<logic::BaseSceneObject> object,
+                                                      std::shared_ptr<logic::BaseSceneObject> target) override;
+    std::shared_ptr<BaseHintData> scene_change_object_hint(const std::string& name) override;
+    std::shared_ptr<BaseHintData> item_in_container_hint(const std::string& container, const std::string& name) override;
+    std::shared_ptr<BaseHintData> object_actions_hint(const std::string& name) override;
+};
+
+// Makes the hinter of a "hinter_type" value in place of the built-in
+// choice (tests); empty: LuaHinter for "lua", Hinter otherwise.
 using HinterMaker = std::function<std::shared_ptr<Hinter>(const std::string& type)>;
 // Returns the maker before.
 HinterMaker set_hinter_maker(HinterMaker maker);
@@ -132,7 +163,9 @@ public:
     explicit KVDoHint(HintGameObject& owner) : owner_(owner) {}
     // Removes the markers, finds and applies a hint, takes the price of a
     // direct one; with nothing found while a close-up is open, closes it
-    // and searches again once it has gone. Throws NotBuilt without hinter.
+    // and searches again once it has gone. Without a hinter a plain Hinter
+    // serves the one search. With cheats on and Ctrl held, a hint shown is
+    // described in a message box.
     void do_hint();
     void update();
     void set_hinter(std::shared_ptr<Hinter> hinter) { hinter_ = std::move(hinter); }

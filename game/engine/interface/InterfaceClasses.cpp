@@ -1,5 +1,6 @@
 #include "game/engine/interface/InterfaceClasses.h"
 
+#include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
@@ -18,6 +19,7 @@ void bind_interface_classes(PersistentFactories& factories)
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
     factories.bind<HintGameObject>("HintGameObject");
+    factories.bind<Ambrith3HintGameObject>("Ambrith3HintGameObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -7,9 +7,9 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
 #include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/SceneServices.h"
 #include "game/engine/interface/Ambrith3NecessaryObjectsByNameControl.h"
+#include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/interface/NecessaryObjectsByContourControl.h"
@@ -43,9 +43,16 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
+// The engine's pick of an item by type; empty outside the engine's scenes.
+NecessaryObjectsByNameControl::Object find_object_to_hint(logic::BaseScene& scene, const std::string& name)
+{
+    const auto* kelvane = dynamic_cast<const KelvaneSceneFace*>(&scene);
+    return kelvane ? std::dynamic_pointer_cast<logic::BaseSceneObject>(pick_item_by_type(*kelvane, name)) : nullptr;
+}
+
 NecessaryObjectsByNameControl::HintObjectFinder& hint_object_finder()
 {
-    static NecessaryObjectsByNameControl::HintObjectFinder finder;
+    static NecessaryObjectsByNameControl::HintObjectFinder finder = find_object_to_hint;
     return finder;
 }
 
@@ -118,7 +125,8 @@ std::string NecessaryObjectsByNameControl::properties_path()
 
 NecessaryObjectsByNameControl::HintObjectFinder NecessaryObjectsByNameControl::set_hint_object_finder(HintObjectFinder finder)
 {
-    return std::exchange(hint_object_finder(), std::move(finder));
+    // An empty finder puts the engine's pick back.
+    return std::exchange(hint_object_finder(), finder ? std::move(finder) : HintObjectFinder(find_object_to_hint));
 }
 
 // --- resources and setters -------------------------------------------------------
@@ -502,8 +510,6 @@ void NecessaryObjectsByNameControl::take_cheat(const math::Point2<int>& position
         return;
     const bool ctrl = KelvaneGameScreen::InputHandler::key_held()(ctrl_key);
 
-    if (!hint_object_finder())
-        not_built("kv_engine::find_object_to_hint");
     if (const Object by_type = hint_object_finder()(*scene, item_name(*clicked))) {
         const auto* kind = dynamic_cast<const ItemByTypeSceneObjectFace*>(by_type.get());
         std::vector<Object> targets;
