@@ -67,6 +67,7 @@ extern "C" {
 #include "pipes_board_support.h"
 #include "task_list_records_support.h"
 #include "container_records_support.h"
+#include "journal_records_support.h"
 #include "game/engine/services/SoundsSceneObject.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
@@ -1197,6 +1198,13 @@ void InputRecordSeeds(const fs::path& root)
     seeds.Add(std::string("\1\0\0\0\0\0\0\0\0", 9));
 }
 
+void JournalRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_journal_records");
+    for (const std::string& seed : fuzz::journal_records::seeds())
+        seeds.Add(seed);
+}
+
 void ContainerRecordSeeds(const fs::path& root)
 {
     Seeds seeds(root, "fuzz_container_records");
@@ -1282,6 +1290,7 @@ int main(int argc, char** argv)
         TaskListRecordSeeds(root);
         InputRecordSeeds(root);
         ContainerRecordSeeds(root);
+        JournalRecordSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -1,7 +1,6 @@
 // The journal game object: its saved record at both versions, records added
 // once by "add_diary_record", the button attached only with its normal
-// animation, and the journal opened through its maker and dropped once
-// closed.
+// animation, and the journal opened on a click and dropped once closed.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/interface/DiaryControl.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "interface_harness.h"
 #include "support/stream_bytes.h"
@@ -26,14 +25,6 @@ using Bytes = testsupport::StreamBytes;
 using testsupport::load;
 using testsupport::saved;
 
-class JournalDouble : public kv::DiaryControlFace {
-public:
-    talvo::kiln::Control& control() override { return control_; }
-    bool closed() const override { return is_closed; }
-    bool is_closed = false;
-    talvo::kiln::Control control_;
-};
-
 class Diary : public InterfaceHarness {
 protected:
     void SetUp() override
@@ -43,12 +34,6 @@ protected:
         game->enter(std::make_shared<SceneDouble>("hall"));
         game->add_game_object(diary);
     }
-    void TearDown() override
-    {
-        kv::set_diary_control_maker(nullptr);
-        InterfaceHarness::TearDown();
-    }
-
     std::shared_ptr<GameDouble> game;
     std::shared_ptr<kv::DiaryGameObject> diary = std::make_shared<kv::DiaryGameObject>();
 };
@@ -96,27 +81,20 @@ TEST_F(Diary, TheButtonNeedsItsNormalAnimationAndEachScreenKindHasItsNode)
     EXPECT_EQ(diary->button(), nullptr);
 }
 
-TEST_F(Diary, TheJournalOpensThroughItsMakerAndGoesOnceClosed)
+TEST_F(Diary, TheJournalOpensOnAClickAndGoesOnceClosed)
 {
     Properties("<root/>");
     Start(game);
-    EXPECT_THROW(diary->button()->on_click(), kv::NotBuilt) << "no journal maker installed";
-
-    auto journal = std::make_shared<JournalDouble>();
-    kv::DiaryGameObject* asked = nullptr;
-    kv::set_diary_control_maker([&](kv::DiaryGameObject& owner) {
-        asked = &owner;
-        return journal;
-    });
     diary->button()->on_click();
-    EXPECT_EQ(asked, diary.get());
+    const std::shared_ptr<kv::DiaryControl> journal = diary->journal();
+    ASSERT_NE(journal, nullptr);
     ASSERT_EQ(screen->attached.size(), 1u);
-    EXPECT_EQ(screen->attached[0].control, &journal->control_);
+    EXPECT_EQ(screen->attached[0].control, journal.get());
     EXPECT_EQ(screen->attached[0].layer, 1);
     EXPECT_EQ(screen->attached[0].order, 3);
     diary->update(0.1f);
     EXPECT_EQ(diary->journal(), journal) << "still open";
-    journal->is_closed = true;
+    journal->close();
     diary->update(0.1f);
     EXPECT_EQ(diary->journal(), nullptr);
 }

@@ -1,11 +1,10 @@
 #include "game/engine/interface/DiaryGameObject.h"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <utility>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/interface/DiaryControl.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
@@ -28,23 +27,9 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-std::mutex maker_lock;
-
-DiaryControlMaker& installed_maker()
-{
-    static DiaryControlMaker maker;
-    return maker;
-}
-
 const std::string records_path = "root/gui/diary/records";
 
 } // namespace
-
-DiaryControlMaker set_diary_control_maker(DiaryControlMaker maker)
-{
-    std::lock_guard hold(maker_lock);
-    return std::exchange(installed_maker(), std::move(maker));
-}
 
 DiaryGameObject::DiaryGameObject() = default;
 
@@ -147,16 +132,8 @@ void DiaryGameObject::play_record_effect()
 
 void DiaryGameObject::open_journal()
 {
-    DiaryControlMaker maker;
-    {
-        std::lock_guard hold(maker_lock);
-        maker = installed_maker();
-    }
-    if (!maker)
-        not_built("DiaryControl");
-    journal_ = maker(*this);
-    if (journal_)
-        attach_control(journal_->control(), 3);
+    journal_ = std::make_shared<DiaryControl>(*this);
+    attach_control(*journal_, 3);
 }
 
 void DiaryGameObject::on_update(float)

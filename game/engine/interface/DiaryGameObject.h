@@ -2,11 +2,9 @@
 // The game object behind the journal: the journal button on the game
 // screen, the records the player has unlocked ("add_diary_record" adds one
 // and plays a short effect over the button) and the reading position. A
-// click opens the journal control, which the layers above make through an
-// installed maker (NotBuilt without one).
+// click opens the journal (DiaryControl), dropped once it reports closed.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,18 +28,7 @@ class PacketActionRegistrator;
 
 namespace talvo::kiln_game::kv_engine {
 
-class DiaryGameObject;
-
-// The open journal as the game object sees it.
-class DiaryControlFace {
-public:
-    virtual ~DiaryControlFace() = default;
-    virtual talvo::kiln::Control& control() = 0;
-    virtual bool closed() const = 0;
-};
-using DiaryControlMaker = std::function<std::shared_ptr<DiaryControlFace>(DiaryGameObject&)>;
-// Installs the journal's maker; returns the one before.
-DiaryControlMaker set_diary_control_maker(DiaryControlMaker maker);
+class DiaryControl;
 
 class DiaryGameObject : public logic::BaseGameObject, public DiaryGameObjectFace {
 public:
@@ -77,7 +64,7 @@ public:
 
     const std::shared_ptr<talvo::kiln::Animation3dButtonProp>& button() const noexcept { return button_; }
     const std::shared_ptr<talvo::kiln::StaticAnimation3D>& effect_control() const noexcept { return effect_control_; }
-    const std::shared_ptr<DiaryControlFace>& journal() const noexcept { return journal_; }
+    const std::shared_ptr<DiaryControl>& journal() const noexcept { return journal_; }
 
 private:
     void attach_control(talvo::kiln::Control& control, int order);
@@ -88,7 +75,7 @@ private:
     std::shared_ptr<talvo::kiln::a3d::Animation> effect_animation_;
     std::shared_ptr<talvo::kiln::StaticAnimation3D> effect_control_;
     std::shared_ptr<talvo::kiln::Animation3dButtonProp> button_;
-    std::shared_ptr<DiaryControlFace> journal_;
+    std::shared_ptr<DiaryControl> journal_;
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
 };
 

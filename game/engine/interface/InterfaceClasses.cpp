@@ -3,6 +3,7 @@
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -16,6 +17,7 @@ void bind_interface_classes(PersistentFactories& factories)
     factories.bind<TasksGameObject>("TasksGameObject");
     factories.bind<InfoGameObject>("InfoGameObject");
     factories.bind<DiaryGameObject>("DiaryGameObject");
+    factories.bind<GuideGameObject>("GuideGameObject");
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
     factories.bind<HintGameObject>("HintGameObject");

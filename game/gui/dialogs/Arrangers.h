@@ -54,6 +54,28 @@ private:
     bool first_placement_ = true;
 };
 
+// Adapts an object with the control's position and size members (a
+// control, say) to the arranger; it places the object at once and keeps it
+// alive.
+template <class T>
+class SameInterfaceArrangerItem : public ArrangerItem {
+public:
+    explicit SameInterfaceArrangerItem(std::shared_ptr<T> object) : object_(std::move(object)) {}
+
+    void set_position(const math::Point2<int>& position) override { object_->set_position(position); }
+    math::Point2<int> position() override { return object_->position(); }
+    std::pair<int, int> dimensions() override
+    {
+        const auto size = object_->dimensions();
+        return {size.width, size.height};
+    }
+
+    const std::shared_ptr<T>& object() const { return object_; }
+
+private:
+    std::shared_ptr<T> object_;
+};
+
 struct ArrangerArea {
     int left = 0;
     int top = 0;
