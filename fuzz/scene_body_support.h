@@ -45,6 +45,7 @@ class Zoom : public kv::ZoomObjectsManagerFace {
 public:
     void on_game_detached() override {}
     void update(float) override {}
+    bool hints_allowed() const override { return true; }
 };
 class Dialogs : public Word<kv::KVDialogManagerFace> {
 public:

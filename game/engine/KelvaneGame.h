@@ -34,6 +34,10 @@ namespace Kiln {
 class Image;
 }
 
+namespace talvo::kiln {
+class Control;
+}
+
 namespace talvo::kiln::xml {
 struct Node;
 }
@@ -58,6 +62,11 @@ class SceneResourcesObject;
 class ZoomedContentFactoryFace {
 public:
     virtual ~ZoomedContentFactoryFace() = default;
+    // A new content control of the type built from the object's node
+    // ("static_image", "static_text", "print_password"); empty for any
+    // other type.
+    virtual std::shared_ptr<talvo::kiln::Control> create(const std::string& content_type,
+                                                         const std::string& object_path) = 0;
 };
 
 // "scenario_complete" as the game sends it when the scenario ends: the

@@ -4,7 +4,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneGameSession.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/CreateInputMaskControl.h"
 #include "game/engine/SaveFileMailer.h"
 #include "game/engine/SavedGames.h"
 #include "game/engine/SceneResourcesObject.h"
@@ -499,9 +499,9 @@ std::shared_ptr<talvo::screens::Screen> KelvaneGameScreen::create_options_screen
 }
 
 std::shared_ptr<talvo::kiln::Control>
-KelvaneGameScreen::create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>&)
+KelvaneGameScreen::create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>& object)
 {
-    not_built("CreateInputMaskControl");
+    return std::make_shared<CreateInputMaskControl>(object);
 }
 
 std::shared_ptr<BaseRenderable> KelvaneGameScreen::create_progress_renderable()

@@ -120,7 +120,7 @@ public:
 
 protected:
     // The in-game menu and the options screen of the menus; the input-mask
-    // tool fails with NotBuilt until it lands.
+    // tool of the object.
     virtual std::shared_ptr<talvo::screens::Screen> create_game_menu_screen();
     virtual std::shared_ptr<talvo::screens::Screen> create_options_screen();
     virtual std::shared_ptr<talvo::kiln::Control> create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>& object);

@@ -254,6 +254,8 @@ KVDialogManagerFace& KelvaneScene::dialog_manager() const { return need(services
 
 DropManagerFace& KelvaneScene::drop_manager() const { return need(services_.drop_manager, "DropManager"); }
 
+ZoomObjectsManagerFace& KelvaneScene::zoom_manager() const { return need(services_.zoom_manager, "ZoomObjectsManager"); }
+
 ShowHideObjectManagerFace& KelvaneScene::show_hide_manager() const
 {
     return need(services_.show_hide_manager, "ShowHideObjectManager");

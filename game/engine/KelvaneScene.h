@@ -124,6 +124,8 @@ public:
     // Accessors; those of services throw NotBuilt without them.
     KVDialogManagerFace& dialog_manager() const;
     DropManagerFace& drop_manager() const;
+    // The close-ups; the hint asks it whether hints are allowed.
+    ZoomObjectsManagerFace& zoom_manager() const;
     ShowHideObjectManagerFace& show_hide_manager() const;
     SceneRotationsFace& rotations() const;
     const SkipableBlocksManagerFace& skipable_blocks() const override;

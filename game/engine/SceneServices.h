@@ -53,6 +53,8 @@ public:
     virtual void on_game_detached() = 0;
     // Advances the views' effects.
     virtual void update(float elapsed) = 0;
+    // False while an open view forbids hints.
+    virtual bool hints_allowed() const = 0;
 };
 
 class KVDialogManagerFace : public SceneServiceBody {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,7 +66,17 @@ public:
     bool is_task_active(const std::string&) const override { return false; }
     bool is_task_complete(const std::string&) const override { return false; }
 };
-class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {};
+// Makes what the test's maker makes (nothing without one).
+class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {
+public:
+    std::shared_ptr<talvo::kiln::Control> create(const std::string& type, const std::string& path) override
+    {
+        asked.push_back(type + " " + path);
+        return make ? make(type, path) : nullptr;
+    }
+    std::function<std::shared_ptr<talvo::kiln::Control>(const std::string&, const std::string&)> make;
+    std::vector<std::string> asked;
+};
 
 // Builds every scene it is given, unless told to refuse.
 class BuilderDouble : public kv::KelvaneGameScenario::Builder {

@@ -53,6 +53,7 @@ class ZoomDouble : public kv::ZoomObjectsManagerFace {
 public:
     void on_game_detached() override { service_log().push_back("zoom detached"); }
     void update(float) override { service_log().push_back("zoom update"); }
+    bool hints_allowed() const override { return true; }
 };
 
 class DialogDouble : public ServiceDouble<kv::KVDialogManagerFace> {

@@ -18,10 +18,12 @@
 #include "talvo/kiln/gui/controls/EditorSelecters.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
+#include "talvo/kiln/properties/ValueText.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "talvo/kiln_game/ImageHelpers.h"
 #include "tv/io/Containers.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -67,12 +69,45 @@ MaterialSceneObjectPropHolder::MaterialSceneObjectPropHolder(MaterialSceneObject
 {
 }
 
-math::Dimensions2<int> MaterialSceneObjectPropHolder::dimensions()
+const MaterialSceneObject* MaterialSceneObjectPropHolder::masked() const
 {
     const auto* material = dynamic_cast<const MaterialSceneObject*>(object());
-    if (material && material->input_mask())
+    return material && material->input_mask() ? material : nullptr;
+}
+
+math::Point2<int> MaterialSceneObjectPropHolder::position()
+{
+    const MaterialSceneObject* material = masked();
+    if (!material)
+        return RenderableSceneObjectPropHolder::position();
+    const Kiln::IntPoint at = material->rounded_position();
+    const Kiln::IntPoint offset = material->mask_offset();
+    return {at.x + offset.x, at.y + offset.y};
+}
+
+math::Dimensions2<int> MaterialSceneObjectPropHolder::dimensions()
+{
+    if (const MaterialSceneObject* material = masked())
         return {material->input_mask()->GetWidth(), material->input_mask()->GetHeight()};
     return RenderableSceneObjectPropHolder::dimensions();
+}
+
+void MaterialSceneObjectPropHolder::set_position(const math::Point2<int>& position)
+{
+    const MaterialSceneObject* material = masked();
+    if (!material) {
+        RenderableSceneObjectPropHolder::set_position(position);
+        return;
+    }
+    const Kiln::IntPoint at = material->rounded_position();
+    const Kiln::IntPoint offset = material->mask_offset();
+    if (material->dimensions() == math::Dimensions2<int>{1, 1}) {
+        const std::string text = kiln::int_pair_text(math::Point2<int>{position.x - at.x, position.y - at.y});
+        if (properties::Property* property = find_or_add_property("input_offset", text))
+            property->set_value(text);
+        return;
+    }
+    RenderableSceneObjectPropHolder::set_position({position.x - offset.x, position.y - offset.y});
 }
 
 // MaterialSceneObject

@@ -21,12 +21,19 @@ namespace talvo::kiln_game::kv_engine {
 class AlphaFaderImageRenderable;
 class MaterialSceneObject;
 
-// The designer rectangle of a material object: the input mask's size while
-// the object has a mask, its "dimensions" otherwise.
+// The designer rectangle of a material object: while the object has an
+// input mask, the mask's place and size; moving it moves the object so that
+// its mask lands on the point, or, for an object of size 1 x 1, moves only
+// the mask ("input_offset"). Without a mask, the object's rectangle.
 class MaterialSceneObjectPropHolder : public RenderableSceneObjectPropHolder {
 public:
     explicit MaterialSceneObjectPropHolder(MaterialSceneObject& object);
+    math::Point2<int> position() override;
     math::Dimensions2<int> dimensions() override;
+    void set_position(const math::Point2<int>& position) override;
+
+private:
+    const MaterialSceneObject* masked() const;
 };
 
 class MaterialSceneObject : public RenderableSceneObject, public MaterialSceneObjectFace {

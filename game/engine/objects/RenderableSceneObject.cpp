@@ -24,6 +24,7 @@
 #include "talvo/kiln/properties/KilnVisualHoldersManager.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
+#include "talvo/kiln/Utils.h"
 #include "talvo/kiln/properties/ValueText.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/Text.h"
@@ -154,6 +155,13 @@ void RenderableSceneObjectPropHolder::set_position(const math::Point2<int>& posi
 void RenderableSceneObjectPropHolder::set_dimensions(const math::Dimensions2<int>& dimensions)
 {
     write_property(*this, "dimensions", pair_text(dimensions.width, dimensions.height));
+}
+
+math::Point2<int> RenderableSceneObjectPropHolder::editor_position()
+{
+    const math::Point2<int> at = position();
+    const math::Point2<int> offset = kiln::wide_screen_offset();
+    return {at.x - offset.x, at.y - offset.y};
 }
 
 bool RenderableSceneObjectPropHolder::visible_in_editor()

@@ -65,7 +65,11 @@ public:
     // Write the pair into "position" / "dimensions".
     void set_position(const math::Point2<int>& position) override;
     void set_dimensions(const math::Dimensions2<int>& dimensions) override;
-    math::Point2<int> absolute_position() override { return position(); }
+    // Where the editor shows the rectangle: the position less the wide
+    // screen's offset.
+    math::Point2<int> editor_position();
+    math::Point2<int> absolute_position() override { return editor_position(); }
+    // The editor offers the rectangles of shown objects only.
     bool visible_in_editor() override;
 
 protected:

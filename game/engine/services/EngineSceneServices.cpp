@@ -14,6 +14,7 @@
 #include "game/engine/services/SkipableBlocksManager.h"
 #include "game/engine/services/SubScenesManager.h"
 #include "game/engine/services/TriggerSceneObject.h"
+#include "game/engine/services/ZoomObjectsManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -25,6 +26,7 @@ void make_engine_scene_services(SceneServices& services, KelvaneScene& scene)
     services.skipable_blocks = std::make_unique<SkipableBlocksManager>();
     services.sub_scene_manager = std::make_unique<SubScenesManager>(scene);
     services.cover_mask = std::make_unique<ObjectsCoverMask>();
+    services.zoom_manager = std::make_unique<ZoomObjectsManager>(scene);
 }
 
 SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)

@@ -1,6 +1,6 @@
 #pragma once
 // The scene services this layer builds (showing and hiding, drops,
-// rotations, skippable blocks, sub-scenes). The others, the input handler
+// rotations, skippable blocks, sub-scenes, close-ups). The others, the input handler
 // and the sounds come from later layers: without them the factory leaves
 // those services empty and throws NotBuilt for the rest.
 
