@@ -25,6 +25,7 @@
 #include "game/engine/renderables/EffectRenderables.h"
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/SceneActionFaces.h"
+#include "game/engine/interface/CirclesControl.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ConfigOptions.h"
@@ -110,6 +111,9 @@ void InstallParts()
     talvo::kiln_game::kv_engine::set_scene_action_parts(&action_parts);
     talvo::kiln_game::kv_engine::set_music_playlist_maker(
         [] { return std::make_shared<talvo::kiln_game::kv_engine::MusicPlaylist>(); });
+    talvo::kiln_game::kv_engine::set_circles_control_factory([](talvo::kiln_game::kv_engine::CirclesSceneObject& owner) {
+        return std::make_shared<talvo::kiln_game::kv_engine::CirclesControl>(&owner);
+    });
     InstallMenuEngine();
 }
 
@@ -130,6 +134,7 @@ void ResetParts()
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);
     talvo::kiln_game::kv_engine::set_music_playlist_maker(nullptr);
+    talvo::kiln_game::kv_engine::set_circles_control_factory(nullptr);
     ResetMenuEngine();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The mini-game records that the seed writer makes and the fuzz target
 // reads: the framework game's base record, the placeholder game and the
-// inventory item lock with its places, the pipes game with its board, and
-// find the differences with a spot.
+// inventory item lock with its places, the pipes game with its board,
+// find the differences with a spot, and the keypad's password holder and
+// note pad.
 
 #include <memory>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
@@ -51,7 +53,10 @@ inline std::vector<std::string> seeds()
             write(std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("empty")),
             write(pipes),
             write(std::make_shared<kv::FindDifferenciesMiniGameSceneObject>("diff")),
-            write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff"))};
+            write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff")),
+            write(std::make_shared<kv::PasswordHolderSceneObject>("40719")),
+            write(std::make_shared<kv::PasswordHolderSceneObject>()),
+            write(std::make_shared<kv::NotePadPrintPasswordHolderSceneObject>("note_pad", 2))};
 }
 
 } // namespace fuzz::mini_game_records

@@ -12,8 +12,7 @@
 // on preparer threads.
 //
 // Not built yet, and failing with NotBuilt when reached: the design-mode
-// registration of the global inventory items and the game objects of the
-// later layers (hint, zoomed content). The developer tools (restart, import, design marks) log
+// registration of the global inventory items. The developer tools (restart, import, design marks) log
 // that they are missing.
 
 #include <atomic>
@@ -32,6 +31,10 @@
 
 namespace Kiln {
 class Image;
+}
+
+namespace talvo::kiln {
+class Control;
 }
 
 namespace talvo::kiln::xml {
@@ -58,6 +61,9 @@ class SceneResourcesObject;
 class ZoomedContentFactoryFace {
 public:
     virtual ~ZoomedContentFactoryFace() = default;
+    // The inside of the close-up of the content type for the zoomed object's
+    // property path; empty when there is none.
+    virtual std::shared_ptr<talvo::kiln::Control> create_content(const std::string& type, const std::string& path) = 0;
 };
 
 // "scenario_complete" as the game sends it when the scenario ends: the

@@ -65,7 +65,10 @@ public:
     bool is_task_active(const std::string&) const override { return false; }
     bool is_task_complete(const std::string&) const override { return false; }
 };
-class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {};
+class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {
+public:
+    std::shared_ptr<talvo::kiln::Control> create_content(const std::string&, const std::string&) override { return nullptr; }
+};
 
 // Builds every scene it is given, unless told to refuse.
 class BuilderDouble : public kv::KelvaneGameScenario::Builder {

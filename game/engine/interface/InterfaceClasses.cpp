@@ -6,6 +6,7 @@
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
+#include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -18,6 +19,7 @@ void bind_interface_classes(PersistentFactories& factories)
     factories.bind<InventoryItemTaskGameObject>("InventoryItemTaskGameObject");
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
     factories.bind<HintGameObject>("HintGameObject");
+    factories.bind<ZoomedContentFactory>("ZoomedContentFactory");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -4,6 +4,7 @@
 #include "game/engine/mini_games/DefaultMiniGame.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
@@ -23,6 +24,8 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     factories.bind<FindDifferenciesSpotSceneObject>("FindDifferenciesSpotSceneObject");
     factories.bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
     creators.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
+    factories.bind<PasswordHolderSceneObject>("PasswordHolderSceneObject");
+    factories.bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine
