@@ -25,6 +25,7 @@
 #include "game/engine/renderables/EffectRenderables.h"
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/SceneActionFaces.h"
+#include "game/engine/interface/CirclesControl.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductInterfaceParts.h"
@@ -115,6 +116,9 @@ void InstallParts()
         [] { return std::make_shared<talvo::kiln_game::kv_engine::MusicPlaylist>(); });
     static talvo::kiln_game::kv_engine::ApplicationInputMasks input_masks;
     talvo::kiln_game::kv_engine::set_input_mask_loader(&input_masks);
+    talvo::kiln_game::kv_engine::set_circles_control_factory([](talvo::kiln_game::kv_engine::CirclesSceneObject& owner) {
+        return std::make_shared<talvo::kiln_game::kv_engine::CirclesControl>(&owner);
+    });
     InstallMenuEngine();
     static talvo::kiln_game::orvelle::ProductInterfaceParts interface_parts;
     talvo::kiln_game::kv_engine::set_interface_parts(&interface_parts);
@@ -139,6 +143,7 @@ void ResetParts()
     talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);
     talvo::kiln_game::kv_engine::set_music_playlist_maker(nullptr);
     talvo::kiln_game::kv_engine::set_input_mask_loader(nullptr);
+    talvo::kiln_game::kv_engine::set_circles_control_factory(nullptr);
     ResetMenuEngine();
 }
 

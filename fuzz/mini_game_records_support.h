@@ -3,7 +3,8 @@
 // reads: the framework game's base record, the placeholder game and the
 // inventory item lock with its places, the pipes game with its board,
 // find the differences with a spot, the bee rondo, the swap and move
-// blocks games with their boards, and the monolith.
+// blocks games with their boards, the monolith, and the keypad's password
+// holder and note pad.
 
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
 #include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
+#include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "tv/io/SharedPtr.h"
@@ -72,7 +74,10 @@ inline std::vector<std::string> seeds()
             write(std::make_shared<kv::SwapBlocksMiniGameSceneObject>("fresh")),
             write(move),
             write(std::make_shared<kv::MoveBlocksMiniGameSceneObject>("fresh")),
-            write(std::make_shared<kv::MonolithMiniGameSceneObject>("plates"))};
+            write(std::make_shared<kv::MonolithMiniGameSceneObject>("plates")),
+            write(std::make_shared<kv::PasswordHolderSceneObject>("40719")),
+            write(std::make_shared<kv::PasswordHolderSceneObject>()),
+            write(std::make_shared<kv::NotePadPrintPasswordHolderSceneObject>("note_pad", 2))};
 }
 
 } // namespace fuzz::mini_game_records

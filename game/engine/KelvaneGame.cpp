@@ -9,6 +9,7 @@
 #include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
@@ -399,7 +400,10 @@ std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_hint_object() { retur
 
 std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_tasks_object() { return nullptr; }
 
-std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_zoomed_content_factory() { not_built("ZoomedContentFactory"); }
+std::shared_ptr<logic::BaseGameObject> KelvaneGame::create_zoomed_content_factory()
+{
+    return std::make_shared<ZoomedContentFactory>();
+}
 
 std::shared_ptr<KelvaneGameScenario> KelvaneGame::create_scenario() { return std::make_shared<KelvaneGameScenario>(); }
 

@@ -12,8 +12,7 @@
 // on preparer threads.
 //
 // Not built yet, and failing with NotBuilt when reached: the design-mode
-// registration of the global inventory items and the game objects of the
-// later layers (hint, zoomed content). The developer tools (restart, import, design marks) log
+// registration of the global inventory items. The developer tools (restart, import, design marks) log
 // that they are missing.
 
 #include <atomic>
@@ -62,11 +61,9 @@ class SceneResourcesObject;
 class ZoomedContentFactoryFace {
 public:
     virtual ~ZoomedContentFactoryFace() = default;
-    // A new content control of the type built from the object's node
-    // ("static_image", "static_text", "print_password"); empty for any
-    // other type.
-    virtual std::shared_ptr<talvo::kiln::Control> create(const std::string& content_type,
-                                                         const std::string& object_path) = 0;
+    // The inside of the close-up of the content type for the zoomed object's
+    // property path; empty when there is none.
+    virtual std::shared_ptr<talvo::kiln::Control> create_content(const std::string& type, const std::string& path) = 0;
 };
 
 // "scenario_complete" as the game sends it when the scenario ends: the

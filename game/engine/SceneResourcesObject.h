@@ -84,14 +84,14 @@ public:
 
     // Lookups by resource id; empty when unknown, not loaded or unloaded.
     std::shared_ptr<Kiln::Image> image(const std::string& id) const override;
-    std::shared_ptr<kiln::a3d::Animation> animation(const std::string& id) const;
+    virtual std::shared_ptr<kiln::a3d::Animation> animation(const std::string& id) const;
     std::shared_ptr<kiln::Sound> sound(const std::string& name) const;
     // The framework sound id of the sound, loaded on demand; -1 when unknown.
     std::int32_t sound_id(const std::string& name);
     // A music track's id, loaded on demand; -1 when unknown.
     std::int32_t music_id(const std::string& name);
     // The resource's type code; ResourceDescription::none when unknown.
-    std::int32_t resource_type(const std::string& name) const;
+    virtual std::int32_t resource_type(const std::string& name) const;
     bool resource_path(const std::string& name, std::string& path) const override;
     // Releases the resource and every name of its file, here and in the
     // scene's resource group; unknown names are ignored.

@@ -17,6 +17,7 @@
 #include "compose/MenuEngineParts.h"
 #include "game/engine/Ambrith3Game.h"
 #include "game/engine/MusicPlaylist.h"
+#include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/NotBuilt.h"
@@ -176,6 +177,17 @@ TEST_F(Compose, TheMenusGetTheLayersGameAndTheSessionTheMenusHighScores)
     compose::ResetParts();
     EXPECT_THROW(kv::make_high_score_table(), kv::NotBuilt);
     EXPECT_THROW(kv::make_music_playlist(), kv::NotBuilt);
+}
+
+TEST_F(Compose, CirclesObjectsGetTheEnginesRingControl)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    compose::InstallParts();
+    const kv::CirclesControlFactory installed = kv::set_circles_control_factory(nullptr);
+    EXPECT_TRUE(installed) << "attaching a circles object no longer fails with NotBuilt";
+    kv::set_circles_control_factory(installed);
+    compose::ResetParts();
+    EXPECT_FALSE(kv::set_circles_control_factory(nullptr));
 }
 
 TEST_F(Compose, InstallingAgainPutsBackWhatWasReplaced)

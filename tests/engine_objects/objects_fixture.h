@@ -94,7 +94,7 @@ public:
 class WaveDouble : public kv::RenderableSceneObjectController {
 public:
     explicit WaveDouble(std::string name) : name(std::move(name)) {}
-    void start() override { started_on = dynamic_cast<kv::RenderableSceneObject*>(object()); }
+    void apply() override { started_on = dynamic_cast<kv::RenderableSceneObject*>(object()); }
     void update(float) override {}
     std::string name;
     kv::RenderableSceneObject* started_on = nullptr;

@@ -311,6 +311,7 @@ TEST_F(SceneBuilding, TypesWithoutAnObject)
         bool logged;
     };
     unbind("ContainerSceneObject");
+    unbind("NotePadPrintPasswordHolderSceneObject");
     const Case cases[] = {
         {"a type of no class", "unknown", false},
         {"types match exactly", "Material", false},

@@ -69,7 +69,7 @@ public:
 // Makes what the test's maker makes (nothing without one).
 class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {
 public:
-    std::shared_ptr<talvo::kiln::Control> create(const std::string& type, const std::string& path) override
+    std::shared_ptr<talvo::kiln::Control> create_content(const std::string& type, const std::string& path) override
     {
         asked.push_back(type + " " + path);
         return make ? make(type, path) : nullptr;

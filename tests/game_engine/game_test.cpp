@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -271,7 +272,9 @@ TEST_F(Game, ItsGameObjectsComeAndGoInTheirOrder)
         EXPECT_EQ(game.object_at(0), hall);
     }
     kv::KelvaneGame plain;
-    EXPECT_THROW(plain.create_game_objects(), kv::NotBuilt);
+    plain.create_game_objects();
+    ASSERT_GT(plain.object_count(), 0u);
+    EXPECT_NE(dynamic_cast<kv::ZoomedContentFactory*>(plain.object_at(plain.object_count() - 1).get()), nullptr);
 }
 
 TEST_F(Game, ANewGameReadsItsScenarioAndStartsAtAScene)
@@ -332,12 +335,12 @@ TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)
     EXPECT_TRUE(game->calls.empty()) << "its listeners went with the session";
 }
 
-TEST_F(Game, TheLaterLayersOperationsFailLoudly)
+TEST_F(Game, TheRealGameMakesTheInterfaceLayersGameObjects)
 {
     kv::KelvaneGame game;
     EXPECT_NE(game.lua_wrapper(), nullptr) << "made with the game";
-    // The game objects of the interface layers.
-    EXPECT_THROW(game.init("root/kv_engine/scenario"), kv::NotBuilt);
+    ASSERT_TRUE(game.init("root/kv_engine/scenario"));
+    EXPECT_NE(logic::find_game_object_of<kv::ZoomedContentFactory>(game), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
+#include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -22,6 +23,7 @@ void bind_interface_classes(PersistentFactories& factories)
     factories.bind<SceneExitsShineGameObject>("SceneExitsShineGameObject");
     factories.bind<HintGameObject>("HintGameObject");
     factories.bind<Ambrith3HintGameObject>("Ambrith3HintGameObject");
+    factories.bind<ZoomedContentFactory>("ZoomedContentFactory");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -7,6 +7,7 @@
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
 #include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
+#include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
@@ -35,6 +36,8 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     creators.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
     factories.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
     creators.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
+    factories.bind<PasswordHolderSceneObject>("PasswordHolderSceneObject");
+    factories.bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -45,7 +45,7 @@ void attach_object_controller(ControllerManager& manager, RenderableSceneObjectT
 {
     controller->set_object(&object);
     manager.add(controller);
-    controller->start();
+    controller->apply();
 }
 
 // Fade.
@@ -76,7 +76,7 @@ void RenderableSceneObjectFadeController::show_current()
         picture->set_alpha(current_);
 }
 
-void RenderableSceneObjectFadeController::start()
+void RenderableSceneObjectFadeController::apply()
 {
     from_ = clamp01(from_);
     to_ = clamp01(to_);
@@ -139,7 +139,7 @@ void RenderableSceneObjectWaveController::set_axes(const std::string& text)
     angle_ = text == "angle";
 }
 
-void RenderableSceneObjectWaveController::start()
+void RenderableSceneObjectWaveController::apply()
 {
     std::string scene_name;
     if (const auto* owned = dynamic_cast<const logic::BaseSceneObject*>(object_); owned && owned->scene())

@@ -48,7 +48,7 @@ public:
     virtual void set_position_saveable(bool saveable) = 0;
     virtual void set_angle_saveable(bool saveable) = 0;
     // Stores the object in the controller, adds it to the object's
-    // controllers and starts it (attach_object_controller does the three).
+    // controllers and applies it (attach_object_controller does the three).
     virtual void add_controller(const std::shared_ptr<RenderableSceneObjectController>& controller) = 0;
 };
 
@@ -58,15 +58,16 @@ class RenderableSceneObjectController : public BaseController {
 public:
     RenderableSceneObjectTarget* object() const noexcept { return object_; }
     void set_object(RenderableSceneObjectTarget* object) noexcept { object_ = object; }
-    // Called once, right after the object is set; the base does nothing.
-    virtual void start() {}
+    // Pushes the controller's current value into the object; called once,
+    // right after the object is set. The base does nothing.
+    virtual void apply() {}
 
 protected:
     RenderableSceneObjectTarget* object_ = nullptr;
 };
 
 // What add_controller does: the object set, the controller added to the
-// manager, then started.
+// manager, then applied.
 void attach_object_controller(ControllerManager& manager, RenderableSceneObjectTarget& object,
                               const std::shared_ptr<RenderableSceneObjectController>& controller);
 
@@ -81,7 +82,7 @@ public:
     // Finishes without running the callback, and releases it.
     void cancel();
 
-    void start() override;
+    void apply() override;
     void update(float dt) override;
 
     float current() const noexcept { return current_; }
@@ -115,7 +116,7 @@ public:
     void set_shift(const std::string& text) { shift_ = parse_number_or_range(text); }
     void set_axes(const std::string& text);
 
-    void start() override;
+    void apply() override;
     void update(float dt) override;
 
     const std::string& wave_name() const noexcept { return name_; }

@@ -78,7 +78,7 @@ void ZoomObjectsManager::zoom_object(const std::string& object_path)
     const std::string& manager_id = scene_->name();
     auto object_holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(object_path, manager_id);
     const std::string content_type = object_holder->get_string("content_type", "");
-    std::shared_ptr<talvo::kiln::Control> content = factory->create(content_type, object_path);
+    std::shared_ptr<talvo::kiln::Control> content = factory->create_content(content_type, object_path);
     if (!content)
         return;
 
