@@ -9,6 +9,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/Ambrith3InputHandler.h"
 #include "game/engine/CameraInputHandler.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
@@ -226,6 +227,7 @@ TEST_F(InputHandler, ItemUsedOnNothingIsReportedAndDropped)
 
 TEST_F(InputHandler, AnItemMeetsAnAnimationWhereItsFrameIsDrawn)
 {
+    Kiln::InstallSoftwareRasterizer(); // animation frames are drawn by triangles
     // A 10 x 10 frame drawn 20 pixels right of and below the object.
     talvo::kiln::a3d::Animation made;
     made.objects.push_back(a3d_scene::pixel_quad("q", 20, 20, 10, 0, solid(2, 2)));

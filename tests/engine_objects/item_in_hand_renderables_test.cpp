@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
@@ -138,6 +139,7 @@ protected:
 
 TEST_F(InHandPictures, AnAnimationOfAnyNameWinsOverEveryPicture)
 {
+    Kiln::InstallSoftwareRasterizer(); // animation frames are drawn by triangles
     auto key = add(std::make_shared<kv::InventoryItemSceneObject>("key", 1));
     auto item = std::make_shared<kv::InventoryItemGameObject>(key);
     talvo::kiln::a3d::Animation made;
