@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
@@ -35,11 +36,9 @@ void CameraInputHandler::on_lb_down(bool handled)
     for (const auto& object : objects)
         if (auto material = std::dynamic_pointer_cast<MaterialSceneObject>(object))
             materials.push_back(std::move(material));
-    std::stable_sort(materials.begin(), materials.end(), [](const auto& a, const auto& b) {
-        if (a->render_layer() != b->render_layer())
-            return a->render_layer() < b->render_layer();
-        return a->deep_level() < b->deep_level();
-    });
+    // By the scenes' order, then deep level; equal ones keep the draw order.
+    std::stable_sort(materials.begin(), materials.end(),
+                     [](const auto& a, const auto& b) { return scene_object_order_less(true, *a, *b); });
     const math::Point2<int> point{x(), y()};
     for (auto it = materials.rbegin(); it != materials.rend(); ++it)
         if ((*it)->shown() && (*it)->inside(point)) {

@@ -183,7 +183,8 @@ TEST_F(CameraTask, CameraHandlerReportsTheLastInSortedOrder)
         bool handled;
         std::shared_ptr<talvo::io::Object> expected;
     } cases[] = {
-        {7, 7, false, front}, // higher render layer wins over deep level
+        {7, 7, false, back}, // the deeper level wins; render layers do not count
+        {12, 12, false, front},
         {2, 2, false, back},
         {50, 50, false, nullptr},
         {7, 7, true, nullptr},
