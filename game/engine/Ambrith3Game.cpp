@@ -5,6 +5,7 @@
 
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
@@ -126,6 +127,11 @@ void Ambrith3Game::remove_game_objects()
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_inventory()
 {
     return std::make_shared<Ambrith3InventoryGameObject>();
+}
+
+std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_hint_object()
+{
+    return std::make_shared<Ambrith3HintGameObject>();
 }
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_info_object() { return std::make_shared<InfoGameObject>(); }

@@ -51,6 +51,7 @@ public:
     void remove_game_objects() override;
     // The intermediate layer's inventory.
     std::shared_ptr<logic::BaseGameObject> create_inventory() override;
+    std::shared_ptr<logic::BaseGameObject> create_hint_object() override;
 
     void interface_shown() { ++interface_balance_; }
     void interface_hidden() { --interface_balance_; }

@@ -16,7 +16,9 @@
 #include "game/engine/Ambrith3Scene.h"
 #include "game/engine/GamePlayFaces.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -227,6 +229,20 @@ TEST_F(Ambrith3, ItsObjectsAreFoundByClassAndTheChangeRunsOnTheMainThread)
     EXPECT_EQ(kv::find_diary_object(game), nullptr);
     EXPECT_EQ(kv::find_info_object(game), nullptr);
     EXPECT_EQ(kv::find_scene_exits_shine_object(game), nullptr);
+}
+
+// The layer's own inventory and hint object, without the test's doubles.
+class LayerGame : public kv::Ambrith3Game {
+public:
+    using kv::Ambrith3Game::create_hint_object;
+    using kv::Ambrith3Game::create_inventory;
+};
+
+TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
+{
+    LayerGame game;
+    EXPECT_NE(std::dynamic_pointer_cast<kv::Ambrith3HintGameObject>(game.create_hint_object()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::Ambrith3InventoryGameObject>(game.create_inventory()), nullptr);
 }
 
 } // namespace
