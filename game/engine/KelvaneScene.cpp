@@ -256,6 +256,11 @@ DropManagerFace& KelvaneScene::drop_manager() const { return need(services_.drop
 
 ZoomObjectsManagerFace& KelvaneScene::zoom_manager() const { return need(services_.zoom_manager, "ZoomObjectsManager"); }
 
+bool KelvaneScene::zoomed_views_allow_hints() const
+{
+    return !services_.zoom_manager || services_.zoom_manager->hints_allowed();
+}
+
 ShowHideObjectManagerFace& KelvaneScene::show_hide_manager() const
 {
     return need(services_.show_hide_manager, "ShowHideObjectManager");

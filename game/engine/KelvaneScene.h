@@ -126,6 +126,8 @@ public:
     DropManagerFace& drop_manager() const;
     // The close-ups; the hint asks it whether hints are allowed.
     ZoomObjectsManagerFace& zoom_manager() const;
+    // False while an open zoomed view forbids hints; true without zoomed views.
+    bool zoomed_views_allow_hints() const;
     ShowHideObjectManagerFace& show_hide_manager() const;
     SceneRotationsFace& rotations() const;
     const SkipableBlocksManagerFace& skipable_blocks() const override;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "game/engine/GameDifficultRules.h"
+#include "game/engine/NotBuilt.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -182,6 +183,28 @@ TEST_F(Hints, AWantedHintNeedsAFullChargeAndTheHandlerSetsItsPrice)
     EXPECT_FLOAT_EQ(hint->charge(), 0.0f) << "a direct hint costs the direct price";
     hint->update(0.0f);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "hint"), 1);
+}
+
+// An open zoomed view that forbids hints takes the markers away on every
+// update and sends wanted hints to "item in other scene".
+TEST_F(Hints, AZoomedViewThatForbidsHintsClearsMarkersAndTurnsWantedHintsAway)
+{
+    auto cup = item<kv::ItemByNameSceneObject>("cup", 20, 40);
+    SetCharge(1.0f);
+    Want(cup);
+    ASSERT_EQ(Rings().size(), 1u);
+    auto& zoom = dynamic_cast<enginetest::ZoomDouble&>(hall->zoom_manager());
+    zoom.allow_hints = false;
+    hint->update(0.0f);
+    EXPECT_TRUE(Rings()[0]->is_removed());
+
+    // The scene shows that text as a dialog, which this fixture's scene
+    // does not have: reaching it is the proof.
+    added.clear();
+    SetCharge(1.0f);
+    EXPECT_THROW(Want(cup), kv::NotBuilt);
+    EXPECT_TRUE(Rings().empty());
+    zoom.allow_hints = true;
 }
 
 TEST_F(Hints, AContainerHintCostsTheIndirectPriceThenTheRestWhenTheObjectShows)

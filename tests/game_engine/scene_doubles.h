@@ -53,7 +53,8 @@ class ZoomDouble : public kv::ZoomObjectsManagerFace {
 public:
     void on_game_detached() override { service_log().push_back("zoom detached"); }
     void update(float) override { service_log().push_back("zoom update"); }
-    bool hints_allowed() const override { return true; }
+    bool hints_allowed() const override { return allow_hints; }
+    bool allow_hints = true;
 };
 
 class DialogDouble : public ServiceDouble<kv::KVDialogManagerFace> {

@@ -5,6 +5,7 @@
 
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneGameScreen.h"
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintIndicator.h"
 #include "game/engine/interface/HintRenderables.h"
@@ -335,6 +336,11 @@ void HintGameObject::on_update(float elapsed)
         if (charge_ == 1.0f && !recharged_sound_muted_)
             play_sound("recharged");
     }
+    if (const std::shared_ptr<KelvaneSceneFace> scene = current_scene_of(game()); scene && !hints_allowed(*scene)) {
+        pending_container_hints_.clear();
+        if (added_renderables_)
+            added_renderables_->remove_all();
+    }
     if (added_renderables_)
         added_renderables_->purge_removed();
     update_pending_hints();
@@ -472,6 +478,10 @@ void HintGameObject::hint_requested_object(const std::shared_ptr<RenderableScene
     auto* scene = dynamic_cast<KelvaneSceneFace*>(wanted->scene());
     if (!scene)
         return;
+    if (!hints_allowed(*scene)) {
+        show_item_in_other_scene();
+        return;
+    }
     std::shared_ptr<RenderableSceneObject> object = wanted;
     if (const auto by_type = pick_item_by_type(*scene, wanted->name()))
         if (auto typed = std::dynamic_pointer_cast<RenderableSceneObject>(by_type))
@@ -490,6 +500,12 @@ void HintGameObject::hint_requested_object(const std::shared_ptr<RenderableScene
             hint_by_scene_actions(object);
     }
     charge_ = std::clamp(charge_, 0.0f, 1.0f);
+}
+
+bool HintGameObject::hints_allowed(const logic::BaseScene& scene) const
+{
+    const auto* kelvane = dynamic_cast<const KelvaneScene*>(&scene);
+    return !kelvane || kelvane->zoomed_views_allow_hints();
 }
 
 void HintGameObject::hint_scene_object(const std::shared_ptr<RenderableSceneObject>& object)
