@@ -115,7 +115,10 @@ Ambrith3Scene::~Ambrith3Scene() { registrator_.reset(); }
 std::shared_ptr<logic::BaseInputHandler> Ambrith3Scene::create_input_handler()
 {
     std::shared_ptr<logic::BaseInputHandler> made = KelvaneScene::create_input_handler();
-    if (made && typeid(*made) == typeid(KelvaneSceneInputHandler))
+    if (!made)
+        return made;
+    const logic::BaseInputHandler& handler = *made;
+    if (typeid(handler) == typeid(KelvaneSceneInputHandler))
         return std::make_shared<Ambrith3InputHandler>();
     return made;
 }

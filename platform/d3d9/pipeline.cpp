@@ -1186,8 +1186,8 @@ bool pipeline::impl::lean_rectangle(const draw_call& call)
         _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(ca, colours(b)), _mm_cmpeq_epi32(ca, colours(c))),
                                         _mm_cmpeq_epi32(ca, colours(d)))) == 0xFFFF;
     if (!(sums_equal && one_colour) &&
-        !(affine(a.z, b.z, c.z, d.z) & affine(a.u, b.u, c.u, d.u) & affine(a.v, b.v, c.v, d.v) &
-          channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) &
+        !(affine(a.z, b.z, c.z, d.z) && affine(a.u, b.u, c.u, d.u) && affine(a.v, b.v, c.v, d.v) &&
+          channel_sums_equal(a.diffuse, b.diffuse, c.diffuse, d.diffuse) &&
           channel_sums_equal(a.specular, b.specular, c.specular, d.specular)))
         return false;
     if (!cfg.flat && !(a.diffuse == b.diffuse && a.diffuse == c.diffuse)) {

@@ -115,8 +115,8 @@ public:
     void set_item_resource(const std::string& resource_id, const std::weak_ptr<ItemData>& item);
     void set_start_angle(float angle);
     void set_angle_step(float step);
-    void set_open_time(float seconds);
-    void set_close_time(float seconds);
+    void set_open_time(float seconds) override;
+    void set_close_time(float seconds) override;
 
     // CirclesControlFace.
     talvo::kiln::Control* control() override { return this; }
