@@ -25,6 +25,7 @@ PACKAGES=(
   libpango1.0-dev
   xvfb xauth
   imagemagick
+  python3
 )
 
 SUDO=""
