@@ -69,13 +69,16 @@ std::shared_ptr<Kiln::MemoryImage> image(int width, int height, std::uint32_t pi
 
 class ItemTaskPanel : public ::testing::Test {
 protected:
+    // The level and language files live here, not in the working folder.
+    core_test::TempFolder folder;
+
     void SetUp() override
     {
-        core_test::write_file("item_texts.xml",
+        core_test::write_file(folder / "item_texts.xml",
                               R"x(<root><inventory_item_task key="Key" lamp="Lamp" multi_item_slot="%item% %current%/%total% (%left%)"/></root>)x");
-        core_test::write_file("item_properties.xml", "<root/>");
-        talvo::kiln::set_language_properties_path("item_properties.xml");
-        talvo::kiln::set_language_texts_path("item_texts.xml");
+        core_test::write_file(folder / "item_properties.xml", "<root/>");
+        talvo::kiln::set_language_properties_path(folder / "item_properties.xml");
+        talvo::kiln::set_language_texts_path(folder / "item_texts.xml");
         talvo::kiln::create_main_skin(nullptr);
         talvo::kiln::PropertyManagerSelecter::set_instance(&selecter);
     }
@@ -88,10 +91,10 @@ protected:
     }
     void settings(const std::string& attributes)
     {
-        std::ofstream("item_common.xml") << "<root><gui><inventory_item_task " << attributes << "/></gui></root>";
-        selecter.register_property_manager(std::string(tables::common_property_manager_id), "item_common.xml");
-        std::ofstream("item_lang.xml") << R"(<root><gui><inventory_item_task items_font="items"/></gui></root>)";
-        selecter.register_property_manager(std::string(tables::lang_property_manager_id), "item_lang.xml");
+        std::ofstream(folder / "item_common.xml") << "<root><gui><inventory_item_task " << attributes << "/></gui></root>";
+        selecter.register_property_manager(std::string(tables::common_property_manager_id), folder / "item_common.xml");
+        std::ofstream(folder / "item_lang.xml") << R"(<root><gui><inventory_item_task items_font="items"/></gui></root>)";
+        selecter.register_property_manager(std::string(tables::lang_property_manager_id), folder / "item_lang.xml");
         panel = std::make_unique<Panel>(task);
     }
     void set_task(const std::string& names, const std::string& view)

@@ -31,12 +31,15 @@ public:
 
 class TaskLines : public ::testing::Test {
 protected:
+    // The level and language files live here, not in the working folder.
+    core_test::TempFolder folder;
+
     void SetUp() override
     {
-        core_test::write_file("task_texts.xml", R"(<root><tasks key="Find the key" lamp="Light the lamp"/></root>)");
-        core_test::write_file("task_properties.xml", "<root/>");
-        talvo::kiln::set_language_properties_path("task_properties.xml");
-        talvo::kiln::set_language_texts_path("task_texts.xml");
+        core_test::write_file(folder / "task_texts.xml", R"(<root><tasks key="Find the key" lamp="Light the lamp"/></root>)");
+        core_test::write_file(folder / "task_properties.xml", "<root/>");
+        talvo::kiln::set_language_properties_path(folder / "task_properties.xml");
+        talvo::kiln::set_language_texts_path(folder / "task_texts.xml");
         talvo::kiln::create_main_skin(nullptr);
         panel = std::make_unique<kv::TasksControl>(tasks);
         panel->set_font(std::make_shared<LetterFont>());
