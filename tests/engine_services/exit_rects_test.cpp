@@ -22,8 +22,9 @@ protected:
     void SetUp() override
     {
         LiveScene::SetUp();
-        std::ofstream("common.xml") << "<root/>";
-        levels->selecter.register_property_manager(talvo::kiln::common_property_manager_id, "common.xml");
+        const std::string file = scratch_xml("common");
+        std::ofstream(file) << "<root/>";
+        levels->selecter.register_property_manager(talvo::kiln::common_property_manager_id, file);
         previous_probe_ = SceneExitRectsHolder::set_screen_probe([this] { return screen; });
         scene->push_back_object(marks);
     }
