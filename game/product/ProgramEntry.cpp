@@ -10,6 +10,7 @@
 #include "framework/core/util/Strings.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
@@ -195,6 +196,8 @@ int run(void* instance)
     // 30. The custom action "set_scene_objects_offset".
     kv_engine::register_action_name_lister(&kv_engine::list_set_scene_objects_offset);
     kv_engine::register_custom_action_reader(&kv_engine::read_set_scene_objects_offset);
+    // 31. The dialog balloons' common settings.
+    gui::load_common_baloon_settings(gui::common_baloon_settings_path);
     // 32. The main loop.
     app->Start();
 

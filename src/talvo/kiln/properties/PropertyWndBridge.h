@@ -27,6 +27,10 @@ class PropertyWndBridge {
   virtual void hide() {}
   // Passes a property set's id to the tool; nothing without one.
   virtual void hand_set_id(const std::string& /*id*/) {}
+  // Reads the property sets again; nothing without the tool.
+  virtual void refresh() {}
+  // Selects the set of the id; nothing without the tool.
+  virtual void select(const std::string& /*id*/) {}
 };
 
 }  // namespace talvo::kiln
