@@ -147,6 +147,12 @@ class Skin {
   std::shared_ptr<AnimationData> animation_data(const std::string& name, bool no_cache = false);
   std::shared_ptr<AnimationData> animation_data_of_image(const std::shared_ptr<Kiln::Image>& image,
                                                          bool no_cache = false);
+  // The same with the caller's grid in place of the image's own: the
+  // image is not changed, and the grid is part of the cache key, so two
+  // users of one sheet with different grids each get their own frames.
+  std::shared_ptr<AnimationData> animation_data_of_image(const std::shared_ptr<Kiln::Image>& image,
+                                                         const math::Dimensions2<int>& grid,
+                                                         bool no_cache = false);
   std::shared_ptr<AnimationData> animation_data_for_frames(const std::string& name,
                                                            const math::Dimensions2<int>& size,
                                                            const math::Dimensions2<int>& grid,

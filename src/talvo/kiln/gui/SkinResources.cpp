@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <locale>
 #include <mutex>
+#include <string>
 
 #include "framework/core/app/App.h"
 #include "framework/core/util/Format.h"
@@ -267,6 +268,24 @@ std::shared_ptr<AnimationData> Skin::animation_data_of_image(
   std::shared_ptr<AnimationData> data = parts->load_optimized(animation_data_path(path));
   if (!data) data = parts->regular_of_image(*image);
   if (!no_cache) animation_data_cache_[path] = data;
+  return data;
+}
+
+std::shared_ptr<AnimationData> Skin::animation_data_of_image(
+    const std::shared_ptr<Kiln::Image>& image, const math::Dimensions2<int>& grid, bool no_cache) {
+  if (!image) return {};
+  std::lock_guard<std::recursive_mutex> hold(animation_data_lock());
+  const std::shared_ptr<FrameDataParts> parts = required_frame_data_parts();
+  const math::Dimensions2<int> size{image->GetWidth(), image->GetHeight()};
+  const std::string& path = image->GetFilePath();
+  if (path.empty()) return parts->regular(size, grid);
+  const std::string key =
+      path + "#" + std::to_string(grid.width) + "x" + std::to_string(grid.height);
+  if (const auto cached = animation_data_cache_.find(key); cached != animation_data_cache_.end())
+    return cached->second;
+  std::shared_ptr<AnimationData> data = parts->load_optimized(animation_data_path(path));
+  if (!data) data = parts->regular(size, grid);
+  if (!no_cache) animation_data_cache_[key] = data;
   return data;
 }
 
