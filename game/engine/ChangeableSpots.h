@@ -5,22 +5,11 @@
 // "value" below "image/", "text/" or "baloon/" + its name gives the
 // replacement.
 
-#include <map>
 #include <memory>
 #include <string>
 
+#include "game/gui/dialogs/DialogSpotChanges.h"
 #include "talvo/kiln/NamedProperties.h"
-
-namespace talvo::kiln_game::gui {
-
-// Spot name to replacement, by kind.
-struct DialogPageChangeableSpots {
-    std::map<std::string, std::string> balloons;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::string> images;
-};
-
-} // namespace talvo::kiln_game::gui
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -39,7 +39,8 @@ public:
     void on_draw(Kiln::Graphics* g) override;
     virtual void update(float dt);
 
-    // Called once, when the last page is left; an empty one is not called.
+    // Called once, when the last page is left (at once for a dialog
+    // without pages); an empty one is not called.
     void set_finished_callback(std::function<void()> on_finished) { on_finished_ = std::move(on_finished); }
     // Leaves the current page without any test.
     void next_page();
@@ -49,8 +50,8 @@ public:
     // skipped; false when it stopped there or the time denies skipping.
     bool skip_all();
 
-    std::string path() const;
-    std::string property_manager_id() const;
+    const std::string& path() const { return path_; }
+    const std::string& property_manager_id() const { return property_manager_id_; }
     int current_page_index() const { return page_index_; }
     const std::list<std::shared_ptr<DialogPage>>& pages() const { return pages_; }
     bool input_transparent() const { return input_transparent_; }
@@ -80,7 +81,9 @@ private:
     std::function<void()> on_finished_;
     std::list<std::shared_ptr<DialogPage>> pages_;
     int page_index_;
-    talvo::kiln::PropertyControlHolder holder_;
+    std::string path_;
+    std::string property_manager_id_;
+    std::unique_ptr<talvo::kiln::PropertyControlHolder> holder_;
 };
 
 } // namespace talvo::kiln_game::gui

@@ -6,6 +6,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/gui/dialogs/DialogControl.h"
+#include "game/gui/dialogs/DialogPageImageSpot.h"
+#include "game/gui/dialogs/DialogPageTextSpot.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 
@@ -19,6 +21,12 @@ const std::array<const char*, dialog_page_spot_kinds_count> kinds = {
 std::map<std::string, DialogPageSpotMaker> built_in_makers()
 {
     std::map<std::string, DialogPageSpotMaker> table;
+    table["text"] = [](const DialogPageSpotArgs& a) {
+        return std::make_shared<DialogPageTextSpot>(a.resources, a.control, a.path, a.property_manager_id, a.design_mode);
+    };
+    table["image"] = [](const DialogPageSpotArgs& a) {
+        return std::make_shared<DialogPageImageSpot>(a.resources, a.control, a.path, a.property_manager_id, a.design_mode);
+    };
     table["color"] = [](const DialogPageSpotArgs& a) {
         return std::make_shared<DialogPageColorSpot>(a.resources, a.control, a.path, a.property_manager_id);
     };

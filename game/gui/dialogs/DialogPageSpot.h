@@ -89,6 +89,14 @@ private:
     std::unique_ptr<AlphaFade> fade_;
 };
 
+// A spot whose text comes from a text key (text and balloon spots): the
+// dialog manager's spot changes replace the key through it.
+class DialogPageTextKeySpot {
+public:
+    virtual ~DialogPageTextKeySpot() = default;
+    virtual void set_text_key(const std::string& key) = 0;
+};
+
 // An optional source of spot kinds beyond the built-in ones.
 class CustomSpotFactory {
 public:
