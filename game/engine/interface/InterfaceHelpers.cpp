@@ -110,13 +110,18 @@ std::shared_ptr<Kiln::Image> create_framed_text_image(const std::string& path, c
         return talvo::kiln::create_control_image(*tooltip);
     }
 
-    const int width = font->StringWidth(text);
-    const int height = font->GetHeight();
+    return create_text_image(*font, color, text);
+}
+
+std::shared_ptr<Kiln::Image> create_text_image(Kiln::Font& font, const Kiln::Color& color, const std::wstring& text)
+{
+    const int width = font.StringWidth(text);
+    const int height = font.GetHeight();
     auto image = std::make_shared<Kiln::MemoryImage>();
     image->Create(width, height);
     image->ClearBits();
     Kiln::ImageGraphics graphics(image.get());
-    font->DrawString(graphics, 0, font->GetAscent(), text, color, Kiln::IntRect(0, 0, width, height));
+    font.DrawString(graphics, 0, font.GetAscent(), text, color, Kiln::IntRect(0, 0, width, height));
     return image;
 }
 

@@ -15,8 +15,10 @@
 #include "game/logic/EngineFaces.h"
 
 namespace Kiln {
+class Color;
+class Font;
 class Image;
-}
+} // namespace Kiln
 
 namespace talvo::kiln {
 class Control;
@@ -39,6 +41,9 @@ class SpotsButtonFace;
 // the font.
 std::shared_ptr<Kiln::Image> create_framed_text_image(const std::string& path, const std::wstring& text,
                                                       GameResources& resources);
+// One line of text in the colour, drawn at the font's ascent into a clear
+// picture as wide as the text and as high as the font.
+std::shared_ptr<Kiln::Image> create_text_image(Kiln::Font& font, const Kiln::Color& color, const std::wstring& text);
 // The style "root/gui/cursors/text/" + style and the skin text
 // "root/cursor_names/@" + key.
 std::shared_ptr<Kiln::Image> create_cursor_text_image(const std::string& style, const std::string& key,

@@ -9,6 +9,7 @@
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
@@ -28,6 +29,8 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     factories.bind<FindDifferenciesSpotSceneObject>("FindDifferenciesSpotSceneObject");
     factories.bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
     creators.bind<PipesMiniGameSceneObject>("PipesMiniGameSceneObject");
+    factories.bind<StarSkyMiniGameSceneObject>("StarSkyMiniGameSceneObject");
+    creators.bind<StarSkyMiniGameSceneObject>("StarSkyMiniGameSceneObject");
     factories.bind<BeeRondoMiniGameSceneObject>("BeeRondoMiniGameSceneObject");
     creators.bind<BeeRondoMiniGameSceneObject>("BeeRondoMiniGameSceneObject");
     factories.bind<SwapBlocksMiniGameSceneObject>("SwapBlocksMiniGameSceneObject");

@@ -30,21 +30,6 @@ namespace {
 
 constexpr float quarter_turn = 1.5707964f;
 
-// A hint picture the alpha controllers can drive.
-class HintPicture : public ImageRenderable, public ImageRenderableTarget {
-public:
-    explicit HintPicture(std::shared_ptr<Kiln::Image> image) : ImageRenderable(std::move(image), 0) {}
-    bool removed() const override { return is_removed(); }
-    void set_corners(const Position (&corners)[4]) override
-    {
-        PointF quad[4];
-        for (int i = 0; i < 4; ++i)
-            quad[i] = {corners[i].x, corners[i].y};
-        set_quad(quad);
-    }
-    void set_alpha(float alpha) override { ImageRenderable::set_alpha(alpha); }
-};
-
 KelvaneSceneFace* engine_scene(const logic::BaseSceneObject& object)
 {
     return dynamic_cast<KelvaneSceneFace*>(object.scene());
@@ -258,17 +243,17 @@ void PipesMiniGameControl::show_hint()
     std::shared_ptr<Kiln::Image> image = resources ? resources->image(id) : nullptr;
     if (!image)
         return;
-    auto picture = std::make_shared<HintPicture>(std::move(image));
+    auto picture = std::make_shared<FadableImageRenderable>(std::move(image));
     picture->set_position(PointI{offset.x, offset.y});
     layers_.add(picture, 2);
     picture->set_alpha(0.0f);
-    const std::weak_ptr<HintPicture> weak = picture;
+    const std::weak_ptr<FadableImageRenderable> weak = picture;
     auto appear = std::make_shared<AlphaImageRenderableController>(weak, 0.0f, 1.0f, 1.0f);
     appear->on_complete = [this, weak, seconds] {
         controllers_.add(std::make_shared<WaiterController>(seconds, [this, weak] {
             auto vanish = std::make_shared<AlphaImageRenderableController>(weak, 1.0f, 0.0f, 1.0f);
             vanish->on_complete = [weak] {
-                if (const std::shared_ptr<HintPicture> gone = weak.lock())
+                if (const std::shared_ptr<FadableImageRenderable> gone = weak.lock())
                     gone->remove();
             };
             controllers_.add(vanish);

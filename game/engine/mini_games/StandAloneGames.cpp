@@ -22,6 +22,14 @@ HintMarkerMaker& marker_maker()
 
 } // namespace
 
+void set_quad_corners(ImageRenderable& picture, const Position (&corners)[4])
+{
+    PointF quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {corners[i].x, corners[i].y};
+    picture.set_quad(quad);
+}
+
 HintMarkerMaker set_hint_marker_maker(HintMarkerMaker maker) { return std::exchange(marker_maker(), std::move(maker)); }
 
 std::shared_ptr<HintMarkerFace> make_hint_marker()

@@ -10,7 +10,9 @@
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
+#include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
+#include "talvo/kiln_game/Controllers.h"
 #include "tv/math/Point2.h"
 
 namespace Kiln {
@@ -26,6 +28,18 @@ namespace talvo::kiln_game::kv_engine {
 
 class AlphaFaderImageRenderable;
 class SceneResourcesObject;
+
+// Draws the picture through the four corners from then on.
+void set_quad_corners(ImageRenderable& picture, const Position (&corners)[4]);
+
+// A picture the alpha and corner controllers can drive.
+class FadableImageRenderable : public ImageRenderable, public ImageRenderableTarget {
+public:
+    explicit FadableImageRenderable(std::shared_ptr<Kiln::Image> image) : ImageRenderable(std::move(image), 0) {}
+    bool removed() const override { return is_removed(); }
+    void set_corners(const Position (&corners)[4]) override { set_quad_corners(*this, corners); }
+    void set_alpha(float alpha) override { ImageRenderable::set_alpha(alpha); }
+};
 
 // What the stand-alone games need of the game's hint object, which
 // implements it: the handler that replaces the ordinary hint when the
