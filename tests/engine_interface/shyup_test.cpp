@@ -313,6 +313,29 @@ TEST_F(Shyup, ALoadDuringTheLeavingFadeOpensAgainWithTheFadeIn)
     EXPECT_FALSE(loaded->leaving());
 }
 
+TEST_F(Shyup, GoingLiveAgainKeepsTheItemsWithoutReadingTheirSettings)
+{
+    Play();
+    Drag(0, 200, 0);
+    Drag(1, 20, 110);
+    session->detach_game();
+    EXPECT_EQ(object->control(), nullptr);
+    Start(game);
+    object->update(0.0f);
+    object->update(0.0f);
+    ASSERT_NE(object->control(), nullptr);
+    ASSERT_EQ(object->items().size(), 2u);
+    EXPECT_EQ(object->items()[0].position, (talvo::math::Point2<int>{200, 0}));
+    EXPECT_TRUE(object->items()[0].done());
+    EXPECT_EQ(object->items()[1].position, (talvo::math::Point2<int>{20, 110}));
+    EXPECT_EQ(Control().records().size(), 2u);
+    EXPECT_EQ(Control().records()[1]->picture->position(), (talvo::math::Point2<int>{20, 110}));
+    EXPECT_EQ(Control().records()[1]->item_holder, nullptr) << "the item settings are not read again";
+    Drag(1, 200, 100);
+    object->update(0.0f);
+    EXPECT_NE(object->completion_fader(), nullptr);
+}
+
 TEST_F(Shyup, ANegativeItemCountIsNoItemsAndTheGameCanOnlyBeLeft)
 {
     for (const char* count : {"-3", "0"}) {
