@@ -20,6 +20,8 @@
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/ShootBatsMiniGame.h"
+#include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
@@ -35,6 +37,18 @@ inline std::string write(const std::shared_ptr<logic::BaseSceneObject>& object)
     talvo::io::OStream out(&buffer, nullptr);
     talvo::io::write_shared_ref(out, object);
     return buffer.str();
+}
+
+// A shyup game with two items, one on its place.
+inline std::shared_ptr<kv::ShyupMiniGameSceneObject> shyup()
+{
+    auto game = std::make_shared<kv::ShyupMiniGameSceneObject>("shy");
+    game->read_items(2);
+    game->items()[0].set_done(true);
+    game->items()[0].set_value(7);
+    game->items()[0].set_image_id("cup");
+    game->items()[1].set_position({40, 60});
+    return game;
 }
 
 // Each kind with its flags set in turn.
@@ -75,6 +89,9 @@ inline std::vector<std::string> seeds()
             write(move),
             write(std::make_shared<kv::MoveBlocksMiniGameSceneObject>("fresh")),
             write(std::make_shared<kv::MonolithMiniGameSceneObject>("plates")),
+            write(shyup()),
+            write(std::make_shared<kv::ShyupMiniGameSceneObject>("fresh")),
+            write(std::make_shared<kv::ShootBatsMiniGameSceneObject>("bats")),
             write(std::make_shared<kv::PasswordHolderSceneObject>("40719")),
             write(std::make_shared<kv::PasswordHolderSceneObject>()),
             write(std::make_shared<kv::NotePadPrintPasswordHolderSceneObject>("note_pad", 2))};

@@ -22,6 +22,8 @@
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
 #include "game/engine/mini_games/MonolithMiniGame.h"
+#include "game/engine/mini_games/ShootBatsMiniGame.h"
+#include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
@@ -139,6 +141,8 @@ TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
     EXPECT_NE(std::dynamic_pointer_cast<kv::SwapBlocksMiniGameSceneObject>(made("swap_blocks")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::MoveBlocksMiniGameSceneObject>(made("move_blocks")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::MonolithMiniGameSceneObject>(made("monolith_plate")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::ShyupMiniGameSceneObject>(made("shyup")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::ShootBatsMiniGameSceneObject>(made("shoot_bats")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::DefaultMiniGameSceneObject>(made("Pipes")), nullptr) << "kinds are exact";
 }
 

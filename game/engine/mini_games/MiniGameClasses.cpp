@@ -9,6 +9,8 @@
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/ShootBatsMiniGame.h"
+#include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
@@ -39,6 +41,10 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     creators.bind<MoveBlocksMiniGameSceneObject>("MoveBlocksMiniGameSceneObject");
     factories.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
     creators.bind<MonolithMiniGameSceneObject>("MonolithMiniGameSceneObject");
+    factories.bind<ShyupMiniGameSceneObject>("ShyupMiniGameSceneObject");
+    creators.bind<ShyupMiniGameSceneObject>("ShyupMiniGameSceneObject");
+    factories.bind<ShootBatsMiniGameSceneObject>("ShootBatsMiniGameSceneObject");
+    creators.bind<ShootBatsMiniGameSceneObject>("ShootBatsMiniGameSceneObject");
     factories.bind<PasswordHolderSceneObject>("PasswordHolderSceneObject");
     factories.bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
 }
