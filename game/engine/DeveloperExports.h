@@ -61,4 +61,14 @@ std::string export_scene_to_psd(const KelvaneScene& scene, int width, int height
 // sub-folder holding something, placed by the folder's layout file.
 void add_folder_layers(const std::string& folder, const std::shared_ptr<talvo::kiln::PSDLayersGroup>& group);
 
+// Copies the files and sub-folders of the source over the destination,
+// making folders as needed and overwriting files; false when the source
+// could not be listed. all_copied, when given, says whether every file and
+// folder was copied.
+bool copy_folder_tree(const std::string& source, const std::string& destination, bool* all_copied = nullptr);
+
+// The program the scene import starts: the setting "debug/@psd_export_tool"
+// (default "psd_scene_export"), beside the program unless it is an absolute path.
+std::string psd_export_tool_path();
+
 } // namespace talvo::kiln_game::kv_engine

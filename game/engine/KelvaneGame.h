@@ -263,7 +263,13 @@ private:
     std::unique_ptr<KelvaneGameLua> lua_;
     bool restart_pending_ = false;
     bool restart_reload_conditions_ = false;
+    // The restarted scene takes the imported layers' layout.
+    bool reread_layout_after_restart_ = false;
     std::shared_ptr<DesignMarksRenderable> design_marks_;
+
+    // Re-imports the current scene from its layered picture through the
+    // outside export tool, after asking.
+    void import_scene_from_psd();
 
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void check_scene_name(const std::string& name) const;

@@ -91,8 +91,6 @@ bool resources_complete(const std::shared_ptr<logic::BaseScene>& scene)
     return resources && resources->loaded_count() == resources->resources_count();
 }
 
-void report_missing_tool(const char* what) { talvo::log_error << what << " is not built yet" << std::endl; }
-
 } // namespace
 
 GamePlayParts* set_game_play_parts(GamePlayParts* parts)
@@ -164,7 +162,7 @@ void KelvaneGame::handle_action(const logic::BaseAction& action)
         restart_pending_ = true;
         restart_reload_conditions_ = restart_reload_conditions_ || static_cast<const logic::FlagAction&>(action).flag;
     } else if (key == actions::import_scene_from_psd) {
-        report_missing_tool("Importing the scene from its layered image");
+        import_scene_from_psd();
     } else if (key == actions::draw_marks) {
         if (design_marks_) {
             design_marks_->remove();
@@ -370,6 +368,9 @@ void KelvaneGame::on_update(float elapsed)
         const bool reload_conditions = std::exchange(restart_reload_conditions_, false);
         restart_pending_ = false;
         restart_current_scene(reload_conditions);
+        if (std::exchange(reread_layout_after_restart_, false))
+            if (KelvaneScene* scene = as_engine_scene(next_scene_))
+                scene->reread_layer_positions();
     }
     run_game_start_actions();
     play_time_ += elapsed;

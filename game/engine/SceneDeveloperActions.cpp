@@ -79,9 +79,16 @@ void KelvaneScene::handle_developer_action(const logic::BaseAction& action)
         if (!developer_asks(crop ? "Обрезать объекты сцены?" : "Склеить объекты сцены?", "Question",
                             platform::MB_ICONQUESTION))
             return;
-        bool changed = crop_scene_objects(*this);
-        if (!crop)
-            changed = glue_scene_objects(*this) || changed;
+        bool changed = false;
+        try {
+            changed = crop_scene_objects(*this);
+            if (!crop)
+                changed = glue_scene_objects(*this) || changed;
+        } catch (const LayoutWriteError& error) {
+            developer_box(error.what(), "Error", platform::MB_OK | platform::MB_ICONERROR);
+            if (!changed)
+                return;
+        }
         if (!changed) {
             developer_box("Нет эффекта", "Warning", platform::MB_OK | platform::MB_ICONWARNING);
             return;

@@ -26,23 +26,23 @@ shell_open_hook& current_hook()
     return *hook;
 }
 
-bool acceptable_target(const std::string& target)
+run_program_hook& current_run_hook()
 {
-    return !target.empty() && target[0] != '-' && target.find('\0') == std::string::npos;
+    static run_program_hook* hook = new run_program_hook;
+    return *hook;
 }
 
-} // namespace
-
-bool start_program(const std::string& program, const std::vector<std::string>& args)
+// The program's process, or 0 when it could not be started.
+pid_t spawn(const std::string& program, const std::vector<std::string>& args)
 {
     if (program.empty() || program.find('\0') != std::string::npos)
-        return false;
+        return 0;
     std::vector<std::string> strings;
     strings.reserve(args.size() + 1);
     strings.push_back(program);
     for (const std::string& a : args) {
         if (a.find('\0') != std::string::npos)
-            return false;
+            return 0;
         strings.push_back(a);
     }
     std::vector<char*> argv;
@@ -52,15 +52,56 @@ bool start_program(const std::string& program, const std::vector<std::string>& a
 
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return pid;
+}
+
+int wait_for(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool acceptable_target(const std::string& target)
+{
+    return !target.empty() && target[0] != '-' && target.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+bool start_program(const std::string& program, const std::vector<std::string>& args)
+{
+    const pid_t pid = spawn(program, args);
+    if (pid == 0)
         return false;
     // Nobody waits for the program's end; this keeps it from lingering as a
     // zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    std::thread([pid] { wait_for(pid); }).detach();
     return true;
+}
+
+int run_program_and_wait(const std::string& program, const std::vector<std::string>& args)
+{
+    run_program_hook hook;
+    {
+        std::lock_guard<std::mutex> guard(hook_lock());
+        hook = current_run_hook();
+    }
+    if (hook)
+        return hook(program, args);
+    const pid_t pid = spawn(program, args);
+    return pid == 0 ? -1 : wait_for(pid);
+}
+
+run_program_hook set_run_program_hook(run_program_hook hook)
+{
+    std::lock_guard<std::mutex> guard(hook_lock());
+    run_program_hook old = std::move(current_run_hook());
+    current_run_hook() = std::move(hook);
+    return old;
 }
 
 bool shell_open(const std::string& target)

@@ -14,6 +14,15 @@ namespace platform {
 // False when it could not be started.
 bool start_program(const std::string& program, const std::vector<std::string>& args);
 
+// Starts `program` as start_program does and waits for its end: its exit
+// status, or -1 when it could not be started or did not exit normally.
+int run_program_and_wait(const std::string& program, const std::vector<std::string>& args);
+
+// Replaces run_program_and_wait (tests run a double instead of a program).
+// An empty hook restores the real one; returns the previous hook.
+using run_program_hook = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
+run_program_hook set_run_program_hook(run_program_hook hook);
+
 // Opens a link or a file with the desktop's handler: "xdg-open" with the
 // target as its only argument. False, with nothing started, for a target
 // that is empty, holds a NUL, or starts with '-' (the handler would read it

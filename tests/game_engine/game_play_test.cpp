@@ -35,6 +35,9 @@
 #include "game/logic/FileLayout.h"
 #include "scene_doubles.h"
 #include "talvo/kiln/ConfigStore.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 
 namespace {
 
@@ -335,6 +338,84 @@ TEST_F(GamePlay, ARestartWaitsForTheNextUpdateAndRebuildsTheSceneAndTheGameObjec
     session->dispatcher().dispatch(logic::BaseAction(actions::draw_marks));
     EXPECT_FALSE(game->design_marks());
     EXPECT_TRUE(marks->is_removed()) << "twice leaves no overlay";
+}
+
+// The import asks, runs the outside tool with the source path as one
+// argument and waits, copies its folder over the scene's objects, deletes
+// the folder only when every file was copied, and restarts the scene at
+// the next update.
+TEST_F(GamePlay, TheImportRunsTheExportToolThenCopiesItsFolderAndRestarts)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> boxes;
+    int answer = platform::IDNO;
+    auto previous_box = platform::set_message_box_hook([&](const platform::message_box_request& request) {
+        boxes.push_back(platform::utf8_from_utf16(request.caption) + ": " + platform::utf8_from_utf16(request.text));
+        return answer;
+    });
+    // The tool lies in a folder with blanks; it writes its first argument
+    // and the exported files.
+    const fs::path tool = fs::path(folder.path()) / "export tools" / "psd tool";
+    fs::create_directories(tool.parent_path());
+    core_test::write_file(tool, "#!/bin/sh\nmkdir -p psd_scenes/hall/sub &&\n"
+                                "printf '%s|%s' \"$1\" \"$#\" > psd_scenes/hall/argument.txt &&\n"
+                                "printf picture > psd_scenes/hall/sub/new.png\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    talvo::kiln::app_config().set_value("debug/@psd_export_tool", tool.string());
+    start();
+    settle();
+    session->update(0.1f);
+    ASSERT_EQ(current(), "hall");
+    const auto import = [&] {
+        boxes.clear();
+        session->dispatcher().dispatch(logic::BaseAction(actions::import_scene_from_psd));
+    };
+
+    import();
+    EXPECT_EQ(boxes, Lines{"Import from PSD: Исходный файл не найден: psd_scenes/hall.psd"});
+    fs::create_directories("psd_scenes");
+    core_test::write_file("psd_scenes/hall.psd", "8BPS");
+    talvo::kiln::app_config().set_value("debug/@psd_export_tool", (fs::path(folder.path()) / "no tool").string());
+    import();
+    EXPECT_EQ(boxes, Lines{"Import from PSD: Экспортер не найден: " + (fs::path(folder.path()) / "no tool").string()});
+    talvo::kiln::app_config().set_value("debug/@psd_export_tool", tool.string());
+    import();
+    EXPECT_EQ(boxes, Lines{"Import from PSD: Перечитать из psd_scenes/hall.psd"});
+    EXPECT_FALSE(fs::exists("psd_scenes/hall")) << "No runs nothing";
+    EXPECT_FALSE(game->restart_pending());
+
+    // A file that cannot be copied keeps the export.
+    answer = platform::IDYES;
+    fs::create_directories("data/objects/hall/argument.txt/blocked");
+    import();
+    EXPECT_TRUE(fs::exists("psd_scenes/hall/argument.txt")) << "the export stays when a copy failed";
+    EXPECT_EQ(core_test::read_file("data/objects/hall/sub/new.png"), "picture");
+    EXPECT_TRUE(game->restart_pending());
+    fs::remove_all("data/objects/hall/argument.txt");
+    settle();
+    session->update(0.1f);
+
+    import();
+    EXPECT_FALSE(fs::exists("psd_scenes/hall")) << "every file copied: the export folder goes";
+    EXPECT_EQ(core_test::read_file("data/objects/hall/argument.txt"), "psd_scenes/hall.psd|1");
+    const std::shared_ptr<logic::BaseScene> old_scene = game->current_scene_;
+    EXPECT_TRUE(game->restart_pending()) << "the restart waits for the next update";
+    session->update(0.1f);
+    settle();
+    session->update(0.1f);
+    EXPECT_NE(game->current_scene_, old_scene);
+    EXPECT_EQ(current(), "hall");
+
+    // A tool that fails is reported and nothing is copied.
+    core_test::write_file(tool, "#!/bin/sh\nmkdir -p psd_scenes/hall && printf x > psd_scenes/hall/half.png\nexit 2\n");
+    import();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Import from PSD: The export tool failed (status 2); nothing was imported");
+    EXPECT_FALSE(fs::exists("data/objects/hall/half.png"));
+    EXPECT_FALSE(game->restart_pending());
+
+    talvo::kiln::app_config().clear();
+    platform::set_message_box_hook(std::move(previous_box));
 }
 
 TEST_F(GamePlay, ANewGameEntersItsFirstSceneAtTheNextUpdateAndRunsTheGameStartActionsOnce)

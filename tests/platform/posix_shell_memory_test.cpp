@@ -74,6 +74,27 @@ TEST(StartProgram, StartsWhatExistsAndReportsWhatDoesNot)
     EXPECT_FALSE(start_program("true", {std::string("a\0b", 3)}));
 }
 
+TEST(RunProgramAndWait, GivesTheExitStatusWithEachArgumentWhole)
+{
+    // The script sees its first argument whole, blanks and shell characters included.
+    const std::string argument = "a scene; $(echo no) 'x'";
+    EXPECT_EQ(run_program_and_wait("sh", {"-c", "test \"$1\" = \"$2\" && exit 7", "sh", argument, argument}), 7);
+    EXPECT_EQ(run_program_and_wait("false", {}), 1);
+    EXPECT_EQ(run_program_and_wait("orvelle-no-such-program-here", {}), -1);
+    EXPECT_EQ(run_program_and_wait("true", {std::string("a\0b", 3)}), -1);
+
+    std::vector<std::string> seen;
+    auto previous = set_run_program_hook([&seen](const std::string& program, const std::vector<std::string>& args) {
+        seen.push_back(program);
+        seen.insert(seen.end(), args.begin(), args.end());
+        return 3;
+    });
+    EXPECT_EQ(run_program_and_wait("tool", {"one arg"}), 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"tool", "one arg"}));
+    set_run_program_hook(std::move(previous));
+    EXPECT_EQ(run_program_and_wait("true", {}), 0);
+}
+
 TEST(ProcFields, ReadsKilobyteAndPlainValues)
 {
     const std::string status = "Name:\tgame\nVmPeak:\t  204800 kB\nVmRSS:\t   10240 kB\nThreads:\t7\nVmBad:\tlots kB\n";
