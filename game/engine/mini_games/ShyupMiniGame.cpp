@@ -54,35 +54,6 @@ bool cursor_event(const talvo::kiln::events::Event& event)
 
 } // namespace
 
-// --- the picture ------------------------------------------------------------------------
-
-DelayLoadSimpleImageRenderable::DelayLoadSimpleImageRenderable(std::weak_ptr<SceneResourcesObjectFace> resources,
-                                                               std::string id, int deep_level)
-    : DelayLoadImageRenderable(std::move(resources), deep_level), id_(std::move(id))
-{
-}
-
-void DelayLoadSimpleImageRenderable::update(float)
-{
-    if (image() || id_.empty())
-        return;
-    const std::shared_ptr<SceneResourcesObjectFace> set = resources().lock();
-    if (!set || set->loaded_count() != set->resources_count())
-        return;
-    if (std::shared_ptr<Kiln::Image> found = set->image(id_)) {
-        set_image(std::move(found));
-        on_image_loaded();
-    }
-}
-
-void DelayLoadSimpleImageRenderable::set_resource_id(const std::string& id)
-{
-    if (id == id_)
-        return;
-    id_ = id;
-    set_image(nullptr);
-}
-
 // --- the item --------------------------------------------------------------------------
 
 bool ShyupItem::contains(const math::Point2<int>& point) const
@@ -104,8 +75,8 @@ ShyupMiniGameControl::GameControl::GameControl(ShyupMiniGameControl& owner) : ow
                                                               gui::make_game_resources_font_loader(resources), "",
                                                               owner.manager(), owner.manager());
     talvo::kiln::KilnPropertyHolder field(node, owner.manager());
-    background_ = std::make_shared<DelayLoadSimpleImageRenderable>(owner.scene_resources(),
-                                                                   field.get_string("background", ""), 1);
+    background_ = std::make_shared<DelayLoadSimpleImageRenderable>(field.get_string("background", ""),
+                                                                   owner.scene_resources(), 1, true);
     owner.render_list_.add(background_, 0);
     const std::weak_ptr<DelayLoadSimpleImageRenderable> weak = background_;
     talvo::properties::get_position(*holder_, "position", {0, 0},
@@ -168,7 +139,7 @@ ShyupMiniGameControl::ShyupMiniGameControl(ShyupMiniGameSceneObject& game)
 {
     holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, node_, manager_);
     const std::string fader = talvo::kiln::KilnPropertyHolder(node_, manager_).get_string("fader", "");
-    fader_picture_ = std::make_shared<DelayLoadSimpleImageRenderable>(scene_resources(), fader, 0);
+    fader_picture_ = std::make_shared<DelayLoadSimpleImageRenderable>(fader, scene_resources(), 0, true);
     render_list_.add(fader_picture_, 0);
     game_control_ = std::make_shared<GameControl>(*this);
     add_control(game_control_.get());
@@ -316,8 +287,8 @@ void ShyupMiniGameControl::rebuild(bool read)
         record->target = std::make_shared<talvo::kiln::BasicSpot>();
         record->target_holder = std::make_shared<talvo::kiln::PropertySpotHolder>(
             record->target.get(), game_control_.get(), item->path + "/target", manager_);
-        record->picture = std::make_shared<DelayLoadSimpleImageRenderable>(scene_resources(), item->image_id,
-                                                                           static_cast<int>(i) + 2);
+        record->picture = std::make_shared<DelayLoadSimpleImageRenderable>(item->image_id, scene_resources(),
+                                                                           static_cast<int>(i) + 2, true);
         game_control_->render_list().add(record->picture, 0);
         if (read) {
             record->item_spot = std::make_shared<talvo::kiln::BasicSpot>();
@@ -337,7 +308,7 @@ void ShyupMiniGameControl::rebuild(bool read)
                                             }));
             holder.get_string("image_id", "", talvo::properties::make_string_property_value_updater(
                                                   [picture, item](const std::string& id) {
-                                                      picture->set_resource_id(id);
+                                                      picture->set_image_name(id);
                                                       item->set_image_id(id);
                                                   }));
             holder.get_int("value", 0, talvo::kiln::make_int_value_updater(

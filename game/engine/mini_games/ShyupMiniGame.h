@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
 #include "game/engine/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/RenderLayers.h"
 #include "talvo/kiln/gui/controls/BasicSpot.h"
@@ -34,22 +35,6 @@ namespace talvo::kiln_game::kv_engine {
 
 class AlphaFaderImageRenderable;
 class ShyupMiniGameSceneObject;
-
-// A picture of the scene's resource set by id, taken once the set is
-// loaded; a missing picture leaves it empty (never drawn).
-class DelayLoadSimpleImageRenderable : public DelayLoadImageRenderable {
-public:
-    DelayLoadSimpleImageRenderable(std::weak_ptr<SceneResourcesObjectFace> resources, std::string id, int deep_level);
-
-    void update(float dt) override;
-    std::string resource_name() const override { return id_; }
-    // A new id drops the picture; the next update looks it up.
-    void set_resource_id(const std::string& id);
-    bool loaded() const { return image() != nullptr; }
-
-private:
-    std::string id_;
-};
 
 struct ShyupItem {
     ShyupItem() = default;

@@ -270,20 +270,6 @@ void StarSkyStarConnectionRenderable::draw(Kiln::Graphics& graphics)
     }
 }
 
-DelayLoadSimpleImageRenderable::DelayLoadSimpleImageRenderable(std::string image_name,
-                                                               std::weak_ptr<SceneResourcesObjectFace> resources)
-    : DelayLoadImageRenderable(std::move(resources), 0), image_name_(std::move(image_name))
-{
-}
-
-void DelayLoadSimpleImageRenderable::set_image_name(const std::string& name)
-{
-    image_name_ = name;
-    set_image(nullptr);
-}
-
-void DelayLoadSimpleImageRenderable::set_corners(const Position (&corners)[4]) { set_quad_corners(*this, corners); }
-
 StarSkyStarImageRenderable::StarSkyStarImageRenderable(const std::weak_ptr<talvo::kiln::PropertySpotHolder>& node,
                                                        std::weak_ptr<SceneResourcesObjectFace> resources)
     : DelayLoadSimpleImageRenderable("", std::move(resources))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/types/Color.h"
+#include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/BaseObjects.h"
@@ -149,24 +150,6 @@ private:
     Kiln::Color target_color_{255, 255, 255, 255};
     float change_time_ = 0.0f;
     float change_left_ = 0.0f;
-};
-
-// A picture whose resource name is stored and can be replaced; the alpha
-// controllers can fade it.
-class DelayLoadSimpleImageRenderable : public DelayLoadImageRenderable, public ImageRenderableTarget {
-public:
-    DelayLoadSimpleImageRenderable(std::string image_name, std::weak_ptr<SceneResourcesObjectFace> resources);
-
-    // The next update loads the picture of the new name.
-    void set_image_name(const std::string& name);
-    const std::string& image_name() const noexcept { return image_name_; }
-    std::string resource_name() const override { return image_name_; }
-    bool removed() const override { return is_removed(); }
-    void set_corners(const Position (&corners)[4]) override;
-    void set_alpha(float alpha) override { ImageRenderable::set_alpha(alpha); }
-
-private:
-    std::string image_name_;
 };
 
 // A star's picture: its name and position follow the star's property node.
