@@ -244,6 +244,15 @@ TEST_F(ShootBats, TheRecordKeepsFlightsInStartingOrderAndALoadStrikesThemOut)
     EXPECT_EQ(loaded->bats(), (std::set<std::string>{"bat_3"}));
     EXPECT_NE(loaded->saved_input_handler(), nullptr);
 
+    // Put in the scene in place of the game it was saved from, it strikes
+    // the flights out at its first update, in the order they started.
+    hall->remove_object(bats.get());
+    sent.clear();
+    hall->push_back_object(loaded);
+    loaded->on_update(0.0f);
+    EXPECT_EQ(Takes(), (std::vector<std::string>{"take_object:bat_2", "take_object:bat_1"}));
+    EXPECT_TRUE(loaded->flights().empty());
+
     for (std::size_t cut : {bytes.size() - 1, std::size_t{6}}) {
         std::stringbuf part(bytes.substr(0, cut), std::ios::in | std::ios::binary);
         talvo::io::IStream s(&part, nullptr);
