@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/EngineClasses.h"
+#include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
@@ -23,6 +25,8 @@
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
 #include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
+#include "game/logic/PersistentFactories.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
 
@@ -48,6 +52,34 @@ inline std::shared_ptr<kv::ShyupMiniGameSceneObject> shyup()
     game->items()[0].set_value(7);
     game->items()[0].set_image_id("cup");
     game->items()[1].set_position({40, 60});
+    return game;
+}
+
+// A shoot the bats game in progress, read from its own record: the
+// scene's input handler kept, one bat left and one in flight.
+inline std::shared_ptr<kv::ShootBatsMiniGameSceneObject> bats_in_flight()
+{
+    // Reading the references needs the saved classes' factories; another
+    // seed writer may have registered them already.
+    talvo::kiln_game::PersistentFactories& factories = talvo::kiln_game::PersistentFactories::instance();
+    if (factories.registered_names().empty()) {
+        kv::bind_engine_classes(factories);
+        factories.register_all();
+    }
+    std::stringbuf buffer(std::ios::in | std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    out.write_value(std::int32_t{0});
+    out.write_string(std::string("bats"));
+    talvo::io::write_shared_ref(out, std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::KelvaneSceneInputHandler>()));
+    out.write_value(std::int32_t{1});
+    out.write_string(std::string("bat_2"));
+    out.write_value(std::int32_t{1});
+    talvo::io::write_shared_ref(out, std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::ItemByNameSceneObject>("bat_1", 3)));
+    out.write_value(std::uint8_t{0});
+    std::stringbuf in(buffer.str(), std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&in, nullptr);
+    auto game = std::make_shared<kv::ShootBatsMiniGameSceneObject>();
+    game->load(stream);
     return game;
 }
 
@@ -92,6 +124,7 @@ inline std::vector<std::string> seeds()
             write(shyup()),
             write(std::make_shared<kv::ShyupMiniGameSceneObject>("fresh")),
             write(std::make_shared<kv::ShootBatsMiniGameSceneObject>("bats")),
+            write(bats_in_flight()),
             write(std::make_shared<kv::PasswordHolderSceneObject>("40719")),
             write(std::make_shared<kv::PasswordHolderSceneObject>()),
             write(std::make_shared<kv::NotePadPrintPasswordHolderSceneObject>("note_pad", 2))};

@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/app/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Image.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/AddedRenderables.h"
+#include "game/engine/renderables/ImageRenderable.h"
+#include "game/engine/renderables/TakeItemByNameRenderables.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/EngineAccess.h"
 #include "objects_fixture.h"
@@ -46,14 +47,6 @@ protected:
         services.engine_handler = true;
         ObjectsFixture::SetUp();
         Kiln::InstallSoftwareRasterizer();
-        // The flights' snapshots are drawn into memory.
-        previous_targets_ = Kiln::GetGraphicsParts().makeRenderTarget;
-        Kiln::GetGraphicsParts().makeRenderTarget = [](int width, int height) {
-            auto image = std::make_shared<Kiln::MemoryImage>();
-            image->Create(width, height);
-            image->ClearBits();
-            return std::shared_ptr<Kiln::Image>(image);
-        };
         previous_sounds_ = kv::testing::set_play_sound_probe([this](const std::string& name) { sounds.push_back(name); });
         hint = std::make_shared<HintDouble>();
         game->add_game_object(hint);
@@ -62,7 +55,6 @@ protected:
     {
         bats.reset();
         kv::testing::set_play_sound_probe(previous_sounds_);
-        Kiln::GetGraphicsParts().makeRenderTarget = previous_targets_;
         ObjectsFixture::TearDown();
     }
     // A bat whose 10 x 10 frame lies at the point.
@@ -110,7 +102,6 @@ protected:
 
 private:
     std::function<void(const std::string&)> previous_sounds_;
-    decltype(Kiln::GetGraphicsParts().makeRenderTarget) previous_targets_;
 };
 
 TEST_F(ShootBats, NamesThatCanNeverBeTakenAreDroppedAndAnEmptyGameGivesTheHandlerBackAtOnce)
@@ -166,6 +157,14 @@ TEST_F(ShootBats, AShotTakesTheTopBatWhichFliesAndIsStruckOutWhenItLands)
     EXPECT_TRUE(low->shown());
     EXPECT_EQ(sounds, (std::vector<std::string>{"take_item_by_name"}));
     EXPECT_EQ(bats->bats(), (std::set<std::string>{"bat_1"}));
+    std::list<std::shared_ptr<talvo::kiln_game::BaseRenderable>> held;
+    bats->added_renderables()->collect(held);
+    ASSERT_EQ(held.size(), 1u);
+    const auto flight = std::dynamic_pointer_cast<kv::TakeObjectRenderable>(held.front());
+    ASSERT_NE(flight, nullptr);
+    ASSERT_NE(flight->picture()->image(), nullptr);
+    EXPECT_EQ(flight->picture()->image()->GetWidth(), 10) << "the frame in a picture of its box";
+    EXPECT_EQ(flight->target_size().width, 10) << "without a panel it lands where it starts";
     Shoot(102, 52);
     ASSERT_EQ(bats->flights().size(), 2u);
     EXPECT_EQ(bats->flights()[1].first, low);
@@ -244,6 +243,15 @@ TEST_F(ShootBats, TheRecordKeepsFlightsInStartingOrderAndALoadStrikesThemOut)
     EXPECT_TRUE(loaded->flights()[0].second && loaded->flights()[1].second) << "flights cut short land at once";
     EXPECT_EQ(loaded->bats(), (std::set<std::string>{"bat_3"}));
     EXPECT_NE(loaded->saved_input_handler(), nullptr);
+
+    // Put in the scene in place of the game it was saved from, it strikes
+    // the flights out at its first update, in the order they started.
+    hall->remove_object(bats.get());
+    sent.clear();
+    hall->push_back_object(loaded);
+    loaded->on_update(0.0f);
+    EXPECT_EQ(Takes(), (std::vector<std::string>{"take_object:bat_2", "take_object:bat_1"}));
+    EXPECT_TRUE(loaded->flights().empty());
 
     for (std::size_t cut : {bytes.size() - 1, std::size_t{6}}) {
         std::stringbuf part(bytes.substr(0, cut), std::ios::in | std::ios::binary);

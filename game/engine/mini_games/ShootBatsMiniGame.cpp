@@ -17,6 +17,7 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/PictureTests.h"
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/Utils.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
@@ -27,7 +28,8 @@
 namespace talvo::kiln_game::kv_engine {
 namespace {
 
-// The bats' animation box on the screen, rounded outward to whole pixels.
+// The bat's animation box on the screen, its corner and size rounded half
+// away from zero as its frame picture is drawn.
 struct Box {
     math::Point2<int> position;
     math::Dimensions2<int> size;
@@ -36,11 +38,9 @@ struct Box {
 Box screen_box(const Animation3dSceneObjectRenderable& renderable)
 {
     const FloatRect box = renderable.bounding_box();
-    const int left = static_cast<int>(std::floor(box.left));
-    const int top = static_cast<int>(std::floor(box.top));
-    return {{left, top},
-            {std::max(0, static_cast<int>(std::ceil(box.right)) - left),
-             std::max(0, static_cast<int>(std::ceil(box.bottom)) - top)}};
+    return {{static_cast<int>(std::lround(box.left)), static_cast<int>(std::lround(box.top))},
+            {std::max(0, static_cast<int>(std::lround(box.right - box.left))),
+             std::max(0, static_cast<int>(std::lround(box.bottom - box.top)))}};
 }
 
 std::shared_ptr<Animation3dSceneObjectRenderable> animation_of(const RenderableSceneObjectFace& object)
@@ -77,8 +77,9 @@ BatsHintRenderable::BatsHintRenderable(std::weak_ptr<RenderableSceneObject> obje
 
 void BatsHintRenderable::follow()
 {
-    const Box box = screen_box(*animation_);
-    set_position(math::Point2<int>{box.position.x + box.size.width / 2, box.position.y + box.size.height / 2});
+    const FloatRect box = animation_->bounding_box();
+    set_position(math::Point2<int>{static_cast<int>(std::lround(0.5f * (box.left + box.right))),
+                                   static_cast<int>(std::lround(0.5f * (box.top + box.bottom)))});
 }
 
 void BatsHintRenderable::update(float dt)
@@ -279,7 +280,9 @@ void ShootBatsMiniGameSceneObject::take(const std::shared_ptr<ItemByNameSceneObj
             end = {origin.x + target.x + offset.x, origin.y + target.y + offset.y};
         }
     }
-    auto flight = std::make_shared<TakeObjectRenderable>(animation->snapshot(), Kiln::IntPoint{box.position.x, box.position.y},
+    // The current frame in a picture of the box's size.
+    auto flight = std::make_shared<TakeObjectRenderable>(object_renderable_image(animation.get()),
+                                                         Kiln::IntPoint{box.position.x, box.position.y},
                                                          end, IntSize{size.width, size.height}, 0);
     const std::weak_ptr<bool> alive = alive_;
     const std::weak_ptr<ItemByNameSceneObject> weak = bat;
