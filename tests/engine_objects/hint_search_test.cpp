@@ -3,8 +3,9 @@
 // placeholders, the script chooser, the nearest scene found through the
 // ways out of the scenes (a cycle, an unreachable scene, a way whose
 // conditions fail), the close-up closed before a second search, the
-// developer's description box, and the assumed item in hand reset when a
-// condition throws.
+// developer's description box, the assumed item in hand reset when a
+// condition throws, and the game layer's buttons (the hint pair, the skip
+// pair inside a block, the unlimited-hint switch).
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST_F(HintSearch, TheGroupsAreTriedInTheirOrder)
     EXPECT_EQ(found(hinter, *hall), "key");
 }
 
-TEST_F(HintSearch, TheFirstFiveGroupsComeBeforeTheLaterOnesInTheirOrder)
+TEST_F(HintSearch, TheFirstSixGroupsComeInTheirOrder)
 {
     kv::Hinter hinter;
     // Candidates of groups 6 and 8: a blinking way out and a door to open.
@@ -237,6 +238,10 @@ TEST_F(HintSearch, TheFirstFiveGroupsComeBeforeTheLaterOnesInTheirOrder)
         const std::string text = on_target->describe();
         EXPECT_EQ(text.substr(text.find(" -> ")), " -> door") << "the item's name needs the application's game";
     }
+
+    // Group 3: an inventory item lying in the scene.
+    put<LyingItem>("coin", 600, 0);
+    EXPECT_EQ(hinter.find_hint(*hall, inventory.get())->describe(), "coin");
 
     // Group 2: an object of the silhouette list.
     set_in("hall", "root/scenes/hall/objects/bell", "contour_group", "brass");
