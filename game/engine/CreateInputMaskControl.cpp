@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/FileLayout.h"
@@ -59,7 +60,7 @@ void translate_points(std::vector<math::Point2<int>>& points, const math::Point2
 
 std::string input_mask_file(const std::string& scene, const std::string& object)
 {
-    return scene_objects_folder(safe_path_component(scene)) + "/inputs/" + safe_path_component(object) + "_input.png";
+    return scene_objects_folder(safe_path_component(scene)) + "/" + input_mask_resource(object) + ".png";
 }
 
 CreateInputMaskControl::CreateInputMaskControl(std::shared_ptr<logic::BaseSceneObject> target) : object(std::move(target))

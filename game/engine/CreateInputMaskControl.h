@@ -1,7 +1,7 @@
 #pragma once
 // The designer's input-mask tool: over the whole screen, every click adds a
 // corner of a polygon around one scene object; Enter writes the polygon as
-// the object's mask picture ("inputs/" + name + "_input.png" in its scene's
+// the object's mask picture (input_mask_resource + ".png" in its scene's
 // objects folder), moves the mask by the object's "input_offset" and makes
 // the scene load it at once; Escape leaves without writing. The scene under
 // the tool gets no input while it is open.

@@ -3,8 +3,9 @@
 // placeholders, the script chooser, the nearest scene found through the
 // ways out of the scenes (a cycle, an unreachable scene, a way whose
 // conditions fail), the close-up closed before a second search, the
-// developer's description box, and the assumed item in hand reset when a
-// condition throws.
+// developer's description box, the assumed item in hand reset when a
+// condition throws, and the game layer's buttons (the hint pair, the skip
+// pair inside a block, the unlimited-hint switch).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,14 @@
 #include "game/engine/interface/Hinter.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/InterfaceHelpersTesting.h"
+#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventorySlotGameObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
+#include "game/engine/objects/ObjectInHandSceneObject.h"
+#include "game/engine/objects/TakeableSceneObjects.h"
+#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/engine/services/SkipableBlocksManager.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
@@ -56,6 +64,21 @@ public:
     using MaterialSceneObject::MaterialSceneObject;
     const std::string& open_container_name() const override { return open; }
     std::string open;
+};
+
+// An inventory entry whose settings lie below "root/inventory/<name>" in the
+// hall's property file.
+class Pocketed : public kv::InventorySlotGameObject {
+public:
+    explicit Pocketed(std::string name) : name_(std::move(name)) {}
+    std::string owner_scene_name() const override { return "hall"; }
+    std::string sub_scene_name() const override { return {}; }
+    std::string name() const override { return name_; }
+    std::string slot_name() const override { return name_; }
+    std::string properties_path() const override { return "root/inventory/" + name_; }
+
+private:
+    std::string name_;
 };
 
 class HintSearch : public ObjectsFixture {
@@ -182,6 +205,65 @@ TEST_F(HintSearch, TheGroupsAreTriedInTheirOrder)
     // Group 3: an inventory item lying in the scene before all of them.
     put<LyingItem>("key", 400, 0);
     EXPECT_EQ(found(hinter, *hall), "key");
+}
+
+TEST_F(HintSearch, TheFirstSixGroupsComeInTheirOrder)
+{
+    kv::Hinter hinter;
+    // Candidates of groups 6 and 8: a blinking way out and a door to open.
+    put<kv::MaterialSceneObject>("door", 0, 0);
+    give_actions("hall", "door", "show_object");
+    auto arch = put<kv::MaterialSceneObject>("arch", 300, 0);
+    give_actions("hall", "arch", "change_scene", {{"change_scene", {{"name", "cellar"}}}});
+    set_in("hall", "root/scenes/hall/objects/arch/blink", "blink_type", "hos");
+    arch->enable_blink();
+    EXPECT_EQ(found(hinter, *hall), "arch");
+
+    // Group 5: an object to carry to the door.
+    set_in("hall", "root/scenes/hall/objects/cup/use_on_objects", "objects", "door");
+    set_in("hall", "root/scenes/hall/objects/cup/use_on_objects/door", "actions", "show_object");
+    put<kv::ObjectInHandSceneObject>("cup", 100, 0);
+    EXPECT_EQ(found(hinter, *hall), "cup -> door");
+
+    // Group 4: an inventory item to use on the door.
+    set_in("hall", "root/inventory/key/inventory_actions", "objects", "door");
+    set_in("hall", "root/inventory/key/inventory_actions/door", "actions", "show_object");
+    auto inventory = std::make_shared<kv::InventoryGameObject>();
+    game->add_game_object(inventory);
+    inventory->add_item(std::make_shared<Pocketed>("key"));
+    {
+        const auto data = hinter.find_hint(*hall, inventory.get());
+        const auto on_target = std::dynamic_pointer_cast<kv::InventoryItemOnTargetHintData>(data);
+        ASSERT_NE(on_target, nullptr) << (data ? data->describe() : "<none>");
+        const std::string text = on_target->describe();
+        EXPECT_EQ(text.substr(text.find(" -> ")), " -> door") << "the item's name needs the application's game";
+    }
+
+    // Group 3: an inventory item lying in the scene.
+    put<LyingItem>("coin", 600, 0);
+    EXPECT_EQ(hinter.find_hint(*hall, inventory.get())->describe(), "coin");
+
+    // Group 2: an object of the silhouette list.
+    set_in("hall", "root/scenes/hall/objects/bell", "contour_group", "brass");
+    put<kv::ItemByContourSceneObject>("bell", 400, 0);
+    auto contours = std::make_shared<kv::NecessaryObjectsByContourSceneObject>();
+    hall->push_back_object(contours);
+    talvo::kiln_game::NamedProperties enable("enable_items_by_contour");
+    enable.set_string("group", "brass");
+    session.dispatcher().dispatch(kv::ActionPacket(enable));
+    hall->on_update(0.1f);
+    ASSERT_EQ(contours->listed().size(), 1u);
+    EXPECT_EQ(hinter.find_hint(*hall, inventory.get())->describe(), "bell");
+
+    // Group 1: an object of the find-by-name list.
+    put<kv::ItemByNameSceneObject>("vase", 500, 0);
+    auto names = std::make_shared<kv::NecessaryObjectsByNameSceneObject>();
+    hall->push_back_object(names);
+    hall->on_update(0.1f);
+    ASSERT_EQ(names->entries_count(), 1u);
+    EXPECT_EQ(hinter.find_hint(*hall, inventory.get())->describe(), "vase");
+
+    game->remove_game_object(inventory.get());
 }
 
 TEST_F(HintSearch, RandomTrialsDrawAmongTheRestAndSkipCoveredObjectsAndPlaceholders)
@@ -414,6 +496,134 @@ TEST_F(HintSearch, TheGameLayersButtonsFollowTheChargeAndDrainAfterAHint)
 
     game->remove_game_object(layered.get());
     kv::set_statistics_sink(previous_sink);
+}
+
+// The game layer's buttons over a scene with the engine's skippable blocks.
+class HintButtons : public HintSearch {
+protected:
+    void SetUp() override
+    {
+        services.engine_services = true;
+        HintSearch::SetUp();
+        game->remove_game_object(hint.get());
+        hint.reset();
+        set_common("root/gui/interface/hint/indicator", "charge_time", "90");
+        set_common("root/gui/interface/hint/indicator", "dummy_control", "false");
+        previous_sink_ = kv::set_statistics_sink([this](const std::string& event) { events.push_back(event); });
+        layered = std::make_shared<kv::Ambrith3HintGameObject>();
+        game->add_game_object(layered);
+        control = dynamic_cast<kv::Ambrith3HintGameObjectControl*>(layered->control().get());
+    }
+    void TearDown() override
+    {
+        talvo::kiln::app_config().set_value<std::string>("debug/@unlimit_hint", "false");
+        talvo::kiln::app_config().sync_values();
+        control = nullptr;
+        game->remove_game_object(layered.get());
+        layered.reset();
+        kv::set_statistics_sink(previous_sink_);
+        HintSearch::TearDown();
+    }
+    kv::SkipableBlocksManager& blocks()
+    {
+        return dynamic_cast<kv::SkipableBlocksManager&>(hall->skipable_blocks_manager());
+    }
+    std::string shown()
+    {
+        std::string out;
+        out += control->hint_button().visible() ? "hint " : "";
+        out += control->charging_hint_button().visible() ? "charging " : "";
+        out += control->inactive_hint_button().visible() ? "inactive " : "";
+        out += control->skip_button().visible() ? "skip " : "";
+        out += control->charging_skip_button().visible() ? "charging_skip " : "";
+        return out;
+    }
+    void hide_hint_in_skip_mode(bool hide)
+    {
+        set_in(talvo::kiln::common_property_manager_id, "root/gui/interface/hint/indicator", "hide_hint_in_skip_mode",
+               hide ? "true" : "false");
+    }
+
+    std::shared_ptr<kv::Ambrith3HintGameObject> layered;
+    kv::Ambrith3HintGameObjectControl* control = nullptr;
+    std::vector<std::string> events;
+
+private:
+    kv::StatisticsSink previous_sink_;
+};
+
+TEST_F(HintButtons, InsideABlockTheSkipPairTakesThePlaceOfTheHintPair)
+{
+    ASSERT_NE(control, nullptr);
+    blocks().enter("intro", 10.0f);
+    blocks().update(5.0f);
+    ASSERT_EQ(blocks().current_block(), "intro");
+
+    // Half the skip charge: only the charging skip button, with its time
+    // left, however full the hint charge is.
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "charging_skip ");
+    EXPECT_FLOAT_EQ(control->skip_time_left(), 5.0f);
+    EXPECT_FLOAT_EQ(control->charging_skip_button().time_left(), 5.0f);
+
+    // With the hint pair kept beside it: the inactive hint button at a full
+    // charge, the charging one with its own time left below it.
+    hide_hint_in_skip_mode(false);
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "inactive charging_skip ");
+    layered->add_charge(-0.5f);
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "charging charging_skip ");
+    EXPECT_FLOAT_EQ(control->charging_hint_button().time_left(), 45.0f);
+    hide_hint_in_skip_mode(true);
+    layered->add_charge(1.0f);
+
+    // The skip charge fills: the skip button; a click skips the block and
+    // the charging skip button drains for half a second.
+    blocks().update(5.0f);
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "skip ");
+    sent.clear();
+    control->on_skip_click();
+    EXPECT_EQ(sent, (std::vector<std::string>{"skip_block:intro"}));
+    EXPECT_EQ(blocks().current_block(), "") << "the scene skipped the block";
+    EXPECT_FLOAT_EQ(control->skip_drain_left(), 0.5f);
+    control->on_update(0.25f);
+    EXPECT_EQ(shown(), "charging_skip ");
+    EXPECT_FLOAT_EQ(control->charging_skip_button().time_left(), 0.0f) << "no tooltip while draining";
+
+    // Out of the block after the drain: the hint pair again.
+    control->on_update(0.25f);
+    EXPECT_FLOAT_EQ(control->skip_drain_left(), 0.0f);
+    EXPECT_EQ(shown(), "hint ");
+}
+
+TEST_F(HintButtons, TheUnlimitedHintSwitchFillsBothCharges)
+{
+    ASSERT_NE(control, nullptr);
+    talvo::kiln::app_config().set_value<std::string>("debug/@unlimit_hint", "true");
+    talvo::kiln::app_config().sync_values();
+
+    // A block just entered can be skipped at once.
+    blocks().enter("intro", 10.0f);
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "skip ");
+    EXPECT_FLOAT_EQ(control->skip_time_left(), 0.0f);
+    blocks().close("intro");
+
+    // A hint taken comes back at the next update: after the drain the
+    // full hint button, never a charging one with time left.
+    put<kv::MaterialSceneObject>("door", 0, 0);
+    give_actions("hall", "door", "show_object");
+    control->on_update(0.0f);
+    EXPECT_EQ(shown(), "hint ");
+    control->on_hint_click();
+    EXPECT_FLOAT_EQ(layered->charge(), 0.0f);
+    layered->on_update(0.1f);
+    EXPECT_FLOAT_EQ(layered->charge(), 1.0f);
+    control->on_update(0.1f);
+    EXPECT_FLOAT_EQ(control->hint_drain_left(), 0.0f) << "the charge stands above the drain";
+    EXPECT_EQ(shown(), "hint ");
 }
 
 TEST(AssumedItemInHand, AThrowingConditionLeavesNoPhantomItem)

@@ -1,7 +1,8 @@
 // The designer's input-mask tool driven by clicks and keys: the polygon's
 // picture written where the scene loads masks and read back through the
 // mask loader, the object's "input_offset", the cases that write nothing,
-// a name holding "/", a folder that cannot be written, and the outline.
+// a name holding "/" (and the scene finding that mask under the name it
+// walks the file to), a folder that cannot be written, and the outline.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/CreateInputMaskControl.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/ResourcesWalker.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/kiln/gui/controls/Events.h"
@@ -23,6 +26,13 @@ namespace {
 using namespace objectstest;
 namespace fs = std::filesystem;
 using talvo::math::Point2;
+
+// Lets the test tell the object that the scene's pictures are ready.
+class Reloading : public kv::MaterialSceneObject {
+public:
+    using MaterialSceneObject::MaterialSceneObject;
+    using MaterialSceneObject::on_resources_ready;
+};
 
 class MaskTool : public ObjectsFixture {
 protected:
@@ -147,6 +157,47 @@ TEST_F(MaskTool, ANameHoldingASlashStaysOneFileInTheInputsFolder)
     EXPECT_TRUE(fs::exists(inputs / "shelf_cup_input.png"));
     EXPECT_FALSE(fs::exists(inputs / "shelf")) << "no folder made of the name";
     EXPECT_EQ(value(path_of("shelf/cup"), "input_offset"), "-5; -40");
+}
+
+TEST_F(MaskTool, TheSceneFindsAMaskSavedForANameHoldingASlashAndStillTheRawNamesOfOlderContent)
+{
+    pictures->images["shelf/cup"] = solid(10, 10);
+    set_value(path_of("shelf/cup"), "position", "5; 40");
+    auto cup = add(std::make_shared<Reloading>("shelf/cup", 1));
+    open(cup);
+    click(0, 0);
+    click(4, 0);
+    click(4, 4);
+    key(13);
+
+    // The scene names each file of its objects folder by its place there,
+    // and loads those below "inputs/" ending in "_input" as masks.
+    const fs::path inputs = fs::path(kv::scene_objects_folder("hall")) / "inputs";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(inputs)) {
+        const std::string file = talvo::kiln_game::ResourcesWalker::to_lower(entry.path().filename().string());
+        const std::string name = talvo::kiln_game::ResourcesWalker::resource_name("inputs", file);
+        EXPECT_TRUE(kv::KVResourcesLoader::is_input_mask_name(name)) << name;
+        const std::string path = entry.path().string();
+        kv::ResourceInputMask loaded(path.substr(0, path.size() - 4), "");
+        pictures->images[name] = loaded.mask();
+        names.push_back(name);
+    }
+    ASSERT_EQ(names, std::vector<std::string>{"inputs/shelf_cup_input"});
+    const auto saved = pictures->images[names[0]];
+    ASSERT_NE(saved, nullptr);
+    cup->on_resources_ready();
+    EXPECT_EQ(cup->input_mask(), saved) << "the mask is used at once";
+
+    // A mask stored under the raw name still loads; the tool's name wins.
+    pictures->images.erase(names[0]);
+    const auto older = solid(3, 3);
+    pictures->images["inputs/shelf/cup_input"] = older;
+    cup->on_resources_ready();
+    EXPECT_EQ(cup->input_mask(), older);
+    pictures->images[names[0]] = saved;
+    cup->on_resources_ready();
+    EXPECT_EQ(cup->input_mask(), saved);
 }
 
 TEST_F(MaskTool, AFolderThatCannotBeWrittenLeavesTheOffsetAlone)

@@ -135,6 +135,39 @@ TEST_F(Blocks, ASkipRunsTheStoredActionsThenTellsAndReports)
     EXPECT_EQ(blocks().blocks().at("intro").actions.size(), 2u);
 }
 
+TEST_F(Blocks, TheScenesBlockActionsReachTheBlocks)
+{
+    const auto run = [this](const std::string& kind, const std::map<std::string, std::string>& parameters) {
+        auto packet = std::make_shared<talvo::kiln_game::NamedProperties>(kind);
+        for (const auto& [key, value] : parameters)
+            packet->set_string_unchecked(key, value);
+        kv::dispatch_custom_actions(kv::ActionPackets{packet}, scene.get());
+    };
+    run("enter_skipable_block", {{"name", "intro"}, {"time", "10"}});
+    run("enter_skipable_block", {{"name", "talk"}, {"time", "5"}});
+    EXPECT_EQ(blocks().current_block(), "talk");
+    taken();
+
+    run("skip_block", {{"name", "intro"}});
+    EXPECT_TRUE(blocks().has_block("intro")) << "only the current block is skipped";
+    run("skip_block", {{"name", "intro"}, {"forced", "true"}});
+    EXPECT_FALSE(blocks().has_block("intro"));
+    run("skip_block", {{"name", "talk"}});
+    EXPECT_FALSE(blocks().has_block("talk"));
+    Lines skipped;
+    for (const std::string& line : taken())
+        if (line.rfind("skipped ", 0) == 0)
+            skipped.push_back(line);
+    EXPECT_EQ(skipped, (Lines{"skipped intro", "skipped talk"}));
+
+    run("enter_skipable_block", {{"name", "intro"}, {"time", "10"}});
+    run("leave_skipable_block", {{"name", "intro"}});
+    EXPECT_EQ(blocks().current_block(), "");
+    EXPECT_EQ(blocks().blocks().count("intro"), 1u) << "left, not closed";
+    run("close_skipable_block", {{"name", "intro"}});
+    EXPECT_TRUE(blocks().blocks().empty());
+}
+
 class MiniGameScene : public kv::KelvaneScene {
 public:
     using KelvaneScene::KelvaneScene;

@@ -14,6 +14,7 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineSelecters.h"
+#include "game/logic/FileLayout.h"
 #include "game/logic/PictureTests.h"
 #include "talvo/kiln/gui/controls/EditorSelecters.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
@@ -227,10 +228,25 @@ void MaterialSceneObject::on_game_attached()
     fill_state_data("normal", normal);
 }
 
+std::string input_mask_resource(const std::string& object)
+{
+    return "inputs/" + safe_path_component(object) + "_input";
+}
+
 void MaterialSceneObject::load_input_mask()
 {
     const std::shared_ptr<ScenePictures> pictures = scene_pictures();
-    input_mask_ = pictures ? pictures->image("inputs/" + name_ + "_input") : nullptr;
+    if (pictures) {
+        // Masks made before the tool wrote one-component names keep the raw
+        // name.
+        const std::string safe = input_mask_resource(name_);
+        const std::string raw = "inputs/" + name_ + "_input";
+        input_mask_ = pictures->image(safe);
+        if (!input_mask_ && raw != safe)
+            input_mask_ = pictures->image(raw);
+    } else {
+        input_mask_ = nullptr;
+    }
     if (!input_mask_ || !prop_holder_)
         return;
     std::weak_ptr<RenderableSceneObject* const> self = weak_self();

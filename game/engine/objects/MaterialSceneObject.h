@@ -137,6 +137,11 @@ private:
     void set_input_offset(const math::Vector2<int>& offset) { input_offset_ = offset; }
 };
 
+// The resource name of an object's input mask in its scene's pictures:
+// "inputs/" + the name made one path component + "_input", the name that
+// the designer's mask tool writes.
+std::string input_mask_resource(const std::string& object);
+
 // The contour style of the name under "root/gui/contours/".
 struct ContourStyle {
     Kiln::Color color{255, 200, 100, 255};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 #include "game/logic/ActionLists.h"
 
@@ -19,7 +20,7 @@ class KilnPropertyHolder;
 
 namespace talvo::kiln_game::kv_engine {
 
-class SkipableBlocksManager : public SkipableBlocksManagerBody {
+class SkipableBlocksManager : public SkipableBlocksManagerBody, public SkipableBlocksActionsFace {
 public:
     static constexpr std::int32_t record_version = 0;
 
@@ -46,6 +47,8 @@ public:
 
     bool has_block(const std::string& name) const override;
     std::string current_block() const override;
+    // Whether the block is the one entered last.
+    bool is_current(const std::string& name) const override { return !name.empty() && current_block() == name; }
     float progress(const std::string& name) const override;
     float skip_time(const std::string& name) const override;
     bool can_skip(const std::string& name) const override { return progress(name) == 1.0f; }
