@@ -23,6 +23,7 @@
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/renderables/ImageEffects.h"
+#include "../game_logic/resources_fixture.h"
 #include "interface_harness.h"
 #include "talvo/kiln/gui/controls/Events.h"
 #include "talvo/kiln/gui/controls/Input.h"
@@ -294,6 +295,23 @@ TEST_F(StarSky, StarsAndFiguresComeFromTheFolderAndItsLayerFile)
     EXPECT_EQ(sky->constellation(1).name(), "bear");
     EXPECT_EQ(sky->constellation(1).stars(), (std::vector<std::string>{"b1", "b2"})) << "names in order, no list";
     EXPECT_FALSE(sky->all_complete());
+}
+
+TEST_F(StarSky, StarsComeFromAnArchiveToo)
+{
+    resourcestest::MountedPak pak(Folder() + "/stars.pak",
+                                  {{"data/objects/hall/packed/Vega.xml", "<root/>"},
+                                   {"data/objects/hall/packed/deneb.xml", "<root/>"},
+                                   {"data/objects/hall/packed/layer_positions.xml",
+                                    R"(<root><vega position="5; 6" type_name="lyra"/></root>)"}});
+    Settings("", "packed");
+    auto sky = Play();
+    ASSERT_EQ(sky->star_count(), 2u);
+    const auto vega = sky->find_star("vega");
+    ASSERT_NE(vega, nullptr) << "names in lower case";
+    EXPECT_EQ(vega->position(), (Point2<int>{5, 6}));
+    ASSERT_EQ(sky->constellation_count(), 1u);
+    EXPECT_EQ(sky->constellation(0).stars(), (std::vector<std::string>{"vega"}));
 }
 
 TEST_F(StarSky, TheRoadOfOneGame)
