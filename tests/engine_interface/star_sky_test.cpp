@@ -622,6 +622,25 @@ TEST_F(StarSky, ARestoredBoardShowsFinishedFiguresAtOnceAndFinishesTheOthersWith
     EXPECT_FLOAT_EQ(control->sky_titles().back().title->alpha(), 1.0f);
 }
 
+TEST_F(StarSky, APairJoinedInTwoFiguresIsDrawnOnce)
+{
+    kv::StarSkyConstellation one = figure({"a", "b", "c"}, "one");
+    kv::StarSkyConstellation two = figure({"b", "a", "c"}, "two");
+    one.connect("a", "b");
+    two.connect("b", "a");
+    const std::string record = word(0) + text("sky") + word(2) + bytes_of([&](auto& s) { one.save(s); }) +
+                               bytes_of([&](auto& s) { two.save(s); }) + std::string(1, '\0');
+    auto sky = std::make_shared<kv::StarSkyMiniGameSceneObject>();
+    std::stringbuf in(record, std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&in, nullptr);
+    sky->load(stream);
+    Play(sky);
+    const auto& lines = sky->control()->constellation_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.begin()->first, &sky->constellation(0)) << "kept by the first figure that has it";
+    EXPECT_EQ(lines.begin()->second.size(), 1u);
+}
+
 TEST_F(StarSky, AFolderOutsideTheContentLoadsNoStars)
 {
     Settings("", "../../../etc");
