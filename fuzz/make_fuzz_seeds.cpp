@@ -64,6 +64,7 @@ extern "C" {
 #include "saved_game_support.h"
 #include "inventory_records_support.h"
 #include "mini_game_records_support.h"
+#include "star_sky_support.h"
 #include "pipes_board_support.h"
 #include "task_list_records_support.h"
 #include "container_records_support.h"
@@ -1180,6 +1181,14 @@ void MiniGameRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// The star sky's records and star entries.
+void StarSkySeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_star_sky");
+    for (const std::string& seed : fuzz::star_sky::seeds())
+        seeds.Add(seed);
+}
+
 void TaskListRecordSeeds(const fs::path& root)
 {
     Seeds seeds(root, "fuzz_task_list_records");
@@ -1285,6 +1294,7 @@ int main(int argc, char** argv)
         EngineProfileSeeds(root);
         PipesBoardSeeds(root);
         MiniGameRecordSeeds(root);
+        StarSkySeeds(root);
         SceneBodySeeds(root);
         InventoryRecordSeeds(root);
         TaskListRecordSeeds(root);

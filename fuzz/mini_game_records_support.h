@@ -2,7 +2,7 @@
 // The mini-game records that the seed writer makes and the fuzz target
 // reads: the framework game's base record, the placeholder game and the
 // inventory item lock with its places, the pipes game with its board,
-// find the differences with a spot, the bee rondo, the swap and move
+// find the differences with a spot, the star sky, the bee rondo, the swap and move
 // blocks games with their boards, the monolith, and the keypad's password
 // holder and note pad.
 
@@ -24,6 +24,7 @@
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
 #include "game/engine/mini_games/ShyupMiniGame.h"
+#include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/logic/PersistentFactories.h"
@@ -114,6 +115,7 @@ inline std::vector<std::string> seeds()
             write(std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("empty")),
             write(pipes),
             write(std::make_shared<kv::FindDifferenciesMiniGameSceneObject>("diff")),
+            write(std::make_shared<kv::StarSkyMiniGameSceneObject>("sky")),
             write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff")),
             write(bee),
             write(swap),

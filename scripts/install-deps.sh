@@ -23,6 +23,7 @@ PACKAGES=(
   libboost-graph-dev
   libglm-dev
   libpango1.0-dev
+  libcairo2-dev
   xvfb xauth
   imagemagick
   python3

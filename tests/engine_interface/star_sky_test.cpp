@@ -23,6 +23,7 @@
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/renderables/ImageEffects.h"
+#include "../game_logic/resources_fixture.h"
 #include "interface_harness.h"
 #include "talvo/kiln/gui/controls/Events.h"
 #include "talvo/kiln/gui/controls/Input.h"
@@ -209,10 +210,10 @@ protected:
         InterfaceHarness::TearDown();
     }
     void Settings(const std::string& constellations = R"(<constellations><arc stars="a; b; c; a"/></constellations>)",
-                  const std::string& folder = "sky_stars")
+                  const std::string& folder = "sky_stars", const std::string& lang = "<root/>")
     {
         Properties(R"(<root><gui><interface><hint><indicator dummy_control="true"/></hint></interface></gui></root>)",
-                   "<root/>",
+                   lang,
                    {{"hall", R"(<root><scenes><hall><mini_games><sky connection_dot_image="dot" )"
                              R"(active_star_image="glow" connected_line_color="1; 2; 3">)"
                              R"(<stars folder=")" + folder + R"("/>)" + constellations +
@@ -294,6 +295,23 @@ TEST_F(StarSky, StarsAndFiguresComeFromTheFolderAndItsLayerFile)
     EXPECT_EQ(sky->constellation(1).name(), "bear");
     EXPECT_EQ(sky->constellation(1).stars(), (std::vector<std::string>{"b1", "b2"})) << "names in order, no list";
     EXPECT_FALSE(sky->all_complete());
+}
+
+TEST_F(StarSky, StarsComeFromAnArchiveToo)
+{
+    resourcestest::MountedPak pak(Folder() + "/stars.pak",
+                                  {{"data/objects/hall/packed/Vega.xml", "<root/>"},
+                                   {"data/objects/hall/packed/deneb.xml", "<root/>"},
+                                   {"data/objects/hall/packed/layer_positions.xml",
+                                    R"(<root><vega position="5; 6" type_name="lyra"/></root>)"}});
+    Settings("", "packed");
+    auto sky = Play();
+    ASSERT_EQ(sky->star_count(), 2u);
+    const auto vega = sky->find_star("vega");
+    ASSERT_NE(vega, nullptr) << "names in lower case";
+    EXPECT_EQ(vega->position(), (Point2<int>{5, 6}));
+    ASSERT_EQ(sky->constellation_count(), 1u);
+    EXPECT_EQ(sky->constellation(0).stars(), (std::vector<std::string>{"vega"}));
 }
 
 TEST_F(StarSky, TheRoadOfOneGame)
@@ -546,6 +564,81 @@ TEST_F(StarSky, AGameRecordAndItsRestoredJoins)
     std::stringbuf damaged_in(short_record, std::ios::in | std::ios::binary);
     talvo::io::IStream damaged_stream(&damaged_in, nullptr);
     EXPECT_THROW(damaged->load(damaged_stream), talvo::io::Failure);
+}
+
+TEST_F(StarSky, ARestoredBoardShowsFinishedFiguresAtOnceAndFinishesTheOthersWithEffects)
+{
+    Fonts({{"titles", 3}});
+    Settings(R"(<constellations><arc stars="a; b; c; a"><on_sky_title title_key="abc"/>)"
+             R"(<thumb image_id="arc_pic" position="500; 10" dimensions="40; 40"/></arc>)"
+             R"(<bear><on_sky_title title_key="xyz"/><thumb image_id="bear_pic" position="600; 10"/></bear>)"
+             R"(</constellations>)",
+             "sky_stars",
+             R"(<root><scenes><hall><mini_games><sky titles_on_sky_font="titles" titles_on_task_font="titles">)"
+             R"(<constellations><arc><on_sky_title position="300; 200"/></arc></constellations>)"
+             R"(</sky></mini_games></hall></scenes></root>)");
+    kv::StarSkyConstellation arc = figure({"a", "b", "c", "a"}, "arc");
+    arc.connect("a", "b");
+    arc.connect("b", "c");
+    arc.connect("c", "a");
+    const std::string record = word(0) + text("sky") + word(2) + bytes_of([&](auto& s) { arc.save(s); }) +
+                               bytes_of([&](auto& s) { figure({"b1", "b2"}).save(s); }) + std::string(1, '\0');
+    auto sky = std::make_shared<kv::StarSkyMiniGameSceneObject>();
+    std::stringbuf in(record, std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&in, nullptr);
+    sky->load(stream);
+    Play(sky);
+    const auto control = sky->control();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->constellation_lines().empty()) << "the arc's lines are finished ones";
+    const auto& arc_picture = control->pictures().at("arc");
+    EXPECT_EQ(arc_picture.picture->image_name(), "arc_pic_complete");
+    ASSERT_NE(arc_picture.title, nullptr);
+    EXPECT_TRUE(arc_picture.title->is_visible());
+    EXPECT_EQ(arc_picture.title->position(), (talvo::kiln_game::PointI{500 + (40 - 9) / 2, 50})) << "under the picture";
+    ASSERT_EQ(control->sky_titles().size(), 1u);
+    EXPECT_FLOAT_EQ(control->sky_titles().front().title->alpha(), 1.0f) << "no fade";
+    EXPECT_EQ(control->sky_titles().front().title->position(), (talvo::kiln_game::PointI{300, 200}));
+    const auto& bear_picture = control->pictures().at("bear");
+    EXPECT_EQ(bear_picture.picture->image_name(), "bear_pic");
+    ASSERT_NE(bear_picture.title, nullptr);
+    EXPECT_FALSE(bear_picture.title->is_visible()) << "hidden until the bear is drawn";
+
+    Join(*sky, {"b1", "b2"});
+    ASSERT_EQ(control->constellation_lines().size(), 1u);
+    const auto line = control->constellation_lines().begin()->second.front();
+    EXPECT_EQ(line->color().mRed, 255);
+    sky->update(0.0f);
+    EXPECT_EQ(control->sky_titles().size(), 2u);
+    const auto& finished = control->pictures().at("bear");
+    EXPECT_EQ(finished.picture->image_name(), "bear_pic_complete");
+    EXPECT_FLOAT_EQ(finished.picture->alpha(), 0.0f) << "fading in";
+    EXPECT_TRUE(finished.title->is_visible());
+    for (int i = 0; i < 6; ++i)
+        sky->update(0.25f);
+    EXPECT_EQ(line->color().mRed, 1) << "the connected colour";
+    EXPECT_EQ(line->color().mBlue, 3);
+    EXPECT_FLOAT_EQ(finished.picture->alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(control->sky_titles().back().title->alpha(), 1.0f);
+}
+
+TEST_F(StarSky, APairJoinedInTwoFiguresIsDrawnOnce)
+{
+    kv::StarSkyConstellation one = figure({"a", "b", "c"}, "one");
+    kv::StarSkyConstellation two = figure({"b", "a", "c"}, "two");
+    one.connect("a", "b");
+    two.connect("b", "a");
+    const std::string record = word(0) + text("sky") + word(2) + bytes_of([&](auto& s) { one.save(s); }) +
+                               bytes_of([&](auto& s) { two.save(s); }) + std::string(1, '\0');
+    auto sky = std::make_shared<kv::StarSkyMiniGameSceneObject>();
+    std::stringbuf in(record, std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&in, nullptr);
+    sky->load(stream);
+    Play(sky);
+    const auto& lines = sky->control()->constellation_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.begin()->first, &sky->constellation(0)) << "kept by the first figure that has it";
+    EXPECT_EQ(lines.begin()->second.size(), 1u);
 }
 
 TEST_F(StarSky, AFolderOutsideTheContentLoadsNoStars)

@@ -277,12 +277,18 @@ StarSkyStarImageRenderable::StarSkyStarImageRenderable(const std::weak_ptr<talvo
     const std::shared_ptr<talvo::kiln::PropertySpotHolder> holder = node.lock();
     if (!holder)
         return;
+    const std::weak_ptr<bool> alive = alive_;
     set_image_name(holder->get_string("image_id", "",
                                       talvo::properties::make_string_property_value_updater(
-                                          [this](const std::string& name) { set_image_name(name); })));
+                                          [this, alive](const std::string& name) {
+                                              if (!alive.expired())
+                                                  set_image_name(name);
+                                          })));
     set_position(talvo::properties::get_position(
-        *holder, "position", {0, 0},
-        talvo::kiln::make_point_value_updater([this](const math::Point2<int>& point) { set_position(point); })));
+        *holder, "position", {0, 0}, talvo::kiln::make_point_value_updater([this, alive](const math::Point2<int>& point) {
+            if (!alive.expired())
+                set_position(point);
+        })));
 }
 
 // --- the control ---------------------------------------------------------------------------------
@@ -932,6 +938,8 @@ void StarSkyMiniGameSceneObject::on_game_detached()
 {
     control_.reset();
     stars_holder_.reset();
+    // Their nodes point at the control; the next attach reads them again.
+    stars_.clear();
     for (auto* fade : {&fade_in_, &fade_out_})
         if (*fade) {
             (*fade)->on_complete = nullptr;

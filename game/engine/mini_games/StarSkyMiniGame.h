@@ -157,6 +157,10 @@ class StarSkyStarImageRenderable : public DelayLoadSimpleImageRenderable {
 public:
     StarSkyStarImageRenderable(const std::weak_ptr<talvo::kiln::PropertySpotHolder>& node,
                                std::weak_ptr<SceneResourcesObjectFace> resources);
+
+private:
+    // The node's updaters reach the picture only while it lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class StarSkyMiniGameControl : public talvo::kiln::Control {
