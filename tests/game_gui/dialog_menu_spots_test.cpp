@@ -14,9 +14,12 @@
 #include "control_doubles.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/dialogs/DialogPageAnimationSpots.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
+#include "game/gui/dialogs/DialogPageButtonSpot.h"
+#include "talvo/kiln/SplitList.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
 #include "talvo/a3d/AnimationRender.h"
@@ -90,7 +93,7 @@ protected:
         resources.animations.clear();
         resources.fonts.clear();
         font.reset();
-        for (const char* kind : {"baloon", "question", "animation", "animation_3d"})
+        for (const char* kind : {"baloon", "question", "animation", "animation_3d", "button"})
             gui::register_dialog_page_spot_kind(kind, {});
         GameGuiFixture::TearDown();
     }
@@ -325,6 +328,55 @@ TEST_F(MenuSpotsTest, Animation3dSpotHitsOnlyItsOpaquePixels)
     EXPECT_FALSE(none->inside({0, 0}));
     none->on_die();
     EXPECT_EQ(resources.released.size(), 1u);
+}
+
+// Buttons. ----------------------------------------------------------------------
+
+TEST_F(MenuSpotsTest, ButtonSpotsAreRebuiltFromTheirListAndClicksRunTheActions)
+{
+    RegisterManagers(R"(<root><d><page_1><button button_spots="image; text_1; text_2; frame" position="10; 20" dimensions="64; 32">
+      <actions actions="leave; take"/>
+      <spots><image normal_image="pic"/><text_1/><text_2/></spots></button></page_1></d></root>)");
+    reader = [](const std::string& list, const std::string& path, const std::string&,
+                talvo::kiln_game::kv_engine::ActionPackets& out) {
+        EXPECT_EQ(path, "root/d/page_1/button/actions");
+        out.clear();
+        std::vector<std::string> names;
+        talvo::kiln::split_list(names, list);
+        for (const std::string& name : names)
+            out.push_back(std::make_shared<talvo::kiln_game::NamedProperties>(name));
+    };
+    auto spot = std::dynamic_pointer_cast<gui::DialogPageButtonSpot>(Make("button", "button"));
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(spot->button().spots().size(), 3u);
+    EXPECT_NE(std::dynamic_pointer_cast<gui::ImageButtonSpot>(spot->button().spots()[0].spot), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<gui::TextButtonSpot>(spot->button().spots()[2].spot), nullptr);
+    EXPECT_EQ(spot->position(), (Point2<int>{10, 20}));
+    EXPECT_EQ(spot->button().position(), (Point2<int>{10, 20}));
+    // An image child without "common_resource" takes its image as a common resource.
+    EXPECT_EQ(Stored("root/d/page_1/button/spots/image", "common_resource", true), "true");
+    ASSERT_EQ(spot->actions().size(), 2u);
+    spot->on_click();
+    EXPECT_EQ(dispatcher.runs, (std::vector<std::size_t>{2}));
+
+    talvo::kiln::common_property_manager()->find("root/d/page_1/button")->property("button_spots")->set_value("text_1");
+    EXPECT_EQ(spot->button().spots().size(), 1u);
+    EXPECT_EQ(spot->button_picture(), nullptr);
+}
+
+TEST_F(MenuSpotsTest, AFadingButtonLeavesTheControlTreeAndReturnsAtFullAlpha)
+{
+    RegisterManagers(R"(<root><d><page_1><button dimensions="64; 32"/></page_1></d></root>)");
+    auto spot = std::make_shared<gui::DialogPageButtonSpot>(&resources, &dispatcher, reader, nullptr,
+                                                            "root/d/page_1/button", talvo::kiln::common_property_manager_id);
+    // Without a dialog control the button stays out of any tree.
+    EXPECT_EQ(spot->button().parent(), nullptr);
+    spot->render_button_image();
+    ASSERT_NE(spot->button_picture(), nullptr);
+    EXPECT_EQ(spot->button_picture()->GetWidth(), 64);
+    spot->set_alpha(0.5f);
+    spot->update(0);
+    EXPECT_EQ(spot->button().parent(), nullptr);
 }
 
 } // namespace

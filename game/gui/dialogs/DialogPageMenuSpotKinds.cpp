@@ -1,5 +1,6 @@
 #include "game/gui/dialogs/DialogPageAnimationSpots.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
+#include "game/gui/dialogs/DialogPageButtonSpot.h"
 
 namespace talvo::kiln_game::gui {
 
@@ -21,6 +22,12 @@ void register_dialog_page_menu_spot_kinds()
     register_dialog_page_spot_kind("animation_3d", [](const DialogPageSpotArgs& a) -> std::shared_ptr<DialogPageSpot> {
         return std::make_shared<DialogPageAnimation3dSpot>(a.resources, a.control, a.path, a.property_manager_id,
                                                            a.design_mode);
+    });
+    register_dialog_page_spot_kind("button", [](const DialogPageSpotArgs& a) -> std::shared_ptr<DialogPageSpot> {
+        static const DialogActionListReader none;
+        return std::make_shared<DialogPageButtonSpot>(a.resources, a.dispatcher,
+                                                      a.read_action_list ? *a.read_action_list : none, a.control,
+                                                      a.path, a.property_manager_id);
     });
 }
 
