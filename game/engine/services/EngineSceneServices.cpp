@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/engine/KVDialogManager.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -27,6 +28,7 @@ void make_engine_scene_services(SceneServices& services, KelvaneScene& scene)
     services.sub_scene_manager = std::make_unique<SubScenesManager>(scene);
     services.cover_mask = std::make_unique<ObjectsCoverMask>();
     services.zoom_manager = std::make_unique<ZoomObjectsManager>(scene);
+    services.dialog_manager = std::make_unique<KVDialogManager>(scene);
 }
 
 SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
