@@ -19,6 +19,9 @@
 #include "game/gui/dialogs/DialogPageAnimationSpots.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageButtonSpot.h"
+#include "game/gui/dialogs/DialogManager.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "talvo/kiln/SplitList.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
@@ -377,6 +380,39 @@ TEST_F(MenuSpotsTest, AFadingButtonLeavesTheControlTreeAndReturnsAtFullAlpha)
     spot->set_alpha(0.5f);
     spot->update(0);
     EXPECT_EQ(spot->button().parent(), nullptr);
+}
+
+// The dialog manager's page editing in design mode. ----------------------------
+
+TEST_F(MenuSpotsTest, DesignModeManagerMakesMissingDialogsAndEditsPagesAtItsUpdate)
+{
+    RegisterManagers(R"(<root><common><default_dialog pages_count="2" deny_skip="0">
+      <page_1 duration="1"/><page_2 duration="1"/></default_dialog></common></root>)");
+    const std::string id = talvo::kiln::common_property_manager_id;
+    const std::string base = "root/scenes/hall/dialogs/talk";
+    gui::DialogManager plain({}, reader, {}, false);
+    EXPECT_EQ(plain.page_editor(), nullptr);
+
+    gui::DialogManager manager({}, reader, {}, true);
+    manager.push_dialog(nullptr, nullptr, base, id, nullptr);
+    manager.update(0);
+    ASSERT_NE(manager.current_control(), nullptr);
+    EXPECT_EQ(Stored(base, "pages_count", true), "2");
+    EXPECT_EQ(Stored(base + "/page_2", "duration", true), "1");
+
+    const auto previous = platform::set_message_box_hook([](const platform::message_box_request&) {
+        return platform::IDYES;
+    });
+    ASSERT_NE(manager.page_editor(), nullptr);
+    manager.page_editor()->on_page_menu_command("Insert Page", base + "/page_1");
+    platform::set_message_box_hook(previous);
+    const gui::DialogControl* before = manager.current_control().get();
+    manager.update(0);
+    EXPECT_EQ(Stored(base, "pages_count", true), "3");
+    EXPECT_EQ(Stored(base + "/page_3", "duration", true), "1");
+    ASSERT_NE(manager.current_control(), nullptr);
+    EXPECT_NE(manager.current_control().get(), before) << "the dialog restarted";
+    EXPECT_FALSE(manager.page_editor()->insert_request());
 }
 
 } // namespace
