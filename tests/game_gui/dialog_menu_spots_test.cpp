@@ -172,9 +172,9 @@ TEST_F(MenuSpotsTest, BalloonFallsBackOnTheCommonNodeButNotForItsAnchor)
     EXPECT_EQ(inherits->min_width(), 120);
     EXPECT_EQ(own->min_width(), 90);
     EXPECT_EQ(inherits->max_width(), 200);
-    // The anchor is read before the common node becomes the base: the
-    // rectangle holder's own default, never the common node's size.
-    EXPECT_EQ(inherits->anchor().dimensions(), (Dimensions2<int>{50, 50}));
+    // The anchor is read before the common node becomes the base: without
+    // its own size it is a point, never the common node's size.
+    EXPECT_EQ(inherits->anchor().dimensions(), (Dimensions2<int>{0, 0}));
     // Missing keys of the common node were written with their defaults.
     EXPECT_EQ(Stored(gui::common_baloon_settings_path, "pointer_offset", true), "0; 0");
     EXPECT_EQ(Stored(gui::common_baloon_settings_path, "color"), "0; 0; 0; 255");

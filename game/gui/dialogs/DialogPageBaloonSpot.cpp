@@ -16,16 +16,33 @@
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "talvo/kiln_game/ImageHelpers.h"
+#include "tv/properties/PropertySet.h"
 
 namespace talvo::kiln_game::gui {
+
+namespace {
+
+bool has_own_property(const std::string& path, const std::string& manager_id, const std::string& name)
+{
+    properties::PropertyManager* manager = talvo::kiln::property_manager_by_id(manager_id);
+    properties::Properties* set = manager ? manager->find(path) : nullptr;
+    return set && set->own_property(name);
+}
+
+} // namespace
 
 // DialogPageBaloonSpot -------------------------------------------------------
 
 DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogControl* control, const std::string& path,
                                            const std::string& property_manager_id, bool)
-    : resources_(resources), path_(path), spot_holder_(&anchor_, spot_frame(control), path, property_manager_id),
+    : resources_(resources), path_(path), own_dimensions_(has_own_property(path, property_manager_id, "dimensions")),
+      spot_holder_(&anchor_, spot_frame(control), path, property_manager_id),
       language_holder_(path, talvo::kiln::lang_property_manager_id)
 {
+    // Without its own "dimensions" the anchor is a point, not the holder's
+    // default size.
+    if (!own_dimensions_)
+        spot_holder_.set_dimensions({0, 0});
     // The anchor was read above, before the common node became the base.
     if (!common_baloon_path().empty()) {
         talvo::kiln::set_prop_base(spot_holder_, common_baloon_path(), talvo::kiln::common_property_manager_id);

@@ -78,6 +78,9 @@ private:
 
     DialogResources* resources_;
     std::string path_;
+    // Whether the node gave its own anchor size before the rectangle
+    // holder wrote its default.
+    bool own_dimensions_;
     talvo::kiln::BasicSpot anchor_;
     int min_width_ = 200;
     int max_width_ = 200;
