@@ -23,6 +23,7 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/SplitList.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
 #include "talvo/a3d/AnimationRender.h"
@@ -361,6 +362,13 @@ TEST_F(MenuSpotsTest, ButtonSpotsAreRebuiltFromTheirListAndClicksRunTheActions)
     ASSERT_EQ(spot->actions().size(), 2u);
     spot->on_click();
     EXPECT_EQ(dispatcher.runs, (std::vector<std::size_t>{2}));
+
+    // Outside design mode there is no registry of editor choices.
+    EXPECT_EQ(talvo::kiln::PropertyValueSelecterRegistry::instance(), nullptr);
+    talvo::kiln::PropertyValueSelecterRegistry::create();
+    auto edited = Make("button", "button");
+    EXPECT_NE(talvo::kiln::PropertyValueSelecterRegistry::instance()->find("root/d/page_1/button", "button_spots"),
+              nullptr);
 
     talvo::kiln::common_property_manager()->find("root/d/page_1/button")->property("button_spots")->set_value("text_1");
     EXPECT_EQ(spot->button().spots().size(), 1u);

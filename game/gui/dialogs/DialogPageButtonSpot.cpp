@@ -10,6 +10,7 @@
 #include "talvo/kiln/gui/controls/Animation3dButton.h"
 #include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
 #include "talvo/kiln/gui/controls/FontLoader.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
@@ -67,6 +68,9 @@ DialogPageButtonSpot::DialogPageButtonSpot(DialogResources* resources, DialogPag
     actions_holder_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(path + "/actions", property_manager_id);
     actions_holder_->get_string("actions", "", properties::make_string_property_value_updater(
                                                    [this](const std::string& value) { set_actions(value); }));
+    // The editor's choices, with the options of the page's spot list.
+    if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+        registry->set(button_holder_->id(), "button_spots", properties::make_strings_selecter("text; image", false, true, true));
 }
 
 DialogPageButtonSpot::~DialogPageButtonSpot()
