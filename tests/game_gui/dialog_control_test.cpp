@@ -332,6 +332,20 @@ TEST_F(DialogTest, LeavingAPageRunsItsActionsBeforeDeathsAndTheEnd)
     EXPECT_EQ(control->pages().size(), 1u) << "the last page stays until the control goes";
 }
 
+TEST_F(DialogTest, APageWithoutDurationSkipOrCompletingSoundCanNeverEnd)
+{
+    auto control = Control(R"(<root><d pages_count="4">
+        <page_1 can_skip="false"/>
+        <page_2 can_skip="false" duration="2"/>
+        <page_3/>
+        <page_4 can_skip="false"><sounds sounds="s"><s page_complete_on_play_over="true"/></sounds></page_4>
+        </d></root>)");
+    std::vector<bool> ends;
+    for (const auto& page : control->pages())
+        ends.push_back(page->can_end());
+    EXPECT_EQ(ends, (std::vector<bool>{false, true, true, true}));
+}
+
 TEST_F(DialogTest, PagesAreCappedAndALaterStartShowsTheRest)
 {
     EXPECT_EQ(Control(R"(<root><d pages_count="30"/></root>)")->pages().size(), 25u);
