@@ -5,6 +5,7 @@
 #include "game/engine/SceneResourcesObject.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ConfigSwitches.h"
+#include "tv/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -53,9 +54,16 @@ KVDialogManager::create_control(std::shared_ptr<gui::CustomSpotFactory> spot_fac
                                 const std::string& property_manager_id, gui::DialogActionListReader read_actions,
                                 gui::DialogSoundPlayer play_sound, bool design_mode, int start_page)
 {
-    return std::make_shared<KVDialogControl>(std::move(spot_factory), std::move(resources), std::move(dispatcher), base,
-                                             property_manager_id, std::move(read_actions), std::move(play_sound),
-                                             design_mode, start_page);
+    const bool gives_item = dynamic_cast<DialogPageInventoryItemActionDispatcher*>(dispatcher.get()) != nullptr;
+    auto control = std::make_shared<KVDialogControl>(std::move(spot_factory), std::move(resources), std::move(dispatcher),
+                                                     base, property_manager_id, std::move(read_actions),
+                                                     std::move(play_sound), design_mode, start_page);
+    // The item is given when the next-to-last page is left: a dialog of one
+    // page never gives it.
+    if (design_mode && gives_item && start_page == 0 && control->pages().size() < 2)
+        talvo::log_warning.write("KVDialogManager: the inventory item dialog \"") << base
+                                                                                  << "\" has one page and never gives its item\n";
+    return control;
 }
 
 void KVDialogManager::save(talvo::io::OStream& stream) const

@@ -110,3 +110,108 @@ TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
 }
 
 } // namespace
+
+#include "objects_fixture.h"
+
+namespace {
+
+using namespace objectstest;
+
+// A live scene and its dialog manager (the scene's dialogs double shows the
+// manager's control): an inventory item is given when the dialog's
+// next-to-last page is left, once.
+class SceneDialogs : public ObjectsFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectsFixture::SetUp();
+        taker = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
+        taker->add(actions::take_inventory_item_from_dialog, [this](const logic::BaseAction& action) {
+            given.push_back(static_cast<const logic::TextAction&>(action).text);
+        });
+    }
+    void TearDown() override
+    {
+        taker.reset();
+        Double().control = nullptr;
+        manager.reset();
+        ObjectsFixture::TearDown();
+    }
+    enginetest::DialogDouble& Double()
+    {
+        kv::KVDialogManagerFace& face = hall->dialog_manager();
+        auto* found = dynamic_cast<enginetest::DialogDouble*>(&face);
+        if (!found)
+            ADD_FAILURE() << typeid(face).name();
+        return *found;
+    }
+    kv::KVDialogManager& Manager()
+    {
+        if (!manager)
+            manager = std::make_unique<kv::KVDialogManager>(*hall);
+        return *manager;
+    }
+    void Push(const std::string& base, int pages)
+    {
+        set_value(base, "pages_count", std::to_string(pages).c_str());
+        set_value(base, "deny_skip", "0");
+        kv::DialogRequest request;
+        request.scene = hall;
+        request.base_path = base;
+        request.property_manager_id = "hall";
+        request.inventory_item = "key";
+        Manager().push_dialog(request);
+        Manager().update(0.1f);
+        Double().control = Manager().current_control().get();
+    }
+    std::unique_ptr<kv::KVDialogManager> manager;
+    std::unique_ptr<logic::PacketActionRegistrator> taker;
+    std::vector<std::string> given;
+};
+
+TEST_F(SceneDialogs, TheItemIsGivenWhenTheNextToLastPageIsLeftOnce)
+{
+    Push("root/scenes/hall/dialogs/two", 2);
+    ASSERT_TRUE(Manager().has_current_dialog());
+    EXPECT_NE(dynamic_cast<kv::KVDialogControl*>(Manager().current_control().get()), nullptr);
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given, (std::vector<std::string>{"key"}));
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given.size(), 1u);
+}
+
+TEST_F(SceneDialogs, ThreePagesGiveItOnPageTwoAndOnePageNever)
+{
+    Push("root/scenes/hall/dialogs/three", 3);
+    Manager().current_dialog_next_page();
+    EXPECT_TRUE(given.empty());
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given.size(), 1u);
+    Double().control = nullptr;
+    Manager().clear();
+    given.clear();
+    Push("root/scenes/hall/dialogs/one", 1);
+    Manager().current_dialog_next_page();
+    EXPECT_TRUE(given.empty());
+}
+
+TEST_F(SceneDialogs, TheSceneBodyKeepsTheQueueAndTheShowingPage)
+{
+    Push("root/scenes/hall/dialogs/three", 3);
+    Manager().current_dialog_next_page();
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    Manager().save(out);
+    kv::KVDialogManager loaded(nullptr, nullptr, nullptr, false);
+    std::stringbuf in_buffer(buffer.str(), std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&in_buffer, nullptr);
+    loaded.load(in);
+    ASSERT_EQ(loaded.queue().size(), 1u);
+    EXPECT_EQ(loaded.queue()[0].start_page, 1);
+    auto* dispatcher = dynamic_cast<kv::DialogPageInventoryItemActionDispatcher*>(loaded.queue()[0].dispatcher.get());
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(dispatcher->item(), "key");
+    EXPECT_FALSE(dispatcher->taken());
+}
+
+} // namespace

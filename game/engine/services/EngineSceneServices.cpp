@@ -28,7 +28,6 @@ void make_engine_scene_services(SceneServices& services, KelvaneScene& scene)
     services.sub_scene_manager = std::make_unique<SubScenesManager>(scene);
     services.cover_mask = std::make_unique<ObjectsCoverMask>();
     services.zoom_manager = std::make_unique<ZoomObjectsManager>(scene);
-    services.dialog_manager = std::make_unique<KVDialogManager>(scene);
 }
 
 SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
@@ -36,6 +35,7 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
     SceneServices services;
     make_engine_scene_services(services, scene);
     services.exit_rects = std::make_unique<SceneExitRectsHolder>(scene);
+    services.dialog_manager = std::make_unique<KVDialogManager>(scene);
     return services;
 }
 
