@@ -12,6 +12,7 @@
 
 #include "a3d_scene.h"
 #include "control_doubles.h"
+#include "gui_probes.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/buttons/ButtonSpots.h"
@@ -23,6 +24,8 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/SplitList.h"
+#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
@@ -183,6 +186,32 @@ TEST_F(MenuSpotsTest, BalloonFallsBackOnTheCommonNodeButNotForItsAnchor)
     EXPECT_EQ(inherits->render(), nullptr);
     EXPECT_FALSE(inherits->inside({0, 0}));
     gui::load_common_baloon_settings("");
+}
+
+TEST_F(MenuSpotsTest, DesignModeBalloonShowsItsEditorsTextAndPlacesTheEditorOnIt)
+{
+    RegisterManagers(R"(<root><tip a="1"/><d><page_1>
+      <baloon text_key="root/hello" tooltip_base="root/tip" position="10; 40" dimensions="4; 4"/></page_1></d></root>)",
+                     R"(<root><d><page_1><baloon font="f"/></page_1></d></root>)");
+    MakeTexts("<root><hello>Hi</hello></root>");
+    auto spot = std::make_shared<gui::DialogPageBaloonSpot>(&resources, nullptr, "root/d/page_1/baloon",
+                                                            talvo::kiln::common_property_manager_id, true);
+    ASSERT_NE(spot->text_editor(), nullptr);
+    EXPECT_EQ(spot->text_editor()->spot()->text(), L"Hi");
+    ASSERT_NE(spot->render(), nullptr);
+    const talvo::kiln::SpotRect& editor = spot->text_editor()->spot()->rect();
+    EXPECT_EQ(editor.left, spot->position().x + spot->text_position().x);
+    EXPECT_EQ(editor.right - editor.left, 200);
+    // The editor's own node is never written to the language file.
+    EXPECT_TRUE(talvo::kiln::lang_property_manager()->find("for_remove/root/d/page_1/baloon/text_fake")->is_changed());
+    // A font the editor asks for drops the picture.
+    auto target = guitest::BlankImage(400, 200);
+    Kiln::ImageGraphics graphics(target.get());
+    spot->draw(graphics);
+    EXPECT_NE(spot->picture(), nullptr);
+    gui::DialogPageBaloonSpotFontLoader loader(&resources, spot.get());
+    EXPECT_EQ(loader.load("f"), font);
+    EXPECT_EQ(spot->picture(), nullptr);
 }
 
 // Questions. --------------------------------------------------------------------

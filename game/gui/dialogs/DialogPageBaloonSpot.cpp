@@ -12,6 +12,8 @@
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/gui/Skin.h"
 #include "talvo/kiln/gui/controls/StaticTextMarkup.h"
+#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "talvo/kiln/gui/controls/Tooltip.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
@@ -33,8 +35,15 @@ bool has_own_property(const std::string& path, const std::string& manager_id, co
 
 // DialogPageBaloonSpot -------------------------------------------------------
 
+std::shared_ptr<Kiln::Font> DialogPageBaloonSpotFontLoader::load(const std::string& name)
+{
+    if (spot_)
+        spot_->drop_picture();
+    return resources_ ? resources_->font(name, true) : nullptr;
+}
+
 DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogControl* control, const std::string& path,
-                                           const std::string& property_manager_id, bool)
+                                           const std::string& property_manager_id, bool design_mode)
     : resources_(resources), path_(path), own_dimensions_(has_own_property(path, property_manager_id, "dimensions")),
       spot_holder_(&anchor_, spot_frame(control), path, property_manager_id),
       language_holder_(path, talvo::kiln::lang_property_manager_id)
@@ -43,6 +52,18 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogCon
     // default size.
     if (!own_dimensions_)
         spot_holder_.set_dimensions({0, 0});
+    if (design_mode) {
+        text_editor_ = std::make_unique<talvo::kiln::TextSpotProp>(
+            spot_frame(control), "for_remove/" + path + "/text_fake",
+            std::make_shared<DialogPageBaloonSpotFontLoader>(resources, this), std::string(),
+            talvo::kiln::lang_property_manager_id, talvo::kiln::lang_property_manager_id);
+        text_editor_->set_callback([this] { drop_picture(); });
+        // Never written to the property files.
+        if (properties::Properties* set = text_editor_->property_holder().properties())
+            set->set_changed();
+        if (properties::Properties* set = text_editor_->text_property_holder().properties())
+            set->set_changed();
+    }
     // The anchor was read above, before the common node became the base.
     if (!common_baloon_path().empty()) {
         talvo::kiln::set_prop_base(spot_holder_, common_baloon_path(), talvo::kiln::common_property_manager_id);
@@ -57,7 +78,11 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogCon
     language_holder_.get_string(
         "font", "", properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
     properties::get_color(language_holder_, "color", Kiln::Color(0, 0, 0, 255),
-                          properties::make_color_value_updater(&color_, drop));
+                          properties::make_color_value_updater(&color_, [this] {
+                              if (text_editor_)
+                                  text_editor_->spot()->set_color(color_);
+                              drop_picture();
+                          }));
     spot_holder_.get_string("text_key", "", properties::make_string_property_value_updater(
                                                 [this](const std::string& key) { set_text_key(key); }));
     properties::get_dimensions(spot_holder_, "dimensions", {0, 0},
@@ -81,12 +106,17 @@ DialogPageBaloonSpot::~DialogPageBaloonSpot() = default;
 void DialogPageBaloonSpot::set_font(const std::string& name)
 {
     font_ = resources_ ? resources_->font(name, common_resource_) : nullptr;
+    if (text_editor_ && font_)
+        text_editor_->spot()->set_font(font_);
     drop_picture();
 }
 
 void DialogPageBaloonSpot::set_text_key(const std::string& key)
 {
     text_key_ = key;
+    // The editor reads its text through the main skin.
+    if (text_editor_ && talvo::kiln::skin())
+        text_editor_->set_text_key(key);
     drop_picture();
 }
 
@@ -111,7 +141,7 @@ std::shared_ptr<Kiln::MemoryImage> DialogPageBaloonSpot::render()
     text->markup().set_font_loader(std::make_shared<DialogResourcesTextMarkupFontLoader>(resources_, common_resource_));
     text->set_font(font_);
     text->set_color(color_);
-    text->set_text(skin_text_of(text_key_));
+    text->set_text(text_editor_ ? text_editor_->spot()->text() : skin_text_of(text_key_));
     text->fit_to_text();
     if (text->dimensions().width < min_width_)
         text->set_dimensions({min_width_, text->dimensions().height});
@@ -134,6 +164,12 @@ std::shared_ptr<Kiln::MemoryImage> DialogPageBaloonSpot::render()
         tooltip.draw_at(&g, 0, 0);
     }
     picture->MarkBitsChanged();
+    if (text_editor_) {
+        const math::Point2<int> at = text->absolute_position();
+        const math::Dimensions2<int> size = text->dimensions();
+        text_editor_->spot()->set_rect(at.x + position().x, at.y + position().y, at.x + position().x + size.width,
+                                       at.y + position().y + size.height);
+    }
     tooltip.set_content_control(nullptr);
     return picture;
 }

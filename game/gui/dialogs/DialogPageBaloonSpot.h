@@ -16,6 +16,7 @@
 #include "framework/core/types/Color.h"
 #include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/dialogs/DialogPageSpot.h"
+#include "talvo/kiln/gui/controls/FontLoader.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "tv/math/Dimensions2.h"
 #include "tv/math/Vector2.h"
@@ -27,7 +28,8 @@ class MemoryImage;
 
 namespace talvo::kiln {
 class StaticTextMarkup;
-}
+class TextSpotProp;
+} // namespace talvo::kiln
 
 namespace talvo::kiln_game::gui {
 
@@ -98,7 +100,28 @@ private:
     bool common_resource_ = true;
     talvo::kiln::PropertySpotHolder spot_holder_;
     talvo::kiln::KilnPropertyHolder language_holder_;
+    // Design mode only: the in-place editor of the balloon's text.
+    std::unique_ptr<talvo::kiln::TextSpotProp> text_editor_;
     std::shared_ptr<Kiln::MemoryImage> picture_;
+
+public:
+    talvo::kiln::TextSpotProp* text_editor() const { return text_editor_.get(); }
+};
+
+// The fonts of the design-mode text editor: each request drops the
+// balloon's picture, so its text is laid out again, and takes the font from
+// the common dialog resources.
+class DialogPageBaloonSpotFontLoader : public talvo::kiln::FontLoader {
+public:
+    DialogPageBaloonSpotFontLoader(DialogResources* resources, DialogPageBaloonSpot* spot)
+        : resources_(resources), spot_(spot)
+    {
+    }
+    std::shared_ptr<Kiln::Font> load(const std::string& name) override;
+
+private:
+    DialogResources* resources_;
+    DialogPageBaloonSpot* spot_;
 };
 
 class DialogPageQuestionSpot : public DialogPageBaloonSpot {
