@@ -69,6 +69,7 @@ extern "C" {
 #include "task_list_records_support.h"
 #include "container_records_support.h"
 #include "journal_records_support.h"
+#include "dialog_records_support.h"
 #include "game/engine/services/SoundsSceneObject.h"
 #include "scene_body_support.h"
 #include "talvo/kiln/NamedProperties.h"
@@ -1140,6 +1141,15 @@ void InventoryRecordSeeds(const fs::path& root)
         seeds.Add(seed);
 }
 
+// The dialog manager's saved states; the engine's classes are registered
+// by then.
+void DialogRecordSeeds(const fs::path& root)
+{
+    Seeds seeds(root, "fuzz_dialog_records");
+    for (const std::string& seed : fuzz::dialog_records::seeds())
+        seeds.Add(seed);
+}
+
 // Profiles that hold the engine's profile objects (the tutorial and the
 // guide's record); the engine's classes are registered by then.
 void EngineProfileSeeds(const fs::path& root)
@@ -1292,6 +1302,7 @@ int main(int argc, char** argv)
         LuaGameScriptSeeds(root);
         SavedGameSeeds(root);
         EngineProfileSeeds(root);
+        DialogRecordSeeds(root);
         PipesBoardSeeds(root);
         MiniGameRecordSeeds(root);
         StarSkySeeds(root);

@@ -5,6 +5,7 @@
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/ItemsByType.h"
+#include "game/engine/KVDialogs.h"
 #include "game/engine/KVSceneObject.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
@@ -59,6 +60,9 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<Ambrith3InputHandler>("Ambrith3InputHandler");
     factories.bind<KVSceneObject>("KVSceneObject");
     factories.bind<SceneResourcesObject>("SceneResourcesObject");
+    factories.bind<DialogPageSceneActionDispatcher>("DialogPageSceneActionDispatcher");
+    factories.bind<DialogPageInventoryItemActionDispatcher>("DialogPageInventoryItemActionDispatcher");
+    factories.bind<DialogResources>("DialogResources");
     factories.bind<GuideUnlockedScenesProfileObject>("GuideUnlockedScenesProfileObject");
     factories.bind<TutorialProfileObject>("TutorialProfileObject");
     factories.bind<Ambrith3Game>("Ambrith3Game");

@@ -11,6 +11,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/dialogs/BaloonSettings.h"
+#include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
@@ -196,7 +197,9 @@ int run(void* instance)
     // 30. The custom action "set_scene_objects_offset".
     kv_engine::register_action_name_lister(&kv_engine::list_set_scene_objects_offset);
     kv_engine::register_custom_action_reader(&kv_engine::read_set_scene_objects_offset);
-    // 31. The dialog balloons' common settings.
+    // 31. The dialog balloons' common settings, and the dialog spot kinds
+    // built beside the balloon.
+    gui::register_dialog_page_menu_spot_kinds();
     gui::load_common_baloon_settings(gui::common_baloon_settings_path);
     // 32. The main loop.
     app->Start();

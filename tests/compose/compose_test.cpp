@@ -18,6 +18,7 @@
 #include "game/engine/Ambrith3Game.h"
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/objects/CirclesSceneObject.h"
+#include "game/engine/KVDialogManager.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/NotBuilt.h"
@@ -150,7 +151,7 @@ TEST_F(Compose, ScenesGetTheEnginesServicesAndTheRestFailsLoudly)
     kv::KelvaneScene scene("hall");
     EXPECT_NO_THROW(scene.drop_manager());
     EXPECT_NO_THROW(scene.sub_scenes());
-    EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
+    EXPECT_NE(dynamic_cast<kv::KVDialogManager*>(&scene.dialog_manager()), nullptr);
     EXPECT_NE(factory->make_input_handler(scene), nullptr);
     // The scene actions' triggers and restored objects are the engine's.
     kv::SceneActionParts* parts = kv::scene_action_parts();

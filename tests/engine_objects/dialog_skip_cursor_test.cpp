@@ -11,6 +11,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/DialogSkipCursor.h"
+#include "game/engine/KVDialogManager.h"
+#include "game/engine/KVDialogs.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/a3d/AnimationRender.h"
@@ -134,6 +137,26 @@ TEST_F(SkipCursor, InputTransparencyTakesItAwayAndBack)
     EXPECT_TRUE(control->cursor.shown());
     EXPECT_NE(drawer(), nullptr);
     EXPECT_EQ(cursors.size(), 1u) << "showing dispatches nothing";
+}
+
+TEST_F(SkipCursor, TheEnginesDialogControlShowsItOverTheDenySkipCountdown)
+{
+    auto set = add(std::make_shared<kv::SceneResourcesObject>());
+    game->current_scene_ = hall;
+    auto dialog_resources = std::make_shared<kv::DialogResources>(set);
+    ASSERT_EQ(dialog_resources->scene(), hall);
+    auto dialog = std::make_unique<kv::KVDialogControl>(nullptr, dialog_resources, nullptr, "root/scenes/hall/dialogs/d",
+                                                        "hall", nullptr, nullptr, false, 0);
+    dialog->update(0.25f);
+    EXPECT_FALSE(dialog->skip_cursor_shown());
+    dialog->update(0.25f);
+    EXPECT_TRUE(dialog->skip_cursor_shown()) << "after the default 0.5 s";
+    EXPECT_NE(drawer(), nullptr);
+    EXPECT_EQ(app->mCursorNum, 12);
+    dialog.reset();
+    EXPECT_EQ(app->mCursorDrawers[12], nullptr);
+    EXPECT_EQ(cursors, std::vector<std::string>{"normal"}) << "a closed dialog leaves no skip cursor";
+    game->current_scene_.reset();
 }
 
 TEST_F(SkipCursor, NothingWithCustomCursorsOff)

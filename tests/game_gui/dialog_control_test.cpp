@@ -12,6 +12,7 @@
 #include "game/gui/dialogs/DialogPageTextSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
+#include "control_doubles.h"
 #include "gui_probes.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/Factory.h"
@@ -66,7 +67,12 @@ public:
         return found == images.end() ? nullptr : found->second;
     }
     std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string&, bool) override { return nullptr; }
-    std::shared_ptr<Kiln::Font> font(const std::string&, bool) override { return nullptr; }
+    std::shared_ptr<Kiln::Font> font(const std::string& n, bool) override
+    {
+        auto found = fonts.find(n);
+        return found == fonts.end() ? nullptr : found->second;
+    }
+    std::map<std::string, std::shared_ptr<Kiln::Font>> fonts;
     void release(const std::string& n, bool common) override { released.push_back(n + (common ? " common" : "")); }
     std::string name = "scene";
     std::map<std::string, std::shared_ptr<Kiln::Image>> images;
@@ -332,6 +338,20 @@ TEST_F(DialogTest, LeavingAPageRunsItsActionsBeforeDeathsAndTheEnd)
     EXPECT_EQ(control->pages().size(), 1u) << "the last page stays until the control goes";
 }
 
+TEST_F(DialogTest, APageWithoutDurationSkipOrCompletingSoundCanNeverEnd)
+{
+    auto control = Control(R"(<root><d pages_count="4">
+        <page_1 can_skip="false"/>
+        <page_2 can_skip="false" duration="2"/>
+        <page_3/>
+        <page_4 can_skip="false"><sounds sounds="s"><s page_complete_on_play_over="true"/></sounds></page_4>
+        </d></root>)");
+    std::vector<bool> ends;
+    for (const auto& page : control->pages())
+        ends.push_back(page->can_end());
+    EXPECT_EQ(ends, (std::vector<bool>{false, true, true, true}));
+}
+
 TEST_F(DialogTest, PagesAreCappedAndALaterStartShowsTheRest)
 {
     EXPECT_EQ(Control(R"(<root><d pages_count="30"/></root>)")->pages().size(), 25u);
@@ -569,6 +589,35 @@ TEST_F(DialogTest, AnImageSpotIsAlignedInItsAreaAndHitOnItsPixels)
     EXPECT_EQ(guitest::PixelAt(*picture, 240, 25), 0u);
     control->next_page();
     EXPECT_EQ(resources->released, (std::vector<std::string>{"pic"}));
+}
+
+TEST_F(DialogTest, ATextSpotCentresItsTextInItsPictureAndIsHitOnItsPixels)
+{
+    auto font = std::make_shared<guitest::RecordingFont>(10, 13, 0, 10);
+    font->fillWhenDrawn = true;
+    resources->fonts["f"] = font;
+    RegisterManagers(R"(<root><d><page_1 spots="text"><text text_key="abcdefghijkl" position="10; 20"
+        dimensions="300; 100"/></page_1></d></root>)",
+                     R"(<root><d><page_1><text font="f" color="255; 0; 0"/></page_1></d></root>)");
+    auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                        talvo::kiln::common_property_manager_id, ReadList, Player(),
+                                                        false, 0);
+    auto& text = dynamic_cast<gui::DialogPageTextSpot&>(*Page(*control).spots().at("text"));
+    auto picture = text.render();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 300);
+    EXPECT_EQ(picture->GetHeight(), 100);
+    // 120 pixels of text: from 90 to 210, opaque red (three numbers).
+    EXPECT_EQ(guitest::PixelAt(*picture, 89, 50), 0u);
+    EXPECT_EQ(guitest::PixelAt(*picture, 90, 50), 0xFFFF0000u);
+    EXPECT_EQ(guitest::PixelAt(*picture, 209, 50), 0xFFFF0000u);
+    EXPECT_EQ(guitest::PixelAt(*picture, 210, 50), 0u);
+    EXPECT_TRUE(text.inside({10 + 150, 20 + 50}));
+    EXPECT_FALSE(text.inside({10 + 50, 20 + 50})) << "beside the text";
+    text.set_text_key("ab");
+    EXPECT_EQ(text.picture(), nullptr) << "a new key drops the picture";
+    EXPECT_FALSE(text.inside({10 + 100, 20 + 50}));
+    EXPECT_TRUE(text.inside({10 + 150, 20 + 50}));
 }
 
 } // namespace

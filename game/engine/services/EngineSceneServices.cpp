@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/engine/KVDialogManager.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/KelvaneSceneInputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -34,6 +35,7 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
     SceneServices services;
     make_engine_scene_services(services, scene);
     services.exit_rects = std::make_unique<SceneExitRectsHolder>(scene);
+    services.dialog_manager = std::make_unique<KVDialogManager>(scene);
     return services;
 }
 

@@ -60,6 +60,7 @@ public:
     bool non_transparent_spots() const { return non_transparent_spots_; }
     bool finished() const { return finished_; }
     bool design_mode() const { return design_mode_; }
+    const std::shared_ptr<DialogResources>& resources() const { return resources_; }
 
 protected:
     void build_pages(int count);

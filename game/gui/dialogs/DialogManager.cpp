@@ -20,11 +20,44 @@ void send_event(const std::string& base, const char* action)
 
 } // namespace
 
+// The manager as the page editor sees it.
+class DialogManager::PageEditingHost : public DialogPageEditingHost {
+public:
+    explicit PageEditingHost(DialogManager& manager) : manager_(manager) {}
+    bool control_showing() const override { return manager_.current_control_ != nullptr; }
+    std::string control_path() const override { return manager_.current_control_->path(); }
+    std::string control_property_manager_id() const override
+    {
+        return manager_.current_control_->property_manager_id();
+    }
+    void drop_current_control() override { manager_.current_control_.reset(); }
+    void restart_current_request() override
+    {
+        if (manager_.current_)
+            manager_.start_dialog(manager_.current_);
+    }
+    void on_page_inserted(const std::string& base, const std::string& property_manager_id, int index) override
+    {
+        manager_.on_page_inserted(base, property_manager_id, index);
+    }
+    void on_page_deleted(const std::string& base, const std::string& property_manager_id, int index) override
+    {
+        manager_.on_page_deleted(base, property_manager_id, index);
+    }
+
+private:
+    DialogManager& manager_;
+};
+
 DialogManager::DialogManager(std::function<void()> on_started, DialogActionListReader read_actions,
                              DialogSoundPlayer play_sound, bool design_mode)
     : on_started_(std::move(on_started)), read_actions_(std::move(read_actions)), play_sound_(std::move(play_sound)),
       design_mode_(design_mode)
 {
+    if (design_mode_) {
+        page_editing_host_ = std::make_unique<PageEditingHost>(*this);
+        page_editor_ = std::make_unique<DialogPageEditor>(*page_editing_host_);
+    }
 }
 
 DialogManager::~DialogManager() = default;
@@ -95,10 +128,14 @@ void DialogManager::update(float seconds)
         const std::shared_ptr<DialogControl> control = current_control_;
         control->update(seconds);
     }
+    if (page_editor_ && current_control_)
+        page_editor_->editing_step();
 }
 
 void DialogManager::start_dialog(const std::shared_ptr<PushedDialog>& request)
 {
+    if (design_mode_)
+        create_dialog_from_default(request->base, request->property_manager_id);
     current_control_ = create_control(spot_factory_, request->resources, request->dispatcher, request->base,
                                       request->property_manager_id, read_actions_, play_sound_, design_mode_,
                                       request->start_page);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogControl.h"
+#include "game/gui/dialogs/DialogPageEditing.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
 
 namespace talvo::io {
@@ -67,6 +68,9 @@ public:
     bool design_mode() const { return design_mode_; }
     // Empty in this program; a custom factory of spot kinds may be set.
     void set_spot_factory(std::shared_ptr<CustomSpotFactory> factory) { spot_factory_ = std::move(factory); }
+    // The page editing of design mode; null outside it. The property
+    // window's page menu calls its two menu entry points.
+    DialogPageEditor* page_editor() const { return page_editor_.get(); }
 
     friend void write_dialog_manager(talvo::io::OStream& stream, DialogManager& manager);
     friend void read_dialog_manager(talvo::io::IStream& stream, DialogManager& manager);
@@ -84,6 +88,9 @@ private:
     std::deque<PushedDialog> queue_;
     std::shared_ptr<PushedDialog> current_;
     std::shared_ptr<DialogControl> current_control_;
+    class PageEditingHost;
+    std::unique_ptr<PageEditingHost> page_editing_host_;
+    std::unique_ptr<DialogPageEditor> page_editor_;
 };
 
 // The saved form: uint32 0, the queue's count (0xFFFFFFFE escapes a

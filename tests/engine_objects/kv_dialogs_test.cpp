@@ -1,0 +1,217 @@
+// The engine's halves of scene dialogs: the saved forms of the dialog's
+// dispatchers and resources, resources whose scene has gone, and the
+// scene's dialog manager turning requests into queued dialogs shown by the
+// engine's control.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game/engine/KVDialogManager.h"
+#include "game/engine/KVDialogs.h"
+#include "game/engine/SceneResourcesObject.h"
+#include "game/gui/dialogs/DialogSpotChanges.h"
+#include "tv/io/SharedPtr.h"
+#include "tv/io/Stream.h"
+
+namespace {
+
+namespace kv = talvo::kiln_game::kv_engine;
+namespace gui = talvo::kiln_game::gui;
+
+std::string U32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string Str(const std::string& text) { return U32(static_cast<std::uint32_t>(text.size())) + text; }
+
+std::string Saved(const talvo::io::Object& object)
+{
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream s(&buffer, nullptr);
+    object.save(s);
+    return buffer.str();
+}
+
+std::string NullRef()
+{
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream s(&buffer, nullptr);
+    talvo::io::write_shared_ref(s, std::shared_ptr<kv::DialogResources>());
+    return buffer.str();
+}
+
+TEST(KVDialogs, SavedFormsOfTheDispatchersAndResourcesWithoutAScene)
+{
+    EXPECT_EQ(Saved(kv::DialogPageSceneActionDispatcher()), U32(0) + NullRef());
+    EXPECT_EQ(Saved(kv::DialogResources()), U32(0) + NullRef());
+    const std::string item = U32(0) + U32(0) + NullRef() + Str("key") + std::string(1, '\1');
+    kv::DialogPageInventoryItemActionDispatcher loaded;
+    std::stringbuf buffer(item, std::ios::in | std::ios::binary);
+    talvo::io::IStream s(&buffer, nullptr);
+    loaded.load(s);
+    ASSERT_TRUE(s.good() || !s.bad());
+    EXPECT_EQ(loaded.item(), "key");
+    EXPECT_TRUE(loaded.taken()) << "an item handed over stays handed over";
+    EXPECT_EQ(Saved(loaded), item);
+    EXPECT_EQ(Saved(kv::DialogPageInventoryItemActionDispatcher(nullptr, "key")),
+              U32(0) + U32(0) + NullRef() + Str("key") + std::string(1, '\0'));
+}
+
+TEST(KVDialogs, ResourcesOfAGoneSceneGiveNothingAndReleaseNothing)
+{
+    auto set = std::make_shared<kv::SceneResourcesObject>();
+    kv::DialogResources resources(set);
+    EXPECT_EQ(resources.font("arial12", false), nullptr) << "the scene's set holds no fonts";
+    EXPECT_EQ(resources.image("missing", false), nullptr);
+    EXPECT_EQ(resources.scene(), nullptr) << "a set outside a scene";
+    set.reset();
+    EXPECT_EQ(resources.image("a", true), nullptr);
+    EXPECT_EQ(resources.animation("a", false), nullptr);
+    resources.release("a", true);
+    resources.release("a", false);
+    EXPECT_TRUE(kv::DialogPageSceneActionDispatcher().check_conditions("root/x")) << "no scene, no conditions";
+}
+
+TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
+{
+    kv::KVDialogManager manager(nullptr, nullptr, nullptr, false);
+    auto set = std::make_shared<kv::SceneResourcesObject>();
+    kv::DialogRequest plain;
+    plain.resources = set;
+    plain.base_path = "root/scenes/hall/dialogs/intro";
+    plain.property_manager_id = "hall";
+    manager.push_dialog(plain);
+    kv::DialogRequest item = plain;
+    item.inventory_item = "key";
+    item.spots = std::make_shared<gui::DialogPageChangeableSpots>();
+    item.spots->set_text("text", "root/inventory_item_dialog/@key");
+    manager.push_dialog(item);
+    manager.push_dialog_with_texts(plain, "root/hints/@a");
+    ASSERT_EQ(manager.queue().size(), 3u);
+    const auto& first = manager.queue()[0];
+    EXPECT_NE(dynamic_cast<kv::DialogPageSceneActionDispatcher*>(first.dispatcher.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<kv::DialogResources&>(*first.resources).resources_object(), set);
+    auto* inventory = dynamic_cast<kv::DialogPageInventoryItemActionDispatcher*>(manager.queue()[1].dispatcher.get());
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->item(), "key");
+    EXPECT_EQ(manager.queue()[1].changes.texts.at("text"), "root/inventory_item_dialog/@key");
+    EXPECT_EQ(manager.queue()[2].dispatcher, nullptr);
+    EXPECT_EQ(manager.queue()[2].changes.balloons.at("baloon"), "root/hints/@a");
+    EXPECT_FALSE(manager.has_current_dialog());
+    EXPECT_EQ(manager.current_dialog_base_path(), "");
+    EXPECT_FALSE(manager.current_dialog_skip_to_end());
+
+    auto control = manager.create_control(nullptr, first.resources, nullptr, "root/none", "none", nullptr, nullptr,
+                                          false, 0);
+    auto* engine_control = dynamic_cast<kv::KVDialogControl*>(control.get());
+    ASSERT_NE(engine_control, nullptr);
+    engine_control->update(1);
+    EXPECT_FALSE(engine_control->skip_cursor_shown()) << "no scene, no skip cursor";
+    manager.on_game_detached();
+    EXPECT_TRUE(manager.queue().empty());
+}
+
+} // namespace
+
+#include "objects_fixture.h"
+
+namespace {
+
+using namespace objectstest;
+
+// A live scene and its dialog manager (the scene's dialogs double shows the
+// manager's control): an inventory item is given when the dialog's
+// next-to-last page is left, once.
+class SceneDialogs : public ObjectsFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectsFixture::SetUp();
+        taker = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
+        taker->add(actions::take_inventory_item_from_dialog, [this](const logic::BaseAction& action) {
+            given.push_back(static_cast<const logic::TextAction&>(action).text);
+        });
+    }
+    void TearDown() override
+    {
+        taker.reset();
+        Double().control = nullptr;
+        manager.reset();
+        ObjectsFixture::TearDown();
+    }
+    enginetest::DialogDouble& Double()
+    {
+        kv::KVDialogManagerFace& face = hall->dialog_manager();
+        auto* found = dynamic_cast<enginetest::DialogDouble*>(&face);
+        if (!found)
+            ADD_FAILURE() << typeid(face).name();
+        return *found;
+    }
+    kv::KVDialogManager& Manager()
+    {
+        if (!manager)
+            manager = std::make_unique<kv::KVDialogManager>(*hall);
+        return *manager;
+    }
+    void Push(const std::string& base, int pages)
+    {
+        set_value(base, "pages_count", std::to_string(pages).c_str());
+        set_value(base, "deny_skip", "0");
+        kv::DialogRequest request;
+        request.scene = hall;
+        request.base_path = base;
+        request.property_manager_id = "hall";
+        request.inventory_item = "key";
+        Manager().push_dialog(request);
+        Manager().update(0.1f);
+        Double().control = Manager().current_control().get();
+    }
+    std::unique_ptr<kv::KVDialogManager> manager;
+    std::unique_ptr<logic::PacketActionRegistrator> taker;
+    std::vector<std::string> given;
+};
+
+TEST_F(SceneDialogs, TheItemIsGivenWhenTheNextToLastPageIsLeftOnce)
+{
+    Push("root/scenes/hall/dialogs/two", 2);
+    ASSERT_TRUE(Manager().has_current_dialog());
+    EXPECT_NE(dynamic_cast<kv::KVDialogControl*>(Manager().current_control().get()), nullptr);
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given, (std::vector<std::string>{"key"}));
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given.size(), 1u);
+}
+
+TEST_F(SceneDialogs, ThreePagesGiveItOnPageTwoAndOnePageNever)
+{
+    Push("root/scenes/hall/dialogs/three", 3);
+    Manager().current_dialog_next_page();
+    EXPECT_TRUE(given.empty());
+    Manager().current_dialog_next_page();
+    EXPECT_EQ(given.size(), 1u);
+    Double().control = nullptr;
+    Manager().clear();
+    given.clear();
+    Push("root/scenes/hall/dialogs/one", 1);
+    Manager().current_dialog_next_page();
+    EXPECT_TRUE(given.empty());
+}
+
+TEST_F(SceneDialogs, TheSceneBodyKeepsTheQueueAndTheShowingPage)
+{
+    Push("root/scenes/hall/dialogs/three", 3);
+    Manager().current_dialog_next_page();
+    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    Manager().save(out);
+    kv::KVDialogManager loaded(nullptr, nullptr, nullptr, false);
+    std::stringbuf in_buffer(buffer.str(), std::ios::in | std::ios::binary);
+    talvo::io::IStream in(&in_buffer, nullptr);
+    loaded.load(in);
+    ASSERT_EQ(loaded.queue().size(), 1u);
+    EXPECT_EQ(loaded.queue()[0].start_page, 1);
+    auto* dispatcher = dynamic_cast<kv::DialogPageInventoryItemActionDispatcher*>(loaded.queue()[0].dispatcher.get());
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(dispatcher->item(), "key");
+    EXPECT_FALSE(dispatcher->taken());
+}
+
+} // namespace
