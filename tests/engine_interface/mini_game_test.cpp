@@ -18,6 +18,7 @@
 #include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
@@ -137,6 +138,7 @@ TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
     EXPECT_NE(std::dynamic_pointer_cast<kv::InventoryItemLockMiniGameSceneObject>(made("inventory_item_lock")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::PipesMiniGameSceneObject>(made("pipes")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::FindDifferenciesMiniGameSceneObject>(made("find_differencies")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<kv::StarSkyMiniGameSceneObject>(made("star_sky")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::BeeRondoMiniGameSceneObject>(made("bee_rondo")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::SwapBlocksMiniGameSceneObject>(made("swap_blocks")), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<kv::MoveBlocksMiniGameSceneObject>(made("move_blocks")), nullptr);
