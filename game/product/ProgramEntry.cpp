@@ -35,6 +35,7 @@
 #include "talvo/kiln/WebStatistics.h"
 #include "talvo/kiln/app/App.h"
 #include "talvo/kiln/gui/Skin.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
 #include "tv/Log.h"
@@ -75,6 +76,26 @@ void load_all_property_levels()
         kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot),
                                                 folder + "/" + name);
     }
+}
+
+// A start-up step whose part the engine lacks: the run goes on without it
+// and the log names what is missing.
+void log_step_not_built(const char* step, const char* what)
+{
+    talvo::log_warning << "Start-up step " << step << " is skipped: " << what << " is not built yet" << std::endl;
+}
+
+void create_property_editor_registries()
+{
+    talvo::kiln::PropertyValueSelecterRegistry::create();
+    log_step_not_built("24", "the property editor's view holder and window style holder");
+}
+
+// The speech balloons' common settings, read once for every dialog.
+void load_balloon_defaults(const std::string& node)
+{
+    (void)node;
+    log_step_not_built("31", "the dialog balloons' common settings");
 }
 
 // Shut-down steps 2 and 3: the screen options that disagree with the mode in use.
@@ -180,6 +201,11 @@ int run(void* instance)
     // 23.-25. Property levels.
     if (talvo::kiln::load_all_property_levels())
         load_all_property_levels();
+    // 24. The property editor's registries in design mode. Otherwise nothing
+    // is released: the property managers read their files whole and hold
+    // none open.
+    if (kv_engine::design_mode())
+        create_property_editor_registries();
     kv_engine::ensure_property_level_loaded(kv_engine::common_scene_name(),
                                             "xml/levels/" + kv_engine::common_scene_name() + ".xml");
     // 26. The game resources, handed to the session.
@@ -187,6 +213,9 @@ int run(void* instance)
     resources->load();
     gui::GameScreenSystem& screens = *app->screen_system();
     screens.session()->set_game_resources(resources);
+    // 27. The fonts' value selecter of the property editor.
+    if (kv_engine::design_mode())
+        log_step_not_built("27", "the property editor's fonts value selecter");
     // 28.-29. The main menu, pushed at the first update.
     auto menu = std::make_shared<OVMainMenu>(screens);
     screens.push(menu);
@@ -195,6 +224,8 @@ int run(void* instance)
     // 30. The custom action "set_scene_objects_offset".
     kv_engine::register_action_name_lister(&kv_engine::list_set_scene_objects_offset);
     kv_engine::register_custom_action_reader(&kv_engine::read_set_scene_objects_offset);
+    // 31. The dialog balloons' defaults.
+    load_balloon_defaults("root/gui/dialog/baloons/common");
     // 32. The main loop.
     app->Start();
 
