@@ -4,11 +4,19 @@
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/inventory/InventorySlotGameObject.h"
+#include "game/gui/buttons/ButtonSpots.h"
+#include "game/gui/buttons/ButtonWithSpots.h"
+#include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/User.h"
+#include "game/product/ProductGame.h"
+#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::orvelle {
 
@@ -63,18 +71,75 @@ void OVInterfaceControl::add_interface_control(talvo::kiln::Control& control)
         logic::game_dispatcher(*game_).dispatch(logic::AttachControlAction(&control, 1, 2));
 }
 
-OVInventoryControl::OVInventoryControl(kv_engine::InventoryGameObject* inventory) : InventoryControl(inventory) {}
-OVInventoryControl::~OVInventoryControl() = default;
+OVInventoryControl::OVInventoryControl(kv_engine::InventoryGameObject* inventory)
+    : Ambrith3InventoryControl(inventory)
+{
+    const std::string node = kv_engine::inventory_panel_path() + "/lock";
+    lock_button_ = std::make_shared<gui::ButtonWithSpots>();
+    lock_holder_ = std::make_shared<talvo::kiln::PropertyControlHolder>(*lock_button_, node,
+                                                                         control_holder().property_manager_id());
+    lock_button_->set_property_holder(lock_holder_);
+    const std::shared_ptr<GameResources> resources =
+        inventory && inventory->game() ? kv_engine::game_resources(*inventory->game()) : nullptr;
+    const auto images = gui::make_game_resources_image_loader(resources);
+    const std::string manager = control_holder().property_manager_id();
+    lock_button_->add_spot(gui::make_image_button_spot(node + "/checked", manager, images), 1);
+    lock_button_->add_spot(gui::make_image_button_spot(node + "/unchecked", manager, images), 2);
+    lock_button_->set_click_handler([this] { on_lock_clicked(); });
+    if (kv_engine::design_mode()) {
+        const math::Point2<int> top_left = lock_button_->spots_top_left();
+        const math::Point2<int> bottom_right = lock_button_->spots_bottom_right();
+        lock_holder_->set_dimensions({bottom_right.x - top_left.x, bottom_right.y - top_left.y});
+    }
+    lock_button_->set_checked(panel_locked());
+    add_control(lock_button_.get());
+}
+
+OVInventoryControl::~OVInventoryControl()
+{
+    lock_holder_.reset();
+    lock_button_.reset();
+}
+
+bool OVInventoryControl::panel_locked() const
+{
+    const auto* own = dynamic_cast<const OVInventoryGameObject*>(inventory());
+    return own && own->panel_locked();
+}
+
+bool OVInventoryControl::is_cursor_inside() const
+{
+    if (!panel_locked())
+        return Ambrith3InventoryControl::is_cursor_inside();
+    auto& self = const_cast<OVInventoryControl&>(*this);
+    const math::Point2<int> cursor = last_cursor_position();
+    if (!self.inside(cursor))
+        return false;
+    const int slot = place_at(cursor - self.absolute_position());
+    return slot >= 0 && static_cast<std::size_t>(slot) < inventory()->slots_count();
+}
 
 void OVInventoryControl::on_hovered_item_changed(const std::shared_ptr<kv_engine::InventorySlotGameObject>& item)
 {
-    if (!inventory())
+    if (!inventory() || (!item && panel_locked()))
         return;
     ActionDispatcher& dispatcher = logic::game_object_dispatcher(*inventory());
     if (item)
         dispatcher.dispatch(logic::SetCursorAction("text(inventory, " + item->name() + ", normal)"));
     else
         dispatcher.dispatch(logic::SetCursorAction("normal"));
+}
+
+void OVInventoryControl::on_lock_clicked()
+{
+    auto* own = dynamic_cast<OVInventoryGameObject*>(inventory());
+    if (!own)
+        return;
+    if (lock_button_->checked())
+        own->unlock_panel();
+    else
+        own->lock_panel();
+    lock_button_->set_checked(!lock_button_->checked());
 }
 
 } // namespace talvo::kiln_game::orvelle

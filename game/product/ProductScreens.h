@@ -4,7 +4,8 @@
 // new player gets the guide's profile object, the game music waits for a
 // scene other than the scenario's first, the game-menu button sits on the
 // game screen's control layer instead of sliding with the panel, and the
-// inventory panel's cursor follows the hovered item.
+// inventory panel's cursor follows the hovered item and a lock button keeps
+// the panel open.
 
 #include <memory>
 
@@ -13,7 +14,14 @@
 #include "game/engine/KelvaneGameSession.h"
 #include "game/engine/KelvaneScreenSystem.h"
 #include "game/engine/interface/InterfaceControl.h"
-#include "game/engine/inventory/InventoryControl.h"
+#include "game/engine/inventory/Ambrith3InventoryControl.h"
+
+namespace talvo::kiln {
+class PropertyControlHolder;
+}
+namespace talvo::kiln_game::gui {
+class ButtonWithSpots;
+}
 
 namespace talvo::kiln_game::orvelle {
 
@@ -61,13 +69,29 @@ protected:
     void add_interface_control(talvo::kiln::Control& control) override;
 };
 
-class OVInventoryControl : public kv_engine::InventoryControl {
+// The inventory panel with a lock button that keeps it open. The lock
+// state lives in the inventory (OVInventoryGameObject), so a panel made
+// again shows it.
+class OVInventoryControl : public kv_engine::Ambrith3InventoryControl {
 public:
     explicit OVInventoryControl(kv_engine::InventoryGameObject* inventory);
     ~OVInventoryControl() override;
 
-    // Over an item the inventory's text cursor of the item, else "normal".
+    // Locked: only over a slot that holds an item; else the engine's answer.
+    bool is_cursor_inside() const override;
+    // Over an item the inventory's text cursor of the item; over none
+    // "normal", unless the panel is locked (it keeps the last cursor).
     void on_hovered_item_changed(const std::shared_ptr<kv_engine::InventorySlotGameObject>& item) override;
+
+    // Checked: unlocks the panel; else locks it. Then flips the check.
+    void on_lock_clicked();
+    const std::shared_ptr<gui::ButtonWithSpots>& lock_button() const noexcept { return lock_button_; }
+
+private:
+    bool panel_locked() const;
+
+    std::shared_ptr<gui::ButtonWithSpots> lock_button_;
+    std::shared_ptr<talvo::kiln::PropertyControlHolder> lock_holder_;
 };
 
 } // namespace talvo::kiln_game::orvelle
