@@ -16,6 +16,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/User.h"
 #include "game/product/ProductGame.h"
+#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/interface/InterfaceParts.h"
+#include "talvo/kiln/gui/controls/Animation3dButton.h"
 #include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::orvelle {
@@ -62,8 +65,55 @@ bool OVGameScreen::ready_for_music() const
     return game->scenario()->scene_index(game->current_base_scene()->name()) != 0;
 }
 
+std::string interface_menu_path()
+{
+    return std::string("root/gui/interface/menu") + (kv_engine::is_wide_screen() ? "_wide" : "");
+}
+
+namespace {
+
+// A 3-D animation button behind the panel's face of a button: its rectangle
+// and pictures come from its own node, so it takes no holder and no spots.
+class AnimatedMenuButton : public kv_engine::SpotsButtonFace {
+public:
+    explicit AnimatedMenuButton(std::shared_ptr<talvo::kiln::Animation3dButtonProp> button) : button_(std::move(button))
+    {
+    }
+    talvo::kiln::Control& control() override { return *button_; }
+    void set_click_handler(std::function<void()> handler) override { button_->set_click_handler(std::move(handler)); }
+    void use_hand_cursor() override { button_->use_hand_cursor(); }
+    void set_sound(const std::string& pattern) override { button_->set_sound(pattern); }
+    void set_property_holder(std::shared_ptr<talvo::kiln::RectanglePropertyHolderBase>) override {}
+    void add_image_spot(const std::string&, const std::string&) override {}
+    void add_text_spot(const std::wstring&, const std::string&, const std::string&) override {}
+    math::Point2<int> spots_top_left() const override { return button_->position(); }
+    math::Point2<int> spots_bottom_right() const override
+    {
+        const math::Point2<int> p = button_->position();
+        const math::Dimensions2<int> d = button_->dimensions();
+        return {p.x + d.width, p.y + d.height};
+    }
+
+private:
+    std::shared_ptr<talvo::kiln::Animation3dButtonProp> button_;
+};
+
+} // namespace
+
 OVInterfaceControl::OVInterfaceControl() = default;
 OVInterfaceControl::~OVInterfaceControl() = default;
+
+std::shared_ptr<kv_engine::SpotsButtonFace> OVInterfaceControl::create_game_menu_button()
+{
+    const std::weak_ptr<GameResources> resources = game_ ? kv_engine::game_resources(*game_) : nullptr;
+    auto button = std::make_shared<talvo::kiln::Animation3dButtonProp>(
+        interface_menu_path(), gui::make_game_resources_a3d_loader(resources), talvo::kiln::common_property_manager_id);
+    button->set_image_loader(gui::make_game_resources_kiln_image_loader(resources));
+    button->use_hand_cursor();
+    button->set_animated(true);
+    button->set_sound(kv_engine::button_sound_pattern("game_menu"));
+    return std::make_shared<AnimatedMenuButton>(std::move(button));
+}
 
 void OVInterfaceControl::add_interface_control(talvo::kiln::Control& control)
 {

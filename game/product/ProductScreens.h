@@ -8,6 +8,7 @@
 // the panel open.
 
 #include <memory>
+#include <string>
 
 #include "game/engine/KelvaneApp.h"
 #include "game/engine/KelvaneGameScreen.h"
@@ -59,10 +60,17 @@ public:
     bool ready_for_music() const override;
 };
 
+// "root/gui/interface/menu", with "_wide" on a wide screen.
+std::string interface_menu_path();
+
 class OVInterfaceControl : public kv_engine::InterfaceControl {
 public:
     OVInterfaceControl();
     ~OVInterfaceControl() override;
+
+    // A 3-D animation button on interface_menu_path, with the hand cursor,
+    // animated state changes and the "game_menu" button sounds.
+    std::shared_ptr<kv_engine::SpotsButtonFace> create_game_menu_button() override;
 
 protected:
     // "attach_control" at control layer 1 with order 2, through the game.
