@@ -272,7 +272,7 @@ def generate(out, pakpack, config):
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
-        write(data, "data/gui/icon.png", item_picture(0xF0D060).png())
+        write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/scenes/garden/background.png", scene_picture().png())
         for name, colour in (("apple", 0xD03030), ("key", 0xE0C040), ("shell", 0xF0F0F0)):
             write(data, "data/scenes/garden/%s.png" % name, item_picture(colour).png())

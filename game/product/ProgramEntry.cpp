@@ -8,6 +8,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/core/util/Strings.h"
+#include "framework/graphics/image/ImageDecoders.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/menus/SurveyScreen.h"
@@ -96,6 +97,13 @@ void load_balloon_defaults(const std::string& node)
 {
     (void)node;
     log_step_not_built("31", "the dialog balloons' common settings");
+}
+
+void set_window_icon(platform::hwnd window)
+{
+    const std::unique_ptr<ImageLib::Image> icon = ImageLib::DecodePngFile("icon.png");
+    if (!icon || !platform::set_window_icon(window, icon->mWidth, icon->mHeight, icon->Bits()))
+        talvo::log_warning << "The window keeps the desktop's icon: \"icon.png\" is missing or unreadable" << std::endl;
 }
 
 // Shut-down steps 2 and 3: the screen options that disagree with the mode in use.
@@ -195,7 +203,9 @@ int run(void* instance)
     talvo::kiln::set_sfx_volume(static_cast<int>(kv_engine::sfx_volume_option()));
     talvo::kiln::set_music_volume(static_cast<int>(kv_engine::music_volume_option()));
     Kiln::InitTriangleFillers();
-    // 21.-22. The title from the skin (the window icon is the desktop's).
+    // 21. The window's icon: "icon.png" of the archives or beside the program.
+    set_window_icon(app->mMainWindow.load());
+    // 22. The title from the skin.
     app->mTitle = talvo::kiln::skin()->text("root/app/@title");
     platform::set_window_text(app->mMainWindow.load(), Kiln::WideToUtf16(app->mTitle));
     // 23.-25. Property levels.

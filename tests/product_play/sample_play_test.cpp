@@ -90,6 +90,7 @@ struct PlayRun {
     std::map<std::string, Frame> frames;
     std::map<std::string, std::string> top_screens;
     std::uint32_t width = 0;
+    int icon_width = 0;
     // A frame drawn since the last sleep shows the state after the current
     // update; checkpoints keep only such frames.
     int presents_seen = 0;
@@ -123,6 +124,7 @@ void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
     run.frames[name] = presented_frame(app, run.width);
     run.top_screens[name] = top_screen(app);
     run.captured_update[name] = app.mUpdateCount;
+    run.icon_width = run.display->icon_width();
 }
 
 // The main loop's sleep: virtual time moves on and the script runs. Other
@@ -274,6 +276,7 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     ASSERT_EQ(recorded.frames.size(), 2u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
+    EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
     // What the script saw: the new-player panel over the menu, then the menu.
     EXPECT_NE(recorded.top_screens["new_player"].find("NewPlayerScreen"), std::string::npos);
     EXPECT_NE(recorded.top_screens["menu"].find("MainMenu"), std::string::npos);
