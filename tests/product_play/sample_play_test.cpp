@@ -34,6 +34,7 @@
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
+#include "talvo/kiln/WebStatistics.h"
 
 namespace {
 
@@ -226,6 +227,9 @@ protected:
         compose::InstallParts();
         const int code = ov::main(nullptr);
         ov::end_process();
+        // The statistics save their state at exit at the latest: here, while
+        // the temporary home folder exists.
+        talvo::kiln::WebStatistics::instance().finish();
         compose::ResetParts();
         platform::set_sleep_hook(old_sleep);
         platform::set_clock_hook(old_clock);
