@@ -62,6 +62,10 @@ BUTTONS = [
     ("exit", "EXIT", (412, 540, 200, 60)),
 ]
 CREDITS_BACK = (812, 668, 180, 60)
+# The new-player panel: its size, and the name field and OK button in it.
+NEW_PLAYER = (480, 240)
+NEW_PLAYER_EDIT = (40, 100, 400, 40)
+NEW_PLAYER_OK = (160, 170, 160, 50)
 
 
 class Picture:
@@ -142,6 +146,18 @@ def credits_background():
     return picture
 
 
+def new_player_picture():
+    w, h = NEW_PLAYER
+    picture = Picture(w, h, 0xFF304060)
+    picture.text(w // 2 - caption_width("NEW PLAYER", 4) // 2, 30, "NEW PLAYER", 4, 0xFFF0D060)
+    x, y, ew, eh = NEW_PLAYER_EDIT
+    picture.fill(x, y, ew, eh, 0xFFE0E0E0)
+    x, y, bw, bh = NEW_PLAYER_OK
+    picture.fill(x, y, bw, bh, 0xFF405080)
+    picture.text(x + (bw - caption_width("OK", 4)) // 2, y + (bh - 28) // 2, "OK", 4, 0xFFFFFFFF)
+    return picture
+
+
 def font_picture():
     """The glyph table as a strip of 12-pixel cells, one per character, and
     its width file: the space's width, the ascent, then each character with
@@ -176,17 +192,21 @@ def write(root, relative, data):
 
 def rect_keys(rect):
     x, y, w, h = rect
-    return 'position="%d %d" dimensions="%d %d"' % (x, y, w, h)
+    return 'position="%d; %d" dimensions="%d; %d"' % (x, y, w, h)
 
 
 def properties_xml():
-    buttons = "\n".join('      <%s_button %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
+    buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <gui>
     <main_menu background="main_menu/background">
 %s
     </main_menu>
+    <new_player>
+      <edit %s max_chars="12"/>
+      <ok %s/>
+    </new_player>
     <credits>
       <exit_button %s>
         <back normal_image="credits/back"/>
@@ -202,7 +222,7 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(CREDITS_BACK))
+""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
 
 
 def texts_xml():
@@ -251,7 +271,8 @@ def generate(out, pakpack, config):
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
-        write(data, "data/gui/icon.png", item_picture(0xF0D060).png())
+        write(data, "data/gui/new_player/background.png", new_player_picture().png())
+        write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/scenes/garden/background.png", scene_picture().png())
         for name, colour in (("apple", 0xD03030), ("key", 0xE0C040), ("shell", 0xF0F0F0)):
             write(data, "data/scenes/garden/%s.png" % name, item_picture(colour).png())

@@ -99,6 +99,20 @@ std::shared_ptr<kv_engine::InventoryControl> OVInventoryGameObject::create_contr
     return std::make_shared<OVInventoryControl>(this);
 }
 
+void OVInventoryGameObject::lock_panel()
+{
+    ++lock_count_;
+    hold_open();
+}
+
+void OVInventoryGameObject::unlock_panel()
+{
+    if (lock_count_ == 0)
+        return;
+    --lock_count_;
+    release_hold();
+}
+
 OVInfoGameObject::OVInfoGameObject() = default;
 OVInfoGameObject::~OVInfoGameObject() = default;
 

@@ -88,6 +88,17 @@ public:
 
     // An OVInventoryControl over this inventory.
     std::shared_ptr<kv_engine::InventoryControl> create_control() override;
+
+    // The panel's lock: each lock holds the panel open (it opens at once);
+    // an unlock lets it go (it closes unless the cursor is over it). The
+    // count is not saved.
+    void lock_panel();
+    void unlock_panel();
+    bool panel_locked() const noexcept { return lock_count_ > 0; }
+    int lock_count() const noexcept { return lock_count_; }
+
+private:
+    int lock_count_ = 0;
 };
 
 class OVInfoGameObject : public kv_engine::InfoGameObject {

@@ -4,16 +4,25 @@
 // new player gets the guide's profile object, the game music waits for a
 // scene other than the scenario's first, the game-menu button sits on the
 // game screen's control layer instead of sliding with the panel, and the
-// inventory panel's cursor follows the hovered item.
+// inventory panel's cursor follows the hovered item and a lock button keeps
+// the panel open.
 
 #include <memory>
+#include <string>
 
 #include "game/engine/KelvaneApp.h"
 #include "game/engine/KelvaneGameScreen.h"
 #include "game/engine/KelvaneGameSession.h"
 #include "game/engine/KelvaneScreenSystem.h"
 #include "game/engine/interface/InterfaceControl.h"
-#include "game/engine/inventory/InventoryControl.h"
+#include "game/engine/inventory/Ambrith3InventoryControl.h"
+
+namespace talvo::kiln {
+class PropertyControlHolder;
+}
+namespace talvo::kiln_game::gui {
+class ButtonWithSpots;
+}
 
 namespace talvo::kiln_game::orvelle {
 
@@ -51,23 +60,46 @@ public:
     bool ready_for_music() const override;
 };
 
+// "root/gui/interface/menu", with "_wide" on a wide screen.
+std::string interface_menu_path();
+
 class OVInterfaceControl : public kv_engine::InterfaceControl {
 public:
     OVInterfaceControl();
     ~OVInterfaceControl() override;
+
+    // A 3-D animation button on interface_menu_path, with the hand cursor,
+    // animated state changes and the "game_menu" button sounds.
+    std::shared_ptr<kv_engine::SpotsButtonFace> create_game_menu_button() override;
 
 protected:
     // "attach_control" at control layer 1 with order 2, through the game.
     void add_interface_control(talvo::kiln::Control& control) override;
 };
 
-class OVInventoryControl : public kv_engine::InventoryControl {
+// The inventory panel with a lock button that keeps it open. The lock
+// state lives in the inventory (OVInventoryGameObject), so a panel made
+// again shows it.
+class OVInventoryControl : public kv_engine::Ambrith3InventoryControl {
 public:
     explicit OVInventoryControl(kv_engine::InventoryGameObject* inventory);
     ~OVInventoryControl() override;
 
-    // Over an item the inventory's text cursor of the item, else "normal".
+    // Locked: only over a slot that holds an item; else the engine's answer.
+    bool is_cursor_inside() const override;
+    // Over an item the inventory's text cursor of the item; over none
+    // "normal", unless the panel is locked (it keeps the last cursor).
     void on_hovered_item_changed(const std::shared_ptr<kv_engine::InventorySlotGameObject>& item) override;
+
+    // Checked: unlocks the panel; else locks it. Then flips the check.
+    void on_lock_clicked();
+    const std::shared_ptr<gui::ButtonWithSpots>& lock_button() const noexcept { return lock_button_; }
+
+private:
+    bool panel_locked() const;
+
+    std::shared_ptr<gui::ButtonWithSpots> lock_button_;
+    std::shared_ptr<talvo::kiln::PropertyControlHolder> lock_holder_;
 };
 
 } // namespace talvo::kiln_game::orvelle

@@ -8,6 +8,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/core/util/Strings.h"
+#include "framework/graphics/image/ImageDecoders.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/dialogs/BaloonSettings.h"
@@ -37,6 +38,7 @@
 #include "talvo/kiln/WebStatistics.h"
 #include "talvo/kiln/app/App.h"
 #include "talvo/kiln/gui/Skin.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
 #include "tv/Log.h"
@@ -77,6 +79,26 @@ void load_all_property_levels()
         kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot),
                                                 folder + "/" + name);
     }
+}
+
+// A start-up step whose part the engine lacks: the run goes on without it
+// and the log names what is missing.
+void log_step_not_built(const char* step, const char* what)
+{
+    talvo::log_warning << "Start-up step " << step << " is skipped: " << what << " is not built yet" << std::endl;
+}
+
+void create_property_editor_registries()
+{
+    talvo::kiln::PropertyValueSelecterRegistry::create();
+    log_step_not_built("24", "the property editor's view holder and window style holder");
+}
+
+void set_window_icon(platform::hwnd window)
+{
+    const std::unique_ptr<ImageLib::Image> icon = ImageLib::DecodePngFile("icon.png");
+    if (!icon || !platform::set_window_icon(window, icon->mWidth, icon->mHeight, icon->Bits()))
+        talvo::log_warning << "The window keeps the desktop's icon: \"icon.png\" is missing or unreadable" << std::endl;
 }
 
 // Shut-down steps 2 and 3: the screen options that disagree with the mode in use.
@@ -176,12 +198,19 @@ int run(void* instance)
     talvo::kiln::set_sfx_volume(static_cast<int>(kv_engine::sfx_volume_option()));
     talvo::kiln::set_music_volume(static_cast<int>(kv_engine::music_volume_option()));
     Kiln::InitTriangleFillers();
-    // 21.-22. The title from the skin (the window icon is the desktop's).
+    // 21. The window's icon: "icon.png" of the archives or beside the program.
+    set_window_icon(app->mMainWindow.load());
+    // 22. The title from the skin.
     app->mTitle = talvo::kiln::skin()->text("root/app/@title");
     platform::set_window_text(app->mMainWindow.load(), Kiln::WideToUtf16(app->mTitle));
     // 23.-25. Property levels.
     if (talvo::kiln::load_all_property_levels())
         load_all_property_levels();
+    // 24. The property editor's registries in design mode. Otherwise nothing
+    // is released: the property managers read their files whole and hold
+    // none open.
+    if (kv_engine::design_mode())
+        create_property_editor_registries();
     kv_engine::ensure_property_level_loaded(kv_engine::common_scene_name(),
                                             "xml/levels/" + kv_engine::common_scene_name() + ".xml");
     // 26. The game resources, handed to the session.
@@ -189,6 +218,9 @@ int run(void* instance)
     resources->load();
     gui::GameScreenSystem& screens = *app->screen_system();
     screens.session()->set_game_resources(resources);
+    // 27. The fonts' value selecter of the property editor.
+    if (kv_engine::design_mode())
+        log_step_not_built("27", "the property editor's fonts value selecter");
     // 28.-29. The main menu, pushed at the first update.
     auto menu = std::make_shared<OVMainMenu>(screens);
     screens.push(menu);

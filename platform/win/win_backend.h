@@ -111,6 +111,9 @@ public:
     // The title of the visible counterpart; nothing on a display without
     // titles.
     virtual void set_title(void*, std::u16string_view) {}
+    // The icon of the visible counterpart from width x height 0xAARRGGBB
+    // pixels, rows top first; nothing on a display without icons.
+    virtual void set_icon(void*, int /*width*/, int /*height*/, const std::uint32_t* /*argb*/) {}
     // The SDL window behind a counterpart, null when there is none.
     virtual void* sdl_window(void* native) const = 0;
 

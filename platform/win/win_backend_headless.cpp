@@ -72,6 +72,32 @@ void headless_window_backend::discard_events()
     events_.clear();
 }
 
+void headless_window_backend::set_icon(void*, int width, int height, const std::uint32_t* argb)
+{
+    std::lock_guard l(lock_);
+    icon_width_ = width;
+    icon_height_ = height;
+    icon_first_pixel_ = argb[0];
+}
+
+int headless_window_backend::icon_width() const
+{
+    std::lock_guard l(lock_);
+    return icon_width_;
+}
+
+int headless_window_backend::icon_height() const
+{
+    std::lock_guard l(lock_);
+    return icon_height_;
+}
+
+std::uint32_t headless_window_backend::icon_first_pixel() const
+{
+    std::lock_guard l(lock_);
+    return icon_first_pixel_;
+}
+
 void headless_window_backend::warp_mouse(point p)
 {
     std::lock_guard l(lock_);

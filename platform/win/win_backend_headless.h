@@ -35,6 +35,11 @@ public:
     void destroy_window(void* native) override;
     void command(void*, native_command) override {}
     void set_client_area(void*, int, int, int, int) override {}
+    void set_icon(void*, int width, int height, const std::uint32_t* argb) override;
+    // The last icon given to a window: its size and its top-left pixel.
+    int icon_width() const;
+    int icon_height() const;
+    std::uint32_t icon_first_pixel() const;
     void* sdl_window(void*) const override { return nullptr; }
     bool next_event(display_event& out) override;
     void discard_events() override;
@@ -59,6 +64,9 @@ private:
     bool cursor_visible_ = true;
     point warped_to_;
     std::string clipboard_;
+    int icon_width_ = 0;
+    int icon_height_ = 0;
+    std::uint32_t icon_first_pixel_ = 0;
     bool has_clipboard_text_ = false;
 };
 

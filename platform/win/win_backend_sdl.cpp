@@ -193,6 +193,19 @@ public:
         SDL_SetWindowTitle(static_cast<SDL_Window*>(native), utf8_from_utf16(title).c_str());
     }
 
+    void set_icon(void* native, int width, int height, const std::uint32_t* argb) override
+    {
+        // SDL copies the pixels; the surface only borrows them.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
+                                                               width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) {
+            std::fprintf(stderr, "window: cannot make the icon: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowIcon(static_cast<SDL_Window*>(native), icon);
+        SDL_FreeSurface(icon);
+    }
+
     void* sdl_window(void* native) const override { return native; }
 
     bool next_event(display_event& out) override

@@ -735,6 +735,16 @@ bool set_window_text(hwnd w, std::u16string_view text)
     return true;
 }
 
+bool set_window_icon(hwnd w, int width, int height, const std::uint32_t* argb)
+{
+    lock_t l(g().lock);
+    if (!valid(w) || width <= 0 || height <= 0 || !argb)
+        return false;
+    if (w->native)
+        backend().set_icon(w->native, width, height, argb);
+    return true;
+}
+
 std::u16string get_window_text(hwnd w)
 {
     lock_t l(g().lock);

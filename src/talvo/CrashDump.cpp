@@ -1,14 +1,11 @@
 #include "tv/CrashDump.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <thread>
 
-#include "platform/posix/dirs.h"
 #include "tv/CallStack.h"
 #include "tv/File.h"
 #include "tv/Log.h"
@@ -21,22 +18,12 @@ constexpr int max_dump_numbers = 1000;
 struct DumpState {
   std::string name;  // the version text, then "-dump-NNNN"
   std::string path;
-  bool reserved = false;  // path was created by this process
 };
 
 DumpState& state() {
-  static DumpState* s = new DumpState;  // never destroyed: read at exit and on crashes
+  static DumpState* s = new DumpState;  // never destroyed: read on crashes
   return *s;
 }
-
-// Removes the reserved file when nothing was written into it.
-void release_reservation() {
-  DumpState& s = state();
-  if (s.reserved) platform::remove_if_empty(s.path.c_str());
-  s.reserved = false;
-}
-
-void release_at_exit() { release_reservation(); }
 
 struct ExecutableName {
   std::string folder;
@@ -56,11 +43,7 @@ ExecutableName executable_name() {
 }  // namespace
 
 void make_minidump_path(const std::string& version) {
-  static const bool registered = std::atexit(&release_at_exit) == 0;
-  (void)registered;
-
   DumpState& s = state();
-  release_reservation();
   s.name = version;
   s.path.clear();
 
@@ -71,13 +54,7 @@ void make_minidump_path(const std::string& version) {
     char number[24];
     std::snprintf(number, sizeof number, "-dump-%04d", n);
     const std::string candidate = prefix + number + ".dmp";
-    bool take = platform::create_new_file(candidate.c_str());
-    s.reserved = take;
-    if (!take && errno != EEXIST) {
-      // The folder cannot take the file; keep the first free name unreserved.
-      take = !file_exists(candidate.c_str());
-    }
-    if (take) {
+    if (!file_exists(candidate.c_str())) {
       s.path = candidate;
       s.name += number;
       return;
@@ -98,26 +75,19 @@ bool write_minidump(const void* exception_pointers, std::ostream& log) {
     stack.write(log);
     log.flush();
   }
-  release_reservation();
   return false;
 }
 
 bool write_minidump(const void* exception_pointers) {
   LogStream* stream = log_file_stream();
-  if (!stream) {
-    release_reservation();
-    return false;
-  }
+  if (!stream) return false;
 
   // Another thread may hold the buffer; do not wait for it forever.
   std::unique_lock<std::recursive_mutex> guard(stream->buffer().lock(), std::defer_lock);
   for (int attempt = 0; attempt < 100 && !guard.try_lock(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!guard.owns_lock()) {
-    release_reservation();
-    return false;
-  }
+  if (!guard.owns_lock()) return false;
   stream->buffer().begin_entry(nullptr, log_info_severity, 0);
   return write_minidump(exception_pointers, *stream);
 }

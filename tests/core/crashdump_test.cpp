@@ -33,16 +33,16 @@ class CrashDumpTest : public ::testing::Test {
   fs::path root_{folder_.path()};
 };
 
-TEST_F(CrashDumpTest, ReservesFirstFreeNumber) {
+TEST_F(CrashDumpTest, PicksFirstFreeNumberAndWritesNothing) {
   for (int n = 0; n < 3; ++n) touch(dump_file("-1.2(345)", n));
   talvo::make_minidump_path("-1.2(345)");
 
   EXPECT_EQ(talvo::minidump_path(), (root_ / dump_file("-1.2(345)", 3)).string());
   EXPECT_EQ(talvo::get_minidump_path(), talvo::minidump_path());
   EXPECT_EQ(talvo::minidump_name(), "-1.2(345)-dump-0003");
-  // The name is held on disk, so another instance skips it.
-  EXPECT_TRUE(fs::is_regular_file(talvo::minidump_path()));
-  EXPECT_EQ(fs::file_size(talvo::minidump_path()), 0u);
+  // A run that does not crash leaves no dump file, even when it never
+  // reaches its normal end.
+  EXPECT_FALSE(fs::exists(talvo::minidump_path()));
 }
 
 TEST_F(CrashDumpTest, AllNumbersTakenLeavesPathEmpty) {
@@ -53,20 +53,17 @@ TEST_F(CrashDumpTest, AllNumbersTakenLeavesPathEmpty) {
   EXPECT_FALSE(fs::exists(root_ / dump_file("-v", 1000)));
 }
 
-TEST_F(CrashDumpTest, NewReservationReleasesTheEarlierOne) {
+TEST_F(CrashDumpTest, ANewPickForgetsTheEarlierOne) {
   talvo::make_minidump_path("-a");
-  const std::string first = talvo::minidump_path();
-  ASSERT_TRUE(fs::exists(first));
   talvo::make_minidump_path("-b");
-  EXPECT_FALSE(fs::exists(first));
   EXPECT_EQ(talvo::minidump_path(), (root_ / dump_file("-b", 0)).string());
-  EXPECT_TRUE(fs::exists(talvo::minidump_path()));
+  EXPECT_EQ(talvo::minidump_name(), "-b-dump-0000");
+  EXPECT_TRUE(fs::is_empty(root_));
 }
 
-TEST_F(CrashDumpTest, WriteLogsTheStackAndReleasesTheReservation) {
+TEST_F(CrashDumpTest, WriteLogsTheStackAndLeavesNoFile) {
   talvo::make_minidump_path("-w");
   const std::string path = talvo::minidump_path();
-  ASSERT_TRUE(fs::exists(path));
 
   std::ostringstream log;
   EXPECT_FALSE(talvo::write_minidump(nullptr, log));  // no dump format here
@@ -74,7 +71,7 @@ TEST_F(CrashDumpTest, WriteLogsTheStackAndReleasesTheReservation) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(CrashDumpTest, FileWithContentIsNotReleased) {
+TEST_F(CrashDumpTest, FileWrittenMeanwhileIsKept) {
   talvo::make_minidump_path("-k");
   const std::string path = talvo::minidump_path();
   std::ofstream(path) << "written by someone";

@@ -8,6 +8,7 @@
 
 #include "platform/win/win_backend_headless.h"
 #include "platform/win/win_clipboard.h"
+#include "platform/win/win_title.h"
 #include "platform/win/win_window.h"
 #include "win_test_support.h"
 
@@ -270,3 +271,22 @@ TEST_F(SdlDummyClipboard, WithoutAScreenSdlKeepsTheTextInTheProcess)
     ASSERT_TRUE(get_clipboard_text(text));
     EXPECT_EQ(text, utf8);
 }
+
+namespace {
+
+TEST_F(HeadlessDisplay, TheIconReachesTheDisplayOfAnExistingWindowOnly)
+{
+    const std::uint32_t pixels[6] = {0x80FF0000u, 0, 0, 0, 0, 0xFF00FF00u};
+    EXPECT_TRUE(set_window_icon(w_, 3, 2, pixels));
+    EXPECT_EQ(display_->icon_width(), 3);
+    EXPECT_EQ(display_->icon_height(), 2);
+    EXPECT_EQ(display_->icon_first_pixel(), 0x80FF0000u);
+
+    EXPECT_FALSE(set_window_icon(w_, 0, 2, pixels)) << "an empty picture";
+    EXPECT_FALSE(set_window_icon(w_, 3, 2, nullptr));
+    EXPECT_EQ(display_->icon_width(), 3) << "the icon stays";
+    destroy_window(w_);
+    EXPECT_FALSE(set_window_icon(w_, 1, 1, pixels)) << "no window";
+}
+
+} // namespace

@@ -29,6 +29,7 @@
 #include "game/product/ProductScreens.h"
 #include "game/product/ProgramEntry.h"
 #include "game_gui_fixture.h"
+#include "talvo/kiln/gui/controls/Animation3dButton.h"
 #include "platform/win/win_dialogs.h"
 #include "support/stream_bytes.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -208,15 +209,22 @@ TEST_F(ProductScreens, TheGameMenuButtonGoesToTheControlLayerNotThePanel)
     auto game = std::make_shared<gamegui::TestGame>();
     Session().attach_game(game, false);
     std::vector<std::pair<int, int>> attached;
+    std::vector<talvo::kiln::Control*> controls;
     logic::PacketActionRegistrator listener(&Session().dispatcher());
     listener.add(actions::attach_control, [&](const logic::BaseAction& action) {
         const auto& attach = static_cast<const logic::AttachControlAction&>(action);
         attached.emplace_back(attach.layer, attach.priority);
+        controls.push_back(attach.control);
     });
     ov::OVInterfaceControl panel;
     panel.attach(game.get());
     ASSERT_EQ(attached.size(), 1u);
     EXPECT_EQ(attached[0], std::make_pair(1, 2));
+    // The button is the 3-D animation button of the interface's menu node.
+    auto* button = dynamic_cast<talvo::kiln::Animation3dButtonProp*>(controls[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(ov::interface_menu_path(), "root/gui/interface/menu") << "a narrow screen";
+    EXPECT_EQ(button->parent(), nullptr) << "not a child of the sliding panel";
     Session().detach_game();
 }
 
