@@ -18,6 +18,7 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/logic/SelecterRegistry.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/SplitList.h"
@@ -178,6 +179,10 @@ void collect_global_inventory_item_conditions(const KelvaneScene& scene, const I
         }
     }
     add_ctrl_r(scene, "global_inv_items", names);
+    // The property window offers the global items for the list.
+    if (SelecterRegistryFace* registry = selecter_registry())
+        registry->set_engine_selecter(scene_params_path(scene.name()) + "/ctrl_r", "global_inv_items",
+                                      EngineSelecter::global_inventory_items, {true, false, false});
     append(names, "global_inventory_items", [&inventory](const std::string& name) { return inventory.contains_item(name); },
            out);
 }

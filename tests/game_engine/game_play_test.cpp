@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/logic/SelecterRegistry.h"
 #include "scene_doubles.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "platform/posix/utf.h"
@@ -356,6 +358,22 @@ TEST_F(GamePlay, ARestartWithCtrlReconcilesTheLevelsConditionsThroughTheDialog)
     selecter.register_property_manager("hall", "");
     selecter.set("hall", kv::scene_params_path("hall") + "/ctrl_r", "global_marks", "lit; extra");
     selecter.set("hall", kv::scene_params_path("hall") + "/ctrl_r", "global_inv_items", "compass");
+    struct Registry : kv::SelecterRegistryFace {
+        void set_conditions_selecter(const std::string&, const std::string&) override {}
+        void set_scenes_selecter(const std::string&, const std::string&) override {}
+        void set_strings_selecter(const std::string&, const std::string&, const std::string&,
+                                  const std::array<bool, 3>&) override
+        {
+        }
+        void set_engine_selecter(const std::string& set_id, const std::string& key, kv::EngineSelecter kind,
+                                 const std::array<bool, 3>&) override
+        {
+            if (kind == kv::EngineSelecter::global_inventory_items)
+                offered.push_back(set_id + " " + key);
+        }
+        Lines offered;
+    } registry;
+    kv::SelecterRegistryFace* previous_registry = kv::set_selecter_registry(&registry);
     std::vector<Lines> shown;
     bool confirm = false;
     auto previous = kv::testing::set_game_conditions_editor([&](kv::GameConditions& conditions) {
@@ -395,6 +413,9 @@ TEST_F(GamePlay, ARestartWithCtrlReconcilesTheLevelsConditionsThroughTheDialog)
     EXPECT_FALSE(game->have_global_mark("lit"));
     EXPECT_TRUE(game->have_global_mark("door_open"));
     EXPECT_FALSE(game->have_global_mark("extra"));
+    EXPECT_EQ(registry.offered, Lines(2, kv::scene_params_path("hall") + "/ctrl_r global_inv_items"))
+        << "the property window offers the global items for the list";
+    kv::set_selecter_registry(previous_registry);
     kv::testing::set_game_conditions_editor(std::move(previous));
 }
 
