@@ -32,6 +32,9 @@
 #include "tv/Log.h"
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
+#include "tv/Profiler.h"
+#include "game/logic/GameResources.h"
+#include "game/logic/PropertyLevels.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -340,6 +343,34 @@ void add_folder_layers(const std::string& folder, const std::shared_ptr<PSDLayer
         group->add_child(make_layer(layer_name, load_picture(folder + "/" + name), {position.first, position.second},
                                     true, opacity_of(alpha)));
     } while (Kiln::FindNextPakOrDisk(handle.get(), data));
+}
+
+std::vector<std::string> bind_global_inventory_item_properties(const std::vector<ResourceDescription>& resources)
+{
+    static const std::string prefix = "inventory/";
+    PropertyManagerSelecterFace* selecter = property_manager_selecter();
+    talvo::properties::PropertyManager* manager =
+        selecter ? selecter->find_property_manager(common_scene_name()) : nullptr;
+    std::vector<std::string> bound;
+    for (const ResourceDescription& resource : resources) {
+        if (resource.name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string item = resource.name.substr(prefix.size());
+        if (item.empty() || item.find('/') != std::string::npos || item.find("_in_hand") != std::string::npos ||
+            item.find("_dialog") != std::string::npos || item.find("_shadow") != std::string::npos)
+            continue;
+        talvo::properties::PropertyHolder holder(manager, "root/scenes/" + common_scene_name() + "/objects/" + item);
+        bound.push_back(item);
+    }
+    return bound;
+}
+
+void add_global_inventory_items_properties_from_folder(const GameResources& resources)
+{
+    talvo::ProfileBlock block("add_global_inventory_items_properties_from_folder");
+    std::vector<ResourceDescription> described;
+    resources.list_resources(described);
+    bind_global_inventory_item_properties(described);
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -18,6 +18,11 @@ namespace talvo::properties {
 class PropertyHolder;
 }
 
+namespace talvo::kiln_game {
+class GameResources;
+struct ResourceDescription;
+} // namespace talvo::kiln_game
+
 namespace talvo::kiln_game::kv_engine {
 
 class KelvaneScene;
@@ -60,6 +65,13 @@ std::string export_scene_to_psd(const KelvaneScene& scene, int width, int height
 // One layer per ".png" file of the folder and one hidden group per
 // sub-folder holding something, placed by the folder's layout file.
 void add_folder_layers(const std::string& folder, const std::shared_ptr<talvo::kiln::PSDLayersGroup>& group);
+
+// Binds and releases a holder of the "common_scene" manager at
+// "root/scenes/common_scene/objects/" + item for every picture
+// "inventory/" + item (item without '/', "_in_hand", "_dialog" and
+// "_shadow"), so the property tools know each global item; the names bound.
+std::vector<std::string> bind_global_inventory_item_properties(const std::vector<ResourceDescription>& resources);
+void add_global_inventory_items_properties_from_folder(const GameResources& resources);
 
 // Copies the files and sub-folders of the source over the destination,
 // making folders as needed and overwriting files; false when the source

@@ -4,9 +4,9 @@
 
 #include "game/engine/GameDifficultRules.h"
 #include "game/engine/DesignMarks.h"
+#include "game/engine/DeveloperExports.h"
 #include "game/engine/GameLua.h"
 #include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/NotBuilt.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
@@ -409,7 +409,8 @@ std::shared_ptr<KelvaneGameScenario> KelvaneGame::create_scenario() { return std
 
 void KelvaneGame::add_global_inventory_items_properties()
 {
-    not_built("add_global_inventory_items_properties_from_folder (the design-mode global items)");
+    if (const logic::BaseGameSession* session = this->session(); session && session->game_resources())
+        add_global_inventory_items_properties_from_folder(*session->game_resources());
 }
 
 void KelvaneGame::prepare_scene_resources(KelvaneSceneFace& scene)

@@ -265,11 +265,16 @@ private:
     bool restart_reload_conditions_ = false;
     // The restarted scene takes the imported layers' layout.
     bool reread_layout_after_restart_ = false;
+    // The conditions are reconciled once the restarted scene is current.
+    bool pending_conditions_ = false;
     std::shared_ptr<DesignMarksRenderable> design_marks_;
 
     // Re-imports the current scene from its layered picture through the
     // outside export tool, after asking.
     void import_scene_from_psd();
+    // After a restart with Ctrl: the level's conditions through the
+    // developer's dialog; nothing without it.
+    void reconcile_conditions();
 
     void load_body(talvo::io::IStream& stream, std::int32_t version);
     void check_scene_name(const std::string& name) const;

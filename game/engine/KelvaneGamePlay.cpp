@@ -358,8 +358,8 @@ void KelvaneGame::restart_current_scene(bool reload_conditions)
     lua_->clear();
     kv_engine::LuaScriptsLoader::instance().reload();
     game_start_actions_pending_ = true;
-    if (reload_conditions && GameConditionsDialog::instance())
-        not_built("Reconciling the game's conditions after a restart");
+    if (reload_conditions)
+        pending_conditions_ = true;
 }
 
 void KelvaneGame::on_update(float elapsed)
@@ -373,6 +373,10 @@ void KelvaneGame::on_update(float elapsed)
                 scene->reread_layer_positions();
     }
     run_game_start_actions();
+    if (pending_conditions_ && !next_scene_ && !is_scene_change_thread_running() && current_scene_) {
+        pending_conditions_ = false;
+        reconcile_conditions();
+    }
     play_time_ += elapsed;
     if (show_scene_renderable_ && finished_or_removed(*show_scene_renderable_)) {
         set_demo_suspended(false);

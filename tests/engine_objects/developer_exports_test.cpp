@@ -12,6 +12,7 @@
 #include "game/engine/DeveloperExports.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/ResourceDescription.h"
 #include "objects_fixture.h"
 #include "talvo/kiln/PSDWriter.h"
 #include "tv/properties/Holder.h"
@@ -284,6 +285,32 @@ TEST_F(SceneExport, NothingToExportOrAFailedWriteGivesAnEmptyPath)
     char signature[4] = {};
     file.read(signature, 4);
     EXPECT_EQ(std::string(signature, 4), "8BPS");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeveloperExports, GlobalItemPicturesBindTheirPropertyNodesInTheCommonScene)
+{
+    core_test::write_file(folder / "common_scene.xml", "<root/>");
+    managers.register_property_manager("common_scene", folder / "common_scene.xml");
+    std::vector<talvo::kiln_game::ResourceDescription> resources;
+    for (const char* name : {"inventory/key", "inventory/key_in_hand", "inventory/key_dialog", "inventory/key_shadow",
+                             "inventory/box/lid", "inventory/", "interface/key", "inventory/ring"}) {
+        resources.emplace_back();
+        resources.back().type = talvo::kiln_game::ResourceDescription::image;
+        resources.back().name = name;
+    }
+
+    EXPECT_EQ(kv::bind_global_inventory_item_properties(resources), (std::vector<std::string>{"key", "ring"}));
+
+    const std::string objects = "root/scenes/common_scene/objects/";
+    EXPECT_NE(manager("common_scene")->find(objects + "key"), nullptr);
+    EXPECT_NE(manager("common_scene")->find(objects + "ring"), nullptr);
+    for (const char* none : {"key_in_hand", "key_dialog", "key_shadow", "box", "box/lid", ""})
+        EXPECT_EQ(manager("common_scene")->find(objects + none), nullptr) << none;
+    EXPECT_EQ(manager("common_scene")->holders().size(), 0u) << "each holder is released again";
 }
 
 } // namespace

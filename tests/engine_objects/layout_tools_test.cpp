@@ -254,6 +254,23 @@ TEST_F(LayoutTools, AGlueableObjectBetweenTwoBarriersItTouchesStays)
     EXPECT_EQ(read_png(file_of("middle")).width, 10);
 }
 
+TEST_F(LayoutTools, AnAnimationIsABarrierByTheBoxItCoversOverItsPlayTime)
+{
+    object("under", 10, "0; 0", 10, 10);
+    pictures->animations["anim"] = animation(1.0f, false);
+    set_value(path_of("anim"), "deep_level", "20");
+    add(std::make_shared<kv::RenderableSceneObject>("anim", 20));
+    // Inside the box the quad sweeps, though not where it starts.
+    object("over", 30, "10; 2", 2, 2);
+    object("far", 40, "60; 60", 5, 5);
+
+    EXPECT_TRUE(kv::glue_scene_objects(*hall, screen));
+    EXPECT_TRUE(removed("far")) << "far sinks below the animation and joins under";
+    EXPECT_FALSE(removed("over"));
+    EXPECT_EQ(value(path_of("under"), "dimensions"), "65; 65");
+    EXPECT_EQ(value(path_of("over"), "deep_level"), "20");
+}
+
 TEST_F(LayoutTools, AFailedWriteLeavesEveryFileAndSettingAsItWas)
 {
     // Crop writes three pictures, glue two runs split by the material object.

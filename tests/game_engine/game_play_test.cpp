@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/DesignMarks.h"
+#include "game/engine/GameConditions.h"
 #include "game/engine/KVSceneObjectTesting.h"
 #include "game/engine/KelvaneGameSession.h"
 #include "game/engine/NextScenePreparer.h"
@@ -33,6 +35,8 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/PropertyPaths.h"
+#include "game/logic/SelecterRegistry.h"
 #include "scene_doubles.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "platform/posix/utf.h"
@@ -338,6 +342,81 @@ TEST_F(GamePlay, ARestartWaitsForTheNextUpdateAndRebuildsTheSceneAndTheGameObjec
     session->dispatcher().dispatch(logic::BaseAction(actions::draw_marks));
     EXPECT_FALSE(game->design_marks());
     EXPECT_TRUE(marks->is_removed()) << "twice leaves no overlay";
+}
+
+// A restart with Ctrl gathers the level's conditions (a name in the level
+// and in the "/ctrl_r" list once), shows them in the conditions dialog and
+// applies what it confirms; declined, nothing changes.
+TEST_F(GamePlay, ARestartWithCtrlReconcilesTheLevelsConditionsThroughTheDialog)
+{
+    std::filesystem::create_directories("xml/levels");
+    core_test::write_file("xml/levels/hall.xml", R"(<root><scenes><hall>
+        <objects><lamp visible="true"/><vase/></objects>
+        <on_click><have_global_marks keys="door_open; lit"/><nested><have_not_global_marks keys="lit"/></nested>
+          <object_visible name="lamp"/><object_visible name="vase"/></on_click>
+        </hall></scenes></root>)");
+    selecter.register_property_manager("hall", "");
+    selecter.set("hall", kv::scene_params_path("hall") + "/ctrl_r", "global_marks", "lit; extra");
+    selecter.set("hall", kv::scene_params_path("hall") + "/ctrl_r", "global_inv_items", "compass");
+    struct Registry : kv::SelecterRegistryFace {
+        void set_conditions_selecter(const std::string&, const std::string&) override {}
+        void set_scenes_selecter(const std::string&, const std::string&) override {}
+        void set_strings_selecter(const std::string&, const std::string&, const std::string&,
+                                  const std::array<bool, 3>&) override
+        {
+        }
+        void set_engine_selecter(const std::string& set_id, const std::string& key, kv::EngineSelecter kind,
+                                 const std::array<bool, 3>&) override
+        {
+            if (kind == kv::EngineSelecter::global_inventory_items)
+                offered.push_back(set_id + " " + key);
+        }
+        Lines offered;
+    } registry;
+    kv::SelecterRegistryFace* previous_registry = kv::set_selecter_registry(&registry);
+    std::vector<Lines> shown;
+    bool confirm = false;
+    auto previous = kv::testing::set_game_conditions_editor([&](kv::GameConditions& conditions) {
+        Lines lines;
+        for (kv::GameCondition& condition : conditions) {
+            lines.push_back(condition.kind + " " + condition.name + (condition.state ? " yes" : " no"));
+            if (condition.kind == "global_marks")
+                condition.state = condition.name == "door_open";
+        }
+        shown.push_back(lines);
+        return confirm;
+    });
+    start();
+    settle();
+    session->update(0.1f);
+    custom(packet("set_global_mark", {{"name", "lit"}}));
+    const auto restart = [&](bool ctrl) {
+        session->dispatcher().dispatch(logic::FlagAction(actions::restart_current_scene, ctrl));
+        session->update(0.1f);
+        settle();
+        session->update(0.1f);
+    };
+
+    restart(false);
+    EXPECT_TRUE(shown.empty()) << "without Ctrl no dialog";
+    restart(true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (Lines{"global_marks door_open no", "global_marks extra no", "global_marks lit yes",
+                               "global_inventory_items compass no", "object_visibility lamp yes",
+                               "object_visibility vase no"}));
+    EXPECT_TRUE(game->have_global_mark("lit")) << "declined: nothing applied";
+    EXPECT_FALSE(game->have_global_mark("door_open"));
+
+    confirm = true;
+    restart(true);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(game->have_global_mark("lit"));
+    EXPECT_TRUE(game->have_global_mark("door_open"));
+    EXPECT_FALSE(game->have_global_mark("extra"));
+    EXPECT_EQ(registry.offered, Lines(2, kv::scene_params_path("hall") + "/ctrl_r global_inv_items"))
+        << "the property window offers the global items for the list";
+    kv::set_selecter_registry(previous_registry);
+    kv::testing::set_game_conditions_editor(std::move(previous));
 }
 
 // The import asks, runs the outside tool with the source path as one
