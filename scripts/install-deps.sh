@@ -22,7 +22,7 @@ PACKAGES=(
   libboost-serialization-dev
   libboost-graph-dev
   libglm-dev
-  libpango1.0-dev
+  libpango1.0-dev libcairo2-dev
   xvfb xauth
   imagemagick
   python3
