@@ -8,12 +8,17 @@
 
 #include "game/gui/dialogs/DialogManager.h"
 #include "game/gui/dialogs/DialogPage.h"
+#include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/gui/dialogs/DialogPageTextSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
 #include "control_doubles.h"
 #include "gui_probes.h"
+#include "support/SoundDoubles.h"
+#include "talvo/kiln/Sounds.h"
+#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "tv/Factory.h"
 #include "talvo/kiln/SplitList.h"
@@ -126,6 +131,7 @@ protected:
     void TearDown() override
     {
         gui::register_dialog_page_spot_kind("animation", {});
+        talvo::kiln::sound_testing::reset();
         resources.reset(); // memory images go before the application
         GameGuiFixture::TearDown();
     }
@@ -618,6 +624,120 @@ TEST_F(DialogTest, ATextSpotCentresItsTextInItsPictureAndIsHitOnItsPixels)
     EXPECT_EQ(text.picture(), nullptr) << "a new key drops the picture";
     EXPECT_FALSE(text.inside({10 + 100, 20 + 50}));
     EXPECT_TRUE(text.inside({10 + 150, 20 + 50}));
+}
+
+TEST_F(DialogTest, ADesignModeTextSpotDrawsItsEditorsTextAndSitsTheEditorOnIt)
+{
+    auto font = std::make_shared<guitest::RecordingFont>(10, 13, 0, 10);
+    font->fillWhenDrawn = true;
+    resources->fonts["f"] = font;
+    RegisterManagers(R"(<root><d><page_1 spots="text"><text text_key="root/hello" position="10; 20"
+        dimensions="300; 100"/></page_1></d></root>)",
+                     R"(<root><d><page_1><text font="f"/></page_1></d></root>)");
+    MakeTexts("<root><hello>Hello</hello><bye>Bye</bye></root>");
+    auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                        talvo::kiln::common_property_manager_id, ReadList, Player(),
+                                                        true, 0);
+    auto& text = dynamic_cast<gui::DialogPageTextSpot&>(*Page(*control).spots().at("text"));
+    ASSERT_NE(text.text_editor(), nullptr);
+    EXPECT_EQ(text.text_editor()->spot()->text(), L"Hello");
+    // The editor's own node is never written to the language file.
+    EXPECT_TRUE(talvo::kiln::lang_property_manager()->find("for_remove/root/d/page_1/text/text_fake")->is_changed());
+
+    auto target = guitest::BlankImage(400, 200);
+    Kiln::ImageGraphics graphics(target.get());
+    text.set_alpha(1);
+    text.draw(graphics);
+    ASSERT_NE(text.picture(), nullptr);
+    // Five letters, 50 pixels, centred in 300.
+    EXPECT_EQ(guitest::PixelAt(*text.picture(), 124, 50), 0u);
+    EXPECT_NE(guitest::PixelAt(*text.picture(), 125, 50), 0u);
+    EXPECT_EQ(guitest::PixelAt(*text.picture(), 175, 50), 0u);
+    const talvo::kiln::SpotRect& editor = text.text_editor()->spot()->rect();
+    EXPECT_EQ(editor.left, 10);
+    EXPECT_EQ(editor.top, 20);
+    EXPECT_EQ(editor.right, 310);
+    EXPECT_EQ(editor.bottom, 120);
+
+    // Typing in the editor drops the picture; the next one shows the new text.
+    text.text_editor()->spot()->set_text(L"Hi");
+    EXPECT_EQ(text.picture(), nullptr);
+    auto picture = text.render();
+    EXPECT_EQ(guitest::PixelAt(*picture, 139, 50), 0u);
+    EXPECT_NE(guitest::PixelAt(*picture, 140, 50), 0u);
+    // A new key reaches the editor.
+    text.set_text_key("root/bye");
+    EXPECT_EQ(text.text_editor()->spot()->text(), L"Bye");
+
+    auto played = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                       talvo::kiln::common_property_manager_id, ReadList, Player(),
+                                                       false, 0);
+    EXPECT_EQ(dynamic_cast<gui::DialogPageTextSpot&>(*Page(*played).spots().at("text")).text_editor(), nullptr)
+        << "no editor outside design mode";
+}
+
+TEST_F(DialogTest, InDesignModeASoundNamedAfterABalloonPlaysTheBalloonsTextKey)
+{
+    gui::register_dialog_page_spot_kind("baloon", [](const gui::DialogPageSpotArgs& args) {
+        return std::make_shared<gui::DialogPageBaloonSpot>(args.resources, args.control, args.path,
+                                                           args.property_manager_id, args.design_mode);
+    });
+    const std::string xml = R"(<root><d><page_1 spots="baloon; baloon_2; animation_1">
+        <baloon text_key="@root/voices/root/hello"/><baloon_2 text_key="root/bye"/><animation_1/>
+        <sounds sounds="baloon; baloon_2; animation_1; other"><baloon/><baloon_2 res_id="own"/><animation_1/><other/>
+        </sounds></page_1></d></root>)";
+    struct Case {
+        bool design_mode;
+        std::vector<std::string> res_ids;
+    };
+    const Case cases[] = {
+        {true, {"voices/hello", "own", "animation_1", "other"}},
+        {false, {"baloon", "own", "animation_1", "other"}},
+    };
+    for (const Case& c : cases) {
+        RegisterManagers(xml);
+        auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                            talvo::kiln::common_property_manager_id, ReadList,
+                                                            Player(), c.design_mode, 0);
+        std::vector<std::string> res_ids;
+        for (const auto& sound : Page(*control).sounds())
+            res_ids.push_back(sound.res_id);
+        EXPECT_EQ(res_ids, c.res_ids) << "design mode " << c.design_mode;
+    }
+    gui::register_dialog_page_spot_kind("baloon", {});
+}
+
+TEST_F(DialogTest, RebuildingTheSoundsInDesignModeStopsThoseThatStopWithThePage)
+{
+    talvo::kiln::sound_testing::reset();
+    app->mSoundManager = std::make_unique<sounddouble::SoundManager>();
+    Write("data/loop.wav", "x");
+    gui::DialogSoundPlayer player = [](const std::string& name, bool) {
+        return talvo::kiln::play_sound_by_name("data/" + name, true, false);
+    };
+    const std::string xml = R"(<root><d><page_1><sounds sounds="loop; kept">
+        <loop/><kept res_id="loop" stop_on_page_complete="false"/></sounds></page_1></d></root>)";
+    for (const bool design_mode : {true, false}) {
+        RegisterManagers(xml);
+        auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                            talvo::kiln::common_property_manager_id, ReadList,
+                                                            player, design_mode, 0);
+        gui::DialogPage& page = Page(*control);
+        page.update(0.1f);
+        ASSERT_EQ(page.sounds().size(), 2u);
+        const std::int32_t owned = page.sounds()[0].handle;
+        const std::int32_t kept = page.sounds()[1].handle;
+        ASSERT_TRUE(talvo::kiln::is_sound_playing(owned));
+        ASSERT_TRUE(talvo::kiln::is_sound_playing(kept));
+
+        talvo::kiln::common_property_manager()->find("root/d/page_1/sounds")->property("sounds")->set_value("kept");
+        EXPECT_EQ(talvo::kiln::is_sound_playing(owned), !design_mode) << "design mode " << design_mode;
+        EXPECT_TRUE(talvo::kiln::is_sound_playing(kept)) << "design mode " << design_mode;
+        ASSERT_EQ(page.sounds().size(), 1u);
+        EXPECT_EQ(page.sounds()[0].handle, 0) << "the rebuilt list starts again";
+        talvo::kiln::stop_sound(owned);
+        talvo::kiln::stop_sound(kept);
+    }
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include <climits>
 #include <limits>
 
+#include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "talvo/kiln/ListText.h"
 #include "talvo/kiln/Sounds.h"
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
+#include "tv/Text.h"
 
 namespace talvo::kiln_game::gui {
 
@@ -188,6 +190,21 @@ void DialogPage::read_actions(const std::string& value, const std::string& spot_
     }
 }
 
+std::string DialogPage::default_sound_resource(const std::string& name) const
+{
+    // In design mode a balloon's voice is named after its text key.
+    if (design_mode_) {
+        const auto found = spots_.find(name);
+        if (found != spots_.end())
+            if (const auto* baloon = dynamic_cast<const DialogPageBaloonSpot*>(found->second.get())) {
+                std::string key = baloon->text_key();
+                talvo::replace_all_by_map(key, talvo::TextMap().set("@", "").set("root/", ""));
+                return key;
+            }
+    }
+    return name;
+}
+
 void DialogPage::read_sounds(const std::string& value)
 {
     // A rebuilt list forgets its sounds: stop those the page owns first, so
@@ -202,7 +219,7 @@ void DialogPage::read_sounds(const std::string& value)
         SoundEntry entry;
         entry.name = name;
         entry.countdown = sound_holder.get_float("start_time", 0);
-        entry.res_id = sound_holder.get_string("res_id", name);
+        entry.res_id = sound_holder.get_string("res_id", default_sound_resource(name));
         entry.page_complete_on_play_over = sound_holder.get_bool("page_complete_on_play_over", false);
         entry.common = sound_holder.get_bool("common", false);
         entry.stop_on_page_complete = sound_holder.get_bool("stop_on_page_complete", true);

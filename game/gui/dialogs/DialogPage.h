@@ -75,6 +75,8 @@ public:
     void set_spots(const std::string& value);
     void set_input_transparancy(const std::string& value);
     void read_sounds(const std::string& value);
+    // The resource a sound plays when its node names none.
+    std::string default_sound_resource(const std::string& name) const;
     void read_page_actions(const std::string& value);
     void read_actions(const std::string& value, const std::string& spot_name, const std::string& path);
 

@@ -5,17 +5,32 @@
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "talvo/a3d/ImageDrawing.h"
+#include "talvo/kiln/gui/Skin.h"
 #include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "talvo/kiln_game/ImageHelpers.h"
+#include "tv/properties/PropertySet.h"
 
 namespace talvo::kiln_game::gui {
 
 DialogPageTextSpot::DialogPageTextSpot(DialogResources* resources, DialogControl* control, const std::string& path,
-                                       const std::string& property_manager_id, bool)
+                                       const std::string& property_manager_id, bool design_mode)
     : resources_(resources), spot_holder_(&rect_, spot_frame(control), path, property_manager_id),
       language_holder_(path, talvo::kiln::lang_property_manager_id)
 {
+    if (design_mode) {
+        text_editor_ = std::make_unique<talvo::kiln::TextSpotProp>(
+            spot_frame(control), "for_remove/" + path + "/text_fake", std::string(),
+            talvo::kiln::lang_property_manager_id, talvo::kiln::lang_property_manager_id);
+        text_editor_->set_callback([this] { drop_picture(); });
+        // Never written to the property files.
+        if (properties::Properties* set = text_editor_->property_holder().properties())
+            set->set_changed();
+        if (properties::Properties* set = text_editor_->text_property_holder().properties())
+            set->set_changed();
+    }
     auto drop = [this] { drop_picture(); };
     spot_holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     spot_holder_.get_bool("common_resource", true, properties::make_bool_value_updater(&common_resource_));
@@ -49,6 +64,9 @@ void DialogPageTextSpot::set_font(const std::string& name)
 void DialogPageTextSpot::set_text_key(const std::string& key)
 {
     text_key_ = key;
+    // The editor reads its text through the main skin.
+    if (text_editor_ && talvo::kiln::skin())
+        text_editor_->set_text_key(key);
     drop_picture();
 }
 
@@ -67,11 +85,14 @@ std::shared_ptr<Kiln::MemoryImage> DialogPageTextSpot::render()
     markup.set_color(color_);
     markup.set_max_width(size.width);
     markup.set_line_offset(line_offset_);
-    markup.set_text(skin_text_of(text_key_));
+    markup.set_text(text_editor_ ? text_editor_->spot()->text() : skin_text_of(text_key_));
     const math::Dimensions2<int> text = markup.dimensions();
     markup.set_position({(size.width - text.width) / 2, (size.height - text.height) / 2});
     markup.draw(&g);
     picture->MarkBitsChanged();
+    if (text_editor_)
+        text_editor_->spot()->set_rect(position().x, position().y, position().x + size.width,
+                                       position().y + size.height);
     return picture;
 }
 

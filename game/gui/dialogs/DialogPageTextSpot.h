@@ -15,6 +15,10 @@ class Font;
 class MemoryImage;
 } // namespace Kiln
 
+namespace talvo::kiln {
+class TextSpotProp;
+}
+
 namespace talvo::kiln_game::gui {
 
 class DialogPageTextSpot : public DialogPageSpot, public DialogPageTextKeySpot {
@@ -36,12 +40,16 @@ public:
     const std::string& text_key() const { return text_key_; }
     const std::shared_ptr<Kiln::MemoryImage>& picture() const { return picture_; }
     float angle() const { return angle_; }
+    // Design mode only; null otherwise.
+    talvo::kiln::TextSpotProp* text_editor() const { return text_editor_.get(); }
 
 private:
     void set_font(const std::string& name);
 
     DialogResources* resources_;
     talvo::kiln::BasicSpot rect_;
+    // Design mode only: the in-place editor of the text.
+    std::unique_ptr<talvo::kiln::TextSpotProp> text_editor_;
     std::shared_ptr<Kiln::Font> font_;
     Kiln::Color color_{255, 255, 255, 255};
     int line_offset_ = 0;
