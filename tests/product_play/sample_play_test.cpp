@@ -285,11 +285,14 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_NE(recorded.top_screens["new_player"].find("NewPlayerScreen"), std::string::npos);
     EXPECT_NE(recorded.top_screens["menu"].find("MainMenu"), std::string::npos);
     // Pixel probes: the panel's name field and OK button; the menu's
-    // background beside the buttons and a button's face.
+    // background beside the buttons and the first and last buttons' faces,
+    // one to one: the window shows the middle of the wider screen.
     EXPECT_TRUE(Shows(recorded, "new_player", 500, 385, 0xE0E0E0u));
-    EXPECT_TRUE(Shows(recorded, "new_player", 360, 430, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "new_player", 440, 440, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu", 100, 600, 0x203050u));
-    EXPECT_TRUE(Shows(recorded, "menu", 232, 322, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 420, 305, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 605, 595, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 620, 595, 0x203050u));
 
     PlayRun replayed;
     replayed.replay = true;
