@@ -150,6 +150,14 @@ def credits_background():
     return picture
 
 
+def credits_back_picture():
+    """The back button's face: its picture answers the button's hit test."""
+    _, _, w, h = CREDITS_BACK
+    picture = Picture(w, h, 0xFF405080)
+    picture.text((w - caption_width("BACK", 4)) // 2, (h - 28) // 2, "BACK", 4, 0xFFFFFFFF)
+    return picture
+
+
 def new_player_picture():
     w, h = NEW_PLAYER
     picture = Picture(w, h, 0xFF304060)
@@ -213,7 +221,7 @@ def properties_xml():
     </new_player>
     <credits>
       <exit_button %s>
-        <back normal_image="credits/back"/>
+        <back normal_image="credits/back" active_image="credits/back" selected_image="credits/back"/>
         <text/>
       </exit_button>
     </credits>
@@ -275,6 +283,7 @@ def generate(out, pakpack, config):
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
+        write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
         write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/scenes/garden/background.png", scene_picture().png())
