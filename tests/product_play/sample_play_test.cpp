@@ -319,17 +319,6 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
         replayed.capture_at[update] = name;
     ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
-    // The name field's caret blinks from when the field got the focus,
-    // which the replay does not reproduce yet: that rectangle is left out.
-    const auto without_caret = [&](Frame f) {
-        for (std::uint32_t y = 360; y < 410; ++y)
-            for (std::uint32_t x = 240; x < 580; ++x)
-                f[std::size_t(y) * recorded.width + x] = 0;
-        return f;
-    };
-    ASSERT_TRUE(replayed.frames.count("new_player"));
-    replayed.frames["new_player"] = without_caret(replayed.frames["new_player"]);
-    recorded.frames["new_player"] = without_caret(recorded.frames["new_player"]);
     for (const auto& [name, frame] : recorded.frames) {
         ASSERT_TRUE(replayed.frames.count(name)) << name;
         EXPECT_EQ(replayed.top_screens[name], recorded.top_screens[name]) << name;
