@@ -237,6 +237,21 @@ def properties_xml():
 """ % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
 
 
+def scenario_xml():
+    """The scenario the game reads its scenes from when a game starts."""
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <kv_engine>
+    <scenario>
+      <scenes>
+        <garden type="hidden_objects" objects_folder="garden"/>
+      </scenes>
+    </scenario>
+  </kv_engine>
+</root>
+"""
+
+
 def texts_xml():
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
@@ -275,6 +290,7 @@ def generate(out, pakpack, config):
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
         data, data_lang, logo = (os.path.join(stage, n) for n in ("data", "data_lang", "logo"))
         write(xml, "xml/properties.xml", properties_xml())
+        write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", level_xml("garden"))
