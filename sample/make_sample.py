@@ -24,6 +24,9 @@ import wave
 import zlib
 
 WIDTH, HEIGHT = 1024, 768
+# The screens are wider than the play area; the window shows their middle.
+SCREEN_WIDTH = 1280
+OFFSET = (SCREEN_WIDTH - WIDTH) // 2
 LANG = "en"
 
 # A 5 x 7 glyph table: one string of 7 rows of 5 bits per character.
@@ -54,14 +57,15 @@ GLYPHS = {
     " ": "00000 00000 00000 00000 00000 00000 00000",
 }
 
-# The menu's buttons: name, caption, rectangle (x, y, width, height).
+# The menu's buttons: name, caption, rectangle (x, y, width, height) on the
+# screen (the window shows them OFFSET further left).
 BUTTONS = [
-    ("start", "PLAY", (412, 300, 200, 60)),
-    ("options", "OPTIONS", (412, 380, 200, 60)),
-    ("credits", "CREDITS", (412, 460, 200, 60)),
-    ("exit", "EXIT", (412, 540, 200, 60)),
+    ("start", "PLAY", (OFFSET + 412, 300, 200, 60)),
+    ("options", "OPTIONS", (OFFSET + 412, 380, 200, 60)),
+    ("credits", "CREDITS", (OFFSET + 412, 460, 200, 60)),
+    ("exit", "EXIT", (OFFSET + 412, 540, 200, 60)),
 ]
-CREDITS_BACK = (812, 668, 180, 60)
+CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
 # The new-player panel: its size, and the name field and OK button in it.
 NEW_PLAYER = (480, 240)
 NEW_PLAYER_EDIT = (40, 100, 400, 40)
@@ -110,8 +114,8 @@ def caption_width(caption, scale):
 
 
 def menu_background():
-    picture = Picture(WIDTH, HEIGHT, 0xFF203050)
-    picture.text(WIDTH // 2 - caption_width("ORVELLE", 8) // 2, 120, "ORVELLE", 8, 0xFFF0D060)
+    picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF203050)
+    picture.text(SCREEN_WIDTH // 2 - caption_width("ORVELLE", 8) // 2, 120, "ORVELLE", 8, 0xFFF0D060)
     for _, caption, (x, y, w, h) in BUTTONS:
         picture.fill(x, y, w, h, 0xFF405080)
         picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, 0xFFFFFFFF)
@@ -137,12 +141,20 @@ def item_picture(argb):
 
 
 def credits_background():
-    picture = Picture(WIDTH, HEIGHT, 0xFF101010)
-    picture.text(WIDTH // 2 - caption_width("CREDITS", 8) // 2, 200, "CREDITS", 8, 0xFFF0D060)
-    picture.text(WIDTH // 2 - caption_width("MADE WITH ORVELLE", 4) // 2, 360, "MADE WITH ORVELLE", 4, 0xFFFFFFFF)
+    picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF101010)
+    picture.text(SCREEN_WIDTH // 2 - caption_width("CREDITS", 8) // 2, 200, "CREDITS", 8, 0xFFF0D060)
+    picture.text(SCREEN_WIDTH // 2 - caption_width("MADE WITH ORVELLE", 4) // 2, 360, "MADE WITH ORVELLE", 4, 0xFFFFFFFF)
     x, y, w, h = CREDITS_BACK
     picture.fill(x, y, w, h, 0xFF405080)
     picture.text(x + (w - caption_width("BACK", 4)) // 2, y + (h - 28) // 2, "BACK", 4, 0xFFFFFFFF)
+    return picture
+
+
+def credits_back_picture():
+    """The back button's face: its picture answers the button's hit test."""
+    _, _, w, h = CREDITS_BACK
+    picture = Picture(w, h, 0xFF405080)
+    picture.text((w - caption_width("BACK", 4)) // 2, (h - 28) // 2, "BACK", 4, 0xFFFFFFFF)
     return picture
 
 
@@ -209,7 +221,7 @@ def properties_xml():
     </new_player>
     <credits>
       <exit_button %s>
-        <back normal_image="credits/back"/>
+        <back normal_image="credits/back" active_image="credits/back" selected_image="credits/back"/>
         <text/>
       </exit_button>
     </credits>
@@ -223,6 +235,21 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
+
+
+def scenario_xml():
+    """The scenario the game reads its scenes from when a game starts."""
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <kv_engine>
+    <scenario>
+      <scenes>
+        <garden type="hidden_objects" objects_folder="garden"/>
+      </scenes>
+    </scenario>
+  </kv_engine>
+</root>
+"""
 
 
 def texts_xml():
@@ -263,6 +290,7 @@ def generate(out, pakpack, config):
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
         data, data_lang, logo = (os.path.join(stage, n) for n in ("data", "data_lang", "logo"))
         write(xml, "xml/properties.xml", properties_xml())
+        write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", level_xml("garden"))
@@ -271,6 +299,7 @@ def generate(out, pakpack, config):
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
+        write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
         write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/scenes/garden/background.png", scene_picture().png())

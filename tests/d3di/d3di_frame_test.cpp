@@ -147,6 +147,35 @@ TEST_F(D3DInterfaceStart, TheApplicationStartsOnItAndPresentsThroughIt)
     EXPECT_EQ(Journal().count("present"), 1u);
 }
 
+// A wide application shown through its narrow window draws at the window's
+// size, one to one: the screen is not shrunk into the window, and a point of
+// the window is the same point for the mouse.
+TEST_F(D3DInterfaceStart, TheNarrowWindowIsDrawnAndClickedOneToOne)
+{
+    app = std::make_unique<apptest::TestApp>();
+    app->mWidth = 1280;
+    app->mHeight = 768;
+    app->mNarrowWidth = 1024;
+    app->mNarrowHeight = 768;
+    app->mUseNarrowSize = true;
+    presentation = {0, 0, 1024, 768};
+    auto* i = static_cast<Kiln::D3DInterfaceImpl*>(app->mD3DInterface.get());
+    app->Init();
+    ASSERT_TRUE(i->HasDevice());
+    EXPECT_EQ(app->GetWidth(), 1280);
+    EXPECT_EQ(app->GetScreenOffset(), std::make_pair(128, 0));
+    EXPECT_EQ(i->GetClientWidth(), 1024);
+    EXPECT_EQ(i->GetLogicalWidth(), 1024);
+    EXPECT_EQ(i->GetLogicalHeight(), 768);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetWidth(), 1024);
+    for (const auto& [x, y] : {std::pair{0, 0}, {412, 300}, {1023, 767}}) {
+        int mx = x, my = y;
+        app->mWidgetManager->MapMouseCoords(mx, my);
+        EXPECT_EQ(std::make_pair(mx, my), std::make_pair(x, y));
+    }
+}
+
 TEST(D3DInterfaceHelpers, RectFromPointAndSize)
 {
     EXPECT_EQ(Kiln::RectFromPointAndSize(10, 20, 30, 40), (platform::rect{10, 20, 40, 60}));

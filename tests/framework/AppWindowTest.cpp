@@ -204,6 +204,32 @@ TEST_F(AppWindow, PlaybackAlwaysUsesAFramedWindow)
     app->mPlaying = false;
 }
 
+// The live window's activation at its making is an input like the later
+// ones: a recording keeps it, and a playback ignores the live window's and
+// goes on with what the recording says.
+TEST_F(AppWindow, TheWindowsActivationIsRecordedAndAPlaybackKeepsTheRecordedOne)
+{
+    auto app = InitApp();
+    app->mRecording = true;
+    app->mDemoBuffer.Clear();
+    app->SwitchScreenMode();
+    const hwnd first = app->mMainWindow.load();
+    std::vector<bool> recorded;
+    for (const Kiln::DemoCommand& c : InputCommands(app->mDemoBuffer))
+        if (!c.isShort && c.code == Kiln::DemoActivate)
+            recorded.push_back(c.flag);
+    ASSERT_FALSE(recorded.empty()) << "the activation at the window's making is recorded";
+    app->mRecording = false;
+
+    app->mPlaying = true;
+    app->mActive = false;
+    app->SwitchScreenMode();
+    ASSERT_NE(app->mMainWindow.load(), first);
+    EXPECT_EQ(get_active_window(), app->mMainWindow.load()) << "the live window is active";
+    EXPECT_FALSE(app->mActive) << "yet the playback keeps the recorded state";
+    app->mPlaying = false;
+}
+
 TEST_F(AppWindow, SwitchingWhileAUrlOpensDoesNotActivate)
 {
     auto app = InitApp();

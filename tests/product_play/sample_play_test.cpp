@@ -53,6 +53,13 @@ struct ScriptStep {
     std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
 };
 
+void click(platform::headless_window_backend& display, platform::hwnd w, int x, int y)
+{
+    display.post(display_event::mouse_move(w, x, y));
+    display.post(display_event::mouse_button(w, 1, true, x, y));
+    display.post(display_event::mouse_button(w, 1, false, x, y));
+}
+
 void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
 {
     display.post(display_event::key(w, vk, true));
@@ -60,18 +67,20 @@ void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
 }
 
 // The sample's play as far as the engine takes it now: the new player is
-// made with the name proposed, then the menu's window is closed.
+// made with the name proposed, the credits are opened from the menu and
+// closed by their back button, and the menu's exit button ends the program.
 const std::vector<ScriptStep>& script()
 {
     static const std::vector<ScriptStep> steps = {
         {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
-        {3000, "menu", [](auto&, auto) {}},
-        {3500, nullptr, [](auto& d, auto w) { d.post(display_event::of_window(w, display_event::kind::close)); }},
+        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
+        {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     return steps;
 }
 // Past this the run has not ended by its own exit button.
-constexpr std::uint64_t give_up_ms = 15000;
+constexpr std::uint64_t give_up_ms = 12000;
 
 using Frame = std::vector<std::uint32_t>;
 
@@ -151,14 +160,16 @@ void run_sleep(std::uint32_t ms)
         // The demo drives the replay; its frames are kept at run 1's
         // updates (the first frame drawn from then on).
         const auto it = run.capture_at.begin();
-        if (fresh_frame && it != run.capture_at.end() && app->mUpdateCount >= it->first) {
+        // Updates run while the demo is suspended (a loading screen) do not
+        // count: the count goes back when the demo resumes.
+        if (fresh_frame && !app->mDemoSuspended && it != run.capture_at.end() && app->mUpdateCount >= it->first) {
             keep_frame(run, *app, it->second);
             run.replay_updates[it->second] = app->mUpdateCount;
             run.capture_at.erase(it);
         }
         return;
     }
-    if (fresh_frame) {
+    if (fresh_frame && !app->mDemoSuspended) {
         for (const std::string& name : run.waiting)
             keep_frame(run, *app, name);
         run.waiting.clear();
@@ -276,20 +287,30 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
 {
     PlayRun recorded;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
-    EXPECT_FALSE(recorded.gave_up) << "the closed window did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 2u);
+    EXPECT_FALSE(recorded.gave_up) << "the menu's exit button did not end the run";
+    ASSERT_EQ(recorded.frames.size(), 4u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
     // What the script saw: the new-player panel over the menu, then the menu.
     EXPECT_NE(recorded.top_screens["new_player"].find("NewPlayerScreen"), std::string::npos);
     EXPECT_NE(recorded.top_screens["menu"].find("MainMenu"), std::string::npos);
+    EXPECT_NE(recorded.top_screens["credits"].find("CreditsScreen"), std::string::npos);
+    EXPECT_NE(recorded.top_screens["menu_again"].find("MainMenu"), std::string::npos);
     // Pixel probes: the panel's name field and OK button; the menu's
-    // background beside the buttons and a button's face.
+    // background beside the buttons and the first and last buttons' faces,
+    // one to one: the window shows the middle of the wider screen.
     EXPECT_TRUE(Shows(recorded, "new_player", 500, 385, 0xE0E0E0u));
-    EXPECT_TRUE(Shows(recorded, "new_player", 360, 430, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "new_player", 440, 440, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu", 100, 600, 0x203050u));
-    EXPECT_TRUE(Shows(recorded, "menu", 232, 322, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 420, 305, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 605, 595, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu", 620, 595, 0x203050u));
+    // The credits' picture and their back button's own picture, then the
+    // menu again.
+    EXPECT_TRUE(Shows(recorded, "credits", 100, 100, 0x101010u));
+    EXPECT_TRUE(Shows(recorded, "credits", 820, 672, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "menu_again", 420, 545, 0x405080u));
 
     PlayRun replayed;
     replayed.replay = true;
@@ -298,17 +319,6 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
         replayed.capture_at[update] = name;
     ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
-    // The name field's caret blinks from when the field got the focus,
-    // which the replay does not reproduce yet: that rectangle is left out.
-    const auto without_caret = [&](Frame f) {
-        for (std::uint32_t y = 360; y < 410; ++y)
-            for (std::uint32_t x = 240; x < 580; ++x)
-                f[std::size_t(y) * recorded.width + x] = 0;
-        return f;
-    };
-    ASSERT_TRUE(replayed.frames.count("new_player"));
-    replayed.frames["new_player"] = without_caret(replayed.frames["new_player"]);
-    recorded.frames["new_player"] = without_caret(recorded.frames["new_player"]);
     for (const auto& [name, frame] : recorded.frames) {
         ASSERT_TRUE(replayed.frames.count(name)) << name;
         EXPECT_EQ(replayed.top_screens[name], recorded.top_screens[name]) << name;

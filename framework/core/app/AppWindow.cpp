@@ -229,7 +229,16 @@ void KilnAppBase::MakeWindow()
         return;
 
     main = mMainWindow.load();
-    mActive = main != nullptr && get_active_window() == main;
+    // A playback takes the activation from its recording, which keeps the
+    // live window's, as the window procedure does for later changes.
+    if (!IsPlayingDemo())
+        mActive = main != nullptr && get_active_window() == main;
+    if (IsRecordingDemo()) {
+        DemoCommand active;
+        active.code = DemoActivate;
+        active.flag = mActive;
+        RecordDemoCommand(active);
+    }
     if (mMinimized) {
         if (mMuteOnLostFocus)
             Unmute(true);

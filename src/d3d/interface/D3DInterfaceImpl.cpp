@@ -83,8 +83,10 @@ bool D3DInterfaceImpl::Init(platform::hwnd window, bool windowed)
         client = platform::rect{};
     mClientWidth = client.right;
     mClientHeight = client.bottom;
-    mLogicalWidth = mApp.GetWidth();
-    mLogicalHeight = mApp.GetHeight();
+    // The window's size, the narrow one while it is in use: the wider content
+    // is cropped around its centre by the screens' placement, not scaled.
+    mLogicalWidth = mApp.mWidth;
+    mLogicalHeight = mApp.mHeight;
     mWindowed = windowed;
     return InitD3D();
 }
