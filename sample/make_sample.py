@@ -123,8 +123,8 @@ def menu_background():
 
 
 def scene_picture():
-    picture = Picture(WIDTH, HEIGHT, 0xFF306030)
-    picture.fill(0, 500, WIDTH, 268, 0xFF604020)
+    picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF306030)
+    picture.fill(0, 500, SCREEN_WIDTH, 268, 0xFF604020)
     return picture
 
 
@@ -257,8 +257,20 @@ def texts_xml():
 <root>
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+  <object_names>
+    <garden %s/>
+  </object_names>
 </root>
-"""
+""" % " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS)
+
+
+# The garden's hidden items: name, caption, colour and top-left corner on
+# the screen-wide scene (64 x 64 each).
+ITEMS = [
+    ("apple", "Apple", 0xD03030, (OFFSET + 200, 560)),
+    ("key", "Key", 0xE0C040, (OFFSET + 620, 620)),
+    ("shell", "Shell", 0xF0F0F0, (OFFSET + 860, 300)),
+]
 
 
 def level_xml(name):
@@ -269,6 +281,25 @@ def level_xml(name):
   </scenes>
 </root>
 """ % name
+
+
+def garden_level_xml():
+    """The garden's objects: the background picture, then the items found by
+    name; the hidden-objects builder adds their task list."""
+    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
+                      for name, _, _, (x, y) in ITEMS)
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <garden>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+%s
+      </objects>
+    </garden>
+  </scenes>
+</root>
+""" % items
 
 
 MAIN_LUA = """-- The sample game's scripts.
@@ -293,7 +324,7 @@ def generate(out, pakpack, config):
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
-        write(xml, "xml/levels/garden.xml", level_xml("garden"))
+        write(xml, "xml/levels/garden.xml", garden_level_xml())
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
@@ -302,9 +333,9 @@ def generate(out, pakpack, config):
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
         write(data, "icon.png", item_picture(0xF0D060).png())
-        write(data, "data/scenes/garden/background.png", scene_picture().png())
-        for name, colour in (("apple", 0xD03030), ("key", 0xE0C040), ("shell", 0xF0F0F0)):
-            write(data, "data/scenes/garden/%s.png" % name, item_picture(colour).png())
+        write(data, "data/objects/garden/background.png", scene_picture().png())
+        for name, _, colour, _ in ITEMS:
+            write(data, "data/objects/garden/%s.png" % name, item_picture(colour).png())
         font, widths = font_picture()
         write(data, "data/fonts/sample.png", font.png())
         write(data, "data/fonts/sample.txt", widths)

@@ -68,19 +68,22 @@ void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
 
 // The sample's play as far as the engine takes it now: the new player is
 // made with the name proposed, the credits are opened from the menu and
-// closed by their back button, and the menu's exit button ends the program.
+// closed by their back button, the menu's play button opens the garden
+// scene, and closing the window ends the program.
 const std::vector<ScriptStep>& script()
 {
     static const std::vector<ScriptStep> steps = {
         {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
         {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
         {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {8000, "scene", [](auto&, auto) {}},
+        {8500, nullptr, [](auto& d, auto w) { d.post(display_event::of_window(w, display_event::kind::close)); }},
     };
     return steps;
 }
-// Past this the run has not ended by its own exit button.
-constexpr std::uint64_t give_up_ms = 12000;
+// Past this the run has not ended by its own window close.
+constexpr std::uint64_t give_up_ms = 14000;
 
 using Frame = std::vector<std::uint32_t>;
 
@@ -287,8 +290,8 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
 {
     PlayRun recorded;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
-    EXPECT_FALSE(recorded.gave_up) << "the menu's exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 4u);
+    EXPECT_FALSE(recorded.gave_up) << "closing the window did not end the run";
+    ASSERT_EQ(recorded.frames.size(), 5u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
@@ -311,6 +314,14 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "credits", 100, 100, 0x101010u));
     EXPECT_TRUE(Shows(recorded, "credits", 820, 672, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu_again", 420, 545, 0x405080u));
+    // The garden scene: its background's grass and soil, and two of its
+    // items drawn over them.
+    EXPECT_NE(recorded.top_screens["scene"].find("GameScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "scene", 100, 100, 0x306030u));
+    EXPECT_TRUE(Shows(recorded, "scene", 1000, 740, 0x604020u));
+    EXPECT_TRUE(Shows(recorded, "scene", 232, 592, 0xD03030u));
+    EXPECT_TRUE(Shows(recorded, "scene", 892, 332, 0xF0F0F0u));
+    EXPECT_TRUE(Shows(recorded, "scene", 203, 563, 0x604020u)) << "the apple's transparent corner";
 
     PlayRun replayed;
     replayed.replay = true;
