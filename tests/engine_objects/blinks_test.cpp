@@ -39,6 +39,22 @@ protected:
     }
 };
 
+TEST_F(Blinks, TheCursorActionSetsEachNamedObjectsCursor)
+{
+    const auto object = [this](const std::string& name) {
+        pictures->images[name] = solid(4, 4);
+        return add(std::make_shared<kv::MaterialSceneObject>(name, 1));
+    };
+    auto door = object("door");
+    auto gate = object("gate");
+    auto wall = object("wall");
+    run("set_object_cursor", {{"name", "door; gate"}, {"cursor", "hand"}});
+    EXPECT_EQ(door->cursor(), "hand");
+    EXPECT_EQ(gate->cursor(), "hand");
+    EXPECT_TRUE(gate->cursor_saved());
+    EXPECT_EQ(wall->cursor(), "normal");
+}
+
 TEST_F(Blinks, CandidatesInTurnSkippingHiddenAndLowObjects)
 {
     blinking("a", 1);

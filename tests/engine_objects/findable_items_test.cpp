@@ -11,6 +11,7 @@
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/engine/services/ItemsByNameLookups.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -110,6 +111,15 @@ TEST_F(FindableItems, AClickAnnouncesTheMaterialThenTheTakeableObject)
     sent.clear();
     session.dispatcher().dispatch(logic::ObjectAction(actions::take_object, coin));
     EXPECT_EQ(sent, (std::vector<std::string>{"set_mark:coin_taken"}));
+}
+
+TEST_F(FindableItems, TheTaskListsReadAnItemsContextThroughItsFace)
+{
+    // The find-by-name lists compare each item's context by this lookup.
+    auto coin = item<kv::ItemByNameSceneObject>("coin");
+    auto cup = item<kv::ItemByNameSceneObject>("cup");
+    EXPECT_EQ(kv::item_task_context(*coin), "cellar");
+    EXPECT_EQ(kv::item_task_context(*cup), "");
 }
 
 TEST_F(FindableItems, TheLevelSetsTakeableOnceInTheObjectsLife)

@@ -663,6 +663,18 @@ TEST_F(RenderableObjects, WithoutEffectClassesParticlesAndWavesFailLoudly)
     kv::set_scene_object_effects_factory(before);
 }
 
+TEST_F(RenderableObjects, TheSceneActionsCountAnOwnersPhantomsThroughItsFace)
+{
+    auto owner = add(std::make_shared<kv::PhantomOwnerSceneObject>("lamp", 0));
+    std::shared_ptr<logic::BaseSceneObject> object = owner;
+    const auto* face = dynamic_cast<const kv::PhantomOwnerFace*>(object.get());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->phantoms_count(), 0) << "the show and hide actions act on the owner itself";
+    for (std::size_t i = 0; i < 2; ++i)
+        owner->add_phantom(add(std::make_shared<RenderableSceneObject>(kv::phantom_name("lamp", i), 0)));
+    EXPECT_EQ(face->phantoms_count(), 2);
+}
+
 TEST_F(RenderableObjects, PhantomsLeaveWithTheirOwner)
 {
     auto owner = add(std::make_shared<kv::PhantomOwnerSceneObject>("lamp", 0));

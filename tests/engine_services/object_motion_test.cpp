@@ -158,6 +158,33 @@ TEST_F(Motion, ASavedDropLandsWhenLoaded)
         EXPECT_THROW(read(bytes.substr(0, cut), [&](talvo::io::IStream& s) { loaded.load(s); }), talvo::io::Failure) << cut;
 }
 
+// The scene's actions find these faces by a cast of the service body.
+TEST_F(Motion, TheSceneActionsDropBreakAndTurnThroughTheServicesFaces)
+{
+    auto stone = add("stone");
+    std::unique_ptr<kv::DropManagerFace> drops = std::make_unique<kv::DropManager>();
+    auto* drop_actions = dynamic_cast<kv::DropActionsFace*>(drops.get());
+    ASSERT_NE(drop_actions, nullptr);
+    drop_actions->drop_object(stone, {100, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
+    bool click = false;
+    EXPECT_TRUE(drops->is_dropping(stone.get(), &click));
+    EXPECT_TRUE(click);
+    drops->update(1.0f);
+    EXPECT_EQ(moves(*stone).back(), (std::pair<int, int>{100, 0}));
+    drop_actions->drop_object(stone, {0, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
+    drop_actions->break_drop(stone);
+    EXPECT_FALSE(drops->is_dropping(stone.get()));
+
+    constexpr float quarter = std::numbers::pi_v<float> / 2;
+    std::unique_ptr<kv::SceneRotationsFace> turns = std::make_unique<kv::RotatingObjectsManager>();
+    auto* turn_actions = dynamic_cast<kv::RotationActionsFace*>(turns.get());
+    ASSERT_NE(turn_actions, nullptr);
+    turn_actions->rotate(stone, quarter, 5.0f, 6.0f, 0.0f);
+    EXPECT_FLOAT_EQ(stone->own_angle, quarter) << "no time: at once";
+    EXPECT_EQ(stone->centre.x, 5);
+    EXPECT_EQ(stone->centre.y, 6);
+}
+
 TEST_F(Motion, TurnsMoveLinearlyAndEndOnTheTarget)
 {
     constexpr float quarter = std::numbers::pi_v<float> / 2;
@@ -283,6 +310,20 @@ TEST_F(SubScenes, SwitchesShowWhatWasShownWhenTheSetWasLeft)
     scene->remove_object(ruin.get());
     manager.show_sub_scene("b");
     EXPECT_EQ(manager.members().at("b").size(), 1u) << "a member without its scene is dropped";
+}
+
+TEST_F(SubScenes, TheSceneActionsSwitchThroughTheServicesFace)
+{
+    std::unique_ptr<kv::SubSceneManagerFace> manager = std::make_unique<kv::SubScenesManager>(*scene);
+    auto table = add("table", "");
+    auto ruin = add("ruin", "b");
+    manager->update(0.0f);
+    auto* actions = dynamic_cast<kv::SubSceneActionsFace*>(manager.get());
+    ASSERT_NE(actions, nullptr);
+    actions->show("b");
+    EXPECT_EQ(manager->current_sub_scene(), "b");
+    EXPECT_TRUE(ruin->shown());
+    EXPECT_FALSE(table->shown());
 }
 
 TEST_F(SubScenes, TheRecordKeepsTheMembersAndTheCurrentName)

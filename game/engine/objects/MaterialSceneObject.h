@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"
@@ -36,7 +37,7 @@ private:
     const MaterialSceneObject* masked() const;
 };
 
-class MaterialSceneObject : public RenderableSceneObject, public MaterialSceneObjectFace {
+class MaterialSceneObject : public RenderableSceneObject, public MaterialSceneObjectFace, public ObjectCursorFace {
 public:
     static constexpr std::int32_t body_version = 4;
 
@@ -90,6 +91,8 @@ public:
     const ActionPackets& current_state_actions() const override;
 
     void set_cursor(const std::string& cursor);
+    // "set_object_cursor".
+    void set_cursor_name(const std::string& cursor) override { set_cursor(cursor); }
     bool cursor_saved() const { return cursor_saved_; }
     bool over() const { return over_; }
     const std::string& contour() const { return contour_; }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-class PhantomOwnerSceneObject : public RenderableSceneObject {
+class PhantomOwnerSceneObject : public RenderableSceneObject, public PhantomOwnerFace {
 public:
     PhantomOwnerSceneObject();
     PhantomOwnerSceneObject(const std::string& name, std::int32_t deep_level);
@@ -34,6 +35,8 @@ public:
     void add_phantom(std::weak_ptr<RenderableSceneObject> phantom) { phantoms_.push_back(std::move(phantom)); }
     // Expired phantoms included.
     std::size_t phantom_count() const { return phantoms_.size(); }
+    // The show and hide actions go to this many phantoms in its place.
+    int phantoms_count() const override { return static_cast<int>(phantoms_.size()); }
     const std::vector<std::weak_ptr<RenderableSceneObject>>& phantoms() const { return phantoms_; }
 
 private:

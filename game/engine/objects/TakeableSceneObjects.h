@@ -22,6 +22,7 @@
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/engine/services/ItemsByNameLookups.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {
@@ -30,7 +31,10 @@ class PacketActionRegistrator;
 
 namespace talvo::kiln_game::kv_engine {
 
-class TakeableSceneObject : public MaterialSceneObject, public TakeableSceneObjectFace, public TakeableActionsFace {
+class TakeableSceneObject : public MaterialSceneObject,
+                            public TakeableSceneObjectFace,
+                            public TakeableActionsFace,
+                            public TaskContextFace {
 public:
     TakeableSceneObject();
     TakeableSceneObject(const std::string& name, std::int32_t deep_level);
@@ -50,7 +54,7 @@ public:
     bool takeable() const noexcept { return takeable_; }
     void set_takeable(bool takeable) override { takeable_ = takeable; }
     bool takeable_read() const noexcept { return takeable_read_; }
-    const std::string& task_context() const noexcept { return task_context_; }
+    const std::string& task_context() const noexcept override { return task_context_; }
     const ActionPackets& on_take_actions() const noexcept { return on_take_actions_; }
     const ActionPackets& take_actions() const override { return on_take_actions_; }
 

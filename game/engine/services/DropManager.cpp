@@ -8,6 +8,17 @@
 
 namespace talvo::kiln_game::kv_engine {
 
+void DropManagerActions::drop_object(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds,
+                                     float x_ra, float x_rb, float y_ra, float y_rb, bool click_enabled)
+{
+    dynamic_cast<DropManagerFace&>(*this).drop_object(object, target, seconds, x_ra, x_rb, y_ra, y_rb, click_enabled);
+}
+
+void DropManagerActions::break_drop(const SceneObjectPtr& object)
+{
+    dynamic_cast<DropManagerFace&>(*this).break_drop(object.get());
+}
+
 namespace {
 
 RenderableSceneObjectTarget* target_of(logic::BaseSceneObject* object)

@@ -8,12 +8,23 @@
 #include <memory>
 #include <vector>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 #include "talvo/kiln_game/Controllers.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-class DropManager : public DropManagerFace {
+// The scene actions' drops and breaks, given to the drop manager this class
+// is a base of; apart, so that its overloads do not mix with the manager's.
+class DropManagerActions : public DropActionsFace {
+public:
+    // Every tangent given.
+    void drop_object(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds, float x_ra, float x_rb,
+                     float y_ra, float y_rb, bool click_enabled) final;
+    void break_drop(const SceneObjectPtr& object) final;
+};
+
+class DropManager : public DropManagerFace, public DropManagerActions {
 public:
     static constexpr std::int32_t record_version = 0;
     static constexpr std::int32_t drop_record_version = 1;

@@ -8,11 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-class RotatingObjectsManager : public SceneRotationsFace {
+class RotatingObjectsManager : public SceneRotationsFace, public RotationActionsFace {
 public:
     static constexpr std::int32_t record_version = 0;
 
@@ -30,6 +31,11 @@ public:
 
     void rotate(const std::weak_ptr<logic::BaseSceneObject>& object, float angle, const FloatPoint& centre,
                 float duration) override;
+    // The scene actions' turn.
+    void rotate(const SceneObjectPtr& object, float target, float centre_x, float centre_y, float seconds) override
+    {
+        rotate(std::weak_ptr<logic::BaseSceneObject>(object), target, FloatPoint{centre_x, centre_y}, seconds);
+    }
     bool is_rotating(const logic::BaseSceneObject* object) const override;
     void update(float elapsed) override;
     // Ends every turn on its target angle.

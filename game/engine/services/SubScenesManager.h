@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-class SubScenesManager : public SubSceneManagerFace {
+class SubScenesManager : public SubSceneManagerFace, public SubSceneActionsFace {
 public:
     static constexpr std::int32_t record_version = 0;
 
@@ -29,6 +30,8 @@ public:
     std::string current_sub_scene() const override { return current_; }
     const std::string& current() const noexcept { return current_; }
     void show_sub_scene(const std::string& name) override;
+    // The scene actions' switch.
+    void show(const std::string& name) override { show_sub_scene(name); }
     void update(float elapsed) override;
 
     const std::map<std::string, std::vector<Member>>& members() const noexcept { return members_; }
