@@ -3,6 +3,8 @@
 #include "game/engine/KVDialogs.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/gui/dialogs/DialogPage.h"
+#include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ConfigSwitches.h"
 #include "tv/Log.h"
@@ -22,6 +24,25 @@ void KVDialogControl::update(float dt)
 {
     gui::DialogControl::update(dt);
     skip_cursor_.update(deny_skip(), input_transparent(), cursor_resources());
+}
+
+bool KVDialogControl::page_image_spot(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const
+{
+    if (pages().empty())
+        return false;
+    const auto& spots = pages().front()->spots();
+    const auto found = spots.find("image");
+    if (found == spots.end())
+        return false;
+    auto* spot = dynamic_cast<gui::DialogPageImageSpot*>(found->second.get());
+    if (!spot)
+        return false;
+    std::shared_ptr<Kiln::Image> picture = spot->image();
+    if (!picture)
+        return false;
+    position = absolute_position() + spot->draw_position();
+    image = std::move(picture);
+    return true;
 }
 
 void KVDialogControl::set_skip_cursor(bool show) { skip_cursor_.set_skip_cursor(show, cursor_resources()); }

@@ -10,13 +10,14 @@
 #include "game/engine/DialogSkipCursor.h"
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/gui/dialogs/DialogManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 
 class KelvaneScene;
 
-class KVDialogControl : public gui::DialogControl {
+class KVDialogControl : public gui::DialogControl, public DialogPageImageSpotInterface {
 public:
     using gui::DialogControl::DialogControl;
     // Hides the skip cursor, so a dialog never leaves it behind.
@@ -25,6 +26,9 @@ public:
     void update(float dt) override;
     void set_skip_cursor(bool show);
     bool skip_cursor_shown() const { return skip_cursor_.shown(); }
+    // The "image" spot of the current page: its picture and where it is
+    // drawn on the screen.
+    bool page_image_spot(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const override;
 
 private:
     std::shared_ptr<DialogCursorResources> cursor_resources() const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "objects_fixture.h"
@@ -382,6 +383,39 @@ TEST_F(CirclesObjects, WithoutARingControlAttachingFailsLoudly)
     const auto before = kv::set_circles_control_factory({});
     EXPECT_THROW(add(std::make_shared<CirclesSceneObject>("other", 0)), kv::NotBuilt);
     kv::set_circles_control_factory(before);
+}
+
+// The inventory panel finds the ring among the scene's objects by its
+// hand-over face and gives it an item, with the slot's picture or at once.
+TEST_F(CirclesObjects, TheInventoryHandsItemsOverThroughTheRingsFace)
+{
+    std::shared_ptr<kv::CirclesHandOverInterface> face;
+    for (std::size_t i = 0; i < hall->object_count() && !face; ++i)
+        face = std::dynamic_pointer_cast<kv::CirclesHandOverInterface>(hall->object_at(i));
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->enabled());
+    EXPECT_TRUE(face->wants_item("key"));
+    EXPECT_FALSE(face->wants_item("gem"));
+    EXPECT_FALSE(face->is_opened());
+    face->open();
+    EXPECT_TRUE(face->is_opened());
+
+    auto picture = std::make_shared<Kiln::MemoryImage>();
+    picture->Create(4, 4);
+    face->add_item_with_image(items["key"], picture, {30, 5});
+    EXPECT_EQ(control().log, (Lines{"look", "open", "fly key from 30"}));
+    EXPECT_FALSE(items["key"]->visible()) << "hidden while it flies";
+    control().flights[0]();
+    EXPECT_EQ(ring->taken_object("key"), items["key"]);
+
+    face->add_item(items["coin"], true);
+    EXPECT_EQ(ring->taken_object("coin"), items["coin"]) << "taken at once, without a flight";
+    EXPECT_EQ(control().log.size(), 3u);
+    hall->update(0.0f);
+    EXPECT_TRUE(ring->is_completed());
+
+    act("enable_circles", {{"name", "ring"}, {"enable", "false"}});
+    EXPECT_FALSE(face->enabled());
 }
 
 } // namespace

@@ -215,3 +215,66 @@ TEST_F(SceneDialogs, TheSceneBodyKeepsTheQueueAndTheShowingPage)
 }
 
 } // namespace
+
+namespace {
+
+using talvo::math::Point2;
+
+// The resources of a dialog shown outside the scene's set: one picture.
+class PictureResources : public gui::DialogResources {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+    std::shared_ptr<Kiln::Image> image(const std::string& name, bool) override
+    {
+        return name == "portrait" ? picture : nullptr;
+    }
+    std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string&, bool) override { return nullptr; }
+    std::shared_ptr<Kiln::Font> font(const std::string&, bool) override { return nullptr; }
+    void release(const std::string&, bool) override {}
+    std::shared_ptr<Kiln::Image> picture = solid(40, 20);
+};
+
+// The inventory reads the picture an item dialog hands over from the
+// scene's current dialog control: the current page's "image" spot, placed
+// on the screen after its alignment.
+TEST_F(SceneDialogs, TheItemDialogsControlGivesItsPagesPictureAndWhereItIsDrawn)
+{
+    const std::string base = "root/scenes/hall/dialogs/item";
+    set_value(base, "pages_count", "2");
+    set_value(base + "/page_1", "spots", "image; text");
+    set_value(base + "/page_1/image", "image", "portrait");
+    set_value(base + "/page_1/image", "position", "100; 10");
+    set_value(base + "/page_1/image", "dimensions", "200; 40");
+    set_value(base + "/page_1/image", "h_align", "right");
+    set_value(base + "/page_1/image", "v_align", "center");
+    set_value(base + "/page_2", "spots", "text");
+    auto resources = std::make_shared<PictureResources>();
+    auto control = Manager().create_control(nullptr, resources, nullptr, base, "hall", nullptr, nullptr, false, 0);
+    control->set_position({5, 7});
+    Double().control = control.get();
+    const auto* face =
+        dynamic_cast<const kv::DialogPageImageSpotInterface*>(hall->dialog_manager().current_dialog_control());
+    ASSERT_NE(face, nullptr);
+    std::shared_ptr<Kiln::Image> image;
+    Point2<int> at{-1, -1};
+    ASSERT_TRUE(face->page_image_spot(image, at));
+    EXPECT_EQ(image, resources->picture);
+    EXPECT_EQ(at, (Point2<int>{5 + 100 + 160, 7 + 10 + 10}));
+
+    // The next page has no image spot; a missing picture gives nothing either.
+    control->next_page();
+    image.reset();
+    at = {-1, -1};
+    EXPECT_FALSE(face->page_image_spot(image, at));
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(at, (Point2<int>{-1, -1})) << "outputs untouched";
+    auto missing = Manager().create_control(nullptr, std::make_shared<PictureResources>(), nullptr, base, "hall",
+                                            nullptr, nullptr, false, 0);
+    std::dynamic_pointer_cast<PictureResources>(missing->resources())->picture = nullptr;
+    Double().control = missing.get();
+    EXPECT_FALSE(dynamic_cast<const kv::DialogPageImageSpotInterface&>(*missing).page_image_spot(image, at));
+    EXPECT_EQ(image, nullptr);
+}
+
+} // namespace

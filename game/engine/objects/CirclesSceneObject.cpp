@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
@@ -158,6 +159,19 @@ void CirclesSceneObject::fly_object_from(const std::shared_ptr<MaterialSceneObje
         not_built("CirclesControl");
     control_->fly_in_from(object, image, position, flight_done(object));
     object->hide();
+}
+
+void CirclesSceneObject::add_item_with_image(const std::shared_ptr<logic::BaseSceneObject>& object,
+                                             const std::shared_ptr<Kiln::MemoryImage>& image,
+                                             const math::Point2<int>& start)
+{
+    if (const auto material = std::dynamic_pointer_cast<MaterialSceneObject>(object))
+        fly_object_from(material, image, start);
+}
+
+void CirclesSceneObject::add_item(const std::shared_ptr<logic::BaseSceneObject>& object, bool immediate)
+{
+    take_object(std::dynamic_pointer_cast<MaterialSceneObject>(object), immediate);
 }
 
 void CirclesSceneObject::hint_item(const std::string& name)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 
 namespace talvo::kiln {
@@ -61,7 +62,7 @@ using CirclesControlFactory = std::function<std::shared_ptr<CirclesControlFace>(
 // before. Without one, attaching a circles object throws NotBuilt.
 CirclesControlFactory set_circles_control_factory(CirclesControlFactory factory);
 
-class CirclesSceneObject : public MaterialSceneObject, public CirclesSceneObjectFace {
+class CirclesSceneObject : public MaterialSceneObject, public CirclesSceneObjectFace, public CirclesHandOverInterface {
 public:
     static constexpr std::uint32_t body_version = 1;
 
@@ -88,7 +89,7 @@ public:
 
     bool is_enabled() const { return enabled_; }
     bool is_completed() const { return completed_; }
-    bool is_opened() const;
+    bool is_opened() const override;
     const math::Vector2<int>& position_offset() const { return position_offset_; }
     int items_count() const { return static_cast<int>(items_.size()); }
     // Throws std::out_of_range "invalid vector<T> subscript" outside the list.
@@ -97,12 +98,19 @@ public:
     // Empty while not collected.
     std::shared_ptr<MaterialSceneObject> taken_object(const std::string& name) const;
     const std::shared_ptr<kiln::KilnPropertyHolder>& circles_prop_holder() const { return circles_holder_; }
-    void open();
+    void open() override;
     void close();
     void take_object(const std::shared_ptr<MaterialSceneObject>& object, bool instantly);
     void fly_object_from(const std::shared_ptr<MaterialSceneObject>& object, const std::shared_ptr<Kiln::Image>& image,
                          const math::Point2<int>& position);
     void hint_item(const std::string& name);
+
+    // The inventory's hand-over.
+    bool enabled() const override { return enabled_; }
+    bool wants_item(const std::string& name) const override { return has_item(name); }
+    void add_item_with_image(const std::shared_ptr<logic::BaseSceneObject>& object,
+                             const std::shared_ptr<Kiln::MemoryImage>& image, const math::Point2<int>& start) override;
+    void add_item(const std::shared_ptr<logic::BaseSceneObject>& object, bool immediate) override;
 
     // CirclesSceneObjectFace.
     bool has_circle(const std::string& circle) const override { return has_item(circle); }
