@@ -12,6 +12,7 @@
 
 #include "game/engine/SceneLua.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/interface/InterfaceParts.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/objects/SceneObjectEffects.h"
@@ -47,7 +48,8 @@ class KelvaneSceneInputHandler : public logic::BaseInputHandler,
                                  public InventoryHandInterface,
                                  public SceneInputLockFace,
                                  public ItemInHandResetFace,
-                                 public SceneInputLuaFace {
+                                 public SceneInputLuaFace,
+                                 public HoveredExitFace {
 public:
     static constexpr std::int32_t record_version = 1;
 
@@ -75,7 +77,7 @@ public:
 
     void set_cursor(const std::string& name) override;
     const std::string& permanent_cursor() const noexcept { return permanent_cursor_; }
-    const std::string& hovered_exit() const noexcept { return hovered_exit_; }
+    const std::string& hovered_exit() const noexcept override { return hovered_exit_; }
     std::shared_ptr<MaterialSceneObject> hovered_object() const { return hovered_object_.lock(); }
     // Sets event_cancelled while a move or press is being passed on.
     void cancel_input_event() override;

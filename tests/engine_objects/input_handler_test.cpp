@@ -473,6 +473,26 @@ TEST_F(Exits, APressOnAnExitChangesSceneAndIsNoMiss)
     EXPECT_EQ(press_at(25, 5), (Lines{"sound miss_click", "lb_down none"}));
 }
 
+// The exits' shine finds the hovered exit through the input handler among
+// the scene's objects and its rectangle through the scene's exits.
+TEST_F(Exits, TheShineReadsTheHoveredExitAndItsRectangleThroughTheirFaces)
+{
+    std::shared_ptr<kv::HoveredExitFace> hovered;
+    for (std::size_t i = 0; i < hall->object_count() && !hovered; ++i)
+        hovered = std::dynamic_pointer_cast<kv::HoveredExitFace>(hall->object_at(i));
+    ASSERT_NE(hovered, nullptr);
+    EXPECT_EQ(hovered->hovered_exit(), "");
+    handler->mouse_move(5, 5, false);
+    EXPECT_EQ(hovered->hovered_exit(), "street");
+    handler->mouse_move(25, 5, false);
+    EXPECT_EQ(hovered->hovered_exit(), "");
+
+    const auto* rects = dynamic_cast<const kv::ExitRectsFace*>(&hall->exit_rects());
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(rects->exit_rect("street"), (kv::Rect{0, 0, 20, 20}));
+    EXPECT_EQ(rects->exit_rect("cellar"), kv::Rect{}) << "an exit the scene does not know";
+}
+
 // A mouse listener of the scene that cancels the presses it is told of
 // through the scene's script methods.
 class CancellingScript : public PlainObject, public kv::ScriptSceneObjectFace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/engine/SceneServices.h"
+#include "game/engine/interface/InterfaceParts.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/kiln/NamedProperties.h"
@@ -37,7 +38,7 @@ namespace talvo::kiln_game::kv_engine {
 class KelvaneScene;
 class NecessaryObjectsByNameSceneObject;
 
-class SceneExitRectsHolder : public SceneExitRectsHolderFace, public SceneExitHitFace {
+class SceneExitRectsHolder : public SceneExitRectsHolderFace, public SceneExitHitFace, public ExitRectsFace {
 public:
     struct ExitRectData {
         std::string exit_to_scene;
@@ -78,6 +79,8 @@ public:
     void follow_exit(const std::string& name, KelvaneSceneFace& scene) override;
     // left, top, right, bottom.
     Rect rect(const std::string& name) const;
+    // The exits' shine: the same rectangle.
+    Rect exit_rect(const std::string& name) const override { return rect(name); }
     math::Vector2<int> hint_offset(const std::string& name) const;
     bool is_live(const std::string& name) const;
     ActionPackets actions(const std::string& name) const;
