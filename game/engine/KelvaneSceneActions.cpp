@@ -396,11 +396,11 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
             return;
         if (const ObjectPtr object = renderable(*this, name))
             service_face<DropActionsFace>(&drop_manager(), "Dropping objects")
-                .drop_object(object, target, seconds, x_ra, x_rb, y_ra, y_rb, click_enabled);
+                .drop_object_action(object, target, seconds, x_ra, x_rb, y_ra, y_rb, click_enabled);
     } else if (kind == "break_drop") {
         if (text(packet, "name", name))
             if (const ObjectPtr object = renderable(*this, name))
-                service_face<DropActionsFace>(&drop_manager(), "Dropping objects").break_drop(object);
+                service_face<DropActionsFace>(&drop_manager(), "Dropping objects").break_drop_action(object);
     } else if (kind == "rotate_object") {
         float degrees = 0.0f, seconds = 0.0f;
         bool relative = false;

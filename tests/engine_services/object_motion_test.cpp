@@ -165,14 +165,14 @@ TEST_F(Motion, TheSceneActionsDropBreakAndTurnThroughTheServicesFaces)
     std::unique_ptr<kv::DropManagerFace> drops = std::make_unique<kv::DropManager>();
     auto* drop_actions = dynamic_cast<kv::DropActionsFace*>(drops.get());
     ASSERT_NE(drop_actions, nullptr);
-    drop_actions->drop_object(stone, {100, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
+    drop_actions->drop_object_action(stone, {100, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
     bool click = false;
     EXPECT_TRUE(drops->is_dropping(stone.get(), &click));
     EXPECT_TRUE(click);
     drops->update(1.0f);
     EXPECT_EQ(moves(*stone).back(), (std::pair<int, int>{100, 0}));
-    drop_actions->drop_object(stone, {0, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
-    drop_actions->break_drop(stone);
+    drop_actions->drop_object_action(stone, {0, 0}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
+    drop_actions->break_drop_action(stone);
     EXPECT_FALSE(drops->is_dropping(stone.get()));
 
     constexpr float quarter = std::numbers::pi_v<float> / 2;

@@ -42,13 +42,13 @@ struct ShowHideActions : ShowHideDouble, kv::ShowHideActionsFace {
 
 struct DropActions : DropDouble, kv::DropActionsFace {
     explicit DropActions(Log& log) : log(log) {}
-    void drop_object(const kv::SceneObjectPtr& o, const Kiln::IntPoint& to, float s, float a, float b, float c, float d,
+    void drop_object_action(const kv::SceneObjectPtr& o, const Kiln::IntPoint& to, float s, float a, float b, float c, float d,
                      bool click) override
     {
         log.push_back("drop " + name_of(o) + " to " + std::to_string(to.x) + "," + std::to_string(to.y) + " in " + two(s) +
                       " radii " + two(a) + " " + two(b) + " " + two(c) + " " + two(d) + (click ? " clickable" : ""));
     }
-    void break_drop(const kv::SceneObjectPtr& o) override { log.push_back("break drop " + name_of(o)); }
+    void break_drop_action(const kv::SceneObjectPtr& o) override { log.push_back("break drop " + name_of(o)); }
     Log& log;
 };
 

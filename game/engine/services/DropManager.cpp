@@ -8,13 +8,13 @@
 
 namespace talvo::kiln_game::kv_engine {
 
-void DropManagerActions::drop_object(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds,
+void DropManagerActions::drop_object_action(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds,
                                      float x_ra, float x_rb, float y_ra, float y_rb, bool click_enabled)
 {
     dynamic_cast<DropManagerFace&>(*this).drop_object(object, target, seconds, x_ra, x_rb, y_ra, y_rb, click_enabled);
 }
 
-void DropManagerActions::break_drop(const SceneObjectPtr& object)
+void DropManagerActions::break_drop_action(const SceneObjectPtr& object)
 {
     dynamic_cast<DropManagerFace&>(*this).break_drop(object.get());
 }

@@ -19,9 +19,9 @@ namespace talvo::kiln_game::kv_engine {
 class DropManagerActions : public DropActionsFace {
 public:
     // Every tangent given.
-    void drop_object(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds, float x_ra, float x_rb,
-                     float y_ra, float y_rb, bool click_enabled) final;
-    void break_drop(const SceneObjectPtr& object) final;
+    void drop_object_action(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds, float x_ra,
+                            float x_rb, float y_ra, float y_rb, bool click_enabled) final;
+    void break_drop_action(const SceneObjectPtr& object) final;
 };
 
 class DropManager : public DropManagerFace, public DropManagerActions {
