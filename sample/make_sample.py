@@ -285,7 +285,9 @@ def level_xml(name):
 
 def garden_level_xml():
     """The garden's objects: the background picture, then the items found by
-    name; the hidden-objects builder adds their task list."""
+    name; the hidden-objects builder adds their task list. The scene's first
+    visit enables the items' group, so the task list offers them; finding them
+    all completes the scene, and its completion ends the scenario."""
     items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
                       for name, _, _, (x, y) in ITEMS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -296,6 +298,12 @@ def garden_level_xml():
         <background object_type="image" position="0; 0" deep_level="0"/>
 %s
       </objects>
+      <stored_actions>
+        <on_start actions="enable_group">
+          <enable_group name="default"/>
+        </on_start>
+        <on_complete actions="scenario_complete"/>
+      </stored_actions>
     </garden>
   </scenes>
 </root>

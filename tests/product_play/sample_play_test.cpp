@@ -4,6 +4,7 @@
 // end with the normal exit code, and the frames presented at the script's
 // checkpoints match bit for bit and show what the sample drew there.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -66,10 +67,12 @@ void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
     display.post(display_event::key(w, vk, false));
 }
 
-// The sample's play as far as the engine takes it now: the new player is
-// made with the name proposed, the credits are opened from the menu and
-// closed by their back button, the menu's play button opens the garden
-// scene, and closing the window ends the program.
+// The sample's play: the new player is made with the name proposed, the
+// credits are opened from the menu and closed by their back button, the
+// menu's play button opens the garden scene, its three items are found by
+// clicking them, which completes the scene and so the scenario: the credits
+// open under the fading picture of the scene's last frame. Their back button
+// leads to the menu, whose exit button ends the program.
 const std::vector<ScriptStep>& script()
 {
     static const std::vector<ScriptStep> steps = {
@@ -77,13 +80,17 @@ const std::vector<ScriptStep>& script()
         {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
         {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
         {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
-        {8000, "scene", [](auto&, auto) {}},
-        {8500, nullptr, [](auto& d, auto w) { d.post(display_event::of_window(w, display_event::kind::close)); }},
+        {8000, "scene", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {9500, "apple_found", [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {10500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {12000, "fader", [](auto&, auto) {}},
+        {15000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {16500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     return steps;
 }
-// Past this the run has not ended by its own window close.
-constexpr std::uint64_t give_up_ms = 14000;
+// Past this the run has not ended by the menu's exit button.
+constexpr std::uint64_t give_up_ms = 22000;
 
 using Frame = std::vector<std::uint32_t>;
 
@@ -286,12 +293,34 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// Whether the frame's pixel lies between two colours, channel by channel,
+// and is neither: a picture faded part way over another.
+::testing::AssertionResult Fades(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t from,
+                                 std::uint32_t to)
+{
+    const Frame& f = run.frames.at(name);
+    const std::uint32_t got = f.at(static_cast<std::size_t>(y) * run.width + static_cast<std::size_t>(x));
+    bool moved = false;
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((got >> shift) & 255u);
+        const int lo = static_cast<int>(std::min((from >> shift) & 255u, (to >> shift) & 255u));
+        const int hi = static_cast<int>(std::max((from >> shift) & 255u, (to >> shift) & 255u));
+        if (a < lo - 2 || a > hi + 2)
+            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
+        moved = moved || (a > lo + 4 && a < hi - 4);
+    }
+    if (!moved)
+        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
+                                             << ", not a blend";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
 {
     PlayRun recorded;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
-    EXPECT_FALSE(recorded.gave_up) << "closing the window did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 5u);
+    EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
+    ASSERT_EQ(recorded.frames.size(), 9u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
@@ -322,6 +351,23 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "scene", 232, 592, 0xD03030u));
     EXPECT_TRUE(Shows(recorded, "scene", 892, 332, 0xF0F0F0u));
     EXPECT_TRUE(Shows(recorded, "scene", 203, 563, 0x604020u)) << "the apple's transparent corner";
+    // A click finds the apple: it leaves the scene; the key is still there.
+    EXPECT_NE(recorded.top_screens["apple_found"].find("GameScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "apple_found", 232, 592, 0x604020u)) << "the apple is still there";
+    EXPECT_TRUE(Shows(recorded, "apple_found", 652, 652, 0xE0C040u));
+    EXPECT_TRUE(Shows(recorded, "apple_found", 892, 332, 0xF0F0F0u));
+    // The last find ends the scenario: the scene's last frame fades out over
+    // the credits, and the credits stay once it has gone.
+    EXPECT_NE(recorded.top_screens["fader"].find("ImageFaderScreen"), std::string::npos);
+    EXPECT_FALSE(Shows(recorded, "fader", 100, 100, 0x306030u)) << "the scene's picture is not fading";
+    EXPECT_FALSE(Shows(recorded, "fader", 100, 100, 0x101010u)) << "the scene's picture has gone already";
+    EXPECT_TRUE(Fades(recorded, "fader", 100, 100, 0x306030u, 0x101010u));
+    EXPECT_TRUE(Fades(recorded, "fader", 892, 332, 0x306030u, 0x101010u)) << "the shell is not found in the picture";
+    EXPECT_NE(recorded.top_screens["credits_end"].find("CreditsScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "credits_end", 100, 100, 0x101010u));
+    EXPECT_TRUE(Shows(recorded, "credits_end", 820, 672, 0x405080u));
+    EXPECT_NE(recorded.top_screens["menu_end"].find("MainMenu"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "menu_end", 605, 595, 0x405080u));
 
     PlayRun replayed;
     replayed.replay = true;
