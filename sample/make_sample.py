@@ -273,6 +273,59 @@ ITEMS = [
 ]
 
 
+# The box on the garden's grass: a click on it starts the blocks mini game,
+# a swap of two blocks on a board of two cells; solving it removes the box.
+BOX = (OFFSET + 448, 360, 128, 64)
+BOX_COLOUR = 0xFF8040A0
+BLOCKS_BACKGROUND = 0xFF281838
+# The board's top-left corner and the blocks (type, colour), left to right
+# as they start; each cell needs the other's block.
+BLOCKS_BOARD = (OFFSET + 412, 334)
+BLOCK_SIZE = 100
+BLOCKS = [("block_b", 0xFF20A0C0), ("block_a", 0xFFE08020)]
+
+
+def box_picture():
+    _, _, w, h = BOX
+    picture = Picture(w, h, BOX_COLOUR)
+    picture.fill(8, 8, w - 16, h - 16, 0xFF603080)
+    return picture
+
+
+def blocks_background():
+    picture = Picture(SCREEN_WIDTH, HEIGHT, BLOCKS_BACKGROUND)
+    x, y = BLOCKS_BOARD
+    picture.fill(x - 8, y - 8, 2 * BLOCK_SIZE + 16, BLOCK_SIZE + 16, 0xFF000000)
+    return picture
+
+
+def block_picture(argb):
+    picture = Picture(BLOCK_SIZE, BLOCK_SIZE, argb)
+    picture.fill(4, 4, BLOCK_SIZE - 8, BLOCK_SIZE - 8, argb ^ 0x00202020)
+    return picture
+
+
+def blocks_xml():
+    """The mini game's node: a board of two cells whose blocks start swapped,
+    and the box's removal once it is solved."""
+    (first, _), (second, _) = BLOCKS
+    x, y = BLOCKS_BOARD
+    return """      <mini_games>
+        <blocks table_dim="2; 1">
+          <table>
+            <y_1>
+              <x_1 type="%s" need_type="%s"/>
+              <x_2 type="%s" need_type="%s"/>
+            </y_1>
+          </table>
+          <board position="%d; %d" dimensions="%d; %d" time="0.3"/>
+          <on_complete actions="hide_object">
+            <hide_object name="box"/>
+          </on_complete>
+        </blocks>
+      </mini_games>""" % (first, second, second, first, x, y, 2 * BLOCK_SIZE, BLOCK_SIZE)
+
+
 def level_xml(name):
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
@@ -284,10 +337,11 @@ def level_xml(name):
 
 
 def garden_level_xml():
-    """The garden's objects: the background picture, then the items found by
-    name; the hidden-objects builder adds their task list. The scene's first
-    visit enables the items' group, so the task list offers them; finding them
-    all completes the scene, and its completion ends the scenario."""
+    """The garden's objects: the background picture, the box that starts the
+    mini game, then the items found by name; the hidden-objects builder adds
+    their task list. The scene's first visit enables the items' group, so the
+    task list offers them; finding them all completes the scene, and its
+    completion ends the scenario."""
     items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
                       for name, _, _, (x, y) in ITEMS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -296,8 +350,14 @@ def garden_level_xml():
     <garden>
       <objects>
         <background object_type="image" position="0; 0" deep_level="0"/>
+        <box object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="start_mini_game">
+            <start_mini_game type="swap_blocks" name="blocks"/>
+          </actions>
+        </box>
 %s
       </objects>
+%s
       <stored_actions>
         <on_start actions="enable_group">
           <enable_group name="default"/>
@@ -307,7 +367,7 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % items
+""" % (BOX[0], BOX[1], items, blocks_xml())
 
 
 MAIN_LUA = """-- The sample game's scripts.
@@ -344,6 +404,10 @@ def generate(out, pakpack, config):
         write(data, "data/objects/garden/background.png", scene_picture().png())
         for name, _, colour, _ in ITEMS:
             write(data, "data/objects/garden/%s.png" % name, item_picture(colour).png())
+        write(data, "data/objects/garden/box.png", box_picture().png())
+        write(data, "data/objects/garden/mini_games/blocks/background.png", blocks_background().png())
+        for name, colour in BLOCKS:
+            write(data, "data/objects/garden/mini_games/blocks/%s.png" % name, block_picture(colour).png())
         font, widths = font_picture()
         write(data, "data/fonts/sample.png", font.png())
         write(data, "data/fonts/sample.txt", widths)

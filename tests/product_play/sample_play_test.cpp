@@ -69,10 +69,12 @@ void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
 
 // The sample's play: the new player is made with the name proposed, the
 // credits are opened from the menu and closed by their back button, the
-// menu's play button opens the garden scene, its three items are found by
-// clicking them, which completes the scene and so the scenario: the credits
-// open under the fading picture of the scene's last frame. Their back button
-// leads to the menu, whose exit button ends the program.
+// menu's play button opens the garden scene. A click on its box starts the
+// blocks mini game, solved by one swap at the edge between its two blocks,
+// which removes the box. The three items are found by clicking them, which
+// completes the scene and so the scenario: the credits open under the fading
+// picture of the scene's last frame. Their back button leads to the menu,
+// whose exit button ends the program.
 const std::vector<ScriptStep>& script()
 {
     static const std::vector<ScriptStep> steps = {
@@ -80,17 +82,19 @@ const std::vector<ScriptStep>& script()
         {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
         {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
         {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
-        {8000, "scene", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {9500, "apple_found", [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {10500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {12000, "fader", [](auto&, auto) {}},
-        {15000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {16500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {8000, "scene", [](auto& d, auto w) { click(d, w, 512, 392); }},
+        {9500, "mini_game", [](auto& d, auto w) { click(d, w, 502, 384); }},
+        {11500, "mini_game_solved", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {13000, "apple_found", [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {14000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {15500, "fader", [](auto&, auto) {}},
+        {18500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {20000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     return steps;
 }
 // Past this the run has not ended by the menu's exit button.
-constexpr std::uint64_t give_up_ms = 22000;
+constexpr std::uint64_t give_up_ms = 26000;
 
 using Frame = std::vector<std::uint32_t>;
 
@@ -320,7 +324,7 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     PlayRun recorded;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 9u);
+    ASSERT_EQ(recorded.frames.size(), 11u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
@@ -351,6 +355,15 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "scene", 232, 592, 0xD03030u));
     EXPECT_TRUE(Shows(recorded, "scene", 892, 332, 0xF0F0F0u));
     EXPECT_TRUE(Shows(recorded, "scene", 203, 563, 0x604020u)) << "the apple's transparent corner";
+    EXPECT_TRUE(Shows(recorded, "scene", 512, 392, 0x603080u)) << "the box";
+    // The box's mini game: its background and its two blocks, which start
+    // swapped; one swap solves it, and solving it removes the box.
+    EXPECT_NE(recorded.top_screens["mini_game"].find("GameScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "mini_game", 100, 100, 0x281838u));
+    EXPECT_TRUE(Shows(recorded, "mini_game", 450, 384, 0x0080E0u));
+    EXPECT_TRUE(Shows(recorded, "mini_game", 560, 384, 0xC0A000u));
+    EXPECT_TRUE(Shows(recorded, "mini_game_solved", 512, 392, 0x306030u)) << "the box is still there";
+    EXPECT_TRUE(Shows(recorded, "mini_game_solved", 232, 592, 0xD03030u));
     // A click finds the apple: it leaves the scene; the key is still there.
     EXPECT_NE(recorded.top_screens["apple_found"].find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "apple_found", 232, 592, 0x604020u)) << "the apple is still there";
