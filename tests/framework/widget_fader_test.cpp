@@ -83,14 +83,28 @@ TEST_F(Fader, WidgetsBelowTheFadedOneArePaintedDarkenedOverTheWholeArea)
     EXPECT_EQ(graphics.targets[0].log->beginDraws, 1);
     EXPECT_EQ(graphics.targets[0].log->endDraws, 1);
     EXPECT_FALSE(effect->IsActive());
-    EXPECT_EQ(effect->captureImage, nullptr);
+    EXPECT_NE(effect->captureImage, nullptr);
     EXPECT_EQ(effect->captureGraphics, nullptr);
 
-    // A new target every frame; a widget without clipping is captured unclipped.
+    // The next frame draws into the same target again, in a drawing period
+    // of its own; a widget without clipping is captured unclipped.
     middle.clip = false;
     Frame();
+    ASSERT_EQ(graphics.targets.size(), 1u);
+    EXPECT_EQ(graphics.targets[0].log->beginDraws, 2);
+    EXPECT_EQ(graphics.targets[0].log->endDraws, 2);
+    ASSERT_EQ(graphics.targets[0].log->ops.size(), 6u);
+    EXPECT_EQ(graphics.targets[0].log->ops[4], "fill 50,50,100,100 0,0,0,255 clip 0,0,640,480");
+
+    // A new application size makes a new target of that size.
+    app->mWidth = 320;
+    Frame();
     ASSERT_EQ(graphics.targets.size(), 2u);
-    EXPECT_EQ(graphics.targets[1].log->ops[1], "fill 50,50,100,100 0,0,0,255 clip 0,0,640,480");
+    EXPECT_EQ(graphics.targets[1].image->width, 320);
+    EXPECT_EQ(graphics.targets[1].image->height, 480);
+    app->mWidth = 640;
+    Frame();
+    ASSERT_EQ(graphics.targets.size(), 3u);
 
     // Hidden faded widget: exactly the plain frame, nothing captured.
     middle.clip = true;
@@ -98,7 +112,7 @@ TEST_F(Fader, WidgetsBelowTheFadedOneArePaintedDarkenedOverTheWholeArea)
     std::vector<std::string> withoutFaded = plain;
     withoutFaded.erase(withoutFaded.begin() + 3); // the faded widget's own fill
     EXPECT_EQ(Frame(), withoutFaded);
-    EXPECT_EQ(graphics.targets.size(), 2u);
+    EXPECT_EQ(graphics.targets.size(), 3u);
 
     // An empty effect stops the darkening from the next frame on.
     faded.SetVisible(true);

@@ -36,7 +36,12 @@ void BlackWidgetsFaderEffect::Capture(Widget* widget)
     if (!captureReady) {
         captureGraphics.reset();
         const IntRect area = AppArea();
-        captureImage = MakeRenderTarget(area.width, area.height);
+        // The target of the last frame serves again while the size holds:
+        // every drawing period starts it from transparent black.
+        if (!captureImage || captureSize.width != area.width || captureSize.height != area.height) {
+            captureImage = MakeRenderTarget(area.width, area.height);
+            captureSize = area;
+        }
         captureGraphics = MakeGraphics(captureImage.get());
         captureReady = true;
         captureGraphics->BeginImageDraw();
@@ -65,7 +70,6 @@ void BlackWidgetsFaderEffect::DrawCapture(Graphics* g)
     g->SetColor(Color(0, 0, 0, alpha));
     g->FillRect(0, 0, area.width, area.height);
     captureGraphics.reset();
-    captureImage.reset();
 }
 
 } // namespace Kiln

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "framework/core/types/IntRect.h"
+
 namespace Kiln {
 
 class Graphics;
@@ -30,7 +32,8 @@ public:
 };
 
 // Captures into a full-screen render target and paints it under a black
-// layer of the given alpha.
+// layer of the given alpha. The target is kept for the next frame and made
+// anew only when the application's size has changed.
 class BlackWidgetsFaderEffect : public WidgetsFaderEffect {
 public:
     BlackWidgetsFaderEffect() = default;
@@ -45,6 +48,8 @@ public:
     bool captureReady = false;
     int alpha = 128;
     std::shared_ptr<Image> captureImage;
+    // The application area captureImage was made for.
+    IntRect captureSize;
     std::shared_ptr<Graphics> captureGraphics;
 };
 
