@@ -43,6 +43,9 @@ protected:
     void TearDown() override
     {
         system.reset();
+        // The fader's capture target goes before the application, as the
+        // application's own widget manager lets it go.
+        manager.SetFaderEffect(nullptr, nullptr);
         // The skins' cached images go before the application.
         talvo::kiln::skin_testing::reset_skins();
         if (grm)

@@ -84,6 +84,7 @@ const std::vector<ScriptStep>& script()
         {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
         {8000, "scene", [](auto& d, auto w) { click(d, w, 512, 392); }},
         {9500, "mini_game", [](auto& d, auto w) { click(d, w, 502, 384); }},
+        {9900, "mini_game_swapped", [](auto&, auto) {}},
         {11500, "mini_game_solved", [](auto& d, auto w) { click(d, w, 232, 592); }},
         {13000, "apple_found", [](auto& d, auto w) { click(d, w, 652, 652); }},
         {14000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
@@ -319,12 +320,22 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// Whether the frame's pixel has more red than blue.
+::testing::AssertionResult Redder(const PlayRun& run, const std::string& name, int x, int y)
+{
+    const std::uint32_t got =
+        run.frames.at(name).at(static_cast<std::size_t>(y) * run.width + static_cast<std::size_t>(x));
+    if (((got >> 16) & 255u) > (got & 255u))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
+}
+
 TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
 {
     PlayRun recorded;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 11u);
+    ASSERT_EQ(recorded.frames.size(), 12u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
@@ -362,6 +373,10 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "mini_game", 100, 100, 0x281838u));
     EXPECT_TRUE(Shows(recorded, "mini_game", 450, 384, 0x0080E0u));
     EXPECT_TRUE(Shows(recorded, "mini_game", 560, 384, 0xC0A000u));
+    // Just after the swap, as the solved game fades out: the orange block on
+    // the left, the blue one on the right.
+    EXPECT_TRUE(Redder(recorded, "mini_game_swapped", 450, 384));
+    EXPECT_FALSE(Redder(recorded, "mini_game_swapped", 560, 384));
     EXPECT_TRUE(Shows(recorded, "mini_game_solved", 512, 392, 0x306030u)) << "the box is still there";
     EXPECT_TRUE(Shows(recorded, "mini_game_solved", 232, 592, 0xD03030u));
     // A click finds the apple: it leaves the scene; the key is still there.

@@ -33,7 +33,9 @@ public:
 
 // Captures into a full-screen render target and paints it under a black
 // layer of the given alpha. The target is kept for the next frame and made
-// anew only when the application's size has changed.
+// anew only when the application's size has changed (a render target starts
+// every drawing period from transparent black); whoever installed the effect
+// drops it before the application goes, with the target.
 class BlackWidgetsFaderEffect : public WidgetsFaderEffect {
 public:
     BlackWidgetsFaderEffect() = default;
