@@ -27,6 +27,7 @@
 #include "game/engine/GamePlayFaces.h"
 #include "game/engine/NextScenePreparer.h"
 #include "game/logic/Actions.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 
 namespace Kiln {
@@ -83,7 +84,7 @@ struct ScenarioCompleteRecord : logic::ScenarioCompleteAction {
 // the scene of each of its exits (out cleared first).
 void collect_next_scene_names(const logic::BaseScene& scene, std::set<std::string>& out);
 
-class KelvaneGame : public KelvaneGameFace {
+class KelvaneGame : public KelvaneGameFace, public GameMarksFace {
 public:
     using Packets = std::list<std::shared_ptr<NamedProperties>>;
     struct SceneState {
@@ -166,7 +167,9 @@ public:
     const std::shared_ptr<KelvaneGameScenario>& scenario() const noexcept { return scenario_; }
     const std::shared_ptr<GameDifficultRules>& difficulty_rules() const noexcept { return difficulty_rules_; }
     void set_difficulty_rules(std::shared_ptr<GameDifficultRules> rules) { difficulty_rules_ = std::move(rules); }
-    const std::map<std::string, std::int32_t>& counters() const noexcept { return counters_; }
+    // GameMarksFace.
+    const std::set<std::string>& global_marks() const noexcept override { return global_marks_; }
+    const std::map<std::string, std::int32_t>& counters() const noexcept override { return counters_; }
     const std::string& scenario_path() const noexcept { return scenario_path_; }
     std::int32_t scene_index() const noexcept { return scene_index_; }
     float play_time() const noexcept { return play_time_; }

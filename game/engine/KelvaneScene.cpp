@@ -289,6 +289,13 @@ SkipableBlocksManagerBody& KelvaneScene::skipable_blocks_manager() const
     return need(services_.skipable_blocks, "SkipableBlocksManager");
 }
 
+std::shared_ptr<logic::BaseSceneObject> KelvaneScene::resources_scene_object() const { return resources_; }
+
+std::shared_ptr<logic::BaseSceneObject> KelvaneScene::make_resources_object() const
+{
+    return std::make_shared<SceneResourcesObject>();
+}
+
 std::weak_ptr<KeyHolderSceneObjectFace> KelvaneScene::key_holder() const
 {
     return std::dynamic_pointer_cast<KeyHolderSceneObjectFace>(key_holder_.lock());

@@ -24,6 +24,7 @@
 
 #include "game/engine/SceneServices.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln {
@@ -53,7 +54,7 @@ class SceneResourcesObject;
 
 using WeakSceneObjects = std::vector<std::weak_ptr<logic::BaseSceneObject>>;
 
-class KelvaneScene : public KelvaneSceneFace {
+class KelvaneScene : public KelvaneSceneFace, public EditableSceneFace {
 public:
     // The version its save writes.
     static constexpr std::int32_t body_version = 16;
@@ -144,6 +145,10 @@ public:
     std::weak_ptr<KeyHolderSceneObjectFace> key_holder() const override;
     std::shared_ptr<ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override;
     std::shared_ptr<SceneResourcesObject> resources_object() const override { return resources_; }
+    // EditableSceneFace.
+    std::string sub_scene_name() const override { return current_sub_scene(); }
+    std::shared_ptr<logic::BaseSceneObject> resources_scene_object() const override;
+    std::shared_ptr<logic::BaseSceneObject> make_resources_object() const override;
     std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return active_mini_game_; }
     const std::shared_ptr<logic::BaseSceneObject>& blinks() const noexcept { return blinks_; }
     const std::shared_ptr<logic::BaseInputHandler>& input_handler() const noexcept { return input_handler_; }

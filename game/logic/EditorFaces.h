@@ -32,7 +32,7 @@ public:
     // The object's own width and height.
     virtual IntSize object_dimensions() const = 0;
     // The hit test of a point (a material object's input-mask test).
-    virtual bool inside(const Kiln::IntPoint& point) const = 0;
+    virtual bool picked_at(const Kiln::IntPoint& point) const = 0;
 };
 
 // A renderable whose scale and depth can be set (the picker enlarges the
@@ -48,8 +48,8 @@ public:
 class EditableSceneFace {
 public:
     virtual ~EditableSceneFace() = default;
-    // Empty without a sub-scene.
-    virtual const std::string& sub_scene_name() const = 0;
+    // The shown sub-scene; empty without one.
+    virtual std::string sub_scene_name() const = 0;
     // The scene's resource object among its objects; may be empty.
     virtual std::shared_ptr<logic::BaseSceneObject> resources_scene_object() const = 0;
     // A new, empty resource object that collects the scene's objects folder.

@@ -149,7 +149,7 @@ void Control::mouse_at(const Kiln::IntPoint& point)
         }
         ++it;
         const PickableSceneObjectFace* face = object->shown() ? pickable(object) : nullptr;
-        if (!face || !face->inside(point))
+        if (!face || !face->picked_at(point))
             continue;
         if (object != previous) {
             enlarge(object);

@@ -84,7 +84,7 @@ public:
     Kiln::IntPoint rounded_position() const override { return at; }
     const std::string& state_name() const override { return state; }
     kv::IntSize object_dimensions() const override { return size; }
-    bool inside(const Kiln::IntPoint& point) const override
+    bool picked_at(const Kiln::IntPoint& point) const override
     {
         return point.x >= at.x && point.x < at.x + size.width && point.y >= at.y && point.y < at.y + size.height;
     }
@@ -189,7 +189,7 @@ public:
     const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks; }
     bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
 
-    const std::string& sub_scene_name() const override { return sub_scene; }
+    std::string sub_scene_name() const override { return sub_scene; }
     std::shared_ptr<logic::BaseSceneObject> make_resources_object() const override
     {
         ++resources_made;

@@ -10,6 +10,7 @@
 
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/DeveloperExports.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourceDescription.h"
@@ -285,6 +286,56 @@ TEST_F(SceneExport, NothingToExportOrAFailedWriteGivesAnEmptyPath)
     char signature[4] = {};
     file.read(signature, 4);
     EXPECT_EQ(std::string(signature, 4), "8BPS");
+}
+
+// The engine's containers and their frames in the exports.
+class ContainerExports : public SceneExport {
+protected:
+    void SetUp() override
+    {
+        services.engine_services = true;
+        SceneExport::SetUp();
+    }
+    static std::string container_path() { return path_of("chest") + "/container"; }
+};
+
+TEST_F(ContainerExports, AContainersItemsGoIntoItsFolderAndItsFrameIsLeftOut)
+{
+    set_value(container_path(), "items", "key; coin");
+    set_value(container_path(), "initially_hidden", "coin");
+    pictures->images["chest"] = solid(10, 10);
+    add(std::make_shared<kv::ContainerSceneObject>("chest", 3));
+    object("key", 5, "1; 1");
+    object("coin", 6, "2; 2");
+    object("table", 7, "3; 3");
+    const std::string frame = kv::ContainerFrameSceneObject::frame_object_name("chest");
+    pictures->images[frame] = solid(10, 10);
+    add(std::make_shared<kv::ContainerFrameSceneObject>("chest", "wood", talvo::math::Point2<int>{0, 0},
+                                                        talvo::math::Dimensions2<int>{20, 20}))
+        ->set_deep_level(8);
+
+    EXPECT_EQ(describe(kv::scene_psd_layers(*hall)),
+              "chest 0,0 shown 255 10x10; "
+              "[chest hidden] {key 1,1 shown 255 10x10; coin 2,2 hidden 255 10x10; } "
+              "table 3,3 shown 255 10x10; ");
+}
+
+TEST_F(ContainerExports, TheRereadWritesAContainersItemListsIntoItsContainerSet)
+{
+    pictures->images["chest"] = solid(10, 10);
+    set_value(container_path(), "items", "old");
+    auto chest = add(std::make_shared<kv::ContainerSceneObject>("chest", 3));
+    ASSERT_EQ(chest->items(), (std::set<std::string>{"old"}));
+    write_layout(kv::scene_objects_folder("hall"),
+                 R"(<chest position="1; 1" container_initially_hidden_items="coin">)"
+                 R"(<container items="key; coin"/></chest>)");
+
+    hall->reread_layer_positions();
+
+    EXPECT_EQ(value(container_path(), "items"), "key; coin");
+    EXPECT_EQ(value(container_path(), "initially_hidden"), "coin");
+    EXPECT_EQ(chest->items(), (std::set<std::string>{"coin", "key"})) << "the container follows its set";
+    EXPECT_TRUE(chest->is_hidden_item("coin"));
 }
 
 } // namespace

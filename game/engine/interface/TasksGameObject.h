@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/logic/BaseObjects.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game {
@@ -26,7 +27,7 @@ namespace talvo::kiln_game::kv_engine {
 
 class TaskPanelFace;
 
-class TasksGameObject : public logic::BaseGameObject, public TasksGameObjectFace {
+class TasksGameObject : public logic::BaseGameObject, public TasksGameObjectFace, public ActiveTasksFace {
 public:
     // The panel starts hidden unless "tasks" is an enabled interface mode.
     TasksGameObject();
@@ -52,6 +53,9 @@ public:
     bool is_task_active(const std::string& name) const override;
     bool is_task_complete(const std::string& name) const override { return completed_tasks_.count(name) != 0; }
     const std::vector<std::string>& active_tasks() const noexcept { return active_tasks_; }
+    std::size_t active_tasks_count() const override { return active_tasks_.size(); }
+    // Throws std::out_of_range past the last task.
+    std::string active_task(std::size_t index) const override { return active_tasks_.at(index); }
     const std::set<std::string>& completed_tasks() const noexcept { return completed_tasks_; }
     bool panel_hidden() const noexcept { return panel_hidden_; }
     const std::shared_ptr<TaskPanelFace>& panel() const noexcept { return panel_; }

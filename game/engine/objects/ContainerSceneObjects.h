@@ -12,7 +12,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "game/engine/DeveloperExports.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/SceneServices.h"
 #include "game/logic/EngineFaces.h"
@@ -73,7 +75,7 @@ private:
 };
 
 // The frame drawn around an open container's contents.
-class ContainerFrameSceneObject : public MaterialSceneObject {
+class ContainerFrameSceneObject : public MaterialSceneObject, public ContainerFrameSceneObjectFace {
 public:
     ContainerFrameSceneObject();
     ContainerFrameSceneObject(const std::string& container, const std::string& style, const math::Point2<int>& box_position,
@@ -107,7 +109,7 @@ private:
     bool picture_pending_ = false;
 };
 
-class ContainerSceneObject : public MaterialSceneObject, public OpenableContainerFace {
+class ContainerSceneObject : public MaterialSceneObject, public OpenableContainerFace, public ContainerItemsFace {
 public:
     static constexpr std::int32_t record_version = 10;
 
@@ -145,6 +147,10 @@ public:
     bool contains_item(const std::string& name) const override { return items_.count(name) != 0; }
     bool is_hidden_item(const std::string& name) const override { return hidden_items_.count(name) != 0; }
     const std::shared_ptr<kiln::KilnPropertyHolder>& container_holder() const { return container_holder_; }
+    // ContainerItemsFace: the items in name order and the holder of the
+    // "container" set, null while the container is not in a live game.
+    std::vector<std::string> item_names() const override { return {items_.begin(), items_.end()}; }
+    talvo::properties::PropertyHolder* items_prop_holder() const override { return container_holder_.get(); }
     const std::shared_ptr<ZoomFromPointContainerRenderable>& zoom_renderable() const { return zoom_renderable_; }
 
 private:

@@ -89,6 +89,8 @@ public:
     bool blink_attached() const override { return blink_ != nullptr; }
     // The click list of the current state; empty when it has none.
     const ActionPackets& current_state_actions() const override;
+    // PickableSceneObjectFace: the input-mask test.
+    bool picked_at(const Kiln::IntPoint& point) const override { return inside(math::Point2<int>(point.x, point.y)); }
 
     void set_cursor(const std::string& cursor);
     // "set_object_cursor".

@@ -308,6 +308,11 @@ void RenderableSceneObject::set_draw_mode(const std::string& text)
 
 // Pictures.
 
+bool RenderableSceneObject::picked_at(const Kiln::IntPoint& point) const
+{
+    return renderable_ && renderable_->inside(point);
+}
+
 std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::missing_picture() const
 {
     if (!design_mode())

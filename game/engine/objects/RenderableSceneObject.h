@@ -22,6 +22,7 @@
 #include "game/engine/objects/ParticlesDescription.h"
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/ActionLists.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln_game/Controllers.h"
@@ -83,7 +84,8 @@ class RenderableSceneObject : public KVSceneObject,
                               public virtual RenderableSceneObjectFace,
                               public SceneObjectResourceFace,
                               public RenderableSceneObjectTarget,
-                              public RenderableObjectActionsFace {
+                              public RenderableObjectActionsFace,
+                              public PickableSceneObjectFace {
 public:
     static constexpr std::int32_t body_version = 11;
 
@@ -119,6 +121,10 @@ public:
     // SceneObjectResourceFace.
     std::string resource_id() const override { return resource_id_; }
     std::string sub_scene() const override { return sub_scene_; }
+    // PickableSceneObjectFace.
+    IntSize object_dimensions() const override { return {dimensions_.width, dimensions_.height}; }
+    // The picture's own hit test.
+    bool picked_at(const Kiln::IntPoint& point) const override;
 
     const std::string& state() const { return state_; }
     float alpha() const override { return alpha_; }

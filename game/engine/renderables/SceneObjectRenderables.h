@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/engine/renderables/ImageRenderable.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/a3d/AnimationRender.h"
 #include "tv/math/Vector2.h"
@@ -31,7 +32,7 @@ namespace talvo::kiln_game::kv_engine {
 // Gives the holder of the object's own properties, or null.
 using PropHolderSource = std::function<properties::PropertyHolder*()>;
 
-class SceneObjectRenderable : public ImageRenderableFace {
+class SceneObjectRenderable : public ImageRenderableFace, public ScalableRenderableFace {
 public:
     // Reads and follows the object's "shadow_offset" when there is a shadow
     // image and a holder.
@@ -47,6 +48,7 @@ public:
     void set_alpha(float alpha) override;
     void set_color(const Kiln::Color& color) override;
     void set_scale(float scale) override;
+    void set_deep_level(std::int32_t level) override { BaseRenderable::set_deep_level(level); }
     void set_rotation(float angle, float centre_x, float centre_y) override;
     void set_draw_mode(int mode) override;
     void set_color_op(int operation) override;
@@ -127,7 +129,7 @@ private:
     Kiln::IntPoint offset_;
 };
 
-class Animation3dSceneObjectRenderable : public AnimationRenderableFace {
+class Animation3dSceneObjectRenderable : public AnimationRenderableFace, public ScalableRenderableFace {
 public:
     Animation3dSceneObjectRenderable(std::shared_ptr<kiln::a3d::Animation> animation, int deep_level);
 
@@ -142,6 +144,7 @@ public:
     void set_alpha(float alpha) override;
     void set_color(const Kiln::Color& color) override;
     void set_scale(float scale) override;
+    void set_deep_level(std::int32_t level) override { BaseRenderable::set_deep_level(level); }
     void set_rotation(float angle, float centre_x, float centre_y) override;
     void set_draw_mode(int) override {}
     void set_color_op(int operation) override { color_op_ = operation; }
@@ -187,7 +190,7 @@ private:
 };
 
 // A scene object with a place and state but no picture.
-class EmptySceneObjectRenderable : public SceneObjectRenderableInterface {
+class EmptySceneObjectRenderable : public SceneObjectRenderableInterface, public ScalableRenderableFace {
 public:
     void draw(Kiln::Graphics&) override {}
     void set_position(const Kiln::IntPoint&) override {}
@@ -195,6 +198,7 @@ public:
     void set_alpha(float) override {}
     void set_color(const Kiln::Color&) override {}
     void set_scale(float) override {}
+    void set_deep_level(std::int32_t level) override { BaseRenderable::set_deep_level(level); }
     void set_rotation(float, float, float) override {}
     void set_draw_mode(int) override {}
     void set_color_op(int) override {}

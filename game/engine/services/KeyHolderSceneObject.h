@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/logic/BaseObjects.h"
+#include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {
@@ -18,7 +19,7 @@ class PacketActionRegistrator;
 
 namespace talvo::kiln_game::kv_engine {
 
-class KeyHolderSceneObject : public logic::BaseSceneObject, public KeyHolderSceneObjectFace {
+class KeyHolderSceneObject : public logic::BaseSceneObject, public KeyHolderSceneObjectFace, public LocalMarksFace {
 public:
     KeyHolderSceneObject();
     ~KeyHolderSceneObject() override;
@@ -35,6 +36,7 @@ public:
     void add_mark(const std::string& name) { marks_.insert(name); }
     void remove_mark(const std::string& name) { marks_.erase(name); }
     const std::set<std::string>& marks() const { return marks_; }
+    const std::set<std::string>& local_marks() const override { return marks_; }
 
     // "set_mark" sets and "reset_mark" clears each name of the packet's
     // "name" list; anything else changes nothing.
