@@ -1,9 +1,13 @@
 #include "game/engine/SceneLua.h"
 
+#include <stdexcept>
+
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/InterfaceHelpers.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/EngineAccess.h"
+#include "talvo/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -114,6 +118,20 @@ bool KelvaneSceneLuaSource::have_global_mark(const std::string& name)
 {
     const auto* game = dynamic_cast<const KelvaneGameFace*>(scene_.game());
     return game && game->have_global_mark(name);
+}
+
+void run_lua_actions(const LuaPacketList& packets, LuaSceneFace& scene)
+{
+    const auto* wrapper = dynamic_cast<const LuaSceneWrapper*>(&scene);
+    const std::shared_ptr<LuaSceneSource> source = wrapper ? wrapper->source() : nullptr;
+    if (wrapper && !source)
+        return;
+    const auto* engine_source = dynamic_cast<const KelvaneSceneLuaSource*>(source.get());
+    if (!engine_source) {
+        const std::string kind = packets.empty() || !packets.front() ? std::string() : packets.front()->name();
+        throw std::logic_error("The script's scene is not a scene of the engine: the action " + kind + " cannot run");
+    }
+    dispatch_custom_actions(packets, &engine_source->scene());
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
 
 namespace talvo::kiln_game::logic {
@@ -39,6 +40,8 @@ class KelvaneSceneLuaSource : public LuaSceneSource {
 public:
     explicit KelvaneSceneLuaSource(KelvaneScene& scene) : scene_(scene) {}
 
+    KelvaneScene& scene() const noexcept { return scene_; }
+
     // Through the scene services' factory; NotBuilt without one.
     std::int32_t play_scene_sound(const std::string& name, bool loop) override;
     // NotBuilt: the sounds' lengths are not built yet.
@@ -63,5 +66,11 @@ private:
 
     KelvaneScene& scene_;
 };
+
+// The custom-action executor of scripts: runs the packets through the
+// action-list executor (dispatch_custom_actions) in the engine scene that
+// the Lua scene stands for. Nothing once that scene is gone; a Lua scene of
+// no engine scene throws std::logic_error (a Lua error in the script).
+void run_lua_actions(const LuaPacketList& packets, LuaSceneFace& scene);
 
 } // namespace talvo::kiln_game::kv_engine
