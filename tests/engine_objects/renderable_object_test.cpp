@@ -760,6 +760,7 @@ TEST_F(RenderableObjects, ScriptsReachTheObjectWhileItLives)
     EXPECT_TRUE(face->animation_render());
     EXPECT_TRUE(face->visible());
     EXPECT_EQ(face->renderable_position().x, 4);
+    EXPECT_EQ(face->scene(), hall->lua_scene().get()) << "the scene its actions go to";
 
     hall->remove_object(fan.get());
     fan.reset();
