@@ -27,7 +27,11 @@ extern "C" {
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneLua.h"
+#include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionVocabulary.h"
 #include "talvo/kiln/NamedProperties.h"
 #include "game/logic/EngineFaces.h"
 #include "platform/win/win_dialogs.h"
@@ -285,6 +289,9 @@ protected:
             function mark_hall(scene)
                 scene:set_mark('bell')
                 scene:set_global_mark('met_guard')
+            end
+            function blink_fan(scene)
+                scene:object('fan'):enable_blink()
             end)"),
                   0);
     }
@@ -321,6 +328,22 @@ TEST_F(ScriptActions, AScriptsActionReachesItsSceneThroughTheActionListExecutor)
     class Elsewhere : public kv::LuaSceneFace {} elsewhere;
     const kv::LuaPacketList packets{std::make_shared<talvo::kiln_game::NamedProperties>("set_mark")};
     EXPECT_THROW(kv::run_lua_actions(packets, elsewhere), std::logic_error);
+}
+
+TEST_F(ScriptActions, AnObjectsActionGoesThroughItsScene)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    hall->push_back_object(std::make_shared<kv::RenderableSceneObject>("fan", 0));
+    std::vector<std::string> heard;
+    talvo::kiln_game::logic::PacketActionRegistrator listening(&session.dispatcher());
+    listening.add(talvo::kiln_game::actions::custom_action, [&](const talvo::kiln_game::logic::BaseAction& action) {
+        const auto& packet = static_cast<const kv::ActionPacket&>(action).packet;
+        std::string object;
+        packet.get_string("object_name", object);
+        heard.push_back(packet.name() + " " + object);
+    });
+    EXPECT_EQ(talvo::kiln_game::kv_engine::call_lua_scene_function("blink_fan", hall->lua_scene()), "");
+    EXPECT_EQ(heard, std::vector<std::string>{"enable_blink fan"});
 }
 
 TEST_F(ScriptActions, WithoutTheCompositionTheActionIsALuaError)
