@@ -25,6 +25,7 @@
 #include "game/engine/renderables/EffectRenderables.h"
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/SceneActionFaces.h"
+#include "game/engine/SceneLua.h"
 #include "game/engine/interface/CirclesControl.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/product/ProductGame.h"
@@ -62,9 +63,12 @@ void InstallImageParts()
     parts.clearImageLinks = [] { Kiln::GetImageLinkRegistry().Clear(); };
 }
 
-// Scripts' value choosers reach the editors' registry while it exists.
+// Scripts' actions run in their scenes through the engine's action-list
+// executor, and their value choosers reach the editors' registry while it
+// exists.
 void InstallScriptParts()
 {
+    talvo::kiln_game::kv_engine::set_lua_action_executor(&talvo::kiln_game::kv_engine::run_lua_actions);
     talvo::kiln_game::set_lua_selecter_sink(
         [](const std::string& set_id, const std::string& name, const std::string& items, const std::array<bool, 3>& flags) {
             if (auto* registry = talvo::kiln_game::kv_engine::selecter_registry())
@@ -73,6 +77,12 @@ void InstallScriptParts()
 }
 
 } // namespace
+
+void ResetScriptParts()
+{
+    talvo::kiln_game::kv_engine::set_lua_action_executor(nullptr);
+    talvo::kiln_game::set_lua_selecter_sink(nullptr);
+}
 
 void InstallParts()
 {
@@ -137,7 +147,7 @@ void ResetParts()
     Kiln::SetSoftwareTriangleDrawer(nullptr);
     Kiln::UninstallD3DReportHooks();
     ResetApplicationParts();
-    talvo::kiln_game::set_lua_selecter_sink(nullptr);
+    ResetScriptParts();
     talvo::kiln_game::kv_engine::set_scene_services_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(nullptr);
     talvo::kiln_game::kv_engine::set_scene_action_parts(nullptr);

@@ -15,4 +15,8 @@ void InstallParts();
 // classes stay registered).
 void ResetParts();
 
+// Removes the scripts' parts alone (their custom-action executor and the
+// value choosers' sink): the program's shut-down, once its scripts are gone.
+void ResetScriptParts();
+
 } // namespace compose

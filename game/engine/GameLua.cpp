@@ -49,7 +49,7 @@ public:
         const std::shared_ptr<KelvaneScene> scene = std::dynamic_pointer_cast<KelvaneScene>(game_.current_base_scene());
         return scene ? scene->lua_scene() : nullptr;
     }
-    // The hint object answers for itself once it offers its Lua face.
+    // The hint object is its own Lua face.
     std::shared_ptr<LuaHintSource> find_hint_object() override
     {
         return logic::find_game_object_of<LuaHintSource>(game_);

@@ -1,20 +1,51 @@
 #include "game/engine/SceneLua.h"
 
+#include <stdexcept>
+
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/InterfaceHelpers.h"
+#include "game/engine/objects/LuaRenderableSceneObject.h"
+#include "game/engine/objects/RenderableSceneObject.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/EngineAccess.h"
+#include "talvo/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 
-namespace {
-
-std::shared_ptr<LuaSceneObjectFace> lua_object(const std::shared_ptr<logic::BaseSceneObject>& object)
+std::shared_ptr<LuaSceneObjectFace>
+KelvaneSceneLuaSource::lua_object(const std::shared_ptr<logic::BaseSceneObject>& object)
 {
-    return std::dynamic_pointer_cast<LuaSceneObjectFace>(object);
+    if (auto own = std::dynamic_pointer_cast<LuaSceneObjectFace>(object))
+        return own;
+    const auto renderable = std::dynamic_pointer_cast<RenderableSceneObject>(object);
+    if (!renderable)
+        return nullptr;
+    const auto found = faces_.find(renderable.get());
+    if (found != faces_.end() && found->second->object() == renderable)
+        return found->second;
+    // A new face: the faces of objects that are gone go first.
+    std::erase_if(faces_, [](const auto& entry) { return !entry.second->object(); });
+    auto face = std::make_shared<LuaRenderableSceneObject>(renderable);
+    faces_[renderable.get()] = face;
+    return face;
 }
 
-} // namespace
+std::shared_ptr<LuaSceneObjectFace> lua_object_of(const std::shared_ptr<logic::BaseSceneObject>& object)
+{
+    auto* scene = object ? dynamic_cast<KelvaneScene*>(object->scene()) : nullptr;
+    const auto* wrapper = scene ? dynamic_cast<const LuaSceneWrapper*>(scene->lua_scene().get()) : nullptr;
+    const auto source = wrapper ? std::dynamic_pointer_cast<KelvaneSceneLuaSource>(wrapper->source()) : nullptr;
+    return source ? source->lua_object(object) : std::dynamic_pointer_cast<LuaSceneObjectFace>(object);
+}
+
+const logic::BaseSceneObject* scene_object_of(LuaSceneObjectFace& face)
+{
+    if (const auto* own = dynamic_cast<const logic::BaseSceneObject*>(&face))
+        return own;
+    const auto* renderable = dynamic_cast<const LuaRenderableSceneObject*>(&face);
+    return renderable ? renderable->object().get() : nullptr;
+}
 
 SceneInputLuaFace* KelvaneSceneLuaSource::input() const
 {
@@ -57,7 +88,7 @@ std::vector<std::shared_ptr<LuaSceneObjectFace>> KelvaneSceneLuaSource::objects(
 
 std::shared_ptr<LuaSceneObjectFace> KelvaneSceneLuaSource::object(const std::string& name)
 {
-    return std::dynamic_pointer_cast<LuaSceneObjectFace>(find_renderable_object(scene_, name));
+    return lua_object(std::dynamic_pointer_cast<logic::BaseSceneObject>(find_renderable_object(scene_, name)));
 }
 
 std::vector<std::shared_ptr<LuaSceneObjectFace>> KelvaneSceneLuaSource::draw_order()
@@ -114,6 +145,20 @@ bool KelvaneSceneLuaSource::have_global_mark(const std::string& name)
 {
     const auto* game = dynamic_cast<const KelvaneGameFace*>(scene_.game());
     return game && game->have_global_mark(name);
+}
+
+void run_lua_actions(const LuaPacketList& packets, LuaSceneFace& scene)
+{
+    const auto* wrapper = dynamic_cast<const LuaSceneWrapper*>(&scene);
+    const std::shared_ptr<LuaSceneSource> source = wrapper ? wrapper->source() : nullptr;
+    if (wrapper && !source)
+        return;
+    const auto* engine_source = dynamic_cast<const KelvaneSceneLuaSource*>(source.get());
+    if (!engine_source) {
+        const std::string kind = packets.empty() || !packets.front() ? std::string() : packets.front()->name();
+        throw std::logic_error("The script's scene is not a scene of the engine: the action " + kind + " cannot run");
+    }
+    dispatch_custom_actions(packets, &engine_source->scene());
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -5,10 +5,12 @@
 // item in hand come from the scene's input handler, the parts that only its
 // class answers through SceneInputLuaFace.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
 
 namespace talvo::kiln_game::logic {
@@ -18,6 +20,7 @@ class BaseSceneObject;
 namespace talvo::kiln_game::kv_engine {
 
 class KelvaneScene;
+class LuaRenderableSceneObject;
 
 // What the scene's input handler tells scripts beyond its cursor position.
 class SceneInputLuaFace {
@@ -39,6 +42,8 @@ class KelvaneSceneLuaSource : public LuaSceneSource {
 public:
     explicit KelvaneSceneLuaSource(KelvaneScene& scene) : scene_(scene) {}
 
+    KelvaneScene& scene() const noexcept { return scene_; }
+
     // Through the scene services' factory; NotBuilt without one.
     std::int32_t play_scene_sound(const std::string& name, bool loop) override;
     // NotBuilt: the sounds' lengths are not built yet.
@@ -58,10 +63,28 @@ public:
     bool have_mark(const std::string& name) override;
     bool have_global_mark(const std::string& name) override;
 
+    // The script face of one of the scene's objects: the object itself when
+    // it is one, else the face kept for a renderable object while that
+    // object lives; null for other objects.
+    std::shared_ptr<LuaSceneObjectFace> lua_object(const std::shared_ptr<logic::BaseSceneObject>& object);
+
 private:
     SceneInputLuaFace* input() const;
 
     KelvaneScene& scene_;
+    std::map<const logic::BaseSceneObject*, std::shared_ptr<LuaRenderableSceneObject>> faces_;
 };
+
+// The script face of an object of an engine scene (lua_object of its
+// scene); an object outside one is only its own face.
+std::shared_ptr<LuaSceneObjectFace> lua_object_of(const std::shared_ptr<logic::BaseSceneObject>& object);
+// The scene object a script face stands for; null once it is gone.
+const logic::BaseSceneObject* scene_object_of(LuaSceneObjectFace& face);
+
+// The custom-action executor of scripts: runs the packets through the
+// action-list executor (dispatch_custom_actions) in the engine scene that
+// the Lua scene stands for. Nothing once that scene is gone; a Lua scene of
+// no engine scene throws std::logic_error (a Lua error in the script).
+void run_lua_actions(const LuaPacketList& packets, LuaSceneFace& scene);
 
 } // namespace talvo::kiln_game::kv_engine

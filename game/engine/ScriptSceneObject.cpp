@@ -8,6 +8,7 @@
 #include "game/engine/LuaActionListening.h"
 #include "game/engine/LuaScriptRenderables.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/SceneLua.h"
 #include "game/engine/renderables/LuaDebugDrawRenderable.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
@@ -65,13 +66,6 @@ math::Point2<float> read_point(talvo::io::IStream& stream)
     point.x = read<float>(stream);
     point.y = read<float>(stream);
     return point;
-}
-
-// The entries' object: it must still exist and be a scene object of the
-// Lua object kind.
-LuaSceneObjectFace* face_of(const std::shared_ptr<logic::BaseSceneObject>& object)
-{
-    return dynamic_cast<LuaSceneObjectFace*>(object.get());
 }
 
 math::Point2<int> rounded(const math::Point2<float>& point)
@@ -272,7 +266,7 @@ void LuaScriptSceneObject::step_angle_targets(float elapsed)
 {
     for (auto it = angle_targets_.begin(); it != angle_targets_.end();) {
         const std::shared_ptr<logic::BaseSceneObject> object = it->second.object.lock();
-        LuaSceneObjectFace* face = face_of(object);
+        const std::shared_ptr<LuaSceneObjectFace> face = lua_object_of(object);
         if (!face) {
             it = angle_targets_.erase(it);
             continue;
@@ -308,7 +302,7 @@ void LuaScriptSceneObject::on_mouse_move(const Kiln::IntPoint& cursor)
     drop_gone_entries();
     for (const auto& [key, capture] : captures_) {
         const std::shared_ptr<logic::BaseSceneObject> object = capture.object.lock();
-        if (LuaSceneObjectFace* face = face_of(object)) {
+        if (const std::shared_ptr<LuaSceneObjectFace> face = lua_object_of(object)) {
             face->set_position(
                 {static_cast<float>(cursor.x + capture.offset_x), static_cast<float>(cursor.y + capture.offset_y)});
             if (capture.mark_saveable)
@@ -318,7 +312,7 @@ void LuaScriptSceneObject::on_mouse_move(const Kiln::IntPoint& cursor)
     const math::Point2<float> at{static_cast<float>(cursor.x), static_cast<float>(cursor.y)};
     for (const auto& [key, rotation] : rotations_) {
         const std::shared_ptr<logic::BaseSceneObject> object = rotation.object.lock();
-        LuaSceneObjectFace* face = face_of(object);
+        const std::shared_ptr<LuaSceneObjectFace> face = lua_object_of(object);
         if (!face)
             continue;
         const math::Point2<int> base = rounded(face->position());
@@ -392,12 +386,12 @@ std::shared_ptr<LuaSceneObjectFace> LuaScriptSceneObject::renderable_object(cons
     const logic::BaseScene* scene = this->scene();
     if (!scene)
         return nullptr;
-    return std::dynamic_pointer_cast<LuaSceneObjectFace>(find_renderable_object(*scene, name));
+    return lua_object_of(std::dynamic_pointer_cast<logic::BaseSceneObject>(find_renderable_object(*scene, name)));
 }
 
 std::shared_ptr<logic::BaseSceneObject> LuaScriptSceneObject::shared_of(LuaSceneObjectFace& object) const
 {
-    const auto* raw = dynamic_cast<const logic::BaseSceneObject*>(&object);
+    const logic::BaseSceneObject* raw = scene_object_of(object);
     const logic::BaseScene* scene = this->scene();
     if (!raw || !scene)
         return nullptr;
@@ -428,7 +422,7 @@ void LuaScriptSceneObject::capture_object(LuaSceneObjectFace& object)
 
 void LuaScriptSceneObject::release_capture(LuaSceneObjectFace& object)
 {
-    captures_.erase(dynamic_cast<const logic::BaseSceneObject*>(&object));
+    captures_.erase(scene_object_of(object));
 }
 
 void LuaScriptSceneObject::begin_rotate(LuaSceneObjectFace& object, const math::Point2<float>& centre)
@@ -441,7 +435,7 @@ void LuaScriptSceneObject::begin_rotate(LuaSceneObjectFace& object, const math::
 
 void LuaScriptSceneObject::end_rotate(LuaSceneObjectFace& object)
 {
-    rotations_.erase(dynamic_cast<const logic::BaseSceneObject*>(&object));
+    rotations_.erase(scene_object_of(object));
 }
 
 void LuaScriptSceneObject::set_angle_target(LuaSceneObjectFace& object, float angle, const math::Point2<float>& centre,
@@ -455,12 +449,12 @@ void LuaScriptSceneObject::set_angle_target(LuaSceneObjectFace& object, float an
 
 void LuaScriptSceneObject::reset_angle_target(LuaSceneObjectFace& object)
 {
-    angle_targets_.erase(dynamic_cast<const logic::BaseSceneObject*>(&object));
+    angle_targets_.erase(scene_object_of(object));
 }
 
 bool LuaScriptSceneObject::have_angle_target(LuaSceneObjectFace& object)
 {
-    const auto found = angle_targets_.find(dynamic_cast<const logic::BaseSceneObject*>(&object));
+    const auto found = angle_targets_.find(scene_object_of(object));
     return found != angle_targets_.end() && !found->second.object.expired();
 }
 

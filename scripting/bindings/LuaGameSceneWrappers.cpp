@@ -87,7 +87,7 @@ float LuaGameWrapper::hint_energy()
 float LuaGameWrapper::hint_charge_time()
 {
     const auto object = hint();
-    return object ? object->charge_time() : 0.0f;
+    return object ? object->effective_charge_time() : 0.0f;
 }
 
 bool LuaGameWrapper::hint_hidden_mode()

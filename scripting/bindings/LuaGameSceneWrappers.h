@@ -14,12 +14,15 @@
 
 namespace talvo::kiln_game::kv_engine {
 
+// The game's hint object as scripts read and charge it.
 class LuaHintSource {
 public:
     virtual ~LuaHintSource() = default;
+    // 0..1; 1 when the hint is ready.
     virtual float charge() const = 0;
     virtual void set_charge(float charge) = 0;
-    virtual float charge_time() const = 0;
+    // The seconds of a full recharge under the game's difficulty.
+    virtual float effective_charge_time() const = 0;
     virtual bool hidden_mode() const = 0;
 };
 
@@ -130,6 +133,9 @@ public:
     bool have_global_mark(const std::string& name) override;
     // Fades every sound out; the scene calls it when it leaves the game.
     void stop_sounds() { sounds_.stop_sounds(); }
+    // The scene's source while the scene lives, null once it is gone; the
+    // custom-action executor finds the scene through it.
+    std::shared_ptr<LuaSceneSource> source() const { return scene_.lock(); }
 
 private:
     std::weak_ptr<LuaSceneSource> scene_;

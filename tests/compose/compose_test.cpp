@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +24,21 @@
 #include "game/engine/MusicPlaylist.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/KVDialogManager.h"
+#include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneLua.h"
+#include "game/engine/objects/RenderableSceneObject.h"
+#include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/logic/ActionDispatcher.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionVocabulary.h"
+#include "talvo/kiln/NamedProperties.h"
+#include "game/logic/EngineFaces.h"
+#include "platform/win/win_dialogs.h"
+#include "scripting/bindings/CoreBindings.h"
+#include "scripting/host/LuaHost.h"
+#include "scripting/wrappers/EngineBindings.h"
+#include "scripting/wrappers/LuaSceneCalls.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/NotBuilt.h"
 #include "game/logic/ActionLists.h"
@@ -245,6 +264,107 @@ TEST_F(Compose, TheEngineReachesTheApplicationsManagersAndSelecters)
     kv::property_manager_selecter()->unregister_property_manager("level");
     EXPECT_EQ(managers.find_property_manager("level"), nullptr);
     talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+}
+
+// A scene with its marks in a game that a session holds, and the scripts'
+// Lua state with one content function that marks the scene it is given.
+class ScriptActions : public Compose {
+protected:
+    void SetUp() override
+    {
+        Compose::SetUp();
+        compose::InstallParts();
+        previous_box = platform::set_message_box_hook([this](const platform::message_box_request& request) {
+            boxes.push_back(request.flags);
+            return platform::message_box_default_answer(request.flags);
+        });
+        hall->push_back_object(marks);
+        game->add_game_object(hall);
+        session.attach_game(game, false);
+        namespace kv = talvo::kiln_game::kv_engine;
+        kv::create_lua_state();
+        kv::register_core_lua_bindings(kv::lua_state());
+        kv::register_engine_lua_bindings();
+        ASSERT_EQ(luaL_dostring(kv::lua_state(), R"(
+            function mark_hall(scene)
+                scene:set_mark('bell')
+                scene:set_global_mark('met_guard')
+            end
+            function blink_fan(scene)
+                scene:object('fan'):enable_blink()
+            end)"),
+                  0);
+    }
+    void TearDown() override
+    {
+        talvo::kiln_game::kv_engine::close_lua_state();
+        session.detach_game();
+        platform::set_message_box_hook(std::move(previous_box));
+        Compose::TearDown();
+    }
+
+    std::string mark_hall() { return talvo::kiln_game::kv_engine::call_lua_scene_function("mark_hall", hall->lua_scene()); }
+
+    class Session : public talvo::kiln_game::kv_engine::KelvaneGameSessionFace {};
+    Session session;
+    std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneGame> game = std::make_shared<talvo::kiln_game::kv_engine::KelvaneGame>();
+    std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneScene> hall =
+        std::make_shared<talvo::kiln_game::kv_engine::KelvaneScene>("hall");
+    std::shared_ptr<talvo::kiln_game::kv_engine::KeyHolderSceneObject> marks =
+        std::make_shared<talvo::kiln_game::kv_engine::KeyHolderSceneObject>();
+    std::vector<std::uint32_t> boxes;
+    platform::message_box_hook previous_box;
+};
+
+TEST_F(ScriptActions, AScriptsActionReachesItsSceneThroughTheActionListExecutor)
+{
+    EXPECT_EQ(mark_hall(), "");
+    EXPECT_TRUE(marks->have_mark("bell")) << "the scene's own listener took the packet";
+    EXPECT_TRUE(game->have_global_mark("met_guard")) << "and the game's";
+    EXPECT_TRUE(boxes.empty());
+
+    // A Lua scene that stands for no scene of the engine cannot run one.
+    namespace kv = talvo::kiln_game::kv_engine;
+    class Elsewhere : public kv::LuaSceneFace {} elsewhere;
+    const kv::LuaPacketList packets{std::make_shared<talvo::kiln_game::NamedProperties>("set_mark")};
+    EXPECT_THROW(kv::run_lua_actions(packets, elsewhere), std::logic_error);
+}
+
+TEST_F(ScriptActions, AnObjectsActionGoesThroughItsScene)
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    hall->push_back_object(std::make_shared<kv::RenderableSceneObject>("fan", 0));
+    std::vector<std::string> heard;
+    talvo::kiln_game::logic::PacketActionRegistrator listening(&session.dispatcher());
+    listening.add(talvo::kiln_game::actions::custom_action, [&](const talvo::kiln_game::logic::BaseAction& action) {
+        const auto& packet = static_cast<const kv::ActionPacket&>(action).packet;
+        std::string object;
+        packet.get_string("object_name", object);
+        heard.push_back(packet.name() + " " + object);
+    });
+    EXPECT_EQ(talvo::kiln_game::kv_engine::call_lua_scene_function("blink_fan", hall->lua_scene()), "");
+    EXPECT_EQ(heard, std::vector<std::string>{"enable_blink fan"});
+}
+
+TEST_F(ScriptActions, WithoutTheCompositionTheActionIsALuaError)
+{
+    compose::ResetScriptParts();
+    const std::string error = mark_hall();
+    EXPECT_NE(error.find("No custom-action executor is installed: the action set_mark cannot run"), std::string::npos)
+        << error;
+    EXPECT_FALSE(marks->have_mark("bell"));
+    EXPECT_EQ(boxes.size(), 1u) << "shown in the Lua error box";
+}
+
+TEST_F(ScriptActions, AnActionForASceneThatIsGoneDoesNothing)
+{
+    const std::shared_ptr<talvo::kiln_game::kv_engine::LuaSceneFace> kept = hall->lua_scene();
+    session.detach_game();
+    game->remove_game_object(hall.get());
+    hall.reset();
+    EXPECT_EQ(talvo::kiln_game::kv_engine::call_lua_scene_function("mark_hall", kept), "");
+    EXPECT_FALSE(marks->have_mark("bell"));
+    EXPECT_FALSE(game->have_global_mark("met_guard"));
 }
 
 // The editors' registry as the developer tools fill it.

@@ -1,6 +1,7 @@
 // The difficulty queries with and without rules, and the hint charge's
-// members: the clamped charge, the charge time under the difficulty factor
-// and the hint button's place in the interface layer.
+// members: the clamped charge, the charge time under the difficulty factor,
+// the hint button's place in the interface layer and the charge as the
+// game's scripts read and fill it.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,13 @@
 #include <string>
 
 #include "game/engine/GameDifficultRules.h"
+#include "game/engine/GameLua.h"
 #include "game/engine/KelvaneGame.h"
+#include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintCharge.h"
+#include "game/engine/interface/HintGameObject.h"
+#include "scripting/bindings/LuaEngineFaces.h"
 #include "interface_harness.h"
 
 namespace {
@@ -114,6 +119,34 @@ TEST_F(HintButton, LiesAboveThePanelsOtherButtons)
     EXPECT_EQ(screen->attached[0].control, hint->hint_control_.get());
     EXPECT_EQ(screen->attached[0].layer, 1);
     EXPECT_EQ(screen->attached[0].order, 2);
+}
+
+using ScriptedHint = guidetest::InterfaceHarness;
+
+TEST_F(ScriptedHint, ScriptsReadAndChargeTheGamesHintObject)
+{
+    Properties(R"(<root><gui><interface><hint><indicator charge_time="60"/></hint></interface></gui></root>)");
+    const std::shared_ptr<kv::HintGameObject> kinds[] = {std::make_shared<kv::HintGameObject>(),
+                                                         std::make_shared<kv::Ambrith3HintGameObject>()};
+    for (const std::shared_ptr<kv::HintGameObject>& hint : kinds) {
+        const char* kind = dynamic_cast<kv::Ambrith3HintGameObject*>(hint.get()) ? "layered" : "plain";
+        kv::KelvaneGame game;
+        game.set_difficulty_rules(std::make_shared<kv::KVGameDifficultRules>(1));
+        game.add_game_object(hint);
+        const std::shared_ptr<kv::LuaGameFace>& lua = game.lua().lua_game();
+        EXPECT_FLOAT_EQ(lua->hint_energy(), 1.0f) << kind << ": a new hint object is full";
+        EXPECT_FLOAT_EQ(lua->hint_charge_time(), 120.0f) << kind << ": under the expert factor";
+        EXPECT_FALSE(lua->hint_hidden_mode()) << kind;
+        lua->charge_hint(-0.7f);
+        EXPECT_FLOAT_EQ(hint->charge(), 0.3f) << kind;
+        lua->charge_hint(0.5f);
+        EXPECT_FLOAT_EQ(lua->hint_energy(), 0.8f) << kind;
+        lua->charge_hint(0.5f);
+        EXPECT_FLOAT_EQ(hint->charge(), 1.0f) << kind << ": held to full";
+        lua->charge_hint(-2.0f);
+        EXPECT_FLOAT_EQ(hint->charge(), 0.0f) << kind << ": held to empty";
+        game.remove_game_object(hint.get());
+    }
 }
 
 } // namespace

@@ -760,6 +760,7 @@ TEST_F(RenderableObjects, ScriptsReachTheObjectWhileItLives)
     EXPECT_TRUE(face->animation_render());
     EXPECT_TRUE(face->visible());
     EXPECT_EQ(face->renderable_position().x, 4);
+    EXPECT_EQ(face->scene(), hall->lua_scene().get()) << "the scene its actions go to";
 
     hall->remove_object(fan.get());
     fan.reset();
@@ -770,6 +771,28 @@ TEST_F(RenderableObjects, ScriptsReachTheObjectWhileItLives)
     EXPECT_FLOAT_EQ(face->animation_time(), -1.0f);
     face->set_alpha(0.5f);
     EXPECT_FLOAT_EQ(face->alpha(), 0.0f);
+}
+
+TEST_F(RenderableObjects, TheSceneHandsScriptsOneFacePerObjectWhileItLives)
+{
+    pictures->images["fan"] = solid(4, 3);
+    auto fan = add(std::make_shared<RenderableSceneObject>("fan", 1));
+    const std::shared_ptr<kv::LuaSceneFace> scene = hall->lua_scene();
+    const std::shared_ptr<kv::LuaSceneObjectFace> face = scene->object_named("fan");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->name(), "fan");
+    EXPECT_EQ(scene->object_named("fan"), face) << "the same face while the object lives";
+    EXPECT_EQ(face->scene(), scene.get());
+    const unsigned count = scene->objects_count();
+    bool listed = false;
+    for (unsigned i = 1; i <= count; ++i)
+        listed = listed || scene->object_at(static_cast<int>(i)) == face;
+    EXPECT_TRUE(listed) << "and in the scene's list";
+
+    hall->remove_object(fan.get());
+    fan.reset();
+    EXPECT_EQ(scene->object_named("fan"), nullptr);
+    EXPECT_EQ(face->scene(), nullptr);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct FakeHint : kv::LuaHintSource {
     float value = 0.5f;
     float charge() const override { return value; }
     void set_charge(float c) override { value = c; }
-    float charge_time() const override { return 30; }
+    float effective_charge_time() const override { return 30; }
     bool hidden_mode() const override { return false; }
 };
 

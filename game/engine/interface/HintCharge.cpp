@@ -10,7 +10,9 @@
 
 namespace talvo::kiln_game::kv_engine {
 
-void HintChargeAccess::add_charge(float amount) { charge_ = std::clamp(charge_ + amount, 0.0f, 1.0f); }
+void HintChargeAccess::set_charge(float charge) { charge_ = std::clamp(charge, 0.0f, 1.0f); }
+
+void HintChargeAccess::add_charge(float amount) { set_charge(charge_ + amount); }
 
 float HintChargeAccess::effective_charge_time() const
 {

@@ -1,5 +1,6 @@
 #include "game/engine/objects/LuaRenderableSceneObject.h"
 
+#include "game/engine/KelvaneScene.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 
@@ -22,7 +23,9 @@ LuaRenderableSceneObject::LuaRenderableSceneObject(const std::shared_ptr<Rendera
 LuaSceneFace* LuaRenderableSceneObject::scene()
 {
     const auto o = object();
-    return o ? dynamic_cast<LuaSceneFace*>(o->scene()) : nullptr;
+    auto* scene = o ? dynamic_cast<KelvaneScene*>(o->scene()) : nullptr;
+    // The scene keeps its Lua face for its life.
+    return scene ? scene->lua_scene().get() : nullptr;
 }
 
 bool LuaRenderableSceneObject::shown() const

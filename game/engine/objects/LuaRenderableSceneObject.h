@@ -19,7 +19,7 @@ public:
     explicit LuaRenderableSceneObject(const std::shared_ptr<RenderableSceneObject>& object);
 
     const std::string& name() const override { return name_; }
-    // The object's scene when it is a script scene.
+    // The Lua face of the object's engine scene; null without one.
     LuaSceneFace* scene() override;
     bool shown() const override;
     bool hit_test(const math::Point2<int>& point) const override;

@@ -9,6 +9,7 @@ int main()
     talvo::kiln_game::orvelle::start_process();
     compose::InstallParts();
     const int result = talvo::kiln_game::orvelle::main(nullptr);
+    compose::ResetScriptParts();
     talvo::kiln_game::orvelle::end_process();
     return result;
 }
