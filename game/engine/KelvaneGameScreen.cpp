@@ -549,13 +549,7 @@ std::wstring KelvaneGameScreen::application_title() const
 void Ambrith3GameScreen::update()
 {
     KelvaneGameScreen::update();
-    if (!music_pending_)
-        return;
-    if (!music_wanted()) {
-        music_pending_ = false;
-        return;
-    }
-    if (!ready_for_music())
+    if (!music_pending_ || !music_ready() || !may_enter_game_music())
         return;
     music_pending_ = false;
     const std::shared_ptr<logic::BaseGameSession> session = game_system().session();

@@ -161,15 +161,16 @@ private:
     std::shared_ptr<talvo::kiln::Control> input_mask_tool_;
 };
 
-// Once the first scene has loaded, it switches the session's music to the
-// mode "game", once.
+// Switches the session's music to the mode "game" once, on the first
+// update in which music_ready and may_enter_game_music both answer true.
 class Ambrith3GameScreen : public KelvaneGameScreen {
 public:
     using KelvaneGameScreen::KelvaneGameScreen;
 
     void update() override;
-    virtual bool music_wanted() const { return true; }
-    virtual bool ready_for_music() const { return !is_loading(); }
+    virtual bool music_ready() const { return true; }
+    // True once no scene is loading.
+    virtual bool may_enter_game_music() const { return !is_loading(); }
 
     bool music_start_pending() const { return music_pending_; }
 

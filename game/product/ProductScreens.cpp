@@ -54,9 +54,9 @@ std::shared_ptr<kv_engine::BaseInterfaceControl> OVGameScreen::create_interface_
     return control;
 }
 
-bool OVGameScreen::ready_for_music() const
+bool OVGameScreen::may_enter_game_music() const
 {
-    if (!Ambrith3GameScreen::ready_for_music())
+    if (!Ambrith3GameScreen::may_enter_game_music())
         return false;
     const std::shared_ptr<logic::BaseGameSession> session = game_system().session();
     auto* game = session ? dynamic_cast<kv_engine::KelvaneGame*>(session->game().get()) : nullptr;

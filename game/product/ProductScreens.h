@@ -57,7 +57,7 @@ public:
     std::shared_ptr<kv_engine::BaseInterfaceControl> create_interface_control(logic::BaseGame* game) override;
     // The engine's condition, and a current scene that is not the
     // scenario's first.
-    bool ready_for_music() const override;
+    bool may_enter_game_music() const override;
 };
 
 // "root/gui/interface/menu", with "_wide" on a wide screen.

@@ -271,6 +271,7 @@ TEST_F(EngineScreenFixture, AnAttachedSceneLoadsBehindTheAnimationAndKeysWaitFor
     Game().progress_value = 0.25f;
     Session().dispatcher().dispatch(logic::ObjectAction(actions::attach_scene, scene));
     ASSERT_TRUE(Game().is_loading());
+    EXPECT_FALSE(Game().may_enter_game_music()) << "no game music while a scene loads";
     ASSERT_NE(Game().progress(), nullptr);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"show_control_layer 1 0", "start_resources_loading"}));
     EXPECT_FALSE(Game().control_layer().visible()) << "the interface hides while loading";
@@ -289,6 +290,7 @@ TEST_F(EngineScreenFixture, AnAttachedSceneLoadsBehindTheAnimationAndKeysWaitFor
     auto progress = Game().progress();
     games->calculate();
     EXPECT_FALSE(Game().is_loading());
+    EXPECT_TRUE(Game().may_enter_game_music());
     EXPECT_EQ(Game().progress(), nullptr);
     EXPECT_TRUE(progress->is_removed());
     EXPECT_EQ(log.lines, (std::vector<std::string>{"show_control_layer 1 1", "resources_loaded"}));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/Compose.h"
+#include "game/engine/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/logic/ActionVocabulary.h"
@@ -31,7 +32,9 @@
 #include "game_gui_fixture.h"
 #include "talvo/kiln/gui/controls/Animation3dButton.h"
 #include "platform/win/win_dialogs.h"
+#include "support/scene_double.h"
 #include "support/stream_bytes.h"
+#include "talvo/kiln_game/GameHelpers.h"
 #include "talvo/kiln/XmlDocument.h"
 #include "support/AppTestDoubles.h"
 #include "platform/posix/process.h"
@@ -252,6 +255,155 @@ TEST_F(ProductScreens, TheCreditsCloseByButtonEscapeAndEnter)
         games->pop();
         games->calculate();
     }
+}
+
+// The game music, over a game whose scenario has the scenes hall, attic
+// and cellar.
+class ScenarioGame : public ov::OVGame {
+public:
+    ScenarioGame()
+    {
+        scenario_ = make_scenario();
+        talvo::kiln::xml::Node scenes;
+        scenes.name = "scenes";
+        for (const char* name : {"hall", "attic", "cellar"}) {
+            auto entry = std::make_shared<talvo::kiln::xml::Node>();
+            entry->name = name;
+            scenes.children.push_back(entry);
+        }
+        scenario_->set_scenes(scenes);
+    }
+    void enter(std::shared_ptr<logic::BaseScene> scene) { current_scene_ = std::move(scene); }
+    // The game's own play is not under test.
+    void on_update(float) override {}
+};
+
+class NoLoaderResources : public kv::SceneResourcesObject {
+public:
+    std::shared_ptr<kv::KVResourcesLoader> create_loader() override { return nullptr; }
+};
+
+class ProgressDouble : public talvo::kiln_game::BaseRenderable, public talvo::kiln_game::BaseProgressRenderable {
+public:
+    void draw(Kiln::Graphics&) override {}
+};
+
+// The product's game screen with the resource manager's state set by the
+// test, no panel, and an engine condition the test may hold back.
+class MusicScreen : public ov::OVGameScreen {
+public:
+    using OVGameScreen::OVGameScreen;
+    std::shared_ptr<kv::BaseInterfaceControl> create_interface_control(logic::BaseGame*) override { return nullptr; }
+    bool music_ready() const override { return ready && OVGameScreen::music_ready(); }
+    std::shared_ptr<talvo::kiln_game::BaseRenderable> create_progress_renderable() override
+    {
+        return std::make_shared<ProgressDouble>();
+    }
+    bool resources_idle() const override { return idle; }
+    float resources_progress() const override { return 0.5f; }
+
+    bool ready = true;
+    bool idle = true;
+};
+
+class MusicScreenSystem : public gamegui::TestScreenSystem {
+public:
+    using TestScreenSystem::TestScreenSystem;
+    std::shared_ptr<logic::BaseGameSession> create_session() override
+    {
+        return std::make_shared<ov::OVGameSession>(music, std::make_shared<EmptyScores>());
+    }
+    std::shared_ptr<talvo::kiln_game::gui::BaseGameScreen> create_game_screen() override
+    {
+        return std::make_shared<MusicScreen>(*this);
+    }
+    std::shared_ptr<SilentMusic> music = std::make_shared<SilentMusic>();
+};
+
+class ProductMusic : public gamegui::GameGuiFixture {
+protected:
+    void SetUp() override
+    {
+        GameGuiFixture::SetUp();
+        games.reset();
+        auto system = std::make_unique<MusicScreenSystem>(*app);
+        music_ = system->music;
+        games = std::move(system);
+        games->start();
+    }
+    MusicScreen& Game() { return static_cast<MusicScreen&>(*games->game_screen()); }
+    const std::vector<std::string>& Modes() const { return music_->modes; }
+    // The game's change of scene as the screen sees it.
+    void Change(ScenarioGame& game, const std::shared_ptr<logic::BaseScene>& from,
+                const std::shared_ptr<logic::BaseScene>& to)
+    {
+        auto& dispatcher = games->session()->dispatcher();
+        dispatcher.dispatch(logic::ObjectAction(actions::detach_scene, from));
+        game.enter(to);
+        dispatcher.dispatch(logic::ObjectAction(actions::attach_scene, to));
+    }
+
+    std::shared_ptr<SilentMusic> music_;
+};
+
+TEST_F(ProductMusic, GameMusicStartsOnceAndOnlyAfterTheFirstScene)
+{
+    auto game = std::make_shared<ScenarioGame>();
+    auto hall = std::make_shared<testsupport::MinimalScene>("hall");
+    auto attic = std::make_shared<testsupport::MinimalScene>("attic");
+    attic->resources = std::make_shared<NoLoaderResources>();
+    auto cellar = std::make_shared<testsupport::MinimalScene>("cellar");
+
+    game->enter(hall);
+    games->session()->attach_game(game, true);
+    games->calculate();
+    EXPECT_FALSE(Game().is_loading());
+    EXPECT_FALSE(Game().may_enter_game_music()) << "the first scene";
+    games->calculate();
+    EXPECT_TRUE(Modes().empty());
+
+    Game().idle = false;
+    Change(*game, hall, attic);
+    ASSERT_TRUE(Game().is_loading());
+    EXPECT_FALSE(Game().may_enter_game_music()) << "a later scene still loading";
+    games->calculate();
+    EXPECT_TRUE(Modes().empty());
+
+    Game().idle = true;
+    games->calculate();
+    EXPECT_FALSE(Game().is_loading());
+    EXPECT_TRUE(Game().may_enter_game_music());
+    EXPECT_EQ(Modes(), std::vector<std::string>{"game"}) << "in the update that ends the loading";
+
+    Change(*game, attic, hall);
+    games->calculate();
+    Change(*game, hall, cellar);
+    games->calculate();
+    EXPECT_TRUE(Game().may_enter_game_music());
+    EXPECT_EQ(Modes(), std::vector<std::string>{"game"}) << "once";
+    const auto screen = games->game_screen();
+    games->session()->detach_game();
+    EXPECT_FALSE(static_cast<MusicScreen&>(*screen).may_enter_game_music()) << "no game";
+}
+
+TEST_F(ProductMusic, TheSwitchWaitsUntilBothQuestionsAnswerTrue)
+{
+    auto game = std::make_shared<ScenarioGame>();
+    game->enter(std::make_shared<testsupport::MinimalScene>("attic"));
+    games->session()->attach_game(game, true);
+    Game().ready = false;
+    games->calculate();
+    games->calculate();
+    ASSERT_TRUE(Game().may_enter_game_music());
+    EXPECT_TRUE(Modes().empty()) << "the music is not ready";
+    EXPECT_TRUE(Game().music_start_pending());
+
+    Game().ready = true;
+    games->calculate();
+    games->calculate();
+    EXPECT_EQ(Modes(), std::vector<std::string>{"game"});
+    EXPECT_FALSE(Game().music_start_pending());
+    games->session()->detach_game();
 }
 
 // The program in a folder of its own whose "main.lua" does not compile.
