@@ -4,6 +4,7 @@
 #include "game/engine/KelvaneScene.h"
 #include "game/engine/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogPage.h"
+#include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ConfigSwitches.h"
@@ -43,6 +44,21 @@ bool KVDialogControl::page_image_spot(std::shared_ptr<Kiln::Image>& image, math:
     position = absolute_position() + spot->draw_position();
     image = std::move(picture);
     return true;
+}
+
+void KVDialogControl::highlight(const std::shared_ptr<Kiln::Image>& image, int x, int y)
+{
+    for (const std::shared_ptr<gui::DialogPage>& page : pages()) {
+        const auto& spots = page->spots();
+        // A spot of another kind under the name is left alone.
+        if (const auto found = spots.find("image"); found != spots.end())
+            if (auto* spot = dynamic_cast<gui::DialogPageImageSpot*>(found->second.get()))
+                spot->set_image(image);
+        if (const auto found = spots.find("baloon"); found != spots.end())
+            if (auto* spot = dynamic_cast<gui::DialogPageBaloonSpot*>(found->second.get()))
+                spot->point_at({x, y});
+    }
+    invalidate();
 }
 
 void KVDialogControl::set_skip_cursor(bool show) { skip_cursor_.set_skip_cursor(show, cursor_resources()); }

@@ -10,6 +10,7 @@
 #include "game/engine/DialogSkipCursor.h"
 #include "game/engine/SceneActionFaces.h"
 #include "game/engine/SceneServices.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/gui/dialogs/DialogManager.h"
 
@@ -17,7 +18,7 @@ namespace talvo::kiln_game::kv_engine {
 
 class KelvaneScene;
 
-class KVDialogControl : public gui::DialogControl, public DialogPageImageSpotInterface {
+class KVDialogControl : public gui::DialogControl, public DialogPageImageSpotInterface, public TutorialDialogFace {
 public:
     using gui::DialogControl::DialogControl;
     // Hides the skip cursor, so a dialog never leaves it behind.
@@ -29,6 +30,9 @@ public:
     // The "image" spot of the current page: its picture and where it is
     // drawn on the screen.
     bool page_image_spot(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const override;
+    // The tutorial's marks on every page left to show.
+    std::string base_path() const override { return path(); }
+    void highlight(const std::shared_ptr<Kiln::Image>& image, int x, int y) override;
 
 private:
     std::shared_ptr<DialogCursorResources> cursor_resources() const;

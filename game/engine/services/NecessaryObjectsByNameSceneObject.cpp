@@ -218,6 +218,20 @@ std::string NecessaryObjectsByNameSceneObject::task_object_name(std::size_t inde
 
 bool NecessaryObjectsByNameSceneObject::busy() const { return !taken_items_.empty() || !striking_.empty(); }
 
+std::size_t NecessaryObjectsByNameSceneObject::panel_entries_count() const { return panel_ ? panel_->slot_count() : 0; }
+
+bool NecessaryObjectsByNameSceneObject::entries_in_place() const
+{
+    const std::uint32_t count = panel_ ? panel_->slot_count() : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::shared_ptr<NecessaryObjectByNameSlot> slot = panel_->slot(i);
+        const SlotTarget target = panel_->slot_target(i);
+        if (!slot || slot->position() != math::Point2<int>{target.x, target.y})
+            return false;
+    }
+    return true;
+}
+
 const Item& NecessaryObjectsByNameSceneObject::entry_at(std::size_t index) const
 {
     if (index >= shown_items_.size())

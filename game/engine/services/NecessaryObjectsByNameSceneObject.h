@@ -20,6 +20,7 @@
 
 #include "framework/core/types/DrawTypes.h"
 #include "game/engine/ObjectsInFlight.h"
+#include "game/engine/TutorialProfileObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 
@@ -76,7 +77,9 @@ public:
     virtual void detach() = 0;
 };
 
-class NecessaryObjectsByNameSceneObject : public logic::BaseSceneObject, public NecessaryObjectsByNameSceneObjectFace {
+class NecessaryObjectsByNameSceneObject : public logic::BaseSceneObject,
+                                          public NecessaryObjectsByNameSceneObjectFace,
+                                          public TutorialTaskListFace {
 public:
     using Item = std::shared_ptr<logic::BaseSceneObject>;
 
@@ -121,6 +124,12 @@ public:
     std::string task_object_name(std::size_t index) const override;
     // Objects taken since the last update, or names still striking out.
     bool busy() const;
+
+    // TutorialTaskListFace: the shown entries and the panel's slots; none
+    // without a panel.
+    std::size_t items_count() const override { return shown_items_.size(); }
+    std::size_t panel_entries_count() const override;
+    bool entries_in_place() const override;
 
     std::size_t entries_count() const { return shown_items_.size(); }
     // Throws std::out_of_range "invalid vector<T> subscript" past the end.
