@@ -24,7 +24,7 @@ PACKAGES=(
   libglm-dev
   libpango1.0-dev
   libcairo2-dev
-  xvfb xauth
+  xvfb xauth xdotool
   imagemagick
   python3
 )

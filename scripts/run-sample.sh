@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and the sample game and runs
-# the program on it in a window. With --headless (for CI) it runs the
+# Installs what is missing, builds the program (the optimised release
+# preset) and the sample game and runs the program on it in a window. With --headless (for CI) it runs the
 # program on SDL's dummy drivers in a temporary home folder for a while
 # (SECONDS_TO_RUN, default 20) and fails when it ends on an error first.
 set -euo pipefail
@@ -11,9 +11,9 @@ if [[ "${1:-}" == "--headless" ]]; then
 fi
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake --preset dev
-cmake --build build/dev --target orvelle orvelle_sample
-cd build/dev/game
+cmake --preset release >/dev/null
+cmake --build build/release --target orvelle orvelle_sample
+cd build/release/game
 if [[ $headless == 1 ]]; then
   # Without input the program runs until it is stopped: a run still going
   # after SECONDS_TO_RUN seconds (default 20) passes; an earlier failure fails.

@@ -11,6 +11,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev -j"$(nproc)"
+# The sample played in a real X server on two desktop sizes.
+ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-play.py build/dev
 prune() { if [ "${ORVELLE_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "build/$1"; fi; }
 prune dev
 cmake --preset tsan

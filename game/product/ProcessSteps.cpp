@@ -5,6 +5,7 @@
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "game/logic/DeveloperModules.h"
+#include "platform/d3d9/machine.h"
 #include "talvo/kiln/NetworkLibrary.h"
 #include "tv/Log.h"
 #include "tv/g/d3d/D3d.h"
@@ -22,6 +23,7 @@ bool start_process()
     talvo::g::d3d::log_channel();
     talvo::g::d3d::texture_log_channel();
     talvo::g::d3d::texture_error_log_channel();
+    platform::d3d9::configure(platform::d3d9::display_machine());
     return catching;
 }
 

@@ -19,7 +19,8 @@ namespace talvo::kiln_game::orvelle {
 // settings records before the log is started; the program's two random
 // generators in their start state; the crash catcher; the network library,
 // once for the process; the Direct3D trace channels (a trace file is made
-// by its first line only). False when the crash catcher cannot be installed
+// by its first line only); the device's adapter becomes the display the
+// program runs on (its desktop mode and mode list). False when the crash catcher cannot be installed
 // (logged; the run goes on without it).
 bool start_process();
 

@@ -246,8 +246,9 @@ int run(void* instance)
         gui::open_survey_url();
     menu.reset();
     resources.reset();
+    const bool no_device = app->mNoDevice;
     app.reset();
-    return exit_normal;
+    return no_device ? exit_failure : exit_normal;
 }
 
 } // namespace

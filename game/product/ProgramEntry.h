@@ -18,7 +18,7 @@ inline constexpr int exit_normal = 0;
 // The player ended a failed script start at "Terminate?".
 inline constexpr int exit_scripts_failed = -1;
 // An exception left the start-up or the main loop (logged once everything
-// made so far was released in order).
+// made so far was released in order), or no 3-D device could be made.
 inline constexpr int exit_failure = 2;
 
 // The whole run; the instance handle is published for the framework.

@@ -342,12 +342,18 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     const bool flip = params_.swap != swap_effect_copy && presented_.width == drawn.width &&
                       presented_.height == drawn.height && presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch &&
                       presented_.bytes.size() == drawn.bytes.size();
+    const bool same = presented_.width == drawn.width && presented_.height == drawn.height &&
+                      presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes;
+    last_present_changed_ = !same;
     if (!flip)
         presented_ = drawn;
     ++present_count_;
     if (present_target_) {
         window_handle window = override_window ? override_window : (params_.device_window ? params_.device_window : focus_);
-        present_target_->present(back, window);
+        if (same)
+            present_target_->present_unchanged(back, window);
+        else
+            present_target_->present(back, window);
     }
     if (flip)
         presented_.bytes.swap(drawn.bytes);

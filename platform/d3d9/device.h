@@ -85,6 +85,10 @@ class present_target {
 public:
     virtual ~present_target() = default;
     virtual void present(const surface& back_buffer, window_handle window) = 0;
+    // A frame equal to the one presented before: shown again only where the
+    // target lost it (a window uncovered); targets that keep every frame
+    // take it as a new one.
+    virtual void present_unchanged(const surface& back_buffer, window_handle window) { present(back_buffer, window); }
 };
 
 // A presented back buffer as 0xAARRGGBB pixels.
@@ -187,6 +191,8 @@ public:
     // The back buffer as it was at the last successful present.
     frame last_presented() const;
     std::uint32_t present_count() const { return present_count_; }
+    // False when the last present showed the same pixels as the one before.
+    bool last_present_changed() const { return last_present_changed_; }
     // Live default-pool textures and buffers created on this device.
     std::size_t default_pool_resources() const;
     // Takes the device's lock for the calling thread until end_hold: the
@@ -237,6 +243,7 @@ private:
     present_target* present_target_ = nullptr;
     texels presented_;
     std::uint32_t present_count_ = 0;
+    bool last_present_changed_ = true;
 };
 
 // hold_calls for the lifetime of the object; null holds nothing.

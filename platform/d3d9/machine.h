@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/results.h"
 #include "platform/d3d9/types.h"
+#include "platform/win/win_types.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,13 @@ struct machine {
     // without further limits.
     static machine standard();
 };
+
+// The machine of the real display: the standard adapter's device kinds
+// with the display's desktop mode (its size, refresh rate and format) and
+// every display mode, offered in each back-buffer format of the device. The
+// program runs on it; tests keep the standard machine.
+machine display_machine();
+machine display_machine(const display_mode_info& desktop, const std::vector<display_mode_info>& modes);
 
 // Capabilities of the standard HAL device: hardware transform and lighting,
 // pure device, vs_2_0 and ps_2_0, 16 streams, 8 texture stages.

@@ -20,18 +20,25 @@ public:
     // The SDL window (an SDL_Window*) behind a window handle; null when
     // there is none.
     using window_lookup = std::function<void*(window_handle)>;
+    // True once after a window lost its picture (shown, uncovered).
+    using picture_lost_query = std::function<bool(window_handle)>;
 
-    explicit window_presenter(window_lookup lookup);
+    explicit window_presenter(window_lookup lookup, picture_lost_query lost = {});
     ~window_presenter() override;
     window_presenter(const window_presenter&) = delete;
     window_presenter& operator=(const window_presenter&) = delete;
 
     void present(const surface& back_buffer, window_handle window) override;
+    // Shows the frame again only when the window lost its picture or
+    // changed its size; otherwise the window keeps showing it.
+    void present_unchanged(const surface& back_buffer, window_handle window) override;
 
     // Frames shown in a window, and frames that found no window or whose
     // window could not show them.
     std::uint64_t frames_shown() const;
     std::uint64_t frames_dropped() const;
+    // Unchanged frames the window already showed.
+    std::uint64_t frames_kept() const;
     // The last SDL failure, empty when there was none.
     const std::string& last_error() const;
 

@@ -15,6 +15,8 @@ struct window_output {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::uint32_t width = 0, height = 0;
+    // The renderer's output size at the last present.
+    int shown_width = 0, shown_height = 0;
     // The renderer was made here (not found on the window).
     bool owned = false;
 };
@@ -23,9 +25,10 @@ struct window_output {
 
 struct window_presenter::impl {
     window_lookup lookup;
+    picture_lost_query lost;
     std::unordered_map<SDL_Window*, window_output> outputs;
     std::vector<std::uint32_t> converted;
-    std::uint64_t shown = 0, dropped = 0;
+    std::uint64_t shown = 0, dropped = 0, kept = 0;
     std::string error;
 
     // The output of a window, dropped when its window or renderer went away.
@@ -63,9 +66,10 @@ struct window_presenter::impl {
     }
 };
 
-window_presenter::window_presenter(window_lookup lookup) : impl_(std::make_unique<impl>())
+window_presenter::window_presenter(window_lookup lookup, picture_lost_query lost) : impl_(std::make_unique<impl>())
 {
     impl_->lookup = std::move(lookup);
+    impl_->lost = std::move(lost);
 }
 
 window_presenter::~window_presenter()
@@ -121,11 +125,32 @@ void window_presenter::present(const surface& back_buffer, window_handle window)
         return;
     }
     SDL_RenderPresent(o->renderer);
+    SDL_GetRendererOutputSize(o->renderer, &o->shown_width, &o->shown_height);
+    if (m.lost)
+        m.lost(window);
     ++m.shown;
+}
+
+void window_presenter::present_unchanged(const surface& back_buffer, window_handle window)
+{
+    impl& m = *impl_;
+    SDL_Window* w = m.lookup ? static_cast<SDL_Window*>(m.lookup(window)) : nullptr;
+    window_output* o = w ? m.output_for(w) : nullptr;
+    if (o && o->texture) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(o->renderer, &width, &height);
+        const bool lost = m.lost && m.lost(window);
+        if (!lost && width == o->shown_width && height == o->shown_height) {
+            ++m.kept;
+            return;
+        }
+    }
+    present(back_buffer, window);
 }
 
 std::uint64_t window_presenter::frames_shown() const { return impl_->shown; }
 std::uint64_t window_presenter::frames_dropped() const { return impl_->dropped; }
+std::uint64_t window_presenter::frames_kept() const { return impl_->kept; }
 const std::string& window_presenter::last_error() const { return impl_->error; }
 
 } // namespace platform::d3d9

@@ -10,7 +10,9 @@ std::unique_ptr<window_presenter> make_window_presenter()
 {
     if (video_is_headless())
         return nullptr;
-    return std::make_unique<window_presenter>([](window_handle window) { return sdl_window_of(static_cast<hwnd>(window)); });
+    return std::make_unique<window_presenter>(
+        [](window_handle window) { return sdl_window_of(static_cast<hwnd>(window)); },
+        [](window_handle window) { return take_picture_lost(static_cast<hwnd>(window)); });
 }
 
 } // namespace platform::d3d9

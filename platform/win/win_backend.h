@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/geometry.h"
 #include "platform/win/win_types.h"
@@ -121,11 +122,18 @@ public:
     virtual bool next_event(display_event& out) = 0;
     // Forgets every waiting event.
     virtual void discard_events() = 0;
+    // Blocks until an event of the display waits or ms pass; false when the
+    // display cannot wait (the caller then sleeps).
+    virtual bool wait_event(std::uint32_t /*ms*/) { return false; }
 
     // The desktop's size and its work area; false when the display cannot
     // tell.
     virtual bool desktop_size(int& width, int& height) = 0;
     virtual bool work_area(rect& out) = 0;
+    // The desktop's mode and every mode the display offers; false when the
+    // display cannot list them (the window layer then offers the desktop
+    // size alone).
+    virtual bool display_modes(display_mode_info&, std::vector<display_mode_info>&) { return false; }
 
     // The mouse pointer: moved to a screen point, held by the program
     // while it is captured.

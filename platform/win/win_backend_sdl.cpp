@@ -107,6 +107,12 @@ bool headless_screen_size(int& width, int& height)
     return true;
 }
 
+display_mode_info info_of(const SDL_DisplayMode& mode)
+{
+    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    return {mode.w, mode.h, mode.refresh_rate > 0 ? mode.refresh_rate : 0, bits > 0 ? bits : 32};
+}
+
 class sdl_window_backend final : public window_backend {
 public:
     bool start() override
@@ -219,6 +225,14 @@ public:
         return false;
     }
 
+    bool wait_event(std::uint32_t ms) override
+    {
+        if (!started_ || headless_)
+            return false;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(ms, 1000)));
+        return true;
+    }
+
     void discard_events() override
     {
         if (!started_)
@@ -244,10 +258,42 @@ public:
         return true;
     }
 
+    bool display_modes(display_mode_info& desktop, std::vector<display_mode_info>& modes) override
+    {
+        if (!start())
+            return false;
+        int width = 0, height = 0;
+        if (headless_ && headless_screen_size(width, height)) {
+            desktop = {width, height, 0, 32};
+            modes.assign(1, desktop);
+            return true;
+        }
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return false;
+        desktop = info_of(mode);
+        modes.clear();
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i)
+            if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+                const display_mode_info m = info_of(mode);
+                if (std::find(modes.begin(), modes.end(), m) == modes.end())
+                    modes.push_back(m);
+            }
+        return true;
+    }
+
     bool work_area(rect& out) override
     {
+        if (!start())
+            return false;
+        int width = 0, height = 0;
+        if (headless_ && headless_screen_size(width, height)) {
+            out = {0, 0, width, height};
+            return true;
+        }
         SDL_Rect r{};
-        if (!start() || SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
             return false;
         out = {r.x, r.y, r.x + r.w, r.y + r.h};
         return true;

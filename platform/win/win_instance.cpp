@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ namespace {
 std::atomic<exit_hook> g_exit{nullptr};
 std::atomic<int> g_owned_locks{0};
 std::atomic<std::uint32_t> g_last_poll{0};
+
+// The next poll watches the instance folder anew (a new lock may live in
+// another folder).
+void restart_notification_watch();
 
 std::string file_name_for(std::u16string_view name)
 {
@@ -109,6 +114,7 @@ std::unique_ptr<instance_mutex> create_instance_mutex(std::u16string_view name)
     if (::flock(m->fd_, LOCK_EX | LOCK_NB) == 0) {
         m->owner_ = true;
         ++g_owned_locks;
+        restart_notification_watch();
     } else if (errno != EWOULDBLOCK) {
         return nullptr;
     }
@@ -132,18 +138,11 @@ void notify_other_instances(const std::u16string& message_name, wparam_t wparam,
     ::close(fd);
 }
 
-void poll_instance_notifications()
+namespace {
+
+// Takes the notifications waiting in the folder and posts them.
+void take_instance_notifications(const std::string& folder)
 {
-    if (g_owned_locks.load() == 0)
-        return;
-    const std::uint32_t now = time_get_time();
-    const std::uint32_t last = g_last_poll.load();
-    if (last != 0 && now - last < 100)
-        return;
-    g_last_poll = now == 0 ? 1 : now;
-    const std::string folder = instance_folder();
-    if (folder.empty())
-        return;
     for (std::uint32_t number = first_registered_message; number <= last_registered_message; ++number) {
         const std::u16string name = registered_message_name(number);
         if (name.empty())
@@ -180,6 +179,101 @@ void poll_instance_notifications()
             pos = end + 1;
         }
     }
+}
+
+// The watch on the instance folder: the folder is read only when a file was
+// written or moved into it, so an idle program does not touch the file
+// system. Without inotify the folder is looked at every 100 ms instead.
+struct notification_watch {
+    std::mutex lock;
+    std::string folder;
+    int fd = -1;
+    bool tried = false;
+
+    ~notification_watch() { stop(); }
+
+    void stop()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        tried = false;
+        folder.clear();
+    }
+
+    void start(const std::string& instance_folder)
+    {
+        tried = true;
+        folder = instance_folder;
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0 && ::inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    // True when a notification file may have arrived since the last call.
+    bool changed()
+    {
+        bool any = false;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && std::string_view(e->name).ends_with(".notify"))
+                    any = true;
+                if (e->mask & IN_Q_OVERFLOW)
+                    any = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return any;
+    }
+};
+
+notification_watch& watch()
+{
+    static notification_watch w;
+    return w;
+}
+
+void restart_notification_watch()
+{
+    notification_watch& w = watch();
+    std::lock_guard l(w.lock);
+    w.stop();
+}
+
+} // namespace
+
+void poll_instance_notifications()
+{
+    if (g_owned_locks.load() == 0)
+        return;
+    notification_watch& w = watch();
+    std::lock_guard l(w.lock);
+    if (!w.tried) {
+        const std::string folder = instance_folder();
+        if (folder.empty())
+            return;
+        w.start(folder);
+        take_instance_notifications(folder); // what arrived before the watch
+        return;
+    }
+    if (w.fd >= 0) {
+        if (w.changed())
+            take_instance_notifications(w.folder);
+        return;
+    }
+    const std::uint32_t now = time_get_time();
+    const std::uint32_t last = g_last_poll.load();
+    if (last != 0 && now - last < 100)
+        return;
+    g_last_poll = now == 0 ? 1 : now;
+    take_instance_notifications(w.folder);
 }
 
 namespace {

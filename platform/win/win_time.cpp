@@ -60,6 +60,8 @@ void sleep_ms(std::uint32_t ms)
 
 sleep_hook set_sleep_hook(sleep_hook hook) { return g_sleep.exchange(hook, std::memory_order_acq_rel); }
 
+bool sleep_is_hooked() { return g_sleep.load(std::memory_order_acquire) != nullptr; }
+
 manual_clock::manual_clock(std::uint64_t start_ms)
 {
     manual_state& m = manual();

@@ -20,6 +20,8 @@ void sleep_ms(std::uint32_t ms);
 // A replacement sleep; null restores the real one. Returns the previous hook.
 using sleep_hook = void (*)(std::uint32_t ms);
 sleep_hook set_sleep_hook(sleep_hook hook);
+// True while a replacement sleep is set.
+bool sleep_is_hooked();
 
 // Timer resolution requests; nothing to do on this platform.
 inline void time_begin_period(std::uint32_t) {}

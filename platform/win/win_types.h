@@ -9,4 +9,14 @@ using hwnd = window*;
 
 struct cursor;
 
+// One mode of the display: its size, refresh rate (0 when the display does
+// not tell) and bits per pixel.
+struct display_mode_info {
+    int width = 0;
+    int height = 0;
+    int refresh_rate = 0;
+    int bits_per_pixel = 32;
+    bool operator==(const display_mode_info&) const = default;
+};
+
 } // namespace platform

@@ -37,6 +37,7 @@ struct window {
     bool visible = false;
     bool enabled = true;
     rect normal_position;
+    bool picture_lost = true; // uncovered, shown or resized since the last picture
 };
 
 struct cursor {
@@ -387,11 +388,13 @@ void window_event(const display_event& e)
     switch (e.type) {
     case kind::shown:
         w->visible = true;
+        w->picture_lost = true;
         break;
     case kind::hidden:
         w->visible = false;
         break;
     case kind::exposed:
+        w->picture_lost = true;
         if (std::find(s.paint_pending.begin(), s.paint_pending.end(), w) == s.paint_pending.end())
             s.paint_pending.push_back(w);
         break;
@@ -985,6 +988,26 @@ rect get_work_area()
     return {0, 0, get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN)};
 }
 
+void get_display_modes(display_mode_info& desktop, std::vector<display_mode_info>& modes)
+{
+    modes.clear();
+    bool overridden = false;
+    {
+        lock_t l(g().lock);
+        overridden = g().display_override;
+    }
+    if (!overridden && ensure_video()) {
+        lock_t l(g().lock);
+        if (backend().display_modes(desktop, modes) && desktop.width > 0 && desktop.height > 0) {
+            if (std::find(modes.begin(), modes.end(), desktop) == modes.end())
+                modes.insert(modes.begin(), desktop);
+            return;
+        }
+    }
+    desktop = display_mode_info{get_system_metrics(SM_CXSCREEN), get_system_metrics(SM_CYSCREEN), 0, 32};
+    modes.assign(1, desktop);
+}
+
 void set_display_override(int desktop_width, int desktop_height, const rect& work_area)
 {
     lock_t l(g().lock);
@@ -1133,6 +1156,43 @@ bool peek_message(msg& out, hwnd filter, bool remove)
         return true;
     }
     return false;
+}
+
+void wait_message(std::uint32_t ms)
+{
+    if (ms == 0)
+        return;
+    if (sleep_is_hooked()) {
+        sleep_ms(ms);
+        return;
+    }
+    layer_state& s = g();
+    {
+        lock_t l(s.lock);
+        if (!s.queue.empty() || !s.paint_pending.empty())
+            return;
+        const std::uint32_t now = time_get_time();
+        for (const timer_rec& t : s.timers) {
+            const std::int32_t left = static_cast<std::int32_t>(t.due - now);
+            if (left <= 0)
+                return;
+            ms = std::min(ms, static_cast<std::uint32_t>(left));
+        }
+        if (s.hover_window) {
+            const std::int32_t left = static_cast<std::int32_t>(s.hover_start + s.hover_time - now);
+            if (left <= 0)
+                return;
+            ms = std::min(ms, static_cast<std::uint32_t>(left));
+        }
+    }
+    // The display is asked without the lock, so other threads can post.
+    window_backend* display = nullptr;
+    {
+        lock_t l(s.lock);
+        display = &backend();
+    }
+    if (!display->wait_event(ms))
+        sleep_ms(ms);
 }
 
 bool translate_message(const msg& m)
@@ -1304,6 +1364,16 @@ bool kill_timer(hwnd w, std::uintptr_t id)
 {
     lock_t l(g().lock);
     return std::erase_if(g().timers, [w, id](const timer_rec& t) { return t.w == w && t.id == id; }) != 0;
+}
+
+bool take_picture_lost(hwnd w)
+{
+    lock_t l(g().lock);
+    if (!valid(w))
+        return false;
+    const bool lost = w->picture_lost;
+    w->picture_lost = false;
+    return lost;
 }
 
 void* sdl_window_of(hwnd w)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/geometry.h"
 #include "platform/win/win_constants.h"
@@ -94,6 +95,10 @@ hwnd window_from_point(point p);
 // work area (the desktop without panels).
 int get_system_metrics(int index);
 rect get_work_area();
+// The desktop's mode and the modes the display offers, the desktop's among
+// them. Without a display that can list them (or under a test's override)
+// the desktop size of get_system_metrics at 32 bits is the one mode.
+void get_display_modes(display_mode_info& desktop, std::vector<display_mode_info>& modes);
 // Tests: a fixed desktop size and work area; a zero-size desktop removes the
 // override.
 void set_display_override(int desktop_width, int desktop_height, const rect& work_area);
@@ -120,6 +125,10 @@ int show_cursor(bool show);
 // filter is null); false when none is waiting. Pending display events are
 // translated first; timers, hover and paint come when nothing else waits.
 bool peek_message(msg& out, hwnd filter = nullptr, bool remove = true);
+// Blocks until a message may wait (an event of the display, a posted
+// message, a due timer or hover) or ms pass, whichever comes first. Under a
+// replacement sleep (tests) it sleeps ms through it.
+void wait_message(std::uint32_t ms);
 // Makes WM_CHAR / WM_SYSCHAR of key-downs that carry no text event of their
 // own (Enter, Tab, Backspace, Escape, Ctrl+letter, Alt+letter); the
 // character is the next message taken. True when one was made.
@@ -141,6 +150,11 @@ std::size_t queued_message_count();
 // Timers: WM_TIMER with wparam id every interval ms, at most one waiting.
 bool set_timer(hwnd w, std::uintptr_t id, std::uint32_t interval_ms);
 bool kill_timer(hwnd w, std::uintptr_t id);
+
+// True once after the window's picture was lost (the window was shown or
+// uncovered) since the last call: a presenter that skips unchanged frames
+// shows the frame again then.
+bool take_picture_lost(hwnd w);
 
 // The SDL window behind a window (as void*, so no SDL header is needed), or
 // null for a message-only window and under a display other than SDL's.

@@ -213,9 +213,11 @@ std::shared_ptr<Resource> GroupResourceManager::do_job(const ResourceDesc& desc)
     const auto elapsed = static_cast<std::int64_t>(watch.elapsed_ms());
 
     std::shared_ptr<Resource> dropped;
+    bool added = false;
     {
         std::unique_lock hold(cache_lock_);
         const auto [place, inserted] = loaded_.try_emplace(desc.key, resource);
+        added = inserted;
         if (inserted) {
             ++change_counter_;
         } else {
@@ -223,6 +225,8 @@ std::shared_ptr<Resource> GroupResourceManager::do_job(const ResourceDesc& desc)
             resource = place->second;
         }
     }
+    if (added)
+        wake_threads(); // the ruler looks at the memory again
     {
         std::lock_guard hold(load_times_lock_);
         measured_load_times_[desc.key] = elapsed;
@@ -257,6 +261,7 @@ void GroupResourceManager::release_group(const std::string& name)
 {
     request(name, level_released);
     ++change_counter_;
+    wake_threads();
 }
 
 void GroupResourceManager::push_group(const std::string& name)

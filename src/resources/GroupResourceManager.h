@@ -260,6 +260,10 @@ private:
     void loader_main(std::int32_t index);
     // Waits up to the time or until woken; false when the threads must stop.
     bool sleep_for(std::chrono::milliseconds time);
+    // The ruler's rest: until a request or the cache changed since the last
+    // cycle (each change wakes it), at most the time; false when the
+    // threads must stop.
+    bool ruler_rest(const RulerState& state, std::chrono::milliseconds time);
     void wake_threads();
     void rebuild_jobs(RulerState& state);
     void clean_memory();

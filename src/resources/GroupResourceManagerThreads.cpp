@@ -19,8 +19,10 @@ namespace talvo::resources {
 
 namespace {
 
-constexpr std::chrono::milliseconds ruler_pause{1};
-constexpr std::chrono::milliseconds idle_loader_pause{10};
+// The threads rest until work wakes them (a request, a queued job, a change
+// of the cache); the pauses only bound a rest whose wake was missed.
+constexpr std::chrono::milliseconds ruler_pause{100};
+constexpr std::chrono::milliseconds idle_loader_pause{100};
 
 void log_job_failure(const std::string& key, const char* what)
 {
@@ -143,6 +145,15 @@ bool GroupResourceManager::sleep_for(std::chrono::milliseconds time)
     return !stopping_;
 }
 
+bool GroupResourceManager::ruler_rest(const RulerState& state, std::chrono::milliseconds time)
+{
+    std::unique_lock hold(wake_lock_);
+    wake_.wait_for(hold, time, [&] {
+        return stopping_ || requests_changed_.load() || change_counter_.load() != state.seen_changes;
+    });
+    return !stopping_;
+}
+
 void GroupResourceManager::wake_threads()
 {
     // Taking the lock orders the notice after a sleeper's check of the stop
@@ -184,7 +195,7 @@ void GroupResourceManager::ruler_main()
             if (LogEntry entry = log_resources_error().open_entry(); entry.stream)
                 *entry.stream << "grm: the ruler's cycle failed: " << error.what() << std::endl;
         }
-        if (!sleep_for(ruler_pause))
+        if (!ruler_rest(state, ruler_pause))
             break;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "d3d_fixture.h"
+#include "platform/d3d9/machine.h"
 #include "tv/g/d3d/DeviceMode.h"
 
 namespace d3d_test {
@@ -91,6 +92,54 @@ TEST_F(DeviceModeTest, FullScreenClassWithoutMatchingModesFindsNoDevice) {
   ASSERT_EQ(create(mode, r), "");
   EXPECT_EQ(mode.m_format, d3d9::fmt_r5g6b5);
   EXPECT_EQ(mode.m_depth_format, d3d9::fmt_d24x8) << "class 2, variant 0: D32 is not offered";
+}
+
+// The display's own machine: a device in a window and one over the whole
+// desktop start on desktops of any size the display offers, which the
+// standard machine's fixed mode list cannot serve.
+TEST_F(DeviceModeTest, TheDisplaysMachineServesItsDesktopInAWindowAndInFullScreen) {
+  const struct {
+    platform::display_mode_info desktop;
+    d3d9::format format;
+  } displays[] = {
+      {{2560, 1440, 144, 32}, d3d9::fmt_x8r8g8b8},
+      {{1366, 768, 60, 24}, d3d9::fmt_x8r8g8b8},
+      {{1600, 1000, 0, 16}, d3d9::fmt_r5g6b5},
+  };
+  for (const auto& display : displays) {
+    const platform::display_mode_info& d = display.desktop;
+    SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
+    const d3d9::machine m =
+        d3d9::display_machine(d, {d, {1280, 720, 60, 32}, {800, 600, 60, 32}});
+    const d3d9::adapter_config& a = m.adapters.at(0);
+    EXPECT_EQ(a.desktop.width, std::uint32_t(d.width));
+    EXPECT_EQ(a.desktop.height, std::uint32_t(d.height));
+    EXPECT_EQ(a.desktop.refresh_rate, std::uint32_t(d.refresh_rate));
+    EXPECT_EQ(a.desktop.fmt, display.format);
+    // Every size in every back-buffer format of the device.
+    EXPECT_EQ(a.modes.size(), 9u);
+    d3d9::configure(m);
+    init();
+
+    DeviceModeRequest r = windowed_request();
+    r.m_width = 1280;
+    r.m_height = 768;
+    DeviceMode mode;
+    ASSERT_EQ(create(mode, r), "");
+    EXPECT_EQ(mode.m_format, display.format);
+
+    r.m_full_screen = 1;
+    r.m_format_class = 3;  // the program's: 32-bit formats
+    r.m_width = std::uint32_t(d.width);
+    r.m_height = std::uint32_t(d.height);
+    ASSERT_EQ(create(mode, r), "");
+    EXPECT_EQ(mode.m_format, d3d9::fmt_x8r8g8b8);
+    // A size the display does not offer has no full-screen mode.
+    r.m_width = 1280;
+    r.m_height = 768;
+    EXPECT_EQ(create(mode, r),
+              "d3d::DeviceMode::create. No one valid Direct3D devices can be found.");
+  }
 }
 
 TEST_F(DeviceModeTest, UnknownAdapterThrows) {

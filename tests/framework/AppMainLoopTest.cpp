@@ -164,8 +164,39 @@ TEST_P(UnfixedScheduler, OneUpdateAndOneDrawPerFrameLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
-                         ::testing::Values(UnfixedCase{1.0, 100, 10, 10}, UnfixedCase{2.0, 100, 10, 5},
-                                           UnfixedCase{1.0, 60, 16, 16}, UnfixedCase{1.0, 0, 10, 10}));
+                         ::testing::Values(UnfixedCase{1.0, 100, 10, 1}, UnfixedCase{2.0, 100, 10, 1},
+                                           UnfixedCase{1.0, 60, 16, 1}, UnfixedCase{1.0, 0, 10, 1}));
+
+// A picture that stays the same slows the unfixed scheduler to one update
+// every 100 ms after ten frames; input brings the full rate back at once.
+TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
+{
+    app->mUnfixedTiming = true;
+    app->mRefreshRate = 100;
+    parts.d3d3->frameChanged = false;
+    const auto updatesIn = [&](std::uint64_t ms) {
+        const int before = parts.widgets->updates;
+        const std::uint64_t end = clock.now_ms() + ms;
+        while (clock.now_ms() < end)
+            app->UpdateAppStep();
+        return parts.widgets->updates - before;
+    };
+    while (parts.widgets->updates < 10)
+        app->UpdateAppStep();
+    EXPECT_EQ(app->mUnchangedFrames, 10);
+    EXPECT_EQ(updatesIn(1050), 10);
+    EXPECT_EQ(app->mUpdateStep, 100);
+
+    // A key: the next frames come at the refresh rate again.
+    app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'A', 0});
+    EXPECT_EQ(updatesIn(50), 5);
+    EXPECT_EQ(app->mUpdateStep, 10);
+
+    // A changed picture keeps the full rate.
+    parts.d3d3->frameChanged = true;
+    EXPECT_EQ(updatesIn(300), 30);
+    EXPECT_EQ(app->mUnchangedFrames, 0);
+}
 
 TEST_F(MainLoop, UnfixedUpdatesDoNotDrawDuringShutdownOrPause)
 {

@@ -89,6 +89,20 @@ TEST_F(Startup, StartRunsTheLoopAndShutdownEndsIt)
     EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(Startup, TheNoDeviceBoxSaysWhyTheDeviceFailed)
+{
+    parts.windowedWorks = false;
+    parts.initFailure = "d3d::DeviceMode::create. No one valid Direct3D devices can be found.\n"
+                        "Desktop: 2560 x 1440, D3DFMT_X8R8G8B8, 60 Hz; window 640 x 480.";
+    auto app = MakeApp();
+    app->Init();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"This application requires 3D Acceleration to run.\n\n"
+                             u"d3d::DeviceMode::create. No one valid Direct3D devices can be found.\n"
+                             u"Desktop: 2560 x 1440, D3DFMT_X8R8G8B8, 60 Hz; window 640 x 480.");
+    EXPECT_TRUE(app->mNoDevice);
+}
+
 TEST_F(Startup, NoDeviceEndsInitBeforeSoundAndStartReturnsAtOnce)
 {
     parts.windowedWorks = false;
@@ -99,6 +113,7 @@ TEST_F(Startup, NoDeviceEndsInitBeforeSoundAndStartReturnsAtOnce)
     EXPECT_EQ(boxes[0].caption, u"You need 3D Acceleration");
     EXPECT_EQ(boxes[0].owner, nullptr);
     EXPECT_TRUE(app->mShutdown);
+    EXPECT_TRUE(app->mNoDevice) << "the run ends on an error";
     EXPECT_FALSE(app->mInitialized);
     EXPECT_EQ(parts.sound, nullptr);
     Events().clear();
@@ -117,11 +132,11 @@ TEST_F(Startup, HeadlessLoopRecordsEveryStep)
         app->UpdateAppStep();
     app->mRunning = false;
 
-    // 200 steps alternate between messages and the scheduler, which sleeps
-    // one millisecond a pass until a frame of 10 ms has built up.
-    EXPECT_EQ(parts.widgets->updates, 9);
-    EXPECT_EQ(parts.widgets->draws, 9);
-    EXPECT_EQ(clock.sleep_count(), 91u);
+    // 200 steps alternate between messages and the scheduler, which waits
+    // out the rest of the 10 ms frame in one pass and updates in the next.
+    EXPECT_EQ(parts.widgets->updates, 50);
+    EXPECT_EQ(parts.widgets->draws, 50);
+    EXPECT_EQ(clock.sleep_count(), 50u);
     const auto commands = DecodeCommands(app->mDemoBuffer);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0].second.code, Kiln::DemoScreenSetup);
@@ -139,7 +154,7 @@ TEST_F(Startup, HeadlessLoopRecordsEveryStep)
             ++steps;
         }
     }
-    EXPECT_EQ(steps, 9);
+    EXPECT_EQ(steps, 50);
 }
 
 TEST_F(Startup, TheRecordingIsSavedWhenTheApplicationEnds)

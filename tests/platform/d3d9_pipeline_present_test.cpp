@@ -78,7 +78,15 @@ TEST_F(PipelineTest, WindowPresenterShowsFramesInAnSdlWindow)
         dev->set_present_target(&presenter);
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(dev->present(nullptr, nullptr, nullptr, nullptr), ok);
-        EXPECT_EQ(presenter.frames_shown(), 3u) << presenter.last_error();
+        // The window keeps a frame equal to the one before; a changed one
+        // is shown.
+        EXPECT_EQ(presenter.frames_shown(), 1u) << presenter.last_error();
+        EXPECT_EQ(presenter.frames_kept(), 2u);
+        EXPECT_FALSE(dev->last_present_changed());
+        ASSERT_EQ(dev->clear(0, nullptr, clear_target, 0xFF112233, 1.0f, 0), ok);
+        ASSERT_EQ(dev->present(nullptr, nullptr, nullptr, nullptr), ok);
+        EXPECT_TRUE(dev->last_present_changed());
+        EXPECT_EQ(presenter.frames_shown(), 2u) << presenter.last_error();
         dev->set_present_target(nullptr);
     }
     SDL_DestroyWindow(w);

@@ -166,6 +166,10 @@ public:
     int GetRefreshRate() override { return refreshRate; }
     Kiln::IntRect GetPresentationRect() override { return {0, 0, clientWidth, clientHeight}; }
     Kiln::DeviceFrameStatistics GetFrameStatistics() override { return frameStatistics; }
+    bool LastFrameChanged() override { return frameChanged; }
+    std::string GetInitFailure() override { return initFailure; }
+    std::string initFailure;
+    bool frameChanged = true; // what the last present showed
 
     bool windowedWorks = true;
     bool fullscreenWorks = true;
@@ -233,6 +237,7 @@ public:
             d3d->windowedWorks = windowedWorks;
             d3d->fullscreenWorks = fullscreenWorks;
             d3d->results = results;
+            d3d->initFailure = initFailure;
             d3d3 = d3d.get();
             return d3d;
         };
@@ -267,6 +272,7 @@ public:
     bool windowedWorks = true;
     bool fullscreenWorks = true;
     std::vector<bool> results;
+    std::string initFailure; // what a failed Init reports
     FakeD3DInterface* d3d3 = nullptr;
     FakeWidgetManager* widgets = nullptr;
     FakeSoundManager* sound = nullptr;

@@ -198,6 +198,11 @@ public:
     // Main window, procedure and focus.
     bool InitDirect3D();
     void RecordScreenSetup();
+    // Where the logical screen lies in a client area of this size: the
+    // device's presentation rectangle, scaled from the back buffer (the
+    // client size the device started with) to the client area it is shown
+    // stretched over; the whole client area without a device.
+    IntRect MouseWindowRect(int clientWidth, int clientHeight);
     void RehupFocus();
     // Window procedure of the "MainWindow" and "InvisWindow" classes.
     static platform::lresult_t WindowProc(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam,
@@ -312,6 +317,7 @@ public:
     std::uint32_t mPrimaryThreadId = 0; // the system's id of the thread that ran Init
     std::atomic<bool> mHiddenAfterCrash{false};
     std::atomic<bool> mShutdown{false};
+    bool mNoDevice = false; // no 3-D device could be made: the run ends on an error
     bool mExitToTop = false;
     bool mWindowed = true;
     bool mPhysicallyWindowed = true;
@@ -350,6 +356,9 @@ public:
     bool mPurgeImages = true;
     bool mAllowSleep = true;
     int mSleepCount = 0;
+    // Presents in a row that showed the picture before them; input and a
+    // changed picture reset it.
+    int mUnchangedFrames = 0;
     std::atomic<int> mPresentCount{0};
     int mUpdateCount = 0;
     int mUpdateState = UPDATESTATE_MESSAGES;

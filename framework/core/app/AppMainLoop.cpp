@@ -15,6 +15,7 @@
 #include "framework/core/widgets/Widget.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_time.h"
+#include "platform/win/win_window.h"
 #include "tv/Exception.h"
 #include "tv/Profiler.h"
 
@@ -23,6 +24,11 @@ namespace Kiln {
 namespace {
 
 constexpr double kPendingTimeCap = 1000.0;
+// After this many presents of an unchanged picture the unfixed scheduler
+// runs an update only every kIdleFrameMs, until input or a changed picture
+// comes.
+constexpr int kIdleAfterFrames = 10;
+constexpr int kIdleFrameMs = 100;
 
 // Restores a value when the scope ends, however it ends.
 template <class T>
@@ -232,9 +238,14 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
 
     // An unknown refresh rate counts as the default one.
     const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
-    if (allowSleep && 1000 / refreshRate > mPendingTime) {
+    int frameMs = 1000 / refreshRate;
+    if (mUnchangedFrames >= kIdleAfterFrames)
+        frameMs = std::max(frameMs, kIdleFrameMs);
+    if (allowSleep && frameMs > mPendingTime) {
         talvo::ProfileBlock sleep("KilnAppBase::ProcessUnfixed.Sleep");
-        platform::sleep_ms(1);
+        // Until the frame is due, or input comes first.
+        const double rest = (frameMs - mPendingTime) / (mUpdateSpeed > 0.0 ? mUpdateSpeed : 1.0);
+        platform::wait_message(static_cast<std::uint32_t>(std::max(1.0, std::ceil(rest))));
         return true;
     }
 
@@ -330,6 +341,10 @@ bool KilnAppBase::DrawDirtyStuff()
     }
     mLastPresentTime = platform::time_get_time();
     Redraw(nullptr);
+    if (mD3DInterface->LastFrameChanged())
+        mUnchangedFrames = 0;
+    else
+        ++mUnchangedFrames;
     UpdateTimer();
     const std::uint32_t end = platform::time_get_time();
     mLastPresentDuration = static_cast<int>(end - mLastPresentTime);

@@ -70,6 +70,9 @@ bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
     while (!mDeferredMessages.empty()) {
         const QueuedMessage m = mDeferredMessages.front();
         mDeferredMessages.pop_front();
+        // Input may change the picture: full frame rate again.
+        if (m.message != WM_TIMER)
+            mUnchangedFrames = 0;
 
         if (mRecording && !mDemoSuspended && !mShutdown)
             RecordQueuedMessage(m);

@@ -219,8 +219,18 @@ void KilnAppBase::MakeWindow()
             // A nested attempt that failed has told the user already.
             if (mShutdown)
                 return;
-            message_box(nullptr, u"This application requires 3D Acceleration to run.", u"You need 3D Acceleration",
-                        MB_OK | MB_ICONERROR);
+            // The box says why, so a player can tell a missing mode from a
+            // broken device.
+            std::u16string text = u"This application requires 3D Acceleration to run.";
+            const std::string why = mD3DInterface->GetInitFailure();
+            if (!why.empty()) {
+                text += u"\n\n";
+                for (unsigned char c : why)
+                    text += c < 0x80 ? char16_t(c) : u'?';
+            }
+            talvo::log_error << "No 3-D device: " << why << std::endl;
+            message_box(nullptr, text, u"You need 3D Acceleration", MB_OK | MB_ICONERROR);
+            mNoDevice = true;
             mShutdown = true;
             return;
         }
@@ -265,6 +275,20 @@ bool KilnAppBase::InitDirect3D()
         mWidgetManager->SetMouseMapping(mScreenRect, mD3DInterface->GetPresentationRect());
     }
     return ok;
+}
+
+IntRect KilnAppBase::MouseWindowRect(int clientWidth, int clientHeight)
+{
+    const int bw = mD3DInterface ? mD3DInterface->GetClientWidth() : 0;
+    const int bh = mD3DInterface ? mD3DInterface->GetClientHeight() : 0;
+    const IntRect p = mD3DInterface ? mD3DInterface->GetPresentationRect() : IntRect();
+    if (bw <= 0 || bh <= 0 || p.width <= 0 || p.height <= 0)
+        return IntRect(0, 0, clientWidth, clientHeight);
+    const auto scale = [](int v, int to, int from) {
+        return static_cast<int>(static_cast<std::int64_t>(v) * to / from);
+    };
+    return IntRect(scale(p.x, clientWidth, bw), scale(p.y, clientHeight, bh), scale(p.width, clientWidth, bw),
+                   scale(p.height, clientHeight, bh));
 }
 
 void KilnAppBase::RecordScreenSetup()
@@ -374,8 +398,10 @@ lresult_t KilnAppBase::HandleWindowMessage(hwnd w, std::uint32_t m, wparam_t p, 
         switch (m) {
         case WM_SIZE: {
             rect r;
+            // The mouse maps through the logical screen's place in the new
+            // client area, bars and all.
             if (get_client_rect(app->mMainWindow.load(), r) && r.width() >= 1 && r.height() >= 1)
-                app->mWidgetManager->windowRect = IntRect(r.left, r.top, r.width(), r.height());
+                app->mWidgetManager->windowRect = app->MouseWindowRect(r.width(), r.height());
             // Minimizing and restoring are applied by the update step.
             input = isMain;
             break;

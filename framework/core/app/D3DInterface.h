@@ -4,6 +4,8 @@
 // application's set of memory images. The application creates it through
 // AppParts.
 
+#include <string>
+
 #include "framework/core/types/IntRect.h"
 #include "framework/core/util/CritSect.h"
 #include "platform/win/win_types.h"
@@ -43,6 +45,12 @@ public:
     // Where the logical screen lands in the back buffer.
     virtual IntRect GetPresentationRect() = 0;
     virtual DeviceFrameStatistics GetFrameStatistics() = 0;
+    // Why the last Init failed, with the desktop's mode; empty after a
+    // successful one.
+    virtual std::string GetInitFailure() { return {}; }
+    // False when the last present showed the same picture as the one
+    // before it.
+    virtual bool LastFrameChanged() { return true; }
 
     CritSect& GetLock() { return mLock; }
 

@@ -17,6 +17,7 @@
 #include "tv/Timer.h"
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/DeviceMode.h"
+#include "tv/g/d3d/Formats.h"
 
 namespace Kiln {
 
@@ -88,13 +89,34 @@ bool D3DInterfaceImpl::Init(platform::hwnd window, bool windowed)
     mLogicalWidth = mApp.mWidth;
     mLogicalHeight = mApp.mHeight;
     mWindowed = windowed;
-    return InitD3D();
+    mInitFailure.clear();
+    const bool ok = InitD3D();
+    if (!ok)
+        NoteInitFailure();
+    return ok;
+}
+
+void D3DInterfaceImpl::NoteInitFailure()
+{
+    if (mInitFailure.empty())
+        mInitFailure = "The device could not be made.";
+    std::string mode = "unknown";
+    d3d9::display_mode desktop;
+    if (mDirect3D && d3d9::succeeded(mDirect3D->get_adapter_display_mode(0, &desktop))) {
+        mode = std::to_string(desktop.width) + " x " + std::to_string(desktop.height) + ", " +
+               talvo::g::d3d::format_name(desktop.fmt) + ", " + std::to_string(desktop.refresh_rate) + " Hz";
+    }
+    mInitFailure += "\nDesktop: " + mode + "; " + (mWindowed ? "window " : "full screen ") +
+                    std::to_string(mClientWidth) + " x " + std::to_string(mClientHeight) + ".";
+    WriteD3DLog("", mInitFailure.c_str());
 }
 
 bool D3DInterfaceImpl::InitD3D()
 {
-    if (!mDirect3D)
+    if (!mDirect3D) {
+        mInitFailure = "Direct3D is not available.";
         return false;
+    }
 
     std::uint32_t adapter = 0;
     bool reference = false;
@@ -131,7 +153,8 @@ bool D3DInterfaceImpl::InitD3D()
         if (reference)
             mode.m_device_kind = d3d::kind_ref;
         mDevice->create(mode);
-    } catch (const talvo::Exception&) {
+    } catch (const std::exception& e) {
+        mInitFailure = e.what();
         return false;
     }
 
@@ -193,6 +216,12 @@ void D3DInterfaceImpl::SetupViewport()
 }
 
 void D3DInterfaceImpl::FreeDevice() { mDevice->free(); }
+
+bool D3DInterfaceImpl::LastFrameChanged()
+{
+    const d3d9::device* device = mDevice ? mDevice->d3d_device() : nullptr;
+    return !device || device->last_present_changed();
+}
 
 void D3DInterfaceImpl::BeginScene()
 {

@@ -47,6 +47,8 @@ public:
     // Start-up, frames and device loss.
     bool Init(platform::hwnd window, bool windowed) override;
     bool InitD3D();
+    // Completes the failure text with the desktop's mode and logs it.
+    void NoteInitFailure();
     void SetupViewport();
     void FreeDevice() override;
     Image* GetScreenImage() override { return mScreenImage.get(); }
@@ -99,6 +101,8 @@ public:
     int GetClientWidth() override { return mClientWidth; }
     int GetClientHeight() override { return mClientHeight; }
     int GetRefreshRate() override { return mRefreshRate; }
+    std::string GetInitFailure() override { return mInitFailure; }
+    bool LastFrameChanged() override;
     int GetMillisecondsPerRefresh() const { return mMillisecondsPerRefresh; }
     IntRect GetPresentationRect() override { return mPresentationRect; }
     DeviceFrameStatistics GetFrameStatistics() override;
@@ -125,6 +129,7 @@ private:
     int mClientWidth = 0;
     int mClientHeight = 0;
     int mRefreshRate = 60;
+    std::string mInitFailure;
     int mSceneDepth = 0;
     platform::d3d9::direct3d* mDirect3D = nullptr;
     platform::d3d9::viewport mViewport;

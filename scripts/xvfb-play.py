@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Plays the sample game in a real X server (Xvfb) of each desktop size given.
+
+For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
+folder, makes the new player (Enter), checks the menu's pixels, clicks Play
+(without a mouse motion before it on the first desktop, with one on the
+others) and checks the garden's, plays the garden to its end as
+the headless play test does, and leaves by the menu's exit button. The
+program must end with status 0. Screenshots go to OUT (default
+build/xvfb-play).
+
+usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+GAME_WIDTH, GAME_HEIGHT = 1024, 768  # the sample's play area
+
+# Colours of the sample's pictures (make_sample.py).
+MENU_BACKGROUND = 0x203050
+MENU_BUTTON = 0x405080
+GARDEN_GRASS = 0x306030
+CREDITS_BACKGROUND = 0x101010
+
+# The play after the menu, in the sample's game coordinates: a click and
+# what the screen shows before it (the headless play test's script).
+GARDEN_PLAY = [
+    ("garden", (512, 392)),       # the box: the blocks mini game
+    ("mini_game", (502, 384)),    # the swap that solves it
+    ("solved", (232, 592)),       # the first item
+    ("apple", (652, 652)),        # the second
+    ("pear", (892, 332)),         # the third: the scenario ends
+    ("credits", (902, 698)),      # their back button
+]
+MENU_PLAY = (512, 330)
+MENU_EXIT = (512, 570)
+NEW_PLAYER_OK = (512, 459)
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, env=None, check=True):
+    return subprocess.run(args, env=env, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+class Desktop:
+    def __init__(self, number, width, height, out):
+        self.number, self.width, self.height, self.out = number, width, height, out
+        self.env = dict(os.environ, DISPLAY=":%d" % number)
+        self.server = None
+        self.shots = 0
+
+    def __enter__(self):
+        socket = "/tmp/.X11-unix/X%d" % self.number
+        if os.path.exists(socket):
+            os.unlink(socket)
+        self.server = subprocess.Popen(
+            ["Xvfb", ":%d" % self.number, "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(socket):
+                return self
+            time.sleep(0.1)
+        raise Failure("Xvfb :%d did not start" % self.number)
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait()
+
+    def xdotool(self, *args):
+        return run("xdotool", *args, env=self.env).stdout
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, "%dx%d-%02d-%s.ppm" % (self.width, self.height, self.shots, name))
+        run("import", "-window", "root", "-depth", "8", path, env=self.env)
+        return Picture(path)
+
+
+class Picture:
+    """A binary PPM screenshot."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            if data[at:at + 1] == b"#":
+                at = data.index(b"\n", at)
+                continue
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise Failure("%s: not an 8-bit PPM" % path)
+        self.path = path
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[at + 1:]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        r, g, b = self.pixels[i:i + 3]
+        return (r << 16) | (g << 8) | b
+
+
+def near(colour, expected, tolerance=12):
+    return all(abs(((colour >> s) & 0xFF) - ((expected >> s) & 0xFF)) <= tolerance for s in (0, 8, 16))
+
+
+class Game:
+    def __init__(self, desktop, program, home):
+        self.desktop = desktop
+        self.home = home
+        env = dict(desktop.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_RUNTIME_DIR=home, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        self.process = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = None
+
+    def find_window(self, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.process.poll() is not None:
+                raise Failure("the program ended with status %d before its window showed" % self.process.returncode)
+            found = run("xdotool", "search", "--onlyvisible", "--class", "orvelle", env=self.desktop.env, check=False)
+            ids = found.stdout.split()
+            if ids:
+                self.window = ids[-1]
+                return
+            time.sleep(0.2)
+        raise Failure("no window within %d s" % timeout)
+
+    def client(self):
+        """The window's client area: x, y, width, height on the screen."""
+        # The program remakes its window when the screen mode changes.
+        text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
+        if not text:
+            self.find_window()
+            text = self.desktop.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in text.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wide(self):
+        """Whether the program plays on the wide screen (its user settings)."""
+        for root, _, files in os.walk(self.home):
+            if "config_user.cfg.xml" in files:
+                with open(os.path.join(root, "config_user.cfg.xml"), encoding="latin-1") as f:
+                    return 'wide_screen="true"' in f.read()
+        return False
+
+    def to_screen(self, point):
+        """A point of the sample's 1024 x 768 play area on the screen: the
+        play area lies in the middle of a 1280 wide screen on the wide
+        setting; the screen fills a window (scaled when fitted) or, in full
+        screen, is placed on the desktop as the device places it (stretched
+        when the shapes differ by less than 0.2, else kept, with bars)."""
+        x, y, w, h = self.client()
+        wide = self.wide()
+        logical_w = 1280 if wide else GAME_WIDTH
+        gx = point[0] + ((1280 - GAME_WIDTH) // 2 if wide else 0)
+        gy = point[1]
+        px, py, pw, ph = 0, 0, w, h
+        full = (w, h) == (self.desktop.width, self.desktop.height)
+        if full and abs(w / h - logical_w / GAME_HEIGHT) >= 0.2:
+            scale = min(h / GAME_HEIGHT, w / logical_w)
+            pw, ph = int(logical_w * scale + 0.5), int(GAME_HEIGHT * scale + 0.5)
+            px, py = (w - pw) // 2, (h - ph) // 2
+        return (x + px + (2 * gx + 1) * pw // (2 * logical_w), y + py + (2 * gy + 1) * ph // (2 * GAME_HEIGHT))
+
+    def probe(self, picture, point):
+        return picture.at(*self.to_screen(point))
+
+    def settle(self, name, timeout=8.0):
+        """The screen once two screenshots in a row are equal (or at the timeout)."""
+        last = self.desktop.screenshot(name)
+        end = time.time() + timeout
+        while time.time() < end:
+            time.sleep(0.4)
+            if self.process.poll() is not None:
+                raise Failure("the program ended with status %d at %s" % (self.process.returncode, name))
+            now = self.desktop.screenshot(name)
+            same = now.pixels == last.pixels
+            os.unlink(last.path)
+            last = now
+            if same:
+                break
+        return last
+
+    def point_at(self, point):
+        x, y = self.to_screen(point)
+        self.desktop.xdotool("mousemove", str(x), str(y))
+
+    def click(self, point, move=True):
+        x, y = self.to_screen(point)
+        if move:
+            self.desktop.xdotool("mousemove", str(x), str(y))
+        self.desktop.xdotool("click", "1")
+
+    def wait_until(self, name, point, colour, timeout=20.0):
+        end = time.time() + timeout
+        while True:
+            picture = self.settle(name)
+            got = self.probe(picture, point)
+            if near(got, colour):
+                return picture
+            if time.time() > end:
+                raise Failure("%s: pixel %s is %06X, not %06X (%s)" % (name, point, got, colour, picture.path))
+
+
+def play(desktop, program, first):
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
+    try:
+        game = Game(desktop, program, home)
+        try:
+            game.find_window()
+            x, y, w, h = game.client()
+            print("  window %dx%d at %d,%d" % (w, h, x, y))
+            if x < 0 or y < 0 or x + w > desktop.width or y + h > desktop.height:
+                raise Failure("the window does not fit the desktop")
+            # The new player with the name proposed; on the first desktop
+            # the pointer rests on Play from before the menu shows, so the
+            # menu's first click comes without a motion before it.
+            game.wait_until("new_player", NEW_PLAYER_OK, MENU_BUTTON)
+            if first:
+                game.point_at(MENU_PLAY)
+                time.sleep(0.5)
+            desktop.xdotool("key", "Return")
+            game.wait_until("menu", (100, 100), MENU_BACKGROUND)
+            menu = game.settle("menu")
+            if not near(game.probe(menu, (416, 304)), MENU_BUTTON):
+                raise Failure("the menu shows no Play button (%s)" % menu.path)
+            game.click(MENU_PLAY, move=not first)
+            game.wait_until("garden", (100, 100), GARDEN_GRASS)
+            for name, point in GARDEN_PLAY:
+                game.settle(name)
+                game.click(point)
+            game.wait_until("menu_end", (100, 100), MENU_BACKGROUND)
+            game.click(MENU_EXIT)
+            try:
+                status = game.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after the exit button")
+            if status != 0:
+                raise Failure("the program ended with status %d" % status)
+        finally:
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("sizes", nargs="*", default=["2560x1440", "1366x768"])
+    parser.add_argument("--out", default=None)
+    options = parser.parse_args(argv)
+    program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
+    if not os.path.exists(program):
+        print("no program at %s" % program, file=sys.stderr)
+        return 1
+    out = options.out or os.path.join(options.build, "xvfb-play")
+    os.makedirs(out, exist_ok=True)
+    failed = False
+    for index, size in enumerate(options.sizes):
+        width, height = (int(v) for v in size.split("x"))
+        print("desktop %dx%d" % (width, height))
+        try:
+            with Desktop(90 + index, width, height, out) as desktop:
+                play(desktop, program, first=index == 0)
+            print("  played to the exit")
+        except Failure as e:
+            print("  FAILED: %s" % e, file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
