@@ -579,6 +579,11 @@ void KelvaneGame::start_scene_change()
         }
     }
     change_scene();
+    // The request suspended the demo. Without the old scene's fading
+    // picture nothing else ends that suspension here, unless the game
+    // screen has begun to load the new scene's resources, whose end does.
+    if (!is_changing_scene() && resources_idle())
+        set_demo_suspended(false);
 }
 
 void KelvaneGame::change_scene()

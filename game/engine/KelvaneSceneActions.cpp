@@ -378,12 +378,13 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
         }
         if (!game)
             return;
-        auto* flags = face_of<MiniGameActionsFace>(game);
-        if (!flags)
-            not_built("The flags of mini games");
-        active_mini_game_ = game;
-        active_mini_game_name_ = name;
-        flags->set_leaving(flags->is_complete());
+        // A framework game becomes the active one, driven through its flags;
+        // a stand-alone game only joins the scene and ends by itself.
+        if (auto* flags = face_of<MiniGameActionsFace>(game)) {
+            active_mini_game_ = game;
+            active_mini_game_name_ = name;
+            flags->set_leaving(flags->is_complete());
+        }
         push_back_object(game);
     } else if (kind == "drop_object") {
         Kiln::IntPoint target;

@@ -81,6 +81,12 @@ void ResourcesLoader::fill(const ResourcesWalker& walker)
             record->type = description.type;
             record->unloaded = description.delayed;
         }
+        // A file of no resource kind (such as a description beside its
+        // picture) never hides a resource of the same name.
+        if (description.type == ResourceDescription::none)
+            if (const auto kept = records_.find(description.name);
+                kept != records_.end() && kept->second->type != ResourceDescription::none)
+                continue;
         records_[description.name] = record;
     }
     cursor_ = records_.begin();

@@ -388,6 +388,22 @@ TEST_F(MiniGames, ThePlaceholdersButtonsLieBelowTheMiddle)
     EXPECT_FALSE(door->is_complete());
 }
 
+TEST_F(MiniGames, ThePlaceholderFillsThePlayAreaOfAWiderScreen)
+{
+    // The window shows the middle 1024 pixels of a screen 1280 wide.
+    Properties("<root/>");
+    app->mAppWidth = 1280;
+    app->mAppHeight = 768;
+    app->mWidth = 1024;
+    app->mHeight = 768;
+    app->mScreenOffsetX = 128;
+    auto door = Play(std::make_shared<kv::DefaultMiniGameSceneObject>("door"));
+    const auto& control = *door->control();
+    EXPECT_EQ(control.position(), (talvo::math::Point2<int>{128, 0}));
+    EXPECT_EQ(control.dimensions(), (talvo::math::Dimensions2<int>{1024, 768}));
+    EXPECT_EQ(door->control()->complete_button().position(), (talvo::math::Point2<int>{462, 468}));
+}
+
 TEST_F(MiniGames, ResourcesByShortNameAndNothingOnceTheSceneLetThemGo)
 {
     Properties("<root/>");

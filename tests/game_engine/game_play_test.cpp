@@ -38,6 +38,7 @@
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
 #include "scene_doubles.h"
+#include "support/AppTestDoubles.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
@@ -616,6 +617,50 @@ TEST_F(GamePlay, RequestsThatChangeNothing)
     settle();
     EXPECT_EQ(current(), "attic");
     EXPECT_EQ(game->change_scene_effect_, nullptr);
+}
+
+// The request suspends demo recording and playback; the change ends the
+// suspension when the scene is in place: after the old scene's fading
+// picture, at once when there is none, and not while the game screen still
+// loads the new scene's resources.
+TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
+{
+    const std::string attic = kv::scene_objects_folder("attic");
+    std::filesystem::create_directories(attic);
+    core_test::write_file(attic + "/a.png", "x");
+    const apptest::FakeParts parts;
+    apptest::TestApp app;
+    start();
+    game->with_thread = false;
+    game->with_effect = true;
+    change_to("attic");
+    EXPECT_TRUE(app.mDemoSuspended) << "during the effect";
+    game->effect->finished = true;
+    session->update(0.1f);
+    settle();
+    ASSERT_EQ(current(), "attic") << "its resources were not loaded: the change ran at once";
+    EXPECT_EQ(game->shown, nullptr) << "no picture of the old scene";
+    EXPECT_FALSE(app.mDemoSuspended);
+
+    // Back to the loaded hall: its picture fades, then the suspension ends.
+    game->with_effect = false;
+    change_to("hall");
+    session->update(0.1f);
+    ASSERT_NE(game->shown, nullptr);
+    session->update(0.1f);
+    settle();
+    EXPECT_EQ(current(), "hall");
+    EXPECT_FALSE(app.mDemoSuspended);
+
+    // While resources load, the game screen's loading ends the suspension.
+    kv::testing::set_resources_idle_probe([] { return false; });
+    change_to("cellar");
+    session->update(0.1f);
+    EXPECT_EQ(current(), "cellar");
+    EXPECT_TRUE(app.mDemoSuspended);
+    // The game goes before the application.
+    session.reset();
+    game.reset();
 }
 
 TEST_F(GamePlay, KeptScenesComeBeforePreparedOnesAndPreparedOnesBeforeNewOnes)

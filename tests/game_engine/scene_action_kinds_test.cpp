@@ -4,13 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
-#include "game/logic/ActionVocabulary.h"
 #include "game/engine/NotBuilt.h"
+#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/BeeRondoMiniGame.h"
+#include "game/engine/mini_games/DefaultMiniGame.h"
+#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
+#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MonolithMiniGame.h"
+#include "game/engine/mini_games/MoveBlocksMiniGame.h"
+#include "game/engine/mini_games/PipesMiniGame.h"
+#include "game/engine/mini_games/ShootBatsMiniGame.h"
+#include "game/engine/mini_games/ShyupMiniGame.h"
+#include "game/engine/mini_games/StarSkyMiniGame.h"
+#include "game/engine/mini_games/SwapBlocksMiniGame.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/logic/ActionVocabulary.h"
 #include "scene_kinds_fixture.h"
 
 namespace {
@@ -202,6 +218,119 @@ TEST_F(SceneKinds, MiniGamesStartOnceAndResumeFromTheStoppedOnes)
     EXPECT_FALSE(pipes->completed);
     run(packet("skip_block", {{"name", "mini_game_pipes"}, {"forced", "true"}}));
     EXPECT_TRUE(pipes->completed);
+}
+
+using MiniGamePtr = std::shared_ptr<logic::BaseSceneObject>;
+
+template <class T>
+bool is_a(const MiniGamePtr& object)
+{
+    return std::dynamic_pointer_cast<T>(object) != nullptr;
+}
+
+// The kinds' controls draw their fading snapshots into memory.
+class MiniGameKinds : public SceneKindsFixture {
+protected:
+    void SetUp() override
+    {
+        SceneKindsFixture::SetUp();
+        Kiln::InstallGraphicsParts();
+        Kiln::GetGraphicsParts().makeRenderTarget = [](int width, int height) {
+            auto image = std::make_shared<Kiln::MemoryImage>();
+            image->Create(width, height);
+            return std::shared_ptr<Kiln::Image>(image);
+        };
+    }
+    void TearDown() override
+    {
+        SceneKindsFixture::TearDown();
+        Kiln::GetGraphicsParts() = {};
+    }
+};
+
+// Every kind through the handler, with the program's classes: a framework
+// game (and the placeholder of an unknown kind) becomes the active game,
+// which holds off other starts until it has gone; a stand-alone game only
+// joins the scene, holds off nothing and leaves it by itself.
+TEST_F(MiniGameKinds, EachTakesTheRoadOfItsFamily)
+{
+    const struct {
+        const char* kind;
+        bool (*is_its_class)(const MiniGamePtr&);
+        bool framework;
+        // A stand-alone game with nothing to play here (no differences,
+        // phases or bats) ends in its first updates; the pipes wait for
+        // their resources and the star sky's fade-out runs on the screen.
+        bool ends_unplayed;
+    } kinds[] = {
+        {"find_differencies", &is_a<kv::FindDifferenciesMiniGameSceneObject>, false, true},
+        {"pipes", &is_a<kv::PipesMiniGameSceneObject>, false, false},
+        {"star_sky", &is_a<kv::StarSkyMiniGameSceneObject>, false, false},
+        {"shoot_bats", &is_a<kv::ShootBatsMiniGameSceneObject>, false, true},
+        {"monolith_plate", &is_a<kv::MonolithMiniGameSceneObject>, false, true},
+        {"shyup", &is_a<kv::ShyupMiniGameSceneObject>, true, false},
+        {"bee_rondo", &is_a<kv::BeeRondoMiniGameSceneObject>, true, false},
+        {"swap_blocks", &is_a<kv::SwapBlocksMiniGameSceneObject>, true, false},
+        {"move_blocks", &is_a<kv::MoveBlocksMiniGameSceneObject>, true, false},
+        {"inventory_item_lock", &is_a<kv::InventoryItemLockMiniGameSceneObject>, true, false},
+        {"no_such_kind", &is_a<kv::DefaultMiniGameSceneObject>, true, false},
+    };
+    using Ptr = MiniGamePtr;
+    const auto objects = [&] {
+        std::vector<Ptr> all;
+        for (std::size_t i = 0; i < hall->object_count(); ++i)
+            all.push_back(hall->object_at(i));
+        return all;
+    };
+    const auto added_since = [&](const std::vector<Ptr>& before) {
+        std::vector<Ptr> added;
+        for (const Ptr& o : objects())
+            if (std::find(before.begin(), before.end(), o) == before.end())
+                added.push_back(o);
+        return added;
+    };
+    std::vector<std::pair<Ptr, bool>> stand_alone;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string name = std::string(k.kind) + "_1";
+        const std::vector<Ptr> before = objects();
+        EXPECT_NO_THROW(run(packet("start_mini_game", {{"type", k.kind}, {"name", name}})));
+        std::vector<Ptr> made;
+        for (const Ptr& o : added_since(before))
+            if (k.is_its_class(o))
+                made.push_back(o);
+        ASSERT_EQ(made.size(), 1u) << "the game of its kind joins the scene";
+        const Ptr game = made.front();
+        EXPECT_EQ(game->scene(), hall.get());
+        if (!k.framework) {
+            EXPECT_EQ(hall->active_mini_game(), nullptr) << "a stand-alone game is never the active one";
+            stand_alone.emplace_back(game, k.ends_unplayed);
+            continue;
+        }
+        ASSERT_EQ(hall->active_mini_game(), game);
+        EXPECT_EQ(hall->active_mini_game_name(), name);
+        // Another start waits until the active game has gone.
+        const std::vector<Ptr> held = objects();
+        run(packet("start_mini_game", {{"type", "monolith_plate"}, {"name", "held_off"}}));
+        EXPECT_EQ(objects(), held);
+        // Completed, it leaves once its snapshot has faded out (the screen
+        // would update that snapshot).
+        auto& framework_game = dynamic_cast<kv::BaseMiniGameSceneObject&>(*game);
+        framework_game.set_complete(true);
+        for (int frame = 0; frame < 20 && hall->active_mini_game(); ++frame) {
+            if (const auto& snapshot = framework_game.fade_control())
+                snapshot->on_update(0.1f);
+            hall->on_update(0.1f);
+        }
+        EXPECT_EQ(hall->active_mini_game(), nullptr);
+        EXPECT_EQ(game->scene(), nullptr);
+        EXPECT_TRUE(hall->stopped_mini_games().empty()) << "a completed game is not kept";
+    }
+    // The stand-alone games ended by themselves or play on.
+    hall->on_update(0.01f);
+    hall->on_update(0.01f);
+    for (const auto& [game, ends_unplayed] : stand_alone)
+        EXPECT_EQ(game->scene() == nullptr, ends_unplayed) << typeid(*game).name();
 }
 
 // The dialog kinds.

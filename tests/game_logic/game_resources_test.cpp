@@ -113,6 +113,25 @@ TEST_F(ResourcesLoaderTest, NamesOfOneFileShareOneRecord)
     EXPECT_EQ(listed, expected);
 }
 
+TEST_F(ResourcesLoaderTest, AFileOfNoKindNeverHidesAResourceOfItsName)
+{
+    // A star's description and its picture, in either order.
+    TestLoader loader;
+    loader.fill(ListWalker({{1, "stars/a", "data/stars/a", false},
+                            {0, "stars/a", "data/stars/a.xml", false},
+                            {0, "stars/b", "data/stars/b.xml", false},
+                            {1, "stars/b", "data/stars/b", false},
+                            {0, "stars/c", "data/stars/c.xml", false}}));
+    ResourceDescription d;
+    ASSERT_TRUE(loader.find_description("stars/a", d));
+    EXPECT_EQ(d.type, ResourceDescription::image);
+    ASSERT_TRUE(loader.find_description("stars/b", d));
+    EXPECT_EQ(d.type, ResourceDescription::image);
+    EXPECT_NE(loader.image("stars/a"), nullptr);
+    ASSERT_TRUE(loader.find_description("stars/c", d)) << "alone, it is listed";
+    EXPECT_EQ(d.path, "data/stars/c.xml");
+}
+
 TEST_F(ResourcesLoaderTest, UnloadingOneNameUnloadsEveryNameOfTheFile)
 {
     Write("data/sounds/click.wav");

@@ -19,9 +19,12 @@ DefaultMiniGameControl::DefaultMiniGameControl(std::string game_name) : game_nam
 
 void DefaultMiniGameControl::create_content()
 {
+    // The play area: the window's part of the screen, which lies at the
+    // wide-screen offset when the window shows the middle of a wider
+    // screen. The whole screen from there would put the panel off-centre.
     set_position(wide_screen_offset());
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    set_dimensions({app ? app->GetWidth() : 0, app ? app->GetHeight() : 0});
+    set_dimensions({app ? app->mWidth : 0, app ? app->mHeight : 0});
     const math::Dimensions2<int> size = dimensions();
     const math::Dimensions2<int> button{100, 30};
     complete_.set_caption("Complete");
