@@ -9,4 +9,10 @@ using hwnd = window*;
 
 struct cursor;
 
+// The modifier keys held at one key event.
+struct key_modifiers {
+    bool ctrl = false;
+    bool alt = false;
+};
+
 } // namespace platform
