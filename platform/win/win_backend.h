@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,10 @@ struct display_event {
     std::uint8_t scan_code = 0;
     bool extended = false;
     bool repeat = false;
+    // Key events: Ctrl and Alt as the display reported them with the event;
+    // none when it did not say, and the layer's own key state at the event
+    // serves.
+    std::optional<key_modifiers> modifiers;
     // Typed text (UTF-16).
     std::u16string text;
 

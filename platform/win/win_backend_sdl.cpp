@@ -406,6 +406,7 @@ private:
             out.side_vk = side_vk(k.sym);
             out.scan_code = static_cast<std::uint8_t>(static_cast<std::uint32_t>(k.scancode) & 0xFF);
             out.extended = is_extended_sdl_key(k.sym);
+            out.modifiers = key_modifiers{(k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0};
             return true;
         }
         case SDL_TEXTINPUT:

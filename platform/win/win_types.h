@@ -19,4 +19,10 @@ struct display_mode_info {
     bool operator==(const display_mode_info&) const = default;
 };
 
+// The modifier keys held at one key event.
+struct key_modifiers {
+    bool ctrl = false;
+    bool alt = false;
+};
+
 } // namespace platform

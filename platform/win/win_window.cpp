@@ -168,7 +168,8 @@ lresult_t call_proc(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lpa
     return proc ? proc(w, message, wparam, lparam) : def_window_proc(w, message, wparam, lparam);
 }
 
-void enqueue(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam, bool front = false)
+void enqueue(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam, bool front = false,
+             std::optional<key_modifiers> modifiers = std::nullopt)
 {
     layer_state& s = g();
     msg m;
@@ -178,6 +179,7 @@ void enqueue(hwnd w, std::uint32_t message, wparam_t wparam, lparam_t lparam, bo
     m.lparam = lparam;
     m.time = time_get_time();
     m.pt = s.cursor_pos;
+    m.modifiers = modifiers;
     if (front)
         s.queue.push_front(m);
     else
@@ -373,7 +375,9 @@ void key_event(const display_event& e, hwnd source)
         l |= 1u << 30;
     if (!down)
         l |= 1u << 31;
-    enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)));
+    const key_modifiers held = e.modifiers.value_or(key_modifiers{s.keys[VK_CONTROL], s.keys[VK_MENU]});
+    enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)), false,
+            held);
 }
 
 // Window events call window procedures, so the lock is left before them.
@@ -1129,7 +1133,7 @@ bool peek_message(msg& out, hwnd filter, bool remove)
     for (auto it = s.paint_pending.begin(); it != s.paint_pending.end(); ++it) {
         if (filter && *it != filter)
             continue;
-        out = msg{*it, WM_PAINT, 0, 0, time_get_time(), s.cursor_pos};
+        out = msg{*it, WM_PAINT, 0, 0, time_get_time(), s.cursor_pos, std::nullopt};
         if (remove)
             s.paint_pending.erase(it);
         return true;
@@ -1143,14 +1147,15 @@ bool peek_message(msg& out, hwnd filter, bool remove)
             due = &t;
     }
     if (due) {
-        out = msg{due->w, WM_TIMER, due->id, 0, now, s.cursor_pos};
+        out = msg{due->w, WM_TIMER, due->id, 0, now, s.cursor_pos, std::nullopt};
         if (remove)
             due->due = now + due->interval;
         return true;
     }
     if (s.hover_window && (!filter || s.hover_window == filter) && now - s.hover_start >= s.hover_time) {
         const point c = client_of(s.hover_window, s.cursor_pos);
-        out = msg{s.hover_window, WM_MOUSEHOVER, mouse_key_flags(), make_lparam(c.x, c.y), now, s.cursor_pos};
+        out = msg{s.hover_window, WM_MOUSEHOVER, mouse_key_flags(), make_lparam(c.x, c.y), now, s.cursor_pos,
+                  std::nullopt};
         if (remove)
             s.hover_window = nullptr;
         return true;
@@ -1203,7 +1208,9 @@ bool translate_message(const msg& m)
     layer_state& s = g();
     const int vk = static_cast<int>(m.wparam & 0xFF);
     const bool sys = m.message == WM_SYSKEYDOWN;
-    const bool ctrl = s.keys[VK_CONTROL];
+    // The modifiers of the key's own event: a Ctrl released later in the
+    // same batch of events must not turn Ctrl+C into a letter.
+    const key_modifiers held = m.modifiers.value_or(key_modifiers{s.keys[VK_CONTROL], s.keys[VK_MENU]});
     char16_t c = 0;
     switch (vk) {
     case VK_RETURN:
@@ -1220,7 +1227,7 @@ bool translate_message(const msg& m)
         break;
     default:
         if (vk >= 'A' && vk <= 'Z') {
-            if (ctrl && !s.keys[VK_MENU])
+            if (held.ctrl && !held.alt)
                 c = static_cast<char16_t>(vk - 'A' + 1);
             else if (sys)
                 c = static_cast<char16_t>(vk - 'A' + 'a');

@@ -11,6 +11,7 @@
 // call.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ struct msg {
     lparam_t lparam = 0;
     std::uint32_t time = 0;
     point pt;
+    // Key messages made from the display's events: the modifiers held at
+    // that event, which translate_message reads. None for messages posted
+    // by code, whose translation reads the key state of the moment.
+    std::optional<key_modifiers> modifiers;
 };
 
 // Starts the display if needed. SDL's falls back to the "dummy" driver

@@ -298,6 +298,10 @@ bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
 
 LogStream::Sentry::Sentry(LogStream& stream)
     : stream_(stream), ok_(false), buffer_lock_(stream.buffer().lock()) {
+  // A stream with a file tries again after a failed write (a full disk may
+  // have room by now); one without a file stays mute.
+  const LogFileBuf& buffer = stream.buffer();
+  if (stream.bad() && !buffer.file_name().empty() && (buffer.mode() & 0x02)) stream.clear();
   if (stream.good() && stream.tie()) stream.tie()->flush();
   ok_ = stream.good();
 }

@@ -257,6 +257,21 @@ TEST_F(Log, FailedFileWriteFailsTheFlushDespiteEcho) {
   EXPECT_EQ(read_file(folder / "game.log"), "[e] error: written\n");
 }
 
+TEST_F(Log, AfterAFailedWriteTheNextEntryIsWrittenOnceThereIsRoomAgain) {
+  talvo::LogChannel e("e", talvo::log_error_flag);
+  e << "first" << std::endl;
+  platform::set_write_failure_for_tests(ENOSPC);
+  e << "lost on a full disk" << std::endl;
+  EXPECT_TRUE(talvo::log_file_stream()->bad());
+  e << "lost too" << std::endl;
+  platform::set_write_failure_for_tests(0);
+  e << "written again" << std::endl;
+  talvo::LogChannel i("i", talvo::log_info_flag);
+  i << "and later" << std::endl;
+  EXPECT_FALSE(talvo::log_file_stream()->bad());
+  EXPECT_EQ(read_file(folder / "game.log"), "[e] error: first\n[e] error: written again\n[i] and later\n");
+}
+
 TEST_F(Log, EntriesOfConcurrentThreadsAreNotInterleaved) {
   talvo::LogChannel a("thread.a", talvo::log_info_flag);
   talvo::LogChannel b("thread.b", talvo::log_warning_flag);

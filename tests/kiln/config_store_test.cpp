@@ -60,18 +60,40 @@ TEST_F(ConfigStoreTest, SetValueReplacesInPlaceAndAppendsNewKeysAtTheEnd)
     EXPECT_EQ(store.get_value<unsigned>("options/@v", 0u), 75u);
 }
 
-TEST_F(ConfigStoreTest, LookupsTakeTheFirstMatchAndMissingKeysGiveTheDefault)
+TEST_F(ConfigStoreTest, SetReplacesTheValueOfAKeyInsteadOfAddingASecondAttribute)
 {
     store.set("app/@a", "1");
-    store.set("app/@a", "2");
+    store.set("app/@b", "2");
+    store.set("app/@a", "3");
+    store.set("debug/@a", "4");
+    const ConfigStore::Attributes& app = store.nodes().at("app");
+    ASSERT_EQ(app.size(), 2u);
+    EXPECT_EQ(app[0].first, "a");
+    EXPECT_EQ(app[0].second.text(), "3");
+    EXPECT_EQ(store.get_value<int>("app/@a", 0), 3);
+    EXPECT_EQ(store.get_value<int>("debug/@a", 0), 4);
+    ASSERT_TRUE(store.save(folder / "config.cfg.xml"));
+    ConfigStore reloaded;
+    ASSERT_TRUE(reloaded.load(folder / "config.cfg.xml"));
+    EXPECT_EQ(reloaded.get_value<int>("app/@a", 0), 3) << "the saved file keeps the new value";
+}
+
+TEST_F(ConfigStoreTest, LookupsTakeTheFirstMatchAndMissingKeysGiveTheDefault)
+{
+    // Two elements of one path in a file give two attributes of one name.
+    Write("twice.xml", "<root><app a=\"1\"/><app a=\"2\"/></root>");
+    ASSERT_TRUE(store.load(folder / "twice.xml"));
+    ASSERT_EQ(store.nodes().at("app").size(), 2u);
+    store.set("app/@a", "5");
+    EXPECT_EQ(store.nodes().at("app")[1].second.text(), "2") << "set changes the first only";
     bool found = false;
-    EXPECT_EQ(store.find("app/@a", found).text(), "1");
+    EXPECT_EQ(store.find("app/@a", found).text(), "5");
     EXPECT_TRUE(found);
     store.find("app/@missing", found);
     EXPECT_FALSE(found);
     EXPECT_FALSE(store.has("other/@a"));
     EXPECT_EQ(store.get_value<int>("app/@missing", 42), 42);
-    EXPECT_EQ(store.get_value<std::string>("app/@a", "d"), "1");
+    EXPECT_EQ(store.get_value<std::string>("app/@a", "d"), "5");
     store.set("app/@bad", "x");
     EXPECT_THROW(store.get_value<float>("app/@bad", 1.0f), std::domain_error);
 }

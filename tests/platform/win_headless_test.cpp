@@ -72,6 +72,12 @@ display_event with_side(display_event e, int side_vk)
     return e;
 }
 
+display_event with_modifiers(display_event e, bool ctrl, bool alt)
+{
+    e.modifiers = key_modifiers{ctrl, alt};
+    return e;
+}
+
 display_event extended(display_event e, std::uint8_t scan_code)
 {
     e.extended = true;
@@ -109,6 +115,20 @@ const input_case input_cases[] = {
     {"CtrlLetterGivesControlCharacter",
      {ev::key(nullptr, VK_CONTROL, true), ev::key(nullptr, 'C', true)},
      {{WM_KEYDOWN, VK_CONTROL, 1}, {WM_KEYDOWN, 'C', 1}, {WM_CHAR, 3, 1}}},
+    // The batch is queued whole before the first message is translated.
+    {"CtrlReleasedLaterInTheBatchStillMakesTheControlCharacter",
+     {ev::key(nullptr, VK_CONTROL, true), ev::key(nullptr, 'V', true), ev::key(nullptr, VK_CONTROL, false),
+      ev::key(nullptr, 'Z', true)},
+     {{WM_KEYDOWN, VK_CONTROL, 1},
+      {WM_KEYDOWN, 'V', 1},
+      {WM_CHAR, 22, 1},
+      {WM_KEYUP, VK_CONTROL, 0xC0000001u},
+      {WM_KEYDOWN, 'Z', 1}}},
+    {"TheModifiersTheDisplayReportsWithAKeyAreTheOnesRead",
+     {with_modifiers(ev::key(nullptr, 'C', true), true, false), ev::key(nullptr, VK_CONTROL, true),
+      with_modifiers(ev::key(nullptr, 'X', true), false, false),
+      with_modifiers(ev::key(nullptr, 'Z', true), true, true)},
+     {{WM_KEYDOWN, 'C', 1}, {WM_CHAR, 3, 1}, {WM_KEYDOWN, VK_CONTROL, 1}, {WM_KEYDOWN, 'X', 1}, {WM_KEYDOWN, 'Z', 1}}},
     {"KeyCodesOutsideTheTableAreIgnored", {ev::key(nullptr, 0, true), ev::key(nullptr, 256, true)}, {}},
     {"TextBecomesCharacters", {ev::typed(nullptr, u"a\u044F")}, {{WM_CHAR, u'a', 1}, {WM_CHAR, 0x044F, 1}}},
 };

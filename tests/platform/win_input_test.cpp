@@ -52,12 +52,22 @@ protected:
         push(e);
     }
 
+    // A key event carrying the modifiers held after it, as SDL reports them.
     void key(bool down, SDL_Keycode sym, bool repeat = false)
     {
+        const struct {
+            SDL_Keycode sym;
+            Uint16 mod;
+        } modifiers[] = {{SDLK_LCTRL, KMOD_LCTRL}, {SDLK_RCTRL, KMOD_RCTRL}, {SDLK_LALT, KMOD_LALT},
+                         {SDLK_RALT, KMOD_RALT},   {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_RSHIFT, KMOD_RSHIFT}};
+        for (const auto& m : modifiers)
+            if (m.sym == sym)
+                mod_ = static_cast<Uint16>(down ? mod_ | m.mod : mod_ & ~m.mod);
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = id_;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod_;
         e.key.repeat = repeat ? 1 : 0;
         push(e);
     }
@@ -73,6 +83,7 @@ protected:
 
     hwnd w_ = nullptr;
     Uint32 id_ = 0;
+    Uint16 mod_ = KMOD_NONE;
 };
 
 } // namespace
@@ -249,6 +260,22 @@ TEST_F(WinInput, ControlKeysGetTheirCharacterNext)
     EXPECT_EQ(got[1].wparam, 8u);
     EXPECT_EQ(got[4].message, WM_CHAR);
     EXPECT_EQ(got[4].wparam, 3u);
+}
+
+TEST_F(WinInput, CtrlReleasedInTheSameBatchKeepsCopyPasteAndUndo)
+{
+    // All of these arrive before the first is translated.
+    for (SDL_Keycode letter : {SDLK_c, SDLK_v, SDLK_z}) {
+        key(true, SDLK_LCTRL);
+        key(true, letter);
+        key(false, letter);
+        key(false, SDLK_LCTRL);
+    }
+    std::vector<wparam_t> chars;
+    for (const msg& m : input_messages())
+        if (m.message == WM_CHAR)
+            chars.push_back(m.wparam);
+    EXPECT_EQ(chars, (std::vector<wparam_t>{3, 22, 26}));
 }
 
 TEST_F(WinInput, WindowCloseBecomesSystemCloseCommand)

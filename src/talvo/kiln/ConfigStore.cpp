@@ -161,7 +161,14 @@ void ConfigStore::set(const std::string& key, const std::string& text) {
     config_log() << "Not a configuration key: \"" << key << "\"" << std::endl;
     return;
   }
-  nodes_[node].emplace_back(name, ConfigAttribute(text));
+  Attributes& attributes = nodes_[node];
+  for (auto& [attribute, value] : attributes) {
+    if (attribute == name) {
+      value = ConfigAttribute(text);
+      return;
+    }
+  }
+  attributes.emplace_back(name, ConfigAttribute(text));
 }
 
 bool ConfigStore::load(const std::string& path) {

@@ -37,8 +37,8 @@ class ConfigStore {
   // The first attribute the key names; found tells whether there is one.
   ConfigAttribute find(const std::string& key, bool& found) const;
   bool has(const std::string& key) const;
-  // Appends an attribute, creating the node when missing (even when the
-  // node has one of that name already). A key without a node path or an
+  // Replaces the text of the key's first attribute, or appends a new one
+  // (creating the node when missing). A key without a node path or an
   // attribute name is refused and logged.
   void set(const std::string& key, const std::string& text);
 
@@ -97,11 +97,7 @@ template <class T>
 void ConfigStore::set_value(const std::string& key, const T& value) {
   ConfigAttribute text;
   text = value;
-  if (ConfigAttribute* attribute = find_(key)) {
-    *attribute = text;
-  } else {
-    set(key, text.text());
-  }
+  set(key, text.text());
 }
 
 }  // namespace talvo::kiln
