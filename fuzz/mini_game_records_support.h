@@ -2,9 +2,9 @@
 // The mini-game records that the seed writer makes and the fuzz target
 // reads: the framework game's base record, the placeholder game and the
 // inventory item lock with its places, the pipes game with its board,
-// find the differences with a spot, the star sky, the bee rondo, the swap and move
-// blocks games with their boards, the monolith, and the keypad's password
-// holder and note pad.
+// find the differences with a spot and in progress, the star sky, the bee
+// rondo, the swap and move blocks games with their boards, the monolith,
+// and the keypad's password holder and note pad.
 
 #include <memory>
 #include <sstream>
@@ -84,6 +84,33 @@ inline std::shared_ptr<kv::ShootBatsMiniGameSceneObject> bats_in_flight()
     return game;
 }
 
+// A find-the-differences game in progress, read from its own record: two
+// spots in play, one of two differences found.
+inline std::shared_ptr<kv::FindDifferenciesMiniGameSceneObject> differences_in_play()
+{
+    talvo::kiln_game::PersistentFactories& factories = talvo::kiln_game::PersistentFactories::instance();
+    if (factories.registered_names().empty()) {
+        kv::bind_engine_classes(factories);
+        factories.register_all();
+    }
+    std::stringbuf buffer(std::ios::in | std::ios::out | std::ios::binary);
+    talvo::io::OStream out(&buffer, nullptr);
+    out.write_value(std::int32_t{0});
+    out.write_string(std::string("diff"));
+    out.write_value(std::uint32_t{2});
+    for (const char* spot : {"cup", "veil"})
+        talvo::io::write_shared_ref(out, std::shared_ptr<logic::BaseSceneObject>(
+                                             std::make_shared<kv::FindDifferenciesSpotSceneObject>(spot, "diff")));
+    out.write_value(std::uint8_t{0});
+    out.write_value(std::uint32_t{2});
+    out.write_value(std::uint32_t{1});
+    std::stringbuf in(buffer.str(), std::ios::in | std::ios::binary);
+    talvo::io::IStream stream(&in, nullptr);
+    auto game = std::make_shared<kv::FindDifferenciesMiniGameSceneObject>();
+    game->load(stream);
+    return game;
+}
+
 // Each kind with its flags set in turn.
 inline std::vector<std::string> seeds()
 {
@@ -115,6 +142,7 @@ inline std::vector<std::string> seeds()
             write(std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("empty")),
             write(pipes),
             write(std::make_shared<kv::FindDifferenciesMiniGameSceneObject>("diff")),
+            write(differences_in_play()),
             write(std::make_shared<kv::StarSkyMiniGameSceneObject>("sky")),
             write(std::make_shared<kv::FindDifferenciesSpotSceneObject>("cup", "diff")),
             write(bee),

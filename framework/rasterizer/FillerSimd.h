@@ -87,27 +87,32 @@ struct ColorLanes {
 
 // A bilinear sample as one packed pixel in the low lane: the sample alpha
 // over the premultiplied colour. Inside: all four texels are known to lie in
-// the texture.
+// the texture; otherwise each coordinate is held inside it.
 template <bool Inside = false>
 inline __m128i BilinearPacked(const TriFillTexture& t, std::uint32_t u, std::uint32_t v)
 {
     const std::uint32_t us = u - 0x8000;
     const std::uint32_t vs = v - 0x8000;
+    const std::int32_t column = static_cast<std::int32_t>(us) >> 16;
+    const std::int32_t row = static_cast<std::int32_t>(vs) >> 16;
     const std::uint32_t width = static_cast<std::uint32_t>(t.width);
-    const std::uint32_t index = static_cast<std::uint32_t>(static_cast<std::int32_t>(vs) >> 16) * width +
-                                static_cast<std::uint32_t>(static_cast<std::int32_t>(us) >> 16);
+    const std::uint32_t index = static_cast<std::uint32_t>(row) * width + static_cast<std::uint32_t>(column);
     const std::uint32_t fx = (us & 0xFFFE) + 1;
     const std::uint32_t fy = (vs & 0xFFFE) + 1;
-    const std::uint32_t count = static_cast<std::uint32_t>(t.texelCount);
-    const std::uint32_t last = index + width + 1;
     __m128i top, bottom;
-    if (Inside || (index < count && last < count && last > index)) {
+    // Both columns and both rows inside: the second row ends before the
+    // texel count exactly when it is not past the last row.
+    if (Inside || (column >= 0 && static_cast<std::uint32_t>(column) + 1 < width && row >= 0 &&
+                   static_cast<std::uint64_t>(row) * width + static_cast<std::uint32_t>(column) + width + 1 <
+                       static_cast<std::uint64_t>(t.texelCount))) {
         top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.bits + index));
         bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.bits + index + width));
     } else {
-        top = _mm_setr_epi32(static_cast<int>(TexelAt(t, index)), static_cast<int>(TexelAt(t, index + 1)), 0, 0);
-        bottom = _mm_setr_epi32(static_cast<int>(TexelAt(t, index + width)), static_cast<int>(TexelAt(t, index + width + 1)),
-                                0, 0);
+        const std::int64_t right = std::int64_t{column} + 1, below = std::int64_t{row} + 1;
+        top = _mm_setr_epi32(static_cast<int>(ClampedTexel(t, column, row)), static_cast<int>(ClampedTexel(t, right, row)),
+                             0, 0);
+        bottom = _mm_setr_epi32(static_cast<int>(ClampedTexel(t, column, below)),
+                                static_cast<int>(ClampedTexel(t, right, below)), 0, 0);
     }
     const __m128i top16 = Lo16(top), bottom16 = Lo16(bottom);
     // Lanes of 65536 - fx for the left texels and fx for the right ones;

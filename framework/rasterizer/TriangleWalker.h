@@ -148,15 +148,24 @@ inline std::uint32_t Channel816(std::uint32_t v)
     return static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>(v), 0, 0xFFFFFF));
 }
 
-// The nearest texel: row v >> 16, column u >> 16, both unsigned; 0 past the
-// texel count. A column equal to the width (u = 1.0) reads the row's last
-// texel, not the next row's first.
+// Texel (x, y) with each coordinate held inside the texture, as the device
+// addresses a clamped texture: a sample never reaches across an edge into
+// another row or outside the texels. 0 for a texture without texels.
+inline std::uint32_t ClampedTexel(const TriFillTexture& t, std::int64_t x, std::int64_t y)
+{
+    const std::int64_t width = t.width;
+    if (width <= 0 || t.texelCount < width)
+        return 0u;
+    const std::int64_t column = std::clamp<std::int64_t>(x, 0, width - 1);
+    const std::int64_t rowStart = std::clamp<std::int64_t>(y * width, 0, t.texelCount - width);
+    return t.bits[rowStart + column];
+}
+
+// The nearest texel: column u >> 16, row v >> 16 (the integer parts, also
+// below 0), each held inside the texture.
 inline std::uint32_t NearestTexel(const TriFillTexture& t, std::uint32_t u, std::uint32_t v)
 {
-    std::uint32_t column = u >> 16;
-    column -= column == static_cast<std::uint32_t>(t.width) ? 1u : 0u;
-    const std::uint32_t index = (v >> 16) * static_cast<std::uint32_t>(t.width) + column;
-    return index < static_cast<std::uint32_t>(t.texelCount) ? t.bits[index] : 0u;
+    return ClampedTexel(t, static_cast<std::int32_t>(u) >> 16, static_cast<std::int32_t>(v) >> 16);
 }
 
 // A bilinear sample, premultiplied by its alpha.
@@ -164,25 +173,18 @@ struct Sample {
     std::uint32_t a, r, g, b;
 };
 
-inline std::uint32_t TexelAt(const TriFillTexture& t, std::uint32_t index)
-{
-    return index < static_cast<std::uint32_t>(t.texelCount) ? t.bits[index] : 0u;
-}
-
 inline Sample BilinearSample(const TriFillTexture& t, std::uint32_t u, std::uint32_t v)
 {
     const std::uint32_t us = u - 0x8000;
     const std::uint32_t vs = v - 0x8000;
     const std::int32_t column = static_cast<std::int32_t>(us) >> 16;
     const std::int32_t row = static_cast<std::int32_t>(vs) >> 16;
-    const std::uint32_t width = static_cast<std::uint32_t>(t.width);
-    const std::uint32_t index = static_cast<std::uint32_t>(row) * width + static_cast<std::uint32_t>(column);
     const std::uint32_t fx = (us & 0xFFFE) + 1;
     const std::uint32_t fy = (vs & 0xFFFE) + 1;
-    const std::uint32_t t00 = TexelAt(t, index);
-    const std::uint32_t t01 = TexelAt(t, index + 1);
-    const std::uint32_t t10 = TexelAt(t, index + width);
-    const std::uint32_t t11 = TexelAt(t, index + width + 1);
+    const std::uint32_t t00 = ClampedTexel(t, column, row);
+    const std::uint32_t t01 = ClampedTexel(t, std::int64_t{column} + 1, row);
+    const std::uint32_t t10 = ClampedTexel(t, column, std::int64_t{row} + 1);
+    const std::uint32_t t11 = ClampedTexel(t, std::int64_t{column} + 1, std::int64_t{row} + 1);
     const std::uint32_t w00 = ((65536 - fx) * (65536 - fy)) >> 16;
     const std::uint32_t w01 = (fx * (65536 - fy)) >> 16;
     const std::uint32_t w10 = ((65536 - fx) * fy) >> 16;

@@ -23,6 +23,7 @@
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/XmlDocument.h"
+#include "tv/Log.h"
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
@@ -249,7 +250,7 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     scene_states_.clear();
     for (std::uint32_t n = read_count(stream, min_scene_state_bytes); n > 0; --n) {
         std::string name = read_text(stream);
-        check_scene_name(name);
+        check_scene_path(name);
         {
             std::lock_guard hold(scene_creation_lock());
             ensure_property_level_loaded(name, level_file_path(name));
@@ -261,6 +262,13 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
             state.visited = read<std::uint8_t>(stream) != 0;
         if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
             prepare_scene_resources(*scene);
+        // A content update may drop or rename a scene: the rest of the game
+        // still loads.
+        if (!scenario_ || scenario_->scene_index(name) == KelvaneGameScenario::no_scene) {
+            talvo::log_warning << "The saved game keeps the state of scene \"" << name
+                               << "\", which the scenario no longer names; that state is left out" << std::endl;
+            continue;
+        }
         scene_states_[std::move(name)] = std::move(state);
     }
     talvo::io::read_shared_ref(stream, current_scene_);
@@ -277,7 +285,7 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
             throw talvo::io::Failure(
                 ("The saved game's scene index " + std::to_string(scene_index_) + " is not in the scenario").c_str());
         const std::string& name = scenario_->scene_at(static_cast<std::uint32_t>(scene_index_)).name;
-        check_scene_name(name);
+        check_scene_path(name);
         std::lock_guard hold(scene_creation_lock());
         ensure_property_level_loaded(name, level_file_path(name));
     }
@@ -285,10 +293,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     prepare_next_scenes_resources();
 }
 
-void KelvaneGame::check_scene_name(const std::string& name) const
+void KelvaneGame::check_scene_path(const std::string& name)
 {
-    if (!scenario_ || scenario_->scene_index(name) == KelvaneGameScenario::no_scene)
-        throw talvo::io::Failure(("The saved game names scene \"" + name + "\", which the scenario lacks").c_str());
+    if (name.empty())
+        throw talvo::io::Failure("The saved game names a scene without a name");
     if (!is_content_path(name) || name.find_first_of("/\\") != std::string::npos)
         throw talvo::io::Failure(
             ("The saved game names scene \"" + name + "\", which leads out of the content tree").c_str());

@@ -280,7 +280,8 @@ private:
     void reconcile_conditions();
 
     void load_body(talvo::io::IStream& stream, std::int32_t version);
-    void check_scene_name(const std::string& name) const;
+    // Refuses a saved scene name that would lead out of the content folders.
+    static void check_scene_path(const std::string& name);
 
     void handle_custom_action(const NamedProperties& packet);
     void request_scene_change(const NamedProperties& packet);

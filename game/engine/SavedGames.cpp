@@ -281,16 +281,23 @@ bool save_exists(const std::shared_ptr<logic::User>& player)
 {
     if (!player || !logic::Users::is_valid_id(player->id()))
         return false;
-    return save_file_system().exists(save_file_path(player->id(), 0));
+    SaveFileSystem& files = save_file_system();
+    for (int n = 0; n <= last_save_backup; ++n)
+        if (files.exists(save_file_path(player->id(), n)))
+            return true;
+    return false;
 }
 
 void delete_save(const std::shared_ptr<logic::User>& player)
 {
-    if (!save_exists(player))
+    if (!player || !logic::Users::is_valid_id(player->id()))
         return;
-    const std::string path = save_file_path(player->id(), 0);
-    if (!save_file_system().remove(path))
-        talvo::log_error << "The saved game could not be deleted: " << path << std::endl;
+    SaveFileSystem& files = save_file_system();
+    for (int n = 0; n <= last_save_backup; ++n) {
+        const std::string path = save_file_path(player->id(), n);
+        if (files.exists(path) && !files.remove(path))
+            talvo::log_error << "The saved game could not be deleted: " << path << std::endl;
+    }
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -5,14 +5,19 @@
 // A save is written whole into "game.sav.tmp" and flushed to the disk
 // first; only then are the backups shifted up by one (game10.sav dropped),
 // "game.sav" moved to game1.sav and the temporary file renamed to
-// "game.sav". A write that fails at any step shifts nothing, removes the
-// temporary file and is logged, so the complete save before it stays under
-// a name that loading tries.
+// "game.sav". A write that fails before the shift shifts nothing. A final
+// rename that fails leaves the shift done and no "game.sav" (as does a
+// crash between the two steps), so the save before it is game1.sav. A
+// failed save removes its temporary file (a crash may leave it; the next
+// save truncates it) and is logged; the complete save before it always
+// stays under a name that loading tries.
 //
 // Loading tries "game.sav", then game1.sav to game10.sav. A candidate is
 // read whole (the game, the statistics block, the resource manager's
 // ignore sets) before anything of it is applied; a damaged, truncated or
 // newer one is logged by name, left on disk, and the next older one tried.
+// Whether a save exists asks for the same eleven files, so the menu offers
+// to continue whenever a load has a file to try.
 //
 // File layout: the object-stream header, int32 0, the game by reference,
 // the statistics block, the resource manager's block.
@@ -61,9 +66,10 @@ std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game);
 // The newest saved game of the player that reads whole, its statistics and
 // ignore sets applied; empty when none does.
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
-// Whether "game.sav" exists (the backups are not looked at).
+// Whether any file that load_game tries exists: "game.sav" or a backup.
 bool save_exists(const std::shared_ptr<logic::User>& player);
-// Deletes "game.sav"; the backups stay.
+// Deletes "game.sav" and its backups (the game has ended): neither the menu
+// nor a load finds the ended game again.
 void delete_save(const std::shared_ptr<logic::User>& player);
 
 } // namespace talvo::kiln_game::kv_engine

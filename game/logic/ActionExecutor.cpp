@@ -161,7 +161,11 @@ void ActionListSceneState::add_delayed_action(const NamedProperties& packet, flo
 
 void ActionListSceneState::update(float seconds, ActionDispatcher& dispatcher)
 {
-    for (auto entry = delayed_.begin(); entry != delayed_.end();) {
+    // Only the entries present now count down: a packet that a listener
+    // schedules meanwhile is appended behind them and waits its whole delay
+    // from the next update on.
+    std::size_t present = delayed_.size();
+    for (auto entry = delayed_.begin(); present > 0 && entry != delayed_.end(); --present) {
         entry->delay -= seconds;
         if (entry->delay > 0.0f) {
             ++entry;

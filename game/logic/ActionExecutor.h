@@ -64,8 +64,10 @@ public:
     // Appends a copy of the packet. Throws std::length_error "list<T> too
     // long" when the list is full.
     void add_delayed_action(const NamedProperties& packet, float delay);
-    // Counts the delays down by the seconds; each that reaches 0 or less is
-    // sent through the dispatcher as a "custom_action" and removed.
+    // Counts the delays of the entries present at the call down by the
+    // seconds; each that reaches 0 or less is sent through the dispatcher as
+    // a "custom_action" and removed. Entries added during those dispatches
+    // wait for the next update.
     void update(float seconds, ActionDispatcher& dispatcher);
 
     // The marks (a count, then the texts), then the delayed packets (a

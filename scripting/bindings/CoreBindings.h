@@ -1,7 +1,8 @@
 #pragma once
-// The studio layer as scripts see it: the value types, geometry, property
-// reads, control handles, packets, interpolators and object streams, and
-// the value serializers. Registered once per state, after the host made it.
+// The studio layer as scripts see it: "print" (the host's message box), the
+// value types, geometry, property reads, control handles, packets,
+// interpolators and object streams, and the value serializers. Registered
+// once per state, after the host made it.
 
 struct lua_State;
 

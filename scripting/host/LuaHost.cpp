@@ -13,7 +13,6 @@ extern "C" {
 #include <lualib.h>
 }
 #include <luabind/error.hpp>
-#include <luabind/function.hpp>
 #include <luabind/luabind.hpp>
 
 #include "framework/pak/PakArchive.h"
@@ -92,8 +91,8 @@ void create_lua_state()
     luabind::set_pcall_callback(&lua_error_message_box);
     luaL_openlibs(state);
     install_pak_lua_loader(state);
-    // "print" shows a box instead of writing to the console.
-    luabind::module(state)[luabind::def("print", &lua_message_box)];
+    // "print" comes with the core bindings: a second definition here would
+    // make every call ambiguous.
     lua_debug_wnd::DebugLuaWndCallback::instance()->set_lua_state(state);
 }
 

@@ -86,33 +86,49 @@ TEST(AnimationFile, VersionGates)
                           Case{3, true, true, false, false, false}, Case{4, true, true, true, false, false},
                           Case{5, true, true, true, false, false}, Case{6, true, true, true, true, false},
                           Case{7, true, true, true, true, true}, Case{9, true, true, true, true, true}}) {
-        AnimationForm form;
-        form.version = c.version;
-        Animation a;
-        a.current_camera_name = "stale";
-        read(a, a3d_fixture::write_a3d(source, form));
-        ASSERT_EQ(a.objects.size(), 1u) << c.version;
-        EXPECT_EQ(a.current_camera_name, "") << "a read forgets the camera name";
-        EXPECT_EQ(a.named_transformations.count("hand"), c.transformations ? 1u : 0u) << c.version;
-        EXPECT_EQ(a.cameras.size(), c.cameras ? 1u : 0u) << c.version;
-        EXPECT_EQ(bool(a.camera_switch), c.cameras) << c.version;
-        EXPECT_EQ(a.use_ut, c.use_ut) << c.version;
-        EXPECT_EQ(a.reserved_pair[0], c.pair ? 5 : -1) << c.version;
-        EXPECT_EQ(a.reserved_pair[1], c.pair ? 6 : -1) << c.version;
-        EXPECT_EQ(a.fog.enabled, c.fog) << c.version;
-        EXPECT_EQ(a.chunks_time, -1);
-        if (c.fog) {
-            EXPECT_EQ(a.fog.density, 0.5f);
-            EXPECT_EQ(a.fog.color.mRed, 255);
-            EXPECT_EQ(a.fog.color.mGreen, 0);
-            EXPECT_EQ(a.fog.color.mAlpha, 128);
-        }
-        if (c.cameras) {
-            EXPECT_EQ(a.cameras["main"]->fov, 1);
-            EXPECT_EQ(a.camera_switch->value(3), "main");
-        }
-        if (c.transformations) {
-            EXPECT_EQ(a.named_transformations["hand"].default_position, Vector3f(1, 2, 3));
+        // A fresh animation, and one that held the newest file first: a read
+        // leaves nothing of the file before.
+        for (bool reused : {false, true}) {
+            SCOPED_TRACE(reused ? "read into an animation that held the newest file" : "read into a new animation");
+            AnimationForm form;
+            form.version = c.version;
+            Animation a;
+            if (reused) {
+                AnimationForm newest;
+                newest.version = 7;
+                read(a, a3d_fixture::write_a3d(source, newest));
+                ASSERT_TRUE(a.use_ut);
+                ASSERT_TRUE(a.fog.enabled);
+            }
+            a.current_camera_name = "stale";
+            read(a, a3d_fixture::write_a3d(source, form));
+            ASSERT_EQ(a.objects.size(), 1u) << c.version;
+            EXPECT_EQ(a.current_camera_name, "") << "a read forgets the camera name";
+            EXPECT_EQ(a.named_transformations.count("hand"), c.transformations ? 1u : 0u) << c.version;
+            EXPECT_EQ(a.cameras.size(), c.cameras ? 1u : 0u) << c.version;
+            EXPECT_EQ(bool(a.camera_switch), c.cameras) << c.version;
+            EXPECT_EQ(a.use_ut, c.use_ut) << c.version;
+            EXPECT_EQ(a.reserved_pair[0], c.pair ? 5 : -1) << c.version;
+            EXPECT_EQ(a.reserved_pair[1], c.pair ? 6 : -1) << c.version;
+            EXPECT_EQ(a.fog.enabled, c.fog) << c.version;
+            EXPECT_EQ(a.chunks_time, -1);
+            if (c.fog) {
+                EXPECT_EQ(a.fog.density, 0.5f);
+                EXPECT_EQ(a.fog.color.mRed, 255);
+                EXPECT_EQ(a.fog.color.mGreen, 0);
+                EXPECT_EQ(a.fog.color.mAlpha, 128);
+            }
+            if (c.cameras) {
+                EXPECT_EQ(a.cameras["main"]->fov, 1);
+                EXPECT_EQ(a.camera_switch->value(3), "main");
+            }
+            if (c.transformations) {
+                EXPECT_EQ(a.named_transformations["hand"].default_position, Vector3f(1, 2, 3));
+            }
+            if (!c.fog) {
+                EXPECT_EQ(a.fog.density, 0.0f) << c.version;
+                EXPECT_EQ(a.fog.color.mRed, Kiln::Color().mRed) << c.version;
+            }
         }
     }
 }

@@ -220,3 +220,25 @@ TEST_F(AnimationPixels, GetPixelAnswersTheColourAtAPointInBothVariants)
         }
     }
 }
+
+TEST_F(AnimationPixels, AnOpaqueTextureIsOpaqueUpToItsEdgesOnBothPaths)
+{
+    StartDevice();
+    // Corners and edges of the 8 x 8 quad, whether its texture wraps or
+    // not: filtering takes no transparency from outside the texture.
+    const Point2f points[] = {{0, 0}, {7.5f, 0}, {0, 7.5f}, {7.5f, 7.5f}, {4, 0}, {0, 4}, {7.5f, 4}, {4, 7.5f}};
+    for (const bool wraps : {true, false}) {
+        for (const int size : {16, 8, 12}) {
+            auto a = quadrant_fixture(false);
+            Map& map = a->objects.at(0)->material.map;
+            map.texture = texture(size, size, white);
+            map.wrap_u = map.wrap_v = wraps ? 1 : 0;
+            for (const bool software : {true, false})
+                for (const Point2f& p : points)
+                    EXPECT_EQ(a->get_pixel(p, 0, software, 1) >> 24, 0xFFu)
+                        << (software ? "software " : "device ") << (wraps ? "wrapping " : "clamped ") << size
+                        << " texels at " << p.x << "," << p.y;
+        }
+    }
+}
+

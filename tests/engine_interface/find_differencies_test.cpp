@@ -380,6 +380,60 @@ TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
     talvo::kiln_game::unregister_persistent_factories();
 }
 
+TEST_F(Differences, ADamagedRecordIsRefusedWholeAndChangesNothing)
+{
+    ScriptedRandom draws({2, 0});
+    Settings(R"(diff_count="2")");
+    static const bool bound = [] {
+        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
+        return true;
+    }();
+    (void)bound;
+    talvo::kiln_game::register_persistent_factories();
+    auto diff = Play();
+    diff->spot_found("clock");
+    std::stringbuf out(std::ios::out | std::ios::binary);
+    talvo::io::OStream stream(&out, nullptr);
+    diff->save(stream);
+    const std::string bytes = out.str(); // ... uint8 complete, uint32 total 2, uint32 found 1
+    const auto counted = [&](std::uint32_t found) {
+        std::string changed = bytes;
+        for (int i = 0; i < 4; ++i)
+            changed[changed.size() - 4 + i] = static_cast<char>(found >> (8 * i));
+        return changed;
+    };
+    const auto load = [](kv::FindDifferenciesMiniGameSceneObject& into, const std::string& record) {
+        std::stringbuf in(record, std::ios::in | std::ios::binary);
+        talvo::io::IStream input(&in, nullptr);
+        into.load(input);
+    };
+
+    const struct {
+        const char* what;
+        std::string record;
+    } refused[] = {
+        {"more found than in play", counted(3)},
+        {"cut after the spots", bytes.substr(0, bytes.size() - 9)},
+        {"cut inside the counts", bytes.substr(0, bytes.size() - 2)},
+    };
+    for (const auto& c : refused) {
+        kv::FindDifferenciesMiniGameSceneObject kept("kept");
+        EXPECT_THROW(load(kept, c.record), talvo::io::Failure) << c.what;
+        EXPECT_EQ(kept.name(), "kept") << c.what;
+        EXPECT_EQ(kept.spot_count(), 0u) << c.what;
+        EXPECT_EQ(kept.found_count(), 0u) << c.what;
+        EXPECT_EQ(kept.total_count(), 0u) << c.what;
+        EXPECT_FALSE(kept.is_loaded()) << c.what;
+    }
+
+    kv::FindDifferenciesMiniGameSceneObject all_found;
+    load(all_found, counted(2));
+    EXPECT_EQ(all_found.found_count(), 2u);
+    EXPECT_EQ(all_found.total_count(), 2u);
+    EXPECT_EQ(Spots(all_found), (std::vector<std::string>{"cup", "veil"}));
+    talvo::kiln_game::unregister_persistent_factories();
+}
+
 } // namespace
 
 namespace {

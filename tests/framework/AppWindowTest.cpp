@@ -213,7 +213,6 @@ TEST_F(AppWindow, TheWindowsActivationIsRecordedAndAPlaybackKeepsTheRecordedOne)
     app->mRecording = true;
     app->mDemoBuffer.Clear();
     app->SwitchScreenMode();
-    const hwnd first = app->mMainWindow.load();
     std::vector<bool> recorded;
     for (const Kiln::DemoCommand& c : InputCommands(app->mDemoBuffer))
         if (!c.isShort && c.code == Kiln::DemoActivate)
@@ -223,8 +222,11 @@ TEST_F(AppWindow, TheWindowsActivationIsRecordedAndAPlaybackKeepsTheRecordedOne)
 
     app->mPlaying = true;
     app->mActive = false;
+    const int made = Count("MakeWindow");
     app->SwitchScreenMode();
-    ASSERT_NE(app->mMainWindow.load(), first);
+    // A new window may take the freed one's address: count the makings.
+    ASSERT_EQ(Count("MakeWindow"), made + 1) << "a new window";
+    ASSERT_NE(app->mMainWindow.load(), nullptr);
     EXPECT_EQ(get_active_window(), app->mMainWindow.load()) << "the live window is active";
     EXPECT_FALSE(app->mActive) << "yet the playback keeps the recorded state";
     app->mPlaying = false;

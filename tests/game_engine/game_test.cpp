@@ -224,7 +224,6 @@ TEST_F(Game, ABodyThatDoesNotFitTheScenarioOrTheStreamIsRefused)
         return changed;
     };
     const std::size_t scene_index_at = body.find(std::string(Bytes().str("c").i32(3))) + 9;
-    const std::size_t state_name_at = body.rfind(std::string(Bytes().str("hall")));
     const std::size_t counters_at = body.find(std::string(Bytes().u32(1).str("c")));
     const std::size_t scripts_at = body.find(std::string(Bytes().i32(1).u32(0).str("root/kv_engine/scenario")));
     const struct {
@@ -233,7 +232,6 @@ TEST_F(Game, ABodyThatDoesNotFitTheScenarioOrTheStreamIsRefused)
     } cases[] = {
         {"a newer version", replaced(0, Bytes().i32(8))},
         {"a scene index past the scenario", replaced(scene_index_at, Bytes().i32(4))},
-        {"a kept scene the scenario lacks", replaced(state_name_at, Bytes().str("hawl"))},
         {"a count beyond the bytes left", replaced(counters_at, Bytes().u32(0x7FFFFFFF))},
         {"global scripts", replaced(scripts_at, Bytes().i32(1).u32(1))},
         {"cut before the end", body.substr(0, body.size() - 3)},
@@ -250,6 +248,38 @@ TEST_F(Game, ABodyThatDoesNotFitTheScenarioOrTheStreamIsRefused)
     GameDouble finished;
     EXPECT_NO_THROW(load(finished, replaced(scene_index_at, Bytes().i32(-1))));
     EXPECT_EQ(finished.scene_index(), -1);
+}
+
+TEST_F(Game, AKeptSceneTheScenarioNoLongerNamesIsLeftOutAndTheRestLoads)
+{
+    // After a content update that renamed the hall: its state goes, the game
+    // stays where it was.
+    std::string body = full_body();
+    const std::size_t state_name_at = body.rfind(std::string(Bytes().str("hall")));
+    body.replace(state_name_at, 8, Bytes().str("hawl"));
+    GameDouble game;
+    ASSERT_NO_THROW(load(game, body));
+    EXPECT_TRUE(game.scene_states_.empty());
+    EXPECT_EQ(game.visited_scene("hawl"), nullptr);
+    ASSERT_NE(game.current_base_scene(), nullptr);
+    EXPECT_EQ(game.current_base_scene()->name(), "hall");
+    EXPECT_TRUE(game.have_global_mark("m1"));
+    EXPECT_EQ(game.play_time(), 12.5f);
+    EXPECT_NE(log_text().find("The saved game keeps the state of scene \"hawl\", which the scenario no longer names"),
+              std::string::npos)
+        << log_text();
+}
+
+TEST_F(Game, AKeptSceneNameThatLeadsOutOfTheContentIsRefused)
+{
+    const std::string body = full_body();
+    const std::size_t state_name_at = body.rfind(std::string(Bytes().str("hall")));
+    for (const std::string name : {"../hall", "..\\hall", "a/b", "a\\b", "/etc", "C:\\x", ""}) {
+        std::string changed = body;
+        changed.replace(state_name_at, 8, Bytes().str(name));
+        GameDouble game;
+        EXPECT_THROW(load(game, changed), talvo::io::Failure) << name;
+    }
 }
 
 TEST_F(Game, ItsGameObjectsComeAndGoInTheirOrder)

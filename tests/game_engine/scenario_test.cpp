@@ -178,10 +178,16 @@ TEST_F(Scenario, AFailedAdditionChangesNeitherTheFileNorTheList)
     const struct {
         const char* what;
         std::string text;
-    } files[] = {{"no scenes element", "<root/>"}};
+    } files[] = {
+        {"no scenes element", "<root/>"},
+        {"a file that does not parse",
+         "<root><kv_engine><scenario><scenes><hall type=\"hidden_objects\"/></scenes></scenario></kv_engine>"
+         "<later></root>"},
+    };
     for (const auto& f : files) {
         WriteScenario(f.text);
         EXPECT_EQ(scenario.add_scene("new_level"), kv::KelvaneGameScenario::no_scene) << f.what;
+        EXPECT_EQ(core_test::read_file(folder / "xml/scenario.xml"), f.text) << f.what << ": not rewritten";
     }
     std::filesystem::remove(folder / "xml/scenario.xml");
     EXPECT_EQ(scenario.add_scene("new_level"), kv::KelvaneGameScenario::no_scene) << "no file";

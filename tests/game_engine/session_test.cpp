@@ -223,6 +223,7 @@ TEST_F(SavedGames, AFailedWriteLeavesThePreviousSaveLoadable)
             EXPECT_EQ(Files(), before) << c.step << ": nothing rotated";
         }
         EXPECT_EQ(PlayTime(kv::load_game(player)), 2.0f) << c.step;
+        EXPECT_TRUE(kv::save_exists(player)) << c.step << ": the menu offers what a load finds";
         EXPECT_NE(log_text().find(c.logged), std::string::npos) << c.step << "\n" << log_text();
     }
 }
@@ -297,15 +298,33 @@ TEST_F(SavedGames, OnlyAGameOfAPlayerWithAnIdIsSaved)
     EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(SavedGames, DeletingRemovesTheSaveButNotItsBackups)
+TEST_F(SavedGames, ASaveExistsWheneverALoadHasAFileToTry)
+{
+    // A crash between the backups' shift and the final rename leaves the
+    // game in game1.sav alone; any other single file counts the same.
+    for (int n = 0; n <= kv::last_save_backup; ++n) {
+        fs::remove_all(kv::profiles_folder());
+        EXPECT_FALSE(kv::save_exists(player)) << n;
+        ASSERT_TRUE(kv::save_game(MakeGame(static_cast<float>(n)), player));
+        if (n > 0)
+            fs::rename(Save(0), Save(n));
+        EXPECT_TRUE(kv::save_exists(player)) << n;
+        EXPECT_EQ(PlayTime(kv::load_game(player)), static_cast<float>(n)) << n;
+    }
+}
+
+TEST_F(SavedGames, DeletingRemovesTheSaveAndItsBackups)
 {
     ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
     ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
+    Write(Save(10), "an old backup");
     EXPECT_TRUE(kv::save_exists(player));
     kv::delete_save(player);
     EXPECT_FALSE(kv::save_exists(player));
-    EXPECT_TRUE(fs::exists(Save(1)));
-    EXPECT_EQ(PlayTime(kv::load_game(player)), 1.0f);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(kv::load_game(player), nullptr) << "the ended game does not come back";
+    kv::delete_save(player); // nothing left to delete
+    kv::delete_save(std::make_shared<logic::User>(L"Eve", "../0"));
 }
 
 class Tutorial : public logic::BaseProfileObject {

@@ -443,12 +443,13 @@ TEST_F(MenuSpotsTest, DesignModeManagerMakesMissingDialogsAndEditsPagesAtItsUpda
     ASSERT_NE(manager.page_editor(), nullptr);
     manager.page_editor()->on_page_menu_command("Insert Page", base + "/page_1");
     platform::set_message_box_hook(previous);
-    const gui::DialogControl* before = manager.current_control().get();
+    // Watched, not compared by address: a new control may take the old one's.
+    const std::weak_ptr<gui::DialogControl> before = manager.current_control();
     manager.update(0);
     EXPECT_EQ(Stored(base, "pages_count", true), "3");
     EXPECT_EQ(Stored(base + "/page_3", "duration", true), "1");
     ASSERT_NE(manager.current_control(), nullptr);
-    EXPECT_NE(manager.current_control().get(), before) << "the dialog restarted";
+    EXPECT_TRUE(before.expired()) << "the dialog restarted";
     EXPECT_FALSE(manager.page_editor()->insert_request());
 }
 

@@ -231,6 +231,39 @@ TEST_F(ActionExecutorTest, DelaysWaitForSceneUpdates)
     }
 }
 
+TEST_F(ActionExecutorTest, APacketDelayedByAListenerWaitsItsWholeDelayWhateverElseIsPending)
+{
+    // "first" fires and its listener schedules "second" for half a second,
+    // with and without another packet still pending behind it.
+    for (const bool other_pending : {false, true}) {
+        SCOPED_TRACE(other_pending ? "another packet pending" : "nothing else pending");
+        auto scene = std::make_shared<ListScene>("hall");
+        game->own(scene);
+        talvo::kiln_game::logic::PacketActionRegistrator chain(&session.dispatcher());
+        chain.add(talvo::kiln_game::actions::custom_action, [&](const talvo::kiln_game::logic::BaseAction& action) {
+            if (static_cast<const kv::ActionPacket&>(action).packet.name() == "first")
+                kv::dispatch_custom_actions(kv::ActionPackets{packet("second", {{"action_delay", "0.50"}})}, scene.get());
+        });
+        ASSERT_TRUE(kv::dispatch_custom_actions(kv::ActionPackets{packet("first", {{"action_delay", "0.10"}})},
+                                                scene.get()));
+        if (other_pending) {
+            ASSERT_TRUE(kv::dispatch_custom_actions(kv::ActionPackets{packet("later", {{"action_delay", "10.00"}})},
+                                                    scene.get()));
+        }
+
+        scene->state.update(0.2f, session.dispatcher());
+        EXPECT_EQ(taken(), Lines{"first"});
+        ASSERT_EQ(scene->state.delayed_actions().back().packet.name(), "second");
+        EXPECT_EQ(scene->state.delayed_actions().back().delay, 0.5f) << "not counted down in the update that added it";
+        scene->state.update(0.25f, session.dispatcher());
+        scene->state.update(0.125f, session.dispatcher());
+        EXPECT_EQ(taken(), Lines{}) << "0.375 seconds after it was scheduled";
+        scene->state.update(0.125f, session.dispatcher());
+        EXPECT_EQ(taken(), Lines{"second"});
+        EXPECT_EQ(scene->state.delayed_actions().size(), other_pending ? 1u : 0u);
+    }
+}
+
 TEST_F(ActionExecutorTest, AFailingPacketRunsItsElseListInItsPlace)
 {
     const std::string door = "root/scenes/hall/door";

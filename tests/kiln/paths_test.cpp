@@ -162,4 +162,15 @@ TEST_F(PathsTest, ThePublisherFileFillsOnlyWhatIsEmptyAndCompletesItself)
     EXPECT_EQ(Read("publisher/app.xml"), "<app language=\"de\" publisher=\"x\"/>");
 }
 
+TEST_F(PathsTest, APublisherFileThatDoesNotParseIsNeitherReadNorRewritten)
+{
+    const std::string broken = "<app language=\"de\" publisher=\"x\"></apps>";
+    Write("publisher/app.xml", broken);
+    std::string publisher;
+    kiln::read_publisher_file(publisher);
+    EXPECT_EQ(kiln::language(), "");
+    EXPECT_EQ(publisher, "");
+    EXPECT_EQ(Read("publisher/app.xml"), broken);
+}
+
 } // namespace

@@ -201,6 +201,35 @@ TEST_F(XmlDocumentTest, AMissingFileGivesFalseAndNoNodes)
     EXPECT_FALSE(document.load(""));
 }
 
+TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason)
+{
+    std::string cut_deep; // cut inside elements that are nested too deep to be read
+    for (int i = 0; i < 300; ++i)
+        cut_deep += "<a>";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"a mismatched end tag", "<root>\n<a x=\"1\"></b>\n</root>", ": line 2: End 'b' Doesn't Match Start 'a'"},
+        {"an end tag outside every element", "<root/></root>", ": line 1: Unexpected End"},
+        {"a '<' inside a tag", "<root><a <b/></root>", ": line 1: Unexpected '<'"},
+        {"a file cut inside a tag", "<root><a x=\"1", ": line 1: Unexpected End of File"},
+        {"a file cut inside an element", "<root><a/>", ": the file ends inside an element"},
+        {"a file cut inside a left-out element", cut_deep, ": the file ends inside an element"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("broken.xml", c.text);
+        Document document = Load("<kept/>");
+        EXPECT_FALSE(document.load(folder / "broken.xml"));
+        EXPECT_TRUE(document.nodes().empty());
+        EXPECT_NE(log_text().find("Cannot read " + folder / "broken.xml" + c.logged), std::string::npos) << log_text();
+        Document constructed(folder / "broken.xml");
+        EXPECT_TRUE(constructed.nodes().empty());
+    }
+}
+
 TEST_F(XmlDocumentTest, FilesComeFromTheArchivesFirst)
 {
     Write("xml/levels/a.xml", "<root from=\"disk\"/>");
@@ -270,6 +299,17 @@ TEST_F(XmlDocumentTest, OverlaysUpdateExistingNodesAndAddNewOnes)
     const NodePtr root = document.nodes().front();
     EXPECT_EQ(root->children.size(), 3u); // app and list once each, then added
     EXPECT_TRUE(select_node(document.nodes(), "root/added/sub"));
+
+    // An overlay that does not parse is left out whole.
+    Write("broken_over.xml", "<root><app b=\"9\" d=\"9\">broken</app><list></root>");
+    register_overlay(folder / "base.xml", folder / "broken_over.xml");
+    Document again(folder / "base.xml");
+    EXPECT_EQ(select_node(again.nodes(), "root/app")->attribute("b")->text(), L"3");
+    EXPECT_EQ(select_node(again.nodes(), "root/app")->attribute("d"), nullptr);
+    EXPECT_EQ(select_node(again.nodes(), "root/app")->text, L"new");
+    EXPECT_NE(log_text().find("Cannot read " + folder / "broken_over.xml" + ": line 1: End 'root' Doesn't Match Start 'list'"),
+              std::string::npos)
+        << log_text();
 
     // Overlays apply to that document only.
     Write("other.xml", "<root/>");

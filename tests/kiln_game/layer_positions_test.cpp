@@ -97,7 +97,8 @@ TEST(LayerPositions, FilesThatDoNotLoadLeaveNoEntries)
     LayerPositions positions;
     ASSERT_TRUE(positions.load(folder.path(), true));
 
-    const char* const bad[] = {nullptr, "<other><cup position=\"1; 1\"/></other>"};
+    const char* const bad[] = {nullptr, "<other><cup position=\"1; 1\"/></other>",
+                               "<root><cup position=\"1; 1\"/></rot>", "<root><cup position=\"1; 1\"/>"};
     for (const char* text : bad) {
         TempFolder other;
         if (text)

@@ -450,6 +450,23 @@ TEST_F(ProgramStart, AScriptErrorAnsweredYesEndsWithTheFailureCodeBeforeAnyWindo
     EXPECT_EQ(asked[0].owner, nullptr) << "no window exists";
 }
 
+TEST_F(ProgramStart, PrintInTheMainScriptShowsItsValue)
+{
+    Script("print(42)\nerror('stop here')\n");
+    std::vector<platform::message_box_request> asked;
+    const platform::message_box_hook previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        asked.push_back(r);
+        return platform::IDYES;
+    });
+    const int code = ov::main(nullptr);
+    platform::set_message_box_hook(previous);
+    EXPECT_EQ(code, ov::exit_scripts_failed);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, u"Lua Message");
+    EXPECT_EQ(asked[0].text, u"42");
+    EXPECT_EQ(asked[1].caption, u"Error") << "then the script's own error";
+}
+
 TEST_F(ProgramStart, AnErrorLeavingTheStartIsLoggedAfterTheUnwindingAndEndsWithAFailureCode)
 {
     Script("started = true\n");

@@ -148,18 +148,17 @@ inline std::vector<Covered> Walk(const Kiln::TriFillVertex* in)
 // An interpolated 8.16 channel held within 0 .. 255.99.
 inline std::uint32_t Held(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFF)); }
 
-inline std::uint32_t Texel(const Kiln::TriFillTexture& t, std::int64_t index)
+// Texel (x, y), each coordinate held between 0 and the last column or row.
+inline std::uint32_t Texel(const Kiln::TriFillTexture& t, std::int64_t x, std::int64_t y)
 {
-    return index >= 0 && index < t.texelCount ? t.bits[index] : 0;
+    const std::int64_t rows = t.texelCount / t.width;
+    return t.bits[std::clamp<std::int64_t>(y, 0, rows - 1) * t.width + std::clamp<std::int64_t>(x, 0, t.width - 1)];
 }
 
+// The texel under 16.16 coordinates (their 32-bit values, signed).
 inline std::uint32_t Nearest(const Kiln::TriFillTexture& t, std::int64_t u, std::int64_t v)
 {
-    std::uint32_t column = static_cast<std::uint32_t>(u) >> 16;
-    if (column == static_cast<std::uint32_t>(t.width))
-        column = column - 1;
-    const std::uint32_t index = (static_cast<std::uint32_t>(v) >> 16) * static_cast<std::uint32_t>(t.width) + column;
-    return index < static_cast<std::uint32_t>(t.texelCount) ? t.bits[index] : 0;
+    return Texel(t, Wrap32(u) >> 16, Wrap32(v) >> 16);
 }
 
 struct Premul {
@@ -170,9 +169,8 @@ inline Premul Bilinear(const Kiln::TriFillTexture& t, std::int64_t u, std::int64
 {
     const std::int64_t us = u - 0x8000, vs = v - 0x8000;
     const std::int64_t fx = (us & 0xFFFE) + 1, fy = (vs & 0xFFFE) + 1;
-    const std::int64_t index = (vs >> 16) * t.width + (us >> 16);
-    const std::uint32_t p[4] = {Texel(t, index), Texel(t, index + 1), Texel(t, index + t.width),
-                                Texel(t, index + t.width + 1)};
+    const std::int64_t x = us >> 16, y = vs >> 16;
+    const std::uint32_t p[4] = {Texel(t, x, y), Texel(t, x + 1, y), Texel(t, x, y + 1), Texel(t, x + 1, y + 1)};
     const std::int64_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16, ((65536 - fx) * fy) >> 16,
                                (fx * fy) >> 16};
     Premul s{0, 0, 0, 0};

@@ -184,48 +184,48 @@ TEST(ArgbFillers, ZeroAlphaOverZeroAlphaClearsThePixel)
     EXPECT_EQ(canvas.at(1, 1), 0u);
 }
 
-TEST(ArgbFillers, TheRightEdgeTexelIsTheLastOfItsRow)
+TEST(ArgbFillers, TheNearestTexelIsHeldInsideTheTexture)
 {
-    // u = 1.0 gives a column equal to the width: it reads that row's last
-    // texel, never the next row's first, and on the last row not 0.
+    // 2 x 2 texels 1, 2 / 3, 4. Coordinates past an edge take the edge's
+    // texel, as the device's clamped addressing does: u = 1.0 (a column
+    // equal to the width) reads that row's last texel, never the next row's
+    // first; past the last row, or before the first column, the nearest
+    // texel of the texture.
     const std::vector<std::uint32_t> texels = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
     const TriFillTexture texture{texels.data(), 2, 4};
-    struct Case {
-        double v;
+    const struct {
+        double u, v;
         std::uint32_t expected;
+    } cases[] = {
+        {2.0, 0.5, 0xFF000002u}, {2.0, 1.5, 0xFF000004u}, {0.5, 2.0, 0xFF000003u},
+        {-1.0, 0.5, 0xFF000001u}, {-1.0, 1.5, 0xFF000003u}, {0.5, -1.0, 0xFF000001u},
+        {9.0, 9.0, 0xFF000004u},
     };
-    for (const Case& c : {Case{0.5, 0xFF000002u}, Case{1.5, 0xFF000004u}}) {
-        Canvas canvas(4, 4);
-        FillConstant(FillTriTex, canvas, &texture, kWhite, 2.0, c.v);
-        EXPECT_EQ(canvas.at(1, 1), c.expected) << c.v;
+    for (const auto& c : cases) {
+        for (const TriangleFiller filler : {FillTriTex, FillTriTexAlphaARGB}) {
+            Canvas canvas(4, 4, 0xFF102030);
+            FillConstant(filler, canvas, &texture, kWhite, c.u, c.v);
+            EXPECT_EQ(canvas.at(1, 1), c.expected) << c.u << "," << c.v;
+        }
     }
-    // Past the last row the texel reads 0 (written opaque black).
-    Canvas below(4, 4);
-    FillConstant(FillTriTex, below, &texture, kWhite, 0.5, 2.0);
-    EXPECT_EQ(below.at(1, 1), 0xFF000000u);
 }
 
-TEST(ArgbFillers, NegativeTexelCoordinatesReadNothing)
+TEST(ArgbFillers, BilinearSamplingAtAnEdgeWeighsInOnlyTheEdgesTexels)
 {
-    Uniform texture(0xFFFFFFFF);
-    Canvas canvas(4, 4, 0xFF102030);
-    FillConstant(FillTriTexAlphaARGB, canvas, &texture.description, kWhite, -1.0, 0.5);
-    EXPECT_EQ(canvas.at(1, 1), 0xFF102030u);
-}
-
-TEST(ArgbFillers, BilinearSamplingAtTheLeftEdgeWeighsInThePreviousRow)
-{
-    // Texels: row 0 red, row 1 blue; sampling at u = 0 halves the texel
-    // before the row start: the previous row's last texel, or none.
+    // Texels: row 0 red, row 1 blue. Sampling at u = 0 reaches half a texel
+    // before the row start, which reads the row's own first texel: no
+    // transparency from outside the texture and no colour from the other
+    // row.
     const std::vector<std::uint32_t> texels = {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF};
     const TriFillTexture texture{texels.data(), 2, 4};
-    Canvas firstRow(4, 4, 0xFF000000), secondRow(4, 4, 0xFF000000);
+    Canvas firstRow(4, 4, 0xFF000000), secondRow(4, 4, 0xFF000000), corner(4, 4, 0xFF000000);
     FillConstant(FillTriTexAlphaLinearARGB, firstRow, &texture, kWhite, 0.0, 0.5);
     FillConstant(FillTriTexAlphaLinearARGB, secondRow, &texture, kWhite, 0.0, 1.5);
-    // Weights of about half each: 127 of the red texel's alpha on row 0
-    // (composed over black), red and blue mixed on row 1.
-    EXPECT_EQ(firstRow.at(1, 1), 0xFF7E0000u);
-    EXPECT_EQ(secondRow.at(1, 1), 0xFF7E007Eu);
+    FillConstant(FillTriTexAlphaLinearARGB, corner, &texture, kWhite, 0.0, 0.0);
+    // Opaque samples (alpha 252 .. 254) are written opaque.
+    EXPECT_EQ(firstRow.at(1, 1), 0xFFFD0000u);
+    EXPECT_EQ(secondRow.at(1, 1), 0xFF0000FDu);
+    EXPECT_EQ(corner.at(1, 1), 0xFFFB0000u) << "the corner of an opaque texture is opaque";
 }
 
 TEST(ArgbFillers, BilinearSamplesOfOpaqueWhiteAreWrittenAs253)

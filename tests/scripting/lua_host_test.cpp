@@ -1,8 +1,11 @@
 // The Lua host: the state with its libraries, the module loader reading
-// through the archives or the disk, and the two message boxes.
+// through the archives or the disk, and the two message boxes ("print" as
+// the program's start-up leaves it: the host, then the core and the engine
+// bindings).
 
 #include <luabind/luabind.hpp>
 
+#include "engine_bindings_fixture.h"
 #include "scripting_fixture.h"
 
 using namespace scripting_test;
@@ -10,6 +13,9 @@ using namespace scripting_test;
 namespace {
 
 class LuaHost : public ScriptingFixture {};
+
+// The state after the start-up's three steps, in their order.
+class LuaPrint : public EngineBindingsFixture {};
 
 } // namespace
 
@@ -105,7 +111,16 @@ TEST_F(LuaHost, LoaderTakesOnlyStringNames)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(LuaHost, PrintShowsOneValueInTheMessageBox)
+TEST_F(LuaHost, TheHostAloneLeavesLuasOwnPrint)
+{
+    lua_getglobal(L, "print");
+    ASSERT_TRUE(lua_iscfunction(L, -1));
+    lua_settop(L, 0);
+    EXPECT_EQ(run("print('to the console')"), "");
+    EXPECT_TRUE(boxes.empty()) << "the box comes with the core bindings";
+}
+
+TEST_F(LuaPrint, PrintShowsOneValueInTheMessageBox)
 {
     const struct {
         const char* code;
@@ -124,7 +139,7 @@ TEST_F(LuaHost, PrintShowsOneValueInTheMessageBox)
     }
 }
 
-TEST_F(LuaHost, PrintWithOtherThanOneValueRaisesAndShowsNothing)
+TEST_F(LuaPrint, PrintWithOtherThanOneValueRaisesAndShowsNothing)
 {
     for (const char* code : {"print()", "print(1, 2)"}) {
         EXPECT_NE(run(code).find("No matching overload"), std::string::npos) << code;
@@ -132,7 +147,7 @@ TEST_F(LuaHost, PrintWithOtherThanOneValueRaisesAndShowsNothing)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(LuaHost, PrintConvertsAnsiTextForTheBox)
+TEST_F(LuaPrint, PrintConvertsAnsiTextForTheBox)
 {
     ASSERT_EQ(run("print('\\207\\240\\232')"), ""); // three letters of code page 1251
     ASSERT_EQ(boxes.size(), 1u);

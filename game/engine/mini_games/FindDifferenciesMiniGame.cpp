@@ -285,8 +285,9 @@ void FindDifferenciesMiniGameSceneObject::save(talvo::io::OStream& stream) const
 
 void FindDifferenciesMiniGameSceneObject::load(talvo::io::IStream& stream)
 {
+    // Read whole before anything is kept: a refused record changes nothing.
     service_io::read<std::int32_t>(stream);
-    name_ = service_io::read_string(stream);
+    std::string name = service_io::read_string(stream);
     const std::uint32_t count = service_io::read_count(stream, 4);
     std::vector<std::shared_ptr<FindDifferenciesSpotSceneObject>> spots;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -297,10 +298,18 @@ void FindDifferenciesMiniGameSceneObject::load(talvo::io::IStream& stream)
         }
         spots.push_back(std::static_pointer_cast<FindDifferenciesSpotSceneObject>(object));
     }
+    const bool complete = service_io::read_byte(stream);
+    const auto total = service_io::read<std::uint32_t>(stream);
+    const auto found = service_io::read<std::uint32_t>(stream);
+    if (found > total) {
+        stream.fail_();
+        throw talvo::io::Failure("A find-the-differences record counts more differences found than in play");
+    }
+    name_ = std::move(name);
     spots_ = std::move(spots);
-    complete_ = service_io::read_byte(stream);
-    total_ = service_io::read<std::uint32_t>(stream);
-    found_ = service_io::read<std::uint32_t>(stream);
+    complete_ = complete;
+    total_ = total;
+    found_ = found;
     loaded_ = true;
 }
 

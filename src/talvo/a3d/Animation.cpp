@@ -31,10 +31,15 @@ void Animation::clear() {
   objects.clear();
   named_transformations.clear();
   sounds.clear();
+  loop_sounds_ = false;
   current_camera = nullptr;
   // A name kept from an earlier read would leave a re-read animation
   // looking for a camera that may not exist.
   current_camera_name.clear();
+  // What older file versions lack takes its default, not the last file's.
+  use_ut = false;
+  reserved_pair[0] = reserved_pair[1] = -1;
+  fog = Fog();
   reset_cache();
 }
 
@@ -94,9 +99,7 @@ void Animation::read(io::IStream& s) {
     use_ut = flag != 0;
   }
   chunks_time = -1;
-  reserved_pair[0] = reserved_pair[1] = -1;
   if (version >= 6 && !s.read_bytes(reserved_pair, sizeof reserved_pair)) return;
-  fog.set_enabled(false);
   if (version >= 7) fog.read(s);
 }
 

@@ -52,12 +52,29 @@ NodePtr new_node(const std::string& name) {
   return node;
 }
 
+// False, with the reason logged, when the parser stopped on an error or the
+// file ended inside an element: such a file does not parse.
+bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements,
+                  const std::string& path) {
+  if (parser.HasFailed()) {
+    xml_log() << "Cannot read " << path << ": line " << parser.GetCurrentLineNum() << ": "
+              << detail::narrow(parser.GetErrorText()) << std::endl;
+    return false;
+  }
+  if (open_elements > 0) {
+    xml_log() << "Cannot read " << path << ": the file ends inside an element" << std::endl;
+    return false;
+  }
+  return true;
+}
+
 // Reads the elements of an open file into the list: each element with its
 // attributes (the first of two names that convert alike stays), its last
 // text run and its children. An end tag outside every element ends the
 // reading. Nesting is followed on a stack of its own; elements nested deeper
-// than max_depth are left out with everything inside them.
-void read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path) {
+// than max_depth are left out with everything inside them. False when the
+// file does not parse (logged).
+bool read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path) {
   const Kiln::XMLParser::Encoding encoding = parser.GetEncoding();
   std::vector<NodePtr> open;
   std::size_t skipped = 0;  // open elements left out
@@ -90,13 +107,28 @@ void read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path)
         if (!open.empty()) open.back()->text = detail::parser_text(element.mValue, encoding);
         break;
       case Kiln::XMLElement::TYPE_END:
-        if (open.empty()) return;
+        if (open.empty()) return parsed_whole(parser, 0, path);
         open.pop_back();
         break;
       default:
         break;
     }
   }
+  return parsed_whole(parser, open.size() + skipped, path);
+}
+
+// The items of an overlay file, or false (logged) when it does not parse:
+// a broken overlay changes nothing.
+bool read_overlay(Kiln::XMLParser& parser, const std::string& path,
+                  std::vector<Kiln::XMLElement>& items) {
+  std::size_t depth = 0;
+  Kiln::XMLElement element;
+  while (parser.NextElement(&element)) {
+    if (element.mType == Kiln::XMLElement::TYPE_START) ++depth;
+    if (element.mType == Kiln::XMLElement::TYPE_END && depth > 0) --depth;
+    items.push_back(element);
+  }
+  return parsed_whole(parser, depth, path);
 }
 
 // Merges the elements of an overlay file into the document. An element
@@ -104,8 +136,8 @@ void read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path)
 // '.', updates that node: its attributes are overwritten or added and its
 // text replaced; any other element becomes a new node under the node that
 // received its parent (a new top-level node is appended to the document).
-void merge_overlay(Kiln::XMLParser& parser, NodeList& top) {
-  const Kiln::XMLParser::Encoding encoding = parser.GetEncoding();
+void merge_overlay(const std::vector<Kiln::XMLElement>& items,
+                   Kiln::XMLParser::Encoding encoding, NodeList& top) {
   struct Open {
     NodePtr node;
     std::string path;
@@ -113,8 +145,7 @@ void merge_overlay(Kiln::XMLParser& parser, NodeList& top) {
   };
   std::vector<Open> open;
   std::size_t skipped = 0;
-  Kiln::XMLElement element;
-  while (parser.NextElement(&element)) {
+  for (const Kiln::XMLElement& element : items) {
     if (skipped > 0) {
       if (element.mType == Kiln::XMLElement::TYPE_START) ++skipped;
       if (element.mType == Kiln::XMLElement::TYPE_END) --skipped;
@@ -297,7 +328,10 @@ bool Document::load(const std::string& path) {
     Kiln::XMLParser parser;
     if (!parser.OpenFile(file)) return false;
     utf8_ = parser.GetEncoding() == Kiln::XMLParser::ENCODING_UTF8 ? 1 : 0;
-    read_nodes(parser, nodes_, path);
+    if (!read_nodes(parser, nodes_, path)) {
+      nodes_.clear();
+      return false;
+    }
   } catch (const std::exception& error) {
     xml_log() << "Cannot read " << path << ": " << error.what() << std::endl;
     nodes_.clear();
@@ -307,7 +341,9 @@ bool Document::load(const std::string& path) {
     if (overlay.empty()) continue;
     Kiln::XMLParser parser;
     if (!parser.OpenFile(overlay)) continue;
-    merge_overlay(parser, nodes_);
+    std::vector<Kiln::XMLElement> items;
+    if (!read_overlay(parser, overlay, items)) continue;
+    merge_overlay(items, parser.GetEncoding(), nodes_);
   }
   return true;
 }

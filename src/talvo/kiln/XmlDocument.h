@@ -64,7 +64,9 @@ class Document {
 
   // Replaces the nodes by those of the file (archives first, then the disk)
   // and applies the overlays registered for the path. False, with no nodes,
-  // when the file cannot be opened.
+  // when the file cannot be opened or does not parse (a parser error, or
+  // the file ends inside an element; logged with the line). An overlay
+  // that does not parse is logged and left out whole.
   bool load(const std::string& path);
   // Writes the document (CR LF line ends, windows-1251 or, when utf8 is 1,
   // UTF-8 with a byte-order mark), creating the path's folders. The file is
