@@ -344,6 +344,9 @@ TEST_F(AppTest, AnInactiveApplicationSleepsAfterFiveSeconds)
         time->advance_ms(ms);
     });
     const auto idle_sleeps = [] { return std::count(sleeps.begin(), sleeps.end(), 10u); };
+    // Frames of 33 ms: the main loop's waits for the next frame never last
+    // the idle sleep's 10 ms.
+    a.mRefreshRate = 30;
 
     Pump(a);
     a.mActive = false;
