@@ -208,7 +208,7 @@ class Game:
             self.desktop.xdotool("mousemove", str(x), str(y))
         self.desktop.xdotool("click", "1")
 
-    def wait_until(self, name, point, colour, timeout=20.0):
+    def wait_until(self, name, point, colour, timeout=60.0):
         end = time.time() + timeout
         while True:
             picture = self.settle(name)
@@ -232,7 +232,9 @@ def play(desktop, program, first):
             # The new player with the name proposed; on the first desktop
             # the pointer rests on Play from before the menu shows, so the
             # menu's first click comes without a motion before it.
-            game.wait_until("new_player", NEW_PLAYER_OK, MENU_BUTTON)
+            # The first picture may take long on a loaded machine or a
+            # sanitizer build.
+            game.wait_until("new_player", NEW_PLAYER_OK, MENU_BUTTON, timeout=180.0)
             if first:
                 game.point_at(MENU_PLAY)
                 time.sleep(0.5)
