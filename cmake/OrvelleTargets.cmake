@@ -13,6 +13,27 @@
 # of a higher layer's header.
 
 set(ORVELLE_WARNINGS -Wall -Wextra)
+
+# Unity builds: each library and test program compiles its sources in
+# batches, which parses the shared headers once per batch. A source whose
+# file-local names clash with a neighbour's is listed in
+# cmake/StandAloneSources.cmake and compiles alone.
+option(ORVELLE_UNITY "Compile each target's sources in batches" ON)
+set(ORVELLE_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+include(${CMAKE_CURRENT_LIST_DIR}/StandAloneSources.cmake)
+
+function(_orvelle_batch_sources target)
+  if(NOT ORVELLE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVELLE_UNITY_BATCH})
+  foreach(file IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+    if(rel IN_LIST ORVELLE_STAND_ALONE_SOURCES)
+      set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 set(ORVELLE_INCLUDE_TREES ${CMAKE_BINARY_DIR}/include)
 set(ORVELLE_LAYER_MANIFEST ${CMAKE_BINARY_DIR}/layers.txt)
 file(WRITE ${ORVELLE_LAYER_MANIFEST} "")
@@ -101,6 +122,7 @@ function(orvelle_library name)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
+  _orvelle_batch_sources(${name} ${sources})
   target_include_directories(${name} PUBLIC ${tree}/public PRIVATE ${tree}/private)
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
@@ -121,9 +143,12 @@ function(orvelle_private_headers_of target)
   endforeach()
 endfunction()
 
-# orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...])
+# orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...]
+#              [OWN_PROCESS <suite.test>...])
+# The program's tests run in one process, one CTest test per program; the
+# tests named in OWN_PROCESS need a fresh process and each run alone.
 function(orvelle_test name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS;PRIVATE_OF" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -133,11 +158,24 @@ function(orvelle_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  _orvelle_batch_sources(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+
+  foreach(test IN LISTS A_OWN_PROCESS)
+    add_test(NAME ${name}/${test} COMMAND ${name} --gtest_filter=${test})
+    set_tests_properties(${name}/${test} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  endforeach()
+  set(rest "*")
+  if(A_OWN_PROCESS)
+    list(JOIN A_OWN_PROCESS ":" own)
+    set(rest "*-${own}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=${rest})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
 endfunction()
 
 # orvelle_bench(<name> SOURCES <file>... LIBS <lib>... [PRIVATE_OF <lib>...])

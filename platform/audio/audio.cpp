@@ -24,12 +24,16 @@ result injected(failing_call call) { return failure(call).load(); }
 constexpr std::uint32_t kLockFromWriteCursor = 0x1;
 constexpr std::uint32_t kLockEntireBuffer = 0x2;
 
+} // namespace
+
 // The sound data a buffer and its duplicates share.
 struct pcm_data {
     std::vector<std::uint8_t> bytes;
     wave_format format;
     int locks = 0; // guarded by the mixer lock
 };
+
+namespace {
 
 float sample_at(const std::uint8_t* frame, const wave_format& f, int channel)
 {

@@ -47,6 +47,8 @@ std::uint32_t read_dword(const std::uint8_t* p)
     return v;
 }
 
+} // namespace
+
 // Where the parts of a vertex of a flexible vertex format lie.
 struct vertex_layout {
     bool pretransformed = false;
@@ -57,6 +59,8 @@ struct vertex_layout {
     int tex[8] = {};
     int tex_dim[8] = {};
 };
+
+namespace {
 
 vertex_layout layout_of(std::uint32_t fvf)
 {

@@ -7,8 +7,6 @@
 
 namespace platform::d3d9 {
 
-namespace {
-
 // The renderer and streaming texture kept for one window.
 struct window_output {
     std::uint32_t window_id = 0;
@@ -20,8 +18,6 @@ struct window_output {
     // The renderer was made here (not found on the window).
     bool owned = false;
 };
-
-} // namespace
 
 struct window_presenter::impl {
     window_lookup lookup;

@@ -32,8 +32,6 @@ struct ProfileNode {
   std::int64_t net_time = 0;
 };
 
-namespace {
-
 // Taken by the owning thread on every entry and exit, and by reset and
 // report while they walk the tree; uncontended it costs one atomic exchange.
 class SpinLock {
@@ -48,8 +46,6 @@ class SpinLock {
  private:
   std::atomic<bool> locked_{false};
 };
-
-}  // namespace
 
 struct ProfileThread {
   ProfileNode* current = nullptr;

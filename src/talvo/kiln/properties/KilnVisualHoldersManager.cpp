@@ -33,12 +33,16 @@ constexpr int arrow_cursor = 0;
 
 using Holder = RectanglePropertyHolderBase;
 
+} // namespace
+
 // A set of holders moved together by one offset.
 struct HoldersMove {
   std::set<Holder*> holders;
   int dx = 0;
   int dy = 0;
 };
+
+namespace {
 
 void fill_and_outline(Kiln::Graphics& g, int x, int y, int width, int height,
                       const Kiln::Color& fill, const Kiln::Color& outline) {
