@@ -17,14 +17,8 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 // A value built at its first use and kept until the layout is forgotten
-// (tests only). One lock serves every value, since builds use each other; a
+// (tests only). A call meanwhile from another thread waits for the build; a
 // build that throws keeps nothing.
-std::recursive_mutex& build_lock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 template <class T>
 class Kept {
 public:
@@ -33,18 +27,19 @@ public:
     {
         if (const T* value = value_.load(std::memory_order_acquire))
             return *value;
-        std::lock_guard hold(build_lock());
+        std::lock_guard hold(lock_);
         if (!value_.load(std::memory_order_relaxed))
             value_.store(new T(build()), std::memory_order_release);
         return *value_.load(std::memory_order_relaxed);
     }
     void forget()
     {
-        std::lock_guard hold(build_lock());
+        std::lock_guard hold(lock_);
         delete value_.exchange(nullptr);
     }
 
 private:
+    std::mutex lock_;
     std::atomic<const T*> value_{nullptr};
 };
 
@@ -81,7 +76,6 @@ struct KeptLayout {
 
     void forget()
     {
-        std::lock_guard hold(build_lock());
         for (Kept<std::string>* text : {&data_objects, &xml, &profiles, &data, &properties, &language_properties,
                                         &resources, &language_file, &user_defined, &high_scores, &default_scores,
                                         &scenario, &language_data, &particles})
