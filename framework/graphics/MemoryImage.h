@@ -65,6 +65,9 @@ public:
                          int drawMode, double angle, float centerX, float centerY) override;
     void BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
                            const Color& color, int drawMode, bool fastStretch) override;
+    // The stretched blit mirrored left to right.
+    void BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                                 const Color& color, int drawMode, bool fastStretch) override;
     void BltImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip, const Color& color,
                         int drawMode, const IntRect& srcRect, bool linearBlend) override;
     void BltTexturedTriangles(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,
@@ -132,8 +135,11 @@ public:
     // rectangle that the cut part shows; false when nothing is left.
     bool MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip, IntRect& clippedDest,
                          DoubleRect& source) const;
-    void PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode);
-    void ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode);
+    // Mirrored, each row is written from its right end.
+    void PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode,
+                            bool mirror = false);
+    void ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int drawMode,
+                         bool mirror = false);
     void RasteriseTransformedQuad(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
                                   const Color& color, int drawMode, const IntRect& srcRect, bool linearBlend);
     void RasteriseTriangleList(Image* source, const TexturedTriangle* triangles, int count, const IntRect& clip,

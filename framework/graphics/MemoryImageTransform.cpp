@@ -564,7 +564,36 @@ void MemoryImage::BltImageStretched(Image* source, const IntRect& destRect, cons
         ResampleStretch(source, dest, src, color, drawMode);
 }
 
-void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int)
+void MemoryImage::BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
+                                          const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
+{
+    if (!source)
+        return;
+    IntRect rect = srcRect;
+    if (!ResolveAtlas(source, rect))
+        return;
+    IntRect dest;
+    DoubleRect src;
+    const IntRect area = clip.Intersection(IntRect(0, 0, mWidth, mHeight));
+    if (!MapStretchRects(destRect, rect, area, dest, src) || dest.width <= 0 || dest.height <= 0)
+        return;
+    // Mirrored, the cut part shows the source of its reflection across the
+    // destination's middle.
+    const std::int64_t reflectedX = std::int64_t{destRect.x} + destRect.x + destRect.width - dest.x - dest.width;
+    if (reflectedX < INT32_MIN || reflectedX > INT32_MAX)
+        return;
+    IntRect reflected;
+    if (!MapStretchRects(destRect, rect, IntRect(static_cast<int>(reflectedX), dest.y, dest.width, dest.height), reflected,
+                         src))
+        return;
+    if (fastStretch)
+        PointSampleStretch(source, dest, src, color, drawMode, true);
+    else
+        ResampleStretch(source, dest, src, color, drawMode, true);
+}
+
+void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int,
+                                     bool mirror)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);
     const int sw = image ? image->GetWidth() : 0;
@@ -587,14 +616,17 @@ void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const D
                 from + static_cast<std::size_t>(ClampedIndex(rowPosition, sh)) * static_cast<std::size_t>(sw);
             std::uint32_t* out = bits + static_cast<std::size_t>(dest.y + j) * static_cast<std::size_t>(mWidth) +
                                  static_cast<std::size_t>(dest.x);
-            for (int i = 0; i < dest.width; ++i)
-                out[i] = pixel::WhiteComposite(out[i], line[columns[static_cast<std::size_t>(i)]]);
+            for (int i = 0; i < dest.width; ++i) {
+                std::uint32_t& d = out[mirror ? dest.width - 1 - i : i];
+                d = pixel::WhiteComposite(d, line[columns[static_cast<std::size_t>(i)]]);
+            }
         }
     }
     MarkBitsChanged();
 }
 
-void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color&, int drawMode)
+void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color&, int drawMode,
+                                  bool mirror)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);
     if (!image)
@@ -655,7 +687,7 @@ void MemoryImage::ResampleStretch(Image* source, const IntRect& dest, const Doub
             for (int k = 0; k < dw; ++k) {
                 const Acc& acc = row[static_cast<std::size_t>(k)];
                 const std::uint32_t A = Channel16(acc.a), R = Channel16(acc.r), G = Channel16(acc.g), B = Channel16(acc.b);
-                std::uint32_t& d = out[k];
+                std::uint32_t& d = out[mirror ? dw - 1 - k : k];
                 if (replace) {
                     d = (A << 24) | (R << 16) | (G << 8) | B;
                 } else if (A != 0) {

@@ -4,6 +4,7 @@
 
 #include "game/logic/ActionQueries.h"
 #include "game/logic/PropertyLevels.h"
+#include "talvo/kiln/gui/controls/EditorSelecters.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "tv/Log.h"
 #include "tv/properties/Holder.h"
@@ -11,17 +12,6 @@
 namespace talvo::kiln_game::kv_engine {
 
 namespace {
-
-// The skin-text selecter of the property window comes with the text
-// editing controls; until then its absence is reported once.
-void report_missing_text_selecter()
-{
-    static bool reported = false;
-    if (reported)
-        return;
-    reported = true;
-    talvo::log_error << "The skin-text selecter is not built yet: dialog text spots are offered as free text" << std::endl;
-}
 
 talvo::properties::PropertyManager* manager_of(const std::string& id)
 {
@@ -37,8 +27,11 @@ void read_spots(const std::string& list, const std::string& path, const std::str
     for (const std::string& name : names) {
         talvo::properties::PropertyHolder holder(manager_of(manager_id), path + "/" + name);
         out[name] = holder.get_string("value", "");
-        if (text_keys && talvo::kiln::PropertyValueSelecterRegistry::instance())
-            report_missing_text_selecter();
+        if (!text_keys)
+            continue;
+        // The property editor offers the skin's text keys for the value.
+        if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+            registry->set(holder.id(), "value", talvo::kiln::SkinTextPropertyValueSelecter::create({}));
     }
 }
 

@@ -10,10 +10,6 @@
 // (on a worker thread that only loads the next scene's resources, while the
 // game is disabled), and prepares the scenes reachable from the current one
 // on preparer threads.
-//
-// Not built yet, and failing with NotBuilt when reached: the design-mode
-// registration of the global inventory items. The developer tools (restart, import, design marks) log
-// that they are missing.
 
 #include <atomic>
 #include <cstdint>

@@ -545,6 +545,7 @@ void KelvaneScene::on_game_detached()
     if (lua_wrapper_)
         lua_wrapper_->stop_sounds();
     action_registrator_.reset();
+    input_mask_renderables_.reset();
 }
 
 void KelvaneScene::on_update(float elapsed)

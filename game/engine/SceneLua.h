@@ -46,7 +46,7 @@ public:
 
     // Through the scene services' factory; NotBuilt without one.
     std::int32_t play_scene_sound(const std::string& name, bool loop) override;
-    // NotBuilt: the sounds' lengths are not built yet.
+    // The length of the scene's sound of the name.
     float scene_sound_length(const std::string& name) override;
     math::Point2<int> cursor_position() override;
     std::shared_ptr<LuaSceneObjectFace> overed_object() override;

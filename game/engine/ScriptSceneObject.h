@@ -84,8 +84,8 @@ public:
     void set_removed() override { removed_ = true; }
     std::string param(int number) override;
     std::shared_ptr<LuaActionListeners> scene_listeners() override;
-    // Throw NotBuilt: the script renderables of scenes and games are not
-    // built yet.
+    // The script's renderables in the scene's and in the game's layers,
+    // each made on first use.
     std::shared_ptr<LuaRenderableOwner> scene_renderables() override;
     std::shared_ptr<LuaRenderableOwner> game_renderables() override;
     std::shared_ptr<LuaSceneObjectFace> renderable_object(const std::string& name) override;

@@ -1,5 +1,8 @@
 #include "game/logic/FileLayout.h"
+#include "game/logic/FileLayoutTesting.h"
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 #include "game/logic/PropertyPaths.h"
@@ -12,6 +15,33 @@
 namespace talvo::kiln_game::kv_engine {
 
 namespace {
+
+// A value built at its first use and kept until the layout is forgotten
+// (tests only). A call meanwhile from another thread waits for the build; a
+// build that throws keeps nothing.
+template <class T>
+class Kept {
+public:
+    template <class Build>
+    const T& get(Build build)
+    {
+        if (const T* value = value_.load(std::memory_order_acquire))
+            return *value;
+        std::lock_guard hold(lock_);
+        if (!value_.load(std::memory_order_relaxed))
+            value_.store(new T(build()), std::memory_order_release);
+        return *value_.load(std::memory_order_relaxed);
+    }
+    void forget()
+    {
+        std::lock_guard hold(lock_);
+        delete value_.exchange(nullptr);
+    }
+
+private:
+    std::mutex lock_;
+    std::atomic<const T*> value_{nullptr};
+};
 
 std::string current_language()
 {
@@ -26,16 +56,45 @@ struct LanguageXml {
     std::string folder = "xml_" + code;
 };
 
+struct KeptLayout {
+    Kept<LanguageXml> language;
+    Kept<std::string> data_objects;
+    Kept<std::string> xml;
+    Kept<std::string> profiles;
+    Kept<std::string> data;
+    Kept<std::string> properties;
+    Kept<std::string> language_properties;
+    Kept<std::string> resources;
+    Kept<std::string> language_file;
+    Kept<std::string> user_defined;
+    Kept<std::string> high_scores;
+    Kept<std::string> default_scores;
+    Kept<std::string> scenario;
+    Kept<std::string> language_data;
+    Kept<std::string> particles;
+    Kept<ScenesObjectsFolders> scenes;
+
+    void forget()
+    {
+        for (Kept<std::string>* text : {&data_objects, &xml, &profiles, &data, &properties, &language_properties,
+                                        &resources, &language_file, &user_defined, &high_scores, &default_scores,
+                                        &scenario, &language_data, &particles})
+            text->forget();
+        language.forget();
+        scenes.forget();
+    }
+};
+
+constinit KeptLayout kept;
+
 const LanguageXml& language_xml()
 {
-    static const LanguageXml language;
-    return language;
+    return kept.language.get([] { return LanguageXml(); });
 }
 
 const std::string& data_objects_folder()
 {
-    static const std::string folder = data_folder() + "/objects";
-    return folder;
+    return kept.data_objects.get([] { return data_folder() + "/objects"; });
 }
 
 void check_content_name(const std::string& name, const char* what)
@@ -50,80 +109,67 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 const std::string& xml_folder()
 {
-    static const std::string folder = "xml";
-    return folder;
+    return kept.xml.get([] { return std::string("xml"); });
 }
 
 const std::string& profiles_folder()
 {
-    static const std::string folder = talvo::kiln::user_file_path("profiles");
-    return folder;
+    return kept.profiles.get([] { return talvo::kiln::user_file_path("profiles"); });
 }
 
 const std::string& data_folder()
 {
-    static const std::string folder = "data";
-    return folder;
+    return kept.data.get([] { return std::string("data"); });
 }
 
 const std::string& properties_xml_path()
 {
-    static const std::string path = xml_folder() + "/properties.xml";
-    return path;
+    return kept.properties.get([] { return xml_folder() + "/properties.xml"; });
 }
 
 const std::string& language_properties_xml_path()
 {
-    static const std::string path = language_xml().folder + "/properties_" + language_xml().code + ".xml";
-    return path;
+    return kept.language_properties.get([] { return language_xml().folder + "/properties_" + language_xml().code + ".xml"; });
 }
 
 const std::string& resources_xml_path()
 {
-    static const std::string path = xml_folder() + "/resources.xml";
-    return path;
+    return kept.resources.get([] { return xml_folder() + "/resources.xml"; });
 }
 
 const std::string& language_xml_path()
 {
-    static const std::string path = language_xml().folder + "/" + language_xml().code + ".xml";
-    return path;
+    return kept.language_file.get([] { return language_xml().folder + "/" + language_xml().code + ".xml"; });
 }
 
 const std::string& user_defined_xml_path()
 {
-    static const std::string path = xml_folder() + "/" + "user_defined" + ".xml";
-    return path;
+    return kept.user_defined.get([] { return xml_folder() + "/" + "user_defined" + ".xml"; });
 }
 
 const std::string& high_scores_path()
 {
-    static const std::string path = profiles_folder() + "/kv_engine.hs";
-    return path;
+    return kept.high_scores.get([] { return profiles_folder() + "/kv_engine.hs"; });
 }
 
 const std::string& default_scores_xml_path()
 {
-    static const std::string path = language_xml().folder + "/default_scores_" + language_xml().code + ".xml";
-    return path;
+    return kept.default_scores.get([] { return language_xml().folder + "/default_scores_" + language_xml().code + ".xml"; });
 }
 
 const std::string& scenario_xml_path()
 {
-    static const std::string path = xml_folder() + "/scenario.xml";
-    return path;
+    return kept.scenario.get([] { return xml_folder() + "/scenario.xml"; });
 }
 
 const std::string& language_data_folder()
 {
-    static const std::string folder = "data_" + current_language();
-    return folder;
+    return kept.language_data.get([] { return "data_" + current_language(); });
 }
 
 const std::string& particles_folder()
 {
-    static const std::string folder = data_folder() + "/psi";
-    return folder;
+    return kept.particles.get([] { return data_folder() + "/psi"; });
 }
 
 std::string sounds_folder() { return data_folder() + "/sounds"; }
@@ -185,8 +231,7 @@ bool is_content_path(const std::string& path)
 
 const ScenesObjectsFolders& ScenesObjectsFolders::instance()
 {
-    static const ScenesObjectsFolders table(scenario_xml_path());
-    return table;
+    return kept.scenes.get([] { return ScenesObjectsFolders(scenario_xml_path()); });
 }
 
 ScenesObjectsFolders::ScenesObjectsFolders(const std::string& scenario_path)
@@ -220,5 +265,14 @@ std::string ScenesObjectsFolders::objects_folder(const std::string& scene) const
     const auto it = folders_.find(scene);
     return it != folders_.end() ? it->second : data_objects_folder() + "/" + scene;
 }
+
+namespace file_layout_testing {
+
+void reset()
+{
+    kept.forget();
+}
+
+} // namespace file_layout_testing
 
 } // namespace talvo::kiln_game::kv_engine

@@ -21,6 +21,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
@@ -42,6 +43,7 @@
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
 #include "tv/Log.h"
+#include "tv/properties/Holder.h"
 
 namespace talvo::kiln_game::orvelle {
 namespace {
@@ -79,19 +81,6 @@ void load_all_property_levels()
         kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot),
                                                 folder + "/" + name);
     }
-}
-
-// A start-up step whose part the engine lacks: the run goes on without it
-// and the log names what is missing.
-void log_step_not_built(const char* step, const char* what)
-{
-    talvo::log_warning << "Start-up step " << step << " is skipped: " << what << " is not built yet" << std::endl;
-}
-
-void create_property_editor_registries()
-{
-    talvo::kiln::PropertyValueSelecterRegistry::create();
-    log_step_not_built("24", "the property editor's view holder and window style holder");
 }
 
 void set_window_icon(platform::hwnd window)
@@ -220,7 +209,7 @@ int run(void* instance)
     screens.session()->set_game_resources(resources);
     // 27. The fonts' value selecter of the property editor.
     if (kv_engine::design_mode())
-        log_step_not_built("27", "the property editor's fonts value selecter");
+        register_fonts_value_selecter(resources);
     // 28.-29. The main menu, pushed at the first update.
     auto menu = std::make_shared<OVMainMenu>(screens);
     screens.push(menu);
@@ -252,6 +241,18 @@ int run(void* instance)
 }
 
 } // namespace
+
+void create_property_editor_registries()
+{
+    talvo::kiln::PropertyValueSelecterRegistry::create();
+    talvo::properties::PropertyViewHolder::enable();
+    talvo::properties::PropertyWndStyleHolder::create();
+}
+
+void register_fonts_value_selecter(const std::shared_ptr<GameResources>& resources)
+{
+    FontsPropertyValueSelecter::create(resources);
+}
 
 const char* version_number() { return version_record.version; }
 const char* build_number() { return version_record.build; }

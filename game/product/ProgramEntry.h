@@ -4,7 +4,12 @@
 // screen mode, levels, game resources, main menu), the main loop, and the
 // shut-down in its fixed order.
 
+#include <memory>
 #include <string>
+
+namespace talvo::kiln_game {
+class GameResources;
+}
 
 namespace talvo::kiln_game::orvelle {
 
@@ -20,6 +25,12 @@ inline constexpr int exit_scripts_failed = -1;
 // An exception left the start-up or the main loop (logged once everything
 // made so far was released in order), or no 3-D device could be made.
 inline constexpr int exit_failure = 2;
+
+// Start-up in design mode: the property editor's value selecter registry,
+// view holder and window style holder; then, once the game resources are
+// made, the editor's chooser of their fonts.
+void create_property_editor_registries();
+void register_fonts_value_selecter(const std::shared_ptr<GameResources>& resources);
 
 // The whole run; the instance handle is published for the framework.
 int main(void* instance);

@@ -20,6 +20,7 @@ extern "C" {
 #include "platform/win/win_constants.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
+#include "scripting/wrappers/LuaScriptWrapperBase.h"
 #include "scripting/host/LuaMessageBox.h"
 #include "scripting/host/ScriptMessageBox.h"
 
@@ -102,8 +103,11 @@ void close_lua_state()
         window->set_lua_state(nullptr);
     // The scripts' blocks end with the scripts, not at the process's exit.
     close_profile_blocks();
-    if (g_state)
+    if (g_state) {
+        // Script objects the engine still holds outlive the state safely.
+        release_lua_script_objects(g_state);
         lua_close(g_state);
+    }
     g_state = nullptr;
 }
 

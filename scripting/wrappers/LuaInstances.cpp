@@ -11,6 +11,7 @@ extern "C" {
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/make_function.hpp>
 #include <luabind/weak_ref.hpp>
+#include <luabind/wrapper_base.hpp>
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -84,6 +85,13 @@ void orphan_lua_instance(lua_State* state, int index)
         lua_setmetatable(state, index);
     }
     lua_settop(state, top);
+}
+
+void release_wrapper_references(luabind::wrap_base& wrapper)
+{
+    luabind::wrapped_self_t& self = luabind::detail::wrap_access::ref(wrapper);
+    luabind::handle().swap(self.m_strong_ref);
+    luabind::weak_ref().swap(self);
 }
 
 } // namespace talvo::kiln_game::kv_engine

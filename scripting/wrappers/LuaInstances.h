@@ -8,6 +8,7 @@ struct lua_State;
 
 namespace luabind {
 class weak_ref;
+class wrap_base;
 }
 
 namespace talvo::kiln_game::kv_engine {
@@ -26,5 +27,10 @@ bool weak_ref_bound(const luabind::weak_ref& ref);
 // away: later member accesses raise a Lua error, and collecting the
 // instance frees only its own record. Nothing for other values.
 void orphan_lua_instance(lua_State* state, int index);
+
+// Drops the wrapper's own references into Lua (luabind's weak and strong
+// ones) while the state is still open, so the wrapper's later destruction
+// touches no Lua state.
+void release_wrapper_references(luabind::wrap_base& wrapper);
 
 } // namespace talvo::kiln_game::kv_engine

@@ -32,11 +32,31 @@ private:
     int top_;
 };
 
+// The wrappers that keep their Lua half alive, released when their state
+// closes.
+std::set<LuaScriptWrapperBase*>& held_wrappers()
+{
+    static auto* held = new std::set<LuaScriptWrapperBase*>; // wrappers may go after exit's destructors
+    return *held;
+}
+
 } // namespace
 
 LuaScriptWrapperBase::LuaScriptWrapperBase() = default;
 
 LuaScriptWrapperBase::~LuaScriptWrapperBase()
+{
+    held_wrappers().erase(this);
+    drop_strong_self();
+}
+
+void LuaScriptWrapperBase::release_lua_half()
+{
+    drop_strong_self();
+    release_wrapper_references(*this);
+}
+
+void LuaScriptWrapperBase::drop_strong_self()
 {
     if (strong_self_ != LUA_NOREF && strong_state_) {
         lua_rawgeti(strong_state_, LUA_REGISTRYINDEX, strong_self_);
@@ -46,6 +66,20 @@ LuaScriptWrapperBase::~LuaScriptWrapperBase()
     }
     strong_self_ = LUA_NOREF;
     strong_state_ = nullptr;
+}
+
+void release_lua_script_objects(lua_State* state)
+{
+    std::set<LuaScriptWrapperBase*>& held = held_wrappers();
+    for (auto it = held.begin(); it != held.end();) {
+        LuaScriptWrapperBase* wrapper = *it;
+        if (wrapper->strong_state_ != state) {
+            ++it;
+            continue;
+        }
+        wrapper->release_lua_half();
+        it = held.erase(it);
+    }
 }
 
 lua_State* LuaScriptWrapperBase::lua_state() const
@@ -164,6 +198,7 @@ void hold_lua_self(LuaScriptWrapperBase* wrapper)
         luaL_unref(wrapper->strong_state_, LUA_REGISTRYINDEX, wrapper->strong_self_);
     wrapper->strong_state_ = state;
     wrapper->strong_self_ = reference;
+    held_wrappers().insert(wrapper);
 }
 
 bool is_lua_identifier(const std::string& text)

@@ -89,6 +89,12 @@ protected:
 
 private:
     friend void hold_lua_self(LuaScriptWrapperBase* wrapper);
+    friend void release_lua_script_objects(lua_State* state);
+
+    // Cuts the Lua half off and drops every reference into Lua.
+    void release_lua_half();
+    // Cuts the Lua half off and drops the engine's own reference to it.
+    void drop_strong_self();
 
     lua_State* lua_state() const;
 
@@ -101,6 +107,11 @@ private:
 // Keeps the wrapper's Lua half alive through a registry reference (the one
 // held before is released). Nothing for a null pointer.
 void hold_lua_self(LuaScriptWrapperBase* wrapper);
+
+// Cuts every wrapper the engine holds off its Lua half in the state and
+// drops their references into it; the host calls it before it closes the
+// state, so wrappers destroyed later touch no closed state.
+void release_lua_script_objects(lua_State* state);
 
 // Turns the value at the index into the caller's wrapper type, taking it
 // over from Lua (see adopt_lua_object). Throws when it is not one.

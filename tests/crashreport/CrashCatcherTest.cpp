@@ -179,4 +179,26 @@ TEST_F(CrashCatcherEndToEnd, WithoutTheReporterTheHandlerWritesAPlainReport)
     EXPECT_NE(report.find("\r\nRIP:"), std::string::npos) << report;
 }
 
+TEST_F(CrashCatcherEndToEnd, TheReportEndsWithTheApplicationsStatisticsText)
+{
+    const std::string name = apptest::TestApp().mProductName;
+    for (const bool reporter : {true, false}) {
+        std::remove((Folder() + "/crash.txt").c_str());
+        const int status = CrashInChild(
+            [] {
+                auto* app = new apptest::TestApp; // never destroyed: the process crashes
+                app->RefreshCrashStatsText();
+                crashtest::CrashHere();
+            },
+            reporter ? std::string(ORVELLE_CRASHREPORT_PROGRAM) : Folder() + "/no-such-reporter");
+        ASSERT_TRUE(EndedByTheCrash(status)) << reporter;
+        const std::string report = Report();
+        const std::size_t system = report.find(" Ver: ");
+        ASSERT_NE(system, std::string::npos) << report;
+        EXPECT_NE(report.find("\r\n\r\nProduct: " + name + "\r\nVersion: ", system), std::string::npos)
+            << reporter << "\n" << report;
+        EXPECT_NE(report.find("\r\nPrimary ThreadId: ", system), std::string::npos) << reporter << "\n" << report;
+    }
+}
+
 } // namespace

@@ -338,15 +338,22 @@ TEST_F(Differences, NoDifferenceInPlayEndsAtOnceWithoutAFade)
     EXPECT_EQ(screen->kinds(), (std::vector<std::string>{"execute"}));
 }
 
-TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
+// The engine's classes are bound once for the process, whichever test
+// needs them first.
+void bind_engine_classes_once()
 {
-    ScriptedRandom draws({2, 0});
-    Settings(R"(diff_count="2")");
     static const bool bound = [] {
         kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
         return true;
     }();
     (void)bound;
+}
+
+TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
+{
+    ScriptedRandom draws({2, 0});
+    Settings(R"(diff_count="2")");
+    bind_engine_classes_once();
     talvo::kiln_game::register_persistent_factories();
     auto diff = Play();
     diff->spot_found("clock");
@@ -384,11 +391,7 @@ TEST_F(Differences, ADamagedRecordIsRefusedWholeAndChangesNothing)
 {
     ScriptedRandom draws({2, 0});
     Settings(R"(diff_count="2")");
-    static const bool bound = [] {
-        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
-        return true;
-    }();
-    (void)bound;
+    bind_engine_classes_once();
     talvo::kiln_game::register_persistent_factories();
     auto diff = Play();
     diff->spot_found("clock");

@@ -197,6 +197,21 @@ TEST_F(DeveloperViews, HoveringListsOverlappingObjectsInOrderAndSwallowsInput)
     EXPECT_TRUE(inside.text_lines(font, {0, 0}).empty()) << "no hover and nothing sticking out: no text";
 }
 
+TEST_F(DeveloperViews, AScenesInputMaskOverlayGoesWhenTheSceneLeavesTheGame)
+{
+    pictures->images["inputs/door_input"] = solid(4, 4);
+    pictures->images["door"] = solid(8, 8);
+    add(std::make_shared<MaterialSceneObject>("door", 1));
+    added.clear();
+    hall->handle_developer_action(logic::BaseAction(actions::draw_input_masks));
+    ASSERT_TRUE(hall->input_mask_renderables());
+    ASSERT_EQ(added.size(), 1u);
+    session.detach_game();
+    EXPECT_FALSE(hall->input_mask_renderables());
+    EXPECT_TRUE(added[0].renderable->is_removed());
+    session.attach_game(game, false);
+}
+
 // The scene's developer commands: the overlays toggle, and the commands that
 // change files ask first and do nothing on No.
 TEST_F(DeveloperViews, TheScenesDeveloperCommandsToggleTheirViewsAndAskFirst)

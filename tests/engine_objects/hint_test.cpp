@@ -18,6 +18,7 @@
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "objects_fixture.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 
 namespace {
 
@@ -127,6 +128,19 @@ private:
     kv::HinterMaker previous_maker_;
     std::function<void(const std::string&)> previous_probe_;
 };
+
+TEST_F(Hints, TheEditorOffersTheTwoHinterTypes)
+{
+    talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    auto made = std::make_shared<kv::HintGameObject>();
+    auto* types = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(
+        registry->find("root/gui/interface/hint/indicator", "hinter_type"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2u);
+    EXPECT_STREQ(types->value(0), "default");
+    EXPECT_STREQ(types->value(1), "lua");
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+}
 
 TEST_F(Hints, TheChargeRefillsByFixedStepsAndSoundsOnceWhenFull)
 {

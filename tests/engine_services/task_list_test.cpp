@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/NotBuilt.h"
+#include "support/core_fixture.h"
 #include "task_list_doubles.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 
 namespace {
 
@@ -433,6 +435,29 @@ TEST_F(TaskList, TheInterfaceModeAttachesAndDetachesThePanel)
     EXPECT_EQ(panel->detaches, 1);
     session.dispatcher().dispatch(logic::TextAction(actions::item_by_name_change_title, "vase"));
     EXPECT_EQ(panel->titles, (Lines{"vase"}));
+}
+
+TEST_F(TaskList, TheEditorOffersTheThreeControlLayers)
+{
+    core_test::TempFolder folder;
+    core_test::write_file(folder / "common.xml", "<root/>");
+    talvo::kiln::PropertyManagerSelecter managers;
+    talvo::kiln::PropertyManagerSelecter::set_instance(&managers);
+    managers.register_property_manager(talvo::kiln::common_property_manager_id, folder / "common.xml");
+    talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    attach_list();
+    auto* layers = dynamic_cast<talvo::properties::StringListPropertyValueSelecter*>(
+        registry->find("root/gui/items_by_name", "control_layer"));
+    ASSERT_NE(layers, nullptr);
+    std::vector<std::string> offered;
+    for (std::size_t i = 0; i < layers->count(); ++i)
+        offered.emplace_back(layers->value(i));
+    EXPECT_EQ(offered, (Lines{"below_interface", "interface", "above_interface"}));
+    scene->remove_object(list.get());
+    list.reset();
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+    managers.close_all();
+    talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
 }
 
 TEST_F(TaskList, WithoutAPanelMakerTheListSaysThePanelIsNotBuilt)

@@ -2,6 +2,7 @@
 // manual clock so every count is exact.
 
 #include "support/AppTestDoubles.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/widgets/Widget.h"
 
 using namespace apptest;
@@ -343,4 +344,27 @@ TEST_F(MainLoop, UpdatesSkipTheWidgetTreeWhileMinimized)
     app->UpdateFrames();
     EXPECT_EQ(app->mUpdateCount, 1);
     EXPECT_EQ(parts.widgets->updates, 0);
+}
+
+TEST_F(MainLoop, UpdatesHandTheStatisticsTextToTheCrashCatcherOncePerSecond)
+{
+    app->mProductName = "Game";
+    app->mLoadTick = platform::get_tick_count();
+    char text[Kiln::kCrashStatsTextMax];
+    auto kept = [&] { return std::string(text, Kiln::CopyCrashStatsText(text, sizeof text)); };
+    app->UpdateFrames();
+    EXPECT_EQ(kept(), app->GetGameStatsText());
+    EXPECT_NE(kept().find("Time Loaded: 00:00:00\r\n"), std::string::npos) << kept();
+
+    app->mProductName = "Renamed";
+    clock.advance_ms(999);
+    app->UpdateFrames();
+    EXPECT_NE(kept().find("Product: Game\r\n"), std::string::npos) << "the same second keeps the text";
+    clock.advance_ms(1);
+    app->UpdateFrames();
+    EXPECT_NE(kept().find("Product: Renamed\r\n"), std::string::npos) << kept();
+    EXPECT_NE(kept().find("Time Loaded: 00:00:01\r\n"), std::string::npos) << kept();
+
+    app.reset();
+    EXPECT_EQ(kept(), "") << "no application, no text";
 }

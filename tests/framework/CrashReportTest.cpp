@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/crash/CrashReport.h"
 #include "TempFolder.h"
 
@@ -191,6 +192,48 @@ TEST(CrashReport, WithoutUnwoundFramesTheFrameChainIsShown)
         << report;
 }
 
+TEST(CrashReport, TheApplicationsStatisticsTextEndsTheReport)
+{
+    CrashHandoff handoff;
+    std::strcpy(handoff.facts.system_name, "Linux");
+    std::strcpy(handoff.facts.release, "6.1.0");
+    handoff.statsText = "Product: Game\r\nVersion: 1.0\r\n";
+    const struct {
+        bool application;
+        std::string text;
+        std::string ending;
+    } cases[] = {
+        {true, handoff.statsText, " Ver: 6.1.0  \r\n\r\nProduct: Game\r\nVersion: 1.0\r\n"},
+        {false, handoff.statsText, " Ver: 6.1.0  \r\n"},
+        {true, "", " Ver: 6.1.0  \r\n"},
+    };
+    for (const auto& c : cases) {
+        handoff.applicationPresent = c.application;
+        handoff.statsText = c.text;
+        std::string title;
+        const std::string report = BuildCrashReport(handoff, title);
+        ASSERT_GE(report.size(), c.ending.size());
+        EXPECT_EQ(report.substr(report.size() - c.ending.size()), c.ending) << c.application << " " << report;
+    }
+}
+
+TEST(CrashReport, TheStatisticsTextIsKeptForTheHandlerAndCutToItsSpace)
+{
+    char out[Kiln::kCrashStatsTextMax + 8];
+    Kiln::SetCrashStatsText("Product: Game\r\n");
+    ASSERT_EQ(Kiln::CopyCrashStatsText(out, sizeof out), 15u);
+    EXPECT_EQ(std::string(out, 15), "Product: Game\r\n");
+    EXPECT_EQ(Kiln::CopyCrashStatsText(out, 7), 7u) << "cut to the caller's space";
+    Kiln::SetCrashStatsText(std::string(Kiln::kCrashStatsTextMax + 100, 'x'));
+    EXPECT_EQ(Kiln::CopyCrashStatsText(out, sizeof out), Kiln::kCrashStatsTextMax);
+    Kiln::SetCrashStatsText("second");
+    Kiln::SetCrashStatsText("third");
+    ASSERT_EQ(Kiln::CopyCrashStatsText(out, sizeof out), 5u);
+    EXPECT_EQ(std::string(out, 5), "third");
+    Kiln::SetCrashStatsText({});
+    EXPECT_EQ(Kiln::CopyCrashStatsText(out, sizeof out), 0u);
+}
+
 TEST(CrashReport, ParseHexTakesHexDigitsOnly)
 {
     struct Case {
@@ -319,7 +362,8 @@ TEST(CrashReport, HandOffStreamsAreReadWithTheirLimits)
     ASSERT_TRUE(DecodeCrashHandoff(facts + Item(CRASH_ITEM_MAPS, "a-b") + Item(CRASH_ITEM_MAPS, "c\n") +
                                        Item(CRASH_ITEM_PRODUCT_NAME, "Game") + Item(CRASH_ITEM_DEMO_FILE, "x.dmo") +
                                        Item(CRASH_ITEM_FLAGS, "\x06") + Item(99, "unknown") +
-                                       Item(CRASH_ITEM_UPLOAD_HOST, "host:81") + Item(CRASH_ITEM_END, ""),
+                                       Item(CRASH_ITEM_UPLOAD_HOST, "host:81") +
+                                       Item(CRASH_ITEM_STATS_TEXT, "Product: Game\r\n") + Item(CRASH_ITEM_END, ""),
                                    h));
     EXPECT_EQ(h.facts.signal, SIGSEGV);
     EXPECT_EQ(h.facts.unwound_count, crash::max_frames);
@@ -328,6 +372,7 @@ TEST(CrashReport, HandOffStreamsAreReadWithTheirLimits)
     EXPECT_EQ(h.productName, "Game");
     EXPECT_EQ(h.demoFilePath, "x.dmo");
     EXPECT_EQ(h.uploadHost, "host:81");
+    EXPECT_EQ(h.statsText, "Product: Game\r\n");
     EXPECT_FALSE(h.showWindow);
     EXPECT_TRUE(h.sendAllowed);
     EXPECT_TRUE(h.applicationPresent);

@@ -214,7 +214,7 @@ protected:
             left.push_back(both[2 * i]);
         return left;
     }
-    std::string CacheOf(const std::string& relative) const { return folder.Path("user/cached/" + relative + ".wav"); }
+    std::string CacheOf(const std::string& relative) const { return folder.Path("user/cached_music/" + relative + ".wav"); }
 
     std::unique_ptr<Kiln::DSoundManager> manager;
     std::unique_ptr<MusicInterface> music;
@@ -239,7 +239,7 @@ TEST_F(FModMusic, ASampleSongIsDecodedOnceAndCachedUnderItsPath)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(music/theme.ogg)"})) << "no cache file yet";
     const std::string cache = CacheOf("music/theme");
     ASSERT_TRUE(std::filesystem::exists(cache));
-    EXPECT_EQ(FModMusicInterface::CachedSampleFile("music/theme"), Kiln::GetAppDataFolder() + "cached\\music/theme.wav");
+    EXPECT_EQ(FModMusicInterface::CachedSampleFile("music/theme"), Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav");
 
     Calls().clear();
     m.PlayMusic(7, -1, false);
@@ -250,7 +250,7 @@ TEST_F(FModMusic, ASampleSongIsDecodedOnceAndCachedUnderItsPath)
 
     Calls().clear();
     ASSERT_TRUE(m.LoadSample(8, "music/theme", false));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(" + Kiln::GetAppDataFolder() + "cached\\music/theme.wav)"}))
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(" + Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav)"}))
         << "the cache serves while its source is unchanged";
     m.PlayMusic(8, -1, true);
     EXPECT_EQ(m.FindSong(8)->mChannel & 0xFFF, 1) << "both songs play at once";
@@ -287,7 +287,7 @@ TEST_F(FModMusic, TheCacheServesOnlyItsOwnCurrentSource)
         const char* name;
         std::string bytes;
     };
-    std::string scrambled = folder.Read("user/cached/music/a/theme.wav");
+    std::string scrambled = folder.Read("user/cached_music/music/a/theme.wav");
     scrambled.insert(scrambled.find("data"), Chunk("xor ", "\x5A"));
     const Case cases[] = {
         {"a plain WAV file", Mono16({1, 2})},
@@ -295,11 +295,35 @@ TEST_F(FModMusic, TheCacheServesOnlyItsOwnCurrentSource)
         {"not a WAV file", "nothing"},
     };
     for (const Case& c : cases) {
-        folder.Write("user/cached/music/a/theme.wav", c.bytes);
+        folder.Write("user/cached_music/music/a/theme.wav", c.bytes);
         Calls().clear();
         ASSERT_TRUE(m.LoadSample(10, "music/a/theme", false)) << c.name;
         EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(music/a/theme.ogg)"})) << c.name;
         m.UnloadMusic(10);
+    }
+}
+
+TEST_F(FModMusic, ASoundAndASongOfOnePathKeepTheirOwnCacheFiles)
+{
+    FModMusicInterface& m = Make();
+    ASSERT_TRUE(manager->LoadSound(1, "music/theme"));
+    const std::uint32_t length = manager->GetSoundByteLength(1);
+    ASSERT_TRUE(m.LoadSample(7, "music/theme", false));
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("user/cached/music/theme.wav")));
+    ASSERT_TRUE(std::filesystem::exists(CacheOf("music/theme")));
+
+    // Spoil the source but keep its time: each is served by its own cache.
+    const auto time = std::filesystem::last_write_time("music/theme.ogg");
+    folder.Write("music/theme.ogg", "not a sound");
+    std::filesystem::last_write_time("music/theme.ogg", time);
+    for (int round = 0; round < 2; ++round) {
+        Calls().clear();
+        ASSERT_TRUE(m.LoadSample(8 + round, "music/theme", false)) << round;
+        EXPECT_EQ(Calls(),
+                  (std::vector<std::string>{"Load(" + Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav)"}))
+            << round;
+        ASSERT_TRUE(manager->LoadSound(2 + round, "music/theme")) << round;
+        EXPECT_EQ(manager->GetSoundByteLength(2 + round), length) << round;
     }
 }
 
@@ -311,7 +335,7 @@ TEST_F(FModMusic, PathsThatLeaveTheCacheFolderAreNotCached)
     FModMusicInterface& m = Make();
     ASSERT_TRUE(m.LoadSample(1, "../up", false));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("user/up.wav")));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path("user/cached")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("user/cached_music")));
     EXPECT_FALSE(m.LoadSample(2, "missing", false));
     EXPECT_EQ(m.FindSong(2), nullptr);
 }

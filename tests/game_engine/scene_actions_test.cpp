@@ -24,6 +24,9 @@
 #include "talvo/kiln/ConfigStore.h"
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
+#include "talvo/kiln/gui/controls/EditorSelecters.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
+#include "support/ErrorLogCapture.h"
 
 namespace {
 
@@ -232,6 +235,16 @@ TEST_F(SceneActions, ChangeableSpotsComeFromThePacketsPropertyTree)
     EXPECT_EQ(built->images, (std::map<std::string, std::string>{{"portrait", "anna_sad"}, {"sky", "night"}}));
     EXPECT_EQ(built->texts, (std::map<std::string, std::string>{{"line", ""}}));
     EXPECT_TRUE(built->balloons.empty());
+
+    // In the editor a text spot's value is chosen among the skin's texts.
+    talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::create();
+    testsupport::ErrorLogCapture log;
+    ASSERT_NE(kv::build_changeable_spots(*packet_with({{"prop_base", base}, {"property_manager_id", manager_id}})), nullptr);
+    EXPECT_NE(dynamic_cast<talvo::kiln::SkinTextPropertyValueSelecter*>(registry->find(spots + "/text/line", "value")),
+              nullptr);
+    EXPECT_EQ(registry->find(spots + "/image/sky", "value"), nullptr);
+    EXPECT_EQ(log.Text(), "");
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
 
     const auto empty =
         kv::build_changeable_spots(*packet_with({{"prop_base", "root/dialogs/none"}, {"property_manager_id", manager_id}}));

@@ -1,7 +1,7 @@
 // Where the engine's content and player data live: the constant paths, the
 // saved games and their backups, the objects folders of the scenario's
 // scenes, and names that would lead out of the content tree. The constants
-// are built once per process, so each test runs in a process of its own.
+// are built once per process; each test forgets them before and after.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/logic/FileLayout.h"
+#include "game/logic/FileLayoutTesting.h"
 #include "support/core_fixture.h"
 #include "talvo/kiln/Paths.h"
 
@@ -54,9 +55,11 @@ protected:
         talvo::kiln::paths_testing::reset_paths();
         talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
         talvo::kiln::set_language("de");
+        kv::file_layout_testing::reset();
     }
     void TearDown() override
     {
+        kv::file_layout_testing::reset();
         talvo::kiln::paths_testing::reset_paths();
         std::filesystem::current_path(previous_);
         LogFixture::TearDown();

@@ -439,3 +439,54 @@ TEST(MemoryImageStretch, FilteredStretchKeepsItsReadsInsideTheSource)
     dest->BltImageStretched(source.get(), IntRect(0, 0, 10, 10), IntRect(1, 1, 5, 5), IntRect(0, 0, 10, 10), Color::White, 3,
                             true);
 }
+
+TEST(MemoryImageStretch, MirroredStretchShowsTheStretchedPictureFromBehind)
+{
+    // Each mirrored row is the stretched row read from its right end; a
+    // clip keeps the part it covers and shows what the plain blit shows in
+    // the reflected part.
+    Noise noise(11);
+    std::vector<std::uint32_t> pixels(7 * 5);
+    for (auto& p : pixels)
+        p = 0xFF000000u | (noise.Next() & 0xFFFFFF);
+    auto source = MakeImage(7, 5, pixels);
+    const std::uint32_t ground = 0xFF336699u;
+    struct Case {
+        IntRect dest;
+        IntRect clip;          // of the mirrored blit
+        IntRect reflectedClip; // of the plain blit it is compared with
+    };
+    const Case cases[] = {
+        {IntRect(2, 3, 17, 11), IntRect(0, 0, 24, 16), IntRect(0, 0, 24, 16)}, // enlarged, whole
+        {IntRect(2, 3, 17, 11), IntRect(6, 0, 24, 16), IntRect(2, 3, 13, 11)}, // enlarged, left part cut
+        {IntRect(3, 2, 4, 3), IntRect(0, 0, 24, 16), IntRect(0, 0, 24, 16)},   // reduced, whole
+        {IntRect(3, 2, 4, 3), IntRect(0, 0, 5, 16), IntRect(5, 2, 2, 3)},      // reduced, right part cut
+    };
+    for (const Case& c : cases) {
+        for (const bool fast : {true, false}) {
+            for (const int mode : {0, 3}) {
+                if (fast && mode != 0)
+                    continue;
+                auto mirrored = MakeFilled(24, 16, ground), plain = MakeFilled(24, 16, ground);
+                const int changes = mirrored->GetChangeCount();
+                mirrored->BltImageStretchedMirror(source.get(), c.dest, IntRect(0, 0, 7, 5), c.clip, Color::White, mode,
+                                                  fast);
+                plain->BltImageStretched(source.get(), c.dest, IntRect(0, 0, 7, 5), c.reflectedClip, Color::White, mode,
+                                         fast);
+                EXPECT_GT(mirrored->GetChangeCount(), changes);
+                const IntRect shown = c.dest.Intersection(c.clip);
+                for (int y = 0; y < 16; ++y) {
+                    for (int x = 0; x < 24; ++x) {
+                        const bool inside = x >= shown.x && x < shown.x + shown.width && y >= shown.y &&
+                                            y < shown.y + shown.height;
+                        const std::uint32_t expected =
+                            inside ? PixelAt(*plain, 2 * c.dest.x + c.dest.width - 1 - x, y) : ground;
+                        ASSERT_EQ(PixelAt(*mirrored, x, y), expected)
+                            << x << "," << y << " dest " << c.dest.x << "," << c.dest.width << " clip " << c.clip.x
+                            << " fast " << fast << " mode " << mode;
+                    }
+                }
+            }
+        }
+    }
+}

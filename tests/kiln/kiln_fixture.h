@@ -3,7 +3,8 @@
 // the executable's folder (the executable is <folder>/game.bin, the log
 // <folder>/game.log), as the working folder and, below "appdata", as the
 // user's application-data folder. The process-wide state of the layer
-// (paths, language, configuration stores, overlays) starts empty.
+// (paths, language, configuration stores and the application's values
+// registered with them, overlays) starts empty.
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "support/core_fixture.h"
+#include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/XmlDocument.h"
@@ -41,6 +43,8 @@ protected:
     static void ResetState()
     {
         talvo::kiln::paths_testing::reset_paths();
+        // The application's values first: they leave the store they joined.
+        talvo::kiln::app_config_values_testing::reset();
         talvo::kiln::app_config().clear();
         talvo::kiln::user_config().clear();
         talvo::kiln::xml::clear_overlays();

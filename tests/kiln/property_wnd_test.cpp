@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
+#include "support/ErrorLogCapture.h"
 #include "platform/posix/process.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/PropertyWnd.h"
+#include "talvo/kiln/properties/PropertyWndBridge.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
@@ -57,6 +59,8 @@ protected:
     {
         PropertyWnd::destroy_instance();
         PropertyManagerSelecter::set_instance(nullptr);
+        // The managers go after the working folder is back: none may save.
+        selecter.close_all();
         platform::set_executable_path_override({});
         KilnFixture::TearDown();
     }
@@ -137,6 +141,45 @@ TEST_F(PropertyWndTest, TheModuleLoadsOnceGetsTheCallbackAndIsDetachedAtTheEnd)
 
     PropertyWnd::destroy_instance();
     EXPECT_EQ(taken(), (Lines{"set_callback null", "unload"}));
+}
+
+TEST_F(PropertyWndTest, TheBridgeOfTheKeysAndEditorsReachesTheModulesWindow)
+{
+    talvo::kiln::PropertyWndBridge::destroy_instance();
+    program_folder(ORVELLE_PROPERTY_WND_WINDOW);
+    talvo::kiln::PropertyWndBridge& bridge = talvo::kiln::PropertyWndBridge::instance();
+    EXPECT_FALSE(bridge.is_shown());
+    EXPECT_TRUE(taken().empty()) << "asking loads nothing";
+
+    testsupport::ErrorLogCapture log;
+    bridge.show();
+    EXPECT_TRUE(bridge.is_shown());
+    bridge.hand_set_id("root/menu");
+    bridge.refresh();
+    bridge.select("root/menu");
+    bridge.hide();
+    EXPECT_FALSE(bridge.is_shown());
+    EXPECT_EQ(taken(), (Lines{"load", "set_callback", "show", "update_style root/menu", "reload", "show_path root/menu",
+                              "hide"}));
+    EXPECT_EQ(log.Text(), "");
+    talvo::kiln::PropertyWndBridge::destroy_instance();
+}
+
+TEST_F(PropertyWndTest, WithoutTheModuleTheBridgeSaysTheWindowIsNotAvailable)
+{
+    talvo::kiln::PropertyWndBridge::destroy_instance();
+    program_folder("/nonexistent");
+    testsupport::ErrorLogCapture log;
+    talvo::kiln::PropertyWndBridge& bridge = talvo::kiln::PropertyWndBridge::instance();
+    bridge.show();
+    EXPECT_FALSE(bridge.is_shown());
+    EXPECT_NE(log.Text().find("The property window is not available"), std::string::npos) << log.Text();
+    bridge.hand_set_id("root/menu");
+    bridge.refresh();
+    bridge.select("root/menu");
+    bridge.hide();
+    EXPECT_TRUE(taken().empty());
+    talvo::kiln::PropertyWndBridge::destroy_instance();
 }
 
 TEST_F(PropertyWndTest, ShowRebuildsTheListsWithoutDuplicatesAndFollowsTheManagers)

@@ -38,6 +38,10 @@
 #include "talvo/kiln/XmlDocument.h"
 #include "support/AppTestDoubles.h"
 #include "platform/posix/process.h"
+#include "game/logic/EngineSelecters.h"
+#include "game/logic/GameResources.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
+#include "tv/properties/Holder.h"
 
 namespace {
 
@@ -187,6 +191,22 @@ TEST(ProgramEntry, TheVersionTexts)
     EXPECT_STREQ(ov::version_number(), "1.000");
     EXPECT_STREQ(ov::build_number(), "172");
     EXPECT_EQ(ov::product_version_text(), "1.000(172)");
+}
+
+TEST(ProgramEntry, DesignModeMakesThePropertyEditorsRegistriesHoldersAndFontsChooser)
+{
+    ov::create_property_editor_registries();
+    EXPECT_NE(talvo::kiln::PropertyValueSelecterRegistry::instance(), nullptr);
+    EXPECT_NE(talvo::properties::PropertyViewHolder::instance(), nullptr);
+    EXPECT_NE(talvo::properties::PropertyWndStyleHolder::instance(), nullptr);
+    auto resources = std::make_shared<talvo::kiln_game::GameResources>("data", "data_en", "fonts", "gui", "sounds");
+    ov::register_fonts_value_selecter(resources);
+    EXPECT_NE(talvo::kiln_game::FontsPropertyValueSelecter::instance(), nullptr);
+
+    talvo::kiln_game::FontsPropertyValueSelecter::destroy();
+    talvo::properties::PropertyWndStyleHolder::destroy();
+    talvo::properties::PropertyViewHolder::disable();
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
 }
 
 // The product's screens over the game GUI's fixture.

@@ -256,4 +256,22 @@ TEST_F(ScriptWrapperBase, AWrapperWithoutLuaHalfCallsNothing)
     EXPECT_THROW(orphan.save(view.get()), std::runtime_error);
 }
 
+TEST_F(ScriptWrapperBase, WrappersOutliveTheStateTheirLuaHalvesLivedIn)
+{
+    // Both held by the engine, the second also kept by its script.
+    auto plain = make("Plain");
+    auto busy = make("Busy");
+    ASSERT_TRUE(plain && busy);
+    busy->on_create();
+    kg::kv_engine::close_lua_state();
+    for (LuaScriptWrapperBase* script : {plain.get(), busy.get()}) {
+        EXPECT_FALSE(script->has_lua_object());
+        script->on_lb_down(); // calls nothing
+        EXPECT_FALSE(script->have_lua_function_implementation("on_lb_down"));
+    }
+    // Destroyed after the state is gone: nothing of it is touched.
+    plain.reset();
+    busy.reset();
+}
+
 } // namespace

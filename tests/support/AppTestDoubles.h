@@ -381,6 +381,10 @@ protected:
         });
         Events().clear();
         Kiln::SetAppDataFolder("");
+        // Files the application writes by relative name (its recording, for
+        // one) land in the test's folder.
+        oldFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
     }
 
     void TearDown() override
@@ -398,6 +402,7 @@ protected:
                 ::unsetenv(it->name.c_str());
         }
         std::error_code ignored;
+        std::filesystem::current_path(oldFolder_, ignored);
         std::filesystem::remove_all(folder_, ignored);
     }
 
@@ -430,6 +435,7 @@ private:
     }
 
     std::string folder_;
+    std::filesystem::path oldFolder_;
     std::vector<SavedEnv> env_;
     platform::exit_hook oldExit_ = nullptr;
     platform::message_box_hook oldBox_;

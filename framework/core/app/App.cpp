@@ -1,4 +1,5 @@
 #include "framework/core/app/App.h"
+#include "framework/core/crash/CrashCatcher.h"
 
 #include <cmath>
 #include <numeric>
@@ -86,6 +87,7 @@ KilnAppBase::KilnAppBase()
 
 KilnAppBase::~KilnAppBase()
 {
+    SetCrashStatsText({});
     SetWidgetClipboard(mPreviousClipboard);
     mDebugFont.reset();
     if (const auto& clear = GetAppParts().clearImageLinks)

@@ -118,6 +118,9 @@ public:
     virtual std::string GetProductVersion(const std::string& path);
     virtual void OnUnhandledException();
     virtual std::string GetGameStatsText();
+    // Hands the statistics text to the crash catcher when its seconds of
+    // run time changed since the last time.
+    void RefreshCrashStatsText();
     virtual void AddCrashReportFields(std::map<std::string, std::string>&) {}
     virtual void Shutdown();
     virtual void ParseCommandLine();
@@ -325,6 +328,7 @@ public:
     bool mForceWindowed = false;
     bool mInitialized = false;
     std::uint32_t mLoadTick = 0;
+    std::uint32_t mCrashStatsSecond = 0xFFFFFFFFu; // the run time of the crash catcher's text
     std::atomic<platform::hwnd> mMainWindow{nullptr};
     platform::hwnd mInvisWindow = nullptr;
     int mDrawAttempts = 0;

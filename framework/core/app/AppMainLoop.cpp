@@ -287,6 +287,7 @@ void KilnAppBase::UpdateFrames()
 {
     talvo::ProfileBlock block("UpdateFrames()");
     ++mUpdateCount;
+    RefreshCrashStatsText();
     if (!mMinimized)
         mWidgetManager->UpdateFrame();
     if (mMusicInterface)

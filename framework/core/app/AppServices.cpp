@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "framework/core/app/App.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/util/Paths.h"
@@ -329,6 +330,15 @@ std::string KilnAppBase::GetGameStatsText()
     text += std::string("Fullscreen: ") + (mWindowed ? "No" : "Yes") + "\r\n";
     text += std::string("Primary ThreadId: ") + thread + "\r\n";
     return text;
+}
+
+void KilnAppBase::RefreshCrashStatsText()
+{
+    const std::uint32_t second = (get_tick_count() - mLoadTick) / 1000;
+    if (second == mCrashStatsSecond)
+        return;
+    mCrashStatsSecond = second;
+    SetCrashStatsText(GetGameStatsText());
 }
 
 void KilnAppBase::PutClipboardUtf8(const std::string& utf8)

@@ -1,6 +1,8 @@
 #include "framework/core/crash/CrashCatcher.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -47,6 +49,17 @@ Settings& GetSettings()
     static Settings* settings = new Settings; // used by the handler until the process ends
     return *settings;
 }
+
+// The statistics text in two slots: the writer fills the slot not shown
+// and then shows it by advancing the version by 2, so a reader that sees
+// the same version before and after its copy has a whole text.
+struct StatsSlot {
+    char text[kCrashStatsTextMax];
+    std::size_t size = 0;
+};
+StatsSlot gStatsSlots[2];
+std::atomic<std::uint32_t> gStatsVersion{0};
+std::mutex gStatsWriter;
 
 std::atomic<Prepared*> gPrepared{nullptr};
 std::atomic<bool> gWriteDump{true};
@@ -105,7 +118,7 @@ struct FdSink {
     void Bytes(const void* data, std::size_t size) { out.bytes(data, size); }
 };
 
-void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bool started)
+void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bool started, bool application)
 {
     const int fd = crash::create_file("crash.txt");
     static crash::fixed_text<16384> text;
@@ -125,6 +138,12 @@ void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bo
     text.text("\r\n");
     AppendRegisters(text, facts);
     GetWindowsVersionText(text, facts);
+    if (application) {
+        static char stats[kCrashStatsTextMax];
+        const std::size_t size = CopyCrashStatsText(stats, sizeof stats);
+        if (size > 0)
+            text.text("\r\n").text(stats, size);
+    }
     text.text("\r\n");
     if (fd >= 0) {
         crash::write_all(fd, text.data(), text.size());
@@ -190,6 +209,30 @@ void RefreshCrashFilter()
     Prepared* previous = gPrepared.exchange(prepared.get());
     GetSettings().retired.push_back(std::move(prepared));
     (void)previous;
+}
+
+void SetCrashStatsText(const std::string& text)
+{
+    std::lock_guard hold(gStatsWriter);
+    const std::uint32_t version = gStatsVersion.load(std::memory_order_relaxed);
+    StatsSlot& slot = gStatsSlots[(version / 2 + 1) % 2];
+    slot.size = std::min(text.size(), kCrashStatsTextMax);
+    std::memcpy(slot.text, text.data(), slot.size);
+    gStatsVersion.store(version + 2, std::memory_order_release);
+}
+
+std::size_t CopyCrashStatsText(char* out, std::size_t capacity)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::uint32_t before = gStatsVersion.load(std::memory_order_acquire);
+        const StatsSlot& slot = gStatsSlots[(before / 2) % 2];
+        const std::size_t size = std::min(slot.size, capacity);
+        std::memcpy(out, slot.text, size);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (gStatsVersion.load(std::memory_order_relaxed) == before)
+            return size;
+    }
+    return 0;
 }
 
 bool InstallCrashFilter()
@@ -320,6 +363,10 @@ void CrashFilter(const crash::facts& facts)
             }
             WriteItem(out, CRASH_ITEM_DEMO_FILE, demoPath, crash::text_length(demoPath));
             WriteItem(out, CRASH_ITEM_UPLOAD_HOST, prepared->uploadHost.data(), prepared->uploadHost.size());
+            if (app) {
+                static char stats[kCrashStatsTextMax];
+                WriteItem(out, CRASH_ITEM_STATS_TEXT, stats, CopyCrashStatsText(stats, sizeof stats));
+            }
             const char flags =
                 static_cast<char>((prepared->showWindow ? 1 : 0) | (prepared->sendAllowed ? 2 : 0) | (app ? 4 : 0));
             WriteItem(out, CRASH_ITEM_FLAGS, &flags, 1);
@@ -333,7 +380,7 @@ void CrashFilter(const crash::facts& facts)
         crash::close_fd(ack);
     }
     if (!acknowledged)
-        WriteFallbackReport(facts, prepared, started);
+        WriteFallbackReport(facts, prepared, started, app != nullptr);
 }
 
 } // namespace Kiln

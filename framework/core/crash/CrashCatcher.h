@@ -37,6 +37,15 @@ std::string GetCrashReporterPath();
 // which may not allocate; the setters call it.
 void RefreshCrashFilter();
 
+// The application's statistics text for the report, kept where the handler
+// can read it without asking the application: the application sets it
+// anew as it changes (at most kCrashStatsTextMax bytes are kept).
+inline constexpr std::size_t kCrashStatsTextMax = 4096;
+void SetCrashStatsText(const std::string& text);
+// Copies the text kept now into out (no allocation; safe in the handler);
+// its length, 0 when none is kept.
+std::size_t CopyCrashStatsText(char* out, std::size_t capacity);
+
 // How long the handler waits for the reporter's word that "crash.txt" is
 // written.
 inline constexpr int kCrashReporterWaitMs = 60000;

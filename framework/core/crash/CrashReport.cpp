@@ -169,6 +169,9 @@ bool DecodeCrashHandoff(const std::string& bytes, CrashHandoff& out)
         case CRASH_ITEM_UPLOAD_HOST:
             result.uploadHost = value;
             break;
+        case CRASH_ITEM_STATS_TEXT:
+            result.statsText = value;
+            break;
         case CRASH_ITEM_FLAGS:
             if (!value.empty()) {
                 result.showWindow = (value[0] & 1) != 0;
@@ -347,6 +350,8 @@ std::string BuildCrashReport(const CrashHandoff& handoff, std::string& errorTitl
     AppendRegisters(rest, f);
     GetWindowsVersionText(rest, f);
     report.append(rest.data(), rest.size());
+    if (handoff.applicationPresent && !handoff.statsText.empty())
+        report += "\r\n" + handoff.statsText;
 
     if (symbols)
         AnnotateWithMapFile(report);

@@ -24,6 +24,7 @@ struct CrashHandoff {
     std::string productVersion;
     std::string demoFilePath; // the recording saved at the crash; empty when none
     std::string uploadHost;
+    std::string statsText; // the application's statistics text; empty when none
     bool showWindow = true;
     bool sendAllowed = true;
     bool applicationPresent = false; // the crashed program had its application object
@@ -39,6 +40,7 @@ enum CrashHandoffTag : std::uint32_t {
     CRASH_ITEM_DEMO_FILE = 4,
     CRASH_ITEM_UPLOAD_HOST = 5,
     CRASH_ITEM_FLAGS = 6, // one byte: 1 show the windows, 2 sending allowed, 4 application present
+    CRASH_ITEM_STATS_TEXT = 7,
 };
 
 // Reads a hand-off stream; false when it is not one (its facts missing or

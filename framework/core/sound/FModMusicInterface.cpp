@@ -191,7 +191,9 @@ void FModMusicInterface::Stop(FModMusicInfo& song)
 
 std::string FModMusicInterface::CachedSampleFile(const std::string& path)
 {
-    return CacheFileIn(GetAppDataFolder() + "cached", path);
+    // A folder of their own: a sound of the same path keeps its cache file,
+    // of another form, in "cached".
+    return CacheFileIn(GetAppDataFolder() + "cached_music", path);
 }
 
 bool FModMusicInterface::LoadMusic(int id, const std::string& path)

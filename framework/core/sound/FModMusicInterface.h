@@ -1,7 +1,8 @@
 #pragma once
 // Music through the library found as "fmod.dll": tracker modules played as
 // songs, and other music as samples decoded once from path + ".ogg" and
-// kept as WAV files in the cache folder of the application data. Files are
+// kept as WAV files in the music cache folder ("cached_music") of the
+// application data. Files are
 // read from the disk by name (not from the pak archives). The library is
 // started by the sound manager, made with the same FMOD flag.
 //
@@ -69,7 +70,8 @@ public:
     // The sample of path + ".ogg", from its cache file while that is
     // current, else decoded and cached; null when it cannot be loaded.
     platform::audio::fmod::sample LoadCachedSample(const std::string& path);
-    // The cache file of a path (empty when the path cannot be cached).
+    // The cache file of a path: the music cache folder, "\", the path and
+    // ".wav" (empty when the path cannot be cached).
     static std::string CachedSampleFile(const std::string& path);
 
     const FModMusicInfo* FindSong(int id) const;

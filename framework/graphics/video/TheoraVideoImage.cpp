@@ -78,6 +78,12 @@ void TheoraVideoImage::OpenVideo(const std::string& path)
         return;
     mManager = manager;
     mClip = clip;
+    if (clip->GetWidth() > GetVideoFrameMaximumWidth() || clip->GetHeight() > GetVideoFrameMaximumHeight()) {
+        const int width = clip->GetWidth();
+        const int height = clip->GetHeight();
+        CloseVideo();
+        CheckVideoFrameSize(path, width, height);
+    }
     if (mPlayMode == 3)
         mClip->SetAutoRestart(true);
     Create(mClip->GetWidth(), mClip->GetHeight());

@@ -74,6 +74,13 @@ void VP8VideoImage::OpenVideo(const std::string& path)
             mAlphaStream.reset();
         main = mColourStream.get();
     }
+    if (main->GetWidth() > GetVideoFrameMaximumWidth() || main->GetHeight() > GetVideoFrameMaximumHeight()) {
+        const int width = main->GetWidth();
+        const int height = main->GetHeight();
+        mAlphaStream.reset();
+        mColourStream.reset();
+        CheckVideoFrameSize(path, width, height);
+    }
     mVideoWidth = main->GetWidth();
     mVideoHeight = main->GetHeight();
     mDuration = main->GetDuration();

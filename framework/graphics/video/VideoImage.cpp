@@ -1,11 +1,52 @@
 #include "framework/graphics/video/VideoImage.h"
 
+#include <atomic>
+
 #include "framework/core/util/Paths.h"
 #include "framework/graphics/video/TheoraVideoImage.h"
 #include "framework/graphics/video/VP8VideoImage.h"
 #include "framework/pak/PakArchive.h"
+#include "platform/d3d9/machine.h"
 
 namespace Kiln {
+
+namespace {
+
+// 0 until a device reports its sides.
+std::atomic<int> gFrameMaximumWidth{0};
+std::atomic<int> gFrameMaximumHeight{0};
+
+} // namespace
+
+void SetVideoFrameMaximum(int width, int height)
+{
+    if (width > 0)
+        gFrameMaximumWidth = width;
+    if (height > 0)
+        gFrameMaximumHeight = height;
+}
+
+int GetVideoFrameMaximumWidth()
+{
+    const int width = gFrameMaximumWidth;
+    return width > 0 ? width : static_cast<int>(platform::d3d9::standard_caps().max_texture_width);
+}
+
+int GetVideoFrameMaximumHeight()
+{
+    const int height = gFrameMaximumHeight;
+    return height > 0 ? height : static_cast<int>(platform::d3d9::standard_caps().max_texture_height);
+}
+
+void CheckVideoFrameSize(const std::string& path, int width, int height)
+{
+    const int maxWidth = GetVideoFrameMaximumWidth();
+    const int maxHeight = GetVideoFrameMaximumHeight();
+    if (width > maxWidth || height > maxHeight)
+        throw VideoError("The video's frames (" + std::to_string(width) + " x " + std::to_string(height) +
+                         ") are larger than the largest texture of the device (" + std::to_string(maxWidth) + " x " +
+                         std::to_string(maxHeight) + "): " + path);
+}
 
 VideoImage::VideoImage() { ForceAlphaFlags(false, false); }
 

@@ -75,6 +75,15 @@ public:
     virtual int GetHeight() = 0;
 };
 
+// The largest texture the 3-D device reports; no video frame may be larger.
+// The 3-D interface sets it at every device start (a side of 0 leaves the
+// old value); until then it is the software device's.
+void SetVideoFrameMaximum(int width, int height);
+int GetVideoFrameMaximumWidth();
+int GetVideoFrameMaximumHeight();
+// Throws VideoError when a frame of the size is larger than that.
+void CheckVideoFrameSize(const std::string& path, int width, int height);
+
 // Whether a file is there: in the archives of the published pak interface
 // (or on the disk through it), else on the disk.
 bool VideoFileExists(const std::string& path);

@@ -31,6 +31,7 @@
 #include "talvo/kiln/SplitList.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 #include "tv/Profiler.h"
 #include "tv/io/Stream.h"
@@ -285,6 +286,8 @@ HintGameObject::HintGameObject() : do_hint_(*this)
                                  properties::make_string_value_updater(type.get(), [this, type] {
                                      set_hinter_type(*type);
                                  }));
+    if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+        registry->set(property_holder_->id(), "hinter_type", properties::make_strings_selecter("default; lua", false, false, false));
     set_hinter_type(*type);
 }
 

@@ -31,6 +31,7 @@
 #include "talvo/kiln/Utils.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "talvo/kiln/properties/ValueSelecters.h"
 #include "talvo/kiln/properties/ValueText.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
 
@@ -293,6 +294,9 @@ void NecessaryObjectsByNameSceneObject::on_game_attached()
     control_layer_ = control_layer_of(gui_properties_->get_string(
         "control_layer", "interface",
         properties::make_string_property_value_updater([this](const std::string& text) { control_layer_ = control_layer_of(text); })));
+    if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+        registry->set(gui_properties_->id(), "control_layer",
+                      properties::make_strings_selecter("below_interface; interface; above_interface", false, false, false));
     deep_level_ = gui_properties_->get_int("deep_level", 1, properties::make_int_value_updater(&deep_level_));
 
     if (size_follows_default_)

@@ -14,6 +14,7 @@
 #include "framework/core/app/AppParts.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/video/VideoImage.h"
 #include "tv/Timer.h"
 #include "tv/g/d3d/D3d.h"
 #include "tv/g/d3d/DeviceMode.h"
@@ -172,6 +173,8 @@ bool D3DInterfaceImpl::InitD3D()
         return false;
 
     SetTextureLimitsFromCaps(caps);
+    SetVideoFrameMaximum(static_cast<int>(std::min<std::uint32_t>(caps.max_texture_width, INT_MAX)),
+                         static_cast<int>(std::min<std::uint32_t>(caps.max_texture_height, INT_MAX)));
     ResetLinearFilter();
 
     SetupViewport();

@@ -23,6 +23,7 @@
 #include "talvo/kiln/gui/screens/ScreenSystem.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/KilnVisualHoldersManager.h"
+#include "talvo/kiln/properties/PropertyWnd.h"
 #include "talvo/kiln/properties/PropertyWndBridge.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 #include "tv/Folder.h"
@@ -132,6 +133,8 @@ App::~App() {
     save_window_pos(main);
   SysFontCache::instance().clear();
   PropertyWndBridge::destroy_instance();
+  // The window's module goes with the application.
+  PropertyWnd::destroy_instance();
   mWidgetManager->RemoveAllChildren();
   // A store never loaded would overwrite the player's file with nothing.
   if (impl_->config_loaded) user_config().save(user_config_path(impl_->config_name));

@@ -1,5 +1,6 @@
 #include "talvo/kiln/properties/PropertyWndBridge.h"
 
+#include "talvo/kiln/properties/PropertyWnd.h"
 #include "tv/Log.h"
 
 namespace talvo::kiln {
@@ -27,8 +28,20 @@ void PropertyWndBridge::set_instance(std::unique_ptr<PropertyWndBridge> bridge) 
 
 void PropertyWndBridge::destroy_instance() { bridge_slot().reset(); }
 
+bool PropertyWndBridge::is_shown() const { return PropertyWnd::instance()->is_shown(); }
+
 void PropertyWndBridge::show() {
-  talvo::log_error.write("The property window is not available") << '\n';
+  PropertyWnd* window = PropertyWnd::instance();
+  window->show();
+  if (!window->available()) talvo::log_error.write("The property window is not available") << '\n';
 }
+
+void PropertyWndBridge::hide() { PropertyWnd::instance()->hide(); }
+
+void PropertyWndBridge::hand_set_id(const std::string& id) { PropertyWnd::instance()->update_style(id); }
+
+void PropertyWndBridge::refresh() { PropertyWnd::instance()->reload(); }
+
+void PropertyWndBridge::select(const std::string& path) { PropertyWnd::instance()->show_path(path); }
 
 }  // namespace talvo::kiln
