@@ -225,7 +225,9 @@ def properties_xml():
         <text/>
       </exit_button>
     </credits>
+%s
   </gui>
+%s
   <kv_engine>
     <scenario>
       <scenes>
@@ -234,7 +236,8 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
+""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK), menus_gui_xml(),
+       menus_common_xml())
 
 
 def scenario_xml():
@@ -370,6 +373,65 @@ def garden_level_xml():
 """ % (BOX[0], BOX[1], items, blocks_xml())
 
 
+# ---------------------------------------------------------------------------
+# Menus of saved games and options: the in-game menu, the new-or-continue
+# choice and the options popup, all with window buttons of one picture.
+# Rectangles are inside each popup's background; the popups show centred.
+
+WINDOW_BUTTON = (140, 48)
+WINDOW_BUTTON_COLOUR = 0xFF507090
+GAME_MENU = (400, 300)
+GAME_MENU_BUTTONS = [("resume", (130, 50)), ("options", (130, 126)), ("save_and_exit", (130, 202))]
+NEW_OR_CONTINUE = (480, 200)
+NEW_OR_CONTINUE_BUTTONS = [("new", (10, 120)), ("continue", (170, 120)), ("cancel", (330, 120))]
+OPTIONS = (400, 360)
+CHECKBOX = 32
+OPTIONS_BOXES = [("full_screen", (40, 50)), ("wide_screen", (40, 100)), ("custom_cursor", (40, 150))]
+OPTIONS_SLIDERS = [("sfx_volume", (40, 200, 300, 24)), ("music_volume", (40, 246, 300, 24))]
+OPTIONS_BUTTONS = [("ok", (40, 296)), ("cancel", (220, 296))]
+OPTIONS_LABEL = (90, 100, 200, 32)
+
+
+def menus_gui_xml():
+    w, h = WINDOW_BUTTON
+
+    def buttons(entries):
+        return "".join('<%s position="%d; %d" dimensions="%d; %d"/>' % (name, x, y, w, h) for name, (x, y) in entries)
+
+    boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
+    sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
+    return ("    <game_menu>%s</game_menu>\n"
+            '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
+            "    <options>%s%s%s<wide_screen_text %s/></options>"
+            % (buttons(GAME_MENU_BUTTONS), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
+               buttons(OPTIONS_BUTTONS), rect_keys(OPTIONS_LABEL)))
+
+
+def menus_common_xml():
+    return ('  <common><window_buttons><simple><back normal_image="buttons/window" active_image="buttons/window" '
+            'selected_image="buttons/window"/><text/></simple></window_buttons></common>')
+
+
+def language_properties_xml():
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui><options><wide_screen_text font="sample"/>'
+            "</options></gui></root>\n")
+
+
+def write_menus_pictures(data):
+    def panel(size, colour):
+        return Picture(size[0], size[1], colour)
+
+    write(data, "data/gui/buttons/window.png", panel(WINDOW_BUTTON, WINDOW_BUTTON_COLOUR).png())
+    write(data, "data/gui/game_menu/background.png", panel(GAME_MENU, 0xFF402850).png())
+    write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
+    write(data, "data/gui/options/background.png", panel(OPTIONS, 0xFF503828).png())
+    write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
+    unchecked, checked = 0xFF808080, 0xFF30C030
+    for name, colour in (("checkbox_normal", unchecked), ("checkbox_active", unchecked),
+                         ("checkbox_checked_normal", checked), ("checkbox_checked_active", checked)):
+        write(data, "data/gui/buttons/%s.png" % name, panel((CHECKBOX, CHECKBOX), colour).png())
+
+
 MAIN_LUA = """-- The sample game's scripts.
 sample = { started = true }
 """
@@ -393,13 +455,14 @@ def generate(out, pakpack, config):
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
-        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
+        write_menus_pictures(data)
         write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/objects/garden/background.png", scene_picture().png())
         for name, _, colour, _ in ITEMS:

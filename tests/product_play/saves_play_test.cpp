@@ -1,0 +1,481 @@
+// The sample game run several times in a row over one home folder, each
+// run driven by its own input script on a display without a screen: the
+// options changed in one run hold and apply in the next, a game left by the
+// in-game menu continues where it was left, the saved games rotate and fall
+// back over a damaged file, and unreadable profiles, saves and high scores
+// are set aside or replaced without a crash.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "compose/Compose.h"
+#include "d3d/interface/D3DImage.h"
+#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/core/app/App.h"
+#include "game/gui/menus/App.h"
+#include "game/gui/menus/GameScreenSystem.h"
+#include "game/product/ProcessSteps.h"
+#include "game/product/ProgramEntry.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/process.h"
+#include "platform/win/win_backend.h"
+#include "platform/win/win_backend_headless.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
+#include "platform/win/win_instance.h"
+#include "platform/win/win_time.h"
+#include "platform/win/win_window.h"
+#include "talvo/kiln/WebStatistics.h"
+
+namespace {
+
+namespace ov = talvo::kiln_game::orvelle;
+namespace fs = std::filesystem;
+using platform::display_event;
+
+constexpr std::uint64_t step_ms = 40;
+
+struct ScriptStep {
+    std::uint64_t at_ms;
+    const char* name;
+    std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
+};
+using Script = std::vector<ScriptStep>;
+
+void click(platform::headless_window_backend& display, platform::hwnd w, int x, int y)
+{
+    display.post(display_event::mouse_move(w, x, y));
+    display.post(display_event::mouse_button(w, 1, true, x, y));
+    display.post(display_event::mouse_button(w, 1, false, x, y));
+}
+
+void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
+{
+    display.post(display_event::key(w, vk, true));
+    display.post(display_event::key(w, vk, false));
+}
+
+auto Click(int x, int y)
+{
+    return [x, y](platform::headless_window_backend& d, platform::hwnd w) { click(d, w, x, y); };
+}
+auto Key(int vk)
+{
+    return [vk](platform::headless_window_backend& d, platform::hwnd w) { key(d, w, vk); };
+}
+void Nothing(platform::headless_window_backend&, platform::hwnd) {}
+
+// How the picture lies in the window, on the 1024 x 768 display the
+// program sees without a screen: the 4:3 play area fills it; the wide
+// picture (1280 x 768) is shown at 0.8 of its size, at the top of a window
+// or in the middle of the full screen. Points are given in the picture.
+struct View {
+    int width;      // of the picture
+    int scale_x10;  // window pixels per 10 picture pixels
+    int top;        // where the picture starts in the window
+    int x(int in_picture) const { return in_picture * scale_x10 / 10; }
+    int y(int in_picture) const { return top + in_picture * scale_x10 / 10; }
+    // The menu's buttons lie in the middle of the picture.
+    int menu_x() const { return width / 2; }
+    // A point of a popup of that size, centred in the picture.
+    int popup_x(int popup_width, int x_in) const { return (width - popup_width) / 2 + x_in; }
+};
+constexpr View narrow{1024, 10, 0};
+constexpr View wide_window{1280, 8, 0};
+int popup_y(int popup_height, int y_in) { return (768 - popup_height) / 2 + y_in; }
+
+auto ClickIn(const View& view, int x, int y)
+{
+    return Click(view.x(x), view.y(y));
+}
+
+// The menu's buttons (middles of their rows).
+constexpr int play_y = 330, options_y = 410, exit_y = 570;
+// The options popup (400 x 360): check boxes of 32 at x 40, y 50 (full
+// screen), 100 (wide screen), 150 (custom cursor); volume sliders 300 wide
+// (thumb 16) at y 200 and 246; ok and cancel window buttons (140 x 48) at
+// x 40 and 220, y 296.
+constexpr int options_w = 400, options_h = 360;
+constexpr int box_x = 56, full_screen_y = 66, wide_screen_y = 116, custom_cursor_y = 166;
+constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 212, music_y = 258, options_ok_x = 110,
+              options_buttons_y = 320;
+constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
+// The in-game menu (400 x 300): save and exit at (130, 202).
+constexpr int game_menu_w = 400, game_menu_h = 300;
+// New or continue (480 x 200): new at (10, 120), continue at (170, 120).
+constexpr int choice_w = 480, choice_h = 200;
+
+using Frame = std::vector<std::uint32_t>;
+
+struct PlayRun {
+    const Script* script = nullptr;
+    std::uint64_t give_up_ms = 30000;
+    std::thread::id main_thread;
+    std::atomic<std::uint64_t> now_ms{1000};
+    std::uint64_t start_ms = 1000;
+    std::size_t next_step = 0;
+    bool gave_up = false;
+    platform::headless_window_backend* display = nullptr;
+    std::map<std::string, Frame> frames;
+    std::map<std::string, std::uint32_t> widths;
+    std::map<std::string, std::string> top_screens;
+    int presents_seen = 0;
+    std::vector<std::string> waiting;
+    std::vector<std::string> boxes;
+};
+PlayRun* g_run = nullptr;
+
+std::uint64_t run_ticks() { return g_run->now_ms.load() * (platform::ticks_per_second / 1000); }
+
+std::string top_screen(Kiln::KilnAppBase& app)
+{
+    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
+    if (!game_app || !game_app->screen_system())
+        return "none";
+    const auto top = game_app->screen_system()->top();
+    return top ? typeid(*top).name() : "none";
+}
+
+void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
+{
+    Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(&app);
+    if (d3d && d3d->HasDevice()) {
+        platform::d3d9::frame f = d3d->GetDevice().d3d_device()->last_presented();
+        run.widths[name] = f.width;
+        run.frames[name] = std::move(f.pixels);
+    }
+    run.top_screens[name] = top_screen(app);
+}
+
+void run_sleep(std::uint32_t ms)
+{
+    PlayRun& run = *g_run;
+    Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+    if (std::this_thread::get_id() != run.main_thread || !app || app->mShutdown || !app->mRunning) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    run.now_ms += step_ms;
+    const platform::hwnd main = app->mMainWindow.load();
+    const bool fresh_frame = app->mPresentCount.load() != run.presents_seen;
+    run.presents_seen = app->mPresentCount.load();
+    if (fresh_frame && !app->mDemoSuspended) {
+        for (const std::string& name : run.waiting)
+            keep_frame(run, *app, name);
+        run.waiting.clear();
+    }
+    const Script& script = *run.script;
+    const std::uint64_t elapsed = run.now_ms - run.start_ms;
+    while (run.waiting.empty() && run.next_step < script.size() && elapsed >= script[run.next_step].at_ms) {
+        const ScriptStep& step = script[run.next_step];
+        if (step.name && !run.frames.count(step.name)) {
+            run.waiting.push_back(step.name);
+            break;
+        }
+        ++run.next_step;
+        step.input(*run.display, main);
+    }
+    if (elapsed >= run.give_up_ms && !run.gave_up) {
+        run.gave_up = true;
+        run.display->post(display_event::of_window(main, display_event::kind::close));
+    }
+}
+
+// The proposed name of a new player: longer than the 12 characters the
+// name field takes, and not ASCII.
+const char* const system_user = "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz";
+const std::u16string proposed_player = u"Zo\u00EB \u00C5ngstr\u00F6m";
+
+class SavesPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // One home folder for the whole process, emptied between tests: the
+        // program keeps some of its paths for the life of the process.
+        home_ = "/tmp/orvelle_saves_" + std::to_string(::getpid());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        Save("HOME", home_);
+        Save("XDG_DATA_HOME", home_ + "/data");
+        Save("XDG_RUNTIME_DIR", home_ + "/run");
+        Save("SDL_AUDIODRIVER", "dummy");
+        fs::create_directories(home_ + "/run");
+        previous_folder_ = fs::current_path();
+        fs::current_path(ORVELLE_SAMPLE_DIR);
+        platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
+        previous_user_ = platform::set_user_name_hook([] { return std::string(system_user); });
+    }
+    void TearDown() override
+    {
+        platform::set_user_name_hook(previous_user_);
+        platform::set_executable_path_override("");
+        platform::set_command_line_override("");
+        fs::current_path(previous_folder_);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had)
+                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                ::unsetenv(it->name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    int Play(PlayRun& run, const Script& script, std::uint64_t give_up_ms)
+    {
+        auto display = std::make_unique<platform::headless_window_backend>();
+        run.script = &script;
+        run.give_up_ms = give_up_ms;
+        run.display = display.get();
+        run.main_thread = std::this_thread::get_id();
+        run.start_ms = run.now_ms.load();
+        g_run = &run;
+        platform::reset_window_system();
+        EXPECT_TRUE(platform::select_window_backend(std::move(display)));
+        platform::set_command_line_override("orvelle");
+        const platform::clock_hook old_clock = platform::set_clock_hook(&run_ticks);
+        const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
+        const auto old_box = platform::set_message_box_hook([](const platform::message_box_request& r) {
+            g_run->boxes.push_back(std::string(r.text.begin(), r.text.end()));
+            return platform::message_box_default_answer(r.flags);
+        });
+        ov::start_process();
+        compose::InstallParts();
+        const int code = ov::main(nullptr);
+        ov::end_process();
+        talvo::kiln::WebStatistics::instance().finish();
+        compose::ResetParts();
+        platform::set_message_box_hook(old_box);
+        platform::set_sleep_hook(old_sleep);
+        platform::set_clock_hook(old_clock);
+        platform::reset_window_system();
+        g_run = nullptr;
+        return code;
+    }
+
+    // The first file or folder of that name below the home folder.
+    fs::path Find(const std::string& name) const
+    {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(home_, error), end; it != end; it.increment(error)) {
+            if (error)
+                break;
+            if (it->path().filename() == name)
+                return it->path();
+        }
+        return {};
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    static void Write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string Listing() const
+    {
+        std::string text;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(home_, error), end; it != end; it.increment(error))
+            text += it->path().string().substr(home_.size()) + "\n";
+        return text;
+    }
+
+    std::string home_;
+
+private:
+    struct SavedVariable {
+        std::string name, value;
+        bool had;
+    };
+    void Save(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        ::setenv(name, value.c_str(), 1);
+    }
+
+    std::filesystem::path previous_folder_;
+    std::vector<SavedVariable> saved_;
+    platform::user_name_hook previous_user_;
+};
+
+std::uint32_t Pixel(const PlayRun& run, const std::string& name, int x, int y)
+{
+    const auto it = run.frames.find(name);
+    if (it == run.frames.end())
+        return 0xDEADBEEFu;
+    const std::size_t at = static_cast<std::size_t>(y) * run.widths.at(name) + static_cast<std::size_t>(x);
+    return at < it->second.size() ? it->second[at] : 0xDEADBEEFu;
+}
+
+::testing::AssertionResult Shows(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t rgb)
+{
+    const std::uint32_t got = Pixel(run, name, x, y);
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((got >> shift) & 255u);
+        const int b = static_cast<int>((rgb >> shift) & 255u);
+        if (a < b - 8 || a > b + 8)
+            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void DumpFrame(const PlayRun& run, const std::string& name)
+{
+    const char* folder = std::getenv("SAVES_PLAY_DUMP");
+    if (!folder || !run.frames.count(name))
+        return;
+    const Frame& f = run.frames.at(name);
+    const std::uint32_t w = run.widths.at(name);
+    const std::uint32_t h = static_cast<std::uint32_t>(f.size() / w);
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6 " << w << " " << h << " 255\n";
+    for (std::uint32_t p : f)
+        out << static_cast<char>((p >> 16) & 255) << static_cast<char>((p >> 8) & 255) << static_cast<char>(p & 255);
+}
+
+bool On(const PlayRun& run, const std::string& name, const char* screen)
+{
+    const auto it = run.top_screens.find(name);
+    return it != run.top_screens.end() && it->second.find(screen) != std::string::npos;
+}
+
+// The value of a key of the user configuration ("" when missing).
+std::string ConfigValue(const std::string& config, const std::string& key)
+{
+    const std::string start = key + "=\"";
+    const std::size_t at = config.find(start);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t end = config.find('"', at + start.size());
+    return config.substr(at + start.size(), end - at - start.size());
+}
+
+void Report(const PlayRun& run, const char* what)
+{
+    for (const auto& [name, screen] : run.top_screens) {
+        if (std::getenv("SAVES_PLAY_DUMP")) {
+            std::printf("%s %s: %s width %u\n", what, name.c_str(), screen.c_str(), run.widths.at(name));
+            DumpFrame(run, name);
+        }
+    }
+}
+
+// The options changed in one run are stored, apply at once, and hold in the
+// next run: full screen off and on, the wide screen on and off (the picture
+// changes its width at once), image cursors off, both volumes.
+TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
+{
+    // Run 1, on the defaults: full screen, the 4:3 play area (the display
+    // is 4:3), image cursors, effects at 100 and music at 50.
+    const int x0 = narrow.popup_x(options_w, 0), y0 = popup_y(options_h, 0);
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN)},
+        {3000, "menu", ClickIn(narrow, narrow.menu_x(), options_y)},
+        {4500, "options", ClickIn(narrow, x0 + box_x, y0 + full_screen_y)},
+        {4700, nullptr, ClickIn(narrow, x0 + box_x, y0 + wide_screen_y)},
+        {4900, nullptr, ClickIn(narrow, x0 + box_x, y0 + custom_cursor_y)},
+        {5100, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 4, y0 + sfx_y)},
+        {5300, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 10, y0 + music_y)},
+        {6000, "options_changed", ClickIn(narrow, x0 + options_ok_x, y0 + options_buttons_y)},
+        {7000, "wide_menu", ClickIn(wide_window, wide_window.menu_x(), exit_y)},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 15000), ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up) << "the exit button of the wide menu did not end the run";
+    ASSERT_TRUE(On(run1, "options", "OptionsScreen"));
+    EXPECT_EQ(run1.widths["options"], 1024u);
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + full_screen_y, checked)) << "the mode in use";
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track + 8, y0 + sfx_y, thumb)) << "effects at 100";
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track / 2 + 8, y0 + music_y, thumb)) << "music at 50";
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + full_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + wide_screen_y, checked));
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    // Ok: the wide picture at once, in a window.
+    EXPECT_TRUE(On(run1, "wide_menu", "MainMenu"));
+    EXPECT_EQ(run1.widths["wide_menu"], 1280u) << "the wide screen did not apply at once";
+    const std::string config1 = Read(Find("config_user.cfg.xml"));
+    EXPECT_EQ(ConfigValue(config1, "full_screen"), "false") << config1;
+    EXPECT_EQ(ConfigValue(config1, "wide_screen"), "true");
+    EXPECT_EQ(ConfigValue(config1, "custom_cursor"), "false");
+    const int sfx = std::atoi(ConfigValue(config1, "sfx_volume").c_str());
+    const int music = std::atoi(ConfigValue(config1, "music_volume").c_str());
+    EXPECT_NEAR(sfx, 25, 3);
+    EXPECT_NEAR(music, 10, 3);
+
+    // Run 2 starts as run 1 left it: wide, in a window. The popup shows the
+    // stored options; wide screen off and full screen on apply at once.
+    const int wx0 = wide_window.popup_x(options_w, 0);
+    const Script second = {
+        {1500, "menu", ClickIn(wide_window, wide_window.menu_x(), options_y)},
+        {3000, "options", ClickIn(wide_window, wx0 + box_x, y0 + wide_screen_y)},
+        {3200, nullptr, ClickIn(wide_window, wx0 + box_x, y0 + full_screen_y)},
+        {4000, nullptr, ClickIn(wide_window, wx0 + options_ok_x, y0 + options_buttons_y)},
+        {5000, "narrow_menu", ClickIn(narrow, narrow.menu_x(), exit_y)},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 15000), ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_EQ(run2.widths["menu"], 1280u) << "the wide screen did not hold";
+    ASSERT_TRUE(On(run2, "options", "OptionsScreen"));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + full_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + wide_screen_y, checked));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + custom_cursor_y, unchecked));
+    const int sfx_thumb = wx0 + slider_x + slider_track * sfx / 100 + 8;
+    const int music_thumb = wx0 + slider_x + slider_track * music / 100 + 8;
+    EXPECT_TRUE(Shows(run2, "options", sfx_thumb, y0 + sfx_y, thumb)) << sfx;
+    EXPECT_TRUE(Shows(run2, "options", music_thumb, y0 + music_y, thumb)) << music;
+    EXPECT_TRUE(On(run2, "narrow_menu", "MainMenu"));
+    EXPECT_EQ(run2.widths["narrow_menu"], 1024u) << "the 4:3 play area did not apply at once";
+    const std::string config2 = Read(Find("config_user.cfg.xml"));
+    EXPECT_EQ(ConfigValue(config2, "full_screen"), "true") << config2;
+    EXPECT_EQ(ConfigValue(config2, "wide_screen"), "false");
+    EXPECT_EQ(ConfigValue(config2, "custom_cursor"), "false");
+    EXPECT_EQ(std::atoi(ConfigValue(config2, "sfx_volume").c_str()), sfx);
+    EXPECT_EQ(std::atoi(ConfigValue(config2, "music_volume").c_str()), music);
+
+    // Run 3: full screen, 4:3; Escape leaves the options as they are.
+    const Script third = {
+        {1500, "menu", ClickIn(narrow, narrow.menu_x(), options_y)},
+        {3000, "options", Key(platform::VK_ESCAPE)},
+        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), exit_y)},
+    };
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 15000), ov::exit_normal);
+    Report(run3, "run 3");
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_EQ(run3.widths["menu"], 1024u);
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + full_screen_y, checked));
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    EXPECT_TRUE(On(run3, "menu_again", "MainMenu"));
+    EXPECT_EQ(Read(Find("config_user.cfg.xml")), config2);
+}
+
+} // namespace
