@@ -51,10 +51,17 @@ using platform::display_event;
 
 constexpr std::uint64_t step_ms = 40;
 
+// One scripted moment: `at_ms` after the script's start and at least as
+// long after the step before as the script's times say, and, when `screen`
+// is given, once a screen of that name has been on top for a while (the
+// loading of a screen runs on threads in real time, so it may take more
+// virtual time in one run than in another), the presented frame is kept
+// under `name` (when it has one), then the input is posted.
 struct ScriptStep {
     std::uint64_t at_ms;
     const char* name;
     std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
+    const char* screen = nullptr;
 };
 using Script = std::vector<ScriptStep>;
 
@@ -138,7 +145,13 @@ struct PlayRun {
     int presents_seen = 0;
     std::vector<std::string> waiting;
     std::vector<std::string> boxes;
+    // When the step before fired, and since when the top screen is on top.
+    std::uint64_t last_step_ms = 0;
+    std::string top;
+    std::uint64_t top_since_ms = 0;
 };
+// How long a screen is on top before a step waiting for it goes on.
+constexpr std::uint64_t settle_ms = 600;
 PlayRun* g_run = nullptr;
 
 std::uint64_t run_ticks() { return g_run->now_ms.load() * (platform::ticks_per_second / 1000); }
@@ -182,13 +195,25 @@ void run_sleep(std::uint32_t ms)
     }
     const Script& script = *run.script;
     const std::uint64_t elapsed = run.now_ms - run.start_ms;
-    while (run.waiting.empty() && run.next_step < script.size() && elapsed >= script[run.next_step].at_ms) {
+    const std::string top = top_screen(*app);
+    if (top != run.top) {
+        run.top = top;
+        run.top_since_ms = elapsed;
+    }
+    const auto ready = [&](const ScriptStep& step) {
+        const std::uint64_t gap = run.next_step == 0 ? step.at_ms : step.at_ms - script[run.next_step - 1].at_ms;
+        if (elapsed < step.at_ms || elapsed < run.last_step_ms + gap)
+            return false;
+        return !step.screen || (top.find(step.screen) != std::string::npos && elapsed >= run.top_since_ms + settle_ms);
+    };
+    while (run.waiting.empty() && run.next_step < script.size() && ready(script[run.next_step])) {
         const ScriptStep& step = script[run.next_step];
         if (step.name && !run.frames.count(step.name)) {
             run.waiting.push_back(step.name);
             break;
         }
         ++run.next_step;
+        run.last_step_ms = elapsed;
         step.input(*run.display, main);
     }
     if (elapsed >= run.give_up_ms && !run.gave_up) {
@@ -234,7 +259,8 @@ protected:
                 ::unsetenv(it->name.c_str());
         }
         std::error_code ignored;
-        fs::remove_all(home_, ignored);
+        if (!std::getenv("SAVES_PLAY_DUMP"))
+            fs::remove_all(home_, ignored);
     }
 
     int Play(PlayRun& run, const Script& script, std::uint64_t give_up_ms)
@@ -392,15 +418,15 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     // is 4:3), image cursors, effects at 100 and music at 50.
     const int x0 = narrow.popup_x(options_w, 0), y0 = popup_y(options_h, 0);
     const Script first = {
-        {1500, "new_player", Key(platform::VK_RETURN)},
-        {3000, "menu", ClickIn(narrow, narrow.menu_x(), options_y)},
-        {4500, "options", ClickIn(narrow, x0 + box_x, y0 + full_screen_y)},
-        {4700, nullptr, ClickIn(narrow, x0 + box_x, y0 + wide_screen_y)},
-        {4900, nullptr, ClickIn(narrow, x0 + box_x, y0 + custom_cursor_y)},
-        {5100, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 4, y0 + sfx_y)},
-        {5300, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 10, y0 + music_y)},
-        {6000, "options_changed", ClickIn(narrow, x0 + options_ok_x, y0 + options_buttons_y)},
-        {7000, "wide_menu", ClickIn(wide_window, wide_window.menu_x(), exit_y)},
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
+        {4500, "options", ClickIn(narrow, x0 + box_x, y0 + full_screen_y), "OptionsScreen"},
+        {4700, nullptr, ClickIn(narrow, x0 + box_x, y0 + wide_screen_y), "OptionsScreen"},
+        {4900, nullptr, ClickIn(narrow, x0 + box_x, y0 + custom_cursor_y), "OptionsScreen"},
+        {5100, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 4, y0 + sfx_y), "OptionsScreen"},
+        {5300, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 10, y0 + music_y), "OptionsScreen"},
+        {6000, "options_changed", ClickIn(narrow, x0 + options_ok_x, y0 + options_buttons_y), "OptionsScreen"},
+        {7000, "wide_menu", ClickIn(wide_window, wide_window.menu_x(), exit_y), "MainMenu"},
     };
     PlayRun run1;
     ASSERT_EQ(Play(run1, first, 15000), ov::exit_normal);
@@ -432,11 +458,11 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     // stored options; wide screen off and full screen on apply at once.
     const int wx0 = wide_window.popup_x(options_w, 0);
     const Script second = {
-        {1500, "menu", ClickIn(wide_window, wide_window.menu_x(), options_y)},
-        {3000, "options", ClickIn(wide_window, wx0 + box_x, y0 + wide_screen_y)},
-        {3200, nullptr, ClickIn(wide_window, wx0 + box_x, y0 + full_screen_y)},
-        {4000, nullptr, ClickIn(wide_window, wx0 + options_ok_x, y0 + options_buttons_y)},
-        {5000, "narrow_menu", ClickIn(narrow, narrow.menu_x(), exit_y)},
+        {1500, "menu", ClickIn(wide_window, wide_window.menu_x(), options_y), "MainMenu"},
+        {3000, "options", ClickIn(wide_window, wx0 + box_x, y0 + wide_screen_y), "OptionsScreen"},
+        {3200, nullptr, ClickIn(wide_window, wx0 + box_x, y0 + full_screen_y), "OptionsScreen"},
+        {4000, nullptr, ClickIn(wide_window, wx0 + options_ok_x, y0 + options_buttons_y), "OptionsScreen"},
+        {5000, "narrow_menu", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
     };
     PlayRun run2;
     ASSERT_EQ(Play(run2, second, 15000), ov::exit_normal);
@@ -462,9 +488,9 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
 
     // Run 3: full screen, 4:3; Escape leaves the options as they are.
     const Script third = {
-        {1500, "menu", ClickIn(narrow, narrow.menu_x(), options_y)},
-        {3000, "options", Key(platform::VK_ESCAPE)},
-        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), exit_y)},
+        {1500, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
+        {3000, "options", Key(platform::VK_ESCAPE), "OptionsScreen"},
+        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
     };
     PlayRun run3;
     ASSERT_EQ(Play(run3, third, 15000), ov::exit_normal);
@@ -476,6 +502,183 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + custom_cursor_y, unchecked));
     EXPECT_TRUE(On(run3, "menu_again", "MainMenu"));
     EXPECT_EQ(Read(Find("config_user.cfg.xml")), config2);
+}
+
+// The colours the sample paints.
+constexpr std::uint32_t soil = 0x604020u, grass = 0x306030u, apple = 0xD03030u, box_face = 0x603080u,
+                        blocks_background = 0x281838u;
+
+// A game left by the in-game menu continues where it was left, run after
+// run: the scene, its found items, the mini game half-way; the saves rotate
+// into backups; a damaged newest save falls back to the one before it, and
+// saves that none can read are reported, set aside, and a new game starts.
+// Whether every file of the first set is still on disk in the second
+// (under any name), as long as the rotation has room for them.
+::testing::AssertionResult Kept(const std::map<int, std::string>& before, const std::map<int, std::string>& after)
+{
+    if (after.size() >= 11)
+        return ::testing::AssertionSuccess();
+    for (const auto& [n, bytes] : before) {
+        bool found = false;
+        for (const auto& [m, now] : after)
+            found = found || now == bytes;
+        if (!found)
+            return ::testing::AssertionFailure() << "save " << n << " (" << bytes.size() << " bytes) is lost; "
+                                                 << before.size() << " files before, " << after.size() << " after";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 226));
+    const auto choose_new = Click(narrow.popup_x(choice_w, 80), popup_y(choice_h, 144));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto leave_by_the_menu = [&](std::uint64_t at) {
+        return Script{{at, "before_leaving", Key(platform::VK_ESCAPE), "OVGameScreen"},
+                      {at + 1000, "game_menu", save_and_exit, "GameMenuScreen"},
+                      {at + 2500, "menu_after", Click(menu_x, exit_y), "MainMenu"}};
+    };
+    const auto with = [](Script script, const Script& more) {
+        script.insert(script.end(), more.begin(), more.end());
+        return script;
+    };
+    const auto saves = [&] {
+        std::map<int, std::string> files;
+        const fs::path folder = Find("game.sav").parent_path();
+        for (int n = 0; n <= 10; ++n) {
+            const fs::path file = folder / (n == 0 ? std::string("game.sav") : "game" + std::to_string(n) + ".sav");
+            if (!folder.empty() && fs::exists(file))
+                files[n] = Read(file);
+        }
+        return files;
+    };
+
+    // Run 1: a new game; the apple is found; the game is left by the menu.
+    PlayRun run1;
+    ASSERT_EQ(Play(run1,
+                   with({{1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+                         {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {5000, "scene", Click(232, 592), "OVGameScreen"}},
+                        leave_by_the_menu(6000)),
+                   20000),
+              ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up);
+    EXPECT_TRUE(Shows(run1, "scene", 232, 592, apple));
+    EXPECT_TRUE(Shows(run1, "before_leaving", 232, 592, soil)) << "the apple was not found";
+    EXPECT_TRUE(On(run1, "game_menu", "GameMenuScreen"));
+    EXPECT_TRUE(On(run1, "menu_after", "MainMenu"));
+    const std::map<int, std::string> after1 = saves();
+    ASSERT_EQ(after1.count(0), 1u) << Listing();
+
+    // Run 2: the menu offers to continue; the scene comes back without the
+    // apple; the box's mini game is started and left half-way.
+    PlayRun run2;
+    ASSERT_EQ(Play(run2,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Click(502, 384), "OVGameScreen"},
+                         {6500, "mini_game", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(7000)),
+                   20000),
+              ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen"));
+    EXPECT_TRUE(On(run2, "continued", "OVGameScreen"));
+    EXPECT_TRUE(Shows(run2, "continued", 100, 100, grass));
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the found apple came back";
+    EXPECT_TRUE(Shows(run2, "continued", 512, 392, box_face));
+    EXPECT_TRUE(Shows(run2, "continued", 652, 652, 0xE0C040u)) << "the key";
+    EXPECT_TRUE(Shows(run2, "mini_game", 100, 100, blocks_background));
+    EXPECT_TRUE(Shows(run2, "mini_game", 450, 384, 0x0080E0u));
+    const std::map<int, std::string> after2 = saves();
+    ASSERT_EQ(after2.count(0), 1u);
+    EXPECT_TRUE(Kept(after1, after2));
+
+    // Run 3: the mini game comes back as it was left; one swap solves it
+    // and removes the box.
+    PlayRun run3;
+    ASSERT_EQ(Play(run3,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Click(502, 384), "OVGameScreen"},
+                         {7500, "solved", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(8000)),
+                   20000),
+              ov::exit_normal);
+    Report(run3, "run 3");
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_TRUE(Shows(run3, "continued", 100, 100, blocks_background)) << "the mini game did not come back";
+    EXPECT_TRUE(Shows(run3, "continued", 450, 384, 0x0080E0u)) << "the blocks moved";
+    EXPECT_TRUE(Shows(run3, "continued", 560, 384, 0xC0A000u));
+    EXPECT_TRUE(Shows(run3, "solved", 512, 392, grass)) << "the box is still there";
+    EXPECT_TRUE(Shows(run3, "solved", 232, 592, soil));
+    const std::map<int, std::string> after3 = saves();
+    EXPECT_TRUE(Kept(after2, after3));
+
+    // Run 4: the newest save is cut short: the one before it, the mini game
+    // half-way, is continued; the damaged file is kept as a backup.
+    const fs::path newest = Find("game.sav");
+    const std::string damaged = after3.at(0).substr(0, after3.at(0).size() / 2);
+    Write(newest, damaged);
+    PlayRun run4;
+    ASSERT_EQ(Play(run4,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(5500)),
+                   20000),
+              ov::exit_normal);
+    Report(run4, "run 4");
+    EXPECT_FALSE(run4.gave_up);
+    EXPECT_TRUE(Shows(run4, "continued", 100, 100, blocks_background)) << "the backup was not continued";
+    EXPECT_TRUE(Shows(run4, "continued", 450, 384, 0x0080E0u));
+    std::map<int, std::string> damaged_set = after3;
+    damaged_set[0] = damaged;
+    const std::map<int, std::string> after4 = saves();
+    EXPECT_TRUE(Kept(damaged_set, after4)) << "the damaged save is kept too";
+
+    // Run 5: no save can be read: the player is told, the newest is set
+    // aside, and a new game starts; its apple is found before leaving.
+    for (const auto& [n, bytes] : after4)
+        Write(newest.parent_path() / (n == 0 ? std::string("game.sav") : "game" + std::to_string(n) + ".sav"),
+              "not a saved game " + std::to_string(n));
+    PlayRun run5;
+    ASSERT_EQ(Play(run5,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {6000, "new_game", Click(232, 592), "OVGameScreen"}},
+                        leave_by_the_menu(7000)),
+                   20000),
+              ov::exit_normal);
+    Report(run5, "run 5");
+    EXPECT_FALSE(run5.gave_up);
+    ASSERT_EQ(run5.boxes.size(), 1u);
+    EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
+        << run5.boxes[0];
+    EXPECT_EQ(Read(newest.parent_path() / "game.sav.bad"), "not a saved game 0");
+    EXPECT_TRUE(On(run5, "new_game", "OVGameScreen"));
+    EXPECT_TRUE(Shows(run5, "new_game", 232, 592, apple)) << "not a new game";
+    EXPECT_TRUE(Shows(run5, "new_game", 512, 392, box_face));
+    EXPECT_TRUE(Shows(run5, "before_leaving", 232, 592, soil));
+
+    // Run 6: "new game" on the choice starts afresh although a save holds
+    // the found apple.
+    PlayRun run6;
+    ASSERT_EQ(Play(run6,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_new, "NewOrContinueGameScreen"},
+                         {6000, "new_game", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(6500)),
+                   20000),
+              ov::exit_normal);
+    Report(run6, "run 6");
+    EXPECT_FALSE(run6.gave_up);
+    EXPECT_TRUE(run6.boxes.empty());
+    EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
 }
 
 } // namespace
