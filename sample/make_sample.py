@@ -417,6 +417,16 @@ def language_properties_xml():
             "</options></gui></root>\n")
 
 
+# The high-score table's default entries: name and time in seconds. They
+# fill the table when its file cannot be read.
+DEFAULT_SCORES = [("ANNA", 125.5), ("BORIS", 3725)]
+
+
+def default_scores_xml():
+    entries = "".join('<entry name="%s" time="%s"/>' % (name, time) for name, time in DEFAULT_SCORES)
+    return '<?xml version="1.0" encoding="utf-8"?>\n<root><scores><kv_engine>%s</kv_engine></scores></root>\n' % entries
+
+
 def write_menus_pictures(data):
     def panel(size, colour):
         return Picture(size[0], size[1], colour)
@@ -463,6 +473,7 @@ def generate(out, pakpack, config):
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
         write_menus_pictures(data)
+        write(xml_lang, "xml_%s/default_scores_%s.xml" % (LANG, LANG), default_scores_xml())
         write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/objects/garden/background.png", scene_picture().png())
         for name, _, colour, _ in ITEMS:

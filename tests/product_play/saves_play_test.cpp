@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -679,6 +680,130 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     EXPECT_FALSE(run6.gave_up);
     EXPECT_TRUE(run6.boxes.empty());
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
+}
+
+// The UTF-16LE bytes of a text.
+std::string Utf16Bytes(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+// The high-score table's file: names and times, in order; empty with
+// `valid` false when it is not such a file.
+struct ScoreTable {
+    bool valid = false;
+    std::vector<std::pair<std::u16string, float>> entries;
+};
+ScoreTable ReadScores(const std::string& bytes)
+{
+    ScoreTable table;
+    std::size_t at = 0;
+    const auto u32 = [&](std::uint32_t& v) {
+        if (at + 4 > bytes.size())
+            return false;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return true;
+    };
+    std::uint32_t flags = 0, count = 0;
+    if (bytes.compare(0, 17, "talvo::io::Stream") != 0)
+        return table;
+    at = 17;
+    if (!u32(flags) || !u32(count))
+        return table;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t word = 0, length = 0;
+        if (!u32(word) || !u32(length) || at + 2 * length + 4 > bytes.size())
+            return table;
+        std::u16string name;
+        for (std::uint32_t k = 0; k < length; ++k)
+            name += static_cast<char16_t>(static_cast<unsigned char>(bytes[at + 2 * k]) |
+                                          static_cast<unsigned char>(bytes[at + 2 * k + 1]) << 8);
+        at += 2 * length;
+        float time = 0;
+        std::memcpy(&time, bytes.data() + at, 4);
+        at += 4;
+        table.entries.emplace_back(name, time);
+    }
+    table.valid = at == bytes.size();
+    return table;
+}
+
+// The player's name as the Parts take it (cut to the field's 12
+// characters, not ASCII), a profile that cannot be read set aside while
+// the player's saved game stays, and a high-score table that cannot be
+// read replaced by the default scores, which then hold from run to run.
+TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 226));
+    // Run 1: the proposed name is taken; a game is saved by the menu.
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "scene", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {6000, "game_menu", save_and_exit, "GameMenuScreen"},
+        {7500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 20000), ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up);
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty()) << Listing();
+    const std::string names = Read(profiles / "user_names.dat");
+    EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos) << "the name is not the first 12 characters";
+    EXPECT_EQ(names.find(Utf16Bytes(u"\u0141ukasz")), std::string::npos) << "the name was not cut";
+    EXPECT_NE(Read(profiles / "last_logged_user.dat").find(Utf16Bytes(proposed_player)), std::string::npos);
+    const fs::path folder = profiles / "0";
+    ASSERT_TRUE(fs::exists(folder / "user.dat"));
+    ASSERT_TRUE(fs::exists(folder / "game.sav"));
+    const ScoreTable empty = ReadScores(Read(profiles / "kv_engine.hs"));
+    EXPECT_TRUE(empty.valid);
+    EXPECT_TRUE(empty.entries.empty()) << "no file gives an empty table";
+
+    // Run 2, over a damaged profile and a damaged high-score table.
+    Write(folder / "user.dat", "not a profile");
+    Write(profiles / "kv_engine.hs", "not a table");
+    const Script second = {
+        {1500, "menu", Click(menu_x, play_y), "MainMenu"},
+        {3000, "choice", Key(platform::VK_ESCAPE), "NewOrContinueGameScreen"},
+        {4500, "menu_again", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 20000), ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_TRUE(On(run2, "menu", "MainMenu")) << "the player was not taken again";
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen")) << "the player's saved game went";
+    EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
+    const std::string fresh = Read(folder / "user.dat");
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_NE(fresh, "not a profile");
+    EXPECT_TRUE(fs::exists(folder / "game.sav"));
+    const ScoreTable defaults = ReadScores(Read(profiles / "kv_engine.hs"));
+    EXPECT_TRUE(defaults.valid);
+    ASSERT_EQ(defaults.entries.size(), 2u);
+    EXPECT_EQ(defaults.entries[0].first, u"ANNA");
+    EXPECT_FLOAT_EQ(defaults.entries[0].second, 125.5f);
+    EXPECT_EQ(defaults.entries[1].first, u"BORIS");
+
+    // Run 3: the table and the profile read back as they were left.
+    const std::string table = Read(profiles / "kv_engine.hs");
+    const Script third = {
+        {1500, "menu", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 20000), ov::exit_normal);
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_TRUE(Read(profiles / "kv_engine.hs") == table) << "the table changed";
+    EXPECT_FALSE(fs::exists(folder / "user.dat.bad2"));
+    EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
 }
 
 } // namespace
