@@ -143,6 +143,12 @@ struct PlayRun {
     std::map<std::string, Frame> frames;
     std::map<std::string, std::uint32_t> widths;
     std::map<std::string, std::string> top_screens;
+    // What the application applies at each checkpoint.
+    struct Applied {
+        double sfx = -1, music = -1;
+        bool custom_cursors = false;
+    };
+    std::map<std::string, Applied> applied;
     int presents_seen = 0;
     std::vector<std::string> waiting;
     std::vector<std::string> boxes;
@@ -175,6 +181,7 @@ void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
         run.frames[name] = std::move(f.pixels);
     }
     run.top_screens[name] = top_screen(app);
+    run.applied[name] = {app.GetSfxVolume(), app.GetMusicVolume(), app.mCustomCursorsEnabled};
 }
 
 void run_sleep(std::uint32_t ms)
@@ -446,6 +453,8 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     // Ok: the wide picture at once, in a window.
     EXPECT_TRUE(On(run1, "wide_menu", "MainMenu"));
     EXPECT_EQ(run1.widths["wide_menu"], 1280u) << "the wide screen did not apply at once";
+    EXPECT_TRUE(run1.applied["options"].custom_cursors);
+    EXPECT_FALSE(run1.applied["wide_menu"].custom_cursors) << "the image cursors are still on";
     const std::string config1 = Read(Find("config_user.cfg.xml"));
     EXPECT_EQ(ConfigValue(config1, "full_screen"), "false") << config1;
     EXPECT_EQ(ConfigValue(config1, "wide_screen"), "true");
@@ -454,6 +463,8 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     const int music = std::atoi(ConfigValue(config1, "music_volume").c_str());
     EXPECT_NEAR(sfx, 25, 3);
     EXPECT_NEAR(music, 10, 3);
+    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].sfx, sfx / 100.0) << "the effects volume is not applied";
+    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].music, music / 100.0) << "the music volume is not applied";
 
     // Run 2 starts as run 1 left it: wide, in a window. The popup shows the
     // stored options; wide screen off and full screen on apply at once.
@@ -470,6 +481,9 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     Report(run2, "run 2");
     EXPECT_FALSE(run2.gave_up);
     EXPECT_EQ(run2.widths["menu"], 1280u) << "the wide screen did not hold";
+    EXPECT_FALSE(run2.applied["menu"].custom_cursors) << "the image cursors came back";
+    EXPECT_DOUBLE_EQ(run2.applied["menu"].sfx, sfx / 100.0) << "the effects volume did not hold";
+    EXPECT_DOUBLE_EQ(run2.applied["menu"].music, music / 100.0) << "the music volume did not hold";
     ASSERT_TRUE(On(run2, "options", "OptionsScreen"));
     EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + full_screen_y, unchecked));
     EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + wide_screen_y, checked));
