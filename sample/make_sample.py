@@ -375,28 +375,33 @@ def garden_level_xml():
 
 # ---------------------------------------------------------------------------
 # Menus of saved games and options: the in-game menu, the new-or-continue
-# choice and the options popup, all with window buttons of one picture.
+# choice and the options popup with its check boxes and volume sliders.
 # Rectangles are inside each popup's background; the popups show centred.
+# The buttons are window buttons of two skins: "simple" (140 x 50) and
+# "wide" (200 x 60), each one picture.
 
-WINDOW_BUTTON = (140, 48)
 WINDOW_BUTTON_COLOUR = 0xFF507090
-GAME_MENU = (400, 300)
-GAME_MENU_BUTTONS = [("resume", (130, 50)), ("options", (130, 126)), ("save_and_exit", (130, 202))]
+WINDOW_SKINS = [("simple", (140, 50)), ("wide", (200, 60))]
+GAME_MENU = (400, 360)
+GAME_MENU_BUTTONS = [("resume", "wide", (100, 90)), ("options", "wide", (100, 170)),
+                     ("save_and_exit", "wide", (100, 250))]
 NEW_OR_CONTINUE = (480, 200)
-NEW_OR_CONTINUE_BUTTONS = [("new", (10, 120)), ("continue", (170, 120)), ("cancel", (330, 120))]
-OPTIONS = (400, 360)
+NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", (170, 120)),
+                           ("cancel", "simple", (330, 120))]
+OPTIONS = (400, 300)
 CHECKBOX = 32
-OPTIONS_BOXES = [("full_screen", (40, 50)), ("wide_screen", (40, 100)), ("custom_cursor", (40, 150))]
-OPTIONS_SLIDERS = [("sfx_volume", (40, 200, 300, 24)), ("music_volume", (40, 246, 300, 24))]
-OPTIONS_BUTTONS = [("ok", (40, 296)), ("cancel", (220, 296))]
-OPTIONS_LABEL = (90, 100, 200, 32)
+OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
+OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 300, 24)), ("music_volume", (40, 188, 300, 24))]
+OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
+OPTIONS_LABEL = (90, 80, 200, 32)
 
 
 def menus_gui_xml():
-    w, h = WINDOW_BUTTON
+    sizes = dict(WINDOW_SKINS)
 
     def buttons(entries):
-        return "".join('<%s position="%d; %d" dimensions="%d; %d"/>' % (name, x, y, w, h) for name, (x, y) in entries)
+        return "".join('<%s skin_id="%s" position="%d; %d" dimensions="%d; %d"/>' % (name, skin, x, y, *sizes[skin])
+                       for name, skin, (x, y) in entries)
 
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
@@ -408,8 +413,10 @@ def menus_gui_xml():
 
 
 def menus_common_xml():
-    return ('  <common><window_buttons><simple><back normal_image="buttons/window" active_image="buttons/window" '
-            'selected_image="buttons/window"/><text/></simple></window_buttons></common>')
+    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s" '
+                    'selected_image="buttons/window_%s"/><text/></%s>' % (name, name, name, name, name)
+                    for name, _ in WINDOW_SKINS)
+    return "  <common><window_buttons>%s</window_buttons></common>" % skins
 
 
 def language_properties_xml():
@@ -431,7 +438,8 @@ def write_menus_pictures(data):
     def panel(size, colour):
         return Picture(size[0], size[1], colour)
 
-    write(data, "data/gui/buttons/window.png", panel(WINDOW_BUTTON, WINDOW_BUTTON_COLOUR).png())
+    for name, size in WINDOW_SKINS:
+        write(data, "data/gui/buttons/window_%s.png" % name, panel(size, WINDOW_BUTTON_COLOUR).png())
     write(data, "data/gui/game_menu/background.png", panel(GAME_MENU, 0xFF402850).png())
     write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
     write(data, "data/gui/options/background.png", panel(OPTIONS, 0xFF503828).png())

@@ -115,17 +115,17 @@ auto ClickIn(const View& view, int x, int y)
 
 // The menu's buttons (middles of their rows).
 constexpr int play_y = 330, options_y = 410, exit_y = 570;
-// The options popup (400 x 360): check boxes of 32 at x 40, y 50 (full
-// screen), 100 (wide screen), 150 (custom cursor); volume sliders 300 wide
-// (thumb 16) at y 200 and 246; ok and cancel window buttons (140 x 48) at
-// x 40 and 220, y 296.
-constexpr int options_w = 400, options_h = 360;
-constexpr int box_x = 56, full_screen_y = 66, wide_screen_y = 116, custom_cursor_y = 166;
-constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 212, music_y = 258, options_ok_x = 110,
-              options_buttons_y = 320;
+// The options popup (400 x 300): check boxes of 32 at x 40, y 44 (full
+// screen), 80 (wide screen), 116 (custom cursor); volume sliders 300 wide
+// (thumb 16, 24 high) at y 156 and 188; ok and cancel window buttons
+// (140 x 50) at x 40 and 220, y 220.
+constexpr int options_w = 400, options_h = 300;
+constexpr int box_x = 56, full_screen_y = 60, wide_screen_y = 96, custom_cursor_y = 132;
+constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
+              options_buttons_y = 245;
 constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
-// The in-game menu (400 x 300): save and exit at (130, 202).
-constexpr int game_menu_w = 400, game_menu_h = 300;
+// The in-game menu (400 x 360): save and exit (200 x 60) at (100, 250).
+constexpr int game_menu_w = 400, game_menu_h = 360;
 // New or continue (480 x 200): new at (10, 120), continue at (170, 120).
 constexpr int choice_w = 480, choice_h = 200;
 
@@ -547,7 +547,7 @@ constexpr std::uint32_t soil = 0x604020u, grass = 0x306030u, apple = 0xD03030u, 
 TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
 {
     const int menu_x = narrow.menu_x();
-    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 226));
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     const auto choose_new = Click(narrow.popup_x(choice_w, 80), popup_y(choice_h, 144));
     const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
     const auto leave_by_the_menu = [&](std::uint64_t at) {
@@ -755,7 +755,7 @@ ScoreTable ReadScores(const std::string& bytes)
 TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
 {
     const int menu_x = narrow.menu_x();
-    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 226));
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     // Run 1: the proposed name is taken; a game is saved by the menu.
     const Script first = {
         {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
