@@ -172,14 +172,29 @@ def new_player_picture():
 
 def font_picture():
     """The glyph table as a strip of 12-pixel cells, one per character, and
-    its width file: the space's width, the ascent, then each character with
-    its width."""
+    its font descriptor: the cells, widths and ascent of the one layer."""
     chars = sorted(c for c in GLYPHS if c != " ")
+    # Small letters take the capitals' shapes.
+    chars += [c.lower() for c in chars if c.isalpha()]
     picture = Picture(len(chars) * 12, 16, 0x00000000)
     for index, char in enumerate(chars):
-        picture.text(index * 12 + 1, 1, char, 2, 0xFFFFFFFF)
-    widths = "12 14\n" + "".join("%s 12\n" % c for c in chars)
-    return picture, widths
+        picture.text(index * 12 + 1, 1, char.upper(), 2, 0xFFFFFFFF)
+    descriptor = """# The sample's bitmap font: one 12 x 16 cell per character.
+Define Chars (%s);
+Define Cells (%s);
+Define Widths (%s);
+CreateLayer Main;
+LayerSetImage Main 'sample.png';
+LayerSetAscent Main 14;
+LayerSetDefaultHeight Main 16;
+LayerSetPointSize Main 14;
+LayerSetImageMap Main Chars Cells;
+LayerSetCharWidths Main Chars Widths;
+LayerSetCharWidths Main (' ') (12);
+SetDefaultPointSize 14;
+""" % (" ".join("'%s'" % c for c in chars), " ".join("(%d 0 12 16)" % (i * 12) for i in range(len(chars))),
+       " ".join("12" for _ in chars))
+    return picture, descriptor
 
 
 def write_wav(path, frequency, seconds=0.2, rate=22050):
@@ -214,6 +229,7 @@ def properties_xml():
   <gui>
     <main_menu background="main_menu/background">
 %s
+%s
     </main_menu>
     <new_player>
       <edit %s max_chars="12"/>
@@ -236,8 +252,8 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK), menus_gui_xml(),
-       menus_common_xml())
+""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+       menus_gui_xml(), menus_common_xml())
 
 
 def scenario_xml():
@@ -260,11 +276,12 @@ def texts_xml():
 <root>
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+%s
   <object_names>
     <garden %s/>
   </object_names>
 </root>
-""" % " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS)
+""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS))
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -396,6 +413,32 @@ OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))
 OPTIONS_LABEL = (90, 80, 200, 32)
 
 
+# The main menu's log-off text button (on the screen, like the menu's
+# buttons) and the player list popup (400 x 300): four name lines, then
+# ok, new and delete text buttons.
+LOGOFF = (OFFSET + 412, 620, 200, 40)
+SELECT_PLAYER = (400, 300)
+SELECT_PLAYER_SLOTS = [(40, 40 + 44 * n, 320, 36) for n in range(4)]
+SELECT_PLAYER_BUTTONS = [("ok", (20, 240, 110, 40)), ("new", (145, 240, 110, 40)), ("delete", (270, 240, 110, 40))]
+
+
+def menus_main_menu_xml():
+    return "      <logoff %s/>" % rect_keys(LOGOFF)
+
+
+def menus_texts_xml():
+    return ('  <main_menu logoff="LOG OFF"/>\n'
+            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>')
+
+
+def select_player_xml():
+    slots = "".join("<slot_%d %s/>" % (n + 1, rect_keys(rect)) for n, rect in enumerate(SELECT_PLAYER_SLOTS))
+    buttons = "".join('<%s %s text_key="root/select_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
+                      for name, rect in SELECT_PLAYER_BUTTONS)
+    return '    <select_player background="select_player/background"><slots>%s</slots>%s</select_player>' % (
+        slots, buttons)
+
+
 def menus_gui_xml():
     sizes = dict(WINDOW_SKINS)
 
@@ -405,7 +448,8 @@ def menus_gui_xml():
 
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
-    return ("    <game_menu>%s</game_menu>\n"
+    return (select_player_xml() + "\n"
+            "    <game_menu>%s</game_menu>\n"
             '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
             "    <options>%s%s%s<wide_screen_text %s/></options>"
             % (buttons(GAME_MENU_BUTTONS), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
@@ -421,7 +465,10 @@ def menus_common_xml():
 
 def language_properties_xml():
     return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui><options><wide_screen_text font="sample"/>'
-            "</options></gui></root>\n")
+            '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
+            '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
+            '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
+            "</button_styles></gui></root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -443,6 +490,7 @@ def write_menus_pictures(data):
     write(data, "data/gui/game_menu/background.png", panel(GAME_MENU, 0xFF402850).png())
     write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
     write(data, "data/gui/options/background.png", panel(OPTIONS, 0xFF503828).png())
+    write(data, "data/gui/select_player/background.png", panel(SELECT_PLAYER, 0xFF283850).png())
     write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
     unchecked, checked = 0xFF808080, 0xFF30C030
     for name, colour in (("checkbox_normal", unchecked), ("checkbox_active", unchecked),

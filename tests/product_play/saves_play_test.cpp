@@ -820,4 +820,76 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
 }
 
+void Type(platform::headless_window_backend& display, platform::hwnd w, const std::u16string& text)
+{
+    for (int i = 0; i < 16; ++i)
+        key(display, w, platform::VK_BACK);
+    display.post(display_event::typed(w, text));
+}
+
+// Two players, each with their own progress: a second player is made from
+// the player list, the list switches between them, and deleting one takes
+// only its folder.
+TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    constexpr int list_w = 400, list_h = 300;
+    const auto logoff = Click(menu_x, 640);
+    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
+    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
+    const Script script = {
+        // The first player finds the apple and leaves by the menu.
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "first_scene", Click(232, 592), "OVGameScreen"},
+        {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, nullptr, save_and_exit, "GameMenuScreen"},
+        // Logged off, the list makes a second player.
+        {8500, "first_menu", logoff, "MainMenu"},
+        {10000, "list", list_button(145), "SelectPlayerScreen"},
+        {11500, "new_player_2", [](auto& d, auto w) { Type(d, w, u"BORIS"); }, "NewPlayerScreen"},
+        {12000, nullptr, Key(platform::VK_RETURN), "NewPlayerScreen"},
+        // The second player's game starts afresh.
+        {13500, "second_menu", Click(menu_x, play_y), "MainMenu"},
+        {15500, "second_scene", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {16500, nullptr, save_and_exit, "GameMenuScreen"},
+        // Back to the first player (the second line: names in code-unit
+        // order), who continues without the apple.
+        {18000, nullptr, logoff, "MainMenu"},
+        {19500, "list_2", slot(1), "SelectPlayerScreen"},
+        {20000, "first_selected", list_button(20), "SelectPlayerScreen"},
+        {21500, nullptr, Click(menu_x, play_y), "MainMenu"},
+        {23000, nullptr, choose_continue, "NewOrContinueGameScreen"},
+        {25000, "first_continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {26000, nullptr, save_and_exit, "GameMenuScreen"},
+        // The second player is deleted from the list.
+        {27500, nullptr, logoff, "MainMenu"},
+        {29000, nullptr, slot(0), "SelectPlayerScreen"},
+        {29500, "second_selected", list_button(270), "SelectPlayerScreen"},
+        {30000, "deleted", list_button(20), "SelectPlayerScreen"},
+        {31500, "last_menu", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run;
+    ASSERT_EQ(Play(run, script, 45000), ov::exit_normal);
+    Report(run, "players");
+    EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+    EXPECT_TRUE(Shows(run, "first_scene", 232, 592, apple));
+    EXPECT_TRUE(On(run, "list", "SelectPlayerScreen"));
+    EXPECT_TRUE(On(run, "new_player_2", "NewPlayerScreen"));
+    EXPECT_TRUE(On(run, "second_menu", "MainMenu")) << "the second player was not made";
+    EXPECT_TRUE(Shows(run, "second_scene", 232, 592, apple)) << "the second player has the first one's progress";
+    EXPECT_TRUE(Shows(run, "first_continued", 232, 592, soil)) << "the first player's progress is lost";
+    EXPECT_TRUE(On(run, "last_menu", "MainMenu"));
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty());
+    EXPECT_TRUE(fs::exists(profiles / "0" / "user.dat"));
+    EXPECT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+    EXPECT_FALSE(fs::exists(profiles / "1")) << "the deleted player's folder stays";
+    const std::string names = Read(profiles / "user_names.dat");
+    EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos);
+    EXPECT_EQ(names.find(Utf16Bytes(u"BORIS")), std::string::npos);
+}
+
 } // namespace
