@@ -3,7 +3,11 @@
 // options changed in one run hold and apply in the next, a game left by the
 // in-game menu continues where it was left, the saved games rotate and fall
 // back over a damaged file, and unreadable profiles, saves and high scores
-// are set aside or replaced without a crash.
+// are set aside or replaced without a crash; two players keep their own
+// progress.
+//
+// With SAVES_PLAY_DUMP set to a folder, every kept frame is written there
+// as a PPM picture and the home folder is left in /tmp for a look.
 
 #include <algorithm>
 #include <atomic>
@@ -407,13 +411,16 @@ std::string ConfigValue(const std::string& config, const std::string& key)
     return config.substr(at + start.size(), end - at - start.size());
 }
 
+// With SAVES_PLAY_DUMP: what was on top at each checkpoint, and its frame.
 void Report(const PlayRun& run, const char* what)
 {
+    if (!std::getenv("SAVES_PLAY_DUMP"))
+        return;
     for (const auto& [name, screen] : run.top_screens) {
-        if (std::getenv("SAVES_PLAY_DUMP")) {
-            std::printf("%s %s: %s width %u\n", what, name.c_str(), screen.c_str(), run.widths.at(name));
-            DumpFrame(run, name);
-        }
+        const auto width = run.widths.find(name);
+        std::printf("%s %s: %s width %u\n", what, name.c_str(), screen.c_str(),
+                    width == run.widths.end() ? 0u : width->second);
+        DumpFrame(run, name);
     }
 }
 
