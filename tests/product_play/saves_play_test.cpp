@@ -508,14 +508,22 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_EQ(std::atoi(ConfigValue(config2, "sfx_volume").c_str()), sfx);
     EXPECT_EQ(std::atoi(ConfigValue(config2, "music_volume").c_str()), music);
 
-    // Run 3: full screen, 4:3; Escape leaves the options as they are.
+    // Run 3: full screen, 4:3; Escape leaves the options as they are. In a
+    // game the in-game menu's options show the same, and closing them
+    // returns to the game.
     const Script third = {
         {1500, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
         {3000, "options", Key(platform::VK_ESCAPE), "OptionsScreen"},
-        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
+        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), play_y), "MainMenu"},
+        {6000, "game", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, "game_menu", Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 200)), "GameMenuScreen"},
+        {8000, "game_options", Key(platform::VK_ESCAPE), "OptionsScreen"},
+        {9000, "game_again", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {10000, nullptr, Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280)), "GameMenuScreen"},
+        {11500, "menu_last", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
     };
     PlayRun run3;
-    ASSERT_EQ(Play(run3, third, 15000), ov::exit_normal);
+    ASSERT_EQ(Play(run3, third, 25000), ov::exit_normal);
     Report(run3, "run 3");
     EXPECT_FALSE(run3.gave_up);
     EXPECT_EQ(run3.widths["menu"], 1024u);
@@ -523,6 +531,11 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + custom_cursor_y, unchecked));
     EXPECT_TRUE(On(run3, "menu_again", "MainMenu"));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + full_screen_y, checked));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    EXPECT_TRUE(On(run3, "game_again", "OVGameScreen")) << "closing the options did not return to the game";
+    EXPECT_TRUE(On(run3, "menu_last", "MainMenu"));
     EXPECT_EQ(Read(Find("config_user.cfg.xml")), config2);
 }
 
