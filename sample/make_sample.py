@@ -172,14 +172,29 @@ def new_player_picture():
 
 def font_picture():
     """The glyph table as a strip of 12-pixel cells, one per character, and
-    its width file: the space's width, the ascent, then each character with
-    its width."""
+    its font descriptor: the cells, widths and ascent of the one layer."""
     chars = sorted(c for c in GLYPHS if c != " ")
+    # Small letters take the capitals' shapes.
+    chars += [c.lower() for c in chars if c.isalpha()]
     picture = Picture(len(chars) * 12, 16, 0x00000000)
     for index, char in enumerate(chars):
-        picture.text(index * 12 + 1, 1, char, 2, 0xFFFFFFFF)
-    widths = "12 14\n" + "".join("%s 12\n" % c for c in chars)
-    return picture, widths
+        picture.text(index * 12 + 1, 1, char.upper(), 2, 0xFFFFFFFF)
+    descriptor = """# The sample's bitmap font: one 12 x 16 cell per character.
+Define Chars (%s);
+Define Cells (%s);
+Define Widths (%s);
+CreateLayer Main;
+LayerSetImage Main 'sample.png';
+LayerSetAscent Main 14;
+LayerSetDefaultHeight Main 16;
+LayerSetPointSize Main 14;
+LayerSetImageMap Main Chars Cells;
+LayerSetCharWidths Main Chars Widths;
+LayerSetCharWidths Main (' ') (12);
+SetDefaultPointSize 14;
+""" % (" ".join("'%s'" % c for c in chars), " ".join("(%d 0 12 16)" % (i * 12) for i in range(len(chars))),
+       " ".join("12" for _ in chars))
+    return picture, descriptor
 
 
 def write_wav(path, frequency, seconds=0.2, rate=22050):
@@ -214,6 +229,7 @@ def properties_xml():
   <gui>
     <main_menu background="main_menu/background">
 %s
+%s
     </main_menu>
     <new_player>
       <edit %s max_chars="12"/>
@@ -225,7 +241,9 @@ def properties_xml():
         <text/>
       </exit_button>
     </credits>
+%s
   </gui>
+%s
   <kv_engine>
     <scenario>
       <scenes>
@@ -234,7 +252,8 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
+""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+       menus_gui_xml(), menus_common_xml())
 
 
 def scenario_xml():
@@ -257,11 +276,12 @@ def texts_xml():
 <root>
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+%s
   <object_names>
     <garden %s/>
   </object_names>
 </root>
-""" % " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS)
+""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS))
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -370,6 +390,114 @@ def garden_level_xml():
 """ % (BOX[0], BOX[1], items, blocks_xml())
 
 
+# ---------------------------------------------------------------------------
+# Menus of saved games and options: the in-game menu, the new-or-continue
+# choice and the options popup with its check boxes and volume sliders.
+# Rectangles are inside each popup's background; the popups show centred.
+# The buttons are window buttons of two skins: "simple" (140 x 50) and
+# "wide" (200 x 60), each one picture.
+
+WINDOW_BUTTON_COLOUR = 0xFF507090
+WINDOW_SKINS = [("simple", (140, 50)), ("wide", (200, 60))]
+GAME_MENU = (400, 360)
+GAME_MENU_BUTTONS = [("resume", "wide", (100, 90)), ("options", "wide", (100, 170)),
+                     ("save_and_exit", "wide", (100, 250))]
+NEW_OR_CONTINUE = (480, 200)
+NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", (170, 120)),
+                           ("cancel", "simple", (330, 120))]
+OPTIONS = (400, 300)
+CHECKBOX = 32
+OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
+OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 300, 24)), ("music_volume", (40, 188, 300, 24))]
+OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
+OPTIONS_LABEL = (90, 80, 200, 32)
+
+
+# The main menu's log-off text button (on the screen, like the menu's
+# buttons) and the player list popup (400 x 300): four name lines, then
+# ok, new and delete text buttons.
+LOGOFF = (OFFSET + 412, 620, 200, 40)
+SELECT_PLAYER = (400, 300)
+SELECT_PLAYER_SLOTS = [(40, 40 + 44 * n, 320, 36) for n in range(4)]
+SELECT_PLAYER_BUTTONS = [("ok", (20, 240, 110, 40)), ("new", (145, 240, 110, 40)), ("delete", (270, 240, 110, 40))]
+
+
+def menus_main_menu_xml():
+    return "      <logoff %s/>" % rect_keys(LOGOFF)
+
+
+def menus_texts_xml():
+    return ('  <main_menu logoff="LOG OFF"/>\n'
+            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>')
+
+
+def select_player_xml():
+    slots = "".join("<slot_%d %s/>" % (n + 1, rect_keys(rect)) for n, rect in enumerate(SELECT_PLAYER_SLOTS))
+    buttons = "".join('<%s %s text_key="root/select_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
+                      for name, rect in SELECT_PLAYER_BUTTONS)
+    return '    <select_player background="select_player/background"><slots>%s</slots>%s</select_player>' % (
+        slots, buttons)
+
+
+def menus_gui_xml():
+    sizes = dict(WINDOW_SKINS)
+
+    def buttons(entries):
+        return "".join('<%s skin_id="%s" position="%d; %d" dimensions="%d; %d"/>' % (name, skin, x, y, *sizes[skin])
+                       for name, skin, (x, y) in entries)
+
+    boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
+    sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
+    return (select_player_xml() + "\n"
+            "    <game_menu>%s</game_menu>\n"
+            '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
+            "    <options>%s%s%s<wide_screen_text %s/></options>"
+            % (buttons(GAME_MENU_BUTTONS), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
+               buttons(OPTIONS_BUTTONS), rect_keys(OPTIONS_LABEL)))
+
+
+def menus_common_xml():
+    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s" '
+                    'selected_image="buttons/window_%s"/><text/></%s>' % (name, name, name, name, name)
+                    for name, _ in WINDOW_SKINS)
+    return "  <common><window_buttons>%s</window_buttons></common>" % skins
+
+
+def language_properties_xml():
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui><options><wide_screen_text font="sample"/>'
+            '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
+            '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
+            '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
+            "</button_styles></gui></root>\n")
+
+
+# The high-score table's default entries: name and time in seconds. They
+# fill the table when its file cannot be read.
+DEFAULT_SCORES = [("ANNA", 125.5), ("BORIS", 3725)]
+
+
+def default_scores_xml():
+    entries = "".join('<entry name="%s" time="%s"/>' % (name, time) for name, time in DEFAULT_SCORES)
+    return '<?xml version="1.0" encoding="utf-8"?>\n<root><scores><kv_engine>%s</kv_engine></scores></root>\n' % entries
+
+
+def write_menus_pictures(data):
+    def panel(size, colour):
+        return Picture(size[0], size[1], colour)
+
+    for name, size in WINDOW_SKINS:
+        write(data, "data/gui/buttons/window_%s.png" % name, panel(size, WINDOW_BUTTON_COLOUR).png())
+    write(data, "data/gui/game_menu/background.png", panel(GAME_MENU, 0xFF402850).png())
+    write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
+    write(data, "data/gui/options/background.png", panel(OPTIONS, 0xFF503828).png())
+    write(data, "data/gui/select_player/background.png", panel(SELECT_PLAYER, 0xFF283850).png())
+    write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
+    unchecked, checked = 0xFF808080, 0xFF30C030
+    for name, colour in (("checkbox_normal", unchecked), ("checkbox_active", unchecked),
+                         ("checkbox_checked_normal", checked), ("checkbox_checked_active", checked)):
+        write(data, "data/gui/buttons/%s.png" % name, panel((CHECKBOX, CHECKBOX), colour).png())
+
+
 MAIN_LUA = """-- The sample game's scripts.
 sample = { started = true }
 """
@@ -393,13 +521,15 @@ def generate(out, pakpack, config):
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
-        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
         write(data, "data/gui/new_player/background.png", new_player_picture().png())
+        write_menus_pictures(data)
+        write(xml_lang, "xml_%s/default_scores_%s.xml" % (LANG, LANG), default_scores_xml())
         write(data, "icon.png", item_picture(0xF0D060).png())
         write(data, "data/objects/garden/background.png", scene_picture().png())
         for name, _, colour, _ in ITEMS:

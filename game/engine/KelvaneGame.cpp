@@ -304,6 +304,14 @@ void KelvaneGame::check_scene_path(const std::string& name)
 
 void KelvaneGame::on_session_attached()
 {
+    // A scene read from a saved game comes with its own resources unloaded;
+    // they are loaded before its objects are attached and make their
+    // pictures, as a change of scene loads them.
+    if (const auto* scene = dynamic_cast<const KelvaneSceneFace*>(current_scene_.get())) {
+        const std::shared_ptr<SceneResourcesObject> resources = scene->resources_object();
+        if (resources && (!resources->has_loader() || resources->loaded_count() < resources->resources_count()))
+            load_next_scene_resources();
+    }
     BaseGame::on_session_attached();
     action_registrator_ = std::make_unique<logic::PacketActionRegistrator>(&logic::game_dispatcher(*this));
     const auto listener = [this](const logic::BaseAction& action) { handle_action(action); };

@@ -975,4 +975,36 @@ TEST_F(GamePlay, AGameOfEngineScenesComesBackFromItsSave)
     EXPECT_NE(dynamic_cast<kv::KelvaneScene*>(read->scene_states_.at("attic").scene.get()), nullptr);
 }
 
+// A scene read from a saved game has its own resources still to load; its
+// objects make their pictures when they are attached, so the game loads
+// them first, as a change of scene does, even when no resource group is
+// loading that would start the game screen's loading.
+TEST_F(GamePlay, AGameReadFromItsSaveHasItsSceneResourcesLoadedWhenAttached)
+{
+    const std::string hall = kv::scene_objects_folder("hall");
+    std::filesystem::create_directories(hall);
+    core_test::write_file(hall + "/a.png", "x");
+    core_test::write_file(hall + "/b.png", "x");
+    start();
+    auto buffer = memory();
+    talvo::io::OStream out(buffer.get(), nullptr);
+    game->save(out);
+    ASSERT_TRUE(out.good());
+    session->detach_game();
+
+    auto read = std::make_shared<PlayGame>();
+    auto in_buffer = memory(buffer->str());
+    talvo::io::IStream in(in_buffer.get(), nullptr);
+    read->load(in);
+    auto* read_hall = dynamic_cast<kv::KelvaneScene*>(read->current_base_scene().get());
+    ASSERT_NE(read_hall, nullptr);
+    const std::shared_ptr<kv::SceneResourcesObject> resources = read_hall->resources_object();
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->loaded_count(), 0u) << "nothing is loaded by reading";
+    session->attach_game(read, true);
+    EXPECT_EQ(resources->resources_count(), 2u);
+    EXPECT_EQ(resources->loaded_count(), 2u);
+    EXPECT_NE(resources->image("a"), nullptr);
+}
+
 } // namespace

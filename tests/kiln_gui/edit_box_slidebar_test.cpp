@@ -220,6 +220,25 @@ TEST_F(EditBoxTest, SlidebarsReportPercentagesTruncated)
     EXPECT_EQ(slider.percent(), 25);
 }
 
+TEST_F(EditBoxTest, EveryWholePercentageSetThroughAFloatComesBackUnchanged)
+{
+    // The options set their sliders from the stored percentage / 100 as a
+    // float; a percentage that came back one lower would sink each time the
+    // player confirms the options.
+    Slidebar slider(&container, Picture(100, 10), Picture(10, 10));
+    std::vector<int> reported;
+    slider.set_change_callback([&](int p) { reported.push_back(p); });
+    for (int p = 0; p <= 100; ++p) {
+        slider.set_value(static_cast<float>(p) / 100.0f);
+        EXPECT_EQ(slider.percent(), p);
+        Slidebar::listener().OnSliderValueChanged(slider.id, static_cast<float>(p) / 100.0f);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back(), p);
+    }
+    slider.set_value(0.379f);
+    EXPECT_EQ(slider.percent(), 37) << "still truncated";
+}
+
 TEST_F(EditBoxTest, ASlidebarFromTheSkinNeedsItsThumb)
 {
     MakeSkin("<root><volume position=\"3; 4\" dimensions=\"200; 16\"/></root>");

@@ -23,7 +23,6 @@
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -41,9 +40,9 @@ bool OptionsApplication::wide_screen() { return is_wide_screen(); }
 
 void OptionsApplication::set_wants_4x3_area(bool wants)
 {
-    // The application picks its area from the display's shape alone.
-    if (wants != !wide_screen())
-        talvo::log_error.write("The application cannot be asked for the 4:3 play area; the display's shape decides\n");
+    // Takes effect when the window is next made (the screen mode switch).
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+        app->mUseNarrowSize = wants;
 }
 
 void OptionsApplication::switch_screen_mode(bool windowed)

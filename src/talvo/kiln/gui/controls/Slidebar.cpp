@@ -20,6 +20,10 @@ class Listener : public Kiln::SliderListener {
 
 namespace {
 
+// The value times 100, truncated; a value set from a whole percentage
+// through a float (0.26f is a little below 0.26) still gives it back.
+int percent_of(double value) { return static_cast<int>(value * 100 + 1e-4); }
+
 struct SlidebarRegistry {
   std::map<int, Slidebar*> slidebars;
   int counter = 0;
@@ -50,7 +54,7 @@ void impl::Listener::OnSliderValueChanged(int id, double value) {
   Slidebar* slidebar = Slidebar::find(id);
   if (!slidebar || !slidebar->record_->on_change) return;
   const Slidebar::ChangeCallback callback = slidebar->record_->on_change;
-  callback(static_cast<int>(value * 100));
+  callback(percent_of(value));
 }
 
 Slidebar::Slidebar(Kiln::WidgetContainer* parent, std::shared_ptr<Kiln::Image> track,
@@ -92,7 +96,7 @@ void Slidebar::Draw(Kiln::Graphics* g) { Kiln::Slider::Draw(g); }
 
 void Slidebar::set_percent(int percent) { SetValue(percent / 100.0); }
 
-int Slidebar::percent() const { return static_cast<int>(value * 100); }
+int Slidebar::percent() const { return percent_of(value); }
 
 void Slidebar::set_value(float v) { SetValue(v); }
 

@@ -1,0 +1,915 @@
+// The sample game run several times in a row over one home folder, each
+// run driven by its own input script on a display without a screen: the
+// options changed in one run hold and apply in the next, a game left by the
+// in-game menu continues where it was left, the saved games rotate and fall
+// back over a damaged file, and unreadable profiles, saves and high scores
+// are set aside or replaced without a crash; two players keep their own
+// progress.
+//
+// With SAVES_PLAY_DUMP set to a folder, every kept frame is written there
+// as a PPM picture and the home folder is left in /tmp for a look.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "compose/Compose.h"
+#include "d3d/interface/D3DImage.h"
+#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/core/app/App.h"
+#include "game/gui/menus/App.h"
+#include "game/gui/menus/GameScreenSystem.h"
+#include "game/product/ProcessSteps.h"
+#include "game/product/ProgramEntry.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/process.h"
+#include "platform/win/win_backend.h"
+#include "platform/win/win_backend_headless.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
+#include "platform/win/win_instance.h"
+#include "platform/win/win_time.h"
+#include "platform/win/win_window.h"
+#include "talvo/kiln/WebStatistics.h"
+
+namespace {
+
+namespace ov = talvo::kiln_game::orvelle;
+namespace fs = std::filesystem;
+using platform::display_event;
+
+constexpr std::uint64_t step_ms = 40;
+
+// One scripted moment: `at_ms` after the script's start and at least as
+// long after the step before as the script's times say, and, when `screen`
+// is given, once a screen of that name has been on top for a while (the
+// loading of a screen runs on threads in real time, so it may take more
+// virtual time in one run than in another), the presented frame is kept
+// under `name` (when it has one), then the input is posted.
+struct ScriptStep {
+    std::uint64_t at_ms;
+    const char* name;
+    std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
+    const char* screen = nullptr;
+};
+using Script = std::vector<ScriptStep>;
+
+void click(platform::headless_window_backend& display, platform::hwnd w, int x, int y)
+{
+    display.post(display_event::mouse_move(w, x, y));
+    display.post(display_event::mouse_button(w, 1, true, x, y));
+    display.post(display_event::mouse_button(w, 1, false, x, y));
+}
+
+void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
+{
+    display.post(display_event::key(w, vk, true));
+    display.post(display_event::key(w, vk, false));
+}
+
+auto Click(int x, int y)
+{
+    return [x, y](platform::headless_window_backend& d, platform::hwnd w) { click(d, w, x, y); };
+}
+auto Key(int vk)
+{
+    return [vk](platform::headless_window_backend& d, platform::hwnd w) { key(d, w, vk); };
+}
+void Nothing(platform::headless_window_backend&, platform::hwnd) {}
+
+// How the picture lies in the window, on the 1024 x 768 display the
+// program sees without a screen: the 4:3 play area fills it; the wide
+// picture (1280 x 768) is shown at 0.8 of its size, at the top of a window
+// or in the middle of the full screen. Points are given in the picture.
+struct View {
+    int width;      // of the picture
+    int scale_x10;  // window pixels per 10 picture pixels
+    int top;        // where the picture starts in the window
+    int x(int in_picture) const { return in_picture * scale_x10 / 10; }
+    int y(int in_picture) const { return top + in_picture * scale_x10 / 10; }
+    // The menu's buttons lie in the middle of the picture.
+    int menu_x() const { return width / 2; }
+    // A point of a popup of that size, centred in the picture.
+    int popup_x(int popup_width, int x_in) const { return (width - popup_width) / 2 + x_in; }
+};
+constexpr View narrow{1024, 10, 0};
+constexpr View wide_window{1280, 8, 0};
+int popup_y(int popup_height, int y_in) { return (768 - popup_height) / 2 + y_in; }
+
+auto ClickIn(const View& view, int x, int y)
+{
+    return Click(view.x(x), view.y(y));
+}
+
+// The menu's buttons (middles of their rows).
+constexpr int play_y = 330, options_y = 410, exit_y = 570;
+// The options popup (400 x 300): check boxes of 32 at x 40, y 44 (full
+// screen), 80 (wide screen), 116 (custom cursor); volume sliders 300 wide
+// (thumb 16, 24 high) at y 156 and 188; ok and cancel window buttons
+// (140 x 50) at x 40 and 220, y 220.
+constexpr int options_w = 400, options_h = 300;
+constexpr int box_x = 56, full_screen_y = 60, wide_screen_y = 96, custom_cursor_y = 132;
+constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
+              options_buttons_y = 245;
+constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
+// The in-game menu (400 x 360): save and exit (200 x 60) at (100, 250).
+constexpr int game_menu_w = 400, game_menu_h = 360;
+// New or continue (480 x 200): new at (10, 120), continue at (170, 120).
+constexpr int choice_w = 480, choice_h = 200;
+
+using Frame = std::vector<std::uint32_t>;
+
+struct PlayRun {
+    const Script* script = nullptr;
+    std::uint64_t give_up_ms = 30000;
+    std::thread::id main_thread;
+    std::atomic<std::uint64_t> now_ms{1000};
+    std::uint64_t start_ms = 1000;
+    std::size_t next_step = 0;
+    bool gave_up = false;
+    platform::headless_window_backend* display = nullptr;
+    std::map<std::string, Frame> frames;
+    std::map<std::string, std::uint32_t> widths;
+    std::map<std::string, std::string> top_screens;
+    // What the application applies at each checkpoint.
+    struct Applied {
+        double sfx = -1, music = -1;
+        bool custom_cursors = false;
+    };
+    std::map<std::string, Applied> applied;
+    int presents_seen = 0;
+    std::vector<std::string> waiting;
+    std::vector<std::string> boxes;
+    // When the step before fired, and since when the top screen is on top.
+    std::uint64_t last_step_ms = 0;
+    std::string top;
+    std::uint64_t top_since_ms = 0;
+};
+// How long a screen is on top before a step waiting for it goes on.
+constexpr std::uint64_t settle_ms = 600;
+PlayRun* g_run = nullptr;
+
+std::uint64_t run_ticks() { return g_run->now_ms.load() * (platform::ticks_per_second / 1000); }
+
+std::string top_screen(Kiln::KilnAppBase& app)
+{
+    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
+    if (!game_app || !game_app->screen_system())
+        return "none";
+    const auto top = game_app->screen_system()->top();
+    return top ? typeid(*top).name() : "none";
+}
+
+void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
+{
+    Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(&app);
+    if (d3d && d3d->HasDevice()) {
+        platform::d3d9::frame f = d3d->GetDevice().d3d_device()->last_presented();
+        run.widths[name] = f.width;
+        run.frames[name] = std::move(f.pixels);
+    }
+    run.top_screens[name] = top_screen(app);
+    run.applied[name] = {app.GetSfxVolume(), app.GetMusicVolume(), app.mCustomCursorsEnabled};
+}
+
+void run_sleep(std::uint32_t ms)
+{
+    PlayRun& run = *g_run;
+    Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+    if (std::this_thread::get_id() != run.main_thread || !app || app->mShutdown || !app->mRunning) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    run.now_ms += step_ms;
+    const platform::hwnd main = app->mMainWindow.load();
+    const bool fresh_frame = app->mPresentCount.load() != run.presents_seen;
+    run.presents_seen = app->mPresentCount.load();
+    if (fresh_frame && !app->mDemoSuspended) {
+        for (const std::string& name : run.waiting)
+            keep_frame(run, *app, name);
+        run.waiting.clear();
+    }
+    const Script& script = *run.script;
+    const std::uint64_t elapsed = run.now_ms - run.start_ms;
+    const std::string top = top_screen(*app);
+    if (top != run.top) {
+        run.top = top;
+        run.top_since_ms = elapsed;
+    }
+    const auto ready = [&](const ScriptStep& step) {
+        const std::uint64_t gap = run.next_step == 0 ? step.at_ms : step.at_ms - script[run.next_step - 1].at_ms;
+        if (elapsed < step.at_ms || elapsed < run.last_step_ms + gap)
+            return false;
+        return !step.screen || (top.find(step.screen) != std::string::npos && elapsed >= run.top_since_ms + settle_ms);
+    };
+    while (run.waiting.empty() && run.next_step < script.size() && ready(script[run.next_step])) {
+        const ScriptStep& step = script[run.next_step];
+        if (step.name && !run.frames.count(step.name)) {
+            run.waiting.push_back(step.name);
+            break;
+        }
+        ++run.next_step;
+        run.last_step_ms = elapsed;
+        step.input(*run.display, main);
+    }
+    if (elapsed >= run.give_up_ms && !run.gave_up) {
+        run.gave_up = true;
+        run.display->post(display_event::of_window(main, display_event::kind::close));
+    }
+}
+
+// The proposed name of a new player: longer than the 12 characters the
+// name field takes, and not ASCII.
+const char* const system_user = "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz";
+const std::u16string proposed_player = u"Zo\u00EB \u00C5ngstr\u00F6m";
+
+class SavesPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // One home folder for the whole process, emptied between tests: the
+        // program keeps some of its paths for the life of the process.
+        home_ = "/tmp/orvelle_saves_" + std::to_string(::getpid());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        Save("HOME", home_);
+        Save("XDG_DATA_HOME", home_ + "/data");
+        Save("XDG_RUNTIME_DIR", home_ + "/run");
+        Save("SDL_AUDIODRIVER", "dummy");
+        fs::create_directories(home_ + "/run");
+        previous_folder_ = fs::current_path();
+        fs::current_path(ORVELLE_SAMPLE_DIR);
+        platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
+        previous_user_ = platform::set_user_name_hook([] { return std::string(system_user); });
+    }
+    void TearDown() override
+    {
+        platform::set_user_name_hook(previous_user_);
+        platform::set_executable_path_override("");
+        platform::set_command_line_override("");
+        fs::current_path(previous_folder_);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had)
+                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                ::unsetenv(it->name.c_str());
+        }
+        std::error_code ignored;
+        if (!std::getenv("SAVES_PLAY_DUMP"))
+            fs::remove_all(home_, ignored);
+    }
+
+    int Play(PlayRun& run, const Script& script, std::uint64_t give_up_ms)
+    {
+        auto display = std::make_unique<platform::headless_window_backend>();
+        run.script = &script;
+        run.give_up_ms = give_up_ms;
+        run.display = display.get();
+        run.main_thread = std::this_thread::get_id();
+        run.start_ms = run.now_ms.load();
+        g_run = &run;
+        platform::reset_window_system();
+        EXPECT_TRUE(platform::select_window_backend(std::move(display)));
+        platform::set_command_line_override("orvelle");
+        const platform::clock_hook old_clock = platform::set_clock_hook(&run_ticks);
+        const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
+        const auto old_box = platform::set_message_box_hook([](const platform::message_box_request& r) {
+            g_run->boxes.push_back(std::string(r.text.begin(), r.text.end()));
+            return platform::message_box_default_answer(r.flags);
+        });
+        ov::start_process();
+        compose::InstallParts();
+        const int code = ov::main(nullptr);
+        ov::end_process();
+        talvo::kiln::WebStatistics::instance().finish();
+        compose::ResetParts();
+        platform::set_message_box_hook(old_box);
+        platform::set_sleep_hook(old_sleep);
+        platform::set_clock_hook(old_clock);
+        platform::reset_window_system();
+        g_run = nullptr;
+        return code;
+    }
+
+    // The first file or folder of that name below the home folder.
+    fs::path Find(const std::string& name) const
+    {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(home_, error), end; it != end; it.increment(error)) {
+            if (error)
+                break;
+            if (it->path().filename() == name)
+                return it->path();
+        }
+        return {};
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    static void Write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string Listing() const
+    {
+        std::string text;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(home_, error), end; it != end; it.increment(error))
+            text += it->path().string().substr(home_.size()) + "\n";
+        return text;
+    }
+
+    std::string home_;
+
+private:
+    struct SavedVariable {
+        std::string name, value;
+        bool had;
+    };
+    void Save(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        ::setenv(name, value.c_str(), 1);
+    }
+
+    std::filesystem::path previous_folder_;
+    std::vector<SavedVariable> saved_;
+    platform::user_name_hook previous_user_;
+};
+
+std::uint32_t Pixel(const PlayRun& run, const std::string& name, int x, int y)
+{
+    const auto it = run.frames.find(name);
+    if (it == run.frames.end())
+        return 0xDEADBEEFu;
+    const std::size_t at = static_cast<std::size_t>(y) * run.widths.at(name) + static_cast<std::size_t>(x);
+    return at < it->second.size() ? it->second[at] : 0xDEADBEEFu;
+}
+
+::testing::AssertionResult Shows(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t rgb)
+{
+    const std::uint32_t got = Pixel(run, name, x, y);
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((got >> shift) & 255u);
+        const int b = static_cast<int>((rgb >> shift) & 255u);
+        if (a < b - 8 || a > b + 8)
+            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void DumpFrame(const PlayRun& run, const std::string& name)
+{
+    const char* folder = std::getenv("SAVES_PLAY_DUMP");
+    if (!folder || !run.frames.count(name))
+        return;
+    const Frame& f = run.frames.at(name);
+    const std::uint32_t w = run.widths.at(name);
+    const std::uint32_t h = static_cast<std::uint32_t>(f.size() / w);
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6 " << w << " " << h << " 255\n";
+    for (std::uint32_t p : f)
+        out << static_cast<char>((p >> 16) & 255) << static_cast<char>((p >> 8) & 255) << static_cast<char>(p & 255);
+}
+
+bool On(const PlayRun& run, const std::string& name, const char* screen)
+{
+    const auto it = run.top_screens.find(name);
+    return it != run.top_screens.end() && it->second.find(screen) != std::string::npos;
+}
+
+// The value of a key of the user configuration ("" when missing).
+std::string ConfigValue(const std::string& config, const std::string& key)
+{
+    const std::string start = key + "=\"";
+    const std::size_t at = config.find(start);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t end = config.find('"', at + start.size());
+    return config.substr(at + start.size(), end - at - start.size());
+}
+
+// With SAVES_PLAY_DUMP: what was on top at each checkpoint, and its frame.
+void Report(const PlayRun& run, const char* what)
+{
+    if (!std::getenv("SAVES_PLAY_DUMP"))
+        return;
+    for (const auto& [name, screen] : run.top_screens) {
+        const auto width = run.widths.find(name);
+        std::printf("%s %s: %s width %u\n", what, name.c_str(), screen.c_str(),
+                    width == run.widths.end() ? 0u : width->second);
+        DumpFrame(run, name);
+    }
+}
+
+// The options changed in one run are stored, apply at once, and hold in the
+// next run: full screen off and on, the wide screen on and off (the picture
+// changes its width at once), image cursors off, both volumes.
+TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
+{
+    // Run 1, on the defaults: full screen, the 4:3 play area (the display
+    // is 4:3), image cursors, effects at 100 and music at 50.
+    const int x0 = narrow.popup_x(options_w, 0), y0 = popup_y(options_h, 0);
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
+        {4500, "options", ClickIn(narrow, x0 + box_x, y0 + full_screen_y), "OptionsScreen"},
+        {4700, nullptr, ClickIn(narrow, x0 + box_x, y0 + wide_screen_y), "OptionsScreen"},
+        {4900, nullptr, ClickIn(narrow, x0 + box_x, y0 + custom_cursor_y), "OptionsScreen"},
+        {5100, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 4, y0 + sfx_y), "OptionsScreen"},
+        {5300, nullptr, ClickIn(narrow, x0 + slider_x + 8 + slider_track / 10, y0 + music_y), "OptionsScreen"},
+        {6000, "options_changed", ClickIn(narrow, x0 + options_ok_x, y0 + options_buttons_y), "OptionsScreen"},
+        {7000, "wide_menu", ClickIn(wide_window, wide_window.menu_x(), exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 15000), ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up) << "the exit button of the wide menu did not end the run";
+    ASSERT_TRUE(On(run1, "options", "OptionsScreen"));
+    EXPECT_EQ(run1.widths["options"], 1024u);
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + full_screen_y, checked)) << "the mode in use";
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track + 8, y0 + sfx_y, thumb)) << "effects at 100";
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track / 2 + 8, y0 + music_y, thumb)) << "music at 50";
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + full_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + wide_screen_y, checked));
+    EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    // Ok: the wide picture at once, in a window.
+    EXPECT_TRUE(On(run1, "wide_menu", "MainMenu"));
+    EXPECT_EQ(run1.widths["wide_menu"], 1280u) << "the wide screen did not apply at once";
+    EXPECT_TRUE(run1.applied["options"].custom_cursors);
+    EXPECT_FALSE(run1.applied["wide_menu"].custom_cursors) << "the image cursors are still on";
+    const std::string config1 = Read(Find("config_user.cfg.xml"));
+    EXPECT_EQ(ConfigValue(config1, "full_screen"), "false") << config1;
+    EXPECT_EQ(ConfigValue(config1, "wide_screen"), "true");
+    EXPECT_EQ(ConfigValue(config1, "custom_cursor"), "false");
+    const int sfx = std::atoi(ConfigValue(config1, "sfx_volume").c_str());
+    const int music = std::atoi(ConfigValue(config1, "music_volume").c_str());
+    EXPECT_NEAR(sfx, 25, 3);
+    EXPECT_NEAR(music, 10, 3);
+    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].sfx, sfx / 100.0) << "the effects volume is not applied";
+    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].music, music / 100.0) << "the music volume is not applied";
+
+    // Run 2 starts as run 1 left it: wide, in a window. The popup shows the
+    // stored options; wide screen off and full screen on apply at once.
+    const int wx0 = wide_window.popup_x(options_w, 0);
+    const Script second = {
+        {1500, "menu", ClickIn(wide_window, wide_window.menu_x(), options_y), "MainMenu"},
+        {3000, "options", ClickIn(wide_window, wx0 + box_x, y0 + wide_screen_y), "OptionsScreen"},
+        {3200, nullptr, ClickIn(wide_window, wx0 + box_x, y0 + full_screen_y), "OptionsScreen"},
+        {4000, nullptr, ClickIn(wide_window, wx0 + options_ok_x, y0 + options_buttons_y), "OptionsScreen"},
+        {5000, "narrow_menu", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 15000), ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_EQ(run2.widths["menu"], 1280u) << "the wide screen did not hold";
+    EXPECT_FALSE(run2.applied["menu"].custom_cursors) << "the image cursors came back";
+    EXPECT_DOUBLE_EQ(run2.applied["menu"].sfx, sfx / 100.0) << "the effects volume did not hold";
+    EXPECT_DOUBLE_EQ(run2.applied["menu"].music, music / 100.0) << "the music volume did not hold";
+    ASSERT_TRUE(On(run2, "options", "OptionsScreen"));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + full_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + wide_screen_y, checked));
+    EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + custom_cursor_y, unchecked));
+    const int sfx_thumb = wx0 + slider_x + slider_track * sfx / 100 + 8;
+    const int music_thumb = wx0 + slider_x + slider_track * music / 100 + 8;
+    EXPECT_TRUE(Shows(run2, "options", sfx_thumb, y0 + sfx_y, thumb)) << sfx;
+    EXPECT_TRUE(Shows(run2, "options", music_thumb, y0 + music_y, thumb)) << music;
+    EXPECT_TRUE(On(run2, "narrow_menu", "MainMenu"));
+    EXPECT_EQ(run2.widths["narrow_menu"], 1024u) << "the 4:3 play area did not apply at once";
+    const std::string config2 = Read(Find("config_user.cfg.xml"));
+    EXPECT_EQ(ConfigValue(config2, "full_screen"), "true") << config2;
+    EXPECT_EQ(ConfigValue(config2, "wide_screen"), "false");
+    EXPECT_EQ(ConfigValue(config2, "custom_cursor"), "false");
+    EXPECT_EQ(std::atoi(ConfigValue(config2, "sfx_volume").c_str()), sfx);
+    EXPECT_EQ(std::atoi(ConfigValue(config2, "music_volume").c_str()), music);
+
+    // Run 3: full screen, 4:3; Escape leaves the options as they are. In a
+    // game the in-game menu's options show the same, and closing them
+    // returns to the game.
+    const Script third = {
+        {1500, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
+        {3000, "options", Key(platform::VK_ESCAPE), "OptionsScreen"},
+        {4000, "menu_again", ClickIn(narrow, narrow.menu_x(), play_y), "MainMenu"},
+        {6000, "game", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, "game_menu", Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 200)), "GameMenuScreen"},
+        {8000, "game_options", Key(platform::VK_ESCAPE), "OptionsScreen"},
+        {9000, "game_again", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {10000, nullptr, Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280)), "GameMenuScreen"},
+        {11500, "menu_last", ClickIn(narrow, narrow.menu_x(), exit_y), "MainMenu"},
+    };
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 25000), ov::exit_normal);
+    Report(run3, "run 3");
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_EQ(run3.widths["menu"], 1024u);
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + full_screen_y, checked));
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    EXPECT_TRUE(On(run3, "menu_again", "MainMenu"));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + full_screen_y, checked));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + wide_screen_y, unchecked));
+    EXPECT_TRUE(Shows(run3, "game_options", x0 + box_x, y0 + custom_cursor_y, unchecked));
+    EXPECT_TRUE(On(run3, "game_again", "OVGameScreen")) << "closing the options did not return to the game";
+    EXPECT_TRUE(On(run3, "menu_last", "MainMenu"));
+    EXPECT_EQ(Read(Find("config_user.cfg.xml")), config2);
+}
+
+// The colours the sample paints.
+constexpr std::uint32_t soil = 0x604020u, grass = 0x306030u, apple = 0xD03030u, box_face = 0x603080u,
+                        blocks_background = 0x281838u;
+
+// A game left by the in-game menu continues where it was left, run after
+// run: the scene, its found items, the mini game half-way; the saves rotate
+// into backups; a damaged newest save falls back to the one before it, and
+// saves that none can read are reported, set aside, and a new game starts.
+// Whether every file of the first set is still on disk in the second
+// (under any name), as long as the rotation has room for them.
+::testing::AssertionResult Kept(const std::map<int, std::string>& before, const std::map<int, std::string>& after)
+{
+    if (after.size() >= 11)
+        return ::testing::AssertionSuccess();
+    for (const auto& [n, bytes] : before) {
+        bool found = false;
+        for (const auto& [m, now] : after)
+            found = found || now == bytes;
+        if (!found)
+            return ::testing::AssertionFailure() << "save " << n << " (" << bytes.size() << " bytes) is lost; "
+                                                 << before.size() << " files before, " << after.size() << " after";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_new = Click(narrow.popup_x(choice_w, 80), popup_y(choice_h, 144));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto leave_by_the_menu = [&](std::uint64_t at) {
+        return Script{{at, "before_leaving", Key(platform::VK_ESCAPE), "OVGameScreen"},
+                      {at + 1000, "game_menu", save_and_exit, "GameMenuScreen"},
+                      {at + 2500, "menu_after", Click(menu_x, exit_y), "MainMenu"}};
+    };
+    const auto with = [](Script script, const Script& more) {
+        script.insert(script.end(), more.begin(), more.end());
+        return script;
+    };
+    const auto saves = [&] {
+        std::map<int, std::string> files;
+        const fs::path folder = Find("game.sav").parent_path();
+        for (int n = 0; n <= 10; ++n) {
+            const fs::path file = folder / (n == 0 ? std::string("game.sav") : "game" + std::to_string(n) + ".sav");
+            if (!folder.empty() && fs::exists(file))
+                files[n] = Read(file);
+        }
+        return files;
+    };
+
+    // Run 1: a new game; the apple is found; the game is left by the menu.
+    PlayRun run1;
+    ASSERT_EQ(Play(run1,
+                   with({{1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+                         {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {5000, "scene", Click(232, 592), "OVGameScreen"}},
+                        leave_by_the_menu(6000)),
+                   20000),
+              ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up);
+    EXPECT_TRUE(Shows(run1, "scene", 232, 592, apple));
+    EXPECT_TRUE(Shows(run1, "before_leaving", 232, 592, soil)) << "the apple was not found";
+    EXPECT_TRUE(On(run1, "game_menu", "GameMenuScreen"));
+    EXPECT_TRUE(On(run1, "menu_after", "MainMenu"));
+    const std::map<int, std::string> after1 = saves();
+    ASSERT_EQ(after1.count(0), 1u) << Listing();
+
+    // Run 2: the menu offers to continue; the scene comes back without the
+    // apple; the box's mini game is started and left half-way.
+    PlayRun run2;
+    ASSERT_EQ(Play(run2,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Click(502, 384), "OVGameScreen"},
+                         {6500, "mini_game", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(7000)),
+                   20000),
+              ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen"));
+    EXPECT_TRUE(On(run2, "continued", "OVGameScreen"));
+    EXPECT_TRUE(Shows(run2, "continued", 100, 100, grass));
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the found apple came back";
+    EXPECT_TRUE(Shows(run2, "continued", 512, 392, box_face));
+    EXPECT_TRUE(Shows(run2, "continued", 652, 652, 0xE0C040u)) << "the key";
+    EXPECT_TRUE(Shows(run2, "mini_game", 100, 100, blocks_background));
+    EXPECT_TRUE(Shows(run2, "mini_game", 450, 384, 0x0080E0u));
+    const std::map<int, std::string> after2 = saves();
+    ASSERT_EQ(after2.count(0), 1u);
+    EXPECT_TRUE(Kept(after1, after2));
+
+    // Run 3: the mini game comes back as it was left; one swap solves it
+    // and removes the box.
+    PlayRun run3;
+    ASSERT_EQ(Play(run3,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Click(502, 384), "OVGameScreen"},
+                         {7500, "solved", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(8000)),
+                   20000),
+              ov::exit_normal);
+    Report(run3, "run 3");
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_TRUE(Shows(run3, "continued", 100, 100, blocks_background)) << "the mini game did not come back";
+    EXPECT_TRUE(Shows(run3, "continued", 450, 384, 0x0080E0u)) << "the blocks moved";
+    EXPECT_TRUE(Shows(run3, "continued", 560, 384, 0xC0A000u));
+    EXPECT_TRUE(Shows(run3, "solved", 512, 392, grass)) << "the box is still there";
+    EXPECT_TRUE(Shows(run3, "solved", 232, 592, soil));
+    const std::map<int, std::string> after3 = saves();
+    EXPECT_TRUE(Kept(after2, after3));
+
+    // Run 4: the newest save is cut short: the one before it, the mini game
+    // half-way, is continued; the damaged file is kept as a backup.
+    const fs::path newest = Find("game.sav");
+    const std::string damaged = after3.at(0).substr(0, after3.at(0).size() / 2);
+    Write(newest, damaged);
+    PlayRun run4;
+    ASSERT_EQ(Play(run4,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {5000, "continued", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(5500)),
+                   20000),
+              ov::exit_normal);
+    Report(run4, "run 4");
+    EXPECT_FALSE(run4.gave_up);
+    EXPECT_TRUE(Shows(run4, "continued", 100, 100, blocks_background)) << "the backup was not continued";
+    EXPECT_TRUE(Shows(run4, "continued", 450, 384, 0x0080E0u));
+    std::map<int, std::string> damaged_set = after3;
+    damaged_set[0] = damaged;
+    const std::map<int, std::string> after4 = saves();
+    EXPECT_TRUE(Kept(damaged_set, after4)) << "the damaged save is kept too";
+
+    // Run 5: no save can be read: the player is told, the newest is set
+    // aside, and a new game starts; its apple is found before leaving.
+    for (const auto& [n, bytes] : after4)
+        Write(newest.parent_path() / (n == 0 ? std::string("game.sav") : "game" + std::to_string(n) + ".sav"),
+              "not a saved game " + std::to_string(n));
+    PlayRun run5;
+    ASSERT_EQ(Play(run5,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                         {6000, "new_game", Click(232, 592), "OVGameScreen"}},
+                        leave_by_the_menu(7000)),
+                   20000),
+              ov::exit_normal);
+    Report(run5, "run 5");
+    EXPECT_FALSE(run5.gave_up);
+    ASSERT_EQ(run5.boxes.size(), 1u);
+    EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
+        << run5.boxes[0];
+    EXPECT_EQ(Read(newest.parent_path() / "game.sav.bad"), "not a saved game 0");
+    EXPECT_TRUE(On(run5, "new_game", "OVGameScreen"));
+    EXPECT_TRUE(Shows(run5, "new_game", 232, 592, apple)) << "not a new game";
+    EXPECT_TRUE(Shows(run5, "new_game", 512, 392, box_face));
+    EXPECT_TRUE(Shows(run5, "before_leaving", 232, 592, soil));
+
+    // Run 6: "new game" on the choice starts afresh although a save holds
+    // the found apple.
+    PlayRun run6;
+    ASSERT_EQ(Play(run6,
+                   with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                         {3000, "choice", choose_new, "NewOrContinueGameScreen"},
+                         {6000, "new_game", Nothing, "OVGameScreen"}},
+                        leave_by_the_menu(6500)),
+                   20000),
+              ov::exit_normal);
+    Report(run6, "run 6");
+    EXPECT_FALSE(run6.gave_up);
+    EXPECT_TRUE(run6.boxes.empty());
+    EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
+}
+
+// The UTF-16LE bytes of a text.
+std::string Utf16Bytes(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+// The high-score table's file: names and times, in order; empty with
+// `valid` false when it is not such a file.
+struct ScoreTable {
+    bool valid = false;
+    std::vector<std::pair<std::u16string, float>> entries;
+};
+ScoreTable ReadScores(const std::string& bytes)
+{
+    ScoreTable table;
+    std::size_t at = 0;
+    const auto u32 = [&](std::uint32_t& v) {
+        if (at + 4 > bytes.size())
+            return false;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return true;
+    };
+    std::uint32_t flags = 0, count = 0;
+    if (bytes.compare(0, 17, "talvo::io::Stream") != 0)
+        return table;
+    at = 17;
+    if (!u32(flags) || !u32(count))
+        return table;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t word = 0, length = 0;
+        if (!u32(word) || !u32(length) || at + 2 * length + 4 > bytes.size())
+            return table;
+        std::u16string name;
+        for (std::uint32_t k = 0; k < length; ++k)
+            name += static_cast<char16_t>(static_cast<unsigned char>(bytes[at + 2 * k]) |
+                                          static_cast<unsigned char>(bytes[at + 2 * k + 1]) << 8);
+        at += 2 * length;
+        float time = 0;
+        std::memcpy(&time, bytes.data() + at, 4);
+        at += 4;
+        table.entries.emplace_back(name, time);
+    }
+    table.valid = at == bytes.size();
+    return table;
+}
+
+// The player's name as the Parts take it (cut to the field's 12
+// characters, not ASCII), a profile that cannot be read set aside while
+// the player's saved game stays, and a high-score table that cannot be
+// read replaced by the default scores, which then hold from run to run.
+TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    // Run 1: the proposed name is taken; a game is saved by the menu.
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "scene", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {6000, "game_menu", save_and_exit, "GameMenuScreen"},
+        {7500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 20000), ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up);
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty()) << Listing();
+    const std::string names = Read(profiles / "user_names.dat");
+    EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos) << "the name is not the first 12 characters";
+    EXPECT_EQ(names.find(Utf16Bytes(u"\u0141ukasz")), std::string::npos) << "the name was not cut";
+    EXPECT_NE(Read(profiles / "last_logged_user.dat").find(Utf16Bytes(proposed_player)), std::string::npos);
+    const fs::path folder = profiles / "0";
+    ASSERT_TRUE(fs::exists(folder / "user.dat"));
+    ASSERT_TRUE(fs::exists(folder / "game.sav"));
+    const ScoreTable empty = ReadScores(Read(profiles / "kv_engine.hs"));
+    EXPECT_TRUE(empty.valid);
+    EXPECT_TRUE(empty.entries.empty()) << "no file gives an empty table";
+
+    // Run 2, over a damaged profile and a damaged high-score table.
+    Write(folder / "user.dat", "not a profile");
+    Write(profiles / "kv_engine.hs", "not a table");
+    const Script second = {
+        {1500, "menu", Click(menu_x, play_y), "MainMenu"},
+        {3000, "choice", Key(platform::VK_ESCAPE), "NewOrContinueGameScreen"},
+        {4500, "menu_again", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 20000), ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_TRUE(On(run2, "menu", "MainMenu")) << "the player was not taken again";
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen")) << "the player's saved game went";
+    EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
+    const std::string fresh = Read(folder / "user.dat");
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_NE(fresh, "not a profile");
+    EXPECT_TRUE(fs::exists(folder / "game.sav"));
+    const ScoreTable defaults = ReadScores(Read(profiles / "kv_engine.hs"));
+    EXPECT_TRUE(defaults.valid);
+    ASSERT_EQ(defaults.entries.size(), 2u);
+    EXPECT_EQ(defaults.entries[0].first, u"ANNA");
+    EXPECT_FLOAT_EQ(defaults.entries[0].second, 125.5f);
+    EXPECT_EQ(defaults.entries[1].first, u"BORIS");
+
+    // Run 3: the table and the profile read back as they were left.
+    const std::string table = Read(profiles / "kv_engine.hs");
+    const Script third = {
+        {1500, "menu", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 20000), ov::exit_normal);
+    EXPECT_FALSE(run3.gave_up);
+    EXPECT_TRUE(Read(profiles / "kv_engine.hs") == table) << "the table changed";
+    EXPECT_FALSE(fs::exists(folder / "user.dat.bad2"));
+    EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
+}
+
+void Type(platform::headless_window_backend& display, platform::hwnd w, const std::u16string& text)
+{
+    for (int i = 0; i < 16; ++i)
+        key(display, w, platform::VK_BACK);
+    display.post(display_event::typed(w, text));
+}
+
+// Two players, each with their own progress: a second player is made from
+// the player list, the list switches between them, and deleting one takes
+// only its folder.
+TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    constexpr int list_w = 400, list_h = 300;
+    const auto logoff = Click(menu_x, 640);
+    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
+    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
+    const Script script = {
+        // The first player finds the apple and leaves by the menu.
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "first_scene", Click(232, 592), "OVGameScreen"},
+        {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, nullptr, save_and_exit, "GameMenuScreen"},
+        // Logged off, the list makes a second player.
+        {8500, "first_menu", logoff, "MainMenu"},
+        {10000, "list", list_button(145), "SelectPlayerScreen"},
+        {11500, "new_player_2", [](auto& d, auto w) { Type(d, w, u"BORIS"); }, "NewPlayerScreen"},
+        {12000, nullptr, Key(platform::VK_RETURN), "NewPlayerScreen"},
+        // The second player's game starts afresh.
+        {13500, "second_menu", Click(menu_x, play_y), "MainMenu"},
+        {15500, "second_scene", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {16500, nullptr, save_and_exit, "GameMenuScreen"},
+        // Back to the first player (the second line: names in code-unit
+        // order), who continues without the apple.
+        {18000, nullptr, logoff, "MainMenu"},
+        {19500, "list_2", slot(1), "SelectPlayerScreen"},
+        {20000, "first_selected", list_button(20), "SelectPlayerScreen"},
+        {21500, nullptr, Click(menu_x, play_y), "MainMenu"},
+        {23000, nullptr, choose_continue, "NewOrContinueGameScreen"},
+        {25000, "first_continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {26000, nullptr, save_and_exit, "GameMenuScreen"},
+        // The second player is deleted from the list.
+        {27500, nullptr, logoff, "MainMenu"},
+        {29000, nullptr, slot(0), "SelectPlayerScreen"},
+        {29500, "second_selected", list_button(270), "SelectPlayerScreen"},
+        {30000, "deleted", list_button(20), "SelectPlayerScreen"},
+        {31500, "last_menu", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run;
+    ASSERT_EQ(Play(run, script, 45000), ov::exit_normal);
+    Report(run, "players");
+    EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+    EXPECT_TRUE(Shows(run, "first_scene", 232, 592, apple));
+    EXPECT_TRUE(On(run, "list", "SelectPlayerScreen"));
+    EXPECT_TRUE(On(run, "new_player_2", "NewPlayerScreen"));
+    EXPECT_TRUE(On(run, "second_menu", "MainMenu")) << "the second player was not made";
+    EXPECT_TRUE(Shows(run, "second_scene", 232, 592, apple)) << "the second player has the first one's progress";
+    EXPECT_TRUE(Shows(run, "first_continued", 232, 592, soil)) << "the first player's progress is lost";
+    EXPECT_TRUE(On(run, "last_menu", "MainMenu"));
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty());
+    EXPECT_TRUE(fs::exists(profiles / "0" / "user.dat"));
+    EXPECT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+    EXPECT_FALSE(fs::exists(profiles / "1")) << "the deleted player's folder stays";
+    const std::string names = Read(profiles / "user_names.dat");
+    EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos);
+    EXPECT_EQ(names.find(Utf16Bytes(u"BORIS")), std::string::npos);
+}
+
+} // namespace
