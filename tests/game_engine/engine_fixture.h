@@ -20,6 +20,7 @@
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/KelvaneGameSession.h"
 #include "game/logic/EngineFaces.h"
+#include "game/logic/FileLayoutTesting.h"
 #include "game/logic/PersistentFactories.h"
 #include "support/core_fixture.h"
 #include "support/stream_bytes.h"
@@ -194,6 +195,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
         talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln_game::kv_engine::file_layout_testing::reset();
         talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
         talvo::kiln::set_language("en");
         WriteScenario(scenario_xml);
@@ -201,6 +203,7 @@ protected:
     void TearDown() override
     {
         talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln_game::kv_engine::file_layout_testing::reset();
         std::filesystem::current_path(previous_);
         LogFixture::TearDown();
     }
