@@ -23,6 +23,8 @@ import tempfile
 import wave
 import zlib
 
+import minigame_room  # the room of mini games, in its own module
+
 WIDTH, HEIGHT = 1024, 768
 # The screens are wider than the play area; the window shows their middle.
 SCREEN_WIDTH = 1280
@@ -230,11 +232,12 @@ def properties_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-      </scenes>
+%s      </scenes>
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
+""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+       minigame_room.scenario_entry())
 
 
 def scenario_xml():
@@ -245,11 +248,11 @@ def scenario_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-      </scenes>
+%s      </scenes>
     </scenario>
   </kv_engine>
 </root>
-"""
+""" % minigame_room.scenario_entry()
 
 
 def texts_xml():
@@ -355,7 +358,7 @@ def garden_level_xml():
             <start_mini_game type="swap_blocks" name="blocks"/>
           </actions>
         </box>
-%s
+%s%s
       </objects>
 %s
       <stored_actions>
@@ -367,7 +370,7 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], items, blocks_xml())
+""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, blocks_xml())
 
 
 MAIN_LUA = """-- The sample game's scripts.
@@ -415,6 +418,7 @@ def generate(out, pakpack, config):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
+        minigame_room.write_files(write, xml, data)
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
