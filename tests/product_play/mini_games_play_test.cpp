@@ -59,7 +59,11 @@ const Script& script()
     static const Script steps = {
         {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
         {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 330); }},
-        {5000, "garden", [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        // The change of scene suspends the demo: the checkpoint before it
+        // comes well before the click, so that the replay, whose frames fall
+        // on other updates, keeps it before the change too.
+        {5000, "garden", [](auto&, auto) {}},
+        {5400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
         {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
         {9500, "riddle", [](auto& d, auto w) { click(d, w, leave_x, leave_y); }},
         {11000, "riddle_left", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
@@ -99,7 +103,8 @@ const Script& script()
         {56500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
         {57500, "bees", [](auto&, auto) {}},
         // The bee presses follow at 57500 + 300 ms each.
-        {62500, "bees_solved", [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {62500, "bees_solved", [](auto&, auto) {}},
+        {62900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
         {65500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
         {66500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
         {67500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
