@@ -40,6 +40,11 @@ LAMP_Y = 100
 LAMP_SIZE = (80, 16)
 
 
+# Games that open only once a mark is set, and the mark: the placeholder's
+# completion sets it.
+MARKED = {"bees": "riddle_solved"}
+
+
 def starter_rect(index):
     return (STARTER_X + index * STARTER_STEP, STARTER_Y) + STARTER_SIZE
 
@@ -163,7 +168,15 @@ def level_objects():
         x, y, _, _ = starter_rect(index)
         lines.append('        <starter_%s object_type="material" position="%d; %d" deep_level="5">' % (name, x, y))
         lines.append('          <actions actions="start_mini_game">')
-        lines.append('            <start_mini_game type="%s" name="%s"/>' % (kind, name))
+        if name in MARKED:
+            # This game opens only once the mark is set.
+            lines.append('            <start_mini_game type="%s" name="%s">' % (kind, name))
+            lines.append('              <conditions conditions="have_global_marks">')
+            lines.append('                <have_global_marks keys="%s"/>' % MARKED[name])
+            lines.append('              </conditions>')
+            lines.append('            </start_mini_game>')
+        else:
+            lines.append('            <start_mini_game type="%s" name="%s"/>' % (kind, name))
         lines.append('          </actions>')
         lines.append('        </starter_%s>' % name)
         lines.append('        <lamp_%s object_type="image" position="%d; %d" deep_level="5" visible="false"/>'
@@ -216,9 +229,12 @@ def mini_games_xml():
     exit_keys = 'exit_rect_pos="%d; %d" exit_rect_dim="%d; %d"' % (x - OFFSET, y, w, h)
     pipes_x, pipes_y = PIPES_BOARD
     fx, fy, fw, fh = SHYUP_FIELD
+    riddle_solved = solved("riddle").replace('actions="hide_object; show_object"',
+                                              'actions="hide_object; show_object; set_global_mark"')
     return """      <mini_games>
         <riddle>
-          <on_complete %s          </on_complete>
+          <on_complete %s            <set_global_mark name="riddle_solved"/>
+          </on_complete>
         </riddle>
         <swap table_dim="2; 1" %s attached_mini_game_type="riddle" attached_mini_game_name="sequel">
           <table>
@@ -288,7 +304,7 @@ def mini_games_xml():
           <on_complete %s          </on_complete>
         </shyup>
       </mini_games>""" % (
-        solved("riddle"),
+        riddle_solved,
         exit_keys, first, second, second, first, SWAP_BOARD[0], SWAP_BOARD[1], 2 * CELL, CELL, solved("swap"),
         exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
         "; ".join(MONOLITH_ORDER),

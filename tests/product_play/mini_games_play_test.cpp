@@ -45,14 +45,16 @@ constexpr int leave_x = 512, leave_y = 518;
 constexpr int exit_x = 964, exit_y = 50;
 
 // The play: the menu's play button opens the garden, its door the room.
-// The placeholder game is left by its button and started again, then
+// The bee rondo's starter does nothing yet. The placeholder game is left by its button and started again, then
 // completed. The swap blocks are solved by one swap; their follow-up, a
 // placeholder, comes up beneath and is completed. The move block is
 // dragged one cell, the game left by its exit rectangle and started again
 // with the block where it was left, then dragged onto its target. The
 // monolith's plates are pressed in the order shown; the pipes' middle piece
 // is turned and the board submitted; the shyup gem is carried onto its
-// place. The room's door leads back to the garden, whose three finds end the
+// place. The difference is found on the second board, the two stars are
+// joined and the bee rondo, open now, is solved by twelve presses of its
+// bees. The room's door leads back to the garden, whose three finds end the
 // scenario; the credits' back button and the menu's exit button end the run.
 const Script& script()
 {
@@ -64,7 +66,8 @@ const Script& script()
         // on other updates, keeps it before the change too.
         {5000, "garden", [](auto&, auto) {}},
         {5400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
+        {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {8800, "bees_locked", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
         {9500, "riddle", [](auto& d, auto w) { click(d, w, leave_x, leave_y); }},
         {11000, "riddle_left", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
         {12500, "riddle_again", [](auto& d, auto w) { click(d, w, complete_x, complete_y); }},
@@ -157,7 +160,7 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     recorded.give_up_ms = 80000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 34u);
+    ASSERT_EQ(recorded.frames.size(), 35u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
@@ -165,6 +168,10 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "room", 300, 250, room_colour));
     for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees})
         EXPECT_TRUE(Unsolved(recorded, "room", index)) << index;
+
+    // The bee rondo opens only once the placeholder's completion has set
+    // its mark: before, its starter does nothing.
+    EXPECT_TRUE(Shows(recorded, "bees_locked", 100, 450, room_colour)) << "the bee rondo started without the mark";
 
     // The placeholder: its panel over the room; left, it leaves the room as
     // it was; started again and completed, its starter goes.
