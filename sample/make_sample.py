@@ -23,8 +23,6 @@ import tempfile
 import wave
 import zlib
 
-import minigame_room  # the room of mini games, in its own module
-
 WIDTH, HEIGHT = 1024, 768
 # The screens are wider than the play area; the window shows their middle.
 SCREEN_WIDTH = 1280
@@ -227,6 +225,7 @@ def properties_xml():
         <text/>
       </exit_button>
     </credits>
+%s
   </gui>
   <kv_engine>
     <scenario>
@@ -237,7 +236,7 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       minigame_room.scenario_entry())
+       minigame_room.interface_xml(), minigame_room.scenario_entry())
 
 
 def scenario_xml():
@@ -433,6 +432,11 @@ def generate(out, pakpack, config):
             write(config, "config.cfg.xml", APP_CONFIG)
     finally:
         shutil.rmtree(stage, ignore_errors=True)
+
+
+# The room of mini games, in its own module; imported once the helpers it
+# takes from here exist.
+import minigame_room  # noqa: E402
 
 
 def main(argv):

@@ -111,6 +111,25 @@ ROLL_SIZE = (24, 12)
 BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
 
 
+# The interface's skip button, bottom right of the play area (its layout
+# and the button in it; the window shows the screen OFFSET further left).
+SKIP = (OFFSET + 900, 650, 100, 60)
+
+
+def interface_xml():
+    """The hint indicator's layout with its skip button, for both screen
+    kinds."""
+    x, y, w, h = SKIP
+    layouts = "\n".join("""        <%s position="%d; %d" dimensions="%d; %d">
+          <skip position="0; 0" dimensions="%d; %d"/>
+        </%s>""" % (node, x, y, w, h, w, h, node) for node in ("indicator", "indicator_wide"))
+    return """    <interface>
+      <hint>
+%s
+      </hint>
+    </interface>""" % layouts
+
+
 def room_picture():
     picture = Picture(SCREEN_WIDTH, HEIGHT, ROOM_COLOUR)
     picture.fill(0, 560, SCREEN_WIDTH, HEIGHT - 560, 0xFF404048)
@@ -246,7 +265,7 @@ def mini_games_xml():
           <board position="%d; %d" dimensions="%d; %d" time="0.3"/>
           <on_complete %s          </on_complete>
         </swap>
-        <sequel>
+        <sequel time_to_skip="2">
           <on_complete actions="show_object">
             <show_object name="lamp_sequel"/>
           </on_complete>

@@ -43,11 +43,15 @@ constexpr int door_x = 932, door_y = 468;
 constexpr int complete_x = 512, complete_y = 483;
 constexpr int leave_x = 512, leave_y = 518;
 constexpr int exit_x = 964, exit_y = 50;
+// The interface's skip button.
+constexpr int skip_x = 950, skip_y = 680;
 
 // The play: the menu's play button opens the garden, its door the room.
-// The bee rondo's starter does nothing yet. The placeholder game is left by its button and started again, then
-// completed. The swap blocks are solved by one swap; their follow-up, a
-// placeholder, comes up beneath and is completed. The move block is
+// The bee rondo's starter does nothing yet. The placeholder game is left by
+// its button and started again, then completed, which sets the bee rondo's
+// mark. The swap blocks are solved by one swap; their follow-up, a
+// placeholder, comes up beneath; the interface's skip button does nothing
+// at once and skips it once its two seconds have run. The move block is
 // dragged one cell, the game left by its exit rectangle and started again
 // with the block where it was left, then dragged onto its target. The
 // monolith's plates are pressed in the order shown; the pipes' middle piece
@@ -73,53 +77,55 @@ const Script& script()
         {12500, "riddle_again", [](auto& d, auto w) { click(d, w, complete_x, complete_y); }},
         {14000, "riddle_solved", [](auto& d, auto w) { click(d, w, starter_x(swap), starter_y); }},
         {15500, "swap", [](auto& d, auto w) { click(d, w, 502, 384); }},
-        {17500, "sequel", [](auto& d, auto w) { click(d, w, complete_x, complete_y); }},
-        {19000, "sequel_solved", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
-        {20500, "move", [](auto& d, auto w) { press(d, w, 412, 384); }},
-        {20700, nullptr, [](auto& d, auto w) { move_to(d, w, 462, 384); }},
-        {20900, nullptr, [](auto& d, auto w) { move_to(d, w, 512, 384); }},
-        {21100, nullptr, [](auto& d, auto w) { release(d, w, 512, 384); }},
-        {21500, "move_half", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
-        {23000, "move_left", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
-        {24500, "move_again", [](auto& d, auto w) { press(d, w, 512, 384); }},
-        {24700, nullptr, [](auto& d, auto w) { move_to(d, w, 562, 384); }},
-        {24900, nullptr, [](auto& d, auto w) { move_to(d, w, 612, 384); }},
-        {25100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
-        {27000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
-        {29500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
-        {29800, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
-        {31500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
-        {34000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
-        {34500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
-        {38000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
-        {40000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
-        {40200, nullptr, [](auto& d, auto w) { move_to(d, w, 502, 374); }},
-        {40400, nullptr, [](auto& d, auto w) { move_to(d, w, 642, 464); }},
-        {40600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
-        {44000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
-        {46500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
-        {47000, "diffs_found", [](auto&, auto) {}},
-        {50000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
-        {52500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
-        {52800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
-        {53300, "sky_joined", [](auto&, auto) {}},
-        {56500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        {57500, "bees", [](auto&, auto) {}},
-        // The bee presses follow at 57500 + 300 ms each.
-        {62500, "bees_solved", [](auto&, auto) {}},
-        {62900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {65500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {66500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {67500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {71500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {73000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {16800, "sequel", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
+        {17300, "sequel_unskipped", [](auto&, auto) {}},
+        {19500, "sequel_skippable", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
+        {21000, "sequel_solved", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
+        {22500, "move", [](auto& d, auto w) { press(d, w, 412, 384); }},
+        {22700, nullptr, [](auto& d, auto w) { move_to(d, w, 462, 384); }},
+        {22900, nullptr, [](auto& d, auto w) { move_to(d, w, 512, 384); }},
+        {23100, nullptr, [](auto& d, auto w) { release(d, w, 512, 384); }},
+        {23500, "move_half", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
+        {25000, "move_left", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
+        {26500, "move_again", [](auto& d, auto w) { press(d, w, 512, 384); }},
+        {26700, nullptr, [](auto& d, auto w) { move_to(d, w, 562, 384); }},
+        {26900, nullptr, [](auto& d, auto w) { move_to(d, w, 612, 384); }},
+        {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
+        {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
+        {31500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
+        {31800, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
+        {33500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
+        {36000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
+        {36500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
+        {40000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
+        {42000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
+        {42200, nullptr, [](auto& d, auto w) { move_to(d, w, 502, 374); }},
+        {42400, nullptr, [](auto& d, auto w) { move_to(d, w, 642, 464); }},
+        {42600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
+        {46000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
+        {48500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
+        {49000, "diffs_found", [](auto&, auto) {}},
+        {52000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
+        {54500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
+        {54800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
+        {55300, "sky_joined", [](auto&, auto) {}},
+        {58500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {59500, "bees", [](auto&, auto) {}},
+        // The bee presses follow at 59500 + 300 ms each.
+        {64500, "bees_solved", [](auto&, auto) {}},
+        {64900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {67500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {68500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {69500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {73500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {75000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     static const Script with_bees = [] {
         Script all = steps;
         // The presses that push every roll of the ring out, each once the
         // ring has come to rest.
         const int presses[] = {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6};
-        std::uint64_t at = 57600;
+        std::uint64_t at = 59600;
         for (int bee : presses) {
             all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y); }});
             at += 300;
@@ -157,10 +163,10 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
     recorded.script = &script();
-    recorded.give_up_ms = 80000;
+    recorded.give_up_ms = 82000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 35u);
+    ASSERT_EQ(recorded.frames.size(), 37u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
@@ -187,6 +193,9 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "swap", 450, 384, 0x0080E0u));
     EXPECT_TRUE(Shows(recorded, "swap", 560, 384, 0xC0A000u));
     EXPECT_TRUE(Shows(recorded, "sequel", 512, 250, 0x6464FFu)) << "the follow-up is not up";
+    // The skip button skips it only after its time to skip.
+    EXPECT_TRUE(Shows(recorded, "sequel_unskipped", 512, 250, 0x6464FFu)) << "skipped before its time";
+    EXPECT_TRUE(Shows(recorded, "sequel_skippable", 512, 250, 0x6464FFu));
     EXPECT_TRUE(Shows(recorded, "sequel_solved", starter_x(swap), sequel_lamp_y, lamp_colour));
     EXPECT_TRUE(Shows(recorded, "sequel_solved", 100, 450, room_colour));
     EXPECT_TRUE(Solved(recorded, "sequel_solved", swap)) << "the swap blocks' completion";
