@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Writes the sample game from nothing but code.
 
-    make_sample.py --pakpack PAKPACK --out FOLDER [--config FOLDER]
+    make_sample.py --pakpack PAKPACK --a3d SAMPLEA3D --out FOLDER [--config FOLDER]
 
 Draws the pictures (menu background with the captions painted where the
 buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
 picture from the glyph table, synthesises WAV sounds, writes the XML and
 "lua/main.lua", and packs the six archives into FOLDER/packages with
-pakpack. The application configuration (windowed, no logo, no statistics,
-no pause on lost focus) goes to the configuration folder beside the
-program. Standard library only.
+pakpack; the room of mini games (minigame_room.py) has its still
+animations written by the project's samplea3d. The application
+configuration (windowed, no logo, no statistics, no pause on lost focus)
+goes to the configuration folder beside the program. Standard library
+only.
 """
 
 import argparse
@@ -261,9 +263,10 @@ def texts_xml():
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
   <object_names>
     <garden %s/>
+%s
   </object_names>
 </root>
-""" % " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS)
+""" % (" ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS), minigame_room.object_names())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -385,7 +388,7 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config):
+def generate(out, pakpack, config, a3d):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
@@ -417,7 +420,8 @@ def generate(out, pakpack, config):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
-        minigame_room.write_files(write, xml, data)
+        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
+            [a3d, os.path.join(data, relative), str(width), str(height), texture], check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
@@ -442,10 +446,11 @@ import minigame_room  # noqa: E402
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
+    parser.add_argument("--a3d", required=True, help="the still animations' writer (samplea3d)")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config)
+    generate(args.out, args.pakpack, args.config, args.a3d)
     return 0
 
 

@@ -3,8 +3,9 @@
 A row of starters along the top of the room: a click on one starts its mini
 game, with settings written here, each small enough to solve by a few
 moves. Solving one hides its starter and shows a lamp beneath it; the
-monolith plates and the room's other pieces lie below the row. The door
-back to the garden stands at the bottom right.
+monolith plates and the room's other pieces lie below the row. The bat is
+the room's one find: shooting it completes the room, which lights the
+hunt's lamp. The door back to the garden stands at the bottom right.
 
 All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
@@ -32,6 +33,7 @@ STARTERS = [
     ("diffs", "find_differencies", 0xFFE0E0E0),
     ("sky", "star_sky", 0xFF101060),
     ("bees", "bee_rondo", 0xFFE0C000),
+    ("hunt", "shoot_bats", 0xFF603060),
 ]
 STARTER_X, STARTER_Y, STARTER_STEP = OFFSET + 20, 30, 92
 STARTER_SIZE = (80, 60)
@@ -130,6 +132,11 @@ def interface_xml():
     </interface>""" % layouts
 
 
+# The bat the hunt shoots: one of the room's finds, a still animation.
+BAT = (OFFSET + 700, 200, 60, 40)
+BAT_COLOUR = 0xFF402040
+
+
 def room_picture():
     picture = Picture(SCREEN_WIDTH, HEIGHT, ROOM_COLOUR)
     picture.fill(0, 560, SCREEN_WIDTH, HEIGHT - 560, 0xFF404048)
@@ -207,6 +214,14 @@ def level_objects():
         lines.append('        <%s object_type="material" position="%d; %d" deep_level="5"/>' % (name, x, y))
         lines.append('        <%s_shine object_type="image" position="%d; %d" deep_level="6" visible="false"/>'
                      % (name, x, y))
+    x, y, _, _ = BAT
+    # The bat flies once the room has begun: its flying state shows the
+    # animation of its own folder.
+    lines.append('        <bat object_type="item_by_name" position="%d; %d" deep_level="10">' % (x, y))
+    lines.append('          <states>')
+    lines.append('            <flying resource_id="bat/bat"/>')
+    lines.append('          </states>')
+    lines.append('        </bat>')
     x, y, _, _ = DOOR
     lines.append('        <door object_type="material" position="%d; %d" deep_level="5">' % (x, y))
     lines.append('          <actions actions="change_scene">')
@@ -314,6 +329,7 @@ def mini_games_xml():
           </bee_buttons>
           <on_complete %s          </on_complete>
         </bees>
+        <hunt bats="bat"/>
         <shyup position="0; 0" dimensions="%d; %d">
           <game position="%d; %d" dimensions="%d; %d" background="mini_games/shyup/field" items_count="1">
             <item_1 position="%d; %d" dimensions="%d; %d" image_id="mini_games/shyup/gem" value="7">
@@ -345,12 +361,22 @@ def room_level_xml():
       </objects>
 %s
       <stored_actions>
+        <on_start actions="enable_group; set_object_state">
+          <enable_group name="default"/>
+          <set_object_state object_name="bat" state_name="flying"/>
+        </on_start>
         <monolith_mini_game_complete %s        </monolith_mini_game_complete>
+        <on_complete %s        </on_complete>
       </stored_actions>
     </%s>
   </scenes>
 </root>
-""" % (ROOM, level_objects(), mini_games_xml(), solved("monolith"), ROOM)
+""" % (ROOM, level_objects(), mini_games_xml(), solved("monolith"), solved("hunt"), ROOM)
+
+
+def object_names():
+    """The captions of the room's finds."""
+    return '    <%s bat="Bat"/>' % ROOM
 
 
 def scenario_entry():
@@ -369,15 +395,23 @@ def door_xml():
 """ % (x, y, ROOM)
 
 
-def write_files(write, xml, data):
-    """Writes the room's level file and pictures with the generator's
-    `write` (root, relative path, content)."""
+def write_files(write, xml, data, animation):
+    """Writes the room's level file, pictures and animations with the
+    generator's `write` (root, relative path, content) and
+    `animation` (relative path, width, height, texture name)."""
     write(xml, "xml/levels/%s.xml" % ROOM, room_level_xml())
     _, _, w, h = DOOR
     write(data, "data/objects/garden/door.png", plain(w, h, DOOR_COLOUR).png())
     folder = "data/objects/%s/" % ROOM
     write(data, folder + "background.png", room_picture().png())
     write(data, folder + "door.png", plain(w, h, DOOR_COLOUR).png())
+    _, _, bw, bh = BAT
+    # The bat's resting picture, shown only until the room begins. A folder
+    # that holds an animation gives the scene that animation alone: the
+    # flying bat and its picture have a folder of their own.
+    write(data, folder + "bat.png", plain(bw, bh, 0xFF808080).png())
+    write(data, folder + "bat/bat_skin.png", plain(bw, bh, BAT_COLOUR).png())
+    animation(folder + "bat/bat.a3d", bw, bh, "bat_skin")
     sw, sh = STARTER_SIZE
     for name, _, colour in STARTERS:
         write(data, folder + "starter_%s.png" % name, plain(sw, sh, colour).png())

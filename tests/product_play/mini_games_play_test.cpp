@@ -33,7 +33,9 @@ constexpr int starter_y = 60;
 constexpr int lamp_y = 108;
 constexpr int sequel_lamp_y = 140;
 int starter_x(int index) { return 60 + index * 92; }
-enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees };
+enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt };
+// The bat the hunt shoots.
+constexpr int bat_x = 730, bat_y = 220;
 // The bee rondo's eight buttons in a row.
 constexpr int bee_y = 630;
 int bee_x(int index) { return 142 + index * 100; }
@@ -58,8 +60,9 @@ constexpr int skip_x = 950, skip_y = 680;
 // is turned and the board submitted; the shyup gem is carried onto its
 // place. The difference is found on the second board, the two stars are
 // joined and the bee rondo, open now, is solved by twelve presses of its
-// bees. The room's door leads back to the garden, whose three finds end the
-// scenario; the credits' back button and the menu's exit button end the run.
+// bees; the hunt's one bat is shot, which completes the room. The room's
+// door leads back to the garden, whose three finds end the scenario; the
+// credits' back button and the menu's exit button end the run.
 const Script& script()
 {
     static const Script steps = {
@@ -112,13 +115,15 @@ const Script& script()
         {58500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
         {59500, "bees", [](auto&, auto) {}},
         // The bee presses follow at 59500 + 300 ms each.
-        {64500, "bees_solved", [](auto&, auto) {}},
-        {64900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {67500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {68500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {69500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {73500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {75000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {64500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
+        {65500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
+        {67500, "hunt_solved", [](auto&, auto) {}},
+        {67900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {70500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {71500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {72500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {76500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {78000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     static const Script with_bees = [] {
         Script all = steps;
@@ -163,16 +168,16 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
     recorded.script = &script();
-    recorded.give_up_ms = 82000;
+    recorded.give_up_ms = 85000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 37u);
+    ASSERT_EQ(recorded.frames.size(), 39u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
     EXPECT_NE(recorded.top_screens["room"].find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "room", 300, 250, room_colour));
-    for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees})
+    for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt})
         EXPECT_TRUE(Unsolved(recorded, "room", index)) << index;
 
     // The bee rondo opens only once the placeholder's completion has set
@@ -238,6 +243,12 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     // The bee rondo: its eight buttons, then every roll pushed out.
     EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y, 0xC08020u)) << "the first bee button";
     EXPECT_TRUE(Solved(recorded, "bees_solved", bees));
+
+    // The hunt: the room's bat, an animation, is shot and flies off; it was
+    // the room's last find, and the room's completion lights the lamp.
+    EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the bat";
+    EXPECT_TRUE(Solved(recorded, "hunt_solved", hunt));
+    EXPECT_TRUE(Shows(recorded, "hunt_solved", bat_x, bat_y, room_colour)) << "the bat is still there";
 
     // Back in the garden; the scenario ends as ever.
     EXPECT_TRUE(Shows(recorded, "garden_again", 100, 100, 0x306030u));
