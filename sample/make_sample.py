@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Writes the sample game from nothing but code.
 
-    make_sample.py --pakpack PAKPACK --out FOLDER [--config FOLDER]
+    make_sample.py --pakpack PAKPACK --a3d SAMPLEA3D --out FOLDER [--config FOLDER]
 
 Draws the pictures (menu background with the captions painted where the
 buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
 picture from the glyph table, synthesises WAV sounds, writes the XML and
 "lua/main.lua", and packs the six archives into FOLDER/packages with
-pakpack. The application configuration (windowed, no logo, no statistics,
-no pause on lost focus) goes to the configuration folder beside the
-program. Standard library only.
+pakpack; the room of mini games (minigame_room.py) has its still
+animations written by the project's samplea3d. The application
+configuration (windowed, no logo, no statistics, no pause on lost focus)
+goes to the configuration folder beside the program. Standard library
+only.
 """
 
 import argparse
@@ -248,12 +250,12 @@ def properties_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-      </scenes>
+%s      </scenes>
     </scenario>
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       menus_gui_xml(), menus_common_xml())
+       menus_gui_xml() + "\n" + minigame_room.interface_xml(), menus_common_xml(), minigame_room.scenario_entry())
 
 
 def scenario_xml():
@@ -264,11 +266,11 @@ def scenario_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-      </scenes>
+%s      </scenes>
     </scenario>
   </kv_engine>
 </root>
-"""
+""" % minigame_room.scenario_entry()
 
 
 def texts_xml():
@@ -279,9 +281,11 @@ def texts_xml():
 %s
   <object_names>
     <garden %s/>
+%s
   </object_names>
 </root>
-""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS))
+""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
+       minigame_room.object_names())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -375,7 +379,7 @@ def garden_level_xml():
             <start_mini_game type="swap_blocks" name="blocks"/>
           </actions>
         </box>
-%s
+%s%s
       </objects>
 %s
       <stored_actions>
@@ -387,7 +391,7 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], items, blocks_xml())
+""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, blocks_xml())
 
 
 # ---------------------------------------------------------------------------
@@ -511,7 +515,7 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config):
+def generate(out, pakpack, config, a3d):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
@@ -545,6 +549,8 @@ def generate(out, pakpack, config):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
+        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
+            [a3d, os.path.join(data, relative), str(width), str(height), texture], check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
@@ -561,13 +567,19 @@ def generate(out, pakpack, config):
         shutil.rmtree(stage, ignore_errors=True)
 
 
+# The room of mini games, in its own module; imported once the helpers it
+# takes from here exist.
+import minigame_room  # noqa: E402
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
+    parser.add_argument("--a3d", required=True, help="the still animations' writer (samplea3d)")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config)
+    generate(args.out, args.pakpack, args.config, args.a3d)
     return 0
 
 

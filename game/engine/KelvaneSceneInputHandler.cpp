@@ -399,6 +399,9 @@ void KelvaneSceneInputHandler::on_lb_down(bool handled)
     KelvaneSceneFace* scene = kelvane_scene();
     if (!scene)
         return;
+    // The click's actions may take this handler out of its scene (a game
+    // that replaces it); "lb_down" still goes to the session it came from.
+    ActionDispatcher& dispatcher = logic::scene_object_dispatcher(*this);
     const math::Point2<int> point{x(), y()};
     if (handled) {
         if (item_in_hand_)
@@ -454,7 +457,7 @@ void KelvaneSceneInputHandler::on_lb_down(bool handled)
         used_on_press_ = true;
         use_item_on_target();
     }
-    logic::scene_object_dispatcher(*this).dispatch(logic::ObjectAction(actions::lb_down, clicked));
+    dispatcher.dispatch(logic::ObjectAction(actions::lb_down, clicked));
     if (put_down)
         object_in_hand_.reset();
 }

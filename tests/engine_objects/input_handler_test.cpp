@@ -581,3 +581,21 @@ TEST_F(SceneScripts, HandlersAreMadeFromTheirSavedNames)
 }
 
 } // namespace
+
+namespace {
+
+// A game that replaces the scene's input handler (shooting the bats) takes
+// it out of the scene while the handler is still in the press that started
+// the game: the press ends, and "lb_down" is still told.
+TEST_F(InputHandler, APressWhoseClickTakesTheHandlerOutOfTheSceneStillEnds)
+{
+    object("starter", 1, 0, 0, true);
+    logic::PacketActionRegistrator replace(&session.dispatcher());
+    replace.add(actions::click_material_object, [this](const logic::BaseAction&) { hall->remove_object(handler.get()); });
+    Lines pressed;
+    ASSERT_NO_THROW(pressed = press_at(2, 2));
+    EXPECT_EQ(pressed, (Lines{"click starter", "lb_down starter"}));
+    EXPECT_EQ(handler->scene(), nullptr);
+}
+
+} // namespace

@@ -218,6 +218,20 @@ TEST_F(SoundsTest, PlaysOfAnEarlierApplicationAreForgottenUntouched)
     EXPECT_FALSE(static_cast<sounddouble::SoundManager&>(*earlier).Last().released);
 }
 
+TEST_F(SoundsTest, PlaysOfAnEarlierManagerAtTheSameAddressAreForgottenUntouched)
+{
+    // The application made anew in one process: its sound manager may lie
+    // where the earlier one lay, and the earlier one's instances are gone.
+    Write("data/click.wav", "x");
+    const std::int32_t id = kiln::load_sound("data/click", false);
+    const std::int32_t handle = kiln::play_sound(id, false);
+    sound->~SoundManager();
+    new (sound) sounddouble::SoundManager();
+    EXPECT_FALSE(kiln::is_sound_playing(handle));
+    EXPECT_EQ(kiln::play_sound(id, false), handle + 1) << "the next play purges the earlier plays untouched";
+    EXPECT_EQ(sound->instances.size(), 1u);
+}
+
 TEST_F(SoundsTest, RandomVariantsArePickedWithTheFifteenBitGenerator)
 {
     Write("data/click_0.wav", "x");

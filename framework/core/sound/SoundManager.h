@@ -9,6 +9,7 @@
 // side (negative: left); pitch in semitones; positions and lengths in
 // seconds; fade speeds as a volume change per Update.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,10 @@ class SoundManager {
 public:
     virtual ~SoundManager() = default;
 
+    // Tells this manager from every other one of the process, also from a
+    // later one that the allocator places at the same address.
+    std::uint64_t Serial() const { return mSerial; }
+
     // Whether a sound device was opened.
     virtual bool IsInitialized() = 0;
     // The id already holding the path, else a newly loaded id; -1 on
@@ -91,6 +96,10 @@ public:
     virtual std::int32_t GetLoadedSoundCount() = 0;
     // Channel counts for the developer overlay.
     virtual void GetChannelStats(std::int32_t& total, std::int32_t& free, std::int32_t& playing) = 0;
+
+private:
+    inline static std::atomic<std::uint64_t> sMade{0};
+    const std::uint64_t mSerial = ++sMade;
 };
 
 } // namespace Kiln

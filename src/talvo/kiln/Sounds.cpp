@@ -25,10 +25,15 @@ namespace {
 
 struct Play {
   Kiln::SoundInstance* instance = nullptr;
-  // The manager that owns the instance; a play of another manager (the
-  // application was made anew) is forgotten without being touched.
-  Kiln::SoundManager* owner = nullptr;
+  // The serial of the manager that owns the instance; a play of another
+  // manager (the application was made anew) is forgotten without being
+  // touched. Not its address: a new manager may be placed where the old
+  // one was.
+  std::uint64_t owner = 0;
 };
+
+// The serial of the application's sound manager; 0 without one.
+std::uint64_t manager_serial(const Kiln::SoundManager* manager) { return manager ? manager->Serial() : 0; }
 
 struct SoundState {
   std::mutex lock;  // counts and failed paths
@@ -62,7 +67,7 @@ Kiln::SoundInstance* instance_of(std::int32_t handle) {
   auto& plays = state().plays;
   const auto found = plays.find(handle);
   if (found == plays.end()) return nullptr;
-  if (found->second.owner != sound_manager()) {
+  if (found->second.owner != manager_serial(sound_manager())) {
     plays.erase(found);
     return nullptr;
   }
@@ -200,7 +205,7 @@ std::int32_t play_sound(std::int32_t id, bool looping) {
   if (!instance) return 0;
   const std::int32_t handle = take_handle();
   instance->Play(looping, false);
-  state().plays[handle] = Play{instance, manager};
+  state().plays[handle] = Play{instance, manager_serial(manager)};
   return handle;
 }
 
@@ -290,7 +295,7 @@ void purge_finished_sounds() {
   auto& plays = state().plays;
   Kiln::SoundManager* manager = sound_manager();
   for (auto it = plays.begin(); it != plays.end();) {
-    if (it->second.owner != manager) {
+    if (it->second.owner != manager_serial(manager)) {
       it = plays.erase(it);
     } else if (!it->second.instance->IsPlaying()) {
       it->second.instance->Release();

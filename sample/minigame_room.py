@@ -1,0 +1,454 @@
+"""The sample's room of mini games, reached by the door in the garden.
+
+A row of starters along the top of the room: a click on one starts its mini
+game, with settings written here, each small enough to solve by a few
+moves. Solving one hides its starter and shows a lamp beneath it; the
+monolith plates and the room's other pieces lie below the row. The bat is
+the room's one find: shooting it completes the room, which lights the
+hunt's lamp. The door back to the garden stands at the bottom right.
+
+All positions are on the screen-wide picture (the window shows it OFFSET
+further left).
+"""
+
+from make_sample import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
+
+ROOM = "room"
+ROOM_COLOUR = 0xFF283848
+LAMP_COLOUR = 0xFFF0E040
+
+# The garden's door into the room.
+DOOR = (OFFSET + 900, 420, 64, 96)
+DOOR_COLOUR = 0xFF804020
+
+# The starters: game name, kind, colour. Each is STARTER_SIZE at
+# (STARTER_X + i * STARTER_STEP, STARTER_Y).
+STARTERS = [
+    ("riddle", "riddle", 0xFFC0C0C0),
+    ("swap", "swap_blocks", 0xFF8040A0),
+    ("move", "move_blocks", 0xFF40A080),
+    ("monolith", "monolith_plate", 0xFF606060),
+    ("pipes", "pipes", 0xFF2060C0),
+    ("shyup", "shyup", 0xFFC06020),
+    ("diffs", "find_differencies", 0xFFE0E0E0),
+    ("sky", "star_sky", 0xFF101060),
+    ("bees", "bee_rondo", 0xFFE0C000),
+    ("hunt", "shoot_bats", 0xFF603060),
+]
+STARTER_X, STARTER_Y, STARTER_STEP = OFFSET + 20, 30, 92
+STARTER_SIZE = (80, 60)
+# The lamp shown under a starter once its game is solved.
+LAMP_Y = 100
+LAMP_SIZE = (80, 16)
+
+
+# Games that open only once a mark is set, and the mark: the placeholder's
+# completion sets it.
+MARKED = {"bees": "riddle_solved"}
+
+
+def starter_rect(index):
+    return (STARTER_X + index * STARTER_STEP, STARTER_Y) + STARTER_SIZE
+
+
+# Every game's exit rectangle, top right of the play area.
+EXIT_RECT = (OFFSET + 924, 20, 80, 60)
+EXIT_COLOUR = 0xFFA02020
+
+# The framework games' backgrounds share one colour; each board sits in the
+# middle.
+GAME_BACKGROUND = 0xFF181828
+CELL = 100
+
+# The swap blocks: two cells whose blocks start swapped.
+SWAP_BOARD = (OFFSET + 412, 334)
+SWAP_BLOCKS = [("block_b", 0xFF20A0C0), ("block_a", 0xFFE08020)]
+
+# The move blocks: a row of three cells; the block starts on the first and
+# must reach the last, from where it glides out.
+MOVE_BOARD = (OFFSET + 362, 334)
+MOVE_BLOCK_COLOUR = 0xFF40C040
+
+# The monolith: three plates lit in turn, each with its shine.
+PLATES = [("plate_a", (OFFSET + 200, 300)), ("plate_b", (OFFSET + 462, 300)), ("plate_c", (OFFSET + 724, 300))]
+PLATE_SIZE = (100, 100)
+PLATE_COLOUR = 0xFF505050
+SHINE_COLOUR = 0xFFF0F0A0
+MONOLITH_ORDER = ["plate_c", "plate_a"]
+
+# The pipes: a row of three cells, the ends fixed; the middle piece starts
+# upright and one turn joins them.
+PIPES_BOARD = (OFFSET + 362, 334)
+PIPE_COLOUR = 0xFF40A0E0
+PIPES_SUBMIT = (OFFSET + 462, 480, 100, 40)
+SUBMIT_COLOUR = 0xFF20C020
+
+# The shyup: one gem on a field, carried onto its place.
+SHYUP_FIELD = (OFFSET + 312, 234, 400, 300)
+SHYUP_GEM = (20, 20)
+SHYUP_PLACE = (300, 200)
+GEM_SIZE = 60
+GEM_COLOUR = 0xFFE040E0
+FIELD_COLOUR = 0xFF303060
+PLACE_COLOUR = 0xFF9090C0
+
+# The differences: one spot on the room's floor.
+DIFF_SPOT = (OFFSET + 200, 450)
+DIFF_SIZE = 60
+DIFF_COLOUR = 0xFF20E0E0
+
+# The star sky: two stars of one constellation, joined by one line.
+SKY_COLOUR = 0xFF000030
+STARS = [("s1", (OFFSET + 400, 300)), ("s2", (OFFSET + 600, 300))]
+STAR_SIZE = 40
+STAR_COLOUR = 0xFFF0F0F0
+STARS_FOLDER = "sky_stars"
+
+# The bee rondo: eight bee buttons in a row under the ring; the presses
+# that push every roll out, found by a search over the ring's states.
+BEE_BUTTON_X, BEE_BUTTON_Y, BEE_BUTTON_STEP, BEE_BUTTON_SIZE = OFFSET + 112, 600, 100, 60
+BEE_COLOUR = 0xFFE0A000
+RING = (OFFSET + 412, 200, 200)
+ROLL_SIZE = (24, 12)
+BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
+
+
+# The interface's skip button, bottom right of the play area (its layout
+# and the button in it; the window shows the screen OFFSET further left).
+SKIP = (OFFSET + 900, 650, 100, 60)
+
+
+def interface_xml():
+    """The hint indicator's layout with its skip button, for both screen
+    kinds."""
+    x, y, w, h = SKIP
+    layouts = "\n".join("""        <%s position="%d; %d" dimensions="%d; %d">
+          <skip position="0; 0" dimensions="%d; %d"/>
+        </%s>""" % (node, x, y, w, h, w, h, node) for node in ("indicator", "indicator_wide"))
+    return """    <interface>
+      <hint>
+%s
+      </hint>
+    </interface>""" % layouts
+
+
+# The bat the hunt shoots: one of the room's finds, a still animation.
+BAT = (OFFSET + 700, 200, 60, 40)
+BAT_COLOUR = 0xFF402040
+
+
+def room_picture():
+    picture = Picture(SCREEN_WIDTH, HEIGHT, ROOM_COLOUR)
+    picture.fill(0, 560, SCREEN_WIDTH, HEIGHT - 560, 0xFF404048)
+    return picture
+
+
+def plain(width, height, argb):
+    picture = Picture(width, height, argb)
+    picture.fill(4, 4, width - 8, height - 8, argb ^ 0x00202020)
+    return picture
+
+
+def game_background(board, cells, extra=None):
+    """A framework game's screen: the exit rectangle and a frame around its
+    board."""
+    picture = Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND)
+    x, y, w, h = EXIT_RECT
+    picture.fill(x, y, w, h, EXIT_COLOUR)
+    bx, by = board
+    picture.fill(bx - 8, by - 8, cells * CELL + 16, CELL + 16, 0xFF000000)
+    if extra:
+        extra(picture)
+    return picture
+
+
+def pipe_picture():
+    """The straight piece, left to right."""
+    picture = Picture(CELL, CELL, 0x00000000)
+    picture.fill(0, 40, CELL, 20, PIPE_COLOUR)
+    return picture
+
+
+def pipes_background():
+    picture = Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND)
+    x, y = PIPES_BOARD
+    picture.fill(x, y, 3 * CELL, CELL, 0xFF101010)
+    # The fixed ends: half pipes towards the middle.
+    picture.fill(x + 50, y + 40, 50, 20, PIPE_COLOUR)
+    picture.fill(x + 2 * CELL, y + 40, 50, 20, PIPE_COLOUR)
+    return picture
+
+
+def shyup_field():
+    _, _, w, h = SHYUP_FIELD
+    picture = Picture(w, h, FIELD_COLOUR)
+    x, y = SHYUP_PLACE
+    picture.fill(x, y, GEM_SIZE, GEM_SIZE, PLACE_COLOUR)
+    return picture
+
+
+def level_objects():
+    """The room's objects in its level file."""
+    lines = ['        <background object_type="image" position="0; 0" deep_level="0"/>']
+    for index, (name, kind, _) in enumerate(STARTERS):
+        x, y, _, _ = starter_rect(index)
+        lines.append('        <starter_%s object_type="material" position="%d; %d" deep_level="5">' % (name, x, y))
+        lines.append('          <actions actions="start_mini_game">')
+        if name in MARKED:
+            # This game opens only once the mark is set.
+            lines.append('            <start_mini_game type="%s" name="%s">' % (kind, name))
+            lines.append('              <conditions conditions="have_global_marks">')
+            lines.append('                <have_global_marks keys="%s"/>' % MARKED[name])
+            lines.append('              </conditions>')
+            lines.append('            </start_mini_game>')
+        else:
+            lines.append('            <start_mini_game type="%s" name="%s"/>' % (kind, name))
+        lines.append('          </actions>')
+        lines.append('        </starter_%s>' % name)
+        lines.append('        <lamp_%s object_type="image" position="%d; %d" deep_level="5" visible="false"/>'
+                     % (name, x, LAMP_Y))
+    x, y, _, _ = starter_rect(1)
+    lines.append('        <lamp_sequel object_type="image" position="%d; %d" deep_level="5" visible="false"/>'
+                 % (x, LAMP_Y + 2 * LAMP_SIZE[1]))
+    for name, (x, y) in PLATES:
+        lines.append('        <%s object_type="material" position="%d; %d" deep_level="5"/>' % (name, x, y))
+        lines.append('        <%s_shine object_type="image" position="%d; %d" deep_level="6" visible="false"/>'
+                     % (name, x, y))
+    x, y, _, _ = BAT
+    # The bat flies once the room has begun: its flying state shows the
+    # animation of its own folder.
+    lines.append('        <bat object_type="item_by_name" position="%d; %d" deep_level="10">' % (x, y))
+    lines.append('          <states>')
+    lines.append('            <flying resource_id="bat/bat"/>')
+    lines.append('          </states>')
+    lines.append('        </bat>')
+    x, y, _, _ = DOOR
+    lines.append('        <door object_type="material" position="%d; %d" deep_level="5">' % (x, y))
+    lines.append('          <actions actions="change_scene">')
+    lines.append('            <change_scene name="garden" start_new="false"/>')
+    lines.append('          </actions>')
+    lines.append('        </door>')
+    return "\n".join(lines)
+
+
+def solved(name):
+    """The actions of a solved game: its starter goes, its lamp comes."""
+    return ('actions="hide_object; show_object">\n'
+            '            <hide_object name="starter_%s"/>\n'
+            '            <show_object name="lamp_%s"/>\n' % (name, name))
+
+
+def bee_buttons_xml():
+    return "\n".join('            <button_%d position="%d; %d" dimensions="%d; %d"/>'
+                     % (n, BEE_BUTTON_X + (n - 1) * BEE_BUTTON_STEP, BEE_BUTTON_Y, BEE_BUTTON_SIZE, BEE_BUTTON_SIZE)
+                     for n in range(1, 9))
+
+
+def ring_picture():
+    size = RING[2]
+    picture = Picture(size, size, 0x00000000)
+    for y in range(size):
+        for x in range(size):
+            d = ((x - size / 2 + 0.5) ** 2 + (y - size / 2 + 0.5) ** 2) ** 0.5
+            if 40 <= d < 50:
+                picture.pixels[y * size + x] = 0xFF806040
+    return picture
+
+
+def mini_games_xml():
+    (first, _), (second, _) = SWAP_BLOCKS
+    # The exit rectangle is read in the coordinates of the cursor's events:
+    # the window's, which shows the screen OFFSET further left.
+    x, y, w, h = EXIT_RECT
+    exit_keys = 'exit_rect_pos="%d; %d" exit_rect_dim="%d; %d"' % (x - OFFSET, y, w, h)
+    pipes_x, pipes_y = PIPES_BOARD
+    fx, fy, fw, fh = SHYUP_FIELD
+    riddle_solved = solved("riddle").replace('actions="hide_object; show_object"',
+                                              'actions="hide_object; show_object; set_global_mark"')
+    return """      <mini_games>
+        <riddle>
+          <on_complete %s            <set_global_mark name="riddle_solved"/>
+          </on_complete>
+        </riddle>
+        <swap table_dim="2; 1" %s attached_mini_game_type="riddle" attached_mini_game_name="sequel">
+          <table>
+            <y_1>
+              <x_1 type="%s" need_type="%s"/>
+              <x_2 type="%s" need_type="%s"/>
+            </y_1>
+          </table>
+          <board position="%d; %d" dimensions="%d; %d" time="0.3"/>
+          <on_complete %s          </on_complete>
+        </swap>
+        <sequel time_to_skip="2">
+          <on_complete actions="show_object">
+            <show_object name="lamp_sequel"/>
+          </on_complete>
+        </sequel>
+        <move %s items="user" user_block="user" target="2; 0" table_dim="3; 1" time="0.3">
+          <items>
+            <user length="1" dir="hor" ix="0" iy="0"/>
+          </items>
+          <board position="%d; %d" dimensions="%d; %d"/>
+          <on_complete %s          </on_complete>
+        </move>
+        <monolith phases_count="1">
+          <pahse_0 plates="%s" show_time="0.1" shine_time="0.2" hide_time="0.1" wait_next_time="0.1"/>
+        </monolith>
+        <pipes background="mini_games/pipes/background" board_offset="%d; %d" hint_time="1">
+          <board dimensions="3; 1">
+            <y_0>
+              <x_0 connectors="0; 1; 0; 0"/>
+              <x_1 connectors="1; 0; 1; 0"/>
+              <x_2 connectors="0; 0; 0; 1"/>
+            </y_0>
+          </board>
+          <target_chains count="1">
+            <target_1 start="0; 0" end="2; 0" type="1"/>
+          </target_chains>
+          <submit position="%d; %d"/>
+          <actions %s          </actions>
+        </pipes>
+        <diffs position="0; 0" dimensions="%d; %d">
+          <first_board position="%d; 0" dimensions="512; %d"/>
+          <second_board position="%d; 0" dimensions="512; %d"/>
+          <objects>
+            <spot_1 position="%d; %d" diff="true"/>
+          </objects>
+          <actions %s          </actions>
+        </diffs>
+        <sky background="mini_games/sky/background" connection_dot_image="mini_games/sky/dot"
+             active_star_image="mini_games/sky/active" connected_line_color="240 240 0">
+          <stars folder="%s"/>
+          <on_complete %s          </on_complete>
+        </sky>
+        <bees %s circle_pos="%d; %d" rotate_speed="20" roll_speed="20" closed_roll_from_center_distance="60"
+              opened_roll_from_center_distance="110">
+          <bee_buttons>
+%s
+          </bee_buttons>
+          <on_complete %s          </on_complete>
+        </bees>
+        <hunt bats="bat"/>
+        <shyup position="0; 0" dimensions="%d; %d">
+          <game position="%d; %d" dimensions="%d; %d" background="mini_games/shyup/field" items_count="1">
+            <item_1 position="%d; %d" dimensions="%d; %d" image_id="mini_games/shyup/gem" value="7">
+              <target position="%d; %d" dimensions="%d; %d"/>
+            </item_1>
+          </game>
+          <on_complete %s          </on_complete>
+        </shyup>
+      </mini_games>""" % (
+        riddle_solved,
+        exit_keys, first, second, second, first, SWAP_BOARD[0], SWAP_BOARD[1], 2 * CELL, CELL, solved("swap"),
+        exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
+        "; ".join(MONOLITH_ORDER),
+        pipes_x, pipes_y, PIPES_SUBMIT[0], PIPES_SUBMIT[1], solved("pipes"),
+        SCREEN_WIDTH, HEIGHT, OFFSET, HEIGHT, OFFSET + 512, HEIGHT, DIFF_SPOT[0], DIFF_SPOT[1], solved("diffs"),
+        STARS_FOLDER, solved("sky"),
+        exit_keys, RING[0], RING[1], bee_buttons_xml(), solved("bees"),
+        SCREEN_WIDTH, HEIGHT, fx, fy, fw, fh, SHYUP_GEM[0], SHYUP_GEM[1], GEM_SIZE, GEM_SIZE,
+        SHYUP_PLACE[0], SHYUP_PLACE[1], GEM_SIZE, GEM_SIZE, solved("shyup"))
+
+
+def room_level_xml():
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+%s
+      </objects>
+%s
+      <stored_actions>
+        <on_start actions="enable_group; set_object_state">
+          <enable_group name="default"/>
+          <set_object_state object_name="bat" state_name="flying"/>
+        </on_start>
+        <monolith_mini_game_complete %s        </monolith_mini_game_complete>
+        <on_complete %s        </on_complete>
+      </stored_actions>
+    </%s>
+  </scenes>
+</root>
+""" % (ROOM, level_objects(), mini_games_xml(), solved("monolith"), solved("hunt"), ROOM)
+
+
+def object_names():
+    """The captions of the room's finds."""
+    return '    <%s bat="Bat"/>' % ROOM
+
+
+def scenario_entry():
+    """The room's line in the scenario."""
+    return '        <%s type="hidden_objects" objects_folder="%s"/>\n' % (ROOM, ROOM)
+
+
+def door_xml():
+    """The garden's door: a click on it leads into the room."""
+    x, y, _, _ = DOOR
+    return """        <door object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="change_scene">
+            <change_scene name="%s" start_new="false"/>
+          </actions>
+        </door>
+""" % (x, y, ROOM)
+
+
+def write_files(write, xml, data, animation):
+    """Writes the room's level file, pictures and animations with the
+    generator's `write` (root, relative path, content) and
+    `animation` (relative path, width, height, texture name)."""
+    write(xml, "xml/levels/%s.xml" % ROOM, room_level_xml())
+    _, _, w, h = DOOR
+    write(data, "data/objects/garden/door.png", plain(w, h, DOOR_COLOUR).png())
+    folder = "data/objects/%s/" % ROOM
+    write(data, folder + "background.png", room_picture().png())
+    write(data, folder + "door.png", plain(w, h, DOOR_COLOUR).png())
+    _, _, bw, bh = BAT
+    # The bat's resting picture, shown only until the room begins. A folder
+    # that holds an animation gives the scene that animation alone: the
+    # flying bat and its picture have a folder of their own.
+    write(data, folder + "bat.png", plain(bw, bh, 0xFF808080).png())
+    write(data, folder + "bat/bat_skin.png", plain(bw, bh, BAT_COLOUR).png())
+    animation(folder + "bat/bat.a3d", bw, bh, "bat_skin")
+    sw, sh = STARTER_SIZE
+    for name, _, colour in STARTERS:
+        write(data, folder + "starter_%s.png" % name, plain(sw, sh, colour).png())
+    for name in [name for name, _, _ in STARTERS] + ["sequel"]:
+        write(data, folder + "lamp_%s.png" % name, Picture(LAMP_SIZE[0], LAMP_SIZE[1], LAMP_COLOUR).png())
+    pw, ph = PLATE_SIZE
+    for name, _ in PLATES:
+        write(data, folder + "%s.png" % name, plain(pw, ph, PLATE_COLOUR).png())
+        write(data, folder + "%s_shine.png" % name, plain(pw, ph, SHINE_COLOUR).png())
+    games = folder + "mini_games/"
+    write(data, games + "swap/background.png", game_background(SWAP_BOARD, 2).png())
+    for name, colour in SWAP_BLOCKS:
+        write(data, games + "swap/%s.png" % name, plain(CELL, CELL, colour).png())
+    write(data, games + "move/background.png", game_background(MOVE_BOARD, 3).png())
+    write(data, games + "move/user_1.png", plain(CELL, CELL, MOVE_BLOCK_COLOUR).png())
+    write(data, games + "pipes/background.png", pipes_background().png())
+    write(data, games + "pipes/lr.png", pipe_picture().png())
+    _, _, bw, bh = PIPES_SUBMIT
+    for state in ("normal", "active", "selected"):
+        write(data, "data/gui/buttons/pipes_%s.png" % state, plain(bw, bh, SUBMIT_COLOUR).png())
+    write(data, games + "diffs/spot_1.png", plain(DIFF_SIZE, DIFF_SIZE, DIFF_COLOUR).png())
+    write(data, games + "sky/background.png", Picture(SCREEN_WIDTH, HEIGHT, SKY_COLOUR).png())
+    write(data, games + "sky/dot.png", Picture(4, 4, 0xFFFFFFFF).png())
+    write(data, games + "sky/active.png", plain(STAR_SIZE + 8, STAR_SIZE + 8, 0xFFF0A000).png())
+    stars = folder + STARS_FOLDER + "/"
+    entries = []
+    for name, (x, y) in STARS:
+        write(data, stars + "%s.png" % name, plain(STAR_SIZE, STAR_SIZE, STAR_COLOUR).png())
+        write(data, stars + "%s.xml" % name, '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
+        entries.append('  <%s position="%d; %d" dimensions="%d; %d" type_name="line"/>'
+                       % (name, x, y, STAR_SIZE, STAR_SIZE))
+    write(data, stars + "layer_positions.xml",
+          '<?xml version="1.0" encoding="utf-8"?>\n<root>\n%s\n</root>\n' % "\n".join(entries))
+    write(data, games + "bees/background.png", Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND).png())
+    write(data, games + "bees/circle.png", ring_picture().png())
+    write(data, games + "bees/roll.png", Picture(ROLL_SIZE[0], ROLL_SIZE[1], 0xFFF0F0F0).png())
+    for n in range(1, 9):
+        write(data, games + "bees/bee_%d_normal.png" % n, plain(BEE_BUTTON_SIZE, BEE_BUTTON_SIZE, BEE_COLOUR).png())
+    write(data, games + "shyup/field.png", shyup_field().png())
+    write(data, games + "shyup/gem.png", plain(GEM_SIZE, GEM_SIZE, GEM_COLOUR).png())

@@ -1,0 +1,261 @@
+// The sample's room of mini games played by the program itself on a display
+// without a screen: each game is started from its starter in the room,
+// solved by input alone, and its solving shows in the room (its starter
+// gone, its lamp lit). The recorded demo replays with the same frames.
+
+#include "play_fixture.h"
+
+namespace {
+
+using namespace product_play;
+
+void press(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
+{
+    d.post(display_event::mouse_move(w, x, y));
+    d.post(display_event::mouse_button(w, 1, true, x, y));
+}
+
+void move_to(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
+{
+    d.post(display_event::mouse_move(w, x, y));
+}
+
+void release(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
+{
+    d.post(display_event::mouse_move(w, x, y));
+    d.post(display_event::mouse_button(w, 1, false, x, y));
+}
+
+// Window coordinates of the room (the window shows the screen-wide
+// pictures 128 pixels further left): the starters along the top, their
+// lamps beneath, the door at the bottom right.
+constexpr int starter_y = 60;
+constexpr int lamp_y = 108;
+constexpr int sequel_lamp_y = 140;
+int starter_x(int index) { return 60 + index * 92; }
+enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt };
+// The bat the hunt shoots.
+constexpr int bat_x = 730, bat_y = 220;
+// The bee rondo's eight buttons in a row.
+constexpr int bee_y = 630;
+int bee_x(int index) { return 142 + index * 100; }
+constexpr int door_x = 932, door_y = 468;
+// The placeholder game's two buttons and every framework game's exit
+// rectangle.
+constexpr int complete_x = 512, complete_y = 483;
+constexpr int leave_x = 512, leave_y = 518;
+constexpr int exit_x = 964, exit_y = 50;
+// The interface's skip button.
+constexpr int skip_x = 950, skip_y = 680;
+
+// The play: the menu's play button opens the garden, its door the room.
+// The bee rondo's starter does nothing yet. The placeholder game is left by
+// its button and started again, then completed, which sets the bee rondo's
+// mark. The swap blocks are solved by one swap; their follow-up, a
+// placeholder, comes up beneath; the interface's skip button does nothing
+// at once and skips it once its two seconds have run. The move block is
+// dragged one cell, the game left by its exit rectangle and started again
+// with the block where it was left, then dragged onto its target. The
+// monolith's plates are pressed in the order shown; the pipes' middle piece
+// is turned and the board submitted; the shyup gem is carried onto its
+// place. The difference is found on the second board, the two stars are
+// joined and the bee rondo, open now, is solved by twelve presses of its
+// bees; the hunt's one bat is shot, which completes the room. The room's
+// door leads back to the garden, whose three finds end the scenario; the
+// credits' back button and the menu's exit button end the run.
+const Script& script()
+{
+    static const Script steps = {
+        {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
+        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 330); }},
+        // The change of scene suspends the demo: the checkpoint before it
+        // comes well before the click, so that the replay, whose frames fall
+        // on other updates, keeps it before the change too.
+        {5000, "garden", [](auto&, auto) {}},
+        {5400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {8800, "bees_locked", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
+        {9500, "riddle", [](auto& d, auto w) { click(d, w, leave_x, leave_y); }},
+        {11000, "riddle_left", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
+        {12500, "riddle_again", [](auto& d, auto w) { click(d, w, complete_x, complete_y); }},
+        {14000, "riddle_solved", [](auto& d, auto w) { click(d, w, starter_x(swap), starter_y); }},
+        {15500, "swap", [](auto& d, auto w) { click(d, w, 502, 384); }},
+        {16800, "sequel", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
+        {17300, "sequel_unskipped", [](auto&, auto) {}},
+        {19500, "sequel_skippable", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
+        {21000, "sequel_solved", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
+        {22500, "move", [](auto& d, auto w) { press(d, w, 412, 384); }},
+        {22700, nullptr, [](auto& d, auto w) { move_to(d, w, 462, 384); }},
+        {22900, nullptr, [](auto& d, auto w) { move_to(d, w, 512, 384); }},
+        {23100, nullptr, [](auto& d, auto w) { release(d, w, 512, 384); }},
+        {23500, "move_half", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
+        {25000, "move_left", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
+        {26500, "move_again", [](auto& d, auto w) { press(d, w, 512, 384); }},
+        {26700, nullptr, [](auto& d, auto w) { move_to(d, w, 562, 384); }},
+        {26900, nullptr, [](auto& d, auto w) { move_to(d, w, 612, 384); }},
+        {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
+        {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
+        {31500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
+        {31800, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
+        {33500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
+        {36000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
+        {36500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
+        {40000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
+        {42000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
+        {42200, nullptr, [](auto& d, auto w) { move_to(d, w, 502, 374); }},
+        {42400, nullptr, [](auto& d, auto w) { move_to(d, w, 642, 464); }},
+        {42600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
+        {46000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
+        {48500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
+        {49000, "diffs_found", [](auto&, auto) {}},
+        {52000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
+        {54500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
+        {54800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
+        {55300, "sky_joined", [](auto&, auto) {}},
+        {58500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {59500, "bees", [](auto&, auto) {}},
+        // The bee presses follow at 59500 + 300 ms each.
+        {64500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
+        {65500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
+        {67500, "hunt_solved", [](auto&, auto) {}},
+        {67900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {70500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {71500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {72500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {76500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {78000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    static const Script with_bees = [] {
+        Script all = steps;
+        // The presses that push every roll of the ring out, each once the
+        // ring has come to rest.
+        const int presses[] = {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6};
+        std::uint64_t at = 59600;
+        for (int bee : presses) {
+            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y); }});
+            at += 300;
+        }
+        std::stable_sort(all.begin(), all.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
+        return all;
+    }();
+    return with_bees;
+}
+
+constexpr std::uint32_t room_colour = 0x283848u;
+constexpr std::uint32_t lamp_colour = 0xF0E040u;
+constexpr std::uint32_t game_background = 0x181828u;
+
+// The starter of the index is up and its lamp off, or the other way round.
+::testing::AssertionResult Solved(const PlayRun& run, const std::string& name, int index)
+{
+    if (auto lamp = Shows(run, name, starter_x(index), lamp_y, lamp_colour); !lamp)
+        return lamp << " (the lamp is not lit)";
+    if (auto starter = Shows(run, name, starter_x(index), starter_y, room_colour); !starter)
+        return starter << " (the starter is still there)";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Unsolved(const PlayRun& run, const std::string& name, int index)
+{
+    if (auto lamp = Shows(run, name, starter_x(index), lamp_y, room_colour); !lamp)
+        return lamp << " (a lamp is lit)";
+    if (Shows(run, name, starter_x(index), starter_y, room_colour))
+        return ::testing::AssertionFailure() << name << ": the starter " << index << " has gone";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
+{
+    PlayRun recorded;
+    recorded.script = &script();
+    recorded.give_up_ms = 85000;
+    ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
+    EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
+    ASSERT_EQ(recorded.frames.size(), 39u);
+
+    // The garden's door, then the room with its starters up and no lamp.
+    EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
+    EXPECT_NE(recorded.top_screens["room"].find("GameScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "room", 300, 250, room_colour));
+    for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt})
+        EXPECT_TRUE(Unsolved(recorded, "room", index)) << index;
+
+    // The bee rondo opens only once the placeholder's completion has set
+    // its mark: before, its starter does nothing.
+    EXPECT_TRUE(Shows(recorded, "bees_locked", 100, 450, room_colour)) << "the bee rondo started without the mark";
+
+    // The placeholder: its panel over the room; left, it leaves the room as
+    // it was; started again and completed, its starter goes.
+    EXPECT_TRUE(Shows(recorded, "riddle", 512, 250, 0x6464FFu)) << "the placeholder's panel";
+    EXPECT_TRUE(Unsolved(recorded, "riddle_left", riddle));
+    EXPECT_TRUE(Shows(recorded, "riddle_left", 100, 450, room_colour)) << "the placeholder is still up";
+    EXPECT_TRUE(Shows(recorded, "riddle_again", 512, 250, 0x6464FFu)) << "the placeholder did not start again";
+    EXPECT_TRUE(Solved(recorded, "riddle_solved", riddle));
+
+    // The swap blocks start swapped; one swap solves them, and their
+    // follow-up shows at once; completing it lights its own lamp.
+    EXPECT_TRUE(Shows(recorded, "swap", 100, 400, game_background));
+    EXPECT_TRUE(Shows(recorded, "swap", 450, 384, 0x0080E0u));
+    EXPECT_TRUE(Shows(recorded, "swap", 560, 384, 0xC0A000u));
+    EXPECT_TRUE(Shows(recorded, "sequel", 512, 250, 0x6464FFu)) << "the follow-up is not up";
+    // The skip button skips it only after its time to skip.
+    EXPECT_TRUE(Shows(recorded, "sequel_unskipped", 512, 250, 0x6464FFu)) << "skipped before its time";
+    EXPECT_TRUE(Shows(recorded, "sequel_skippable", 512, 250, 0x6464FFu));
+    EXPECT_TRUE(Shows(recorded, "sequel_solved", starter_x(swap), sequel_lamp_y, lamp_colour));
+    EXPECT_TRUE(Shows(recorded, "sequel_solved", 100, 450, room_colour));
+    EXPECT_TRUE(Solved(recorded, "sequel_solved", swap)) << "the swap blocks' completion";
+
+    // The move block: one cell on, left; started again it stands there.
+    EXPECT_TRUE(Shows(recorded, "move", 412, 384, 0x60E060u)) << "the block on its first cell";
+    EXPECT_TRUE(Shows(recorded, "move_half", 512, 384, 0x60E060u)) << "the block on the second cell";
+    EXPECT_TRUE(Shows(recorded, "move_half", 412, 384, 0x000000u)) << "the first cell emptied";
+    EXPECT_TRUE(Unsolved(recorded, "move_left", move));
+    EXPECT_TRUE(Shows(recorded, "move_left", 100, 450, room_colour)) << "the game is still up";
+    EXPECT_TRUE(Shows(recorded, "move_again", 512, 384, 0x60E060u)) << "the block did not keep its cell";
+    EXPECT_TRUE(Shows(recorded, "move_again", 412, 384, 0x000000u));
+    EXPECT_TRUE(Solved(recorded, "move_solved", move));
+
+    // The monolith plays on the room's own plates.
+    EXPECT_TRUE(Unsolved(recorded, "monolith", monolith));
+    EXPECT_TRUE(Solved(recorded, "monolith_solved", monolith));
+
+    // The pipes: the middle piece upright, then across; the submit solves.
+    EXPECT_TRUE(Shows(recorded, "pipes", 512, 350, 0x40A0E0u)) << "the upright piece";
+    EXPECT_TRUE(Shows(recorded, "pipes", 470, 384, 0x101010u));
+    EXPECT_TRUE(Solved(recorded, "pipes_solved", pipes));
+
+    // The shyup gem on its field, then carried onto its place.
+    EXPECT_TRUE(Shows(recorded, "shyup", 362, 284, 0xC060C0u)) << "the gem";
+    EXPECT_TRUE(Solved(recorded, "shyup_solved", shyup));
+
+    // The difference, drawn on the first board, found on the second; the
+    // game fades out before its actions run.
+    EXPECT_TRUE(Shows(recorded, "diffs", 230, 480, 0x00C0C0u)) << "the difference";
+    EXPECT_TRUE(Unsolved(recorded, "diffs_found", diffs));
+    EXPECT_TRUE(Solved(recorded, "diffs_solved", diffs));
+
+    // The star sky: two stars joined by one line.
+    EXPECT_TRUE(Shows(recorded, "sky", 100, 450, 0x000030u)) << "the sky";
+    EXPECT_TRUE(Shows(recorded, "sky", 420, 320, 0xD0D0D0u)) << "the first star";
+    EXPECT_TRUE(Shows(recorded, "sky_joined", 520, 320, 0xFFFFFFu)) << "no line between the stars";
+    EXPECT_TRUE(Solved(recorded, "sky_solved", sky));
+
+    // The bee rondo: its eight buttons, then every roll pushed out.
+    EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y, 0xC08020u)) << "the first bee button";
+    EXPECT_TRUE(Solved(recorded, "bees_solved", bees));
+
+    // The hunt: the room's bat, an animation, is shot and flies off; it was
+    // the room's last find, and the room's completion lights the lamp.
+    EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the bat";
+    EXPECT_TRUE(Solved(recorded, "hunt_solved", hunt));
+    EXPECT_TRUE(Shows(recorded, "hunt_solved", bat_x, bat_y, room_colour)) << "the bat is still there";
+
+    // Back in the garden; the scenario ends as ever.
+    EXPECT_TRUE(Shows(recorded, "garden_again", 100, 100, 0x306030u));
+    EXPECT_NE(recorded.top_screens["credits_end"].find("CreditsScreen"), std::string::npos);
+    EXPECT_NE(recorded.top_screens["menu_end"].find("MainMenu"), std::string::npos);
+
+    ExpectReplaySame(recorded);
+}
+
+} // namespace
