@@ -207,6 +207,12 @@ def rect_keys(rect):
     return 'position="%d; %d" dimensions="%d; %d"' % (x, y, w, h)
 
 
+def world():
+    """The scenes beyond the garden (sample_world.py beside this file)."""
+    import sample_world
+    return sample_world
+
+
 def properties_xml():
     buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -230,11 +236,13 @@ def properties_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
+%s
       </scenes>
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK))
+""" % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+       world().scenario_scenes_xml())
 
 
 def scenario_xml():
@@ -245,11 +253,12 @@ def scenario_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
+%s
       </scenes>
     </scenario>
   </kv_engine>
 </root>
-"""
+""" % world().scenario_scenes_xml()
 
 
 def texts_xml():
@@ -356,7 +365,9 @@ def garden_level_xml():
           </actions>
         </box>
 %s
+%s
       </objects>
+%s
 %s
       <stored_actions>
         <on_start actions="enable_group">
@@ -367,7 +378,7 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], items, blocks_xml())
+""" % (BOX[0], BOX[1], items, world().garden_objects_xml(), blocks_xml(), world().exits_xml("garden"))
 
 
 MAIN_LUA = """-- The sample game's scripts.
@@ -393,6 +404,7 @@ def generate(out, pakpack, config):
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
+        world().write_content(write, xml, data)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)

@@ -1,0 +1,208 @@
+"""The sample game's world beyond the garden: the scenes, their pictures,
+level files and exits, written by make_sample.py.
+
+A gate on the garden's left leads to the hall. The hall's lever lights the
+room (its sub-scene "lit"); its left door leads back to the garden, its right
+door to the library. In the library the book, clicked, takes the player down
+to the cellar (a "change_scene" action); the cellar's door leads up to the
+hall. Each exit shows another change-scene effect.
+"""
+
+import make_sample as base
+
+OFFSET = base.OFFSET
+WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+
+# The new scenes, in the scenario's order after the garden.
+SCENES = ["hall", "library", "cellar"]
+
+# Rectangles (x, y, width, height) on the screen-wide scenes; the window
+# shows them OFFSET further left.
+LEFT_DOOR = (OFFSET + 20, 200, 100, 240)
+RIGHT_DOOR = (OFFSET + 904, 200, 100, 240)
+GATE = (OFFSET + 20, 200, 80, 240)
+LEVER = (OFFSET + 462, 600, 100, 60)
+LAMP = (OFFSET + 472, 80, 80, 120)
+BOOK = (OFFSET + 472, 380, 80, 120)
+
+# Colours the play test probes.
+GATE_COLOUR = 0xFF806040
+HALL_WALL = 0xFF504070
+HALL_LIT_WALL = 0xFFB0A0D0
+HALL_FLOOR = 0xFF302818
+DOOR_COLOUR = 0xFF705030
+DOOR_PANEL = 0xFF503820
+LEVER_COLOUR = 0xFF909090
+LEVER_KNOB = 0xFFD02020
+LAMP_COLOUR = 0xFFF0E040
+LIBRARY_WALL = 0xFF304060
+SHELF_COLOUR = 0xFF604830
+BOOK_COLOUR = 0xFF20A040
+BOOK_PAGES = 0xFFF0F0E0
+CELLAR_WALL = 0xFF282828
+CELLAR_STONE = 0xFF383838
+
+# The exits of each scene: name, rectangle, target scene, effect.
+EXITS = {
+    "garden": [("to_hall", GATE, "hall", "fade")],
+    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom")],
+    "library": [("to_hall", LEFT_DOOR, "hall", "default")],
+    "cellar": [("to_hall", LEFT_DOOR, "hall", "default")],
+}
+
+
+def door(picture, rect):
+    x, y, w, h = rect
+    picture.fill(x, y, w, h, DOOR_COLOUR)
+    picture.fill(x + 12, y + 12, w - 24, h // 2 - 18, DOOR_PANEL)
+    picture.fill(x + 12, y + h // 2 + 6, w - 24, h // 2 - 18, DOOR_PANEL)
+    picture.fill(x + w - 24, y + h // 2 - 6, 12, 12, 0xFFE0C040)
+
+
+def hall_picture(wall):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture.fill(0, 560, WIDTH, HEIGHT - 560, HALL_FLOOR)
+    door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
+    return picture
+
+
+def library_picture():
+    picture = base.Picture(WIDTH, HEIGHT, LIBRARY_WALL)
+    for y in (150, 300, 450, 600):
+        picture.fill(OFFSET + 200, y, 624, 16, SHELF_COLOUR)
+    door(picture, LEFT_DOOR)
+    return picture
+
+
+def cellar_picture():
+    picture = base.Picture(WIDTH, HEIGHT, CELLAR_WALL)
+    for row, y in enumerate(range(0, HEIGHT, 64)):
+        for x in range((row % 2) * 64, WIDTH, 128):
+            picture.fill(x + 4, y + 4, 56, 56, CELLAR_STONE)
+    door(picture, LEFT_DOOR)
+    return picture
+
+
+def gate_picture():
+    """Bars with a cross piece: the garden's way to the hall."""
+    _, _, w, h = GATE
+    picture = base.Picture(w, h, 0x00000000)
+    for x in range(0, w, 20):
+        picture.fill(x, 0, 10, h, GATE_COLOUR)
+    picture.fill(0, h // 2 - 8, w, 16, GATE_COLOUR)
+    return picture
+
+
+def lever_picture():
+    _, _, w, h = LEVER
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, h - 16, w, 16, LEVER_COLOUR)
+    picture.fill(w // 2 - 6, 10, 12, h - 26, LEVER_COLOUR)
+    picture.fill(w // 2 - 14, 0, 28, 20, LEVER_KNOB)
+    return picture
+
+
+def lamp_picture():
+    """A diamond of light."""
+    _, _, w, h = LAMP
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
+        picture.fill(w // 2 - half, y, 2 * half, 1, LAMP_COLOUR)
+    return picture
+
+
+def book_picture():
+    _, _, w, h = BOOK
+    picture = base.Picture(w, h, BOOK_COLOUR)
+    picture.fill(w - 14, 6, 8, h - 12, BOOK_PAGES)
+    return picture
+
+
+def exits_xml(scene):
+    """The "params" node with the scene's exit rectangles; the scene is kept
+    as the player leaves it (not made anew at every visit)."""
+    exits = EXITS.get(scene, [])
+    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
+                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+    return """      <params visit_once="false">
+        <exit_rects rects="%s">
+%s
+        </exit_rects>
+      </params>""" % ("; ".join(name for name, _, _, _ in exits), rects)
+
+
+def garden_objects_xml():
+    """What the garden gains: the gate to the hall."""
+    return '        <gate object_type="image" position="%d; %d" deep_level="2"/>' % GATE[:2]
+
+
+def scene_level_xml(scene, objects, extra=""):
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+%s
+      </objects>
+%s
+%s
+    </%s>
+  </scenes>
+</root>
+""" % (scene, objects, exits_xml(scene), extra, scene)
+
+
+def hall_level_xml():
+    """The hall: its lever shows the sub-scene "lit", a brighter room with a
+    lamp, in place of the dark one."""
+    objects = """        <lever object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="show_sub_scene">
+            <show_sub_scene name="lit"/>
+          </actions>
+        </lever>""" % LEVER[:2]
+    sub_scenes = """      <sub_scenes>
+        <lit>
+          <objects>
+            <lit_background object_type="image" position="0; 0" deep_level="0"/>
+            <lamp object_type="image" position="%d; %d" deep_level="5"/>
+          </objects>
+        </lit>
+      </sub_scenes>""" % LAMP[:2]
+    return scene_level_xml("hall", objects, sub_scenes)
+
+
+def library_level_xml():
+    objects = """        <book object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="change_scene">
+            <change_scene name="cellar" effect="fade"/>
+          </actions>
+        </book>""" % BOOK[:2]
+    return scene_level_xml("library", objects)
+
+
+def cellar_level_xml():
+    return scene_level_xml("cellar", "")
+
+
+def scenario_scenes_xml():
+    """The scenario's entries of the new scenes."""
+    return "\n".join('        <%s type="hidden_objects" objects_folder="%s"/>' % (name, name) for name in SCENES)
+
+
+def write_content(write, xml, data):
+    """Writes the levels and pictures of the new scenes into the staging
+    folders of the xml and data archives."""
+    write(xml, "xml/levels/hall.xml", hall_level_xml())
+    write(xml, "xml/levels/library.xml", library_level_xml())
+    write(xml, "xml/levels/cellar.xml", cellar_level_xml())
+    write(data, "data/objects/garden/gate.png", gate_picture().png())
+    write(data, "data/objects/hall/background.png", hall_picture(HALL_WALL).png())
+    write(data, "data/objects/hall/lever.png", lever_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/lit_background.png", hall_picture(HALL_LIT_WALL).png())
+    write(data, "data/objects/hall/sub_scenes/lit/lamp.png", lamp_picture().png())
+    write(data, "data/objects/library/background.png", library_picture().png())
+    write(data, "data/objects/library/book.png", book_picture().png())
+    write(data, "data/objects/cellar/background.png", cellar_picture().png())
