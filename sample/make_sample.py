@@ -231,7 +231,9 @@ def properties_xml():
         <text/>
       </exit_button>
     </credits>
+%s
   </gui>
+%s
   <kv_engine>
     <scenario>
       <scenes>
@@ -242,7 +244,7 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       world().scenario_scenes_xml())
+       world().gui_xml(), world().common_xml(), world().scenario_scenes_xml())
 
 
 def scenario_xml():

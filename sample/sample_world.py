@@ -206,3 +206,80 @@ def write_content(write, xml, data):
     write(data, "data/objects/library/background.png", library_picture().png())
     write(data, "data/objects/library/book.png", book_picture().png())
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
+    write_gui(write, data)
+
+
+# The in-game menu that Escape opens, and the options popup it leads to:
+# each is a picture centred in the window, with buttons whose faces carry
+# their captions (each button names its own window-button skin).
+# Button rectangles are inside the popup.
+GAME_MENU_SIZE = (400, 360)
+GAME_MENU_COLOUR = 0xFF283848
+GAME_MENU_BUTTONS = [
+    ("resume", "RESUME", (100, 90, 200, 60)),
+    ("options", "OPTIONS", (100, 170, 200, 60)),
+    ("save_and_exit", "MAIN MENU", (100, 250, 200, 60)),
+]
+OPTIONS_SIZE = (400, 300)
+OPTIONS_COLOUR = 0xFF384828
+OPTIONS_BUTTONS = [
+    ("ok", "OK", (40, 220, 140, 50)),
+    ("cancel", "CANCEL", (220, 220, 140, 50)),
+]
+MENU_BUTTON_FACE = 0xFF405080
+MENU_BUTTON_ACTIVE = 0xFF5068A0
+
+
+def popup_picture(size, colour, title):
+    w, h = size
+    picture = base.Picture(w, h, colour)
+    picture.fill(0, 0, w, 4, 0xFFF0D060)
+    picture.fill(0, h - 4, w, 4, 0xFFF0D060)
+    picture.text((w - base.caption_width(title, 4)) // 2, 30, title, 4, 0xFFF0D060)
+    return picture
+
+
+def button_face(rect, caption, colour):
+    _, _, w, h = rect
+    picture = base.Picture(w, h, colour)
+    picture.text((w - base.caption_width(caption, 3)) // 2, (h - 21) // 2, caption, 3, 0xFFFFFFFF)
+    return picture
+
+
+def popup_buttons_xml(buttons):
+    return "\n".join('      <%s skin_id="%s" %s/>' % (name, name, base.rect_keys(rect)) for name, _, rect in buttons)
+
+
+def gui_xml():
+    """The nodes of "root/gui" for the in-game menu and the options."""
+    return """    <game_menu>
+%s
+    </game_menu>
+    <options>
+%s
+    </options>""" % (popup_buttons_xml(GAME_MENU_BUTTONS), popup_buttons_xml(OPTIONS_BUTTONS))
+
+
+def common_xml():
+    """The nodes of "root/common": the window-button skins of the popups."""
+    skins = "\n".join(
+        '      <%s>\n        <back normal_image="%s/%s" active_image="%s/%s_active" selected_image="%s/%s_active"/>\n'
+        '        <text/>\n      </%s>' % (name, folder, name, folder, name, folder, name, name)
+        for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
+        for name, _, _ in buttons)
+    return """  <common>
+    <window_buttons>
+%s
+    </window_buttons>
+  </common>""" % skins
+
+
+def write_gui(write, data):
+    """The pictures of the in-game menu and the options popup."""
+    write(data, "data/gui/game_menu/background.png", popup_picture(GAME_MENU_SIZE, GAME_MENU_COLOUR, "PAUSE").png())
+    write(data, "data/gui/options/background.png", popup_picture(OPTIONS_SIZE, OPTIONS_COLOUR, "OPTIONS").png())
+    for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS)):
+        for name, caption, rect in buttons:
+            write(data, "data/gui/%s/%s.png" % (folder, name), button_face(rect, caption, MENU_BUTTON_FACE).png())
+            write(data, "data/gui/%s/%s_active.png" % (folder, name),
+                  button_face(rect, caption, MENU_BUTTON_ACTIVE).png())

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,7 +138,14 @@ const std::vector<ScriptStep>& script()
         {"hall_lit", nullptr, 600, [](auto& d, auto w) { click(d, w, 954, 320); }},
         {"leaving_hall", nullptr, 200, nothing, true},
         // The library's book takes the player down to the cellar.
-        {"library", in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 500, 440); }},
+        // Escape opens the in-game menu over the library: resume goes back
+        // to the game, options opens the options, whose cancel closes them.
+        {"library", in_scene("library"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 324); }},
+        {"resumed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 404); }},
+        {"options", top_screen_is("OptionsScreen"), 600, [](auto& d, auto w) { click(d, w, 602, 479); }},
+        {"options_closed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 500, 440); }},
         {"cellar", in_scene("cellar"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"leaving_cellar", nullptr, 120, nothing, true},
         // Back in the hall, still lit; its left door leads to the garden.
@@ -162,6 +170,7 @@ struct Checkpoint {
     std::string top_screen;
     std::string scene;
     std::string sub_scene;
+    bool paused = false;
     int update = 0;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
@@ -217,11 +226,27 @@ void keep(PlayRun& run, App& app, const std::string& name)
         c.frame = std::move(f.pixels);
     }
     c.top_screen = top_screen(app);
+    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
+    c.paused = game_app && game_app->screen_system() && game_app->screen_system()->is_paused();
     c.scene = current_scene_name();
     c.sub_scene = current_sub_scene();
     if (const kv::KelvaneGame* game = running_game())
         c.scene_object = game->current_base_scene().get();
     c.update = app.mUpdateCount;
+}
+
+// With ORVELLE_PLAY_FRAMES naming a folder, each frame kept is written
+// there as a PPM picture, to see what the play saw.
+void dump(const PlayRun& run, const std::string& name)
+{
+    const char* folder = std::getenv("ORVELLE_PLAY_FRAMES");
+    const Frame& frame = run.seen.at(name).frame;
+    if (!folder || run.width == 0 || frame.empty())
+        return;
+    std::ofstream out(std::string(folder) + "/" + (run.replay ? "replay_" : "") + name + ".ppm", std::ios::binary);
+    out << "P6\n" << run.width << " " << frame.size() / run.width << "\n255\n";
+    for (std::uint32_t c : frame)
+        out.put(static_cast<char>((c >> 16) & 255u)).put(static_cast<char>((c >> 8) & 255u)).put(static_cast<char>(c & 255u));
 }
 
 void record_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_frame)
@@ -248,6 +273,7 @@ void record_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_frame)
         if (!fresh_frame || (app.mDemoSuspended && !step.during_change))
             return;
         keep(run, app, step.name);
+        dump(run, step.name);
         run.phase = Phase::input;
         return;
     case Phase::input:
@@ -462,6 +488,23 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(at("leaving_hall").frame != at("hall_lit").frame) << "the zoom does not move the picture";
     EXPECT_FALSE(Shows(recorded, "leaving_hall", 300, 100, 0x304060u));
 
+    // Escape's menu over the library pauses the game: its picture and its
+    // three buttons; resume goes back to the library, options opens the
+    // options popup, whose cancel button closes it.
+    EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
+    EXPECT_TRUE(at("game_menu").paused);
+    EXPECT_TRUE(Shows(recorded, "game_menu", 320, 250, 0x283848u)) << "the menu's picture";
+    EXPECT_TRUE(Shows(recorded, "game_menu", 414, 296, 0x405080u)) << "the resume button";
+    EXPECT_TRUE(Shows(recorded, "game_menu", 414, 376, 0x405080u)) << "the options button";
+    EXPECT_TRUE(Shows(recorded, "game_menu", 414, 456, 0x405080u)) << "the main menu button";
+    EXPECT_TRUE(Veiled(recorded, "game_menu", 300, 100, 0x304060u)) << "the library is not dimmed under the menu";
+    EXPECT_FALSE(at("resumed").paused);
+    EXPECT_TRUE(Shows(recorded, "resumed", 320, 250, 0x304060u)) << "the menu is still there";
+    EXPECT_TRUE(Shows(recorded, "resumed", 300, 100, 0x304060u)) << "the library is still dimmed";
+    EXPECT_NE(at("options").top_screen.find("OptionsScreen"), std::string::npos);
+    EXPECT_TRUE(Shows(recorded, "options", 320, 280, 0x384828u)) << "the options' picture";
+    EXPECT_TRUE(Shows(recorded, "options", 534, 457, 0x405080u)) << "the cancel button";
+    EXPECT_TRUE(Shows(recorded, "options_closed", 320, 280, 0x304060u)) << "the options are still there";
     // The library with its shelves and book; the book's click changes the
     // scene to the cellar.
     EXPECT_TRUE(Shows(recorded, "library", 300, 100, 0x304060u));
