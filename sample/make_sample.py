@@ -172,14 +172,29 @@ def new_player_picture():
 
 def font_picture():
     """The glyph table as a strip of 12-pixel cells, one per character, and
-    its width file: the space's width, the ascent, then each character with
-    its width."""
+    its font descriptor: the cells, widths and ascent of the one layer."""
     chars = sorted(c for c in GLYPHS if c != " ")
+    # Small letters take the capitals' shapes.
+    chars += [c.lower() for c in chars if c.isalpha()]
     picture = Picture(len(chars) * 12, 16, 0x00000000)
     for index, char in enumerate(chars):
-        picture.text(index * 12 + 1, 1, char, 2, 0xFFFFFFFF)
-    widths = "12 14\n" + "".join("%s 12\n" % c for c in chars)
-    return picture, widths
+        picture.text(index * 12 + 1, 1, char.upper(), 2, 0xFFFFFFFF)
+    descriptor = """# The sample's bitmap font: one 12 x 16 cell per character.
+Define Chars (%s);
+Define Cells (%s);
+Define Widths (%s);
+CreateLayer Main;
+LayerSetImage Main 'sample.png';
+LayerSetAscent Main 14;
+LayerSetDefaultHeight Main 16;
+LayerSetPointSize Main 14;
+LayerSetImageMap Main Chars Cells;
+LayerSetCharWidths Main Chars Widths;
+LayerSetCharWidths Main (' ') (12);
+SetDefaultPointSize 14;
+""" % (" ".join("'%s'" % c for c in chars), " ".join("(%d 0 12 16)" % (i * 12) for i in range(len(chars))),
+       " ".join("12" for _ in chars))
+    return picture, descriptor
 
 
 def write_wav(path, frequency, seconds=0.2, rate=22050):
@@ -407,7 +422,7 @@ def generate(out, pakpack, config):
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
-        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), '<?xml version="1.0" encoding="utf-8"?>\n<root/>\n')
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), world().lang_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())

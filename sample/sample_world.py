@@ -120,12 +120,22 @@ def book_picture():
     return picture
 
 
+def exit_actions_xml(scene, name):
+    """The end of an exit's node: the cellar's door shows the interface."""
+    if (scene, name) != ("cellar", "to_hall"):
+        return "/>"
+    return """ actions="show_interface">
+            <show_interface instantly="false"/>
+          </%s>""" % name
+
+
 def exits_xml(scene):
     """The "params" node with the scene's exit rectangles; the scene is kept
     as the player leaves it (not made anew at every visit)."""
     exits = EXITS.get(scene, [])
-    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
-                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s%s'
+                      % (name, target, effect, base.rect_keys(rect), exit_actions_xml(scene, name))
+                      for name, rect, target, effect in exits)
     return """      <params visit_once="false">
         <exit_rects rects="%s">
 %s
@@ -184,7 +194,14 @@ def library_level_xml():
 
 
 def cellar_level_xml():
-    return scene_level_xml("cellar", "")
+    """The dark cellar: the interface slides away as the player comes in,
+    and back as the player leaves by the door."""
+    stored = """      <stored_actions>
+        <on_visit actions="hide_interface">
+          <hide_interface instantly="false"/>
+        </on_visit>
+      </stored_actions>"""
+    return scene_level_xml("cellar", "", stored)
 
 
 def scenario_scenes_xml():
@@ -207,6 +224,7 @@ def write_content(write, xml, data):
     write(data, "data/objects/library/book.png", book_picture().png())
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
     write_gui(write, data)
+    write_interface(write, data)
 
 
 # The in-game menu that Escape opens, and the options popup it leads to:
@@ -257,7 +275,8 @@ def gui_xml():
     </game_menu>
     <options>
 %s
-    </options>""" % (popup_buttons_xml(GAME_MENU_BUTTONS), popup_buttons_xml(OPTIONS_BUTTONS))
+    </options>
+%s""" % (popup_buttons_xml(GAME_MENU_BUTTONS), popup_buttons_xml(OPTIONS_BUTTONS), interface_gui_xml())
 
 
 def common_xml():
@@ -268,6 +287,7 @@ def common_xml():
         for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
         for name, _, _ in buttons)
     return """  <common>
+    <params enabled_interface_modes="inventory; item_by_name; tasks"/>
     <window_buttons>
 %s
     </window_buttons>
@@ -283,3 +303,51 @@ def write_gui(write, data):
             write(data, "data/gui/%s/%s.png" % (folder, name), button_face(rect, caption, MENU_BUTTON_FACE).png())
             write(data, "data/gui/%s/%s_active.png" % (folder, name),
                   button_face(rect, caption, MENU_BUTTON_ACTIVE).png())
+
+
+# The in-game interface: a strip along the top of the screen with the word
+# list of the items to find in its middle, three names in a row.
+INTERFACE = (0, 0, WIDTH, 64)
+INTERFACE_COLOUR = 0xFF402818
+INTERFACE_EDGE = 0xFFC09040
+BY_NAME_PANEL = (OFFSET + 272, 8, 480, 48)
+BY_NAME_COLOUR = 0xFF201008
+
+
+def interface_picture():
+    _, _, w, h = INTERFACE
+    picture = base.Picture(w, h, INTERFACE_COLOUR)
+    picture.fill(0, h - 4, w, 4, INTERFACE_EDGE)
+    return picture
+
+
+def by_name_picture():
+    _, _, w, h = BY_NAME_PANEL
+    picture = base.Picture(w, h, BY_NAME_COLOUR)
+    return picture
+
+
+def interface_gui_xml():
+    """The nodes of "root/gui" for the interface panel and its word list.
+    The panel slides 64 pixels in a quarter of a second."""
+    return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
+               show_hide_pps="256"/>
+    <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
+                               row_height="48" first_pos_offset="0; 17"/>""" % (
+        INTERFACE[0], INTERFACE[1], base.rect_keys(BY_NAME_PANEL))
+
+
+def lang_properties_xml():
+    """The language's properties: the word list's font and colours."""
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <gui>
+    <necessary_objects_by_name font="sample" color="255 255 255" active_color="240 208 96"/>
+  </gui>
+</root>
+"""
+
+
+def write_interface(write, data):
+    write(data, "data/gui/interface/background.png", interface_picture().png())
+    write(data, "data/gui/interface/by_name_bg.png", by_name_picture().png())

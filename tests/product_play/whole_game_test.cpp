@@ -453,6 +453,18 @@ int channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) &
     return ::testing::AssertionSuccess();
 }
 
+// The number of near-white pixels in a rectangle of the frame.
+int white_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            count += channel(c, 0) > 200 && channel(c, 8) > 200 && channel(c, 16) > 200 ? 1 : 0;
+        }
+    return count;
+}
+
 TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
 {
     PlayRun recorded;
@@ -461,6 +473,12 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_EQ(recorded.next_step, script().size());
     const auto at = [&](const char* name) -> const Checkpoint& { return recorded.seen[name]; };
 
+    // The interface along the top: its strip, and the word list of the
+    // garden's three items, where a found item's name turns white.
+    EXPECT_TRUE(Shows(recorded, "garden", 10, 10, 0x402818u)) << "the interface's strip";
+    EXPECT_TRUE(Shows(recorded, "garden", 280, 12, 0x201008u)) << "the word list";
+    EXPECT_EQ(white_pixels(recorded, "garden", 272, 8, 480, 48), 0);
+    EXPECT_GT(white_pixels(recorded, "apple_found", 272, 8, 480, 48), 20) << "the apple's name is not marked found";
     // The garden, and the apple found in it.
     EXPECT_EQ(at("garden").scene, "garden");
     EXPECT_TRUE(Shows(recorded, "garden", 232, 592, 0xD03030u));
@@ -512,10 +530,14 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "library", 500, 440, 0x20A040u)) << "the book";
     EXPECT_TRUE(Shows(recorded, "library", 542, 440, 0xF0F0E0u)) << "the book's pages";
     EXPECT_EQ(at("cellar").scene, "cellar");
-    EXPECT_TRUE(Shows(recorded, "cellar", 30, 30, 0x383838u)) << "a stone";
-    EXPECT_TRUE(Shows(recorded, "cellar", 2, 2, 0x282828u));
+    EXPECT_TRUE(Shows(recorded, "cellar", 100, 100, 0x383838u)) << "a stone";
+    EXPECT_TRUE(Shows(recorded, "cellar", 100, 66, 0x282828u));
+    // The interface slid away in the cellar; it slides back as the player
+    // leaves for the hall.
+    EXPECT_TRUE(Shows(recorded, "cellar", 10, 10, 0x383838u)) << "the interface in the cellar";
+    EXPECT_TRUE(Shows(recorded, "hall_again", 10, 10, 0x402818u)) << "the interface is not back";
     // The cellar's door: the "default" effect fades the cellar to black.
-    EXPECT_TRUE(Veiled(recorded, "leaving_cellar", 30, 30, 0x383838u));
+    EXPECT_TRUE(Veiled(recorded, "leaving_cellar", 100, 100, 0x383838u));
 
     // The hall again is the hall as it was left: the same scene, lit.
     EXPECT_EQ(at("hall_again").scene_object, at("hall").scene_object);
