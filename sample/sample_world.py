@@ -225,6 +225,7 @@ def write_content(write, xml, data):
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
     write_gui(write, data)
     write_interface(write, data)
+    write_inventory(write, data)
 
 
 # The in-game menu that Escape opens, and the options popup it leads to:
@@ -331,10 +332,12 @@ def interface_gui_xml():
     """The nodes of "root/gui" for the interface panel and its word list.
     The panel slides 64 pixels in a quarter of a second."""
     return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
-               show_hide_pps="256"/>
+               show_hide_pps="256">
+%s
+    </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
                                row_height="48" first_pos_offset="0; 17"/>""" % (
-        INTERFACE[0], INTERFACE[1], base.rect_keys(BY_NAME_PANEL))
+        INTERFACE[0], INTERFACE[1], inventory_xml(), base.rect_keys(BY_NAME_PANEL))
 
 
 def lang_properties_xml():
@@ -351,3 +354,56 @@ def lang_properties_xml():
 def write_interface(write, data):
     write(data, "data/gui/interface/background.png", interface_picture().png())
     write(data, "data/gui/interface/by_name_bg.png", by_name_picture().png())
+
+
+# The inventory panel: a strip at the bottom of the screen, 20 pixels of it
+# in view while closed; pointing at it slides it up 100 pixels. Its lock
+# button on the left keeps it open. Rectangles in the panel.
+INVENTORY = (OFFSET, HEIGHT - 20, 1024, 120)
+INVENTORY_COLOUR = 0xFF503020
+INVENTORY_PLACE = 0xFF302010
+INVENTORY_PLACES = [(112 + 100 * i, 28, 80, 80) for i in range(6)]
+LOCK = (16, 28, 64, 64)
+LOCK_OFF = 0xFF808080
+LOCK_ON = 0xFFE0B030
+
+
+def inventory_picture():
+    _, _, w, h = INVENTORY
+    picture = base.Picture(w, h, INVENTORY_COLOUR)
+    picture.fill(0, 0, w, 4, INTERFACE_EDGE)
+    for x, y, pw, ph in INVENTORY_PLACES:
+        picture.fill(x, y, pw, ph, INVENTORY_PLACE)
+    return picture
+
+
+def lock_picture(colour, closed):
+    """A padlock: the body, and the shackle shut or open."""
+    _, _, w, h = LOCK
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(8, 28, w - 16, h - 28, colour)
+    picture.fill(16, 8, 8, 20, colour)
+    picture.fill(16, 4, w - 32, 8, colour)
+    picture.fill(w - 24, 8 if closed else 0, 8, 20 if closed else 12, colour)
+    return picture
+
+
+def inventory_xml():
+    """The node "inventory" under "root/gui/interface"."""
+    places = "\n".join('          <slot_%d %s/>' % (i + 1, base.rect_keys(rect)) for i, rect in enumerate(INVENTORY_PLACES))
+    return """      <inventory %s slots_count="%d" opened_offset="0; -100">
+        <slots>
+%s
+        </slots>
+        <lock %s>
+          <checked normal_image="interface/lock_on" active_image="interface/lock_on" selected_image="interface/lock_on"/>
+          <unchecked normal_image="interface/lock_off" active_image="interface/lock_off"
+                     selected_image="interface/lock_off"/>
+        </lock>
+      </inventory>""" % (base.rect_keys(INVENTORY), len(INVENTORY_PLACES), places, base.rect_keys(LOCK))
+
+
+def write_inventory(write, data):
+    write(data, "data/gui/interface/inventory.png", inventory_picture().png())
+    write(data, "data/gui/interface/lock_on.png", lock_picture(LOCK_ON, True).png())
+    write(data, "data/gui/interface/lock_off.png", lock_picture(LOCK_OFF, False).png())

@@ -73,6 +73,8 @@ void click(Display& display, platform::hwnd w, int x, int y)
     display.post(display_event::mouse_button(w, 1, false, x, y));
 }
 
+void move(Display& display, platform::hwnd w, int x, int y) { display.post(display_event::mouse_move(w, x, y)); }
+
 void key(Display& display, platform::hwnd w, int vk)
 {
     display.post(display_event::key(w, vk, true));
@@ -133,8 +135,15 @@ const std::vector<ScriptStep>& script()
         {"garden", in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 232, 592); }},
         {"apple_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 60, 300); }},
         {"leaving_garden", nullptr, 120, nothing, true},
-        // The hall, dark; its lever shows the lit room.
-        {"hall", in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 512, 630); }},
+        // The hall, dark. Pointing at the inventory's edge opens it; its lock
+        // keeps it open when the cursor leaves, and unlocked it closes.
+        {"hall", in_scene("hall"), 800, [](auto& d, auto w) { move(d, w, 512, 758); }},
+        {"inventory_open", nullptr, 1000, [](auto& d, auto w) { click(d, w, 48, 708); }},
+        {nullptr, nullptr, 300, [](auto& d, auto w) { move(d, w, 512, 300); }},
+        {"inventory_locked", nullptr, 1000, [](auto& d, auto w) { click(d, w, 48, 708); }},
+        {nullptr, nullptr, 300, [](auto& d, auto w) { move(d, w, 512, 300); }},
+        // The lever shows the lit room.
+        {"inventory_closed", nullptr, 1000, [](auto& d, auto w) { click(d, w, 512, 630); }},
         {"hall_lit", nullptr, 600, [](auto& d, auto w) { click(d, w, 954, 320); }},
         {"leaving_hall", nullptr, 200, nothing, true},
         // The library's book takes the player down to the cellar.
@@ -496,6 +505,16 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "hall", 300, 100, 0x504070u));
     EXPECT_TRUE(Shows(recorded, "hall", 512, 608, 0xD02020u)) << "the lever's knob";
     EXPECT_TRUE(Shows(recorded, "hall", 512, 140, 0x504070u)) << "a lamp in the dark hall";
+    // The inventory at the bottom: its edge in view, open when pointed at,
+    // kept open by its lock, closed again once unlocked.
+    EXPECT_TRUE(Shows(recorded, "hall", 900, 760, 0x503020u)) << "the inventory's edge";
+    EXPECT_TRUE(Shows(recorded, "hall", 900, 700, 0x302818u)) << "the inventory is open";
+    EXPECT_TRUE(Shows(recorded, "inventory_open", 900, 700, 0x503020u)) << "the inventory is closed";
+    EXPECT_TRUE(Shows(recorded, "inventory_open", 150, 700, 0x302010u)) << "its first place";
+    EXPECT_TRUE(Shows(recorded, "inventory_open", 48, 720, 0x808080u)) << "its lock, open";
+    EXPECT_TRUE(Shows(recorded, "inventory_locked", 900, 700, 0x503020u)) << "the locked inventory has closed";
+    EXPECT_TRUE(Shows(recorded, "inventory_locked", 48, 720, 0xE0B030u)) << "its lock, shut";
+    EXPECT_TRUE(Shows(recorded, "inventory_closed", 900, 700, 0x302818u)) << "the unlocked inventory stays open";
     EXPECT_EQ(at("hall_lit").sub_scene, "lit");
     EXPECT_TRUE(Shows(recorded, "hall_lit", 300, 100, 0xB0A0D0u));
     EXPECT_TRUE(Shows(recorded, "hall_lit", 512, 140, 0xF0E040u)) << "the lamp";
