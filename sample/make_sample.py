@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample game from nothing but code.
 
-    make_sample.py --pakpack PAKPACK --out FOLDER [--config FOLDER]
+    make_sample.py --pakpack PAKPACK --a3dquad A3DQUAD --out FOLDER [--config FOLDER]
 
 Draws the pictures (menu background with the captions painted where the
 buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
@@ -411,7 +411,7 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config):
+def generate(out, pakpack, config, a3dquad):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
@@ -422,6 +422,7 @@ def generate(out, pakpack, config):
         write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
+        world().write_animations(write, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), world().lang_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
@@ -463,10 +464,11 @@ def generate(out, pakpack, config):
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
+    parser.add_argument("--a3dquad", required=True, help="the tool that writes the buttons' 3-D animations")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config)
+    generate(args.out, args.pakpack, args.config, args.a3dquad)
     return 0
 
 

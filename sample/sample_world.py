@@ -8,6 +8,9 @@ to the cellar (a "change_scene" action); the cellar's door leads up to the
 hall. Each exit shows another change-scene effect.
 """
 
+import os
+import subprocess
+
 import make_sample as base
 
 OFFSET = base.OFFSET
@@ -334,10 +337,11 @@ def interface_gui_xml():
     return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
                show_hide_pps="256">
 %s
+%s
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
                                row_height="48" first_pos_offset="0; 17"/>""" % (
-        INTERFACE[0], INTERFACE[1], inventory_xml(), base.rect_keys(BY_NAME_PANEL))
+        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(), base.rect_keys(BY_NAME_PANEL))
 
 
 def lang_properties_xml():
@@ -407,3 +411,62 @@ def write_inventory(write, data):
     write(data, "data/gui/interface/inventory.png", inventory_picture().png())
     write(data, "data/gui/interface/lock_on.png", lock_picture(LOCK_ON, True).png())
     write(data, "data/gui/interface/lock_off.png", lock_picture(LOCK_OFF, False).png())
+
+
+# Buttons drawn by 3-D animations (".a3d" files of one textured quad, made
+# by the a3dquad tool): the game-menu button at the right of the interface
+# strip and the hint button at its left, with the hint's charging face.
+# Rectangles on the screen.
+MENU_BUTTON = (OFFSET + 904, 8, 112, 48)
+HINT_BUTTON = (OFFSET + 16, 8, 112, 48)
+HINT_FACE = 0xFF3070C0
+HINT_ACTIVE = 0xFF50A0F0
+HINT_CHARGING = 0xFF606060
+MENU_FACE = 0xFF405080
+MENU_ACTIVE = 0xFF5068A0
+
+# Each animation: its name in the gui folder, its texture's name, the
+# button's rectangle, the caption and the colour. A folder that holds
+# animations holds nothing else as resources (its pictures are their
+# textures), so they have one of their own.
+ANIMATIONS = [
+    ("animations/menu_normal", "menu_normal_face", MENU_BUTTON, "MENU", MENU_FACE),
+    ("animations/menu_active", "menu_active_face", MENU_BUTTON, "MENU", MENU_ACTIVE),
+    ("animations/hint_normal", "hint_normal_face", HINT_BUTTON, "HINT", HINT_FACE),
+    ("animations/hint_active", "hint_active_face", HINT_BUTTON, "HINT", HINT_ACTIVE),
+    ("animations/hint_charging", "hint_charging_face", HINT_BUTTON, "HINT", HINT_CHARGING),
+]
+
+
+def animated_button_xml(state_animations):
+    return " ".join('animation_%s="%s"' % pair for pair in state_animations)
+
+
+def buttons_gui_xml():
+    """The nodes of "root/gui/interface" for the menu and hint buttons."""
+    _, _, w, h = HINT_BUTTON
+    return """      <menu %s %s/>
+      <hint %s>
+        <indicator %s charge_time="30">
+          <hint position="0; 0" dimensions="%d; %d" %s/>
+        </indicator>
+      </hint>""" % (
+        base.rect_keys(MENU_BUTTON),
+        animated_button_xml([("normal", "animations/menu_normal"), ("active", "animations/menu_active"),
+                             ("selected", "animations/menu_active")]),
+        'hint_start_pos="%d; %d"' % (HINT_BUTTON[0] + w // 2, HINT_BUTTON[1] + h // 2),
+        base.rect_keys(HINT_BUTTON), w, h,
+        animated_button_xml([("normal", "animations/hint_normal"), ("active", "animations/hint_active"),
+                             ("selected", "animations/hint_active"), ("disabled", "animations/hint_charging")]))
+
+
+def write_animations(write, data, a3dquad):
+    """The animated buttons' textures and animations, into the data archive's
+    staging folder."""
+    for name, texture, rect, caption, colour in ANIMATIONS:
+        _, _, w, h = rect
+        folder = "data/gui/" + name.rsplit("/", 1)[0]
+        write(data, "%s/%s.png" % (folder, texture), button_face(rect, caption, colour).png())
+        path = os.path.join(data, "data/gui/%s.a3d" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([a3dquad, path, texture + ".png", str(w), str(h)], check=True)

@@ -132,7 +132,9 @@ const std::vector<ScriptStep>& script()
         {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
         {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
         // The garden: the apple is found before the player leaves.
-        {"garden", in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 232, 592); }},
+        // The hint button, charged at the start, spends its charge.
+        {"garden", in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 72, 32); }},
+        {"hint_used", nullptr, 1000, [](auto& d, auto w) { click(d, w, 232, 592); }},
         {"apple_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 60, 300); }},
         {"leaving_garden", nullptr, 120, nothing, true},
         // The hall, dark. Pointing at the inventory's edge opens it; its lock
@@ -148,10 +150,11 @@ const std::vector<ScriptStep>& script()
         {"leaving_hall", nullptr, 200, nothing, true},
         // The library's book takes the player down to the cellar.
         // Escape opens the in-game menu over the library: resume goes back
-        // to the game, options opens the options, whose cancel closes them.
+        // to the game. The interface's menu button opens it again, and
+        // options opens the options, whose cancel closes them.
         {"library", in_scene("library"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         {"game_menu", top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 324); }},
-        {"resumed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {"resumed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 960, 32); }},
         {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 404); }},
         {"options", top_screen_is("OptionsScreen"), 600, [](auto& d, auto w) { click(d, w, 602, 479); }},
         {"options_closed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 500, 440); }},
@@ -488,6 +491,11 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "garden", 280, 12, 0x201008u)) << "the word list";
     EXPECT_EQ(white_pixels(recorded, "garden", 272, 8, 480, 48), 0);
     EXPECT_GT(white_pixels(recorded, "apple_found", 272, 8, 480, 48), 20) << "the apple's name is not marked found";
+    // The buttons of 3-D animations on the strip: the hint, charged, and
+    // the menu. A press spends the hint's charge: the charging face.
+    EXPECT_TRUE(Shows(recorded, "garden", 20, 12, 0x3070C0u)) << "the charged hint button";
+    EXPECT_TRUE(Shows(recorded, "garden", 910, 12, 0x405080u)) << "the menu button";
+    EXPECT_TRUE(Shows(recorded, "hint_used", 20, 12, 0x606060u)) << "the hint button is not charging";
     // The garden, and the apple found in it.
     EXPECT_EQ(at("garden").scene, "garden");
     EXPECT_TRUE(Shows(recorded, "garden", 232, 592, 0xD03030u));
