@@ -8,13 +8,19 @@
 //
 // What of the game the play reaches, by checkpoint:
 //
-// | capability                                   | checkpoints                                   |
-// |----------------------------------------------|-----------------------------------------------|
-// | scenes joined by exit rectangles              | garden -> hall, hall -> library, cellar -> hall, hall -> garden_again |
-// | "change_scene" run by an object's click       | library -> cellar (the book)                  |
-// | change-scene effects "fade", "zoom", "default" | leaving_garden, leaving_hall, leaving_cellar |
-// | a revisited scene keeps its state             | hall_again (still lit), garden_again (the apple stays found) |
-// | a sub-scene                                   | hall_lit                                      |
+// | capability                                      | checkpoints                                         |
+// |-------------------------------------------------|-----------------------------------------------------|
+// | 1. scenes joined by exit rectangles             | garden, hall, library, hall_again, garden_again     |
+// | 1. "change_scene" run by an object's click      | library -> cellar (the book)                        |
+// | 1. change-scene effects "fade", "zoom", "default" | leaving_garden, leaving_hall, leaving_cellar      |
+// | 1. a revisited scene keeps its state            | hall_again (still lit), garden_again (apple found)  |
+// | 1. a sub-scene                                  | hall_lit                                            |
+// | 2. the interface panel and its slide            | garden (strip), cellar (slid away), hall_again      |
+// | 2. the task panel (find by name)                | garden, apple_found (the found name marked)         |
+// | 2. the hint button and its charge               | garden (charged), hint_used (charging)              |
+// | 2. the inventory panel (and its lock, from 4.)  | hall, inventory_open, inventory_locked, inventory_closed |
+// | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
+// | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
 #include <algorithm>
 #include <atomic>
