@@ -285,9 +285,10 @@ def texts_xml():
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
   <object_names>
     <garden %s/>
+%s
   </object_names>
 </root>
-""" % " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS)
+""" % (" ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS), world().object_names_xml())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on

@@ -8,6 +8,7 @@ to the cellar (a "change_scene" action); the cellar's door leads up to the
 hall. Each exit shows another change-scene effect.
 """
 
+import math
 import os
 import subprocess
 
@@ -26,6 +27,18 @@ RIGHT_DOOR = (OFFSET + 904, 200, 100, 240)
 GATE = (OFFSET + 20, 200, 80, 240)
 LEVER = (OFFSET + 462, 600, 100, 60)
 LAMP = (OFFSET + 472, 80, 80, 120)
+# The lit hall's items to find, one after the other: a vase in two halves
+# (one entry of the list), a candle listed once the vase is found and a
+# coin listed once the candle is.
+CANDLE = (OFFSET + 300, 400, 32, 72)
+VASE_LEFT = (OFFSET + 600, 420, 36, 64)
+VASE_RIGHT = (OFFSET + 800, 300, 36, 64)
+COIN = (OFFSET + 180, 600, 40, 40)
+CANDLE_WAX = 0xFFF0E8D0
+CANDLE_FLAME = 0xFFFF8020
+VASE_COLOUR = 0xFF3050C0
+COIN_COLOUR = 0xFFE0C020
+COIN_RIM = 0xFF907010
 BOOK = (OFFSET + 472, 380, 80, 120)
 
 # Colours the play test probes.
@@ -116,6 +129,40 @@ def lamp_picture():
     return picture
 
 
+def candle_picture():
+    _, _, w, h = CANDLE
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(6, 20, w - 12, h - 20, CANDLE_WAX)
+    picture.fill(w // 2 - 5, 0, 10, 18, CANDLE_FLAME)
+    return picture
+
+
+def vase_half_picture(left):
+    """Half of a round vase: the left half bulges left, the right half right."""
+    _, _, w, h = VASE_LEFT
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        bulge = int(w * (0.35 + 0.65 * math.sin(math.pi * y / h)))
+        if left:
+            picture.fill(w - bulge, y, bulge, 1, VASE_COLOUR)
+        else:
+            picture.fill(0, y, bulge, 1, VASE_COLOUR)
+    return picture
+
+
+def coin_picture():
+    """A ring with a square hole."""
+    _, _, w, h = COIN
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
+            if d < w / 2 - 1:
+                picture.pixels[y * w + x] = COIN_RIM if d > w / 2 - 5 else COIN_COLOUR
+    picture.fill(w // 2 - 5, h // 2 - 5, 10, 10, 0x00000000)
+    return picture
+
+
 def book_picture():
     _, _, w, h = BOOK
     picture = base.Picture(w, h, BOOK_COLOUR)
@@ -171,9 +218,13 @@ def scene_level_xml(scene, objects, extra=""):
 def hall_level_xml():
     """The hall: its lever shows the sub-scene "lit", a brighter room with a
     lamp, in place of the dark one."""
-    objects = """        <lever object_type="material" position="%d; %d" deep_level="5">
-          <actions actions="show_sub_scene">
+    # The vase's entry on the list stands for its two halves, whose own
+    # group is never enabled.
+    objects = """        <vase group="hall_items"/>
+        <lever object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="show_sub_scene; enable_group">
             <show_sub_scene name="lit"/>
+            <enable_group name="hall_items"/>
           </actions>
         </lever>""" % LEVER[:2]
     sub_scenes = """      <sub_scenes>
@@ -181,9 +232,19 @@ def hall_level_xml():
           <objects>
             <lit_background object_type="image" position="0; 0" deep_level="0"/>
             <lamp object_type="image" position="%d; %d" deep_level="5"/>
+            <candle object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+              <task dependencies="vase_left; vase_right"/>
+            </candle>
+            <vase_left object_type="item_by_name" group="never_enabled" multi_object_name="vase"
+                       position="%d; %d" deep_level="10"/>
+            <vase_right object_type="item_by_name" group="never_enabled" multi_object_name="vase"
+                        position="%d; %d" deep_level="10"/>
+            <coin object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+              <task dependencies="candle"/>
+            </coin>
           </objects>
         </lit>
-      </sub_scenes>""" % LAMP[:2]
+      </sub_scenes>""" % (LAMP[:2] + CANDLE[:2] + VASE_LEFT[:2] + VASE_RIGHT[:2] + COIN[:2])
     return scene_level_xml("hall", objects, sub_scenes)
 
 
@@ -223,6 +284,10 @@ def write_content(write, xml, data):
     write(data, "data/objects/hall/lever.png", lever_picture().png())
     write(data, "data/objects/hall/sub_scenes/lit/lit_background.png", hall_picture(HALL_LIT_WALL).png())
     write(data, "data/objects/hall/sub_scenes/lit/lamp.png", lamp_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/candle.png", candle_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/vase_left.png", vase_half_picture(True).png())
+    write(data, "data/objects/hall/sub_scenes/lit/vase_right.png", vase_half_picture(False).png())
+    write(data, "data/objects/hall/sub_scenes/lit/coin.png", coin_picture().png())
     write(data, "data/objects/library/background.png", library_picture().png())
     write(data, "data/objects/library/book.png", book_picture().png())
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
@@ -470,3 +535,10 @@ def write_animations(write, data, a3dquad):
         path = os.path.join(data, "data/gui/%s.a3d" % name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run([a3dquad, path, texture + ".png", str(w), str(h)], check=True)
+
+
+def object_names_xml():
+    """The displayed names of the hall's items, under "root/object_names"."""
+    return """    <hall vase="Vase">
+      <lit candle="Candle" vase_left="Vase" vase_right="Vase" coin="Coin" vase="Vase"/>
+    </hall>"""

@@ -20,6 +20,7 @@
 // | 2. the hint button and its charge               | garden (charged), hint_used (charging)              |
 // | 2. the inventory panel (and its lock, from 4.)  | hall, inventory_open, inventory_locked, inventory_closed |
 // | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
+// | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found, coin_found |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include "framework/core/app/App.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/EngineAccess.h"
@@ -152,7 +154,13 @@ const std::vector<ScriptStep>& script()
         {nullptr, nullptr, 300, [](auto& d, auto w) { move(d, w, 512, 300); }},
         // The lever shows the lit room.
         {"inventory_closed", nullptr, 1000, [](auto& d, auto w) { click(d, w, 512, 630); }},
-        {"hall_lit", nullptr, 600, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        // The lit hall lists its vase of two halves; the candle comes on the
+        // list once the vase is found, the coin once the candle is.
+        {"hall_lit", nullptr, 800, [](auto& d, auto w) { click(d, w, 610, 452); }},
+        {"vase_half_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 826, 332); }},
+        {"vase_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 316, 450); }},
+        {"candle_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 200, 612); }},
+        {"coin_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 954, 320); }},
         {"leaving_hall", nullptr, 200, nothing, true},
         // The library's book takes the player down to the cellar.
         // Escape opens the in-game menu over the library: resume goes back
@@ -190,6 +198,8 @@ struct Checkpoint {
     std::string sub_scene;
     bool paused = false;
     int update = 0;
+    // The names on the scene's find-by-name list, in its order.
+    std::string listed;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
 };
@@ -248,8 +258,14 @@ void keep(PlayRun& run, App& app, const std::string& name)
     c.paused = game_app && game_app->screen_system() && game_app->screen_system()->is_paused();
     c.scene = current_scene_name();
     c.sub_scene = current_sub_scene();
-    if (const kv::KelvaneGame* game = running_game())
+    if (const kv::KelvaneGame* game = running_game()) {
         c.scene_object = game->current_base_scene().get();
+        if (game->current_base_scene())
+            if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByNameSceneObject>(*game->current_base_scene()))
+                for (const auto& item : list->shown_items())
+                    if (const auto* named = dynamic_cast<const kv::RenderableSceneObjectFace*>(item.get()))
+                        c.listed += (c.listed.empty() ? "" : " ") + named->name();
+    }
     c.update = app.mUpdateCount;
 }
 
@@ -534,6 +550,20 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "hall_lit", 512, 140, 0xF0E040u)) << "the lamp";
     EXPECT_TRUE(Shows(recorded, "hall_lit", 512, 608, 0x302818u)) << "the lever of the main set";
     EXPECT_TRUE(Shows(recorded, "hall_lit", 960, 210, 0x705030u)) << "the right door";
+    // The lit hall's group: the vase, one entry for its two halves, gone
+    // once both are found; then the candle, which waits for them, and the
+    // coin, which waits for the candle.
+    EXPECT_EQ(at("hall").listed, "");
+    EXPECT_EQ(at("hall_lit").listed, "vase");
+    EXPECT_TRUE(Shows(recorded, "hall_lit", 316, 450, 0xF0E8D0u)) << "the candle";
+    EXPECT_EQ(at("vase_half_found").listed, "vase");
+    EXPECT_TRUE(Shows(recorded, "vase_half_found", 610, 452, 0xB0A0D0u)) << "the first half is still there";
+    EXPECT_TRUE(Shows(recorded, "vase_half_found", 826, 332, 0x3050C0u)) << "the second half";
+    EXPECT_EQ(at("vase_found").listed, "candle");
+    EXPECT_EQ(at("candle_found").listed, "coin");
+    EXPECT_TRUE(Shows(recorded, "candle_found", 316, 450, 0xB0A0D0u)) << "the candle is still there";
+    EXPECT_EQ(at("coin_found").listed, "");
+    EXPECT_TRUE(Shows(recorded, "coin_found", 200, 612, 0x302818u)) << "the coin is still there";
     // The right door zooms into the library: the hall's picture moves and
     // grows, the library is not on the screen yet.
     EXPECT_TRUE(at("leaving_hall").frame != at("hall_lit").frame) << "the zoom does not move the picture";
@@ -604,6 +634,7 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
         EXPECT_EQ(checkpoint.top_screen, original.top_screen) << name;
         EXPECT_EQ(checkpoint.scene, original.scene) << name;
         EXPECT_EQ(checkpoint.sub_scene, original.sub_scene) << name;
+        EXPECT_EQ(checkpoint.listed, original.listed) << name;
         EXPECT_TRUE(checkpoint.frame == original.frame)
             << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
             << checkpoint.update << ")";
