@@ -40,6 +40,11 @@ VASE_COLOUR = 0xFF3050C0
 COIN_COLOUR = 0xFFE0C020
 COIN_RIM = 0xFF907010
 BOOK = (OFFSET + 472, 380, 80, 120)
+# The library's torch: a global inventory item, which the player takes
+# along to other scenes; its picture in the inventory is "inventory/torch".
+TORCH = (OFFSET + 700, 440, 40, 80)
+TORCH_STICK = 0xFF805020
+TORCH_FIRE = 0xFFFF4010
 
 # Colours the play test probes.
 GATE_COLOUR = 0xFF806040
@@ -163,6 +168,17 @@ def coin_picture():
     return picture
 
 
+def torch_picture():
+    """A stick with a flame on top."""
+    _, _, w, h = TORCH
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(w // 2 - 6, 30, 12, h - 30, TORCH_STICK)
+    for y in range(30):
+        half = int((w // 2 - 2) * math.sin(math.pi * (y + 1) / 31))
+        picture.fill(w // 2 - half, y, 2 * half, 1, TORCH_FIRE)
+    return picture
+
+
 def book_picture():
     _, _, w, h = BOOK
     picture = base.Picture(w, h, BOOK_COLOUR)
@@ -253,7 +269,8 @@ def library_level_xml():
           <actions actions="change_scene">
             <change_scene name="cellar" effect="fade"/>
           </actions>
-        </book>""" % BOOK[:2]
+        </book>
+        <torch object_type="global_inventory_item" position="%d; %d" deep_level="5"/>""" % (BOOK[:2] + TORCH[:2])
     return scene_level_xml("library", objects)
 
 
@@ -290,6 +307,8 @@ def write_content(write, xml, data):
     write(data, "data/objects/hall/sub_scenes/lit/coin.png", coin_picture().png())
     write(data, "data/objects/library/background.png", library_picture().png())
     write(data, "data/objects/library/book.png", book_picture().png())
+    write(data, "data/objects/library/torch.png", torch_picture().png())
+    write(data, "data/gui/inventory/torch.png", torch_picture().png())
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
     write_gui(write, data)
     write_interface(write, data)
@@ -539,6 +558,7 @@ def write_animations(write, data, a3dquad):
 
 def object_names_xml():
     """The displayed names of the hall's items, under "root/object_names"."""
-    return """    <hall vase="Vase">
+    return """    <library torch="Torch"/>
+    <hall vase="Vase">
       <lit candle="Candle" vase_left="Vase" vase_right="Vase" coin="Coin" vase="Vase"/>
     </hall>"""

@@ -21,6 +21,7 @@
 // | 2. the inventory panel (and its lock, from 4.)  | hall, inventory_open, inventory_locked, inventory_closed |
 // | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
 // | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found, coin_found |
+// | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
 #include <algorithm>
@@ -45,6 +46,7 @@
 #include "framework/core/app/App.h"
 #include "game/engine/KelvaneGame.h"
 #include "game/engine/KelvaneScene.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
@@ -171,7 +173,9 @@ const std::vector<ScriptStep>& script()
         {"resumed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 960, 32); }},
         {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 404); }},
         {"options", top_screen_is("OptionsScreen"), 600, [](auto& d, auto w) { click(d, w, 602, 479); }},
-        {"options_closed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 500, 440); }},
+        // The torch goes into the inventory and along to the cellar.
+        {"options_closed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 720, 500); }},
+        {"torch_taken", nullptr, 1500, [](auto& d, auto w) { click(d, w, 500, 440); }},
         {"cellar", in_scene("cellar"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"leaving_cellar", nullptr, 120, nothing, true},
         // Back in the hall, still lit; its left door leads to the garden.
@@ -200,6 +204,8 @@ struct Checkpoint {
     int update = 0;
     // The names on the scene's find-by-name list, in its order.
     std::string listed;
+    // The number of slots the inventory holds.
+    std::size_t carried = 0;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
 };
@@ -260,6 +266,8 @@ void keep(PlayRun& run, App& app, const std::string& name)
     c.sub_scene = current_sub_scene();
     if (const kv::KelvaneGame* game = running_game()) {
         c.scene_object = game->current_base_scene().get();
+        if (auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)))
+            c.carried = inventory->slots_count();
         if (game->current_base_scene())
             if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByNameSceneObject>(*game->current_base_scene()))
                 for (const auto& item : list->shown_items())
@@ -586,6 +594,13 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "options", 320, 280, 0x384828u)) << "the options' picture";
     EXPECT_TRUE(Shows(recorded, "options", 534, 457, 0x405080u)) << "the cancel button";
     EXPECT_TRUE(Shows(recorded, "options_closed", 320, 280, 0x304060u)) << "the options are still there";
+    // The torch leaves the library for the inventory and goes along.
+    EXPECT_TRUE(Shows(recorded, "options_closed", 720, 500, 0x805020u)) << "the torch";
+    EXPECT_EQ(at("options_closed").carried, 0u);
+    EXPECT_TRUE(Shows(recorded, "torch_taken", 720, 500, 0x304060u)) << "the torch is still there";
+    EXPECT_EQ(at("torch_taken").carried, 1u);
+    EXPECT_TRUE(Shows(recorded, "torch_taken", 152, 760, 0xFF4010u)) << "the torch in the inventory's first place";
+    EXPECT_EQ(at("cellar").carried, 1u);
     // The library with its shelves and book; the book's click changes the
     // scene to the cellar.
     EXPECT_TRUE(Shows(recorded, "library", 300, 100, 0x304060u));
