@@ -420,7 +420,7 @@ def generate(out, pakpack, config, a3dquad):
         write(xml, "xml/properties.xml", properties_xml())
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
-        write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
+        write(xml, "xml/levels/common_scene.xml", world().common_scene_xml())
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)

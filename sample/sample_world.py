@@ -61,6 +61,9 @@ SHELF_COLOUR = 0xFF604830
 BOOK_COLOUR = 0xFF20A040
 BOOK_PAGES = 0xFFF0F0E0
 CELLAR_WALL = 0xFF282828
+CELLAR_LIT_WALL = 0xFF686050
+BRAZIER = (OFFSET + 452, 420, 120, 140)
+BRAZIER_COLOUR = 0xFF505860
 CELLAR_STONE = 0xFF383838
 
 # The exits of each scene: name, rectangle, target scene, effect.
@@ -96,11 +99,11 @@ def library_picture():
     return picture
 
 
-def cellar_picture():
-    picture = base.Picture(WIDTH, HEIGHT, CELLAR_WALL)
+def cellar_picture(wall=CELLAR_WALL, stone=CELLAR_STONE):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
     for row, y in enumerate(range(0, HEIGHT, 64)):
         for x in range((row % 2) * 64, WIDTH, 128):
-            picture.fill(x + 4, y + 4, 56, 56, CELLAR_STONE)
+            picture.fill(x + 4, y + 4, 56, 56, stone)
     door(picture, LEFT_DOOR)
     return picture
 
@@ -187,12 +190,8 @@ def book_picture():
 
 
 def exit_actions_xml(scene, name):
-    """The end of an exit's node: the cellar's door shows the interface."""
-    if (scene, name) != ("cellar", "to_hall"):
-        return "/>"
-    return """ actions="show_interface">
-            <show_interface instantly="false"/>
-          </%s>""" % name
+    """The end of an exit's node (no exit runs actions of its own yet)."""
+    return "/>"
 
 
 def exits_xml(scene):
@@ -275,14 +274,66 @@ def library_level_xml():
 
 
 def cellar_level_xml():
-    """The dark cellar: the interface slides away as the player comes in,
-    and back as the player leaves by the door."""
-    stored = """      <stored_actions>
-        <on_visit actions="hide_interface">
+    """The dark cellar: the interface slides away as the player comes in
+    and back three seconds later. The torch used on the brazier lights it:
+    the sub-scene "lit" with the fire, in place of the dark room."""
+    objects = """        <brazier object_type="material" position="%d; %d" deep_level="5"/>""" % BRAZIER[:2]
+    extra = """      <sub_scenes>
+        <lit>
+          <objects>
+            <lit_cellar object_type="image" position="0; 0" deep_level="0"/>
+            <fire object_type="image" position="%d; %d" deep_level="5"/>
+          </objects>
+        </lit>
+      </sub_scenes>
+      <stored_actions>
+        <on_visit actions="hide_interface; show_interface">
           <hide_interface instantly="false"/>
+          <show_interface instantly="false" action_delay="3"/>
         </on_visit>
-      </stored_actions>"""
-    return scene_level_xml("cellar", "", stored)
+      </stored_actions>""" % BRAZIER[:2]
+    return scene_level_xml("cellar", objects, extra)
+
+
+def brazier_picture(fire):
+    """A bowl on a foot, with flames in it when lit."""
+    _, _, w, h = BRAZIER
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(10, h - 40, w - 20, 16, BRAZIER_COLOUR)
+    picture.fill(w // 2 - 8, h - 24, 16, 24, BRAZIER_COLOUR)
+    if fire:
+        for y in range(h - 40):
+            half = int((w // 2 - 12) * math.sin(math.pi * (y + 1) / (h - 39)))
+            picture.fill(w // 2 - half, y, 2 * half, 1, TORCH_FIRE)
+    return picture
+
+
+def common_scene_xml():
+    """The common scene's level: the torch, a global inventory item, goes
+    into the hand when clicked in the inventory; used on the cellar's
+    brazier it lights the cellar and leaves the inventory."""
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <common_scene>
+      <objects>
+        <torch>
+          <states>
+            <normal click_actions="take_from_inventory">
+              <take_from_inventory name="torch" action_delay="-1"/>
+            </normal>
+          </states>
+          <inventory_actions objects="brazier">
+            <brazier actions="show_sub_scene" remove_from_inventory="true">
+              <show_sub_scene name="lit"/>
+            </brazier>
+          </inventory_actions>
+        </torch>
+      </objects>
+    </common_scene>
+  </scenes>
+</root>
+"""
 
 
 def scenario_scenes_xml():
@@ -310,6 +361,9 @@ def write_content(write, xml, data):
     write(data, "data/objects/library/torch.png", torch_picture().png())
     write(data, "data/gui/inventory/torch.png", torch_picture().png())
     write(data, "data/objects/cellar/background.png", cellar_picture().png())
+    write(data, "data/objects/cellar/brazier.png", brazier_picture(False).png())
+    write(data, "data/objects/cellar/sub_scenes/lit/lit_cellar.png", cellar_picture(CELLAR_LIT_WALL, 0xFF807868).png())
+    write(data, "data/objects/cellar/sub_scenes/lit/fire.png", brazier_picture(True).png())
     write_gui(write, data)
     write_interface(write, data)
     write_inventory(write, data)

@@ -21,6 +21,7 @@
 // | 2. the inventory panel (and its lock, from 4.)  | hall, inventory_open, inventory_locked, inventory_closed |
 // | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
 // | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found, coin_found |
+// | 4. item in hand used on its target (by overlap)  | torch_in_hand, cellar_lit                           |
 // | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
@@ -176,7 +177,13 @@ const std::vector<ScriptStep>& script()
         // The torch goes into the inventory and along to the cellar.
         {"options_closed", top_screen_is("GameScreen"), 400, [](auto& d, auto w) { click(d, w, 720, 500); }},
         {"torch_taken", nullptr, 1500, [](auto& d, auto w) { click(d, w, 500, 440); }},
-        {"cellar", in_scene("cellar"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        // In the cellar the interface slides away, and back three seconds
+        // later; the torch from the inventory lights the brazier.
+        {"cellar", in_scene("cellar"), 800, nothing},
+        {"cellar_interface_back", nullptr, 3000, [](auto& d, auto w) { move(d, w, 512, 758); }},
+        {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 152, 716); }},
+        {"torch_in_hand", nullptr, 600, [](auto& d, auto w) { click(d, w, 512, 528); }},
+        {"cellar_lit", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"leaving_cellar", nullptr, 120, nothing, true},
         // Back in the hall, still lit; its left door leads to the garden.
         {"hall_again", in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
@@ -610,12 +617,20 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_EQ(at("cellar").scene, "cellar");
     EXPECT_TRUE(Shows(recorded, "cellar", 100, 100, 0x383838u)) << "a stone";
     EXPECT_TRUE(Shows(recorded, "cellar", 100, 66, 0x282828u));
-    // The interface slid away in the cellar; it slides back as the player
-    // leaves for the hall.
+    // The interface slid away in the cellar, and came back.
     EXPECT_TRUE(Shows(recorded, "cellar", 10, 10, 0x383838u)) << "the interface in the cellar";
+    EXPECT_TRUE(Shows(recorded, "cellar_interface_back", 10, 10, 0x402818u)) << "the interface is not back";
     EXPECT_TRUE(Shows(recorded, "hall_again", 10, 10, 0x402818u)) << "the interface is not back";
+    // The torch, taken from the inventory into the hand and used on the
+    // brazier, lights the cellar and leaves the inventory.
+    EXPECT_TRUE(Shows(recorded, "cellar", 512, 528, 0x505860u)) << "the cold brazier";
+    EXPECT_EQ(at("torch_in_hand").carried, 1u);
+    EXPECT_EQ(at("cellar_lit").sub_scene, "lit");
+    EXPECT_TRUE(Shows(recorded, "cellar_lit", 100, 66, 0x686050u)) << "the lit cellar's wall";
+    EXPECT_TRUE(Shows(recorded, "cellar_lit", 512, 480, 0xFF4010u)) << "the fire";
+    EXPECT_EQ(at("cellar_lit").carried, 0u);
     // The cellar's door: the "default" effect fades the cellar to black.
-    EXPECT_TRUE(Veiled(recorded, "leaving_cellar", 100, 100, 0x383838u));
+    EXPECT_TRUE(Veiled(recorded, "leaving_cellar", 100, 100, 0x807868u));
 
     // The hall again is the hall as it was left: the same scene, lit.
     EXPECT_EQ(at("hall_again").scene_object, at("hall").scene_object);
