@@ -311,7 +311,8 @@ def brazier_picture(fire):
 def common_scene_xml():
     """The common scene's level: the torch, a global inventory item, goes
     into the hand when clicked in the inventory; used on the cellar's
-    brazier it lights the cellar and leaves the inventory."""
+    brazier it lights the cellar and leaves the inventory; used anywhere
+    else it counts a wrong use and flies back."""
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <scenes>
@@ -327,6 +328,9 @@ def common_scene_xml():
             <brazier actions="show_sub_scene" remove_from_inventory="true">
               <show_sub_scene name="lit"/>
             </brazier>
+            <default actions="inc_counter">
+              <inc_counter name="wrong_uses"/>
+            </default>
           </inventory_actions>
         </torch>
       </objects>

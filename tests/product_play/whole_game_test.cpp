@@ -22,6 +22,7 @@
 // | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
 // | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found, coin_found |
 // | 4. item in hand used on its target (by overlap)  | torch_in_hand, cellar_lit                           |
+// | 4. a wrong use and its response                 | wrong_use                                           |
 // | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
@@ -182,7 +183,10 @@ const std::vector<ScriptStep>& script()
         {"cellar", in_scene("cellar"), 800, nothing},
         {"cellar_interface_back", nullptr, 3000, [](auto& d, auto w) { move(d, w, 512, 758); }},
         {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 152, 716); }},
-        {"torch_in_hand", nullptr, 600, [](auto& d, auto w) { click(d, w, 512, 528); }},
+        {"torch_in_hand", nullptr, 600, [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {"wrong_use", nullptr, 1500, [](auto& d, auto w) { move(d, w, 512, 758); }},
+        {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 152, 716); }},
+        {nullptr, nullptr, 600, [](auto& d, auto w) { click(d, w, 512, 528); }},
         {"cellar_lit", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"leaving_cellar", nullptr, 120, nothing, true},
         // Back in the hall, still lit; its left door leads to the garden.
@@ -213,6 +217,8 @@ struct Checkpoint {
     std::string listed;
     // The number of slots the inventory holds.
     std::size_t carried = 0;
+    // The game's counter of the torch's wrong uses.
+    std::int32_t wrong_uses = 0;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
 };
@@ -273,6 +279,7 @@ void keep(PlayRun& run, App& app, const std::string& name)
     c.sub_scene = current_sub_scene();
     if (const kv::KelvaneGame* game = running_game()) {
         c.scene_object = game->current_base_scene().get();
+        c.wrong_uses = game->counter_value("wrong_uses");
         if (auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)))
             c.carried = inventory->slots_count();
         if (game->current_base_scene())
@@ -625,6 +632,11 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     // brazier, lights the cellar and leaves the inventory.
     EXPECT_TRUE(Shows(recorded, "cellar", 512, 528, 0x505860u)) << "the cold brazier";
     EXPECT_EQ(at("torch_in_hand").carried, 1u);
+    EXPECT_EQ(at("torch_in_hand").wrong_uses, 0);
+    // Used on the wall, it answers with its default actions and stays.
+    EXPECT_EQ(at("wrong_use").wrong_uses, 1);
+    EXPECT_EQ(at("wrong_use").carried, 1u);
+    EXPECT_EQ(at("wrong_use").sub_scene, "");
     EXPECT_EQ(at("cellar_lit").sub_scene, "lit");
     EXPECT_TRUE(Shows(recorded, "cellar_lit", 100, 66, 0x686050u)) << "the lit cellar's wall";
     EXPECT_TRUE(Shows(recorded, "cellar_lit", 512, 480, 0xFF4010u)) << "the fire";
