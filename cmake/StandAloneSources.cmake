@@ -1,5 +1,6 @@
 # Sources that compile alone in unity builds (cmake/OrvelleTargets.cmake):
-# their file-local names clash with those of sources batched beside them.
+# their file-local names clash with those of sources batched beside them, or
+# they define explicit instantiations that others declare extern.
 # Paths from the project root.
 set(ORVELLE_STAND_ALONE_SOURCES
   framework/core/demo/DemoJumpDialog.cpp
@@ -17,6 +18,7 @@ set(ORVELLE_STAND_ALONE_SOURCES
   platform/audio/fmod.cpp
   platform/posix/file.cpp
   scripting/bindings/LuaObjectPictures.cpp
+  src/d3d/interface/D3DDrawSlots.cpp
   src/d3d/interface/TextureData.cpp
   src/talvo/a3d/AnimationQueries.cpp
   src/talvo/kiln/ConfigValues.cpp
