@@ -731,7 +731,7 @@ void MusicSeeds(const fs::path& root)
             std::ofstream(name + ".ogg", std::ios::binary) << wavs[id % 3];
             if (!music->LoadSample(++id, name, true))
                 throw std::runtime_error("cannot write a music cache seed");
-            std::ifstream in(scratch / "cached" / (name + ".wav"), std::ios::binary);
+            std::ifstream in(scratch / "cached_music" / (name + ".wav"), std::ios::binary);
             const std::string bytes(std::istreambuf_iterator<char>(in), {});
             if (bytes.empty())
                 throw std::runtime_error("the music cache seed was not written");
