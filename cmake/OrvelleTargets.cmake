@@ -27,6 +27,12 @@ function(_orvelle_batch_sources target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVELLE_UNITY_BATCH})
+  # g++ warns of types with linkage built on a source's unnamed-namespace
+  # types once the source is no longer the main file, as in a batch; each
+  # source is still compiled once, into one object, so nothing can differ.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   foreach(file IN LISTS ARGN)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
     if(rel IN_LIST ORVELLE_STAND_ALONE_SOURCES)

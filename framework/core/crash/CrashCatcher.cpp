@@ -228,8 +228,9 @@ std::size_t CopyCrashStatsText(char* out, std::size_t capacity)
         const StatsSlot& slot = gStatsSlots[(before / 2) % 2];
         const std::size_t size = std::min(slot.size, capacity);
         std::memcpy(out, slot.text, size);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (gStatsVersion.load(std::memory_order_relaxed) == before)
+        // A read-modify-write that changes nothing: its release half keeps
+        // the copy before the second look at the version.
+        if (gStatsVersion.fetch_add(0, std::memory_order_acq_rel) == before)
             return size;
     }
     return 0;
