@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Writes the sample game from nothing but code.
 
-    make_sample.py --pakpack PAKPACK --a3d SAMPLEA3D --out FOLDER [--config FOLDER]
+    make_sample.py --pakpack PAKPACK --a3dquad A3DQUAD --out FOLDER [--config FOLDER]
 
 Draws the pictures (menu background with the captions painted where the
 buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
 picture from the glyph table, synthesises WAV sounds, writes the XML and
 "lua/main.lua", and packs the six archives into FOLDER/packages with
 pakpack; the room of mini games (minigame_room.py) has its still
-animations written by the project's samplea3d. The application
+animations written by the project's a3dquad. The application
 configuration (windowed, no logo, no statistics, no pause on lost focus)
 goes to the configuration folder beside the program. Standard library
 only.
@@ -224,6 +224,12 @@ def rect_keys(rect):
     return 'position="%d; %d" dimensions="%d; %d"' % (x, y, w, h)
 
 
+def world():
+    """The scenes beyond the garden (sample_world.py beside this file)."""
+    import sample_world
+    return sample_world
+
+
 def properties_xml():
     buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -250,12 +256,15 @@ def properties_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-%s      </scenes>
+%s
+      </scenes>
     </scenario>
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       menus_gui_xml() + "\n" + minigame_room.interface_xml(), menus_common_xml(), minigame_room.scenario_entry())
+       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)))),
+       menus_common_xml(),
+       world().scenario_scenes_xml() + minigame_room.scenario_entry())
 
 
 def scenario_xml():
@@ -266,11 +275,12 @@ def scenario_xml():
     <scenario>
       <scenes>
         <garden type="hidden_objects" objects_folder="garden"/>
-%s      </scenes>
+%s
+      </scenes>
     </scenario>
   </kv_engine>
 </root>
-""" % minigame_room.scenario_entry()
+""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry())
 
 
 def texts_xml():
@@ -285,7 +295,7 @@ def texts_xml():
   </object_names>
 </root>
 """ % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
-       minigame_room.object_names())
+       world().object_names_xml() + minigame_room.object_names())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -380,7 +390,9 @@ def garden_level_xml():
           </actions>
         </box>
 %s%s
+%s
       </objects>
+%s
 %s
       <stored_actions>
         <on_start actions="enable_group">
@@ -391,7 +403,8 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, blocks_xml())
+""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, world().garden_objects_xml(), blocks_xml(),
+       world().exits_xml("garden"))
 
 
 # ---------------------------------------------------------------------------
@@ -453,22 +466,22 @@ def menus_gui_xml():
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
     return (select_player_xml() + "\n"
-            "    <game_menu>%s</game_menu>\n"
             '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
             "    <options>%s%s%s<wide_screen_text %s/></options>"
-            % (buttons(GAME_MENU_BUTTONS), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
-               buttons(OPTIONS_BUTTONS), rect_keys(OPTIONS_LABEL)))
+            % (buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders, world().options_buttons_xml(),
+               rect_keys(OPTIONS_LABEL)))
 
 
 def menus_common_xml():
     skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s" '
                     'selected_image="buttons/window_%s"/><text/></%s>' % (name, name, name, name, name)
                     for name, _ in WINDOW_SKINS)
-    return "  <common><window_buttons>%s</window_buttons></common>" % skins
+    return world().common_xml(skins)
 
 
 def language_properties_xml():
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui><options><wide_screen_text font="sample"/>'
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+            '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
@@ -515,7 +528,7 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config, a3d):
+def generate(out, pakpack, config, a3dquad):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
@@ -523,8 +536,10 @@ def generate(out, pakpack, config, a3d):
         write(xml, "xml/properties.xml", properties_xml())
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
-        write(xml, "xml/levels/common_scene.xml", level_xml("common_scene"))
+        write(xml, "xml/levels/common_scene.xml", world().common_scene_xml())
         write(xml, "xml/levels/garden.xml", garden_level_xml())
+        world().write_content(write, xml, data)
+        world().write_animations(write, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
@@ -550,7 +565,7 @@ def generate(out, pakpack, config, a3d):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
         minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
-            [a3d, os.path.join(data, relative), str(width), str(height), texture], check=True))
+            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)], check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
@@ -575,11 +590,11 @@ import minigame_room  # noqa: E402
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
-    parser.add_argument("--a3d", required=True, help="the still animations' writer (samplea3d)")
+    parser.add_argument("--a3dquad", required=True, help="the tool that writes the buttons' 3-D animations")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config, args.a3d)
+    generate(args.out, args.pakpack, args.config, args.a3dquad)
     return 0
 
 

@@ -113,23 +113,11 @@ ROLL_SIZE = (24, 12)
 BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
 
 
-# The interface's skip button, bottom right of the play area (its layout
-# and the button in it; the window shows the screen OFFSET further left).
-SKIP = (OFFSET + 900, 650, 100, 60)
-
-
-def interface_xml():
-    """The hint indicator's layout with its skip button, for both screen
-    kinds."""
-    x, y, w, h = SKIP
-    layouts = "\n".join("""        <%s position="%d; %d" dimensions="%d; %d">
-          <skip position="0; 0" dimensions="%d; %d"/>
-        </%s>""" % (node, x, y, w, h, w, h, node) for node in ("indicator", "indicator_wide"))
-    return """    <interface>
-      <hint>
-%s
-      </hint>
-    </interface>""" % layouts
+def skip_xml(indicator):
+    """The skip button over the hint button of the indicator at `indicator`
+    (its rectangle): the hint turns into it while a game can be skipped."""
+    _, _, w, h = indicator
+    return '          <skip position="0; 0" dimensions="%d; %d"/>' % (w, h)
 
 
 # The bat the hunt shoots: one of the room's finds, a still animation.

@@ -85,13 +85,13 @@ OVInventoryGameObject::~OVInventoryGameObject() = default;
 void OVInventoryGameObject::save(talvo::io::OStream& stream) const
 {
     write_version(stream);
-    InventoryGameObject::save(stream);
+    Ambrith3InventoryGameObject::save(stream);
 }
 
 void OVInventoryGameObject::load(talvo::io::IStream& stream)
 {
     skip_version(stream);
-    InventoryGameObject::load(stream);
+    Ambrith3InventoryGameObject::load(stream);
 }
 
 std::shared_ptr<kv_engine::InventoryControl> OVInventoryGameObject::create_control()

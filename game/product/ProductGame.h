@@ -13,7 +13,7 @@
 #include "game/engine/HiddenObjectsSceneBuilder.h"
 #include "game/engine/KelvaneGameScenario.h"
 #include "game/engine/interface/InfoGameObject.h"
-#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 
 namespace talvo::kiln_game {
@@ -78,7 +78,7 @@ public:
     void load(talvo::io::IStream& stream) override;
 };
 
-class OVInventoryGameObject : public kv_engine::InventoryGameObject {
+class OVInventoryGameObject : public kv_engine::Ambrith3InventoryGameObject {
 public:
     OVInventoryGameObject();
     ~OVInventoryGameObject() override;

@@ -20,4 +20,6 @@ int crand()
 
 void csrand(std::uint32_t seed) { g_state.store(seed, std::memory_order_relaxed); }
 
+std::uint32_t crand_state() { return g_state.load(std::memory_order_relaxed); }
+
 } // namespace platform

@@ -12,5 +12,7 @@ constexpr int crand_max = 0x7FFF;
 // Next number, 0 .. 32767. Like the C library's, one state per process.
 int crand();
 void csrand(std::uint32_t seed);
+// The generator's state, which csrand puts back.
+std::uint32_t crand_state();
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "framework/core/util/Random.h"
+#include "platform/posix/crand.h"
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 
@@ -406,6 +407,30 @@ TEST_F(Playback, SuspensionGoesBackToItsCountAndLeavesNoTraceInTheTwister)
     EXPECT_EQ(app->mUpdateCount, 5);
     Kiln::RandomSideScope side;
     EXPECT_EQ(Kiln::NextRandomInt(), next);
+}
+
+// Updates run while suspended draw from the C library's sequence as often
+// as the run happens to update; the replay must go on from where the
+// suspension began in both runs.
+TEST_F(Playback, SuspensionLeavesNoTraceInTheCLibrarySequence)
+{
+    Record();
+    platform::csrand(99);
+    Kiln::NextRandomInt();
+    const std::uint32_t state = platform::crand_state();
+    const int next = platform::crand();
+    platform::csrand(state);
+
+    app->SetDemoSuspended(true);
+    for (int i = 0; i < 7; ++i)
+        Kiln::NextRandomInt();
+    app->SetDemoSuspended(false);
+    EXPECT_EQ(Kiln::NextRandomInt(), next);
+
+    // A resume without a suspension before it changes nothing.
+    const std::uint32_t now = platform::crand_state();
+    app->SetDemoSuspended(false);
+    EXPECT_EQ(platform::crand_state(), now);
 }
 
 TEST_F(Playback, PaddingAfterTheLastCommandIsNotReplayed)

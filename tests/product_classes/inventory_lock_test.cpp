@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/engine/inventory/InventoryShowController.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductScreens.h"
@@ -99,6 +100,18 @@ TEST_F(InventoryLock, TheButtonLocksAndUnlocksThroughTheInventory)
     EXPECT_FALSE(panel.lock_button()->checked());
     world.inventory->unlock_panel();
     EXPECT_EQ(world.inventory->lock_count(), 0) << "no unlock below zero";
+}
+
+// The product's inventory is the intermediate layer's: its panel slides by
+// the configured offset ("opened_offset", 0 -100 by default) from where it
+// stands, not to the first place's height above its bottom edge.
+TEST_F(InventoryLock, ThePanelOpensByTheIntermediateLayersOffset)
+{
+    LockWorld world;
+    ASSERT_NE(world.inventory->control(), nullptr);
+    auto* controller = dynamic_cast<kv::Ambrith3InventoryShowController*>(world.inventory->show_controller().get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->opened_position(1), (Point2<int>{100, 400}));
 }
 
 TEST_F(InventoryLock, ALockedPanelIsHoveredOnlyOverAnItemAndKeepsTheCursor)

@@ -67,7 +67,7 @@ TEST(ProductRecords, StartWithFourZeroBytesAndLoadWhateverTheyHold)
         {"info", [] { return std::make_unique<ov::OVInfoGameObject>(); },
          [] { return std::make_unique<kv::InfoGameObject>(); }},
         {"inventory", [] { return std::make_unique<ov::OVInventoryGameObject>(); },
-         [] { return std::make_unique<kv::InventoryGameObject>(); }},
+         [] { return std::make_unique<kv::Ambrith3InventoryGameObject>(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,8 +45,8 @@ constexpr int door_x = 932, door_y = 468;
 constexpr int complete_x = 512, complete_y = 483;
 constexpr int leave_x = 512, leave_y = 518;
 constexpr int exit_x = 964, exit_y = 50;
-// The interface's skip button.
-constexpr int skip_x = 950, skip_y = 680;
+// The interface's skip button, over the hint button.
+constexpr int skip_x = 72, skip_y = 32;
 
 // The play: the menu's play button opens the garden, its door the room.
 // The bee rondo's starter does nothing yet. The placeholder game is left by

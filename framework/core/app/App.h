@@ -445,6 +445,7 @@ public:
     std::map<std::string, std::string> mDemoValues;
     std::atomic<bool> mDemoSuspended{false};
     int mDemoSuspendedAt = 0; // the update count when suspended
+    std::uint32_t mDemoSuspendedRand = 0; // the C library generator's state when suspended
     // A playback tool's dialog is open: the window procedure leaves the
     // playback and developer keys alone.
     bool mDemoToolOpen = false;

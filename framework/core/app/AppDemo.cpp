@@ -7,6 +7,7 @@
 #include "framework/core/app/App.h"
 #include "framework/core/util/Random.h"
 #include "framework/core/widgets/WidgetManager.h"
+#include "platform/posix/crand.h"
 #include "platform/win/win_time.h"
 #include "tv/Exception.h"
 #include "tv/Log.h"
@@ -209,13 +210,18 @@ void KilnAppBase::SetDemoSuspended(bool suspended)
     mLastTimerTime = time_get_time();
     if (suspended) {
         // The updates run while suspended count for neither run: both go on
-        // from the count they were suspended at.
+        // from the count they were suspended at, with the random numbers
+        // they had then. Their number differs between a recorded and a
+        // replayed run, so what they draw from the C library's sequence
+        // must leave no trace either.
         mDemoSuspendedAt = mUpdateCount;
+        mDemoSuspendedRand = platform::crand_state();
         SaveRandomState();
         mDemoSuspended = true;
     } else {
         mDemoSuspended = false;
         RestoreRandomState();
+        platform::csrand(mDemoSuspendedRand);
         mUpdateCount = mDemoSuspendedAt;
     }
 }

@@ -1,0 +1,625 @@
+"""The sample game's world beyond the garden: the scenes, their pictures,
+level files and exits, written by make_sample.py.
+
+A gate on the garden's left leads to the hall. The hall's lever lights the
+room (its sub-scene "lit"); its left door leads back to the garden, its right
+door to the library. In the library the book, clicked, takes the player down
+to the cellar (a "change_scene" action); the cellar's door leads up to the
+hall. Each exit shows another change-scene effect.
+"""
+
+import math
+import os
+import subprocess
+
+import make_sample as base
+
+OFFSET = base.OFFSET
+WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+
+# The new scenes, in the scenario's order after the garden.
+SCENES = ["hall", "library", "cellar"]
+
+# Rectangles (x, y, width, height) on the screen-wide scenes; the window
+# shows them OFFSET further left.
+LEFT_DOOR = (OFFSET + 20, 200, 100, 240)
+RIGHT_DOOR = (OFFSET + 904, 200, 100, 240)
+GATE = (OFFSET + 20, 200, 80, 240)
+LEVER = (OFFSET + 462, 600, 100, 60)
+LAMP = (OFFSET + 472, 80, 80, 120)
+# The lit hall's items to find, one after the other: a vase in two halves
+# (one entry of the list), a candle listed once the vase is found and a
+# coin listed once the candle is.
+CANDLE = (OFFSET + 300, 400, 32, 72)
+VASE_LEFT = (OFFSET + 600, 420, 36, 64)
+VASE_RIGHT = (OFFSET + 800, 300, 36, 64)
+COIN = (OFFSET + 180, 600, 40, 40)
+CANDLE_WAX = 0xFFF0E8D0
+CANDLE_FLAME = 0xFFFF8020
+VASE_COLOUR = 0xFF3050C0
+COIN_COLOUR = 0xFFE0C020
+COIN_RIM = 0xFF907010
+BOOK = (OFFSET + 472, 380, 80, 120)
+# The library's torch: a global inventory item, which the player takes
+# along to other scenes; its picture in the inventory is "inventory/torch".
+TORCH = (OFFSET + 700, 440, 40, 80)
+TORCH_STICK = 0xFF805020
+TORCH_FIRE = 0xFFFF4010
+
+# Colours the play test probes.
+GATE_COLOUR = 0xFF806040
+HALL_WALL = 0xFF504070
+HALL_LIT_WALL = 0xFFB0A0D0
+HALL_FLOOR = 0xFF302818
+DOOR_COLOUR = 0xFF705030
+DOOR_PANEL = 0xFF503820
+LEVER_COLOUR = 0xFF909090
+LEVER_KNOB = 0xFFD02020
+LAMP_COLOUR = 0xFFF0E040
+LIBRARY_WALL = 0xFF304060
+SHELF_COLOUR = 0xFF604830
+BOOK_COLOUR = 0xFF20A040
+BOOK_PAGES = 0xFFF0F0E0
+CELLAR_WALL = 0xFF282828
+CELLAR_LIT_WALL = 0xFF686050
+BRAZIER = (OFFSET + 452, 420, 120, 140)
+BRAZIER_COLOUR = 0xFF505860
+CELLAR_STONE = 0xFF383838
+
+# The exits of each scene: name, rectangle, target scene, effect.
+EXITS = {
+    "garden": [("to_hall", GATE, "hall", "fade")],
+    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom")],
+    "library": [("to_hall", LEFT_DOOR, "hall", "default")],
+    "cellar": [("to_hall", LEFT_DOOR, "hall", "default")],
+}
+
+
+def door(picture, rect):
+    x, y, w, h = rect
+    picture.fill(x, y, w, h, DOOR_COLOUR)
+    picture.fill(x + 12, y + 12, w - 24, h // 2 - 18, DOOR_PANEL)
+    picture.fill(x + 12, y + h // 2 + 6, w - 24, h // 2 - 18, DOOR_PANEL)
+    picture.fill(x + w - 24, y + h // 2 - 6, 12, 12, 0xFFE0C040)
+
+
+def hall_picture(wall):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture.fill(0, 560, WIDTH, HEIGHT - 560, HALL_FLOOR)
+    door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
+    return picture
+
+
+def library_picture():
+    picture = base.Picture(WIDTH, HEIGHT, LIBRARY_WALL)
+    for y in (150, 300, 450, 600):
+        picture.fill(OFFSET + 200, y, 624, 16, SHELF_COLOUR)
+    door(picture, LEFT_DOOR)
+    return picture
+
+
+def cellar_picture(wall=CELLAR_WALL, stone=CELLAR_STONE):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
+    for row, y in enumerate(range(0, HEIGHT, 64)):
+        for x in range((row % 2) * 64, WIDTH, 128):
+            picture.fill(x + 4, y + 4, 56, 56, stone)
+    door(picture, LEFT_DOOR)
+    return picture
+
+
+def gate_picture():
+    """Bars with a cross piece: the garden's way to the hall."""
+    _, _, w, h = GATE
+    picture = base.Picture(w, h, 0x00000000)
+    for x in range(0, w, 20):
+        picture.fill(x, 0, 10, h, GATE_COLOUR)
+    picture.fill(0, h // 2 - 8, w, 16, GATE_COLOUR)
+    return picture
+
+
+def lever_picture():
+    _, _, w, h = LEVER
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, h - 16, w, 16, LEVER_COLOUR)
+    picture.fill(w // 2 - 6, 10, 12, h - 26, LEVER_COLOUR)
+    picture.fill(w // 2 - 14, 0, 28, 20, LEVER_KNOB)
+    return picture
+
+
+def lamp_picture():
+    """A diamond of light."""
+    _, _, w, h = LAMP
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
+        picture.fill(w // 2 - half, y, 2 * half, 1, LAMP_COLOUR)
+    return picture
+
+
+def candle_picture():
+    _, _, w, h = CANDLE
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(6, 20, w - 12, h - 20, CANDLE_WAX)
+    picture.fill(w // 2 - 5, 0, 10, 18, CANDLE_FLAME)
+    return picture
+
+
+def vase_half_picture(left):
+    """Half of a round vase: the left half bulges left, the right half right."""
+    _, _, w, h = VASE_LEFT
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        bulge = int(w * (0.35 + 0.65 * math.sin(math.pi * y / h)))
+        if left:
+            picture.fill(w - bulge, y, bulge, 1, VASE_COLOUR)
+        else:
+            picture.fill(0, y, bulge, 1, VASE_COLOUR)
+    return picture
+
+
+def coin_picture():
+    """A ring with a square hole."""
+    _, _, w, h = COIN
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
+            if d < w / 2 - 1:
+                picture.pixels[y * w + x] = COIN_RIM if d > w / 2 - 5 else COIN_COLOUR
+    picture.fill(w // 2 - 5, h // 2 - 5, 10, 10, 0x00000000)
+    return picture
+
+
+def torch_picture():
+    """A stick with a flame on top."""
+    _, _, w, h = TORCH
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(w // 2 - 6, 30, 12, h - 30, TORCH_STICK)
+    for y in range(30):
+        half = int((w // 2 - 2) * math.sin(math.pi * (y + 1) / 31))
+        picture.fill(w // 2 - half, y, 2 * half, 1, TORCH_FIRE)
+    return picture
+
+
+def book_picture():
+    _, _, w, h = BOOK
+    picture = base.Picture(w, h, BOOK_COLOUR)
+    picture.fill(w - 14, 6, 8, h - 12, BOOK_PAGES)
+    return picture
+
+
+def exit_actions_xml(scene, name):
+    """The end of an exit's node (no exit runs actions of its own yet)."""
+    return "/>"
+
+
+def exits_xml(scene):
+    """The "params" node with the scene's exit rectangles; the scene is kept
+    as the player leaves it (not made anew at every visit)."""
+    exits = EXITS.get(scene, [])
+    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s%s'
+                      % (name, target, effect, base.rect_keys(rect), exit_actions_xml(scene, name))
+                      for name, rect, target, effect in exits)
+    return """      <params visit_once="false">
+        <exit_rects rects="%s">
+%s
+        </exit_rects>
+      </params>""" % ("; ".join(name for name, _, _, _ in exits), rects)
+
+
+def garden_objects_xml():
+    """What the garden gains: the gate to the hall."""
+    return '        <gate object_type="image" position="%d; %d" deep_level="2"/>' % GATE[:2]
+
+
+def scene_level_xml(scene, objects, extra=""):
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+%s
+      </objects>
+%s
+%s
+    </%s>
+  </scenes>
+</root>
+""" % (scene, objects, exits_xml(scene), extra, scene)
+
+
+def hall_level_xml():
+    """The hall: its lever shows the sub-scene "lit", a brighter room with a
+    lamp, in place of the dark one."""
+    # The vase's entry on the list stands for its two halves, whose own
+    # group is never enabled.
+    objects = """        <vase group="hall_items"/>
+        <lever object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="show_sub_scene; enable_group">
+            <show_sub_scene name="lit"/>
+            <enable_group name="hall_items"/>
+          </actions>
+        </lever>""" % LEVER[:2]
+    sub_scenes = """      <sub_scenes>
+        <lit>
+          <objects>
+            <lit_background object_type="image" position="0; 0" deep_level="0"/>
+            <lamp object_type="image" position="%d; %d" deep_level="5"/>
+            <candle object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+              <task dependencies="vase_left; vase_right"/>
+            </candle>
+            <vase_left object_type="item_by_name" group="never_enabled" multi_object_name="vase"
+                       position="%d; %d" deep_level="10"/>
+            <vase_right object_type="item_by_name" group="never_enabled" multi_object_name="vase"
+                        position="%d; %d" deep_level="10"/>
+            <coin object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+              <task dependencies="candle"/>
+            </coin>
+          </objects>
+        </lit>
+      </sub_scenes>""" % (LAMP[:2] + CANDLE[:2] + VASE_LEFT[:2] + VASE_RIGHT[:2] + COIN[:2])
+    return scene_level_xml("hall", objects, sub_scenes)
+
+
+def library_level_xml():
+    objects = """        <book object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="change_scene">
+            <change_scene name="cellar" effect="fade"/>
+          </actions>
+        </book>
+        <torch object_type="global_inventory_item" position="%d; %d" deep_level="5"/>""" % (BOOK[:2] + TORCH[:2])
+    return scene_level_xml("library", objects)
+
+
+def cellar_level_xml():
+    """The dark cellar: the interface slides away as the player comes in
+    and back three seconds later. The torch used on the brazier lights it:
+    the sub-scene "lit" with the fire, in place of the dark room."""
+    objects = """        <brazier object_type="material" position="%d; %d" deep_level="5"/>""" % BRAZIER[:2]
+    extra = """      <sub_scenes>
+        <lit>
+          <objects>
+            <lit_cellar object_type="image" position="0; 0" deep_level="0"/>
+            <fire object_type="image" position="%d; %d" deep_level="5"/>
+          </objects>
+        </lit>
+      </sub_scenes>
+      <stored_actions>
+        <on_visit actions="hide_interface; show_interface">
+          <hide_interface instantly="false"/>
+          <show_interface instantly="false" action_delay="3"/>
+        </on_visit>
+      </stored_actions>""" % BRAZIER[:2]
+    return scene_level_xml("cellar", objects, extra)
+
+
+def brazier_picture(fire):
+    """A bowl on a foot, with flames in it when lit."""
+    _, _, w, h = BRAZIER
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(10, h - 40, w - 20, 16, BRAZIER_COLOUR)
+    picture.fill(w // 2 - 8, h - 24, 16, 24, BRAZIER_COLOUR)
+    if fire:
+        for y in range(h - 40):
+            half = int((w // 2 - 12) * math.sin(math.pi * (y + 1) / (h - 39)))
+            picture.fill(w // 2 - half, y, 2 * half, 1, TORCH_FIRE)
+    return picture
+
+
+def common_scene_xml():
+    """The common scene's level: the torch, a global inventory item, goes
+    into the hand when clicked in the inventory; used on the cellar's
+    brazier it lights the cellar and leaves the inventory; used anywhere
+    else it counts a wrong use and flies back."""
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <common_scene>
+      <objects>
+        <torch>
+          <states>
+            <normal click_actions="take_from_inventory">
+              <take_from_inventory name="torch" action_delay="-1"/>
+            </normal>
+          </states>
+          <inventory_actions objects="brazier">
+            <brazier actions="show_sub_scene" remove_from_inventory="true">
+              <show_sub_scene name="lit"/>
+            </brazier>
+            <default actions="inc_counter">
+              <inc_counter name="wrong_uses"/>
+            </default>
+          </inventory_actions>
+        </torch>
+      </objects>
+    </common_scene>
+  </scenes>
+</root>
+"""
+
+
+def scenario_scenes_xml():
+    """The scenario's entries of the new scenes."""
+    return "\n".join('        <%s type="hidden_objects" objects_folder="%s"/>' % (name, name) for name in SCENES)
+
+
+def write_content(write, xml, data):
+    """Writes the levels and pictures of the new scenes into the staging
+    folders of the xml and data archives."""
+    write(xml, "xml/levels/hall.xml", hall_level_xml())
+    write(xml, "xml/levels/library.xml", library_level_xml())
+    write(xml, "xml/levels/cellar.xml", cellar_level_xml())
+    write(data, "data/objects/garden/gate.png", gate_picture().png())
+    write(data, "data/objects/hall/background.png", hall_picture(HALL_WALL).png())
+    write(data, "data/objects/hall/lever.png", lever_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/lit_background.png", hall_picture(HALL_LIT_WALL).png())
+    write(data, "data/objects/hall/sub_scenes/lit/lamp.png", lamp_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/candle.png", candle_picture().png())
+    write(data, "data/objects/hall/sub_scenes/lit/vase_left.png", vase_half_picture(True).png())
+    write(data, "data/objects/hall/sub_scenes/lit/vase_right.png", vase_half_picture(False).png())
+    write(data, "data/objects/hall/sub_scenes/lit/coin.png", coin_picture().png())
+    write(data, "data/objects/library/background.png", library_picture().png())
+    write(data, "data/objects/library/book.png", book_picture().png())
+    write(data, "data/objects/library/torch.png", torch_picture().png())
+    write(data, "data/gui/inventory/torch.png", torch_picture().png())
+    write(data, "data/objects/cellar/background.png", cellar_picture().png())
+    write(data, "data/objects/cellar/brazier.png", brazier_picture(False).png())
+    write(data, "data/objects/cellar/sub_scenes/lit/lit_cellar.png", cellar_picture(CELLAR_LIT_WALL, 0xFF807868).png())
+    write(data, "data/objects/cellar/sub_scenes/lit/fire.png", brazier_picture(True).png())
+    write_gui(write, data)
+    write_interface(write, data)
+    write_inventory(write, data)
+
+
+# The in-game menu that Escape opens, and the options popup it leads to:
+# each is a picture centred in the window, with buttons whose faces carry
+# their captions (each button names its own window-button skin).
+# Button rectangles are inside the popup.
+GAME_MENU_SIZE = (400, 360)
+GAME_MENU_COLOUR = 0xFF283848
+GAME_MENU_BUTTONS = [
+    ("resume", "RESUME", (100, 90, 200, 60)),
+    ("options", "OPTIONS", (100, 170, 200, 60)),
+    ("save_and_exit", "MAIN MENU", (100, 250, 200, 60)),
+]
+OPTIONS_SIZE = (400, 300)
+OPTIONS_COLOUR = 0xFF384828
+OPTIONS_BUTTONS = [
+    ("ok", "OK", (40, 220, 140, 50)),
+    ("cancel", "CANCEL", (220, 220, 140, 50)),
+]
+MENU_BUTTON_FACE = 0xFF405080
+MENU_BUTTON_ACTIVE = 0xFF5068A0
+
+
+def popup_picture(size, colour, title):
+    w, h = size
+    picture = base.Picture(w, h, colour)
+    picture.fill(0, 0, w, 4, 0xFFF0D060)
+    picture.fill(0, h - 4, w, 4, 0xFFF0D060)
+    picture.text((w - base.caption_width(title, 4)) // 2, 30, title, 4, 0xFFF0D060)
+    return picture
+
+
+def button_face(rect, caption, colour):
+    _, _, w, h = rect
+    picture = base.Picture(w, h, colour)
+    picture.text((w - base.caption_width(caption, 3)) // 2, (h - 21) // 2, caption, 3, 0xFFFFFFFF)
+    return picture
+
+
+def popup_buttons_xml(buttons):
+    return "\n".join('      <%s skin_id="%s" %s/>' % (name, name, base.rect_keys(rect)) for name, _, rect in buttons)
+
+
+def options_buttons_xml():
+    """The options popup's ok and cancel buttons."""
+    return popup_buttons_xml(OPTIONS_BUTTONS)
+
+
+def gui_xml(hint_extra=""):
+    """The nodes of "root/gui" for the in-game menu and the interface; the
+    options popup is the menus' (make_sample.py). `hint_extra` goes into the
+    hint indicator beside its button."""
+    return """    <game_menu>
+%s
+    </game_menu>
+%s""" % (popup_buttons_xml(GAME_MENU_BUTTONS), interface_gui_xml(hint_extra))
+
+
+def common_xml(more_skins=""):
+    """The nodes of "root/common": the window-button skins of the popups,
+    with `more_skins` beside them."""
+    skins = "\n".join(
+        '      <%s>\n        <back normal_image="%s/%s" active_image="%s/%s_active" selected_image="%s/%s_active"/>\n'
+        '        <text/>\n      </%s>' % (name, folder, name, folder, name, folder, name, name)
+        for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
+        for name, _, _ in buttons)
+    return """  <common>
+    <params enabled_interface_modes="inventory; item_by_name; tasks"/>
+    <window_buttons>
+%s
+%s
+    </window_buttons>
+  </common>""" % (skins, more_skins)
+
+
+def write_gui(write, data):
+    """The pictures of the in-game menu and the options popup."""
+    write(data, "data/gui/game_menu/background.png", popup_picture(GAME_MENU_SIZE, GAME_MENU_COLOUR, "PAUSE").png())
+    write(data, "data/gui/options/background.png", popup_picture(OPTIONS_SIZE, OPTIONS_COLOUR, "OPTIONS").png())
+    for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS)):
+        for name, caption, rect in buttons:
+            write(data, "data/gui/%s/%s.png" % (folder, name), button_face(rect, caption, MENU_BUTTON_FACE).png())
+            write(data, "data/gui/%s/%s_active.png" % (folder, name),
+                  button_face(rect, caption, MENU_BUTTON_ACTIVE).png())
+
+
+# The in-game interface: a strip along the top of the screen with the word
+# list of the items to find in its middle, three names in a row.
+INTERFACE = (0, 0, WIDTH, 64)
+INTERFACE_COLOUR = 0xFF402818
+INTERFACE_EDGE = 0xFFC09040
+BY_NAME_PANEL = (OFFSET + 272, 8, 480, 48)
+BY_NAME_COLOUR = 0xFF201008
+
+
+def interface_picture():
+    _, _, w, h = INTERFACE
+    picture = base.Picture(w, h, INTERFACE_COLOUR)
+    picture.fill(0, h - 4, w, 4, INTERFACE_EDGE)
+    return picture
+
+
+def by_name_picture():
+    _, _, w, h = BY_NAME_PANEL
+    picture = base.Picture(w, h, BY_NAME_COLOUR)
+    return picture
+
+
+def interface_gui_xml(hint_extra=""):
+    """The nodes of "root/gui" for the interface panel and its word list.
+    The panel slides 64 pixels in a quarter of a second."""
+    return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
+               show_hide_pps="256">
+%s
+%s
+    </interface>
+    <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
+                               row_height="48" first_pos_offset="0; 17"/>""" % (
+        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), base.rect_keys(BY_NAME_PANEL))
+
+
+def lang_gui_xml():
+    """The language's nodes of "root/gui": the word list's font and colours."""
+    return '<necessary_objects_by_name font="sample" color="255 255 255" active_color="240 208 96"/>'
+
+
+def write_interface(write, data):
+    write(data, "data/gui/interface/background.png", interface_picture().png())
+    write(data, "data/gui/interface/by_name_bg.png", by_name_picture().png())
+
+
+# The inventory panel: a strip at the bottom of the screen, 20 pixels of it
+# in view while closed; pointing at it slides it up 100 pixels. Its lock
+# button on the left keeps it open. Rectangles in the panel.
+INVENTORY = (OFFSET, HEIGHT - 20, 1024, 120)
+INVENTORY_COLOUR = 0xFF503020
+INVENTORY_PLACE = 0xFF302010
+INVENTORY_PLACES = [(112 + 100 * i, 28, 80, 80) for i in range(6)]
+LOCK = (16, 28, 64, 64)
+LOCK_OFF = 0xFF808080
+LOCK_ON = 0xFFE0B030
+
+
+def inventory_picture():
+    _, _, w, h = INVENTORY
+    picture = base.Picture(w, h, INVENTORY_COLOUR)
+    picture.fill(0, 0, w, 4, INTERFACE_EDGE)
+    for x, y, pw, ph in INVENTORY_PLACES:
+        picture.fill(x, y, pw, ph, INVENTORY_PLACE)
+    return picture
+
+
+def lock_picture(colour, closed):
+    """A padlock: the body, and the shackle shut or open."""
+    _, _, w, h = LOCK
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(8, 28, w - 16, h - 28, colour)
+    picture.fill(16, 8, 8, 20, colour)
+    picture.fill(16, 4, w - 32, 8, colour)
+    picture.fill(w - 24, 8 if closed else 0, 8, 20 if closed else 12, colour)
+    return picture
+
+
+def inventory_xml():
+    """The node "inventory" under "root/gui/interface"."""
+    places = "\n".join('          <slot_%d %s/>' % (i + 1, base.rect_keys(rect)) for i, rect in enumerate(INVENTORY_PLACES))
+    return """      <inventory %s slots_count="%d" opened_offset="0; -100">
+        <slots>
+%s
+        </slots>
+        <lock %s>
+          <checked normal_image="interface/lock_on" active_image="interface/lock_on" selected_image="interface/lock_on"/>
+          <unchecked normal_image="interface/lock_off" active_image="interface/lock_off"
+                     selected_image="interface/lock_off"/>
+        </lock>
+      </inventory>""" % (base.rect_keys(INVENTORY), len(INVENTORY_PLACES), places, base.rect_keys(LOCK))
+
+
+def write_inventory(write, data):
+    write(data, "data/gui/interface/inventory.png", inventory_picture().png())
+    write(data, "data/gui/interface/lock_on.png", lock_picture(LOCK_ON, True).png())
+    write(data, "data/gui/interface/lock_off.png", lock_picture(LOCK_OFF, False).png())
+
+
+# Buttons drawn by 3-D animations (".a3d" files of one textured quad, made
+# by the a3dquad tool): the game-menu button at the right of the interface
+# strip and the hint button at its left, with the hint's charging face.
+# Rectangles on the screen.
+MENU_BUTTON = (OFFSET + 904, 8, 112, 48)
+HINT_BUTTON = (OFFSET + 16, 8, 112, 48)
+HINT_FACE = 0xFF3070C0
+HINT_ACTIVE = 0xFF50A0F0
+HINT_CHARGING = 0xFF606060
+MENU_FACE = 0xFF405080
+MENU_ACTIVE = 0xFF5068A0
+
+# Each animation: its name in the gui folder, its texture's name, the
+# button's rectangle, the caption and the colour. A folder that holds
+# animations holds nothing else as resources (its pictures are their
+# textures), so they have one of their own.
+ANIMATIONS = [
+    ("animations/menu_normal", "menu_normal_face", MENU_BUTTON, "MENU", MENU_FACE),
+    ("animations/menu_active", "menu_active_face", MENU_BUTTON, "MENU", MENU_ACTIVE),
+    ("animations/hint_normal", "hint_normal_face", HINT_BUTTON, "HINT", HINT_FACE),
+    ("animations/hint_active", "hint_active_face", HINT_BUTTON, "HINT", HINT_ACTIVE),
+    ("animations/hint_charging", "hint_charging_face", HINT_BUTTON, "HINT", HINT_CHARGING),
+]
+
+
+def animated_button_xml(state_animations):
+    return " ".join('animation_%s="%s"' % pair for pair in state_animations)
+
+
+def buttons_gui_xml(hint_extra=""):
+    """The nodes of "root/gui/interface" for the menu and hint buttons, the
+    hint's indicator laid out alike on both screen kinds."""
+    _, _, w, h = HINT_BUTTON
+    hint = animated_button_xml([("normal", "animations/hint_normal"), ("active", "animations/hint_active"),
+                                ("selected", "animations/hint_active"), ("disabled", "animations/hint_charging")])
+    indicators = "\n".join("""        <%s %s charge_time="30">
+          <hint position="0; 0" dimensions="%d; %d" %s/>
+%s
+        </%s>""" % (node, base.rect_keys(HINT_BUTTON), w, h, hint, hint_extra, node)
+                           for node in ("indicator", "indicator_wide"))
+    return """      <menu %s %s/>
+      <hint %s>
+%s
+      </hint>""" % (
+        base.rect_keys(MENU_BUTTON),
+        animated_button_xml([("normal", "animations/menu_normal"), ("active", "animations/menu_active"),
+                             ("selected", "animations/menu_active")]),
+        'hint_start_pos="%d; %d"' % (HINT_BUTTON[0] + w // 2, HINT_BUTTON[1] + h // 2), indicators)
+
+
+def write_animations(write, data, a3dquad):
+    """The animated buttons' textures and animations, into the data archive's
+    staging folder."""
+    for name, texture, rect, caption, colour in ANIMATIONS:
+        _, _, w, h = rect
+        folder = "data/gui/" + name.rsplit("/", 1)[0]
+        write(data, "%s/%s.png" % (folder, texture), button_face(rect, caption, colour).png())
+        path = os.path.join(data, "data/gui/%s.a3d" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([a3dquad, path, texture + ".png", str(w), str(h)], check=True)
+
+
+def object_names_xml():
+    """The displayed names of the hall's items, under "root/object_names"."""
+    return """    <library torch="Torch"/>
+    <hall vase="Vase">
+      <lit candle="Candle" vase_left="Vase" vase_right="Vase" coin="Coin" vase="Vase"/>
+    </hall>"""
