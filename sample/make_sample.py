@@ -504,9 +504,7 @@ def write_menus_pictures(data):
 
     for name, size in WINDOW_SKINS:
         write(data, "data/gui/buttons/window_%s.png" % name, panel(size, WINDOW_BUTTON_COLOUR).png())
-    write(data, "data/gui/game_menu/background.png", panel(GAME_MENU, 0xFF402850).png())
     write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
-    write(data, "data/gui/options/background.png", panel(OPTIONS, 0xFF503828).png())
     write(data, "data/gui/select_player/background.png", panel(SELECT_PLAYER, 0xFF283850).png())
     write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
     unchecked, checked = 0xFF808080, 0xFF30C030
