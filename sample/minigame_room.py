@@ -35,10 +35,10 @@ STARTERS = [
     ("bees", "bee_rondo", 0xFFE0C000),
     ("hunt", "shoot_bats", 0xFF603060),
 ]
-STARTER_X, STARTER_Y, STARTER_STEP = OFFSET + 20, 30, 92
+STARTER_X, STARTER_Y, STARTER_STEP = OFFSET + 20, 80, 92
 STARTER_SIZE = (80, 60)
 # The lamp shown under a starter once its game is solved.
-LAMP_Y = 100
+LAMP_Y = 150
 LAMP_SIZE = (80, 16)
 
 
@@ -51,8 +51,9 @@ def starter_rect(index):
     return (STARTER_X + index * STARTER_STEP, STARTER_Y) + STARTER_SIZE
 
 
-# Every game's exit rectangle, top right of the play area.
-EXIT_RECT = (OFFSET + 924, 20, 80, 60)
+# Every game's exit rectangle, top right of the play area, beneath the
+# interface's strip and its menu button.
+EXIT_RECT = (OFFSET + 924, 80, 80, 60)
 EXIT_COLOUR = 0xFFA02020
 
 # The framework games' backgrounds share one colour; each board sits in the

@@ -27,11 +27,11 @@ void release(platform::headless_window_backend& d, platform::hwnd w, int x, int 
 }
 
 // Window coordinates of the room (the window shows the screen-wide
-// pictures 128 pixels further left): the starters along the top, their
-// lamps beneath, the door at the bottom right.
-constexpr int starter_y = 60;
-constexpr int lamp_y = 108;
-constexpr int sequel_lamp_y = 140;
+// pictures 128 pixels further left): the starters along the top, under the
+// interface's strip, their lamps beneath, the door at the bottom right.
+constexpr int starter_y = 110;
+constexpr int lamp_y = 158;
+constexpr int sequel_lamp_y = 190;
 int starter_x(int index) { return 60 + index * 92; }
 enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt };
 // The bat the hunt shoots.
@@ -44,7 +44,7 @@ constexpr int door_x = 932, door_y = 468;
 // rectangle.
 constexpr int complete_x = 512, complete_y = 483;
 constexpr int leave_x = 512, leave_y = 518;
-constexpr int exit_x = 964, exit_y = 50;
+constexpr int exit_x = 964, exit_y = 110;
 // The interface's skip button, over the hint button.
 constexpr int skip_x = 72, skip_y = 32;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,12 +120,27 @@ inline std::string top_screen(Kiln::KilnAppBase& app)
     return top ? typeid(*top).name() : "none";
 }
 
+// With ORVELLE_PLAY_FRAMES naming a folder, each frame kept is written
+// there as a PPM picture, to see what the play saw.
+inline void dump_frame(const PlayRun& run, const std::string& name)
+{
+    const char* folder = std::getenv("ORVELLE_PLAY_FRAMES");
+    const auto found = run.frames.find(name);
+    if (!folder || run.width == 0 || found == run.frames.end() || found->second.empty())
+        return;
+    std::ofstream out(std::string(folder) + "/" + (run.replay ? "replay_" : "") + name + ".ppm", std::ios::binary);
+    out << "P6\n" << run.width << " " << found->second.size() / run.width << "\n255\n";
+    for (std::uint32_t c : found->second)
+        out.put(static_cast<char>((c >> 16) & 255u)).put(static_cast<char>((c >> 8) & 255u)).put(static_cast<char>(c & 255u));
+}
+
 inline void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
 {
     run.frames[name] = presented_frame(app, run.width);
     run.top_screens[name] = top_screen(app);
     run.captured_update[name] = app.mUpdateCount;
     run.icon_width = run.display->icon_width();
+    dump_frame(run, name);
 }
 
 // The main loop's sleep: virtual time moves on and the script runs. Other
