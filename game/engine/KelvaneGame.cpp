@@ -104,6 +104,9 @@ KelvaneGame::~KelvaneGame()
     if (scene_change_thread_.joinable())
         scene_change_thread_.join();
     preparers_.clear();
+    // A game dropped during a change of scene leaves the demo running.
+    if (demo_held_)
+        hold_demo(false);
 }
 
 bool KelvaneGame::init(const std::string& scenario_path)

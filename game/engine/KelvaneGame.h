@@ -171,6 +171,10 @@ public:
     float play_time() const noexcept { return play_time_; }
 
     // A change of scene is under way (its effect or its capture is shown).
+    // While the demo is suspended for a loading or a fade the objects wait:
+    // the number of updates such a stretch lasts differs between a recorded
+    // and a replayed run, and the scenes must come out of it as they went in.
+    bool objects_held() const override;
     bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
     bool is_scene_change_thread_running() const noexcept
     {
@@ -292,8 +296,13 @@ private:
     void enter_new_scene();
     void end_game(bool survey);
     void remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable);
+    // The change of scene holds the demo suspended from its request until
+    // the new scene is in place with its resources and its picture has
+    // faded.
+    void hold_demo(bool hold);
 
     std::thread scene_change_thread_;
+    bool demo_held_ = false;
     std::atomic<bool> scene_change_thread_running_{false};
     std::string old_scene_name_;
 };

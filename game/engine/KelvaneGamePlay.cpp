@@ -60,12 +60,6 @@ bool finished_or_removed(const ChangeSceneRenderableFace& renderable)
     return renderable.is_finished() || renderable.is_removed();
 }
 
-void set_demo_suspended(bool suspended)
-{
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
-        app->SetDemoSuspended(suspended);
-}
-
 std::u16string utf16(const std::string& text)
 {
     std::u16string out;
@@ -328,7 +322,7 @@ void KelvaneGame::request_scene_change(const NamedProperties& packet)
         }
     }
 
-    set_demo_suspended(true);
+    hold_demo(true);
     int layer = change_effect_layer;
     int sub_layer = 0;
     change_scene_effect_ = create_change_scene_effect(current_scene_, next_scene_, layer, sub_layer);
@@ -379,7 +373,7 @@ void KelvaneGame::on_update(float elapsed)
     }
     play_time_ += elapsed;
     if (show_scene_renderable_ && finished_or_removed(*show_scene_renderable_)) {
-        set_demo_suspended(false);
+        hold_demo(false);
         remove_renderable(show_scene_renderable_);
     }
     if (fading_ambients_) {
@@ -390,18 +384,37 @@ void KelvaneGame::on_update(float elapsed)
         }
     }
     collect_prepared_scenes();
-    if (current_scene_ && resources_idle())
+    if (current_scene_ && resources_idle() && !objects_held())
         lua_->update(elapsed);
     if (!is_scene_change_thread_running() && next_scene_)
         start_scene_change();
     if (change_scene_effect_ && finished_or_removed(*change_scene_effect_))
         remove_renderable(change_scene_effect_);
+    // A change with no picture to fade ends its hold once the new scene's
+    // resources have loaded.
+    if (demo_held_ && !next_scene_ && !is_changing_scene() && !is_scene_change_thread_running() && resources_idle())
+        hold_demo(false);
     if (survey_requested_) {
         survey_requested_ = false;
         end_game(true);
     } else if (scenario_completed_) {
         end_game(false);
     }
+}
+
+bool KelvaneGame::objects_held() const
+{
+    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+    // The change of scene's own hold lasts as long in every run: the new
+    // scene sets itself up under its picture.
+    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying) && !app->IsDemoSuspendedOnlyBy(this);
+}
+
+void KelvaneGame::hold_demo(bool hold)
+{
+    demo_held_ = hold;
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+        app->SetDemoSuspended(hold, this);
 }
 
 void KelvaneGame::remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable)
@@ -553,11 +566,11 @@ void KelvaneGame::start_scene_change()
     ActionDispatcher& dispatcher = logic::game_dispatcher(*this);
     dispatcher.dispatch(logic::SetCursorAction(""));
     if (show_scene_renderable_) {
-        set_demo_suspended(false);
+        hold_demo(false);
         remove_renderable(show_scene_renderable_);
     }
     if (current_scene_ && current_scene_->name() != next_scene_->name() && resources_complete(next_scene_)) {
-        set_demo_suspended(true);
+        hold_demo(true);
         show_scene_renderable_ = create_scene_change_renderable(current_scene_, next_scene_);
         if (show_scene_renderable_)
             dispatcher.dispatch(
@@ -580,10 +593,9 @@ void KelvaneGame::start_scene_change()
     }
     change_scene();
     // The request suspended the demo. Without the old scene's fading
-    // picture nothing else ends that suspension here, unless the game
-    // screen has begun to load the new scene's resources, whose end does.
+    // picture the hold ends once the new scene's resources have loaded.
     if (!is_changing_scene() && resources_idle())
-        set_demo_suspended(false);
+        hold_demo(false);
 }
 
 void KelvaneGame::change_scene()

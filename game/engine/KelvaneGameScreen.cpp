@@ -207,6 +207,8 @@ KelvaneGameScreen::~KelvaneGameScreen()
 {
     // The thread holds a raw pointer to the resource set.
     stop_loading_thread();
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+        app->SetDemoSuspended(false, this);
 }
 
 int KelvaneGameScreen::shown_count(int layer) const
@@ -447,7 +449,7 @@ void KelvaneGameScreen::start_scene_resources_loading(const std::shared_ptr<logi
     // One loading at a time; a scene is detached before the next comes.
     finish_scene_resources_loading();
     if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
-        app->SetDemoSuspended(true);
+        app->SetDemoSuspended(true, this);
     loading_ = resources;
     progress_ = create_progress_renderable();
     set_progress(resources_progress());
@@ -472,12 +474,9 @@ void KelvaneGameScreen::finish_scene_resources_loading()
 {
     stop_loading_thread();
     if (progress_) {
-        const std::shared_ptr<logic::BaseGameSession> session = game_system().session();
-        const auto* game = session ? dynamic_cast<const KelvaneGame*>(session->game().get()) : nullptr;
-        if (!game || !game->is_changing_scene()) {
-            if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
-                app->SetDemoSuspended(false);
-        }
+        // The change of scene holds the demo for itself.
+        if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+            app->SetDemoSuspended(false, this);
         progress_->remove();
         progress_.reset();
         show_layer(interface_layer, true);

@@ -120,10 +120,12 @@ void BaseGame::update(float elapsed)
 {
     if (!update_enabled())
         return;
-    const std::vector<std::shared_ptr<BaseGameObject>> walk = objects_;
-    for (const std::shared_ptr<BaseGameObject>& object : walk)
-        if (object->game())
-            object->on_update(elapsed);
+    if (!objects_held()) {
+        const std::vector<std::shared_ptr<BaseGameObject>> walk = objects_;
+        for (const std::shared_ptr<BaseGameObject>& object : walk)
+            if (object->game())
+                object->on_update(elapsed);
+    }
     on_update(elapsed);
 }
 
@@ -163,6 +165,7 @@ void BaseGame::load(talvo::io::IStream& stream)
 }
 
 void BaseGame::on_update(float) {}
+bool BaseGame::objects_held() const { return false; }
 void BaseGame::on_game_object_added(const std::shared_ptr<BaseGameObject>&) {}
 void BaseGame::on_game_object_removed(const std::shared_ptr<BaseGameObject>&) {}
 

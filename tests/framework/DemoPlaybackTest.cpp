@@ -409,6 +409,45 @@ TEST_F(Playback, SuspensionGoesBackToItsCountAndLeavesNoTraceInTheTwister)
     EXPECT_EQ(Kiln::NextRandomInt(), next);
 }
 
+// Two pieces of work of unrelated lengths overlap (a fade and a scene's
+// loading): whichever ends first, the demo resumes only when both have, and
+// then goes back to the count at which the first began.
+TEST_F(Playback, OverlappingHoldersResumeOnlyWhenTheLastLetsGo)
+{
+    Record();
+    const char fade = 0;
+    const char loading = 0;
+    for (const bool fade_first : {true, false}) {
+        SCOPED_TRACE(fade_first ? "the fade ends first" : "the loading ends first");
+        app->mUpdateCount = 5;
+        app->SetDemoSuspended(true, &fade);
+        app->mUpdateCount = 7;
+        app->SetDemoSuspended(true, &loading);
+        app->SetDemoSuspended(true, &loading); // a holder's suspends are one
+        app->mUpdateCount = 9;
+        app->SetDemoSuspended(false, fade_first ? &fade : &loading);
+        EXPECT_FALSE(app->IsRecordingDemo());
+        EXPECT_TRUE(app->IsDemoSuspendedOnlyBy(fade_first ? &loading : &fade));
+        EXPECT_EQ(app->mUpdateCount, 9);
+        app->mUpdateCount = 14;
+        app->SetDemoSuspended(false, fade_first ? &loading : &fade);
+        EXPECT_TRUE(app->IsRecordingDemo());
+        EXPECT_EQ(app->mUpdateCount, 5);
+    }
+    // A holder that lets go twice, or one that never held, changes nothing.
+    app->SetDemoSuspended(true, &fade);
+    app->SetDemoSuspended(false, &loading);
+    EXPECT_FALSE(app->IsRecordingDemo());
+    app->SetDemoSuspended(false, &fade);
+    app->SetDemoSuspended(false, &fade);
+    EXPECT_TRUE(app->IsRecordingDemo());
+    // The callers that name no holder share one.
+    app->SetDemoSuspended(true);
+    app->SetDemoSuspended(true, nullptr);
+    app->SetDemoSuspended(false);
+    EXPECT_TRUE(app->IsRecordingDemo());
+}
+
 // Updates run while suspended draw from the C library's sequence as often
 // as the run happens to update; the replay must go on from where the
 // suspension began in both runs.

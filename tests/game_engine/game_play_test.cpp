@@ -621,8 +621,8 @@ TEST_F(GamePlay, RequestsThatChangeNothing)
 
 // The request suspends demo recording and playback; the change ends the
 // suspension when the scene is in place: after the old scene's fading
-// picture, at once when there is none, and not while the game screen still
-// loads the new scene's resources.
+// picture, at once when there is none, and not while the new scene's
+// resources still load.
 TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
 {
     const std::string attic = kv::scene_objects_folder("attic");
@@ -652,12 +652,59 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
     EXPECT_EQ(current(), "hall");
     EXPECT_FALSE(app.mDemoSuspended);
 
-    // While resources load, the game screen's loading ends the suspension.
+    // While resources load, the change keeps its hold.
     kv::testing::set_resources_idle_probe([] { return false; });
     change_to("cellar");
     session->update(0.1f);
     EXPECT_EQ(current(), "cellar");
     EXPECT_TRUE(app.mDemoSuspended);
+    // The game goes before the application.
+    session.reset();
+    game.reset();
+}
+
+// The change holds the demo under its own name: it never ends a hold that
+// other work (a fade) has on it, and keeps its own while the new scene's
+// resources load. While others hold the demo the scene's objects wait, since
+// such a stretch lasts longer or shorter from run to run; under the change's
+// own hold they run.
+TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
+{
+    // Scenes with resources not loaded yet: no picture of the old scene.
+    for (const char* name : {"attic", "cellar"}) {
+        const std::string folder = kv::scene_objects_folder(name);
+        std::filesystem::create_directories(folder);
+        core_test::write_file(folder + "/a.png", "x");
+    }
+    const apptest::FakeParts parts;
+    apptest::TestApp app;
+    app.mRecording = true;
+    start();
+    game->with_thread = false;
+    const char fade = 0;
+    app.SetDemoSuspended(true, &fade);
+    EXPECT_TRUE(game->objects_held());
+    change_to("attic");
+    session->update(0.1f);
+    settle();
+    ASSERT_EQ(current(), "attic");
+    EXPECT_TRUE(app.mDemoSuspended) << "the change ended the fade's hold";
+    EXPECT_TRUE(game->objects_held());
+    app.SetDemoSuspended(false, &fade);
+    EXPECT_FALSE(app.mDemoSuspended);
+    EXPECT_FALSE(game->objects_held());
+
+    kv::testing::set_resources_idle_probe([] { return false; });
+    change_to("cellar");
+    session->update(0.1f);
+    ASSERT_EQ(current(), "cellar");
+    EXPECT_TRUE(app.mDemoSuspended) << "while the resources load";
+    EXPECT_FALSE(game->objects_held()) << "under the change's own hold";
+    session->update(0.1f);
+    EXPECT_TRUE(app.mDemoSuspended);
+    kv::testing::set_resources_idle_probe([] { return true; });
+    session->update(0.1f);
+    EXPECT_FALSE(app.mDemoSuspended) << "the resources have loaded";
     // The game goes before the application.
     session.reset();
     game.reset();

@@ -233,8 +233,16 @@ public:
     // Reads the screen set-up a recording starts with.
     void ReadDemoScreenSetup();
     // Pauses (or resumes) recording and playback around work whose length
-    // differs between runs; see AppDemo.cpp.
+    // differs between runs; see AppDemo.cpp. Each holder's suspends are one;
+    // the demo stays suspended while any holder holds it. The form without
+    // a holder is the holder shared by every caller that names none.
     void SetDemoSuspended(bool suspended);
+    void SetDemoSuspended(bool suspended, const void* holder);
+    // Whether the holder is the only one holding the demo suspended.
+    bool IsDemoSuspendedOnlyBy(const void* holder) const
+    {
+        return mDemoSuspensionHolders.size() == 1 && mDemoSuspensionHolders.count(holder) != 0;
+    }
     // Recording: stores the buffer's bytes; playback: replaces them with the
     // recorded ones; otherwise nothing.
     void RoundTripDemoBuffer(Buffer& buffer);
@@ -444,6 +452,7 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> mDemoFiles;
     std::map<std::string, std::string> mDemoValues;
     std::atomic<bool> mDemoSuspended{false};
+    std::set<const void*> mDemoSuspensionHolders;
     int mDemoSuspendedAt = 0; // the update count when suspended
     std::uint32_t mDemoSuspendedRand = 0; // the C library generator's state when suspended
     // A playback tool's dialog is open: the window procedure leaves the

@@ -202,9 +202,21 @@ void KilnAppBase::ExecuteDemoCommand()
     }
 }
 
-void KilnAppBase::SetDemoSuspended(bool suspended)
+void KilnAppBase::SetDemoSuspended(bool suspended) { SetDemoSuspended(suspended, nullptr); }
+
+void KilnAppBase::SetDemoSuspended(bool suspended, const void* holder)
 {
-    if (suspended == mDemoSuspended)
+    // Two pieces of work of unrelated lengths may overlap (a fade and a
+    // scene's loading): the end of one must not resume the demo while the
+    // other still runs, or the point of resumption would depend on which
+    // ended first, which differs between runs.
+    if (suspended == (mDemoSuspensionHolders.count(holder) != 0))
+        return;
+    if (suspended)
+        mDemoSuspensionHolders.insert(holder);
+    else
+        mDemoSuspensionHolders.erase(holder);
+    if (mDemoSuspensionHolders.empty() == !mDemoSuspended)
         return;
     mPendingTime = 0.0;
     mLastTimerTime = time_get_time();

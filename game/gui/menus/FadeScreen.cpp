@@ -10,10 +10,14 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
+// Every fade holds the demo under one name: the fade-in that follows a
+// fade-out takes its hold over.
+const char fade_hold = 0;
+
 void suspend_demo(bool suspended)
 {
     if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
-        app->SetDemoSuspended(suspended);
+        app->SetDemoSuspended(suspended, &fade_hold);
 }
 
 } // namespace
