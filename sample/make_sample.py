@@ -526,7 +526,7 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config, a3dquad):
+def generate(out, pakpack, config, a3dquad, ivfplain):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
@@ -538,9 +538,10 @@ def generate(out, pakpack, config, a3dquad):
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
+        media_room.write_files(write, xml, data, a3dquad, ivfplain)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
-        write(lua, "lua/main.lua", MAIN_LUA)
+        write(lua, "lua/main.lua", MAIN_LUA + media_room.LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
@@ -583,16 +584,18 @@ def generate(out, pakpack, config, a3dquad):
 # The room of mini games, in its own module; imported once the helpers it
 # takes from here exist.
 import minigame_room  # noqa: E402
+import media_room  # noqa: E402
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
     parser.add_argument("--a3dquad", required=True, help="the tool that writes the buttons' 3-D animations")
+    parser.add_argument("--ivfplain", required=True, help="the tool that writes the studio's video")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config, args.a3dquad)
+    generate(args.out, args.pakpack, args.config, args.a3dquad, args.ivfplain)
     return 0
 
 

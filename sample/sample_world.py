@@ -13,12 +13,13 @@ import os
 import subprocess
 
 import make_sample as base
+import media_room
 
 OFFSET = base.OFFSET
 WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
 
 # The new scenes, in the scenario's order after the garden.
-SCENES = ["hall", "library", "cellar"]
+SCENES = ["hall", "library", "cellar"] + media_room.SCENES
 
 # Rectangles (x, y, width, height) on the screen-wide scenes; the window
 # shows them OFFSET further left.
@@ -69,9 +70,11 @@ CELLAR_STONE = 0xFF383838
 # The exits of each scene: name, rectangle, target scene, effect.
 EXITS = {
     "garden": [("to_hall", GATE, "hall", "fade")],
-    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom")],
+    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom"),
+             media_room.hall_exit()],
     "library": [("to_hall", LEFT_DOOR, "hall", "default")],
     "cellar": [("to_hall", LEFT_DOOR, "hall", "default")],
+    **media_room.exits(),
 }
 
 
@@ -88,6 +91,7 @@ def hall_picture(wall):
     picture.fill(0, 560, WIDTH, HEIGHT - 560, HALL_FLOOR)
     door(picture, LEFT_DOOR)
     door(picture, RIGHT_DOOR)
+    media_room.hall_door(picture)
     return picture
 
 
@@ -622,4 +626,5 @@ def object_names_xml():
     return """    <library torch="Torch"/>
     <hall vase="Vase">
       <lit candle="Candle" vase_left="Vase" vase_right="Vase" coin="Coin" vase="Vase"/>
-    </hall>"""
+    </hall>
+""" + media_room.object_names_xml()
