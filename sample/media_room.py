@@ -2,8 +2,8 @@
 from the hall by a small door high on its wall and left by its own door.
 
 A Lua scene script ("Studio") answers the bell button: it runs the stored
-list "ring" (the signal lamp shows, sparks come out under it and the chimes'
-sound group is switched on) and slides the blue block down with a
+list "ring" (the signal lamp shows, sparks come out under it, the chimes'
+sound group is switched on and a dialog shows a flip-book reel) and slides the blue block down with a
 controller. A global script ("BellCounter") hears every press of a scene
 button and counts the bell's rings in the game's counter "bell_rings". The
 room hums (sound group "room"), the music's playlist takes the mode
@@ -35,6 +35,11 @@ SIGNAL = (OFFSET + 600, 180, 40, 40)
 SPARKS_OFFSET = (20, 80)
 SPARK_SIZE = 12
 SCREEN = (OFFSET + 720, 300, 160, 120)
+# The reel: a flip-book animation on the page of the dialog "reel" that
+# the bell opens, three frames of a second each, cut from one picture.
+REEL = (OFFSET + 780, 140, 48, 48)
+REEL_FRAMES = [0xFFE04040, 0xFF4060E0, 0xFFE0E0E0]
+REEL_SECONDS = 3.0
 # The video: frames per second and its runs of plain frames.
 VIDEO_FPS = 10
 VIDEO_RUNS = [("E08020", 10), ("20C060", 30)]
@@ -110,6 +115,15 @@ def plain(rect, colour, rim=None):
     return picture
 
 
+def reel_picture():
+    """The reel's frames side by side, each a plain square with a dark edge."""
+    _, _, w, h = REEL
+    picture = base.Picture(w * len(REEL_FRAMES), h, 0xFF000000)
+    for index, colour in enumerate(REEL_FRAMES):
+        picture.fill(index * w + 4, 4, w - 8, h - 8, colour)
+    return picture
+
+
 def studio_level_xml():
     x, y = SPARKS_OFFSET
     objects = """        <bell object_type="button" position="%d; %d" deep_level="5"/>
@@ -139,13 +153,23 @@ def studio_level_xml():
         <on_visit actions="enter_music_mode">
           <enter_music_mode mode="studio"/>
         </on_visit>
-        <ring actions="show_object; add_particles; enable_sound_group">
+        <ring actions="show_object; add_particles; enable_sound_group; show_dialog">
           <show_object name="signal"/>
           <add_particles obj_name="signal" particles_name="sparks" image_id="particles/spark" psi="spark"
                          offset="%d; %d"/>
           <enable_sound_group name="chimes" enable="true"/>
+          <show_dialog name="reel"/>
         </ring>
-      </stored_actions>""" % (x, y)
+      </stored_actions>
+      <dialogs>
+        <reel pages_count="1">
+          <page_1 spots="animation">
+            <animation image="reel" position="%d; %d" play_time="%s" cols="%d" rows="1" actions="show">
+              <show show_time="0"/>
+            </animation>
+          </page_1>
+        </reel>
+      </dialogs>""" % (x, y, REEL[0], REEL[1], REEL_SECONDS, len(REEL_FRAMES))
     from sample_world import scene_level_xml
     return scene_level_xml("studio", objects, extra)
 
@@ -184,6 +208,7 @@ def write_files(write, xml, data, a3dquad, ivfplain):
     write(data, folder + "bell.png", plain(BELL, BELL_COLOUR, BELL_RIM).png())
     write(data, folder + "slider.png", plain(SLIDER, SLIDER_COLOUR).png())
     write(data, folder + "signal.png", plain(SIGNAL, SIGNAL_COLOUR).png())
+    write(data, folder + "reel.png", reel_picture().png())
     write(data, "data/gui/particles/spark.png", base.Picture(SPARK_SIZE, SPARK_SIZE, SPARK_COLOUR).png())
     write(data, "data/psi/spark.psi", spark_settings())
     for relative, frequency, seconds in ((folder + "sounds/hum.wav", 110, 1.0),

@@ -19,6 +19,7 @@
 // | 10. ambient sounds of the scene                          | studio, rung, hall_again      |
 // | 10. the music playlist takes the scene's mode            | hall, studio                  |
 // | 11. particles following a scene object                  | studio, rung                  |
+// | 11. a flip-book animation on a dialog's page            | ringing, rung, reel_gone      |
 // | 12. a VP8 video on a scene object's 3-D quad             | studio, film_later            |
 //
 // Audio stays silent headless: the checks read what the scene's ambient
@@ -146,10 +147,12 @@ const std::vector<ScriptStep>& script()
         {"hall", in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 700, 150); }},
         // The studio: the bell button rings.
         {"studio", in_scene("studio"), 400, [](auto& d, auto w) { click(d, w, 300, 340); }},
-        {"rung", nullptr, 1500, nothing},
-        // The video goes on to its green frames; the studio's door leads
-        // back to the hall.
-        {"film_later", nullptr, 3000, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"ringing", nullptr, 200, nothing},
+        {"rung", nullptr, 1300, nothing},
+        // The video goes on to its green frames; a press ends the reel's
+        // dialog, and the studio's door leads back to the hall.
+        {"film_later", nullptr, 3000, [](auto& d, auto w) { click(d, w, 500, 650); }},
+        {"reel_gone", nullptr, 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"hall_again", in_scene("hall"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         // Out through the in-game menu's main menu button, then the menu's
         // exit.
@@ -496,6 +499,15 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_EQ(at("rung").bell_rings, 1);
     EXPECT_EQ(at("rung").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
     EXPECT_EQ(at("rung").sounds_playing, (std::map<std::string, bool>{{"chime", true}, {"hum", true}}));
+
+    // The bell's dialog shows the reel, a flip-book of three frames of a
+    // second each cut from one picture: its first frame, then its second;
+    // a press ends the dialog and takes the reel away.
+    EXPECT_TRUE(Shows(recorded, "studio", 804, 164, 0x1C3A3Au)) << "the reel, before the bell";
+    EXPECT_TRUE(Shows(recorded, "ringing", 804, 164, 0xE04040u)) << "the reel's first frame";
+    EXPECT_TRUE(Shows(recorded, "ringing", 781, 141, 0x000000u)) << "the reel's frame edge";
+    EXPECT_TRUE(Shows(recorded, "rung", 804, 164, 0x4060E0u)) << "the reel's second frame";
+    EXPECT_TRUE(Shows(recorded, "reel_gone", 804, 164, 0x1C3A3Au)) << "the reel after its dialog";
 
     // The video's later (green) frames.
     EXPECT_TRUE(Shows(recorded, "film_later", 800, 360, 0x20C060u)) << "the video's later frames";
