@@ -1,26 +1,26 @@
 // The studio of the sample game played by the program on a display without
 // a screen: from the first screen through the garden and the hall into the
 // studio, where a scene script answers the bell, a global script counts its
-// rings, the room's sounds and music are asked for, sparks rise and a video
-// plays; then back to the hall and out through the main menu. Run 1 records
-// a demo file, run 2 replays it, and the frames kept at the checkpoints
-// match bit for bit. Each step waits for the state it needs, read through
-// the engine's public faces.
+// rings, the room's sounds and music are asked for, sparks rise, a dialog
+// shows a flip-book reel and a video plays; then back to the hall and out
+// through the main menu. Run 1 records a demo file, run 2 replays it, and
+// the frames kept at the checkpoints match bit for bit. Each step waits for
+// the state it needs, read through the engine's public faces.
 //
 // What of the game the play reaches, by checkpoint:
 //
-// | capability                                             | checkpoints                   |
-// |--------------------------------------------------------|-------------------------------|
-// | 1. a scene reached by an exit, and left by another      | hall, studio, hall_again      |
-// | 9. a scene script answers a click with an action        | studio, rung (lamp, sparks)   |
-// | 9. a controller of the scene script moves an object     | studio, rung (the block)      |
-// | 9. a global script hears the game's actions             | studio, rung, hall_again      |
-// | 10. a sound group switched on by an action               | studio, rung                  |
-// | 10. ambient sounds of the scene                          | studio, rung, hall_again      |
-// | 10. the music playlist takes the scene's mode            | hall, studio                  |
-// | 11. particles following a scene object                  | studio, rung                  |
-// | 11. a flip-book animation on a dialog's page            | ringing, rung, reel_gone      |
-// | 12. a VP8 video on a scene object's 3-D quad             | studio, film_later            |
+// | capability                                          | checkpoints                 |
+// |-----------------------------------------------------|-----------------------------|
+// | 1. a scene reached by an exit, and left by another  | hall, studio, hall_again    |
+// | 9. a scene script answers a click with an action    | studio, rung (lamp, sparks) |
+// | 9. a controller of the scene script moves an object | studio, rung (the block)    |
+// | 9. a global script hears the game's actions         | studio, rung, hall_again    |
+// | 10. a sound group switched on by an action          | studio, rung                |
+// | 10. ambient sounds of the scene                     | studio, rung, hall_again    |
+// | 10. the music playlist takes the scene's mode       | hall, studio                |
+// | 11. particles following a scene object              | studio, rung, film_later    |
+// | 11. a flip-book animation on a dialog's page        | ringing, rung, reel_gone    |
+// | 12. a VP8 video on a scene object's 3-D quad        | studio, film_later          |
 //
 // Audio stays silent headless: the checks read what the scene's ambient
 // player and the playlist were asked, not what was heard.
