@@ -3,7 +3,8 @@ from the hall by a small door high on its wall and left by its own door.
 
 A Lua scene script ("Studio") answers the bell button: it runs the stored
 list "ring" (the signal lamp shows, sparks come out under it, the chimes'
-sound group is switched on and a dialog shows a flip-book reel) and slides the blue block down with a
+sound group is switched on, the room's hum fades to 0.4 and a dialog shows
+a flip-book reel) and slides the blue block down with a
 controller. A global script ("BellCounter") hears every press of a scene
 button and counts the bell's rings in the game's counter "bell_rings". The
 room hums (sound group "room"), the music's playlist takes the mode
@@ -153,11 +154,12 @@ def studio_level_xml():
         <on_visit actions="enter_music_mode">
           <enter_music_mode mode="studio"/>
         </on_visit>
-        <ring actions="show_object; add_particles; enable_sound_group; show_dialog">
+        <ring actions="show_object; add_particles; enable_sound_group; set_sound_group_volume; show_dialog">
           <show_object name="signal"/>
           <add_particles obj_name="signal" particles_name="sparks" image_id="particles/spark" psi="spark"
                          offset="%d; %d"/>
           <enable_sound_group name="chimes" enable="true"/>
+          <set_sound_group_volume name="room" volume="0.4" time="1"/>
           <show_dialog name="reel"/>
         </ring>
       </stored_actions>

@@ -16,6 +16,7 @@
 // | 9. a controller of the scene script moves an object | studio, rung (the block)    |
 // | 9. a global script hears the game's actions         | studio, rung, hall_again    |
 // | 10. a sound group switched on by an action          | studio, rung                |
+// | 10. a sound group's volume changed by an action     | studio, rung                |
 // | 10. ambient sounds of the scene                     | studio, rung, hall_again    |
 // | 10. the music playlist takes the scene's mode       | hall, studio                |
 // | 11. particles following a scene object              | studio, rung, film_later    |
@@ -179,6 +180,7 @@ struct Checkpoint {
     // The scene's sound groups: per group "name:enabled", and per sound
     // whether the scene's ambient player was asked to play it and plays it.
     std::map<std::string, bool> groups;
+    std::map<std::string, float> volumes;
     std::map<std::string, bool> sounds_playing;
     // The music playlist's mode and whether it holds a song.
     std::string music_mode;
@@ -256,6 +258,7 @@ void keep(PlayRun& run, App& app, const std::string& name)
     if (const auto sounds = kv::find_scene_object_of<kv::SoundsSceneObject>(*scene))
         for (const auto& [group_name, group] : sounds->groups()) {
             c.groups[group_name] = group->enabled;
+            c.volumes[group_name] = group->volume;
             for (const auto& [sound_name, element] : group->elements)
                 c.sounds_playing[sound_name] = element->sound_id != -1 && sounds->ambients() &&
                                                sounds->ambients()->is_playing(element->sound_id);
@@ -486,18 +489,21 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     // in the studio's mode and holds its song.
     EXPECT_EQ(at("studio").groups, (std::map<std::string, bool>{{"chimes", false}, {"room", true}}));
     EXPECT_EQ(at("studio").sounds_playing, (std::map<std::string, bool>{{"chime", false}, {"hum", true}}));
+    EXPECT_EQ(at("studio").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 1.0f}}));
     EXPECT_EQ(at("studio").music_mode, "studio");
     EXPECT_TRUE(at("studio").song_playing);
 
     // The bell: the scene script ran "ring" (the lamp shows with its sparks
-    // under it, the chimes sound) and its controller slid the block down;
-    // the global script counted the ring.
+    // under it, the chimes sound, the hum turns down) and its controller
+    // slid the block down; the global script counted the ring.
     EXPECT_TRUE(Shows(recorded, "rung", 620, 200, 0xF0F040u)) << "the signal lamp";
     EXPECT_TRUE(Shows(recorded, "rung", 620, 260, 0xFF3A3Au)) << "the sparks";
     EXPECT_TRUE(Shows(recorded, "rung", 450, 450, 0x40C0E0u)) << "the block, moved down";
     EXPECT_TRUE(Shows(recorded, "rung", 450, 230, 0x1C3A3Au)) << "the block, still up";
     EXPECT_EQ(at("rung").bell_rings, 1);
     EXPECT_EQ(at("rung").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
+    EXPECT_EQ(at("rung").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}))
+        << "the room's hum turned down";
     EXPECT_EQ(at("rung").sounds_playing, (std::map<std::string, bool>{{"chime", true}, {"hum", true}}));
 
     // The bell's dialog shows the reel, a flip-book of three frames of a
