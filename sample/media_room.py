@@ -43,7 +43,7 @@ REEL_FRAMES = [0xFFE04040, 0xFF4060E0, 0xFFE0E0E0]
 REEL_SECONDS = 3.0
 # The video: frames per second and its runs of plain frames.
 VIDEO_FPS = 10
-VIDEO_RUNS = [("E08020", 10), ("20C060", 30)]
+VIDEO_RUNS = [("E08020", 20), ("20C060", 30)]
 
 HALL_DOOR_COLOUR = 0xFF2090A0
 HALL_DOOR_ARCH = 0xFF104850
