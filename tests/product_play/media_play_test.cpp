@@ -2,8 +2,8 @@
 // a screen: from the first screen through the garden and the hall into the
 // studio, where a scene script answers the bell, a global script counts its
 // rings, the room's sounds and music are asked for, sparks rise, a dialog
-// shows a flip-book reel and a video plays; then back to the hall and out
-// through the main menu. Run 1 records a demo file, run 2 replays it, and
+// shows a flip-book reel and a video plays; then back to the hall, into the
+// studio once more as it was left, and out through the main menu. Run 1 records a demo file, run 2 replays it, and
 // the frames kept at the checkpoints match bit for bit. Each step waits for
 // the state it needs, read through the engine's public faces.
 //
@@ -12,6 +12,7 @@
 // | capability                                          | checkpoints                 |
 // |-----------------------------------------------------|-----------------------------|
 // | 1. a scene reached by an exit, and left by another  | hall, studio, hall_again    |
+// | 1. a revisited scene keeps its scripts and sounds   | studio_again, rung_again    |
 // | 9. a scene script answers a click with an action    | studio, rung (lamp, sparks) |
 // | 9. a controller of the scene script moves an object | studio, rung (the block)    |
 // | 9. a global script hears the game's actions         | studio, rung, hall_again    |
@@ -115,7 +116,12 @@ const WaitScript& script()
         // dialog, and the studio's door leads back to the hall.
         {"film_later", nullptr, 3000, Click(500, 650)},
         {"reel_gone", nullptr, 800, Click(70, 320)},
-        {"hall_again", in_scene("hall"), 800, Key(platform::VK_ESCAPE)},
+        // The studio again, as it was left; the bell rings once more.
+        {"hall_again", in_scene("hall"), 800, Click(700, 150)},
+        {"studio_again", in_scene("studio"), 400, Click(300, 340)},
+        {"rung_again", nullptr, 1500, Click(500, 650)},
+        {nullptr, nullptr, 800, Click(70, 320)},
+        {"hall_last", in_scene("hall"), 800, Key(platform::VK_ESCAPE)},
         // Out through the in-game menu's main menu button, then the menu's
         // exit.
         {"game_menu", top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
@@ -202,6 +208,25 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_TRUE(state("hall_again").counter_script);
     EXPECT_FALSE(state("hall_again").scene_script);
     EXPECT_TRUE(state("hall_again").sounds_playing.empty());
+
+    // The studio again is the studio as it was left: the same scene, the
+    // lamp on, the block down, the chimes on, the hum low, its sounds
+    // playing again; its script answers the bell once more and the global
+    // script counts the second ring.
+    EXPECT_EQ(at("studio_again").scene_object, at("studio").scene_object);
+    EXPECT_TRUE(Shows(recorded, "studio_again", 620, 200, 0xF0F040u)) << "the signal lamp";
+    EXPECT_TRUE(Shows(recorded, "studio_again", 450, 450, 0x40C0E0u)) << "the block, down";
+    EXPECT_TRUE(Shows(recorded, "studio_again", 450, 230, 0x1C3A3Au)) << "the block, up again";
+    EXPECT_TRUE(Shows(recorded, "studio_again", 620, 260, 0xFF3A3Au)) << "the sparks";
+    EXPECT_TRUE(state("studio_again").scene_script);
+    EXPECT_EQ(state("studio_again").bell_rings, 1);
+    EXPECT_EQ(state("studio_again").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
+    EXPECT_EQ(state("studio_again").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}));
+    EXPECT_EQ(state("studio_again").sounds_playing.at("hum"), true);
+    EXPECT_EQ(state("studio_again").music_mode, "studio");
+    EXPECT_EQ(state("rung_again").bell_rings, 2);
+    EXPECT_TRUE(Shows(recorded, "rung_again", 804, 164, 0x4060E0u)) << "the reel's second frame";
+    EXPECT_EQ(state("hall_last").bell_rings, 2);
     EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
 
     ASSERT_EQ(recorded.next_step, script().size());
