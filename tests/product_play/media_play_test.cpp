@@ -13,6 +13,7 @@
 // |-----------------------------------------------------|-----------------------------|
 // | 1. a scene reached by an exit, and left by another  | hall, studio, hall_again    |
 // | 1. a revisited scene keeps its scripts and sounds   | studio_again, rung_again    |
+// | 9, 10. scripts and sounds kept in the saved game    | continued, studio_loaded    |
 // | 9. a scene script answers a click with an action    | studio, rung (lamp, sparks) |
 // | 9. a controller of the scene script moves an object | studio, rung (the block)    |
 // | 9. a global script hears the game's actions         | studio, rung, hall_again    |
@@ -125,6 +126,15 @@ const WaitScript& script()
         // Out through the in-game menu's main menu button, then the menu's
         // exit.
         {"game_menu", top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        // The saved game continued: the hall, then the studio as it was
+        // saved, whose bell rings a third time.
+        {"menu_saved", top_screen_is("MainMenu"), 1000, Click(512, 330)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, Click(512, 428)},
+        {"continued", in_scene("hall"), 800, Click(700, 150)},
+        {"studio_loaded", in_scene("studio"), 400, Click(300, 340)},
+        {"rung_loaded", nullptr, 1500, Click(500, 650)},
+        {nullptr, nullptr, 800, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
         {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
     };
     return steps;
@@ -227,6 +237,20 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_EQ(state("rung_again").bell_rings, 2);
     EXPECT_TRUE(Shows(recorded, "rung_again", 804, 164, 0x4060E0u)) << "the reel's second frame";
     EXPECT_EQ(state("hall_last").bell_rings, 2);
+
+    // Left by the in-game menu, which saves it, and continued: the studio
+    // comes back from the saved game as it was.
+    EXPECT_EQ(at("continued").scene, "hall");
+    EXPECT_EQ(state("continued").bell_rings, 2);
+    EXPECT_TRUE(state("continued").counter_script) << "the global script did not come back";
+    EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 200, 0xF0F040u)) << "the signal lamp";
+    EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 260, 0xFF3A3Au)) << "the sparks";
+    EXPECT_TRUE(state("studio_loaded").scene_script);
+    EXPECT_EQ(state("studio_loaded").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
+    EXPECT_EQ(state("studio_loaded").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}));
+    EXPECT_EQ(state("studio_loaded").sounds_playing.at("hum"), true);
+    EXPECT_EQ(state("studio_loaded").music_mode, "studio");
+    EXPECT_EQ(state("rung_loaded").bell_rings, 3) << "the scripts do not answer the bell after the load";
     EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
 
     ASSERT_EQ(recorded.next_step, script().size());
