@@ -73,6 +73,8 @@ function Studio:on_button(name)
   if block then
     self.slide = self:create_controller(block)
     self.slide:move(Position(%d, %d), 1.0)
+    -- Where the block ends up is kept with the saved game.
+    block:set_position_saveable()
   end
 end
 

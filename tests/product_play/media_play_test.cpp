@@ -245,6 +245,8 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_TRUE(state("continued").counter_script) << "the global script did not come back";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 200, 0xF0F040u)) << "the signal lamp";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 260, 0xFF3A3Au)) << "the sparks";
+    EXPECT_TRUE(Shows(recorded, "studio_loaded", 450, 450, 0x40C0E0u)) << "the block, down";
+    EXPECT_TRUE(Shows(recorded, "studio_loaded", 450, 230, 0x1C3A3Au)) << "the block, up again";
     EXPECT_TRUE(state("studio_loaded").scene_script);
     EXPECT_EQ(state("studio_loaded").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
     EXPECT_EQ(state("studio_loaded").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}));
