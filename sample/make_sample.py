@@ -572,6 +572,7 @@ def generate(out, pakpack, config, a3dquad):
         for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
+        difficulty.write_variant(out, pakpack, properties_xml(), write)
         write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
               'publisher="talvorin"/></root>\n' % LANG)
         if config:
@@ -583,6 +584,7 @@ def generate(out, pakpack, config, a3dquad):
 # The room of mini games, in its own module; imported once the helpers it
 # takes from here exist.
 import minigame_room  # noqa: E402
+import difficulty  # noqa: E402
 
 
 def main(argv):

@@ -33,9 +33,15 @@
 #include "d3d/interface/D3DImage.h"
 #include "d3d/interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
+#include "framework/pak/PakArchive.h"
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/KelvaneGame.h"
+#include "game/engine/interface/HintGameObject.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/product/ProcessSteps.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/product/ProgramEntry.h"
 #include "platform/posix/clock.h"
@@ -69,6 +75,8 @@ struct ScriptStep {
     const char* name;
     std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
     const char* screen = nullptr;
+    // When given, the step also waits until it holds.
+    std::function<bool()> until = nullptr;
 };
 using Script = std::vector<ScriptStep>;
 
@@ -217,6 +225,8 @@ void run_sleep(std::uint32_t ms)
     const auto ready = [&](const ScriptStep& step) {
         const std::uint64_t gap = run.next_step == 0 ? step.at_ms : step.at_ms - script[run.next_step - 1].at_ms;
         if (elapsed < step.at_ms || elapsed < run.last_step_ms + gap)
+            return false;
+        if (step.until && !step.until())
             return false;
         return !step.screen || (top.find(step.screen) != std::string::npos && elapsed >= run.top_since_ms + settle_ms);
     };
@@ -720,6 +730,231 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     EXPECT_FALSE(run6.gave_up);
     EXPECT_TRUE(run6.boxes.empty());
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
+}
+
+namespace kv = talvo::kiln_game::kv_engine;
+
+// The game in play and what of it a checkpoint reads.
+kv::KelvaneGame* RunningGame() { return dynamic_cast<kv::KelvaneGame*>(kv::app_game()); }
+
+struct GameState {
+    bool seen = false;
+    std::string scene;
+    std::string mode = "none";
+    float hint_charge = -1, hint_time = -1;
+    std::size_t carried = 0;
+};
+
+GameState ReadGame()
+{
+    GameState state;
+    kv::KelvaneGame* game = RunningGame();
+    if (!game)
+        return state;
+    state.seen = true;
+    if (game->current_base_scene())
+        state.scene = game->current_base_scene()->name();
+    if (game->difficulty_rules())
+        state.mode = game->difficulty_rules()->mode_name();
+    if (const kv::HintGameObject* hint = kv::find_hint_object(game)) {
+        state.hint_charge = hint->charge();
+        state.hint_time = hint->effective_charge_time();
+    }
+    if (auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)))
+        state.carried = inventory->slots_count();
+    return state;
+}
+
+// Waits until the scene of that name is in place, no change of scene under
+// way, for 800 ms of virtual time.
+std::function<bool()> InScene(std::string name)
+{
+    auto since = std::make_shared<std::uint64_t>(0);
+    return [name, since] {
+        const kv::KelvaneGame* game = RunningGame();
+        const bool in = game && game->current_base_scene() && game->current_base_scene()->name() == name &&
+                        !game->next_scene() && !game->is_changing_scene() && !game->is_scene_change_thread_running();
+        if (!in) {
+            *since = 0;
+            return false;
+        }
+        if (*since == 0)
+            *since = g_run->now_ms.load();
+        return g_run->now_ms.load() >= *since + 800;
+    };
+}
+
+// The step's input, after the game's state is read into `state`.
+template <typename Input>
+auto Reading(GameState& state, Input input)
+{
+    return [&state, input](platform::headless_window_backend& d, platform::hwnd w) {
+        state = ReadGame();
+        input(d, w);
+    };
+}
+
+// The difficulty choice's popup (480 x 300, centred): casual and expert
+// buttons (180 x 60) at (40, 200) and (260, 200).
+constexpr int difficulty_w = 480, difficulty_h = 300;
+constexpr std::uint32_t difficulty_panel = 0x30283Cu, casual_face = 0x40A060u, expert_face = 0xC04040u;
+// The hint button's faces, the library's wall, the torch.
+constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u,
+                        torch = 0xFF4010u;
+
+// With content that has the difficulty choice's picture, "new game" goes
+// through the choice; the mode chosen is the game's and is saved with it:
+// the next run's "continue" plays in that mode, in the scene left, with the
+// torch taken in the inventory and the hint's charge as it was left. A new
+// game over the saved one asks again and starts afresh in the new mode.
+TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
+{
+    // The archives this test mounts stay with it: a process mounts its
+    // archives once, and the runs after this test's must not see its
+    // main.pak.
+    struct OwnArchives {
+        PakInterface archives;
+        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
+        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
+    } own_archives;
+    // The sample's files with the variant's main.pak over them.
+    const fs::path program = fs::path(home_) / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
+        if (entry.path().filename() != "variants")
+            fs::create_directory_symlink(entry.path(), program / entry.path().filename());
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
+    ASSERT_TRUE(fs::exists(variant)) << "the sample has no difficulty variant";
+    fs::remove(program / "main.pak");
+    fs::create_symlink(variant, program / "main.pak");
+    fs::current_path(program);
+    platform::set_executable_path_override((program / "orvelle").string());
+
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_new = Click(narrow.popup_x(choice_w, 80), popup_y(choice_h, 144));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto casual = Click(narrow.popup_x(difficulty_w, 130), popup_y(difficulty_h, 230));
+    const auto expert = Click(narrow.popup_x(difficulty_w, 350), popup_y(difficulty_h, 230));
+    const auto point_at_the_inventory = [](platform::headless_window_backend& d, platform::hwnd w) {
+        d.post(display_event::mouse_move(w, 512, 758));
+    };
+    const auto leave_by_the_menu = [&](std::uint64_t at) {
+        return Script{{at, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
+                      {at + 1000, "game_menu", save_and_exit, "GameMenuScreen"},
+                      {at + 2500, "menu_after", Click(menu_x, exit_y), "MainMenu"}};
+    };
+    const auto with = [](Script script, const Script& more) {
+        script.insert(script.end(), more.begin(), more.end());
+        return script;
+    };
+
+    // Run 1: a new player's PLAY asks the difficulty; expert starts the
+    // garden. The hint is spent; the gate, the lever and the right door
+    // lead to the library, whose torch goes into the inventory.
+    GameState garden1, hint_spent1, library1, leaving1;
+    ScriptStep to_hall{8500, "hint_used", Reading(hint_spent1, Click(60, 300)), "OVGameScreen"};
+    ScriptStep lever{9500, "hall", Click(512, 630), "OVGameScreen", InScene("hall")};
+    ScriptStep to_library{10500, nullptr, Click(954, 320), "OVGameScreen"};
+    ScriptStep take_torch{11500, "library", Reading(library1, Click(720, 500)), "OVGameScreen", InScene("library")};
+    ScriptStep leave{13000, "torch_taken", Reading(leaving1, Key(platform::VK_ESCAPE)), "OVGameScreen"};
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {4500, "difficulty", expert, "KVSelectDifficultScreen"},
+        {7000, "garden", Reading(garden1, Click(72, 32)), "OVGameScreen", InScene("garden")},
+        to_hall,
+        lever,
+        to_library,
+        take_torch,
+        leave,
+        {14000, "game_menu", save_and_exit, "GameMenuScreen"},
+        {15500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 60000), ov::exit_normal);
+    Report(run1, "run 1");
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    ASSERT_TRUE(On(run1, "difficulty", "KVSelectDifficultScreen")) << run1.top_screens["difficulty"];
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 10), popup_y(difficulty_h, 100), difficulty_panel));
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 280), popup_y(difficulty_h, 210), expert_face));
+    EXPECT_EQ(garden1.scene, "garden");
+    EXPECT_EQ(garden1.mode, "expert");
+    EXPECT_FLOAT_EQ(garden1.hint_time, 60.0f) << "expert recharges the hint at half the speed";
+    EXPECT_FLOAT_EQ(garden1.hint_charge, 1.0f);
+    EXPECT_TRUE(Shows(run1, "garden", 20, 12, hint_charged));
+    EXPECT_TRUE(Shows(run1, "hint_used", 20, 12, hint_charging));
+    EXPECT_LT(hint_spent1.hint_charge, 0.1f);
+    EXPECT_EQ(library1.scene, "library");
+    EXPECT_EQ(library1.carried, 0u);
+    EXPECT_TRUE(Shows(run1, "library", 720, 500, 0x805020u)) << "the torch";
+    EXPECT_EQ(leaving1.carried, 1u) << "the torch was not taken";
+    EXPECT_TRUE(Shows(run1, "torch_taken", 152, 760, torch)) << "the torch in the inventory's first place";
+    EXPECT_GT(leaving1.hint_charge, 0.05f) << "the hint does not recharge";
+    EXPECT_LT(leaving1.hint_charge, 0.5f);
+    ASSERT_FALSE(Find("game.sav").empty()) << Listing();
+
+    // Run 2: "continue" gives back the library in expert mode, the torch in
+    // the inventory and not on its shelf, and the hint charging from where
+    // it was.
+    GameState continued2;
+    const Script second = with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                                {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                                {5000, "continued", Reading(continued2, point_at_the_inventory), "OVGameScreen",
+                                 InScene("library")},
+                                {6000, "inventory_open", Nothing, "OVGameScreen"}},
+                               leave_by_the_menu(6500));
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 30000), ov::exit_normal);
+    Report(run2, "run 2");
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(run2.boxes.empty());
+    EXPECT_EQ(continued2.scene, "library");
+    EXPECT_EQ(continued2.mode, "expert") << "the difficulty was not saved with the game";
+    EXPECT_FLOAT_EQ(continued2.hint_time, 60.0f);
+    EXPECT_EQ(continued2.carried, 1u) << "the inventory was not restored";
+    EXPECT_TRUE(Shows(run2, "continued", 300, 100, library_wall));
+    EXPECT_TRUE(Shows(run2, "continued", 720, 500, library_wall)) << "the torch is back on its shelf";
+    EXPECT_TRUE(Shows(run2, "inventory_open", 152, 692, torch)) << "the torch is not in the inventory";
+    EXPECT_TRUE(Shows(run2, "continued", 20, 12, hint_charging)) << "the hint came back charged";
+    // Between the checkpoint before leaving and the one after continuing,
+    // the game runs about two seconds: 1/30 of the charge in expert mode.
+    EXPECT_GE(continued2.hint_charge, leaving1.hint_charge - 0.001f) << "the hint lost its charge";
+    EXPECT_NEAR(continued2.hint_charge, leaving1.hint_charge, 0.05f) << "the hint's charge was not kept";
+
+    // Run 3: "new game" over the save asks the difficulty again; casual
+    // starts the garden afresh, the hint charged and the inventory empty.
+    GameState garden3;
+    const Script third = with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                               {3000, "choice", choose_new, "NewOrContinueGameScreen"},
+                               {4500, "difficulty", casual, "KVSelectDifficultScreen"},
+                               {7000, "garden", Reading(garden3, Nothing), "OVGameScreen", InScene("garden")}},
+                              leave_by_the_menu(7500));
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 30000), ov::exit_normal);
+    Report(run3, "run 3");
+    EXPECT_FALSE(run3.gave_up) << "stopped before step " << run3.next_step;
+    EXPECT_TRUE(On(run3, "difficulty", "KVSelectDifficultScreen")) << "a new game over a save did not ask";
+    EXPECT_EQ(garden3.scene, "garden");
+    EXPECT_EQ(garden3.mode, "casual");
+    EXPECT_FLOAT_EQ(garden3.hint_time, 30.0f);
+    EXPECT_FLOAT_EQ(garden3.hint_charge, 1.0f);
+    EXPECT_EQ(garden3.carried, 0u);
+    EXPECT_TRUE(Shows(run3, "garden", 20, 12, hint_charged));
+    EXPECT_TRUE(Shows(run3, "garden", 232, 592, apple));
+
+    // Run 4: the game continued is the casual one.
+    GameState continued4;
+    const Script fourth = with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+                                {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+                                {5000, "continued", Reading(continued4, Nothing), "OVGameScreen", InScene("garden")}},
+                               leave_by_the_menu(5500));
+    PlayRun run4;
+    ASSERT_EQ(Play(run4, fourth, 30000), ov::exit_normal);
+    EXPECT_FALSE(run4.gave_up) << "stopped before step " << run4.next_step;
+    EXPECT_EQ(continued4.mode, "casual");
+    EXPECT_EQ(continued4.carried, 0u);
 }
 
 // The UTF-16LE bytes of a text.
