@@ -562,8 +562,8 @@ def generate(out, pakpack, config, a3dquad):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
-        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
-            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)], check=True))
+        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture, more=(): subprocess.run(
+            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)] + list(more), check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 

@@ -13,6 +13,7 @@ import os
 import subprocess
 
 import make_sample as base
+import item_lock
 
 OFFSET = base.OFFSET
 WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
@@ -333,11 +334,11 @@ def common_scene_xml():
             </default>
           </inventory_actions>
         </torch>
-      </objects>
+%s      </objects>
     </common_scene>
   </scenes>
 </root>
-"""
+""" % item_lock.common_scene_object()
 
 
 def scenario_scenes_xml():
