@@ -923,19 +923,24 @@ TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
     EXPECT_GE(continued2.hint_charge, leaving1.hint_charge - 0.001f) << "the hint lost its charge";
     EXPECT_NEAR(continued2.hint_charge, leaving1.hint_charge, 0.05f) << "the hint's charge was not kept";
 
-    // Run 3: "new game" over the save asks the difficulty again; casual
-    // starts the garden afresh, the hint charged and the inventory empty.
+    // Run 3: "new game" over the save asks the difficulty again; Escape
+    // and Enter leave the choice open; casual starts the garden afresh, the
+    // hint charged and the inventory empty.
     GameState garden3;
     const Script third = with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
                                {3000, "choice", choose_new, "NewOrContinueGameScreen"},
-                               {4500, "difficulty", casual, "KVSelectDifficultScreen"},
-                               {7000, "garden", Reading(garden3, Nothing), "OVGameScreen", InScene("garden")}},
-                              leave_by_the_menu(7500));
+                               {4500, "difficulty", Key(platform::VK_ESCAPE), "KVSelectDifficultScreen"},
+                               {4700, nullptr, Key(platform::VK_RETURN), "KVSelectDifficultScreen"},
+                               {5500, "still_asking", casual, "KVSelectDifficultScreen"},
+                               {8000, "garden", Reading(garden3, Nothing), "OVGameScreen", InScene("garden")}},
+                              leave_by_the_menu(8500));
     PlayRun run3;
     ASSERT_EQ(Play(run3, third, 30000), ov::exit_normal);
     Report(run3, "run 3");
     EXPECT_FALSE(run3.gave_up) << "stopped before step " << run3.next_step;
     EXPECT_TRUE(On(run3, "difficulty", "KVSelectDifficultScreen")) << "a new game over a save did not ask";
+    EXPECT_TRUE(On(run3, "still_asking", "KVSelectDifficultScreen")) << "Escape or Enter closed the choice";
+    EXPECT_TRUE(Shows(run3, "still_asking", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
     EXPECT_EQ(garden3.scene, "garden");
     EXPECT_EQ(garden3.mode, "casual");
     EXPECT_FLOAT_EQ(garden3.hint_time, 30.0f);
