@@ -4,7 +4,9 @@
 // in-game menu continues where it was left, the saved games rotate and fall
 // back over a damaged file, and unreadable profiles, saves and high scores
 // are set aside or replaced without a crash; two players keep their own
-// progress.
+// progress; with the difficulty choice's content, a new game asks casual or
+// expert, and the continued game keeps the mode, its inventory and the
+// hint's charge.
 //
 // With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
 // there as a PPM picture and the home folder is left in /tmp for a look.
