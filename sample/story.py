@@ -257,7 +257,7 @@ def journal_background():
     picture = base.Picture(WIDTH, HEIGHT, JOURNAL_COLOUR)
     picture.fill(OFFSET + 112, 100, 380, 520, JOURNAL_PAGE)
     picture.fill(OFFSET + 532, 100, 380, 520, JOURNAL_PAGE)
-    picture.text(OFFSET + 112, 40, "JOURNAL", 6, JOURNAL_PAGE)
+    picture.text(OFFSET + 112, 40, "NOTES", 6, JOURNAL_PAGE)
     return picture
 
 
@@ -399,15 +399,15 @@ def common_dialogs_xml():
 
 def lang_xml():
     """The language-dependent looks of the story's dialogs, beside "root/gui"."""
-    answer_states = ('<answer_states><normal font="sample" color="48 32 16 255"/>'
-                     '<active font="sample" color="192 32 32 255"/></answer_states>')
+    answer_states = ('<answer_states><normal font="sample" color="48; 32; 16; 255"/>'
+                     '<active font="sample" color="192; 32; 32; 255"/></answer_states>')
     return """<scenes>
   <parlour><dialogs><greeting>
-    <page_1><baloon font="sample" color="48 32 16 255"/></page_1>
-    <page_2><question font="sample" color="48 32 16 255">%s</question></page_2>
+    <page_1><baloon font="sample" color="48; 32; 16; 255"/></page_1>
+    <page_2><question font="sample" color="48; 32; 16; 255">%s</question></page_2>
   </greeting></dialogs></parlour>
   <common_scene><dialogs><inventory_item_dialog><page_1>
-    <text font="sample" color="255 255 255 255"/>
+    <text font="sample" color="255; 255; 255; 255"/>
   </page_1></inventory_item_dialog></dialogs></common_scene>
 </scenes>""" % answer_states
 
@@ -470,7 +470,7 @@ def gui_xml():
       <side_1 position="%d; 120" dimensions="340; 480"/>
       <side_2 position="%d; 120" dimensions="340; 480"/>
       <close_button position="%d; 640" dimensions="120; 48">
-        <back image="diary/close"/>
+        <back normal_image="diary/close" active_image="diary/close" selected_image="diary/close"/>
       </close_button>
       <records>
         <gear spots="image">
