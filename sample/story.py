@@ -3,7 +3,8 @@
 The workshop: a chest whose close-up zooms open over the darkened room (the
 gear inside, clicked, goes into the journal), a crank the player carries in
 hand to the winch (a bucket comes down), and a violet lamp whose beam shows
-a writing on the wall where the cursor points. Its right door leads to the
+a writing on the wall where the cursor points; the star and the moon fly into
+the circles of the medallion, which shows a gem. Its right door leads to the
 parlour, its left door back to the cellar.
 
 The parlour: the keeper speaks in a balloon with a coloured word, then asks
@@ -37,6 +38,14 @@ WINCH = (OFFSET + 780, 300, 100, 100)
 BUCKET = (OFFSET + 800, 420, 60, 60)
 VIOLET_LAMP = (OFFSET + 560, 440, 60, 100)
 WRITING = (OFFSET + 400, 100, 240, 60)
+MEDALLION = (OFFSET + 420, 620, 80, 80)
+STAR = (OFFSET + 150, 640, 48, 48)
+MOON = (OFFSET + 900, 640, 48, 48)
+GEM = (OFFSET + 440, 640, 40, 40)
+CIRCLE = 64
+# The ring's motion: each circle goes this far from the medallion's middle
+# (the first straight up, the next turned by a quarter of a half turn).
+RING_PATH = (0, -160)
 KEEPER = (OFFSET + 440, 240, 140, 280)
 LETTER = (OFFSET + 760, 480, 80, 56)
 GIFT_KEY = (OFFSET + 250, 560, 72, 32)
@@ -55,6 +64,11 @@ WINCH_COLOUR = 0xFF607040
 BUCKET_COLOUR = 0xFF3060E0
 VIOLET_COLOUR = 0xFF8030C0
 WRITING_COLOUR = 0xFF40FF40
+MEDALLION_COLOUR = 0xFF909060
+STAR_COLOUR = 0xFFFFD700
+MOON_COLOUR = 0xFFC0C0FF
+GEM_COLOUR = 0xFFE01080
+CIRCLE_COLOUR = 0xFF6090C0
 PARLOUR_WALL = 0xFF2A4A5A
 PARLOUR_FLOOR = 0xFF403020
 KEEPER_COAT = 0xFFC06040
@@ -199,6 +213,54 @@ def beam_picture():
     return picture
 
 
+def disc(size, colour, rim=None):
+    w, h = size
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
+            if d < w / 2 - 1:
+                picture.pixels[y * w + x] = rim if rim and d > w / 2 - 6 else colour
+    return picture
+
+
+def star_picture():
+    """A five-pointed star."""
+    _, _, w, h = STAR
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+            r = math.hypot(dx, dy)
+            limit = (w / 2 - 2) * (0.5 + 0.5 * max(0.0, math.cos(5 * math.atan2(dy, dx) + math.pi / 2)))
+            if r < max(limit, w / 5):
+                picture.pixels[y * w + x] = STAR_COLOUR
+    return picture
+
+
+def moon_picture():
+    """A crescent."""
+    _, _, w, h = MOON
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            inside = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 1
+            bite = math.hypot(x - w * 0.7, y - h / 2 + 0.5) < w / 2 - 6
+            if inside and not bite:
+                picture.pixels[y * w + x] = MOON_COLOUR
+    return picture
+
+
+def gem_picture():
+    """A diamond."""
+    _, _, w, h = GEM
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
+        picture.fill(w // 2 - half, y, 2 * half, 1, GEM_COLOUR)
+    return picture
+
+
 def keeper_picture():
     """A figure: a round face over a long coat."""
     _, _, w, h = KEEPER
@@ -322,8 +384,19 @@ def workshop_level_xml():
             <ultra_violet_on/>
           </actions>
         </violet_lamp>
-        <writing object_type="ultra_violet" position="%d; %d" deep_level="4"/>""" % (
-        CHEST[:2] + CLOSEUP[:2] + GEAR[:2] + WINCH[:2] + BUCKET[:2] + CRANK[:2] + VIOLET_LAMP[:2] + WRITING[:2])
+        <writing object_type="ultra_violet" position="%d; %d" deep_level="4"/>
+        <medallion object_type="circles" position="%d; %d" deep_level="5">
+          <circles items="star; moon" open_time="0.3" close_time="0.3">
+            <on_complete actions="show_object">
+              <show_object name="gem"/>
+            </on_complete>
+          </circles>
+        </medallion>
+        <star object_type="material" position="%d; %d" deep_level="6"/>
+        <moon object_type="material" position="%d; %d" deep_level="6"/>
+        <gem object_type="image" position="%d; %d" deep_level="7" visible="false"/>""" % (
+        CHEST[:2] + CLOSEUP[:2] + GEAR[:2] + WINCH[:2] + BUCKET[:2] + CRANK[:2] + VIOLET_LAMP[:2] + WRITING[:2]
+        + MEDALLION[:2] + STAR[:2] + MOON[:2] + GEM[:2])
     return level_xml("workshop", objects)
 
 
@@ -465,8 +538,9 @@ def interface_xml():
 
 def gui_xml():
     """The journal screen, a node of "root/gui": its two sides, the records
-    and the close button."""
-    return """    <diary exit_rect_pos="0; 700" exit_rect_dim="%d; 68">
+    and the close button; the look of the circles' rings."""
+    return """    <circles icon_dim="40; 40" icon_offset="12; 12" shadow_offset="4; 4"/>
+    <diary exit_rect_pos="0; 700" exit_rect_dim="%d; 68">
       <side_1 position="%d; 120" dimensions="340; 480"/>
       <side_2 position="%d; 120" dimensions="340; 480"/>
       <close_button position="%d; 640" dimensions="120; 48">
@@ -491,13 +565,21 @@ def write_content(write, xml, data):
           room_picture(WORKSHOP_WALL, WORKSHOP_FLOOR, (LEFT_DOOR, RIGHT_DOOR)).png())
     for name, picture in (("chest", chest_picture()), ("closeup", closeup_picture()), ("gear", gear_picture()),
                           ("crank", crank_picture()), ("winch", winch_picture()), ("bucket", bucket_picture()),
-                          ("violet_lamp", violet_lamp_picture()), ("writing", writing_picture())):
+                          ("violet_lamp", violet_lamp_picture()), ("writing", writing_picture()),
+                          ("medallion", disc(MEDALLION[2:], MEDALLION_COLOUR, 0xFF605030)),
+                          ("star", star_picture()), ("moon", moon_picture()), ("gem", gem_picture())):
         write(data, objects + "workshop/%s.png" % name, picture.png())
     write(data, objects + "parlour/background.png", room_picture(PARLOUR_WALL, PARLOUR_FLOOR, (LEFT_DOOR,)).png())
     for name, picture in (("keeper", keeper_picture()), ("letter", letter_picture()),
                           ("gift_key", gift_key_picture()), ("gift_coin", gift_coin_picture())):
         write(data, objects + "parlour/%s.png" % name, picture.png())
     gui = "data/gui/"
+    write(data, gui + "interface/circle.png", disc((CIRCLE, CIRCLE), CIRCLE_COLOUR, 0xFFF0F0F0).png())
+    write(data, gui + "interface/circle_shadow.png", disc((CIRCLE, CIRCLE), 0x60000000).png())
+    # The ring's motion lives in a folder of animations; the interface's
+    # list names it among the interface's pictures.
+    write(data, gui + "interface/common.xml",
+          '<root><objects circle_animation="data/gui/circles/circle_animation.a3d"/></root>\n')
     write(data, gui + "lantern/lantern_ray.png", beam_picture().png())
     write(data, gui + "dialogs/balloon_frame.png", balloon_frame_picture().png())
     write(data, gui + "inventory/letter.png", letter_picture().png())
@@ -513,7 +595,11 @@ def write_content(write, xml, data):
 
 
 def write_animations(write, data, a3dquad):
-    """The journal and guide buttons' faces and their 3-D animations."""
+    """The journal and guide buttons' faces and their 3-D animations; the
+    motion of the circles' ring."""
+    ring = os.path.join(data, "data/gui/circles/circle_animation.a3d")
+    os.makedirs(os.path.dirname(ring), exist_ok=True)
+    subprocess.run([a3dquad, "--path", ring, "position", str(RING_PATH[0]), str(RING_PATH[1]), "1"], check=True)
     for name, texture, rect, caption, colour in BUTTON_ANIMATIONS:
         _, _, w, h = rect
         folder = "data/gui/" + name.rsplit("/", 1)[0]

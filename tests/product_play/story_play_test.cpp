@@ -14,6 +14,7 @@
 // | 5. a container with its zoomed close-up          | workshop, chest_opening, chest_open, chest_closed  |
 // | 5. an object carried in hand to its target       | crank_in_hand, bucket_down                         |
 // | 5. the ultra-violet lamp and its beam            | writing_hidden, writing_lit                        |
+// | 5. the circles                                   | writing_lit, circles_open, star_in, circles_complete |
 // | 7. the journal gets a record                     | gear_taken, answered_help                          |
 // | 7. the journal read, opened by its button        | journal, journal_closed                            |
 // | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
@@ -162,7 +163,12 @@ const std::vector<ScriptStep>& script()
         {"bucket_down", nullptr, 1500, [](auto& d, auto w) { move(d, w, 440, 130); }},
         {"writing_hidden", nullptr, 500, [](auto& d, auto w) { click(d, w, 590, 470); }},
         {nullptr, nullptr, 500, [](auto& d, auto w) { move(d, w, 440, 130); }},
-        {"writing_lit", nullptr, 500, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        // The medallion opens its ring of two circles; the star and the
+        // moon fly into them, and the full ring shows the gem.
+        {"writing_lit", nullptr, 500, [](auto& d, auto w) { click(d, w, 460, 660); }},
+        {"circles_open", nullptr, 800, [](auto& d, auto w) { click(d, w, 174, 664); }},
+        {"star_in", nullptr, 1500, [](auto& d, auto w) { click(d, w, 906, 664); }},
+        {"circles_complete", nullptr, 1500, [](auto& d, auto w) { click(d, w, 954, 320); }},
         // The parlour: the keeper's balloon, then his question.
         {"parlour", in_scene("parlour"), 800, [](auto& d, auto w) { click(d, w, 510, 450); }},
         {"balloon", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
@@ -553,6 +559,36 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "writing_hidden", 408, 130, 0x4A3A2Au)) << "the writing without the lamp";
     EXPECT_TRUE(Shows(recorded, "writing_lit", 408, 130, 0x40FF40u)) << "the writing in the beam";
     EXPECT_TRUE(Shows(recorded, "writing_lit", 600, 130, 0x4A3A2Au)) << "the writing out of the beam";
+
+    // The medallion's ring: two grey circles; the star flies into the
+    // first, the moon into the second, and the full ring shows the gem.
+    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
+    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
+    EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
+    EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 460, 660, 0xE01080u)) << "the gem";
+
+    // The medallion's ring: two grey circles; the star flies into the
+    // first, the moon into the second, and the full ring shows the gem.
+    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
+    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
+    EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
+    EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 460, 660, 0xE01080u)) << "the gem";
 
     // The parlour: the keeper's balloon with its word in red, then the
     // question, whose answers each show their own gift.
