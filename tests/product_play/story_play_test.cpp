@@ -50,6 +50,7 @@
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/FileLayoutTesting.h"
 #include "game/product/ProcessSteps.h"
 #include "game/product/ProgramEntry.h"
 #include "platform/posix/clock.h"
@@ -60,6 +61,7 @@
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
+#include "talvo/kiln/Paths.h"
 #include "talvo/kiln/WebStatistics.h"
 
 namespace {
@@ -416,6 +418,10 @@ protected:
         run.main_thread = std::this_thread::get_id();
         run.start_ms = run.now_ms.load();
         g_run = &run;
+        // Each run starts as a fresh process would: no folder kept from an
+        // earlier run (whose players would skip the new-player screen).
+        talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln_game::kv_engine::file_layout_testing::reset();
         platform::reset_window_system();
         EXPECT_TRUE(platform::select_window_backend(std::move(display)));
         platform::set_command_line_override(command_line);
