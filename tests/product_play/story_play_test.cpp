@@ -11,6 +11,7 @@
 //
 // | capability                                       | checkpoints                                        |
 // |--------------------------------------------------|----------------------------------------------------|
+// | 1. the rooms joined by exits, a revisited one kept | cellar, workshop, parlour, workshop_again, cellar_again |
 // | 5. a container with its zoomed close-up          | workshop, chest_opening, chest_open, chest_closed  |
 // | 5. an object carried in hand to its target       | crank_in_hand, bucket_down                         |
 // | 5. the ultra-violet lamp and its beam            | writing_hidden, writing_lit                        |
@@ -190,7 +191,11 @@ const std::vector<ScriptStep>& script()
         {"journal_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 824, 32); }},
         {"guide", nullptr, 1500, [](auto& d, auto w) { click(d, w, 100, 700); }},
         {"guide_book", nullptr, 1000, [](auto& d, auto w) { click(d, w, 100, 700); }},
-        {"guide_closed", nullptr, 1500, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        // The way back: the parlour's left door to the workshop as it was
+        // left, the workshop's left door to the cellar.
+        {"guide_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"workshop_again", in_scene("workshop"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"cellar_again", in_scene("cellar"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         {"game_menu", top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
         {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
@@ -217,6 +222,8 @@ struct Checkpoint {
     // Whether the workshop's chest is open; whether a dialog shows.
     bool chest_open = false;
     bool dialog_shown = false;
+    // The scene object in play, to tell a kept scene from one made anew.
+    const void* scene_object = nullptr;
 };
 
 // Where the current step is: waiting for its condition, for a fresh frame
@@ -274,6 +281,7 @@ void keep(PlayRun& run, App& app, const std::string& name)
     c.scene = current_scene_name();
     c.sub_scene = current_sub_scene();
     if (const kv::KelvaneGame* game = running_game()) {
+        c.scene_object = game->current_base_scene().get();
         c.crank_used = game->counter_value("crank_used");
         c.answered_help = game->counter_value("answered_help");
         c.answered_leave = game->counter_value("answered_leave");
@@ -655,6 +663,14 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_EQ(coloured_pixels(recorded, "guide_book", 0, 0, 1024, 768, 0x4A3A2Au), 133 * 70) << "the workshop's picture";
     EXPECT_TRUE(Shows(recorded, "guide_closed", 300, 400, 0x2A4A5Au)) << "the guide is still there";
     EXPECT_TRUE(Shows(recorded, "guide_closed", 10, 10, 0x402818u)) << "the interface's strip";
+
+    // The workshop again is the workshop as it was left.
+    EXPECT_EQ(at("workshop_again").scene, "workshop");
+    EXPECT_EQ(at("workshop_again").scene_object, at("workshop").scene_object);
+    EXPECT_TRUE(Shows(recorded, "workshop_again", 830, 460, 0x3060E0u)) << "the bucket";
+    EXPECT_TRUE(Shows(recorded, "workshop_again", 460, 660, 0xE01080u)) << "the gem";
+    EXPECT_FALSE(at("workshop_again").chest_open);
+    EXPECT_EQ(at("cellar_again").scene, "cellar");
     EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
 
     ASSERT_EQ(recorded.next_step, script().size());
