@@ -5,7 +5,8 @@ A gate on the garden's left leads to the hall. The hall's lever lights the
 room (its sub-scene "lit"); its left door leads back to the garden, its right
 door to the library. In the library the book, clicked, takes the player down
 to the cellar (a "change_scene" action); the cellar's door leads up to the
-hall. Each exit shows another change-scene effect.
+hall, its right door on to the workshop (story.py). Each exit shows another
+change-scene effect.
 """
 
 import math
@@ -19,6 +20,7 @@ def story():
     """The story rooms beyond the cellar (story.py beside this file)."""
     import story as rooms
     return rooms
+
 
 OFFSET = base.OFFSET
 WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
