@@ -20,7 +20,7 @@
 // | 7. the journal read, opened by its button        | journal, journal_closed                            |
 // | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
 // | 8. a balloon with marked-up text                 | parlour, balloon                                   |
-// | 8. a question with two answers, different actions | question, answered_help, question_again, answered_leave |
+// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed, answered_leave |
 // | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
 
 #include <algorithm>
@@ -179,7 +179,8 @@ const std::vector<ScriptStep>& script()
         // Asked again, the keeper takes the other answer.
         {"answered_help", nullptr, 1000, [](auto& d, auto w) { click(d, w, 510, 450); }},
         {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
-        {"question_again", nullptr, 800, [](auto& d, auto w) { click(d, w, LEAVE_X, LEAVE_Y); }},
+        {"question_again", nullptr, 800, [](auto& d, auto w) { move(d, w, LEAVE_X, LEAVE_Y); }},
+        {"answer_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, LEAVE_X, LEAVE_Y); }},
         // The letter's item dialog, closed by a click.
         {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
         {"item_dialog", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
@@ -629,6 +630,10 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "answered_help", 274, 664, 0x403020u)) << "the coin of the other answer";
     // Asked again, "leave": the coin.
     EXPECT_TRUE(at("question_again").dialog_shown);
+    // The answer under the cursor takes its active colour, the other not.
+    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, 174, 200, 32, 0xC02020u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, 190, 200, 15, 0xC02020u), 40) << "the pointed answer";
+    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, 174, 200, 15, 0xC02020u), 0) << "the other answer";
     EXPECT_EQ(at("answered_leave").answered_help, 1);
     EXPECT_EQ(at("answered_leave").answered_leave, 1);
     EXPECT_EQ(at("answered_leave").records, "gear keeper");
