@@ -8,6 +8,12 @@
 // and back once.
 //
 //     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y]]
+//
+// With --path it writes instead a motion without a picture: a named
+// transformation NAME that goes in a straight line from the origin to
+// DX, DY (pixels, y down) over SECONDS, once.
+//
+//     a3dquad --path OUT.a3d NAME DX DY SECONDS
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +32,34 @@ using Keys = talvo::g::LinearInterpolator<talvo::g::LinearKey<Vector3f>>;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y]]\n");
+    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y]]\n"
+                         "       a3dquad --path OUT.a3d NAME DX DY SECONDS\n");
     return 2;
+}
+
+// A motion from the origin to (dx, dy) on the screen (y up in the model).
+talvo::g::TransformationController path(float dx, float dy, float seconds)
+{
+    talvo::g::TransformationController t;
+    talvo::RefPtr<Keys> keys(new Keys());
+    keys->add_key({Vector3f{0, 0, 0}, 0});
+    keys->add_key({Vector3f{dx, -dy, 0}, seconds});
+    t.position = keys;
+    t.min_time = 0;
+    t.max_time = seconds;
+    t.loop_mode = talvo::g::Controller::clamp;
+    return t;
+}
+
+int write(const char* file, const Animation& animation)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << a3d_fixture::write_a3d(animation);
+    if (!out) {
+        std::fprintf(stderr, "a3dquad: cannot write %s\n", file);
+        return 1;
+    }
+    return 0;
 }
 
 // The quad's model corners lie half a pixel off the pixel grid, y up, so
@@ -56,6 +88,16 @@ std::shared_ptr<Object> quad(const std::string& texture, float width, float heig
 
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::string(argv[1]) == "--path") {
+        const float dx = std::strtof(argv[4], nullptr);
+        const float dy = std::strtof(argv[5], nullptr);
+        const float seconds = std::strtof(argv[6], nullptr);
+        if (!(seconds > 0))
+            return usage();
+        Animation animation;
+        animation.named_transformations.insert_or_assign(argv[3], path(dx, dy, seconds));
+        return write(argv[2], animation);
+    }
     if (argc != 5 && argc != 6 && argc != 9)
         return usage();
     const float width = std::strtof(argv[3], nullptr);
@@ -89,11 +131,5 @@ int main(int argc, char** argv)
     // Others find a part's place by the transformation of its name.
     if (placed)
         animation.named_transformations[o->name] = o->transformation;
-    std::ofstream out(argv[1], std::ios::binary);
-    out << a3d_fixture::write_a3d(animation);
-    if (!out) {
-        std::fprintf(stderr, "a3dquad: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return write(argv[1], animation);
 }
