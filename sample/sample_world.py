@@ -508,7 +508,7 @@ def interface_gui_xml(hint_extra=""):
 
 def lang_gui_xml():
     """The language's nodes of "root/gui": the word list's font and colours."""
-    return '<necessary_objects_by_name font="sample" color="255 255 255" active_color="240 208 96"/>'
+    return '<necessary_objects_by_name font="sample" color="240; 224; 176" active_color="240; 208; 96"/>'
 
 
 def write_interface(write, data):
