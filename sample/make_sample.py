@@ -268,6 +268,12 @@ def with_wide_variants(xml):
     return '<?xml version="1.0" encoding="utf-8"?>\n' + tree.tostring(root, encoding="unicode") + "\n"
 
 
+def story():
+    """The story rooms beyond the cellar (story.py beside this file)."""
+    import story as rooms
+    return rooms
+
+
 def properties_xml():
     buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -300,9 +306,9 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)))),
+       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), story().gui_xml())),
        menus_common_xml(),
-       world().scenario_scenes_xml() + minigame_room.scenario_entry())
+       world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml())
 
 
 def scenario_xml():
@@ -318,7 +324,7 @@ def scenario_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry())
+""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml())
 
 
 def texts_xml():
@@ -327,12 +333,13 @@ def texts_xml():
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
 %s
+%s
   <object_names>
     <garden %s/>
 %s
   </object_names>
 </root>
-""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
+""" % (menus_texts_xml(), story().texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
        world().object_names_xml() + minigame_room.object_names())
 
 
@@ -523,7 +530,7 @@ def language_properties_xml():
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
-            "</button_styles></gui></root>\n")
+            "</button_styles></gui>" + story().lang_xml() + "</root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -577,6 +584,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
         media_room.write_files(write, xml, data, a3dquad, ivfplain)
+        story().write_content(write, xml, data)
+        story().write_animations(write, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), with_wide_variants(language_properties_xml()))
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA + media_room.LUA)
@@ -601,8 +610,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
-        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
-            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)], check=True))
+        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture, more=(): subprocess.run(
+            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)] + list(more), check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
@@ -611,6 +620,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
+        difficulty.write_variant(out, pakpack, properties_xml(), write)
         write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
               'publisher="talvorin"/></root>\n' % LANG)
         if config:
@@ -623,6 +633,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
 # takes from here exist.
 import minigame_room  # noqa: E402
 import media_room  # noqa: E402
+import difficulty  # noqa: E402
 
 
 def main(argv):

@@ -5,7 +5,8 @@ A gate on the garden's left leads to the hall. The hall's lever lights the
 room (its sub-scene "lit"); its left door leads back to the garden, its right
 door to the library. In the library the book, clicked, takes the player down
 to the cellar (a "change_scene" action); the cellar's door leads up to the
-hall. Each exit shows another change-scene effect.
+hall, its right door on to the workshop (story.py). Each exit shows another
+change-scene effect.
 """
 
 import math
@@ -13,7 +14,15 @@ import os
 import subprocess
 
 import make_sample as base
+import item_lock
 import media_room
+
+
+def story():
+    """The story rooms beyond the cellar (story.py beside this file)."""
+    import story as rooms
+    return rooms
+
 
 OFFSET = base.OFFSET
 WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
@@ -73,7 +82,7 @@ EXITS = {
     "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom"),
              media_room.hall_exit()],
     "library": [("to_hall", LEFT_DOOR, "hall", "default")],
-    "cellar": [("to_hall", LEFT_DOOR, "hall", "default")],
+    "cellar": [("to_hall", LEFT_DOOR, "hall", "default"), ("to_workshop", RIGHT_DOOR, "workshop", "zoom")],
     **media_room.exits(),
 }
 
@@ -109,6 +118,7 @@ def cellar_picture(wall=CELLAR_WALL, stone=CELLAR_STONE):
         for x in range((row % 2) * 64, WIDTH, 128):
             picture.fill(x + 4, y + 4, 56, 56, stone)
     door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
     return picture
 
 
@@ -337,11 +347,12 @@ def common_scene_xml():
             </default>
           </inventory_actions>
         </torch>
-      </objects>
+%s      </objects>
+%s
     </common_scene>
   </scenes>
 </root>
-"""
+""" % (item_lock.common_scene_object(), story().common_dialogs_xml())
 
 
 def scenario_scenes_xml():
@@ -443,11 +454,12 @@ def common_xml(more_skins=""):
         for name, _, _ in buttons)
     return """  <common>
     <params enabled_interface_modes="inventory; item_by_name; tasks"/>
+%s
     <window_buttons>
 %s
 %s
     </window_buttons>
-  </common>""" % (skins, more_skins)
+  </common>""" % (story().common_xml(), skins, more_skins)
 
 
 def write_gui(write, data):
@@ -490,15 +502,17 @@ def interface_gui_xml(hint_extra=""):
                show_hide_pps="256">
 %s
 %s
+%s
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
                                row_height="48" first_pos_offset="0; 17"/>""" % (
-        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), base.rect_keys(BY_NAME_PANEL))
+        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), story().interface_xml(),
+        base.rect_keys(BY_NAME_PANEL))
 
 
 def lang_gui_xml():
     """The language's nodes of "root/gui": the word list's font and colours."""
-    return '<necessary_objects_by_name font="sample" color="255 255 255" active_color="240 208 96"/>'
+    return '<necessary_objects_by_name font="sample" color="240; 224; 176" active_color="240; 208; 96"/>'
 
 
 def write_interface(write, data):

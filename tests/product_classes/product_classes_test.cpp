@@ -16,6 +16,8 @@
 
 #include "compose/Compose.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/logic/ActionVocabulary.h"
@@ -226,6 +228,27 @@ protected:
     ov::ProductInterfaceParts parts_;
     kv::InterfaceParts* previous_ = nullptr;
 };
+
+TEST_F(ProductScreens, TheGameHasAGuideWhenTheSkinPlacesIt)
+{
+    struct Case {
+        const char* common;
+        bool guide;
+    };
+    for (const Case& c : {Case{"<root/>", false},
+                          Case{R"(<root><gui><interface><diary/></interface></gui></root>)", false},
+                          Case{R"(<root><gui><interface><guide><button position="10; 10" dimensions="20; 20"/>
+                               </guide></interface></gui></root>)", true}}) {
+        RegisterManagers(c.common);
+        ov::OVGame game;
+        game.create_game_objects();
+        EXPECT_EQ(logic::find_game_object_of<kv::GuideGameObject>(game) != nullptr, c.guide) << c.common;
+        EXPECT_NE(logic::find_game_object_of<kv::DiaryGameObject>(game), nullptr) << c.common;
+        game.remove_game_objects();
+        EXPECT_EQ(logic::find_game_object_of<kv::GuideGameObject>(game), nullptr) << c.common;
+        EXPECT_EQ(logic::find_game_object_of<kv::DiaryGameObject>(game), nullptr) << c.common;
+    }
+}
 
 TEST_F(ProductScreens, TheGameMenuButtonGoesToTheControlLayerNotThePanel)
 {
