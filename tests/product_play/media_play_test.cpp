@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "game/engine/GameLua.h"
@@ -50,51 +51,53 @@ using namespace product_play;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 60000;
 
-// What of the studio's scripts and sounds a checkpoint saw.
-struct MediaState {
-    // The game's counter of the bell's rings, kept by the global script.
-    std::int32_t bell_rings = 0;
-    // Whether the global script and the scene's script run.
-    bool counter_script = false;
-    bool scene_script = false;
-    // The scene's sound groups (enabled, volume), and per sound whether the
-    // scene's ambient player was asked to play it and plays it.
-    std::map<std::string, bool> groups;
-    std::map<std::string, float> volumes;
-    std::map<std::string, bool> sounds_playing;
-    // The music playlist's mode and whether it holds a song.
-    std::string music_mode;
-    bool song_playing = false;
-};
+std::string yes_no(bool value) { return value ? "yes" : "no"; }
 
-MediaState read_media_state()
+std::string volume_text(float volume)
 {
-    MediaState m;
+    std::ostringstream out;
+    out << volume;
+    return out.str();
+}
+
+// What of the studio's scripts and sounds a checkpoint reads, by name:
+// "rings" (the game's counter of the bell's rings, kept by the global
+// script), "global script" and "scene script" (whether each runs), "groups"
+// (each sound group of the scene, switched on or off, and its volume),
+// "sounds" (whether the scene's ambient player was asked to play each sound
+// and plays it) and "music" (the playlist's mode and whether it holds a
+// song).
+void read_media_state(std::map<std::string, std::string>& state)
+{
     kv::KelvaneGame* game = running_game();
     if (!game)
-        return m;
-    m.bell_rings = game->counter_value("bell_rings");
+        return;
+    state["rings"] = std::to_string(game->counter_value("bell_rings"));
     const auto& scripts = game->lua().scripts().scripts();
     const auto counter = scripts.find("bell_counter");
-    m.counter_script = counter != scripts.end() && counter->second.attached;
+    state["global script"] = yes_no(counter != scripts.end() && counter->second.attached);
     if (const auto* session = dynamic_cast<const kv::KelvaneGameSession*>(game->session()))
-        if (const auto* playlist = dynamic_cast<const kv::MusicPlaylist*>(session->music().get())) {
-            m.music_mode = playlist->mode();
-            m.song_playing = playlist->song() != -1;
-        }
+        if (const auto* playlist = dynamic_cast<const kv::MusicPlaylist*>(session->music().get()))
+            state["music"] = playlist->mode() + (playlist->song() != -1 ? " playing" : " silent");
     const auto& scene = game->current_base_scene();
     if (!scene)
-        return m;
-    m.scene_script = kv::find_lua_script_object(*scene, "studio") != nullptr;
-    if (const auto sounds = kv::find_scene_object_of<kv::SoundsSceneObject>(*scene))
-        for (const auto& [group_name, group] : sounds->groups()) {
-            m.groups[group_name] = group->enabled;
-            m.volumes[group_name] = group->volume;
-            for (const auto& [sound_name, element] : group->elements)
-                m.sounds_playing[sound_name] = element->sound_id != -1 && sounds->ambients() &&
-                                               sounds->ambients()->is_playing(element->sound_id);
+        return;
+    state["scene script"] = yes_no(kv::find_lua_script_object(*scene, "studio") != nullptr);
+    const auto sounds = kv::find_scene_object_of<kv::SoundsSceneObject>(*scene);
+    if (!sounds)
+        return;
+    std::string groups, playing;
+    for (const auto& [group_name, group] : sounds->groups()) {
+        groups += (groups.empty() ? "" : "; ") + group_name + (group->enabled ? " on " : " off ") +
+                  volume_text(group->volume);
+        for (const auto& [sound_name, element] : group->elements) {
+            const bool plays =
+                element->sound_id != -1 && sounds->ambients() && sounds->ambients()->is_playing(element->sound_id);
+            playing += (playing.empty() ? "" : "; ") + sound_name + (plays ? " playing" : " quiet");
         }
-    return m;
+    }
+    state["groups"] = groups;
+    state["sounds"] = playing;
 }
 
 // The window shows the middle of the screen-wide scenes: window x = scene
@@ -144,22 +147,25 @@ class MediaPlay : public SamplePlay {};
 
 TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
 {
-    std::map<std::string, MediaState> seen;
     PlayRun recorded;
     recorded.steps = &script();
     recorded.give_up_ms = give_up_ms;
-    recorded.on_keep = [&seen](App&, const std::string& name) { seen[name] = read_media_state(); };
+    recorded.read_state = &read_media_state;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
     EXPECT_EQ(recorded.next_step, script().size());
     const auto at = [&](const char* name) -> const Checkpoint& { return recorded.seen[name]; };
-    const auto state = [&](const char* name) -> const MediaState& { return seen[name]; };
+    const auto state = [&](const char* name, const char* key) {
+        const auto& read = recorded.seen[name].state;
+        const auto found = read.find(key);
+        return found == read.end() ? std::string("(none)") : found->second;
+    };
 
     // The hall's small door to the studio, on the dark wall.
     EXPECT_EQ(at("hall").scene, "hall");
     EXPECT_TRUE(Shows(recorded, "hall", 700, 150, 0x2090A0u)) << "the studio's door";
     EXPECT_TRUE(Shows(recorded, "hall", 664, 94, 0x104850u)) << "its arch";
-    EXPECT_EQ(state("hall").music_mode, "game");
+    EXPECT_EQ(state("hall", "music"), "game silent") << "the sample has no song of the game's mode";
 
     // The studio as the player comes in: its wall, the bell, the block up
     // high, no lamp, no sparks, the video's first (orange) frames.
@@ -174,16 +180,14 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "studio", 800, 360, 0xE08020u)) << "the video's first frames";
     EXPECT_TRUE(Shows(recorded, "studio", 716, 296, 0x101010u)) << "the screen's frame";
     // Its scripts run; the bell has not rung yet.
-    EXPECT_TRUE(state("studio").scene_script);
-    EXPECT_TRUE(state("studio").counter_script);
-    EXPECT_EQ(state("studio").bell_rings, 0);
+    EXPECT_EQ(state("studio", "scene script"), "yes");
+    EXPECT_EQ(state("studio", "global script"), "yes");
+    EXPECT_EQ(state("studio", "rings"), "0");
     // The room hums at once; the chimes wait for the bell; the playlist is
     // in the studio's mode and holds its song.
-    EXPECT_EQ(state("studio").groups, (std::map<std::string, bool>{{"chimes", false}, {"room", true}}));
-    EXPECT_EQ(state("studio").sounds_playing, (std::map<std::string, bool>{{"chime", false}, {"hum", true}}));
-    EXPECT_EQ(state("studio").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 1.0f}}));
-    EXPECT_EQ(state("studio").music_mode, "studio");
-    EXPECT_TRUE(state("studio").song_playing);
+    EXPECT_EQ(state("studio", "groups"), "chimes off 1; room on 1");
+    EXPECT_EQ(state("studio", "sounds"), "chime quiet; hum playing");
+    EXPECT_EQ(state("studio", "music"), "studio playing");
 
     // The bell: the scene script ran "ring" (the lamp shows with its sparks
     // under it, the chimes sound, the hum turns down) and its controller
@@ -192,11 +196,9 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "rung", 620, 260, 0xFF3A3Au)) << "the sparks";
     EXPECT_TRUE(Shows(recorded, "rung", 450, 450, 0x40C0E0u)) << "the block, moved down";
     EXPECT_TRUE(Shows(recorded, "rung", 450, 230, 0x1C3A3Au)) << "the block, still up";
-    EXPECT_EQ(state("rung").bell_rings, 1);
-    EXPECT_EQ(state("rung").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
-    EXPECT_EQ(state("rung").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}))
-        << "the room's hum turned down";
-    EXPECT_EQ(state("rung").sounds_playing, (std::map<std::string, bool>{{"chime", true}, {"hum", true}}));
+    EXPECT_EQ(state("rung", "rings"), "1");
+    EXPECT_EQ(state("rung", "groups"), "chimes on 1; room on 0.4") << "the chimes on, the room's hum turned down";
+    EXPECT_EQ(state("rung", "sounds"), "chime playing; hum playing");
 
     // The bell's dialog shows the reel, a flip-book of three frames of a
     // second each cut from one picture: its first frame, then its second;
@@ -214,10 +216,10 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     // Back in the hall: the count stays with the game, the studio's sounds
     // have gone with it.
     EXPECT_EQ(at("hall_again").scene, "hall");
-    EXPECT_EQ(state("hall_again").bell_rings, 1);
-    EXPECT_TRUE(state("hall_again").counter_script);
-    EXPECT_FALSE(state("hall_again").scene_script);
-    EXPECT_TRUE(state("hall_again").sounds_playing.empty());
+    EXPECT_EQ(state("hall_again", "rings"), "1");
+    EXPECT_EQ(state("hall_again", "global script"), "yes");
+    EXPECT_EQ(state("hall_again", "scene script"), "no");
+    EXPECT_EQ(state("hall_again", "sounds"), "");
 
     // The studio again is the studio as it was left: the same scene, the
     // lamp on, the block down, the chimes on, the hum low, its sounds
@@ -228,31 +230,29 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "studio_again", 450, 450, 0x40C0E0u)) << "the block, down";
     EXPECT_TRUE(Shows(recorded, "studio_again", 450, 230, 0x1C3A3Au)) << "the block, up again";
     EXPECT_TRUE(Shows(recorded, "studio_again", 620, 260, 0xFF3A3Au)) << "the sparks";
-    EXPECT_TRUE(state("studio_again").scene_script);
-    EXPECT_EQ(state("studio_again").bell_rings, 1);
-    EXPECT_EQ(state("studio_again").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
-    EXPECT_EQ(state("studio_again").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}));
-    EXPECT_EQ(state("studio_again").sounds_playing.at("hum"), true);
-    EXPECT_EQ(state("studio_again").music_mode, "studio");
-    EXPECT_EQ(state("rung_again").bell_rings, 2);
+    EXPECT_EQ(state("studio_again", "scene script"), "yes");
+    EXPECT_EQ(state("studio_again", "rings"), "1");
+    EXPECT_EQ(state("studio_again", "groups"), "chimes on 1; room on 0.4");
+    EXPECT_NE(state("studio_again", "sounds").find("hum playing"), std::string::npos);
+    EXPECT_EQ(state("studio_again", "music"), "studio playing");
+    EXPECT_EQ(state("rung_again", "rings"), "2");
     EXPECT_TRUE(Shows(recorded, "rung_again", 804, 164, 0x4060E0u)) << "the reel's second frame";
-    EXPECT_EQ(state("hall_last").bell_rings, 2);
+    EXPECT_EQ(state("hall_last", "rings"), "2");
 
     // Left by the in-game menu, which saves it, and continued: the studio
     // comes back from the saved game as it was.
     EXPECT_EQ(at("continued").scene, "hall");
-    EXPECT_EQ(state("continued").bell_rings, 2);
-    EXPECT_TRUE(state("continued").counter_script) << "the global script did not come back";
+    EXPECT_EQ(state("continued", "rings"), "2");
+    EXPECT_EQ(state("continued", "global script"), "yes") << "the global script did not come back";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 200, 0xF0F040u)) << "the signal lamp";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 620, 260, 0xFF3A3Au)) << "the sparks";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 450, 450, 0x40C0E0u)) << "the block, down";
     EXPECT_TRUE(Shows(recorded, "studio_loaded", 450, 230, 0x1C3A3Au)) << "the block, up again";
-    EXPECT_TRUE(state("studio_loaded").scene_script);
-    EXPECT_EQ(state("studio_loaded").groups, (std::map<std::string, bool>{{"chimes", true}, {"room", true}}));
-    EXPECT_EQ(state("studio_loaded").volumes, (std::map<std::string, float>{{"chimes", 1.0f}, {"room", 0.4f}}));
-    EXPECT_EQ(state("studio_loaded").sounds_playing.at("hum"), true);
-    EXPECT_EQ(state("studio_loaded").music_mode, "studio");
-    EXPECT_EQ(state("rung_loaded").bell_rings, 3) << "the scripts do not answer the bell after the load";
+    EXPECT_EQ(state("studio_loaded", "scene script"), "yes");
+    EXPECT_EQ(state("studio_loaded", "groups"), "chimes on 1; room on 0.4");
+    EXPECT_NE(state("studio_loaded", "sounds").find("hum playing"), std::string::npos);
+    EXPECT_EQ(state("studio_loaded", "music"), "studio playing");
+    EXPECT_EQ(state("rung_loaded", "rings"), "3") << "the scripts do not answer the bell after the load";
     EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
 
     ASSERT_EQ(recorded.next_step, script().size());

@@ -232,9 +232,6 @@ struct PlayRun {
     std::uint64_t ready_since_ms = 0;
     // The texts of the message boxes the program showed.
     std::vector<std::string> boxes;
-    // Called as each checkpoint of the recording is kept, to read more of
-    // the game's state than the checkpoint holds.
-    std::function<void(App&, const std::string& name)> on_keep;
 };
 inline PlayRun* g_run = nullptr;
 
@@ -289,8 +286,6 @@ inline void keep_frame(PlayRun& run, App& app, const std::string& name)
     c.update = app.mUpdateCount;
     run.icon_width = run.display->icon_width();
     dump_frame(run, name);
-    if (run.on_keep)
-        run.on_keep(app, name);
 }
 
 inline void timed_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_frame)
