@@ -195,11 +195,18 @@ enum class Phase { ready, frame, input };
 
 // The state the hooks share with the running program (one run at a time).
 struct PlayRun {
-    // The recording follows one of these; past give_up_ms it closes the
+    // The recording follows one of these; past give_up_ms of virtual time,
+    // and at least give_up_real of real time, it closes the window. Each
+    // sleep of the main loop moves virtual time on, so while the program
+    // waits for its threads (a loading on a busy machine) virtual time runs
+    // ahead of what the play did: the real bound keeps a slow run from
+    // being taken for a stuck one.
     // window.
     const Script* script = nullptr;
     const WaitScript* steps = nullptr;
     std::uint64_t give_up_ms = 0;
+    std::chrono::steady_clock::duration give_up_real = std::chrono::seconds(60);
+    std::chrono::steady_clock::time_point real_start;
     bool replay = false;
     std::thread::id main_thread;
     std::atomic<std::uint64_t> now_ms{1000};
@@ -399,7 +406,8 @@ inline void run_sleep(std::uint32_t ms)
     } else if (run.script) {
         timed_step(run, *app, main, fresh_frame);
     }
-    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms && !run.gave_up) {
+    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms && !run.gave_up &&
+        std::chrono::steady_clock::now() - run.real_start >= run.give_up_real) {
         run.gave_up = true;
         run.display->post(display_event::of_window(main, display_event::kind::close));
     }
@@ -460,6 +468,7 @@ protected:
         run.display = display.get();
         run.main_thread = std::this_thread::get_id();
         run.start_ms = run.now_ms.load();
+        run.real_start = std::chrono::steady_clock::now();
         g_run = &run;
         // Each run starts as a fresh process would: no folder kept from an
         // earlier run.
