@@ -262,9 +262,9 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)))),
+       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), task_rooms.gui_xml())),
        menus_common_xml(),
-       world().scenario_scenes_xml() + minigame_room.scenario_entry())
+       world().scenario_scenes_xml() + minigame_room.scenario_entry() + task_rooms.scenario_entries())
 
 
 def scenario_xml():
@@ -280,7 +280,7 @@ def scenario_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry())
+""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + task_rooms.scenario_entries())
 
 
 def texts_xml():
@@ -289,13 +289,13 @@ def texts_xml():
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
 %s
-  <object_names>
+%s  <object_names>
     <garden %s/>
 %s
   </object_names>
 </root>
-""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
-       world().object_names_xml() + minigame_room.object_names())
+""" % (menus_texts_xml(), task_rooms.texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
+       world().object_names_xml() + minigame_room.object_names() + task_rooms.object_names_xml())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -480,7 +480,7 @@ def menus_common_xml():
 
 
 def language_properties_xml():
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
             '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
@@ -538,6 +538,7 @@ def generate(out, pakpack, config, a3dquad):
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
+        task_rooms.write_content(write, xml, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
@@ -583,6 +584,7 @@ def generate(out, pakpack, config, a3dquad):
 # The room of mini games, in its own module; imported once the helpers it
 # takes from here exist.
 import minigame_room  # noqa: E402
+import task_rooms  # noqa: E402
 
 
 def main(argv):

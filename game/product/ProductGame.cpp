@@ -1,6 +1,8 @@
 #include "game/product/ProductGame.h"
 
 #include "game/engine/interface/InterfaceParts.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PersistentFactories.h"
@@ -35,8 +37,27 @@ void OVGame::load(talvo::io::IStream& stream)
     Ambrith3Game::load(stream);
 }
 
-void OVGame::create_game_objects() { Ambrith3Game::create_game_objects(); }
-void OVGame::remove_game_objects() { Ambrith3Game::remove_game_objects(); }
+// The engine's objects, then the collect-items task.
+void OVGame::create_game_objects()
+{
+    Ambrith3Game::create_game_objects();
+    add_game_object(std::make_shared<kv_engine::InventoryItemTaskGameObject>());
+}
+
+void OVGame::remove_game_objects()
+{
+    Ambrith3Game::remove_game_objects();
+    for (std::size_t i = 0; i < object_count(); ++i)
+        if (dynamic_cast<kv_engine::InventoryItemTaskGameObject*>(object_at(i).get())) {
+            remove_game_object(object_at(i).get());
+            break;
+        }
+}
+
+std::shared_ptr<logic::BaseGameObject> OVGame::create_tasks_object()
+{
+    return std::make_shared<kv_engine::TasksGameObject>();
+}
 
 std::shared_ptr<logic::BaseGameObject> OVGame::create_inventory() { return std::make_shared<OVInventoryGameObject>(); }
 

@@ -2,9 +2,11 @@
 // modelling tool: the quad covers WIDTH x HEIGHT pixels from the
 // animation's origin and shows TEXTURE (a file name beside the animation).
 // With SECONDS the quad swings down and back by a tenth of its height over
-// that many seconds, looping, so the animation has a length.
+// that many seconds, looping, so the animation has a length. With
+// "centred" after SECONDS the quad's centre, not its top-left corner, lies
+// on the origin.
 //
-//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS]
+//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [centred]]
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +25,16 @@ using Keys = talvo::g::LinearInterpolator<talvo::g::LinearKey<Vector3f>>;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS]\n");
+    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [centred]]\n");
     return 2;
 }
 
 // The quad's model corners lie half a pixel off the pixel grid, y up, so
 // that its projected top-left corner lands on the origin's pixel.
-std::shared_ptr<Object> quad(const std::string& texture, float width, float height)
+std::shared_ptr<Object> quad(const std::string& texture, float width, float height, bool centred)
 {
-    const float x0 = 0.5f, x1 = 0.5f + width, y0 = -0.5f - height, y1 = -0.5f;
+    const float dx = centred ? -width / 2 : 0.0f, dy = centred ? height / 2 : 0.0f;
+    const float x0 = 0.5f + dx, x1 = x0 + width, y1 = -0.5f + dy, y0 = y1 - height;
     auto o = std::make_shared<Object>();
     o->name = "quad";
     o->render_kind = Object::static_mesh;
@@ -51,7 +54,10 @@ std::shared_ptr<Object> quad(const std::string& texture, float width, float heig
 
 int main(int argc, char** argv)
 {
-    if (argc != 5 && argc != 6)
+    if (argc < 5 || argc > 7)
+        return usage();
+    const bool centred = argc == 7 && std::string(argv[6]) == "centred";
+    if (argc == 7 && !centred)
         return usage();
     const float width = std::strtof(argv[3], nullptr);
     const float height = std::strtof(argv[4], nullptr);
@@ -59,7 +65,7 @@ int main(int argc, char** argv)
     if (width <= 0 || height <= 0 || seconds < 0)
         return usage();
     Animation animation;
-    std::shared_ptr<Object> o = quad(argv[2], width, height);
+    std::shared_ptr<Object> o = quad(argv[2], width, height, centred);
     if (seconds > 0) {
         talvo::RefPtr<Keys> keys(new Keys());
         keys->add_key({Vector3f{0, 0, 0}, 0});
