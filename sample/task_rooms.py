@@ -265,9 +265,12 @@ def write_content(write, xml, data, a3dquad):
                                                                    (LEFT_DOOR, RIGHT_DOOR)).png())
     for name, rect, colour, shape in GEMS + CONTOURS:
         write(data, "data/objects/study/%s.png" % name, shape_picture(rect[2], rect[3], colour, shape).png())
-    write(data, "data/gui/inventory/%s.png" % GEM_TYPE, shape_picture(64, 64, GEM_INVENTORY, "diamond").png())
-    write(data, "data/gui/inventory/%s_collected.png" % GEM_TYPE,
-          shape_picture(64, 64, GEMS_COLLECTED, "diamond").png())
+    # The type's slot and the item that replaces it are the study's own,
+    # pictured from its folder.
+    write(data, "data/objects/study/inventory/%s.png" % GEM_TYPE,
+          shape_picture(64, 64, GEM_INVENTORY, "diamond").png())
+    write(data, "data/objects/study/inventory/%s_collected.png" % GEM_TYPE,
+          shape_picture(64, 64, GEMS_COLLECTED, "star").png())
     write(data, "data/gui/interface/contours_back.png",
           base.Picture(CONTOUR_PANEL[2], CONTOUR_PANEL[3], CONTOUR_PANEL_COLOUR).png())
     write(data, "data/objects/workshop/background.png", room_picture(WORKSHOP_WALL, WORKSHOP_FLOOR,

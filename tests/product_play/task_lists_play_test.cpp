@@ -46,6 +46,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/EngineAccess.h"
@@ -80,8 +81,6 @@ void click(Display& display, platform::hwnd w, int x, int y)
     display.post(display_event::mouse_button(w, 1, true, x, y));
     display.post(display_event::mouse_button(w, 1, false, x, y));
 }
-
-void move(Display& display, platform::hwnd w, int x, int y) { display.post(display_event::mouse_move(w, x, y)); }
 
 void key(Display& display, platform::hwnd w, int vk)
 {
@@ -197,6 +196,8 @@ struct Checkpoint {
     std::int32_t wrong_uses = 0;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
+    // How many gems are still to find (-1: no such task).
+    int gems_left = -1;
     // The names the silhouettes' board lists, in its order.
     std::string contours;
     // The hint button's charge, from 0 to 1.
@@ -280,6 +281,10 @@ void keep(PlayRun& run, App& app, const std::string& name)
                 for (const auto& item : list->shown_items())
                     if (const auto* named = dynamic_cast<const kv::RenderableSceneObjectFace*>(item.get()))
                         c.listed += (c.listed.empty() ? "" : " ") + named->name();
+        if (game->current_base_scene())
+            if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByTypeSceneObject>(*game->current_base_scene()))
+                if (auto gems = kv::find_items_by_type_entry(list->entries(), "gem"))
+                    c.gems_left = static_cast<int>(gems->remaining());
         if (game->current_base_scene())
             if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByContourSceneObject>(*game->current_base_scene()))
                 for (const auto& item : list->listed())
@@ -492,21 +497,6 @@ int channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) &
     return ::testing::AssertionSuccess();
 }
 
-// Whether the frame's pixel is neither of two colours and no brighter than
-// either in any channel: one scene fading into black and the other.
-::testing::AssertionResult Changing(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t from,
-                                    std::uint32_t to)
-{
-    const std::uint32_t got = pixel(run, name, x, y);
-    if (Shows(run, name, x, y, from) || Shows(run, name, x, y, to))
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", one of the scenes";
-    for (int shift : {0, 8, 16})
-        if (channel(got, shift) > std::max(channel(from, shift), channel(to, shift)) + 2)
-            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
-    return ::testing::AssertionSuccess();
-}
-
 // The number of near-white pixels in a rectangle of the frame.
 int white_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
 {
@@ -519,6 +509,33 @@ int white_pixels(const PlayRun& run, const std::string& name, int x, int y, int 
     return count;
 }
 
+// The number of pixels of a colour (within the drawing's rounding) in a
+// rectangle of the frame.
+int pixels_of(const PlayRun& run, const std::string& name, int x, int y, int width, int height, std::uint32_t rgb)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
+// Colours of sample/task_rooms.py and sample/sample_world.py.
+constexpr std::uint32_t study_wall = 0x305048u, study_floor = 0x203028u, workshop_wall = 0x584030u,
+                        workshop_floor = 0x382418u, door_panel = 0x503820u, board = 0x182838u, ring = 0xF040F0u,
+                        hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u,
+                        hammer_head = 0x707880u, saw_blade = 0xD0D8E0u;
+// The board's three cells, the text task list's two lines and the
+// collect-items panel, in the window.
+constexpr int cell_x[] = {312, 472, 632}, cell_y = 12, cell_side = 40;
+constexpr int lines_x = 16, line_y[] = {80, 110}, line_width = 400, line_height = 28;
+constexpr int collect_x = 640, collect_y = 80, collect_width = 360, collect_height = 80;
+
 TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
 {
     PlayRun recorded;
@@ -526,10 +543,149 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
     EXPECT_EQ(recorded.next_step, script().size());
     const auto at = [&](const char* name) -> const Checkpoint& { return recorded.seen[name]; };
-    for (const auto& [name, c] : recorded.seen)
-        std::printf("%s: scene %s contours [%s] tasks [%s] slots [%s] charge %.3f\n", name.c_str(), c.scene.c_str(),
-                    c.contours.c_str(), c.tasks.c_str(), c.slots.c_str(), c.charge);
+    const auto cell_whites = [&](const char* name, int cell) {
+        return white_pixels(recorded, name, cell_x[cell], cell_y, cell_side, cell_side);
+    };
+
+    // The library's new right door leads to the study.
+    EXPECT_TRUE(Shows(recorded, "library", 954, 260, door_panel)) << "the library's right door";
     EXPECT_EQ(at("study").scene, "study");
+    EXPECT_TRUE(Shows(recorded, "study", 300, 100, study_wall));
+    EXPECT_TRUE(Shows(recorded, "study", 954, 260, door_panel)) << "the study's right door";
+
+    // Find by type: the three gems, each of its own shape and colour, wait
+    // for the scene's start to activate their type; the first one taken
+    // flies into the inventory's slot of the type, the last replaces the
+    // slot by the collected item.
+    EXPECT_TRUE(Shows(recorded, "study", 224, 524, 0xE02040u)) << "the red gem";
+    EXPECT_TRUE(Shows(recorded, "study", 444, 644, 0x20C060u)) << "the green gem";
+    EXPECT_TRUE(Shows(recorded, "study", 784, 624, 0x2060E0u)) << "the blue gem";
+    EXPECT_EQ(at("study").gems_left, 3);
+    EXPECT_EQ(at("study").slots, "gem");
+    EXPECT_EQ(at("gem_taken").gems_left, 2);
+    EXPECT_TRUE(Shows(recorded, "gem_taken", 224, 524, study_wall)) << "the red gem is still there";
+    EXPECT_TRUE(Shows(recorded, "gem_taken", 152, 716, 0xE02040u)) << "the type's slot in the open inventory";
+    EXPECT_TRUE(Shows(recorded, "gem_taken", 444, 644, 0x20C060u)) << "the green gem is gone";
+    EXPECT_EQ(at("gems_collected").gems_left, -1) << "the type's task is not over";
+    EXPECT_EQ(at("gems_collected").slots, "gem_collected");
+    EXPECT_TRUE(Shows(recorded, "gems_collected", 444, 644, study_floor));
+    EXPECT_TRUE(Shows(recorded, "gems_collected", 784, 624, study_floor));
+
+    // Find by silhouette: the board in the strip lists the three objects,
+    // each cell a white silhouette; a found object fades and leaves both
+    // the room and the board.
+    EXPECT_TRUE(Shows(recorded, "study", 280, 12, board)) << "the board";
+    EXPECT_TRUE(Shows(recorded, "study", 332, 332, 0xF08020u)) << "the fish";
+    EXPECT_TRUE(Shows(recorded, "study", 592, 272, 0xF0E020u)) << "the star";
+    EXPECT_TRUE(Shows(recorded, "study", 732, 432, 0x9040C0u)) << "the bell";
+    EXPECT_EQ(at("study").contours, "bell star fish");
+    for (int cell : {0, 1, 2})
+        EXPECT_GT(cell_whites("study", cell), 40) << "cell " << cell << " shows no silhouette";
+    EXPECT_EQ(at("fish_found").contours, "bell star");
+    EXPECT_TRUE(Shows(recorded, "fish_found", 332, 332, study_wall)) << "the fish is still there";
+    EXPECT_GT(cell_whites("fish_found", 0), 40);
+    EXPECT_GT(cell_whites("fish_found", 1), 40);
+    EXPECT_EQ(cell_whites("fish_found", 2), 0) << "the fish's silhouette is still on the board";
+    EXPECT_EQ(at("contours_found").contours, "");
+    for (int cell : {0, 1, 2})
+        EXPECT_EQ(cell_whites("contours_found", cell), 0) << "cell " << cell;
+    EXPECT_TRUE(Shows(recorded, "contours_found", 592, 272, study_wall));
+    EXPECT_TRUE(Shows(recorded, "contours_found", 732, 432, study_wall));
+
+    // The hint, charged, marks a listed object of the board with its ring
+    // (the star, chosen by the game's random source) and spends its charge.
+    EXPECT_FLOAT_EQ(at("study").charge, 1.0f);
+    EXPECT_TRUE(Shows(recorded, "study", 20, 12, hint_face)) << "the charged hint button";
+    EXPECT_EQ(pixels_of(recorded, "study", 0, 64, 1024, 640, ring), 0);
+    EXPECT_GT(pixels_of(recorded, "hint_shown", 592 - 48, 272 - 48, 96, 96, ring), 1000) << "no ring round the star";
+    EXPECT_EQ(pixels_of(recorded, "hint_shown", 332 - 48, 332 - 48, 96, 96, ring), 0) << "a ring round the fish";
+    EXPECT_EQ(pixels_of(recorded, "hint_shown", 732 - 48, 432 - 48, 96, 96, ring), 0) << "a ring round the bell";
+    // It charges again over its thirty seconds, the button's charging face
+    // showing, and is charged when the player comes back to the study.
+    EXPECT_LT(at("hint_shown").charge, 0.1f);
+    EXPECT_TRUE(Shows(recorded, "hint_shown", 20, 12, hint_charging)) << "the hint button is not charging";
+    EXPECT_GT(at("hint_charging").charge, at("hint_shown").charge);
+    EXPECT_GT(at("gems_collected").charge, at("hint_charging").charge);
+    EXPECT_GT(at("penalty_over").charge, at("gems_collected").charge);
+    EXPECT_LT(at("penalty_over").charge, 1.0f);
+    EXPECT_TRUE(Shows(recorded, "hint_charging", 20, 12, hint_charging));
+    EXPECT_TRUE(Shows(recorded, "penalty_over", 20, 12, hint_charging));
+    EXPECT_FLOAT_EQ(at("study_again").charge, 1.0f);
+    EXPECT_TRUE(Shows(recorded, "study_again", 20, 12, hint_face) || Shows(recorded, "study_again", 20, 12, 0x50A0F0u))
+        << "the hint button is not charged again";
+
+    // The click penalty: four misses leave the room as it is; the fifth
+    // veils the screen and locks the input (a click on the door does not
+    // lead out), until the veil has played through.
+    EXPECT_TRUE(Shows(recorded, "four_misses", 300, 100, study_wall));
+    EXPECT_TRUE(Veiled(recorded, "penalty", 300, 100, study_wall)) << "no veil";
+    EXPECT_TRUE(Veiled(recorded, "penalty", 954, 260, door_panel)) << "no veil";
+    EXPECT_EQ(at("penalty_over").scene, "study") << "the door's click went through the penalty";
+    EXPECT_TRUE(Shows(recorded, "penalty_over", 300, 100, study_wall)) << "the veil stays";
+
+    // The workshop: the text task list names the two tasks, one line each;
+    // a task done leaves the list. The collect-items panel pictures the
+    // hammer and the saw until each is taken.
+    EXPECT_EQ(at("workshop").scene, "workshop");
+    EXPECT_TRUE(Shows(recorded, "workshop", 300, 400, workshop_wall));
+    EXPECT_EQ(at("workshop").tasks, "wind_clock open_drawer");
+    for (int line : {0, 1})
+        EXPECT_GT(white_pixels(recorded, "workshop", lines_x, line_y[line], line_width, line_height), 50) << line;
+    EXPECT_EQ(at("clock_wound").tasks, "open_drawer");
+    EXPECT_GT(white_pixels(recorded, "clock_wound", lines_x, line_y[0], line_width, line_height), 50);
+    EXPECT_EQ(white_pixels(recorded, "clock_wound", lines_x, line_y[1], line_width, line_height), 0);
+    EXPECT_EQ(at("drawer_opened").tasks, "");
+    EXPECT_EQ(white_pixels(recorded, "drawer_opened", lines_x, line_y[0], line_width, 2 * line_height), 0);
+
+    const auto in_panel = [&](const char* name, std::uint32_t rgb) {
+        return pixels_of(recorded, name, collect_x, collect_y, collect_width, collect_height, rgb);
+    };
+    EXPECT_GT(in_panel("workshop", hammer_head), 100) << "the hammer's picture";
+    EXPECT_GT(in_panel("workshop", saw_blade), 100) << "the saw's picture";
+    EXPECT_TRUE(Shows(recorded, "drawer_opened", 288, 584, hammer_handle)) << "the hammer";
+    EXPECT_TRUE(Shows(recorded, "drawer_opened", 868, 344, saw_blade)) << "the saw";
+    EXPECT_EQ(at("hammer_taken").slots, "hammer");
+    EXPECT_TRUE(Shows(recorded, "hammer_taken", 288, 584, workshop_floor)) << "the hammer is still there";
+    EXPECT_EQ(in_panel("hammer_taken", hammer_head), 0) << "the hammer is still to collect";
+    EXPECT_GT(in_panel("hammer_taken", saw_blade), 100);
+    EXPECT_EQ(at("saw_taken").slots, "hammer saw");
+    EXPECT_TRUE(Shows(recorded, "saw_taken", 868, 344, workshop_wall)) << "the saw is still there";
+    EXPECT_EQ(in_panel("saw_taken", saw_blade), 0) << "the saw is still to collect";
+
+    // The study again, as it was left: the same scene, its finds gone. The
+    // study's own collected item stayed behind (a scene's items leave the
+    // inventory in other scenes); the workshop's global tools came along.
+    EXPECT_EQ(at("study_again").scene_object, at("study").scene_object);
+    EXPECT_TRUE(Shows(recorded, "study_again", 224, 524, study_wall));
+    EXPECT_TRUE(Shows(recorded, "study_again", 592, 272, study_wall));
+    EXPECT_EQ(at("study_again").contours, "");
+    EXPECT_EQ(at("study_again").slots, "hammer saw");
+    EXPECT_NE(at("menu_end").top_screen.find("MainMenu"), std::string::npos);
+
+    ASSERT_EQ(recorded.next_step, script().size());
+    PlayRun replayed;
+    replayed.replay = true;
+    replayed.now_ms = 500000; // another clock altogether
+    for (const auto& [name, checkpoint] : recorded.seen)
+        if (std::none_of(script().begin(), script().end(),
+                         [&](const ScriptStep& s) { return s.during_change && s.name && name == s.name; }))
+            replayed.capture_at[checkpoint.update] = name;
+    const std::size_t compared = replayed.capture_at.size();
+    ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
+    EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
+    EXPECT_EQ(replayed.seen.size(), compared);
+    for (const auto& [name, checkpoint] : replayed.seen) {
+        const Checkpoint& original = recorded.seen.at(name);
+        EXPECT_EQ(checkpoint.top_screen, original.top_screen) << name;
+        EXPECT_EQ(checkpoint.scene, original.scene) << name;
+        EXPECT_EQ(checkpoint.contours, original.contours) << name;
+        EXPECT_EQ(checkpoint.tasks, original.tasks) << name;
+        EXPECT_EQ(checkpoint.slots, original.slots) << name;
+        EXPECT_EQ(checkpoint.gems_left, original.gems_left) << name;
+        EXPECT_TRUE(checkpoint.frame == original.frame)
+            << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
+            << checkpoint.update << ")";
+    }
 }
 
 } // namespace
