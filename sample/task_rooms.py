@@ -76,6 +76,14 @@ SAW_BLADE = 0xFFD0D8E0
 SAW_HANDLE = 0xFFC03020
 TASKS = [("wind_clock", "Wind the clock"), ("open_drawer", "Open the drawer")]
 TASKS_PANEL = (OFFSET + 16, 80, 400, 64)
+# Tidying the workshop is a block of play the player may skip once it has
+# run three seconds: the skip shows the tidy workshop, its tools on a
+# shelf.
+TIDY_BLOCK = "tidy_up"
+TIDY_SECONDS = 3
+TIDY_WALL = 0xFF607048
+TIDY_SHELF = (OFFSET + 300, 300, 400, 16)
+TIDY_SHELF_COLOUR = 0xFFA07040
 COLLECT_PANEL = (OFFSET + 640, 80, 360, 80)
 COLLECT_PICTURE = 64
 
@@ -152,7 +160,7 @@ def drawer_picture():
     return picture
 
 
-def level_xml(scene, objects, on_start):
+def level_xml(scene, objects, on_start, extra=""):
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <scenes>
@@ -165,10 +173,11 @@ def level_xml(scene, objects, on_start):
       <stored_actions>
 %s
       </stored_actions>
+%s
     </%s>
   </scenes>
 </root>
-""" % (scene, objects, exits_xml(scene), on_start, scene)
+""" % (scene, objects, exits_xml(scene), on_start, extra, scene)
 
 
 def exits_xml(scene):
@@ -198,7 +207,8 @@ def study_level_xml():
 
 def workshop_level_xml():
     """The clock and the drawer each end a text task; the hammer and the saw
-    are the collect-items task's, taken into the inventory."""
+    are the collect-items task's, taken into the inventory. The scene's
+    start enters the tidying block; its skip shows the sub-scene "tidy"."""
     objects = """        <clock object_type="material" %s deep_level="5">
           <actions actions="set_task_complete">
             <set_task_complete name="wind_clock"/>
@@ -212,12 +222,25 @@ def workshop_level_xml():
         <hammer object_type="global_inventory_item" %s deep_level="5"/>
         <saw object_type="global_inventory_item" %s deep_level="5"/>""" % tuple(
         base.rect_keys(rect) for rect in (CLOCK, DRAWER, HAMMER, SAW))
-    on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task">
+    on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task; enter_skipable_block">
           <activate_task_1 name="%s"/>
           <activate_task_2 name="%s"/>
           <inventory_item_task item_names="hammer; saw" view_type="image"/>
-        </on_start>""" % (TASKS[0][0], TASKS[1][0])
-    return level_xml("workshop", objects, on_start)
+          <enter_skipable_block name="%s" time="%d"/>
+        </on_start>
+        <skipable_blocks>
+          <%s actions="show_sub_scene">
+            <show_sub_scene name="tidy"/>
+          </%s>
+        </skipable_blocks>""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDY_BLOCK, TIDY_BLOCK)
+    tidy = """      <sub_scenes>
+        <tidy>
+          <objects>
+            <tidy_background object_type="image" position="0; 0" deep_level="0"/>
+          </objects>
+        </tidy>
+      </sub_scenes>"""
+    return level_xml("workshop", objects, on_start, tidy)
 
 
 def scenario_entries():
@@ -278,6 +301,11 @@ def write_content(write, xml, data, a3dquad):
     for name, picture in (("clock", clock_picture()), ("drawer", drawer_picture()), ("hammer", hammer_picture()),
                           ("saw", saw_picture())):
         write(data, "data/objects/workshop/%s.png" % name, picture.png())
+    tidy = room_picture(TIDY_WALL, WORKSHOP_FLOOR, (LEFT_DOOR,))
+    tidy.fill(*TIDY_SHELF, TIDY_SHELF_COLOUR)
+    tidy.fill(TIDY_SHELF[0] + 40, TIDY_SHELF[1] - 48, HAMMER[2], HAMMER[3], HAMMER_HEAD)
+    tidy.fill(TIDY_SHELF[0] + 240, TIDY_SHELF[1] - 48, SAW[2], SAW[3], SAW_BLADE)
+    write(data, "data/objects/workshop/sub_scenes/tidy/tidy_background.png", tidy.png())
     write(data, "data/gui/inventory/hammer.png", hammer_picture().png())
     write(data, "data/gui/inventory/saw.png", saw_picture().png())
     # The hint's marker and the click penalty's veil: 3-D animations of one

@@ -17,6 +17,8 @@
 // | 6. the hint: a press marks a findable item  | study, hint_shown                                 |
 // | 6. the hint: charging                       | hint_shown, hint_charging, penalty_over           |
 // | 6. the click penalty                        | four_misses, penalty, penalty_over                |
+// | 6. the skip button on a skippable block     | workshop, saw_taken, skipped                      |
+// | 1. a sub-scene (shown by the skip)          | skipped                                           |
 
 #include <algorithm>
 #include <atomic>
@@ -169,7 +171,10 @@ const std::vector<ScriptStep>& script()
         {"clock_wound", nullptr, 1000, [](auto& d, auto w) { click(d, w, 640, 500); }},
         {"drawer_opened", nullptr, 1000, [](auto& d, auto w) { click(d, w, 288, 584); }},
         {"hammer_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 868, 344); }},
-        {"saw_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        // The tidying block has run its three seconds: the skip button, in
+        // the hint button's place, skips it to the tidy workshop.
+        {"saw_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 72, 32); }},
+        {"skipped", nullptr, 1000, [](auto& d, auto w) { click(d, w, 70, 320); }},
         // Back in the study, as it was left; then out by the in-game menu.
         {"study_again", in_scene("study"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
@@ -196,6 +201,9 @@ struct Checkpoint {
     std::int32_t wrong_uses = 0;
     // The scene object in play, to tell a kept scene from one made anew.
     const void* scene_object = nullptr;
+    // The scene's current skippable block and how far it has run.
+    std::string block;
+    float block_progress = 0.0f;
     // How many gems are still to find (-1: no such task).
     int gems_left = -1;
     // The names the silhouettes' board lists, in its order.
@@ -281,6 +289,10 @@ void keep(PlayRun& run, App& app, const std::string& name)
                 for (const auto& item : list->shown_items())
                     if (const auto* named = dynamic_cast<const kv::RenderableSceneObjectFace*>(item.get()))
                         c.listed += (c.listed.empty() ? "" : " ") + named->name();
+        if (const auto* scene = dynamic_cast<const kv::KelvaneScene*>(game->current_base_scene().get())) {
+            c.block = scene->skipable_blocks_manager().current_block();
+            c.block_progress = c.block.empty() ? 0.0f : scene->skipable_blocks_manager().progress(c.block);
+        }
         if (game->current_base_scene())
             if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByTypeSceneObject>(*game->current_base_scene()))
                 if (auto gems = kv::find_items_by_type_entry(list->entries(), "gem"))
@@ -651,6 +663,23 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_EQ(at("saw_taken").slots, "hammer saw");
     EXPECT_TRUE(Shows(recorded, "saw_taken", 868, 344, workshop_wall)) << "the saw is still there";
     EXPECT_EQ(in_panel("saw_taken", saw_blade), 0) << "the saw is still to collect";
+
+    // The workshop's start enters the tidying block, in place of the hint;
+    // once it has run its three seconds the skip button skips it, and the
+    // skip's actions show the tidy workshop.
+    EXPECT_EQ(at("workshop").block, "tidy_up");
+    EXPECT_LT(at("workshop").block_progress, 1.0f);
+    EXPECT_FALSE(Shows(recorded, "workshop", 20, 12, hint_face)) << "the hint button beside the block";
+    EXPECT_FALSE(Shows(recorded, "workshop", 20, 12, hint_charging)) << "the hint button beside the block";
+    EXPECT_EQ(at("saw_taken").block, "tidy_up");
+    EXPECT_FLOAT_EQ(at("saw_taken").block_progress, 1.0f);
+    EXPECT_EQ(at("saw_taken").sub_scene, "");
+    EXPECT_EQ(at("skipped").block, "");
+    EXPECT_EQ(at("skipped").sub_scene, "tidy");
+    EXPECT_TRUE(Shows(recorded, "skipped", 300, 400, 0x607048u)) << "the tidy workshop's wall";
+    EXPECT_TRUE(Shows(recorded, "skipped", 500, 308, 0xA07040u)) << "the shelf";
+    EXPECT_TRUE(Shows(recorded, "skipped", 20, 12, hint_face) || Shows(recorded, "skipped", 20, 12, hint_charging))
+        << "the hint button is not back";
 
     // The study again, as it was left: the same scene, its finds gone. The
     // study's own collected item stayed behind (a scene's items leave the
