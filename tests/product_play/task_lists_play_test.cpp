@@ -52,6 +52,7 @@
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/FileLayoutTesting.h"
 #include "game/product/ProcessSteps.h"
 #include "game/product/ProgramEntry.h"
 #include "platform/posix/clock.h"
@@ -62,6 +63,7 @@
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
+#include "talvo/kiln/Paths.h"
 #include "talvo/kiln/WebStatistics.h"
 
 namespace {
@@ -408,11 +410,18 @@ protected:
         previous_folder_ = std::filesystem::current_path();
         std::filesystem::current_path(ORVELLE_SAMPLE_DIR);
         platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
+        // The program keeps its folders (the players' among them) from the
+        // first run of the process: this run's come from this home.
+        talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln_game::kv_engine::file_layout_testing::reset();
     }
     void TearDown() override
     {
         platform::set_executable_path_override("");
         platform::set_command_line_override("");
+        // And the next run's from its own.
+        talvo::kiln::paths_testing::reset_paths();
+        talvo::kiln_game::kv_engine::file_layout_testing::reset();
         std::filesystem::current_path(previous_folder_);
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->had)
