@@ -266,14 +266,19 @@ def gui_xml():
 
 
 def lang_gui_xml():
-    """The language's nodes of "root/gui": the text task list's font."""
+    """The language's nodes of "root/gui": the text task list's font, and
+    the font of the time left that the charging hint button shows under
+    the cursor."""
     return ('<tasks font="sample" color="255; 255; 255" active_color="240; 208; 96" first_line_offset="0; 0" '
-            'line_offset="0; 30"/>')
+            'line_offset="0; 30"/><interface><hint><charge_left_tooltip font="sample" color="240; 208; 96"/>'
+            '</hint></interface>')
 
 
 def texts_xml():
-    """The language's texts of the tasks, under "root"."""
-    return "  <tasks %s/>\n" % " ".join('%s="%s"' % pair for pair in TASKS)
+    """The language's texts of the tasks and of the charging hint's time
+    left, under "root"."""
+    return "  <tasks %s/>\n  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n" % " ".join(
+        '%s="%s"' % pair for pair in TASKS)
 
 
 def object_names_xml():

@@ -15,7 +15,7 @@
 // | 3. the text task list                       | workshop, clock_wound, drawer_opened              |
 // | 3. the collect-items panel                  | workshop, hammer_taken, saw_taken                 |
 // | 6. the hint: a press marks a findable item  | study, hint_shown                                 |
-// | 6. the hint: charging                       | hint_shown, hint_charging, penalty_over           |
+// | 6. the hint: charging (its time left shown) | hint_shown, charge_tip, hint_charging, penalty_over |
 // | 6. the click penalty                        | four_misses, penalty, penalty_over                |
 // | 6. the skip button on a skippable block     | workshop, saw_taken, skipped                      |
 // | 1. a sub-scene (shown by the skip)          | skipped                                           |
@@ -86,6 +86,8 @@ void click(Display& display, platform::hwnd w, int x, int y)
     display.post(display_event::mouse_button(w, 1, false, x, y));
 }
 
+void move(Display& display, platform::hwnd w, int x, int y) { display.post(display_event::mouse_move(w, x, y)); }
+
 void key(Display& display, platform::hwnd w, int vk)
 {
     display.post(display_event::key(w, vk, true));
@@ -150,7 +152,11 @@ const std::vector<ScriptStep>& script()
         {"library", in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
         // The study: the hint, charged, marks an object of the board.
         {"study", in_scene("study"), 1500, [](auto& d, auto w) { click(d, w, 72, 32); }},
-        {"hint_shown", nullptr, 1000, nothing},
+        // Over the charging button the time left to a full charge shows,
+        // counting down. (A move must move: one to where the cursor already
+        // is reaches the game but not the demo.)
+        {"hint_shown", nullptr, 1000, [](auto& d, auto w) { move(d, w, 76, 34); }},
+        {"charge_tip", nullptr, 1000, nothing},
         {"hint_charging", nullptr, 2000, [](auto& d, auto w) { click(d, w, 224, 524); }},
         // The gems fly into the inventory's slot of their type.
         {"gem_taken", nullptr, 1500, [](auto& d, auto w) { click(d, w, 444, 644); }},
@@ -385,6 +391,7 @@ void run_sleep(std::uint32_t ms)
         // drawn anew since shows the same state.
         if (!app->mDemoSuspended && it != run.capture_at.end() && app->mUpdateCount >= it->first) {
             keep(run, *app, it->second);
+            dump(run, it->second);
             run.capture_at.erase(it);
         }
     } else {
@@ -550,7 +557,17 @@ int pixels_of(const PlayRun& run, const std::string& name, int x, int y, int wid
 constexpr std::uint32_t study_wall = 0x305048u, study_floor = 0x203028u, workshop_wall = 0x584030u,
                         workshop_floor = 0x382418u, door_panel = 0x503820u, board = 0x182838u, ring = 0xF040F0u,
                         hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u,
-                        hammer_head = 0x707880u, saw_blade = 0xD0D8E0u;
+                        hammer_head = 0x707880u, saw_blade = 0xD0D8E0u, tip = 0xF0D060u;
+
+// The pixels of the time left's colour above the hint button, as a mask.
+std::vector<bool> tip_text(const PlayRun& run, const std::string& name)
+{
+    std::vector<bool> mask;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 240; ++x)
+            mask.push_back(pixels_of(run, name, x, y, 1, 1, tip) == 1);
+    return mask;
+}
 // The board's three cells, the text task list's two lines and the
 // collect-items panel, in the window.
 constexpr int cell_x[] = {312, 472, 632}, cell_y = 12, cell_side = 40;
@@ -630,6 +647,12 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_GT(at("penalty_over").charge, at("gems_collected").charge);
     EXPECT_LT(at("penalty_over").charge, 1.0f);
     EXPECT_TRUE(Shows(recorded, "hint_charging", 20, 12, hint_charging));
+    // The time left, under the cursor over the charging button, counts
+    // down as the charge grows.
+    EXPECT_EQ(pixels_of(recorded, "hint_shown", 0, 0, 240, 64, tip), 0);
+    EXPECT_GT(pixels_of(recorded, "charge_tip", 0, 0, 240, 64, tip), 20) << "no time left over the button";
+    EXPECT_GT(pixels_of(recorded, "hint_charging", 0, 0, 240, 64, tip), 20) << "no time left over the button";
+    EXPECT_NE(tip_text(recorded, "charge_tip"), tip_text(recorded, "hint_charging")) << "the time left stands still";
     EXPECT_TRUE(Shows(recorded, "penalty_over", 20, 12, hint_charging));
     EXPECT_FLOAT_EQ(at("study_again").charge, 1.0f);
     EXPECT_TRUE(Shows(recorded, "study_again", 20, 12, hint_face) || Shows(recorded, "study_again", 20, 12, 0x50A0F0u))
@@ -687,7 +710,8 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_EQ(at("skipped").sub_scene, "tidy");
     EXPECT_TRUE(Shows(recorded, "skipped", 300, 400, 0x607048u)) << "the tidy workshop's wall";
     EXPECT_TRUE(Shows(recorded, "skipped", 500, 308, 0xA07040u)) << "the shelf";
-    EXPECT_TRUE(Shows(recorded, "skipped", 20, 12, hint_face) || Shows(recorded, "skipped", 20, 12, hint_charging))
+    EXPECT_TRUE(Shows(recorded, "skipped", 20, 12, hint_face) || Shows(recorded, "skipped", 20, 12, 0x50A0F0u) ||
+                Shows(recorded, "skipped", 20, 12, hint_charging))
         << "the hint button is not back";
 
     // The study again, as it was left: the same scene, its finds gone. The
