@@ -185,6 +185,8 @@ struct Checkpoint {
     // The volumes and cursors the application applies.
     double sfx = -1, music = -1;
     bool custom_cursors = false;
+    // What the play's own reader read (`PlayRun::read_state`), by name.
+    std::map<std::string, std::string> state;
 };
 
 // Where the current waiting step is: waiting for its condition, for a
@@ -208,6 +210,8 @@ struct PlayRun {
     std::map<std::string, Checkpoint> seen;
     // The game counters each checkpoint reads.
     std::vector<std::string> counters;
+    // Reads more of the game's state at each checkpoint, as texts by name.
+    std::function<void(std::map<std::string, std::string>&)> read_state;
     // Replay: the update counts at which run 1 kept its frames, and the
     // updates at which the replay kept them.
     std::map<int, std::string> capture_at;
@@ -277,6 +281,8 @@ inline void keep_frame(PlayRun& run, App& app, const std::string& name)
     c.sfx = app.GetSfxVolume();
     c.music = app.GetMusicVolume();
     c.custom_cursors = app.mCustomCursorsEnabled;
+    if (run.read_state)
+        run.read_state(c.state);
     c.update = app.mUpdateCount;
     run.icon_width = run.display->icon_width();
     dump_frame(run, name);
@@ -491,6 +497,7 @@ protected:
         PlayRun replayed;
         replayed.replay = true;
         replayed.steps = recorded.steps;
+        replayed.read_state = recorded.read_state;
         replayed.give_up_ms = recorded.give_up_ms * 4;
         replayed.now_ms = 500000; // another clock altogether
         std::size_t expected = 0;
@@ -508,6 +515,7 @@ protected:
             EXPECT_EQ(checkpoint.scene, original.scene) << name;
             EXPECT_EQ(checkpoint.sub_scene, original.sub_scene) << name;
             EXPECT_EQ(checkpoint.listed, original.listed) << name;
+            EXPECT_EQ(checkpoint.state, original.state) << name;
             EXPECT_TRUE(checkpoint.frame == original.frame)
                 << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
                 << replayed.replay_updates.at(name) << ")";
