@@ -242,6 +242,44 @@ def world():
     return sample_world
 
 
+# What the engine reads under another name on a wide screen (any shape
+# but 4:3): the element at each path gets a copy under the new tag beside it,
+# and the attributes of an element a copy under the new name. The wide
+# picture shows the whole screen-wide scene, so the places stay the same.
+WIDE_ELEMENTS = [
+    ("gui/interface/menu", "menu_wide"),
+    ("gui/interface/inventory", "inventory_wide"),
+    ("gui/interface/guide/button", "button_wide"),
+    ("gui/interface/diary/button", "button_wide"),
+    ("gui/necessary_objects_by_name", "necessary_objects_by_name_wide"),
+    ("gui/main_menu/version", "version_wide"),
+]
+WIDE_ATTRIBUTES = [
+    ("gui/interface", "background", "background_wide"),
+    ("gui/interface", "background_offset", "background_offset_wide"),
+]
+
+
+def with_wide_variants(xml):
+    """The properties text with the wide screen's copies of what the engine
+    reads under another name there, where the text has no copy of its own."""
+    import xml.etree.ElementTree as tree
+    root = tree.fromstring(xml)
+    for path, wide in WIDE_ELEMENTS:
+        parent_path, _, _ = path.rpartition("/")
+        for parent in root.findall(parent_path):
+            element = parent.find(path.rpartition("/")[2])
+            if element is not None and parent.find(wide) is None:
+                copy = tree.fromstring(tree.tostring(element))
+                copy.tag = wide
+                parent.insert(list(parent).index(element) + 1, copy)
+    for path, name, wide in WIDE_ATTRIBUTES:
+        for element in root.findall(path):
+            if name in element.attrib and wide not in element.attrib:
+                element.set(wide, element.get(name))
+    return '<?xml version="1.0" encoding="utf-8"?>\n' + tree.tostring(root, encoding="unicode") + "\n"
+
+
 def properties_xml():
     buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -543,7 +581,7 @@ def generate(out, pakpack, config, a3dquad):
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
         data, data_lang, logo = (os.path.join(stage, n) for n in ("data", "data_lang", "logo"))
-        write(xml, "xml/properties.xml", properties_xml())
+        write(xml, "xml/properties.xml", with_wide_variants(properties_xml()))
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", world().common_scene_xml())
@@ -551,7 +589,7 @@ def generate(out, pakpack, config, a3dquad):
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
         task_rooms.write_content(write, xml, data, a3dquad)
-        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), with_wide_variants(language_properties_xml()))
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())

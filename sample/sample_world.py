@@ -552,6 +552,7 @@ def inventory_xml():
 
 def write_inventory(write, data):
     write(data, "data/gui/interface/inventory.png", inventory_picture().png())
+    write(data, "data/gui/interface/inventory_wide.png", inventory_picture().png())
     write(data, "data/gui/interface/lock_on.png", lock_picture(LOCK_ON, True).png())
     write(data, "data/gui/interface/lock_off.png", lock_picture(LOCK_OFF, False).png())
 
