@@ -426,7 +426,9 @@ def garden_level_xml():
     their task list. The scene's first visit enables the items' group, so the
     task list offers them; finding them all completes the scene, and its
     completion ends the scenario."""
-    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
+    # Their dimensions centre the hint's marker on them.
+    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" dimensions="64; 64" deep_level="10"/>'
+                      % (name, x, y)
                       for name, _, _, (x, y) in ITEMS)
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
