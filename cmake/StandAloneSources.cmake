@@ -95,5 +95,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/product_play/mini_games_play_test.cpp
   tests/product_play/saves_play_test.cpp
   tests/product_play/story_play_test.cpp
+  tests/product_play/task_lists_play_test.cpp
   tests/product_play/whole_game_test.cpp
 )

@@ -57,6 +57,18 @@ GLYPHS = {
     "X": "10001 10001 01010 00100 01010 10001 10001",
     "Y": "10001 10001 01010 00100 00100 00100 00100",
     " ": "00000 00000 00000 00000 00000 00000 00000",
+    # Digits and the colon, for times.
+    "0": "01110 10001 10011 10101 11001 10001 01110",
+    "1": "00100 01100 00100 00100 00100 00100 01110",
+    "2": "01110 10001 00001 00010 00100 01000 11111",
+    "3": "11110 00001 00001 01110 00001 00001 11110",
+    "4": "00010 00110 01010 10010 11111 00010 00010",
+    "5": "11111 10000 11110 00001 00001 10001 01110",
+    "6": "00110 01000 10000 11110 10001 10001 01110",
+    "7": "11111 00001 00010 00100 01000 01000 01000",
+    "8": "01110 10001 10001 01110 10001 10001 01110",
+    "9": "01110 10001 10001 01111 00001 00010 01100",
+    ":": "00000 01100 01100 00000 01100 01100 00000",
 }
 
 # The menu's buttons: name, caption, rectangle (x, y, width, height) on the
@@ -306,9 +318,11 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), story().gui_xml())),
+       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), story().gui_xml(),
+                  task_rooms.gui_xml())),
        menus_common_xml(),
-       world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml())
+       world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+       task_rooms.scenario_entries())
 
 
 def scenario_xml():
@@ -324,7 +338,8 @@ def scenario_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml())
+""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+       task_rooms.scenario_entries())
 
 
 def texts_xml():
@@ -334,13 +349,14 @@ def texts_xml():
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
 %s
 %s
-  <object_names>
+%s  <object_names>
     <garden %s/>
 %s
   </object_names>
 </root>
-""" % (menus_texts_xml(), story().texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
-       world().object_names_xml() + minigame_room.object_names())
+""" % (menus_texts_xml(), story().texts_xml(), task_rooms.texts_xml(),
+       " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
+       world().object_names_xml() + minigame_room.object_names() + task_rooms.object_names_xml())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -421,7 +437,9 @@ def garden_level_xml():
     their task list. The scene's first visit enables the items' group, so the
     task list offers them; finding them all completes the scene, and its
     completion ends the scenario."""
-    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
+    # Their dimensions centre the hint's marker on them.
+    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" dimensions="64; 64" deep_level="10"/>'
+                      % (name, x, y)
                       for name, _, _, (x, y) in ITEMS)
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
@@ -525,7 +543,7 @@ def menus_common_xml():
 
 
 def language_properties_xml():
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
             '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
@@ -586,6 +604,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         media_room.write_files(write, xml, data, a3dquad, ivfplain)
         story().write_content(write, xml, data)
         story().write_animations(write, data, a3dquad)
+        task_rooms.write_content(write, xml, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), with_wide_variants(language_properties_xml()))
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
         write(lua, "lua/main.lua", MAIN_LUA + media_room.LUA)
@@ -634,6 +653,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
 import minigame_room  # noqa: E402
 import media_room  # noqa: E402
 import difficulty  # noqa: E402
+import task_rooms  # noqa: E402
 
 
 def main(argv):

@@ -81,7 +81,7 @@ EXITS = {
     "garden": [("to_hall", GATE, "hall", "fade")],
     "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom"),
              media_room.hall_exit()],
-    "library": [("to_hall", LEFT_DOOR, "hall", "default")],
+    "library": [("to_hall", LEFT_DOOR, "hall", "default"), ("to_study", RIGHT_DOOR, "study", "default")],
     "cellar": [("to_hall", LEFT_DOOR, "hall", "default"), ("to_workshop", RIGHT_DOOR, "workshop", "zoom")],
     **media_room.exits(),
 }
@@ -109,6 +109,7 @@ def library_picture():
     for y in (150, 300, 450, 600):
         picture.fill(OFFSET + 200, y, 624, 16, SHELF_COLOUR)
     door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
     return picture
 
 
@@ -453,7 +454,7 @@ def common_xml(more_skins=""):
         for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
         for name, _, _ in buttons)
     return """  <common>
-    <params enabled_interface_modes="inventory; item_by_name; tasks"/>
+    <params enabled_interface_modes="inventory; item_by_name; tasks; item_by_contour; inventory_item_task"/>
 %s
     <window_buttons>
 %s

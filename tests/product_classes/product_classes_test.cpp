@@ -19,6 +19,8 @@
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InterfaceParts.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -125,6 +127,27 @@ TEST(ProductCreation, EachSlotMakesTheProductsClass)
     const auto builder = std::dynamic_pointer_cast<ov::OVHiddenObjectsSceneBuilder>(scenario->builders().at("hidden_objects"));
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(Is<ov::OVNecessaryObjectsByNameSceneObject>(builder->create_by_name_task()));
+}
+
+// The engine leaves the text task list and the collect-items task out of its
+// games; the product's scenes use both, so its game makes them, once each,
+// and removes them again.
+TEST(ProductCreation, TheGameMakesTheTaskListAndTheCollectItemsTask)
+{
+    ov::OVGame game;
+    EXPECT_TRUE(Is<kv::TasksGameObject>(game.make_tasks_object()));
+    const auto count = [&game]<class T>(const T*) {
+        int found = 0;
+        for (std::size_t i = 0; i < game.object_count(); ++i)
+            found += dynamic_cast<T*>(game.object_at(i).get()) ? 1 : 0;
+        return found;
+    };
+    game.create_game_objects();
+    EXPECT_EQ(count(static_cast<kv::TasksGameObject*>(nullptr)), 1);
+    EXPECT_EQ(count(static_cast<kv::InventoryItemTaskGameObject*>(nullptr)), 1);
+    game.remove_game_objects();
+    EXPECT_EQ(count(static_cast<kv::TasksGameObject*>(nullptr)), 0);
+    EXPECT_EQ(count(static_cast<kv::InventoryItemTaskGameObject*>(nullptr)), 0);
 }
 
 TEST(ProductCreation, TheFactoriesCarryTheProductsNames)

@@ -7,7 +7,10 @@
 // position is that point, where others find the part, and it swings down
 // and back once.
 //
-//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y]]
+// With "centred" after SECONDS the quad's centre, not its top-left corner,
+// lies on the origin.
+//
+//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred]]
 //
 // With --path it writes instead a motion without a picture: a named
 // transformation NAME that goes in a straight line from the origin to
@@ -32,7 +35,7 @@ using Keys = talvo::g::LinearInterpolator<talvo::g::LinearKey<Vector3f>>;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y]]\n"
+    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred]]\n"
                          "       a3dquad --path OUT.a3d NAME DX DY SECONDS\n");
     return 2;
 }
@@ -98,7 +101,8 @@ int main(int argc, char** argv)
         animation.named_transformations.insert_or_assign(argv[3], path(dx, dy, seconds));
         return write(argv[2], animation);
     }
-    if (argc != 5 && argc != 6 && argc != 9)
+    const bool centred = argc == 7 && std::string(argv[6]) == "centred";
+    if (argc != 5 && argc != 6 && argc != 9 && !centred)
         return usage();
     const float width = std::strtof(argv[3], nullptr);
     const float height = std::strtof(argv[4], nullptr);
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
     const float x = placed ? std::strtof(argv[7], nullptr) : 0.0f;
     const float y = placed ? -std::strtof(argv[8], nullptr) : 0.0f;
     Animation animation;
-    std::shared_ptr<Object> o = quad(argv[2], width, height, placed);
+    std::shared_ptr<Object> o = quad(argv[2], width, height, placed || centred);
     if (placed) {
         o->name = argv[6];
         talvo::RefPtr<Keys> keys(new Keys());
