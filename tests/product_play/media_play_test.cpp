@@ -151,6 +151,8 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     recorded.steps = &script();
     recorded.give_up_ms = give_up_ms;
     recorded.read_state = &read_media_state;
+    // The sounds heard and the song chosen follow the device's real time.
+    recorded.real_time_state = {"sounds", "music"};
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
     EXPECT_EQ(recorded.next_step, script().size());

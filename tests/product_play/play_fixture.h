@@ -219,6 +219,9 @@ struct PlayRun {
     std::vector<std::string> counters;
     // More of the game's state each checkpoint reads, by name.
     std::function<void(std::map<std::string, std::string>&)> read_state;
+    // The keys of that state which follow real time (what the sound device
+    // still plays): the replay does not compare them.
+    std::vector<std::string> real_time_state;
     // Replay: the update counts at which run 1 kept its frames, and the
     // updates at which the replay kept them.
     std::map<int, std::string> capture_at;
@@ -524,7 +527,12 @@ protected:
             EXPECT_EQ(checkpoint.scene, original.scene) << name;
             EXPECT_EQ(checkpoint.sub_scene, original.sub_scene) << name;
             EXPECT_EQ(checkpoint.listed, original.listed) << name;
-            EXPECT_EQ(checkpoint.state, original.state) << name;
+            std::map<std::string, std::string> state = checkpoint.state, expected_state = original.state;
+            for (const std::string& key : recorded.real_time_state) {
+                state.erase(key);
+                expected_state.erase(key);
+            }
+            EXPECT_EQ(state, expected_state) << name;
             EXPECT_TRUE(checkpoint.frame == original.frame)
                 << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
                 << replayed.replay_updates.at(name) << ")";

@@ -408,7 +408,13 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run5.gave_up);
-    ASSERT_EQ(run5.boxes.size(), 1u);
+    const auto all_boxes = [](const PlayRun& run) {
+        std::string text;
+        for (const std::string& box : run.boxes)
+            text += "[" + box + "] ";
+        return text;
+    };
+    ASSERT_EQ(run5.boxes.size(), 1u) << all_boxes(run5);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
         << run5.boxes[0];
     EXPECT_EQ(Read(newest.parent_path() / "game.sav.bad"), "not a saved game 0");
@@ -428,7 +434,7 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run6.gave_up);
-    EXPECT_TRUE(run6.boxes.empty());
+    EXPECT_TRUE(run6.boxes.empty()) << all_boxes(run6);
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
 }
 
