@@ -152,7 +152,9 @@ endfunction()
 # orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...]
 #              [OWN_PROCESS <suite.test>...])
 # The program's tests run in one process, one CTest test per program; the
-# tests named in OWN_PROCESS need a fresh process and each run alone.
+# tests named in OWN_PROCESS (gtest filters) each run in a process of their
+# own, beside the rest: those that need a fresh process, and long plays that
+# CTest then runs in parallel.
 function(orvelle_test name)
   cmake_parse_arguments(A "" "" "DIRS;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
   set(sources)

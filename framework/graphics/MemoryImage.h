@@ -131,6 +131,9 @@ public:
     // false when they hold no area.
     bool RotatedDestBounds(float x, float y, const IntRect& srcRect, const IntRect& clip, double angle, float centerX,
                            float centerY, DoubleRect& bounds) const;
+    // The stretched blit, mirrored or not.
+    void BltStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                      const Color& color, int drawMode, bool fastStretch, bool mirror);
     // The destination rectangle cut to clip and the fractional source
     // rectangle that the cut part shows; false when nothing is left.
     bool MapStretchRects(const IntRect& destRect, const IntRect& srcRect, const IntRect& clip, IntRect& clippedDest,

@@ -548,24 +548,17 @@ bool MemoryImage::MapStretchRects(const IntRect& destRect, const IntRect& srcRec
 void MemoryImage::BltImageStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
                                     const Color& color, int drawMode, bool fastStretch)
 {
-    if (!source)
-        return;
-    IntRect rect = srcRect;
-    if (!ResolveAtlas(source, rect))
-        return;
-    IntRect dest;
-    DoubleRect src;
-    const IntRect area = clip.Intersection(IntRect(0, 0, mWidth, mHeight));
-    if (!MapStretchRects(destRect, rect, area, dest, src) || dest.width <= 0 || dest.height <= 0)
-        return;
-    if (fastStretch)
-        PointSampleStretch(source, dest, src, color, drawMode);
-    else
-        ResampleStretch(source, dest, src, color, drawMode);
+    BltStretched(source, destRect, srcRect, clip, color, drawMode, fastStretch, false);
 }
 
 void MemoryImage::BltImageStretchedMirror(Image* source, const IntRect& destRect, const IntRect& srcRect,
                                           const IntRect& clip, const Color& color, int drawMode, bool fastStretch)
+{
+    BltStretched(source, destRect, srcRect, clip, color, drawMode, fastStretch, true);
+}
+
+void MemoryImage::BltStretched(Image* source, const IntRect& destRect, const IntRect& srcRect, const IntRect& clip,
+                               const Color& color, int drawMode, bool fastStretch, bool mirror)
 {
     if (!source)
         return;
@@ -577,19 +570,21 @@ void MemoryImage::BltImageStretchedMirror(Image* source, const IntRect& destRect
     const IntRect area = clip.Intersection(IntRect(0, 0, mWidth, mHeight));
     if (!MapStretchRects(destRect, rect, area, dest, src) || dest.width <= 0 || dest.height <= 0)
         return;
-    // Mirrored, the cut part shows the source of its reflection across the
-    // destination's middle.
-    const std::int64_t reflectedX = std::int64_t{destRect.x} + destRect.x + destRect.width - dest.x - dest.width;
-    if (reflectedX < INT32_MIN || reflectedX > INT32_MAX)
-        return;
-    IntRect reflected;
-    if (!MapStretchRects(destRect, rect, IntRect(static_cast<int>(reflectedX), dest.y, dest.width, dest.height), reflected,
-                         src))
-        return;
+    if (mirror) {
+        // Mirrored, the cut part shows the source of its reflection across
+        // the destination's middle.
+        const std::int64_t reflectedX = std::int64_t{destRect.x} + destRect.x + destRect.width - dest.x - dest.width;
+        if (reflectedX < INT32_MIN || reflectedX > INT32_MAX)
+            return;
+        IntRect reflected;
+        if (!MapStretchRects(destRect, rect, IntRect(static_cast<int>(reflectedX), dest.y, dest.width, dest.height),
+                             reflected, src))
+            return;
+    }
     if (fastStretch)
-        PointSampleStretch(source, dest, src, color, drawMode, true);
+        PointSampleStretch(source, dest, src, color, drawMode, mirror);
     else
-        ResampleStretch(source, dest, src, color, drawMode, true);
+        ResampleStretch(source, dest, src, color, drawMode, mirror);
 }
 
 void MemoryImage::PointSampleStretch(Image* source, const IntRect& dest, const DoubleRect& src, const Color& color, int,

@@ -1,5 +1,5 @@
 #pragma once
-// The loud failure of an engine operation whose class or Part is not built
+// The loud failure of an engine operation whose class is not built
 // yet: it throws NotBuilt naming what is missing, never pretending to work.
 
 #include <stdexcept>

@@ -15,11 +15,6 @@ void press(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
     d.post(display_event::mouse_button(w, 1, true, x, y));
 }
 
-void move_to(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
-{
-    d.post(display_event::mouse_move(w, x, y));
-}
-
 void release(platform::headless_window_backend& d, platform::hwnd w, int x, int y)
 {
     d.post(display_event::mouse_move(w, x, y));
@@ -85,14 +80,14 @@ const Script& script()
         {19500, "sequel_skippable", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
         {21000, "sequel_solved", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
         {22500, "move", [](auto& d, auto w) { press(d, w, 412, 384); }},
-        {22700, nullptr, [](auto& d, auto w) { move_to(d, w, 462, 384); }},
-        {22900, nullptr, [](auto& d, auto w) { move_to(d, w, 512, 384); }},
+        {22700, nullptr, [](auto& d, auto w) { product_play::move(d, w, 462, 384); }},
+        {22900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 512, 384); }},
         {23100, nullptr, [](auto& d, auto w) { release(d, w, 512, 384); }},
         {23500, "move_half", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
         {25000, "move_left", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
         {26500, "move_again", [](auto& d, auto w) { press(d, w, 512, 384); }},
-        {26700, nullptr, [](auto& d, auto w) { move_to(d, w, 562, 384); }},
-        {26900, nullptr, [](auto& d, auto w) { move_to(d, w, 612, 384); }},
+        {26700, nullptr, [](auto& d, auto w) { product_play::move(d, w, 562, 384); }},
+        {26900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 612, 384); }},
         {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
         {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
         {31500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
@@ -102,8 +97,8 @@ const Script& script()
         {36500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
         {40000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
         {42000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
-        {42200, nullptr, [](auto& d, auto w) { move_to(d, w, 502, 374); }},
-        {42400, nullptr, [](auto& d, auto w) { move_to(d, w, 642, 464); }},
+        {42200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
+        {42400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
         {42600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
         {46000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
         {48500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
@@ -171,11 +166,11 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     recorded.give_up_ms = 85000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 39u);
+    ASSERT_EQ(recorded.seen.size(), 39u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
-    EXPECT_NE(recorded.top_screens["room"].find("GameScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["room"].top_screen.find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "room", 300, 250, room_colour));
     for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt})
         EXPECT_TRUE(Unsolved(recorded, "room", index)) << index;
@@ -252,8 +247,8 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 
     // Back in the garden; the scenario ends as ever.
     EXPECT_TRUE(Shows(recorded, "garden_again", 100, 100, 0x306030u));
-    EXPECT_NE(recorded.top_screens["credits_end"].find("CreditsScreen"), std::string::npos);
-    EXPECT_NE(recorded.top_screens["menu_end"].find("MainMenu"), std::string::npos);
+    EXPECT_NE(recorded.seen["credits_end"].top_screen.find("CreditsScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["menu_end"].top_screen.find("MainMenu"), std::string::npos);
 
     ExpectReplaySame(recorded);
 }

@@ -47,15 +47,15 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     recorded.give_up_ms = give_up_ms;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.frames.size(), 12u);
+    ASSERT_EQ(recorded.seen.size(), 12u);
     ASSERT_TRUE(std::filesystem::exists(DemoPath()));
 
     EXPECT_EQ(recorded.icon_width, 64) << "the sample's icon is on the window";
     // What the script saw: the new-player panel over the menu, then the menu.
-    EXPECT_NE(recorded.top_screens["new_player"].find("NewPlayerScreen"), std::string::npos);
-    EXPECT_NE(recorded.top_screens["menu"].find("MainMenu"), std::string::npos);
-    EXPECT_NE(recorded.top_screens["credits"].find("CreditsScreen"), std::string::npos);
-    EXPECT_NE(recorded.top_screens["menu_again"].find("MainMenu"), std::string::npos);
+    EXPECT_NE(recorded.seen["new_player"].top_screen.find("NewPlayerScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["menu"].top_screen.find("MainMenu"), std::string::npos);
+    EXPECT_NE(recorded.seen["credits"].top_screen.find("CreditsScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["menu_again"].top_screen.find("MainMenu"), std::string::npos);
     // Pixel probes: the panel's name field and OK button; the menu's
     // background beside the buttons and the first and last buttons' faces,
     // one to one: the window shows the middle of the wider screen.
@@ -72,7 +72,7 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "menu_again", 420, 545, 0x405080u));
     // The garden scene: its background's grass and soil, and two of its
     // items drawn over them.
-    EXPECT_NE(recorded.top_screens["scene"].find("GameScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["scene"].top_screen.find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "scene", 100, 100, 0x306030u));
     EXPECT_TRUE(Shows(recorded, "scene", 1000, 740, 0x604020u));
     EXPECT_TRUE(Shows(recorded, "scene", 232, 592, 0xD03030u));
@@ -81,7 +81,7 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "scene", 512, 392, 0x603080u)) << "the box";
     // The box's mini game: its background and its two blocks, which start
     // swapped; one swap solves it, and solving it removes the box.
-    EXPECT_NE(recorded.top_screens["mini_game"].find("GameScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["mini_game"].top_screen.find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "mini_game", 100, 100, 0x281838u));
     EXPECT_TRUE(Shows(recorded, "mini_game", 450, 384, 0x0080E0u));
     EXPECT_TRUE(Shows(recorded, "mini_game", 560, 384, 0xC0A000u));
@@ -92,21 +92,21 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "mini_game_solved", 512, 392, 0x306030u)) << "the box is still there";
     EXPECT_TRUE(Shows(recorded, "mini_game_solved", 232, 592, 0xD03030u));
     // A click finds the apple: it leaves the scene; the key is still there.
-    EXPECT_NE(recorded.top_screens["apple_found"].find("GameScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["apple_found"].top_screen.find("GameScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "apple_found", 232, 592, 0x604020u)) << "the apple is still there";
     EXPECT_TRUE(Shows(recorded, "apple_found", 652, 652, 0xE0C040u));
     EXPECT_TRUE(Shows(recorded, "apple_found", 892, 332, 0xF0F0F0u));
     // The last find ends the scenario: the scene's last frame fades out over
     // the credits, and the credits stay once it has gone.
-    EXPECT_NE(recorded.top_screens["fader"].find("ImageFaderScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["fader"].top_screen.find("ImageFaderScreen"), std::string::npos);
     EXPECT_FALSE(Shows(recorded, "fader", 100, 100, 0x306030u)) << "the scene's picture is not fading";
     EXPECT_FALSE(Shows(recorded, "fader", 100, 100, 0x101010u)) << "the scene's picture has gone already";
     EXPECT_TRUE(Fades(recorded, "fader", 100, 100, 0x306030u, 0x101010u));
     EXPECT_TRUE(Fades(recorded, "fader", 892, 332, 0x306030u, 0x101010u)) << "the shell is not found in the picture";
-    EXPECT_NE(recorded.top_screens["credits_end"].find("CreditsScreen"), std::string::npos);
+    EXPECT_NE(recorded.seen["credits_end"].top_screen.find("CreditsScreen"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "credits_end", 100, 100, 0x101010u));
     EXPECT_TRUE(Shows(recorded, "credits_end", 820, 672, 0x405080u));
-    EXPECT_NE(recorded.top_screens["menu_end"].find("MainMenu"), std::string::npos);
+    EXPECT_NE(recorded.seen["menu_end"].top_screen.find("MainMenu"), std::string::npos);
     EXPECT_TRUE(Shows(recorded, "menu_end", 605, 595, 0x405080u));
 
     ExpectReplaySame(recorded);

@@ -6,94 +6,22 @@
 // are set aside or replaced without a crash; two players keep their own
 // progress.
 //
-// With SAVES_PLAY_DUMP set to a folder, every kept frame is written there
-// as a PPM picture and the home folder is left in /tmp for a look.
+// With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
+// there as a PPM picture and the home folder is left in /tmp for a look.
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "compose/Compose.h"
-#include "d3d/interface/D3DImage.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/app/App.h"
-#include "game/gui/menus/App.h"
-#include "game/gui/menus/GameScreenSystem.h"
-#include "game/product/ProcessSteps.h"
-#include "game/logic/FileLayoutTesting.h"
-#include "game/product/ProgramEntry.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/process.h"
-#include "platform/win/win_backend.h"
-#include "platform/win/win_backend_headless.h"
-#include "platform/win/win_constants.h"
-#include "platform/win/win_dialogs.h"
-#include "platform/win/win_instance.h"
-#include "platform/win/win_time.h"
-#include "platform/win/win_window.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/WebStatistics.h"
+#include "play_fixture.h"
 
 namespace {
 
-namespace ov = talvo::kiln_game::orvelle;
+using namespace product_play;
 namespace fs = std::filesystem;
-using platform::display_event;
-
-constexpr std::uint64_t step_ms = 40;
-
-// One scripted moment: `at_ms` after the script's start and at least as
-// long after the step before as the script's times say, and, when `screen`
-// is given, once a screen of that name has been on top for a while (the
-// loading of a screen runs on threads in real time, so it may take more
-// virtual time in one run than in another), the presented frame is kept
-// under `name` (when it has one), then the input is posted.
-struct ScriptStep {
-    std::uint64_t at_ms;
-    const char* name;
-    std::function<void(platform::headless_window_backend&, platform::hwnd)> input;
-    const char* screen = nullptr;
-};
-using Script = std::vector<ScriptStep>;
-
-void click(platform::headless_window_backend& display, platform::hwnd w, int x, int y)
-{
-    display.post(display_event::mouse_move(w, x, y));
-    display.post(display_event::mouse_button(w, 1, true, x, y));
-    display.post(display_event::mouse_button(w, 1, false, x, y));
-}
-
-void key(platform::headless_window_backend& display, platform::hwnd w, int vk)
-{
-    display.post(display_event::key(w, vk, true));
-    display.post(display_event::key(w, vk, false));
-}
-
-auto Click(int x, int y)
-{
-    return [x, y](platform::headless_window_backend& d, platform::hwnd w) { click(d, w, x, y); };
-}
-auto Key(int vk)
-{
-    return [vk](platform::headless_window_backend& d, platform::hwnd w) { key(d, w, vk); };
-}
-void Nothing(platform::headless_window_backend&, platform::hwnd) {}
 
 // How the picture lies in the window, on the 1024 x 768 display the
 // program sees without a screen: the 4:3 play area fills it; the wide
@@ -135,182 +63,37 @@ constexpr int game_menu_w = 400, game_menu_h = 360;
 // New or continue (480 x 200): new at (10, 120), continue at (170, 120).
 constexpr int choice_w = 480, choice_h = 200;
 
-using Frame = std::vector<std::uint32_t>;
-
-struct PlayRun {
-    const Script* script = nullptr;
-    std::uint64_t give_up_ms = 30000;
-    std::thread::id main_thread;
-    std::atomic<std::uint64_t> now_ms{1000};
-    std::uint64_t start_ms = 1000;
-    std::size_t next_step = 0;
-    bool gave_up = false;
-    platform::headless_window_backend* display = nullptr;
-    std::map<std::string, Frame> frames;
-    std::map<std::string, std::uint32_t> widths;
-    std::map<std::string, std::string> top_screens;
-    // What the application applies at each checkpoint.
-    struct Applied {
-        double sfx = -1, music = -1;
-        bool custom_cursors = false;
-    };
-    std::map<std::string, Applied> applied;
-    int presents_seen = 0;
-    std::vector<std::string> waiting;
-    std::vector<std::string> boxes;
-    // When the step before fired, and since when the top screen is on top.
-    std::uint64_t last_step_ms = 0;
-    std::string top;
-    std::uint64_t top_since_ms = 0;
-};
-// How long a screen is on top before a step waiting for it goes on.
-constexpr std::uint64_t settle_ms = 600;
-PlayRun* g_run = nullptr;
-
-std::uint64_t run_ticks() { return g_run->now_ms.load() * (platform::ticks_per_second / 1000); }
-
-std::string top_screen(Kiln::KilnAppBase& app)
-{
-    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
-    if (!game_app || !game_app->screen_system())
-        return "none";
-    const auto top = game_app->screen_system()->top();
-    return top ? typeid(*top).name() : "none";
-}
-
-void keep_frame(PlayRun& run, Kiln::KilnAppBase& app, const std::string& name)
-{
-    Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(&app);
-    if (d3d && d3d->HasDevice()) {
-        platform::d3d9::frame f = d3d->GetDevice().d3d_device()->last_presented();
-        run.widths[name] = f.width;
-        run.frames[name] = std::move(f.pixels);
-    }
-    run.top_screens[name] = top_screen(app);
-    run.applied[name] = {app.GetSfxVolume(), app.GetMusicVolume(), app.mCustomCursorsEnabled};
-}
-
-void run_sleep(std::uint32_t ms)
-{
-    PlayRun& run = *g_run;
-    Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    if (std::this_thread::get_id() != run.main_thread || !app || app->mShutdown || !app->mRunning) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    run.now_ms += step_ms;
-    const platform::hwnd main = app->mMainWindow.load();
-    const bool fresh_frame = app->mPresentCount.load() != run.presents_seen;
-    run.presents_seen = app->mPresentCount.load();
-    if (fresh_frame && !app->mDemoSuspended) {
-        for (const std::string& name : run.waiting)
-            keep_frame(run, *app, name);
-        run.waiting.clear();
-    }
-    const Script& script = *run.script;
-    const std::uint64_t elapsed = run.now_ms - run.start_ms;
-    const std::string top = top_screen(*app);
-    if (top != run.top) {
-        run.top = top;
-        run.top_since_ms = elapsed;
-    }
-    const auto ready = [&](const ScriptStep& step) {
-        const std::uint64_t gap = run.next_step == 0 ? step.at_ms : step.at_ms - script[run.next_step - 1].at_ms;
-        if (elapsed < step.at_ms || elapsed < run.last_step_ms + gap)
-            return false;
-        return !step.screen || (top.find(step.screen) != std::string::npos && elapsed >= run.top_since_ms + settle_ms);
-    };
-    while (run.waiting.empty() && run.next_step < script.size() && ready(script[run.next_step])) {
-        const ScriptStep& step = script[run.next_step];
-        if (step.name && !run.frames.count(step.name)) {
-            run.waiting.push_back(step.name);
-            break;
-        }
-        ++run.next_step;
-        run.last_step_ms = elapsed;
-        step.input(*run.display, main);
-    }
-    if (elapsed >= run.give_up_ms && !run.gave_up) {
-        run.gave_up = true;
-        run.display->post(display_event::of_window(main, display_event::kind::close));
-    }
-}
-
 // The proposed name of a new player: longer than the 12 characters the
 // name field takes, and not ASCII.
 const char* const system_user = "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz";
 const std::u16string proposed_player = u"Zo\u00EB \u00C5ngstr\u00F6m";
 
-class SavesPlay : public ::testing::Test {
+class SavesPlay : public SamplePlay {
 protected:
     void SetUp() override
     {
-        // One home folder for the whole process, emptied between tests: the
-        // program keeps some of its paths for the life of the process.
-        home_ = "/tmp/orvelle_saves_" + std::to_string(::getpid());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        Save("HOME", home_);
-        Save("XDG_DATA_HOME", home_ + "/data");
-        Save("XDG_RUNTIME_DIR", home_ + "/run");
-        Save("SDL_AUDIODRIVER", "dummy");
-        fs::create_directories(home_ + "/run");
-        previous_folder_ = fs::current_path();
-        fs::current_path(ORVELLE_SAMPLE_DIR);
-        platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
+        SamplePlay::SetUp();
         previous_user_ = platform::set_user_name_hook([] { return std::string(system_user); });
     }
     void TearDown() override
     {
         platform::set_user_name_hook(previous_user_);
-        platform::set_executable_path_override("");
-        platform::set_command_line_override("");
-        fs::current_path(previous_folder_);
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
-        std::error_code ignored;
-        if (!std::getenv("SAVES_PLAY_DUMP"))
-            fs::remove_all(home_, ignored);
+        SamplePlay::TearDown();
+    }
+    // One home folder for the whole process, emptied between tests.
+    std::string MakeHome() override
+    {
+        const std::string home = "/tmp/orvelle_saves_" + std::to_string(::getpid());
+        fs::remove_all(home);
+        fs::create_directories(home);
+        return home;
     }
 
     int Play(PlayRun& run, const Script& script, std::uint64_t give_up_ms)
     {
-        auto display = std::make_unique<platform::headless_window_backend>();
         run.script = &script;
         run.give_up_ms = give_up_ms;
-        run.display = display.get();
-        run.main_thread = std::this_thread::get_id();
-        run.start_ms = run.now_ms.load();
-        g_run = &run;
-        // Each run starts as a fresh process would: no folder kept from
-        // an earlier run.
-        talvo::kiln::paths_testing::reset_paths();
-        talvo::kiln_game::kv_engine::file_layout_testing::reset();
-        platform::reset_window_system();
-        EXPECT_TRUE(platform::select_window_backend(std::move(display)));
-        platform::set_command_line_override("orvelle");
-        const platform::clock_hook old_clock = platform::set_clock_hook(&run_ticks);
-        const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
-        const auto old_box = platform::set_message_box_hook([](const platform::message_box_request& r) {
-            g_run->boxes.push_back(std::string(r.text.begin(), r.text.end()));
-            return platform::message_box_default_answer(r.flags);
-        });
-        ov::start_process();
-        compose::InstallParts();
-        const int code = ov::main(nullptr);
-        ov::end_process();
-        talvo::kiln::WebStatistics::instance().finish();
-        compose::ResetParts();
-        platform::set_message_box_hook(old_box);
-        platform::set_sleep_hook(old_sleep);
-        platform::set_clock_hook(old_clock);
-        platform::reset_window_system();
-        g_run = nullptr;
-        return code;
+        return SamplePlay::Play(run, "orvelle");
     }
 
     // The first file or folder of that name below the home folder.
@@ -346,65 +129,9 @@ protected:
         return text;
     }
 
-    std::string home_;
-
 private:
-    struct SavedVariable {
-        std::string name, value;
-        bool had;
-    };
-    void Save(const char* name, const std::string& value)
-    {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? old : "", old != nullptr});
-        ::setenv(name, value.c_str(), 1);
-    }
-
-    std::filesystem::path previous_folder_;
-    std::vector<SavedVariable> saved_;
     platform::user_name_hook previous_user_;
 };
-
-std::uint32_t Pixel(const PlayRun& run, const std::string& name, int x, int y)
-{
-    const auto it = run.frames.find(name);
-    if (it == run.frames.end())
-        return 0xDEADBEEFu;
-    const std::size_t at = static_cast<std::size_t>(y) * run.widths.at(name) + static_cast<std::size_t>(x);
-    return at < it->second.size() ? it->second[at] : 0xDEADBEEFu;
-}
-
-::testing::AssertionResult Shows(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t rgb)
-{
-    const std::uint32_t got = Pixel(run, name, x, y);
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((got >> shift) & 255u);
-        const int b = static_cast<int>((rgb >> shift) & 255u);
-        if (a < b - 8 || a > b + 8)
-            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void DumpFrame(const PlayRun& run, const std::string& name)
-{
-    const char* folder = std::getenv("SAVES_PLAY_DUMP");
-    if (!folder || !run.frames.count(name))
-        return;
-    const Frame& f = run.frames.at(name);
-    const std::uint32_t w = run.widths.at(name);
-    const std::uint32_t h = static_cast<std::uint32_t>(f.size() / w);
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6 " << w << " " << h << " 255\n";
-    for (std::uint32_t p : f)
-        out << static_cast<char>((p >> 16) & 255) << static_cast<char>((p >> 8) & 255) << static_cast<char>(p & 255);
-}
-
-bool On(const PlayRun& run, const std::string& name, const char* screen)
-{
-    const auto it = run.top_screens.find(name);
-    return it != run.top_screens.end() && it->second.find(screen) != std::string::npos;
-}
 
 // The value of a key of the user configuration ("" when missing).
 std::string ConfigValue(const std::string& config, const std::string& key)
@@ -415,19 +142,6 @@ std::string ConfigValue(const std::string& config, const std::string& key)
         return "";
     const std::size_t end = config.find('"', at + start.size());
     return config.substr(at + start.size(), end - at - start.size());
-}
-
-// With SAVES_PLAY_DUMP: what was on top at each checkpoint, and its frame.
-void Report(const PlayRun& run, const char* what)
-{
-    if (!std::getenv("SAVES_PLAY_DUMP"))
-        return;
-    for (const auto& [name, screen] : run.top_screens) {
-        const auto width = run.widths.find(name);
-        std::printf("%s %s: %s width %u\n", what, name.c_str(), screen.c_str(),
-                    width == run.widths.end() ? 0u : width->second);
-        DumpFrame(run, name);
-    }
 }
 
 // The options changed in one run are stored, apply at once, and hold in the
@@ -451,10 +165,9 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     };
     PlayRun run1;
     ASSERT_EQ(Play(run1, first, 15000), ov::exit_normal);
-    Report(run1, "run 1");
     EXPECT_FALSE(run1.gave_up) << "the exit button of the wide menu did not end the run";
     ASSERT_TRUE(On(run1, "options", "OptionsScreen"));
-    EXPECT_EQ(run1.widths["options"], 1024u);
+    EXPECT_EQ(run1.seen["options"].width, 1024u);
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + full_screen_y, checked)) << "the mode in use";
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
@@ -465,9 +178,9 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
     // Ok: the wide picture at once, in a window.
     EXPECT_TRUE(On(run1, "wide_menu", "MainMenu"));
-    EXPECT_EQ(run1.widths["wide_menu"], 1280u) << "the wide screen did not apply at once";
-    EXPECT_TRUE(run1.applied["options"].custom_cursors);
-    EXPECT_FALSE(run1.applied["wide_menu"].custom_cursors) << "the image cursors are still on";
+    EXPECT_EQ(run1.seen["wide_menu"].width, 1280u) << "the wide screen did not apply at once";
+    EXPECT_TRUE(run1.seen["options"].custom_cursors);
+    EXPECT_FALSE(run1.seen["wide_menu"].custom_cursors) << "the image cursors are still on";
     const std::string config1 = Read(Find("config_user.cfg.xml"));
     EXPECT_EQ(ConfigValue(config1, "full_screen"), "false") << config1;
     EXPECT_EQ(ConfigValue(config1, "wide_screen"), "true");
@@ -476,8 +189,8 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     const int music = std::atoi(ConfigValue(config1, "music_volume").c_str());
     EXPECT_NEAR(sfx, 25, 3);
     EXPECT_NEAR(music, 10, 3);
-    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].sfx, sfx / 100.0) << "the effects volume is not applied";
-    EXPECT_DOUBLE_EQ(run1.applied["wide_menu"].music, music / 100.0) << "the music volume is not applied";
+    EXPECT_DOUBLE_EQ(run1.seen["wide_menu"].sfx, sfx / 100.0) << "the effects volume is not applied";
+    EXPECT_DOUBLE_EQ(run1.seen["wide_menu"].music, music / 100.0) << "the music volume is not applied";
 
     // Run 2 starts as run 1 left it: wide, in a window. The popup shows the
     // stored options; wide screen off and full screen on apply at once.
@@ -491,12 +204,11 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     };
     PlayRun run2;
     ASSERT_EQ(Play(run2, second, 15000), ov::exit_normal);
-    Report(run2, "run 2");
     EXPECT_FALSE(run2.gave_up);
-    EXPECT_EQ(run2.widths["menu"], 1280u) << "the wide screen did not hold";
-    EXPECT_FALSE(run2.applied["menu"].custom_cursors) << "the image cursors came back";
-    EXPECT_DOUBLE_EQ(run2.applied["menu"].sfx, sfx / 100.0) << "the effects volume did not hold";
-    EXPECT_DOUBLE_EQ(run2.applied["menu"].music, music / 100.0) << "the music volume did not hold";
+    EXPECT_EQ(run2.seen["menu"].width, 1280u) << "the wide screen did not hold";
+    EXPECT_FALSE(run2.seen["menu"].custom_cursors) << "the image cursors came back";
+    EXPECT_DOUBLE_EQ(run2.seen["menu"].sfx, sfx / 100.0) << "the effects volume did not hold";
+    EXPECT_DOUBLE_EQ(run2.seen["menu"].music, music / 100.0) << "the music volume did not hold";
     ASSERT_TRUE(On(run2, "options", "OptionsScreen"));
     EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + full_screen_y, unchecked));
     EXPECT_TRUE(Shows(run2, "options", wx0 + box_x, y0 + wide_screen_y, checked));
@@ -506,7 +218,7 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run2, "options", sfx_thumb, y0 + sfx_y, thumb)) << sfx;
     EXPECT_TRUE(Shows(run2, "options", music_thumb, y0 + music_y, thumb)) << music;
     EXPECT_TRUE(On(run2, "narrow_menu", "MainMenu"));
-    EXPECT_EQ(run2.widths["narrow_menu"], 1024u) << "the 4:3 play area did not apply at once";
+    EXPECT_EQ(run2.seen["narrow_menu"].width, 1024u) << "the 4:3 play area did not apply at once";
     const std::string config2 = Read(Find("config_user.cfg.xml"));
     EXPECT_EQ(ConfigValue(config2, "full_screen"), "true") << config2;
     EXPECT_EQ(ConfigValue(config2, "wide_screen"), "false");
@@ -530,9 +242,8 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     };
     PlayRun run3;
     ASSERT_EQ(Play(run3, third, 25000), ov::exit_normal);
-    Report(run3, "run 3");
     EXPECT_FALSE(run3.gave_up);
-    EXPECT_EQ(run3.widths["menu"], 1024u);
+    EXPECT_EQ(run3.seen["menu"].width, 1024u);
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + full_screen_y, checked));
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + wide_screen_y, unchecked));
     EXPECT_TRUE(Shows(run3, "options", x0 + box_x, y0 + custom_cursor_y, unchecked));
@@ -605,7 +316,6 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                         leave_by_the_menu(6000)),
                    20000),
               ov::exit_normal);
-    Report(run1, "run 1");
     EXPECT_FALSE(run1.gave_up);
     EXPECT_TRUE(Shows(run1, "scene", 232, 592, apple));
     EXPECT_TRUE(Shows(run1, "before_leaving", 232, 592, soil)) << "the apple was not found";
@@ -621,11 +331,10 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
                          {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
                          {5000, "continued", Click(502, 384), "OVGameScreen"},
-                         {6500, "mini_game", Nothing, "OVGameScreen"}},
+                         {6500, "mini_game", nothing, "OVGameScreen"}},
                         leave_by_the_menu(7000)),
                    20000),
               ov::exit_normal);
-    Report(run2, "run 2");
     EXPECT_FALSE(run2.gave_up);
     EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen"));
     EXPECT_TRUE(On(run2, "continued", "OVGameScreen"));
@@ -646,11 +355,10 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
                          {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
                          {5000, "continued", Click(502, 384), "OVGameScreen"},
-                         {7500, "solved", Nothing, "OVGameScreen"}},
+                         {7500, "solved", nothing, "OVGameScreen"}},
                         leave_by_the_menu(8000)),
                    20000),
               ov::exit_normal);
-    Report(run3, "run 3");
     EXPECT_FALSE(run3.gave_up);
     EXPECT_TRUE(Shows(run3, "continued", 100, 100, blocks_background)) << "the mini game did not come back";
     EXPECT_TRUE(Shows(run3, "continued", 450, 384, 0x0080E0u)) << "the blocks moved";
@@ -669,11 +377,10 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     ASSERT_EQ(Play(run4,
                    with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
                          {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
-                         {5000, "continued", Nothing, "OVGameScreen"}},
+                         {5000, "continued", nothing, "OVGameScreen"}},
                         leave_by_the_menu(5500)),
                    20000),
               ov::exit_normal);
-    Report(run4, "run 4");
     EXPECT_FALSE(run4.gave_up);
     EXPECT_TRUE(Shows(run4, "continued", 100, 100, blocks_background)) << "the backup was not continued";
     EXPECT_TRUE(Shows(run4, "continued", 450, 384, 0x0080E0u));
@@ -695,7 +402,6 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                         leave_by_the_menu(7000)),
                    20000),
               ov::exit_normal);
-    Report(run5, "run 5");
     EXPECT_FALSE(run5.gave_up);
     ASSERT_EQ(run5.boxes.size(), 1u);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
@@ -712,11 +418,10 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     ASSERT_EQ(Play(run6,
                    with({{1500, "menu", Click(menu_x, play_y), "MainMenu"},
                          {3000, "choice", choose_new, "NewOrContinueGameScreen"},
-                         {6000, "new_game", Nothing, "OVGameScreen"}},
+                         {6000, "new_game", nothing, "OVGameScreen"}},
                         leave_by_the_menu(6500)),
                    20000),
               ov::exit_normal);
-    Report(run6, "run 6");
     EXPECT_FALSE(run6.gave_up);
     EXPECT_TRUE(run6.boxes.empty());
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
@@ -792,7 +497,6 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     };
     PlayRun run1;
     ASSERT_EQ(Play(run1, first, 20000), ov::exit_normal);
-    Report(run1, "run 1");
     EXPECT_FALSE(run1.gave_up);
     const fs::path profiles = Find("profiles");
     ASSERT_FALSE(profiles.empty()) << Listing();
@@ -817,7 +521,6 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     };
     PlayRun run2;
     ASSERT_EQ(Play(run2, second, 20000), ov::exit_normal);
-    Report(run2, "run 2");
     EXPECT_FALSE(run2.gave_up);
     EXPECT_TRUE(On(run2, "menu", "MainMenu")) << "the player was not taken again";
     EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen")) << "the player's saved game went";
@@ -899,7 +602,6 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     };
     PlayRun run;
     ASSERT_EQ(Play(run, script, 45000), ov::exit_normal);
-    Report(run, "players");
     EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
     EXPECT_TRUE(Shows(run, "first_scene", 232, 592, apple));
     EXPECT_TRUE(On(run, "list", "SelectPlayerScreen"));

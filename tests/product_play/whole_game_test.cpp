@@ -26,121 +26,20 @@
 // | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "compose/Compose.h"
-#include "d3d/interface/D3DImage.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "framework/core/app/App.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
-#include "game/gui/menus/App.h"
-#include "game/gui/menus/GameScreenSystem.h"
-#include "game/logic/EngineAccess.h"
-#include "game/product/ProcessSteps.h"
-#include "game/product/ProgramEntry.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/process.h"
-#include "platform/win/win_backend.h"
-#include "platform/win/win_backend_headless.h"
-#include "platform/win/win_constants.h"
-#include "platform/win/win_instance.h"
-#include "platform/win/win_time.h"
-#include "platform/win/win_window.h"
-#include "talvo/kiln/WebStatistics.h"
+#include "play_fixture.h"
 
 namespace {
 
-namespace ov = talvo::kiln_game::orvelle;
-namespace kv = talvo::kiln_game::kv_engine;
-using platform::display_event;
-using Display = platform::headless_window_backend;
-using App = Kiln::KilnAppBase;
+using namespace product_play;
 
-// Virtual milliseconds each sleep of the main loop lasts.
-constexpr std::uint64_t step_ms = 40;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 120000;
 
-void click(Display& display, platform::hwnd w, int x, int y)
-{
-    display.post(display_event::mouse_move(w, x, y));
-    display.post(display_event::mouse_button(w, 1, true, x, y));
-    display.post(display_event::mouse_button(w, 1, false, x, y));
-}
-
-void move(Display& display, platform::hwnd w, int x, int y) { display.post(display_event::mouse_move(w, x, y)); }
-
-void key(Display& display, platform::hwnd w, int vk)
-{
-    display.post(display_event::key(w, vk, true));
-    display.post(display_event::key(w, vk, false));
-}
-
-kv::KelvaneGame* running_game() { return dynamic_cast<kv::KelvaneGame*>(kv::app_game()); }
-
-std::string current_scene_name()
-{
-    const kv::KelvaneGame* game = running_game();
-    const auto& scene = game ? game->current_base_scene() : nullptr;
-    return scene ? scene->name() : std::string();
-}
-
-std::string current_sub_scene()
-{
-    const kv::KelvaneGame* game = running_game();
-    const auto* scene = game ? dynamic_cast<const kv::KelvaneScene*>(game->current_base_scene().get()) : nullptr;
-    return scene ? scene->current_sub_scene() : std::string("-");
-}
-
-// The scene is in place and no change of scene is under way.
-std::function<bool(App&)> in_scene(std::string name)
-{
-    return [name](App&) {
-        const kv::KelvaneGame* game = running_game();
-        return game && current_scene_name() == name && !game->next_scene() && !game->is_changing_scene() &&
-               !game->is_scene_change_thread_running();
-    };
-}
-
-std::function<bool(App&)> top_screen_is(std::string part);
-
-// One scripted moment. The step comes once `ready` has held for `wait_ms`
-// of virtual time since the previous step's input: its frame is kept under
-// `name` (when it has one), then its input is posted. A frame of a change
-// of scene (`during_change`) is kept while the demo is suspended, so the
-// replay does not compare it.
-struct ScriptStep {
-    const char* name;
-    std::function<bool(App&)> ready;
-    std::uint64_t wait_ms;
-    std::function<void(Display&, platform::hwnd)> input;
-    bool during_change = false;
-};
-
-void nothing(Display&, platform::hwnd) {}
-
 // The window shows the middle of the screen-wide scenes: window x = scene
 // x - 128. Door and exit rectangles are those of sample/sample_world.py.
-const std::vector<ScriptStep>& script()
+const WaitScript& script()
 {
-    static const std::vector<ScriptStep> steps = {
+    static const WaitScript steps = {
         {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
         {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
         // The garden: the apple is found before the player leaves.
@@ -203,327 +102,14 @@ const std::vector<ScriptStep>& script()
     return steps;
 }
 
-using Frame = std::vector<std::uint32_t>;
-
-// What the play saw at a checkpoint.
-struct Checkpoint {
-    Frame frame;
-    std::string top_screen;
-    std::string scene;
-    std::string sub_scene;
-    bool paused = false;
-    int update = 0;
-    // The names on the scene's find-by-name list, in its order.
-    std::string listed;
-    // The number of slots the inventory holds.
-    std::size_t carried = 0;
-    // The game's counter of the torch's wrong uses.
-    std::int32_t wrong_uses = 0;
-    // The scene object in play, to tell a kept scene from one made anew.
-    const void* scene_object = nullptr;
-};
-
-// Where the current step is: waiting for its condition, for a fresh frame
-// to keep, or for its input to be posted.
-enum class Phase { ready, frame, input };
-
-// The state the hooks share with the running program (one run at a time).
-struct PlayRun {
-    bool replay = false;
-    std::thread::id main_thread;
-    std::atomic<std::uint64_t> now_ms{1000};
-    std::uint64_t start_ms = 1000;
-    std::size_t next_step = 0;
-    Phase phase = Phase::ready;
-    // When the current step's condition began to hold (0: it does not).
-    std::uint64_t ready_since_ms = 0;
-    bool gave_up = false;
-    Display* display = nullptr;
-    std::uint32_t width = 0;
-    int presents_seen = 0;
-    std::map<std::string, Checkpoint> seen;
-    // Replay: the update counts at which run 1 kept its frames.
-    std::map<int, std::string> capture_at;
-};
-PlayRun* g_run = nullptr;
-
-std::uint64_t run_ticks() { return g_run->now_ms.load() * (platform::ticks_per_second / 1000); }
-
-std::string top_screen(App& app)
-{
-    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
-    if (!game_app || !game_app->screen_system())
-        return "none";
-    const auto top = game_app->screen_system()->top();
-    return top ? typeid(*top).name() : "none";
-}
-
-std::function<bool(App&)> top_screen_is(std::string part)
-{
-    return [part](App& app) { return top_screen(app).find(part) != std::string::npos; };
-}
-
-void keep(PlayRun& run, App& app, const std::string& name)
-{
-    Checkpoint& c = run.seen[name];
-    Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(&app);
-    if (d3d && d3d->HasDevice()) {
-        platform::d3d9::frame f = d3d->GetDevice().d3d_device()->last_presented();
-        run.width = f.width;
-        c.frame = std::move(f.pixels);
-    }
-    c.top_screen = top_screen(app);
-    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
-    c.paused = game_app && game_app->screen_system() && game_app->screen_system()->is_paused();
-    c.scene = current_scene_name();
-    c.sub_scene = current_sub_scene();
-    if (const kv::KelvaneGame* game = running_game()) {
-        c.scene_object = game->current_base_scene().get();
-        c.wrong_uses = game->counter_value("wrong_uses");
-        if (auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)))
-            c.carried = inventory->slots_count();
-        if (game->current_base_scene())
-            if (auto list = kv::find_scene_object_of<kv::NecessaryObjectsByNameSceneObject>(*game->current_base_scene()))
-                for (const auto& item : list->shown_items())
-                    if (const auto* named = dynamic_cast<const kv::RenderableSceneObjectFace*>(item.get()))
-                        c.listed += (c.listed.empty() ? "" : " ") + named->name();
-    }
-    c.update = app.mUpdateCount;
-}
-
-// With ORVELLE_PLAY_FRAMES naming a folder, each frame kept is written
-// there as a PPM picture, to see what the play saw.
-void dump(const PlayRun& run, const std::string& name)
-{
-    const char* folder = std::getenv("ORVELLE_PLAY_FRAMES");
-    const Frame& frame = run.seen.at(name).frame;
-    if (!folder || run.width == 0 || frame.empty())
-        return;
-    std::ofstream out(std::string(folder) + "/" + (run.replay ? "replay_" : "") + name + ".ppm", std::ios::binary);
-    out << "P6\n" << run.width << " " << frame.size() / run.width << "\n255\n";
-    for (std::uint32_t c : frame)
-        out.put(static_cast<char>((c >> 16) & 255u)).put(static_cast<char>((c >> 8) & 255u)).put(static_cast<char>(c & 255u));
-}
-
-void record_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_frame)
-{
-    if (run.next_step >= script().size())
-        return;
-    const std::uint64_t now = run.now_ms;
-    const ScriptStep& step = script()[run.next_step];
-    switch (run.phase) {
-    case Phase::ready: {
-        if (step.ready && !step.ready(app)) {
-            run.ready_since_ms = 0;
-            return;
-        }
-        if (run.ready_since_ms == 0)
-            run.ready_since_ms = now;
-        if (now - run.ready_since_ms < step.wait_ms)
-            return;
-        run.phase = step.name ? Phase::frame : Phase::input;
-        return;
-    }
-    case Phase::frame:
-        // The frame kept is one drawn after the step came.
-        if (!fresh_frame || (app.mDemoSuspended && !step.during_change))
-            return;
-        keep(run, app, step.name);
-        dump(run, step.name);
-        run.phase = Phase::input;
-        return;
-    case Phase::input:
-        // The input waits for an update after the frame's: the replay, which
-        // feeds input as the update count reaches it, keeps its frame at the
-        // same count before the input.
-        if (step.name && app.mUpdateCount <= run.seen[step.name].update)
-            return;
-        step.input(*run.display, main);
-        ++run.next_step;
-        run.phase = Phase::ready;
-        // The next step's wait starts now.
-        run.ready_since_ms = 0;
-        return;
-    }
-}
-
-// The main loop's sleep: virtual time moves on and the script runs. Other
-// threads sleep for real, so they cannot disturb the main thread's time.
-void run_sleep(std::uint32_t ms)
-{
-    PlayRun& run = *g_run;
-    App* app = Kiln::GetKilnApp();
-    if (std::this_thread::get_id() != run.main_thread || !app || app->mShutdown || !app->mRunning) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    run.now_ms += step_ms;
-    const platform::hwnd main = app->mMainWindow.load();
-    const bool fresh_frame = app->mPresentCount.load() != run.presents_seen;
-    run.presents_seen = app->mPresentCount.load();
-    if (run.replay) {
-        const auto it = run.capture_at.begin();
-        // The frame is kept at the first sleep that reaches run 1's update
-        // count, before the input of that count is replayed: a frame not
-        // drawn anew since shows the same state.
-        if (!app->mDemoSuspended && it != run.capture_at.end() && app->mUpdateCount >= it->first) {
-            keep(run, *app, it->second);
-            run.capture_at.erase(it);
-        }
-    } else {
-        record_step(run, *app, main, fresh_frame);
-    }
-    if (run.now_ms - run.start_ms >= give_up_ms && !run.gave_up) {
-        run.gave_up = true;
-        run.display->post(display_event::of_window(main, display_event::kind::close));
-    }
-}
-
-class WholeGamePlay : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvelle_game_XXXXXX";
-        home_ = ::mkdtemp(pattern);
-        Save("HOME", home_);
-        Save("XDG_DATA_HOME", home_ + "/data");
-        Save("XDG_RUNTIME_DIR", home_ + "/run");
-        Save("SDL_AUDIODRIVER", "dummy");
-        std::filesystem::create_directories(home_ + "/run");
-        previous_folder_ = std::filesystem::current_path();
-        std::filesystem::current_path(ORVELLE_SAMPLE_DIR);
-        platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
-    }
-    void TearDown() override
-    {
-        platform::set_executable_path_override("");
-        platform::set_command_line_override("");
-        std::filesystem::current_path(previous_folder_);
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
-
-    // The whole program, as its main runs it, on a headless display.
-    int Play(PlayRun& run, const std::string& command_line)
-    {
-        auto display = std::make_unique<Display>();
-        run.display = display.get();
-        run.main_thread = std::this_thread::get_id();
-        run.start_ms = run.now_ms.load();
-        g_run = &run;
-        platform::reset_window_system();
-        EXPECT_TRUE(platform::select_window_backend(std::move(display)));
-        platform::set_command_line_override(command_line);
-        const platform::clock_hook old_clock = platform::set_clock_hook(&run_ticks);
-        const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
-        ov::start_process();
-        compose::InstallParts();
-        const int code = ov::main(nullptr);
-        ov::end_process();
-        talvo::kiln::WebStatistics::instance().finish();
-        compose::ResetParts();
-        platform::set_sleep_hook(old_sleep);
-        platform::set_clock_hook(old_clock);
-        platform::reset_window_system();
-        g_run = nullptr;
-        return code;
-    }
-
-    std::string DemoPath() const { return home_ + "/game.dmo"; }
-
-private:
-    struct SavedVariable {
-        std::string name, value;
-        bool had;
-    };
-    void Save(const char* name, const std::string& value)
-    {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? old : "", old != nullptr});
-        ::setenv(name, value.c_str(), 1);
-    }
-
-    std::string home_;
-    std::filesystem::path previous_folder_;
-    std::vector<SavedVariable> saved_;
-};
-
-std::uint32_t pixel(const PlayRun& run, const std::string& name, int x, int y)
-{
-    const auto found = run.seen.find(name);
-    if (found == run.seen.end())
-        return 0xDEADBEEFu;
-    const Frame& f = found->second.frame;
-    const std::size_t at = static_cast<std::size_t>(y) * run.width + static_cast<std::size_t>(x);
-    return at < f.size() ? f[at] : 0xDEADBEEFu;
-}
-
-int channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 255u); }
-
-// Whether the frame's pixel is the colour the sample painted, within the
-// rounding of the drawing's colour conversions.
-::testing::AssertionResult Shows(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t rgb)
-{
-    const std::uint32_t got = pixel(run, name, x, y);
-    for (int shift : {0, 8, 16})
-        if (std::abs(channel(got, shift) - channel(rgb, shift)) > 8)
-            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
-    return ::testing::AssertionSuccess();
-}
-
-// Whether the frame's pixel is the colour darkened part way to black (or
-// all the way): a veil over the scene.
-::testing::AssertionResult Veiled(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t rgb)
-{
-    const std::uint32_t got = pixel(run, name, x, y);
-    int darker = 0;
-    for (int shift : {0, 8, 16}) {
-        if (channel(got, shift) > channel(rgb, shift) + 2)
-            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
-        darker += channel(rgb, shift) - channel(got, shift);
-    }
-    if (darker < 12)
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", not darkened";
-    return ::testing::AssertionSuccess();
-}
-
-// Whether the frame's pixel is neither of two colours and no brighter than
-// either in any channel: one scene fading into black and the other.
-::testing::AssertionResult Changing(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t from,
-                                    std::uint32_t to)
-{
-    const std::uint32_t got = pixel(run, name, x, y);
-    if (Shows(run, name, x, y, from) || Shows(run, name, x, y, to))
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", one of the scenes";
-    for (int shift : {0, 8, 16})
-        if (channel(got, shift) > std::max(channel(from, shift), channel(to, shift)) + 2)
-            return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
-    return ::testing::AssertionSuccess();
-}
-
-// The number of near-white pixels in a rectangle of the frame.
-int white_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
-{
-    int count = 0;
-    for (int row = y; row < y + height; ++row)
-        for (int col = x; col < x + width; ++col) {
-            const std::uint32_t c = pixel(run, name, col, row);
-            count += channel(c, 0) > 200 && channel(c, 8) > 200 && channel(c, 16) > 200 ? 1 : 0;
-        }
-    return count;
-}
+class WholeGamePlay : public SamplePlay {};
 
 TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
 {
     PlayRun recorded;
+    recorded.steps = &script();
+    recorded.give_up_ms = give_up_ms;
+    recorded.counters = {"wrong_uses"};
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
     EXPECT_EQ(recorded.next_step, script().size());
@@ -632,9 +218,9 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     // brazier, lights the cellar and leaves the inventory.
     EXPECT_TRUE(Shows(recorded, "cellar", 512, 528, 0x505860u)) << "the cold brazier";
     EXPECT_EQ(at("torch_in_hand").carried, 1u);
-    EXPECT_EQ(at("torch_in_hand").wrong_uses, 0);
+    EXPECT_EQ(at("torch_in_hand").counters.at("wrong_uses"), 0);
     // Used on the wall, it answers with its default actions and stays.
-    EXPECT_EQ(at("wrong_use").wrong_uses, 1);
+    EXPECT_EQ(at("wrong_use").counters.at("wrong_uses"), 1);
     EXPECT_EQ(at("wrong_use").carried, 1u);
     EXPECT_EQ(at("wrong_use").sub_scene, "");
     EXPECT_EQ(at("cellar_lit").sub_scene, "lit");
@@ -660,27 +246,7 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "credits_end", 100, 100, 0x101010u));
 
     ASSERT_EQ(recorded.next_step, script().size());
-    PlayRun replayed;
-    replayed.replay = true;
-    replayed.now_ms = 500000; // another clock altogether
-    for (const auto& [name, checkpoint] : recorded.seen)
-        if (std::none_of(script().begin(), script().end(),
-                         [&](const ScriptStep& s) { return s.during_change && s.name && name == s.name; }))
-            replayed.capture_at[checkpoint.update] = name;
-    const std::size_t compared = replayed.capture_at.size();
-    ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
-    EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
-    EXPECT_EQ(replayed.seen.size(), compared);
-    for (const auto& [name, checkpoint] : replayed.seen) {
-        const Checkpoint& original = recorded.seen.at(name);
-        EXPECT_EQ(checkpoint.top_screen, original.top_screen) << name;
-        EXPECT_EQ(checkpoint.scene, original.scene) << name;
-        EXPECT_EQ(checkpoint.sub_scene, original.sub_scene) << name;
-        EXPECT_EQ(checkpoint.listed, original.listed) << name;
-        EXPECT_TRUE(checkpoint.frame == original.frame)
-            << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
-            << checkpoint.update << ")";
-    }
+    ExpectReplaySame(recorded);
 }
 
 } // namespace
