@@ -202,6 +202,7 @@ struct PlayRun {
     std::thread::id main_thread;
     std::atomic<std::uint64_t> now_ms{1000};
     std::uint64_t start_ms = 1000;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::size_t next_step = 0;
     bool gave_up = false;
     Display* display = nullptr;
@@ -393,7 +394,12 @@ inline void run_sleep(std::uint32_t ms)
     } else if (run.script) {
         timed_step(run, *app, main, fresh_frame);
     }
-    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms && !run.gave_up) {
+    // Virtual time runs ahead of real time while the main thread waits for
+    // worker threads (a loading screen sleeps in each update, a change of
+    // scene in each drawing), the more so on a fast build on a loaded
+    // machine: a run gives up only once a real minute has passed as well.
+    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms &&
+        std::chrono::steady_clock::now() - run.started >= std::chrono::minutes(1) && !run.gave_up) {
         run.gave_up = true;
         run.display->post(display_event::of_window(main, display_event::kind::close));
     }
@@ -454,6 +460,7 @@ protected:
         run.display = display.get();
         run.main_thread = std::this_thread::get_id();
         run.start_ms = run.now_ms.load();
+        run.started = std::chrono::steady_clock::now();
         g_run = &run;
         // Each run starts as a fresh process would: no folder kept from an
         // earlier run.
@@ -500,6 +507,7 @@ protected:
                 ++expected;
             }
         ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
+        EXPECT_FALSE(replayed.gave_up) << "the replay did not end as its recording did";
         EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
         EXPECT_EQ(replayed.seen.size(), expected);
         for (const auto& [name, checkpoint] : replayed.seen) {
