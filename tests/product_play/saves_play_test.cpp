@@ -423,7 +423,7 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run6.gave_up);
-    EXPECT_TRUE(run6.boxes.empty());
+    EXPECT_TRUE(run6.boxes.empty()) << run6.boxes.front();
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
 }
 
