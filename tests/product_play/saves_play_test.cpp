@@ -403,7 +403,7 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run5.gave_up);
-    ASSERT_EQ(run5.boxes.size(), 1u);
+    ASSERT_EQ(run5.boxes.size(), 1u) << ::testing::PrintToString(run5.boxes);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
         << run5.boxes[0];
     EXPECT_EQ(Read(newest.parent_path() / "game.sav.bad"), "not a saved game 0");
