@@ -91,7 +91,10 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/platform/d3d9_pipeline_geometry_test.cpp
   tests/platform/d3d9_pipeline_present_test.cpp
   tests/platform/d3d9_resource_test.cpp
+  tests/product_play/media_play_test.cpp
   tests/product_play/mini_games_play_test.cpp
   tests/product_play/saves_play_test.cpp
+  tests/product_play/story_play_test.cpp
+  tests/product_play/task_lists_play_test.cpp
   tests/product_play/whole_game_test.cpp
 )

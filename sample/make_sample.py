@@ -57,6 +57,18 @@ GLYPHS = {
     "X": "10001 10001 01010 00100 01010 10001 10001",
     "Y": "10001 10001 01010 00100 00100 00100 00100",
     " ": "00000 00000 00000 00000 00000 00000 00000",
+    # Digits and the colon, for times.
+    "0": "01110 10001 10011 10101 11001 10001 01110",
+    "1": "00100 01100 00100 00100 00100 00100 01110",
+    "2": "01110 10001 00001 00010 00100 01000 11111",
+    "3": "11110 00001 00001 01110 00001 00001 11110",
+    "4": "00010 00110 01010 10010 11111 00010 00010",
+    "5": "11111 10000 11110 00001 00001 10001 01110",
+    "6": "00110 01000 10000 11110 10001 10001 01110",
+    "7": "11111 00001 00010 00100 01000 01000 01000",
+    "8": "01110 10001 10001 01110 10001 10001 01110",
+    "9": "01110 10001 10001 01111 00001 00010 01100",
+    ":": "00000 01100 01100 00000 01100 01100 00000",
 }
 
 # The menu's buttons: name, caption, rectangle (x, y, width, height) on the
@@ -230,6 +242,50 @@ def world():
     return sample_world
 
 
+# What the engine reads under another name on a wide screen (any shape
+# but 4:3): the element at each path gets a copy under the new tag beside it,
+# and the attributes of an element a copy under the new name. The wide
+# picture shows the whole screen-wide scene, so the places stay the same.
+WIDE_ELEMENTS = [
+    ("gui/interface/menu", "menu_wide"),
+    ("gui/interface/inventory", "inventory_wide"),
+    ("gui/interface/guide/button", "button_wide"),
+    ("gui/interface/diary/button", "button_wide"),
+    ("gui/necessary_objects_by_name", "necessary_objects_by_name_wide"),
+    ("gui/main_menu/version", "version_wide"),
+]
+WIDE_ATTRIBUTES = [
+    ("gui/interface", "background", "background_wide"),
+    ("gui/interface", "background_offset", "background_offset_wide"),
+]
+
+
+def with_wide_variants(xml):
+    """The properties text with the wide screen's copies of what the engine
+    reads under another name there, where the text has no copy of its own."""
+    import xml.etree.ElementTree as tree
+    root = tree.fromstring(xml)
+    for path, wide in WIDE_ELEMENTS:
+        parent_path, _, _ = path.rpartition("/")
+        for parent in root.findall(parent_path):
+            element = parent.find(path.rpartition("/")[2])
+            if element is not None and parent.find(wide) is None:
+                copy = tree.fromstring(tree.tostring(element))
+                copy.tag = wide
+                parent.insert(list(parent).index(element) + 1, copy)
+    for path, name, wide in WIDE_ATTRIBUTES:
+        for element in root.findall(path):
+            if name in element.attrib and wide not in element.attrib:
+                element.set(wide, element.get(name))
+    return '<?xml version="1.0" encoding="utf-8"?>\n' + tree.tostring(root, encoding="unicode") + "\n"
+
+
+def story():
+    """The story rooms beyond the cellar (story.py beside this file)."""
+    import story as rooms
+    return rooms
+
+
 def properties_xml():
     buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -262,9 +318,11 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)))),
+       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), story().gui_xml(),
+                  task_rooms.gui_xml())),
        menus_common_xml(),
-       world().scenario_scenes_xml() + minigame_room.scenario_entry())
+       world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+       task_rooms.scenario_entries())
 
 
 def scenario_xml():
@@ -280,7 +338,8 @@ def scenario_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry())
+""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+       task_rooms.scenario_entries())
 
 
 def texts_xml():
@@ -289,13 +348,15 @@ def texts_xml():
   <app title="Orvelle sample"/>
   <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
 %s
-  <object_names>
+%s
+%s  <object_names>
     <garden %s/>
 %s
   </object_names>
 </root>
-""" % (menus_texts_xml(), " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
-       world().object_names_xml() + minigame_room.object_names())
+""" % (menus_texts_xml(), story().texts_xml(), task_rooms.texts_xml(),
+       " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
+       world().object_names_xml() + minigame_room.object_names() + task_rooms.object_names_xml())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -376,7 +437,9 @@ def garden_level_xml():
     their task list. The scene's first visit enables the items' group, so the
     task list offers them; finding them all completes the scene, and its
     completion ends the scenario."""
-    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" deep_level="10"/>' % (name, x, y)
+    # Their dimensions centre the hint's marker on them.
+    items = "\n".join('        <%s object_type="item_by_name" position="%d; %d" dimensions="64; 64" deep_level="10"/>'
+                      % (name, x, y)
                       for name, _, _, (x, y) in ITEMS)
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
@@ -480,12 +543,12 @@ def menus_common_xml():
 
 
 def language_properties_xml():
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
             '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
-            "</button_styles></gui></root>\n")
+            "</button_styles></gui>" + story().lang_xml() + "</root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -526,21 +589,25 @@ APP_CONFIG = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
-def generate(out, pakpack, config, a3dquad):
+def generate(out, pakpack, config, a3dquad, ivfplain):
     stage = tempfile.mkdtemp(prefix="orvelle_sample_")
     try:
         xml, xml_lang, lua = (os.path.join(stage, n) for n in ("xml", "xml_lang", "lua"))
         data, data_lang, logo = (os.path.join(stage, n) for n in ("data", "data_lang", "logo"))
-        write(xml, "xml/properties.xml", properties_xml())
+        write(xml, "xml/properties.xml", with_wide_variants(properties_xml()))
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
         write(xml, "xml/levels/common_scene.xml", world().common_scene_xml())
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
-        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), language_properties_xml())
+        media_room.write_files(write, xml, data, a3dquad, ivfplain)
+        story().write_content(write, xml, data)
+        story().write_animations(write, data, a3dquad)
+        task_rooms.write_content(write, xml, data, a3dquad)
+        write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), with_wide_variants(language_properties_xml()))
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
-        write(lua, "lua/main.lua", MAIN_LUA)
+        write(lua, "lua/main.lua", MAIN_LUA + media_room.LUA)
         write(data, "data/gui/main_menu/background.png", menu_background().png())
         write(data, "data/gui/credits/background.png", credits_background().png())
         write(data, "data/gui/credits/back.png", credits_back_picture().png())
@@ -562,8 +629,8 @@ def generate(out, pakpack, config, a3dquad):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
-        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture: subprocess.run(
-            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)], check=True))
+        minigame_room.write_files(write, xml, data, lambda relative, width, height, texture, more=(): subprocess.run(
+            [a3dquad, os.path.join(data, relative), texture, str(width), str(height)] + list(more), check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
         write(logo, "data_logo/readme.txt", "sample\n")
 
@@ -572,6 +639,7 @@ def generate(out, pakpack, config, a3dquad):
         for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
+        difficulty.write_variant(out, pakpack, properties_xml(), write)
         write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
               'publisher="talvorin"/></root>\n' % LANG)
         if config:
@@ -583,16 +651,20 @@ def generate(out, pakpack, config, a3dquad):
 # The room of mini games, in its own module; imported once the helpers it
 # takes from here exist.
 import minigame_room  # noqa: E402
+import media_room  # noqa: E402
+import difficulty  # noqa: E402
+import task_rooms  # noqa: E402
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the sample game.")
     parser.add_argument("--pakpack", required=True)
     parser.add_argument("--a3dquad", required=True, help="the tool that writes the buttons' 3-D animations")
+    parser.add_argument("--ivfplain", required=True, help="the tool that writes the studio's video")
     parser.add_argument("--out", required=True)
     parser.add_argument("--config", help="the configuration folder beside the program")
     args = parser.parse_args(argv)
-    generate(args.out, args.pakpack, args.config, args.a3dquad)
+    generate(args.out, args.pakpack, args.config, args.a3dquad, args.ivfplain)
     return 0
 
 

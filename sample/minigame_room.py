@@ -12,6 +12,7 @@ further left).
 """
 
 from make_sample import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
+import item_lock
 
 ROOM = "room"
 ROOM_COLOUR = 0xFF283848
@@ -217,6 +218,7 @@ def level_objects():
     lines.append('            <change_scene name="garden" start_new="false"/>')
     lines.append('          </actions>')
     lines.append('        </door>')
+    lines.append(item_lock.level_objects())
     return "\n".join(lines)
 
 
@@ -327,7 +329,7 @@ def mini_games_xml():
           </game>
           <on_complete %s          </on_complete>
         </shyup>
-      </mini_games>""" % (
+%s      </mini_games>""" % (
         riddle_solved,
         exit_keys, first, second, second, first, SWAP_BOARD[0], SWAP_BOARD[1], 2 * CELL, CELL, solved("swap"),
         exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
@@ -337,7 +339,8 @@ def mini_games_xml():
         STARS_FOLDER, solved("sky"),
         exit_keys, RING[0], RING[1], bee_buttons_xml(), solved("bees"),
         SCREEN_WIDTH, HEIGHT, fx, fy, fw, fh, SHYUP_GEM[0], SHYUP_GEM[1], GEM_SIZE, GEM_SIZE,
-        SHYUP_PLACE[0], SHYUP_PLACE[1], GEM_SIZE, GEM_SIZE, solved("shyup"))
+        SHYUP_PLACE[0], SHYUP_PLACE[1], GEM_SIZE, GEM_SIZE, solved("shyup"),
+        item_lock.mini_game_xml(exit_keys))
 
 
 def room_level_xml():
@@ -365,7 +368,7 @@ def room_level_xml():
 
 def object_names():
     """The captions of the room's finds."""
-    return '    <%s bat="Bat"/>' % ROOM
+    return '    <%s bat="Bat" %s="Key"/>' % (ROOM, item_lock.ITEM)
 
 
 def scenario_entry():
@@ -441,3 +444,4 @@ def write_files(write, xml, data, animation):
         write(data, games + "bees/bee_%d_normal.png" % n, plain(BEE_BUTTON_SIZE, BEE_BUTTON_SIZE, BEE_COLOUR).png())
     write(data, games + "shyup/field.png", shyup_field().png())
     write(data, games + "shyup/gem.png", plain(GEM_SIZE, GEM_SIZE, GEM_COLOUR).png())
+    item_lock.write_files(write, data, animation)

@@ -5,7 +5,8 @@ A gate on the garden's left leads to the hall. The hall's lever lights the
 room (its sub-scene "lit"); its left door leads back to the garden, its right
 door to the library. In the library the book, clicked, takes the player down
 to the cellar (a "change_scene" action); the cellar's door leads up to the
-hall. Each exit shows another change-scene effect.
+hall, its right door on to the workshop (story.py). Each exit shows another
+change-scene effect.
 """
 
 import math
@@ -13,12 +14,21 @@ import os
 import subprocess
 
 import make_sample as base
+import item_lock
+import media_room
+
+
+def story():
+    """The story rooms beyond the cellar (story.py beside this file)."""
+    import story as rooms
+    return rooms
+
 
 OFFSET = base.OFFSET
 WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
 
 # The new scenes, in the scenario's order after the garden.
-SCENES = ["hall", "library", "cellar"]
+SCENES = ["hall", "library", "cellar"] + media_room.SCENES
 
 # Rectangles (x, y, width, height) on the screen-wide scenes; the window
 # shows them OFFSET further left.
@@ -69,9 +79,11 @@ CELLAR_STONE = 0xFF383838
 # The exits of each scene: name, rectangle, target scene, effect.
 EXITS = {
     "garden": [("to_hall", GATE, "hall", "fade")],
-    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom")],
-    "library": [("to_hall", LEFT_DOOR, "hall", "default")],
-    "cellar": [("to_hall", LEFT_DOOR, "hall", "default")],
+    "hall": [("to_garden", LEFT_DOOR, "garden", "default"), ("to_library", RIGHT_DOOR, "library", "zoom"),
+             media_room.hall_exit()],
+    "library": [("to_hall", LEFT_DOOR, "hall", "default"), ("to_study", RIGHT_DOOR, "study", "default")],
+    "cellar": [("to_hall", LEFT_DOOR, "hall", "default"), ("to_workshop", RIGHT_DOOR, "workshop", "zoom")],
+    **media_room.exits(),
 }
 
 
@@ -88,6 +100,7 @@ def hall_picture(wall):
     picture.fill(0, 560, WIDTH, HEIGHT - 560, HALL_FLOOR)
     door(picture, LEFT_DOOR)
     door(picture, RIGHT_DOOR)
+    media_room.hall_door(picture)
     return picture
 
 
@@ -96,6 +109,7 @@ def library_picture():
     for y in (150, 300, 450, 600):
         picture.fill(OFFSET + 200, y, 624, 16, SHELF_COLOUR)
     door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
     return picture
 
 
@@ -105,6 +119,7 @@ def cellar_picture(wall=CELLAR_WALL, stone=CELLAR_STONE):
         for x in range((row % 2) * 64, WIDTH, 128):
             picture.fill(x + 4, y + 4, 56, 56, stone)
     door(picture, LEFT_DOOR)
+    door(picture, RIGHT_DOOR)
     return picture
 
 
@@ -333,11 +348,12 @@ def common_scene_xml():
             </default>
           </inventory_actions>
         </torch>
-      </objects>
+%s      </objects>
+%s
     </common_scene>
   </scenes>
 </root>
-"""
+""" % (item_lock.common_scene_object(), story().common_dialogs_xml())
 
 
 def scenario_scenes_xml():
@@ -438,12 +454,13 @@ def common_xml(more_skins=""):
         for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
         for name, _, _ in buttons)
     return """  <common>
-    <params enabled_interface_modes="inventory; item_by_name; tasks"/>
+    <params enabled_interface_modes="inventory; item_by_name; tasks; item_by_contour; inventory_item_task"/>
+%s
     <window_buttons>
 %s
 %s
     </window_buttons>
-  </common>""" % (skins, more_skins)
+  </common>""" % (story().common_xml(), skins, more_skins)
 
 
 def write_gui(write, data):
@@ -486,15 +503,17 @@ def interface_gui_xml(hint_extra=""):
                show_hide_pps="256">
 %s
 %s
+%s
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
                                row_height="48" first_pos_offset="0; 17"/>""" % (
-        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), base.rect_keys(BY_NAME_PANEL))
+        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), story().interface_xml(),
+        base.rect_keys(BY_NAME_PANEL))
 
 
 def lang_gui_xml():
     """The language's nodes of "root/gui": the word list's font and colours."""
-    return '<necessary_objects_by_name font="sample" color="255 255 255" active_color="240 208 96"/>'
+    return '<necessary_objects_by_name font="sample" color="240; 224; 176" active_color="240; 208; 96"/>'
 
 
 def write_interface(write, data):
@@ -551,6 +570,7 @@ def inventory_xml():
 
 def write_inventory(write, data):
     write(data, "data/gui/interface/inventory.png", inventory_picture().png())
+    write(data, "data/gui/interface/inventory_wide.png", inventory_picture().png())
     write(data, "data/gui/interface/lock_on.png", lock_picture(LOCK_ON, True).png())
     write(data, "data/gui/interface/lock_off.png", lock_picture(LOCK_OFF, False).png())
 
@@ -622,4 +642,5 @@ def object_names_xml():
     return """    <library torch="Torch"/>
     <hall vase="Vase">
       <lit candle="Candle" vase_left="Vase" vase_right="Vase" coin="Coin" vase="Vase"/>
-    </hall>"""
+    </hall>
+""" + media_room.object_names_xml()

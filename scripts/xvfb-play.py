@@ -4,7 +4,7 @@
 For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
 folder, makes the new player (Enter), checks the menu's pixels, clicks Play
 (without a mouse motion before it on the first desktop, with one on the
-others) and checks the garden's, plays the garden to its end as
+others) and checks the garden's and its interface's, plays the garden to its end as
 the headless play test does, and leaves by the menu's exit button. The
 program must end with status 0. Screenshots go to OUT (default
 build/xvfb-play).
@@ -26,6 +26,9 @@ GAME_WIDTH, GAME_HEIGHT = 1024, 768  # the sample's play area
 MENU_BACKGROUND = 0x203050
 MENU_BUTTON = 0x405080
 GARDEN_GRASS = 0x306030
+# The interface along the top of the garden: its strip and its buttons.
+INTERFACE = [("strip", (10, 10), 0x402818), ("hint button", (20, 12), 0x3070C0),
+             ("menu button", (910, 12), 0x405080)]
 CREDITS_BACKGROUND = 0x101010
 
 # The play after the menu, in the sample's game coordinates: a click and
@@ -245,6 +248,10 @@ def play(desktop, program, first):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
             game.click(MENU_PLAY, move=not first)
             game.wait_until("garden", (100, 100), GARDEN_GRASS)
+            garden = game.settle("garden")
+            for what, point, colour in INTERFACE:
+                if not near(game.probe(garden, point), colour):
+                    raise Failure("the garden shows no interface %s (%s)" % (what, garden.path))
             for name, point in GARDEN_PLAY:
                 game.settle(name)
                 game.click(point)

@@ -281,15 +281,22 @@ bool save_exists(const std::shared_ptr<logic::User>& player)
 {
     if (!player || !logic::Users::is_valid_id(player->id()))
         return false;
-    SaveFileSystem& files = save_file_system();
-    for (int n = 0; n <= last_save_backup; ++n)
-        if (files.exists(save_file_path(player->id(), n)))
-            return true;
-    return false;
+    // A replay gets the answer the recording got: it saves nothing, so the
+    // disk does not follow the recorded run.
+    return talvo::kiln::recorded_answer([&player] {
+        SaveFileSystem& files = save_file_system();
+        for (int n = 0; n <= last_save_backup; ++n)
+            if (files.exists(save_file_path(player->id(), n)))
+                return true;
+        return false;
+    });
 }
 
 void delete_save(const std::shared_ptr<logic::User>& player)
 {
+    // A replay leaves the player's saved games alone, as it writes none.
+    if (talvo::kiln::replaying_recorded_input())
+        return;
     if (!player || !logic::Users::is_valid_id(player->id()))
         return;
     SaveFileSystem& files = save_file_system();

@@ -66,10 +66,11 @@ std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game);
 // The newest saved game of the player that reads whole, its statistics and
 // ignore sets applied; empty when none does.
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
-// Whether any file that load_game tries exists: "game.sav" or a backup.
+// Whether any file that load_game tries exists: "game.sav" or a backup. A
+// replay gets the answer its recording got.
 bool save_exists(const std::shared_ptr<logic::User>& player);
 // Deletes "game.sav" and its backups (the game has ended): neither the menu
-// nor a load finds the ended game again.
+// nor a load finds the ended game again. A replay deletes nothing.
 void delete_save(const std::shared_ptr<logic::User>& player);
 
 } // namespace talvo::kiln_game::kv_engine

@@ -1,11 +1,16 @@
 #include "game/product/ProductGame.h"
 
+#include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InterfaceParts.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/product/ProductScreens.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/io/Stream.h"
+#include "tv/properties/PropertySet.h"
 
 namespace talvo::kiln_game::orvelle {
 namespace {
@@ -35,8 +40,34 @@ void OVGame::load(talvo::io::IStream& stream)
     Ambrith3Game::load(stream);
 }
 
-void OVGame::create_game_objects() { Ambrith3Game::create_game_objects(); }
-void OVGame::remove_game_objects() { Ambrith3Game::remove_game_objects(); }
+// The engine's objects, then the guide book when the skin places its button
+// (the player's visited scenes are kept for it, and without the object
+// nothing opens it), and the collect-items task.
+void OVGame::create_game_objects()
+{
+    Ambrith3Game::create_game_objects();
+    const talvo::properties::PropertyManager* common = talvo::kiln::common_property_manager();
+    if (common && common->find(kv_engine::GuideGameObject::button_path()))
+        add_game_object(std::make_shared<kv_engine::GuideGameObject>());
+    add_game_object(std::make_shared<kv_engine::InventoryItemTaskGameObject>());
+}
+
+void OVGame::remove_game_objects()
+{
+    Ambrith3Game::remove_game_objects();
+    if (const auto guide = logic::find_game_object_of<kv_engine::GuideGameObject>(*this))
+        remove_game_object(guide.get());
+    for (std::size_t i = 0; i < object_count(); ++i)
+        if (dynamic_cast<kv_engine::InventoryItemTaskGameObject*>(object_at(i).get())) {
+            remove_game_object(object_at(i).get());
+            break;
+        }
+}
+
+std::shared_ptr<logic::BaseGameObject> OVGame::create_tasks_object()
+{
+    return std::make_shared<kv_engine::TasksGameObject>();
+}
 
 std::shared_ptr<logic::BaseGameObject> OVGame::create_inventory() { return std::make_shared<OVInventoryGameObject>(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The product's game-side classes: thin subclasses of the engine's last
 // layer that change what the engine creates (the product's inventory, info
-// object, scenario, scenes, scene builder and find-by-name list). The saved
+// object, scenario, scenes, scene builder and find-by-name list, and the
+// text task list and collect-items task, which the engine leaves out). The saved
 // ones write an int32 product version (0) before their base's record and
 // read it back unchecked.
 
@@ -40,9 +41,12 @@ public:
     std::shared_ptr<logic::BaseGameObject> make_inventory() { return create_inventory(); }
     std::shared_ptr<kv_engine::KelvaneGameScenario> make_scenario() { return create_scenario(); }
     std::shared_ptr<logic::BaseGameObject> make_info_object() { return create_info_object(); }
+    std::shared_ptr<logic::BaseGameObject> make_tasks_object() { return create_tasks_object(); }
 
 protected:
     std::shared_ptr<logic::BaseGameObject> create_inventory() override;
+    // The text task list's keeper: the product's scenes activate tasks.
+    std::shared_ptr<logic::BaseGameObject> create_tasks_object() override;
     std::shared_ptr<kv_engine::KelvaneGameScenario> create_scenario() override;
     std::shared_ptr<logic::BaseGameObject> create_info_object() override;
 };

@@ -327,6 +327,36 @@ TEST_F(SavedGames, DeletingRemovesTheSaveAndItsBackups)
     kv::delete_save(std::make_shared<logic::User>(L"Eve", "../0"));
 }
 
+// A replay answers whether a save exists as its recording found it, and
+// deletes none: it writes no saves, so the disk does not follow it.
+TEST_F(SavedGames, APlaybackFindsTheSavesItsRecordingFoundAndDeletesNone)
+{
+    app->mRecording = true;
+    EXPECT_FALSE(kv::save_exists(player));
+    ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+    EXPECT_TRUE(kv::save_exists(player));
+    app->mRecording = false;
+    const auto recorded = app->mDemoFiles;
+
+    kv::delete_save(player);
+    ASSERT_TRUE(Files().empty());
+    // The replay starts over in the recording's store, as a new run would.
+    app->mDemoFiles = recorded;
+    app->mDemoKeyCounters.clear();
+    app->mPlaying = true;
+    EXPECT_FALSE(kv::save_exists(player));
+    EXPECT_FALSE(kv::save_game(MakeGame(1.0f), player));
+    EXPECT_TRUE(kv::save_exists(player)) << "the replay found no save where its recording found one";
+    app->mPlaying = false;
+
+    ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
+    const auto before = Files();
+    app->mPlaying = true;
+    kv::delete_save(player);
+    app->mPlaying = false;
+    EXPECT_EQ(Files(), before) << "the replay deleted the player's saves";
+}
+
 class Tutorial : public logic::BaseProfileObject {
 public:
     Tutorial() : BaseProfileObject("tutorial") {}

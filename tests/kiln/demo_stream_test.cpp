@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,51 @@ TEST_F(DemoStreamTest, ReplayOfAnUnrecordedSlotIsOpenAndEmpty)
     std::uint32_t w = 0;
     EXPECT_FALSE(in.read_uint32(w));
     app.mPlaying = false;
+}
+
+// A question about the disk gets on replay the answers the recording got,
+// in order and sharing the file store's slots with the streams, even when
+// the disk now says otherwise; the probe is not asked on replay.
+TEST_F(DemoStreamTest, ReplayGetsTheRecordedAnswersAndLeavesTheDiskUnasked)
+{
+    const std::string profile = WriteWords("user.dat", {10, 11});
+    bool disk = true;
+    int asked = 0;
+    const auto probe = [&] {
+        ++asked;
+        return disk;
+    };
+    EXPECT_TRUE(talvo::kiln::recorded_answer(probe)) << "no application: the probe answers";
+    std::map<std::string, std::vector<std::uint8_t>> store;
+    {
+        apptest::TestApp app;
+        app.mRecording = true;
+        EXPECT_TRUE(talvo::kiln::recorded_answer(probe));
+        DemoIFStream in(profile.c_str());
+        EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{10, 11}));
+        disk = false;
+        EXPECT_FALSE(talvo::kiln::recorded_answer(probe));
+        app.mRecording = false;
+        store = app.mDemoFiles;
+    }
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(store.size(), 3u);
+    EXPECT_EQ(store.at("any_file0"), (std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(store.at("any_file2"), (std::vector<std::uint8_t>{0}));
+
+    // The disk has changed both ways since.
+    disk = true;
+    std::filesystem::remove(profile);
+    apptest::TestApp app;
+    app.mDemoFiles = store;
+    app.mPlaying = true;
+    EXPECT_TRUE(talvo::kiln::recorded_answer(probe));
+    DemoIFStream in(profile.c_str());
+    EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{10, 11}));
+    EXPECT_FALSE(talvo::kiln::recorded_answer(probe)) << "the disk's answer came back instead of the recorded one";
+    EXPECT_FALSE(talvo::kiln::recorded_answer(probe)) << "a question past the recording's gets no";
+    app.mPlaying = false;
+    EXPECT_EQ(asked, 3) << "the replay asked the disk";
 }
 
 } // namespace

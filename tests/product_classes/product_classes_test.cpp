@@ -19,7 +19,11 @@
 
 #include "compose/Compose.h"
 #include "game/engine/SceneResourcesObject.h"
+#include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InterfaceParts.h"
+#include "game/engine/interface/InventoryItemTaskGameObject.h"
+#include "game/engine/interface/TasksGameObject.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -127,6 +131,27 @@ TEST(ProductCreation, EachSlotMakesTheProductsClass)
     const auto builder = std::dynamic_pointer_cast<ov::OVHiddenObjectsSceneBuilder>(scenario->builders().at("hidden_objects"));
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(Is<ov::OVNecessaryObjectsByNameSceneObject>(builder->create_by_name_task()));
+}
+
+// The engine leaves the text task list and the collect-items task out of its
+// games; the product's scenes use both, so its game makes them, once each,
+// and removes them again.
+TEST(ProductCreation, TheGameMakesTheTaskListAndTheCollectItemsTask)
+{
+    ov::OVGame game;
+    EXPECT_TRUE(Is<kv::TasksGameObject>(game.make_tasks_object()));
+    const auto count = [&game]<class T>(const T*) {
+        int found = 0;
+        for (std::size_t i = 0; i < game.object_count(); ++i)
+            found += dynamic_cast<T*>(game.object_at(i).get()) ? 1 : 0;
+        return found;
+    };
+    game.create_game_objects();
+    EXPECT_EQ(count(static_cast<kv::TasksGameObject*>(nullptr)), 1);
+    EXPECT_EQ(count(static_cast<kv::InventoryItemTaskGameObject*>(nullptr)), 1);
+    game.remove_game_objects();
+    EXPECT_EQ(count(static_cast<kv::TasksGameObject*>(nullptr)), 0);
+    EXPECT_EQ(count(static_cast<kv::InventoryItemTaskGameObject*>(nullptr)), 0);
 }
 
 TEST(ProductCreation, TheFactoriesCarryTheProductsNames)
@@ -286,6 +311,27 @@ protected:
     ov::ProductInterfaceParts parts_;
     kv::InterfaceParts* previous_ = nullptr;
 };
+
+TEST_F(ProductScreens, TheGameHasAGuideWhenTheSkinPlacesIt)
+{
+    struct Case {
+        const char* common;
+        bool guide;
+    };
+    for (const Case& c : {Case{"<root/>", false},
+                          Case{R"(<root><gui><interface><diary/></interface></gui></root>)", false},
+                          Case{R"(<root><gui><interface><guide><button position="10; 10" dimensions="20; 20"/>
+                               </guide></interface></gui></root>)", true}}) {
+        RegisterManagers(c.common);
+        ov::OVGame game;
+        game.create_game_objects();
+        EXPECT_EQ(logic::find_game_object_of<kv::GuideGameObject>(game) != nullptr, c.guide) << c.common;
+        EXPECT_NE(logic::find_game_object_of<kv::DiaryGameObject>(game), nullptr) << c.common;
+        game.remove_game_objects();
+        EXPECT_EQ(logic::find_game_object_of<kv::GuideGameObject>(game), nullptr) << c.common;
+        EXPECT_EQ(logic::find_game_object_of<kv::DiaryGameObject>(game), nullptr) << c.common;
+    }
+}
 
 TEST_F(ProductScreens, TheGameMenuButtonGoesToTheControlLayerNotThePanel)
 {

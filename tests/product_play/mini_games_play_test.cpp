@@ -1,7 +1,8 @@
 // The sample's room of mini games played by the program itself on a display
 // without a screen: each game is started from its starter in the room,
 // solved by input alone, and its solving shows in the room (its starter
-// gone, its lamp lit). The recorded demo replays with the same frames.
+// gone, its lamp lit). The item lock takes its key from the inventory. The
+// recorded demo replays with the same frames.
 
 #include "play_fixture.h"
 
@@ -42,6 +43,12 @@ constexpr int leave_x = 512, leave_y = 518;
 constexpr int exit_x = 964, exit_y = 110;
 // The interface's skip button, over the hint button.
 constexpr int skip_x = 72, skip_y = 32;
+// The item lock's starter below the row and its lamp, the key lying in the
+// room, its place in the inventory, and the lock's place for it.
+constexpr int lock_starter_x = 60, lock_starter_y = 490, lock_lamp_y = 538;
+constexpr int key_x = 170, key_y = 490;
+constexpr int key_slot_x = 152, key_slot_y = 716;
+constexpr int lock_x = 512, lock_y = 384;
 
 // The play: the menu's play button opens the garden, its door the room.
 // The bee rondo's starter does nothing yet. The placeholder game is left by
@@ -57,7 +64,10 @@ constexpr int skip_x = 72, skip_y = 32;
 // joined and the bee rondo, open now, is solved by twelve presses of its
 // bees; the hunt's one bat is shot, which completes the room. The room's
 // door leads back to the garden, whose three finds end the scenario; the
-// credits' back button and the menu's exit button end the run.
+// credits' back button and the menu's exit button end the run. Before the
+// door, the key lying in the room is taken into the inventory and the item
+// lock started: the key, taken into the hand, is refused away from the
+// lock's place and given back, then put in its place, which opens the lock.
 const Script& script()
 {
     static const Script steps = {
@@ -113,12 +123,26 @@ const Script& script()
         {64500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
         {65500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
         {67500, "hunt_solved", [](auto&, auto) {}},
-        {67900, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {70500, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {71500, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {72500, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {76500, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {78000, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        // The key goes into the inventory; the lock starts; the key taken
+        // into the hand is refused away from the place and given back, then
+        // put in its place, which opens the lock.
+        {68000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
+        {69500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
+        {71000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {72000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {72800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {73600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {74400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {75200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
+        {75400, "key_placed", [](auto&, auto) {}},
+        {77000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {78000, "key_spent", [](auto&, auto) {}},
+        {78400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {81000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {82000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {83000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {87000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {88500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     static const Script with_bees = [] {
         Script all = steps;
@@ -139,6 +163,8 @@ const Script& script()
 constexpr std::uint32_t room_colour = 0x283848u;
 constexpr std::uint32_t lamp_colour = 0xF0E040u;
 constexpr std::uint32_t game_background = 0x181828u;
+constexpr std::uint32_t key_colour = 0xE0E0F0u, lock_colour = 0x707888u, hole_colour = 0x202020u,
+                        slot_colour = 0x302010u;
 
 // The starter of the index is up and its lamp off, or the other way round.
 ::testing::AssertionResult Solved(const PlayRun& run, const std::string& name, int index)
@@ -163,10 +189,10 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
     recorded.script = &script();
-    recorded.give_up_ms = 85000;
+    recorded.give_up_ms = 95000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.seen.size(), 39u);
+    ASSERT_EQ(recorded.seen.size(), 49u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
@@ -244,6 +270,34 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the bat";
     EXPECT_TRUE(Solved(recorded, "hunt_solved", hunt));
     EXPECT_TRUE(Shows(recorded, "hunt_solved", bat_x, bat_y, room_colour)) << "the bat is still there";
+
+    // The item lock: its starter below the row and the key lying in the
+    // room; the key, taken, goes into the inventory.
+    EXPECT_TRUE(Shows(recorded, "lock_room", lock_starter_x, lock_starter_y, 0x906030u)) << "the lock's starter";
+    EXPECT_TRUE(Shows(recorded, "lock_room", lock_starter_x, lock_lamp_y, room_colour)) << "the lock's lamp is lit";
+    EXPECT_TRUE(Shows(recorded, "lock_room", 150, 480, key_colour)) << "the key";
+    EXPECT_TRUE(Shows(recorded, "key_taken", 150, 480, room_colour)) << "the key is still in the room";
+    EXPECT_TRUE(Shows(recorded, "key_taken", 125, 700, key_colour)) << "the key is not in the inventory";
+    // The lock over the room, its place empty; the inventory opens over
+    // the game with the key in it.
+    EXPECT_TRUE(Shows(recorded, "lock", 420, 300, lock_colour)) << "the lock";
+    EXPECT_TRUE(Shows(recorded, "lock", 420, 268, lock_colour));
+    EXPECT_TRUE(Shows(recorded, "lock", lock_x, lock_y, hole_colour)) << "the lock's place";
+    EXPECT_TRUE(Shows(recorded, "lock_inventory", 125, 700, key_colour)) << "the key is not in the inventory";
+    EXPECT_TRUE(Shows(recorded, "lock_inventory", lock_x, lock_y, hole_colour));
+    // Pressed away from its place the key is refused and given back.
+    EXPECT_TRUE(Shows(recorded, "key_refused", lock_x, lock_y, hole_colour)) << "the key was put in off its place";
+    EXPECT_TRUE(Shows(recorded, "key_refused", 420, 300, lock_colour)) << "the lock opened";
+    EXPECT_TRUE(Shows(recorded, "key_given_back", 125, 700, key_colour)) << "the refused key was not given back";
+    // On its place the key goes in and the lock swings open; the game's
+    // completion hides the starter and lights the lamp, and the key has
+    // left the inventory.
+    EXPECT_TRUE(Shows(recorded, "key_placed", 490, 400, key_colour)) << "the key is not on its place";
+    EXPECT_TRUE(Shows(recorded, "key_placed", 420, 268, room_colour)) << "the lock does not open";
+    EXPECT_TRUE(Shows(recorded, "lock_solved", lock_starter_x, lock_lamp_y, lamp_colour)) << "the lock's lamp";
+    EXPECT_TRUE(Shows(recorded, "lock_solved", lock_starter_x, lock_starter_y, room_colour)) << "the starter stays";
+    EXPECT_TRUE(Shows(recorded, "lock_solved", 420, 300, room_colour)) << "the lock stays";
+    EXPECT_TRUE(Shows(recorded, "key_spent", 125, 700, slot_colour)) << "the key is still in the inventory";
 
     // Back in the garden; the scenario ends as ever.
     EXPECT_TRUE(Shows(recorded, "garden_again", 100, 100, 0x306030u));

@@ -185,6 +185,8 @@ struct Checkpoint {
     // The volumes and cursors the application applies.
     double sfx = -1, music = -1;
     bool custom_cursors = false;
+    // What the run's own reader took of the game (`PlayRun::read_state`).
+    std::map<std::string, std::string> state;
 };
 
 // Where the current waiting step is: waiting for its condition, for a
@@ -193,22 +195,32 @@ enum class Phase { ready, frame, input };
 
 // The state the hooks share with the running program (one run at a time).
 struct PlayRun {
-    // The recording follows one of these; past give_up_ms it closes the
-    // window.
+    // The recording follows one of these; past give_up_ms of virtual time,
+    // and at least give_up_real of real time, it closes the window. Each
+    // sleep of the main loop moves virtual time on, so while the program
+    // waits for its threads (a loading on a busy machine) virtual time runs
+    // ahead of what the play did: the real bound keeps a slow run from
+    // being taken for a stuck one.
     const Script* script = nullptr;
     const WaitScript* steps = nullptr;
     std::uint64_t give_up_ms = 0;
+    std::chrono::steady_clock::duration give_up_real = std::chrono::seconds(60);
+    std::chrono::steady_clock::time_point real_start;
     bool replay = false;
     std::thread::id main_thread;
     std::atomic<std::uint64_t> now_ms{1000};
     std::uint64_t start_ms = 1000;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::size_t next_step = 0;
     bool gave_up = false;
     Display* display = nullptr;
     std::map<std::string, Checkpoint> seen;
     // The game counters each checkpoint reads.
     std::vector<std::string> counters;
+    // More of the game's state each checkpoint reads, by name.
+    std::function<void(std::map<std::string, std::string>&)> read_state;
+    // The keys of that state which follow real time (what the sound device
+    // still plays): the replay does not compare them.
+    std::vector<std::string> real_time_state;
     // Replay: the update counts at which run 1 kept its frames, and the
     // updates at which the replay kept them.
     std::map<int, std::string> capture_at;
@@ -278,6 +290,8 @@ inline void keep_frame(PlayRun& run, App& app, const std::string& name)
     c.sfx = app.GetSfxVolume();
     c.music = app.GetMusicVolume();
     c.custom_cursors = app.mCustomCursorsEnabled;
+    if (run.read_state)
+        run.read_state(c.state);
     c.update = app.mUpdateCount;
     run.icon_width = run.display->icon_width();
     dump_frame(run, name);
@@ -394,12 +408,8 @@ inline void run_sleep(std::uint32_t ms)
     } else if (run.script) {
         timed_step(run, *app, main, fresh_frame);
     }
-    // Virtual time runs ahead of real time while the main thread waits for
-    // worker threads (a loading screen sleeps in each update, a change of
-    // scene in each drawing), the more so on a fast build on a loaded
-    // machine: a run gives up only once a real minute has passed as well.
-    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms &&
-        std::chrono::steady_clock::now() - run.started >= std::chrono::minutes(1) && !run.gave_up) {
+    if (run.give_up_ms && run.now_ms - run.start_ms >= run.give_up_ms && !run.gave_up &&
+        std::chrono::steady_clock::now() - run.real_start >= run.give_up_real) {
         run.gave_up = true;
         run.display->post(display_event::of_window(main, display_event::kind::close));
     }
@@ -460,7 +470,7 @@ protected:
         run.display = display.get();
         run.main_thread = std::this_thread::get_id();
         run.start_ms = run.now_ms.load();
-        run.started = std::chrono::steady_clock::now();
+        run.real_start = std::chrono::steady_clock::now();
         g_run = &run;
         // Each run starts as a fresh process would: no folder kept from an
         // earlier run.
@@ -498,6 +508,7 @@ protected:
         PlayRun replayed;
         replayed.replay = true;
         replayed.steps = recorded.steps;
+        replayed.read_state = recorded.read_state;
         replayed.give_up_ms = recorded.give_up_ms * 4;
         replayed.now_ms = 500000; // another clock altogether
         std::size_t expected = 0;
@@ -516,6 +527,12 @@ protected:
             EXPECT_EQ(checkpoint.scene, original.scene) << name;
             EXPECT_EQ(checkpoint.sub_scene, original.sub_scene) << name;
             EXPECT_EQ(checkpoint.listed, original.listed) << name;
+            std::map<std::string, std::string> state = checkpoint.state, expected_state = original.state;
+            for (const std::string& key : recorded.real_time_state) {
+                state.erase(key);
+                expected_state.erase(key);
+            }
+            EXPECT_EQ(state, expected_state) << name;
             EXPECT_TRUE(checkpoint.frame == original.frame)
                 << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
                 << replayed.replay_updates.at(name) << ")";

@@ -4,7 +4,9 @@
 // in-game menu continues where it was left, the saved games rotate and fall
 // back over a damaged file, and unreadable profiles, saves and high scores
 // are set aside or replaced without a crash; two players keep their own
-// progress.
+// progress; with the difficulty choice's content, a new game asks casual or
+// expert, and the continued game keeps the mode, its inventory and the
+// hint's charge.
 //
 // With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
 // there as a PPM picture and the home folder is left in /tmp for a look.
@@ -16,6 +18,9 @@
 
 #include <unistd.h>
 
+#include "framework/pak/PakArchive.h"
+#include "game/engine/GameDifficultRules.h"
+#include "game/engine/interface/HintGameObject.h"
 #include "play_fixture.h"
 
 namespace {
@@ -403,7 +408,13 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run5.gave_up);
-    ASSERT_EQ(run5.boxes.size(), 1u) << ::testing::PrintToString(run5.boxes);
+    const auto all_boxes = [](const PlayRun& run) {
+        std::string text;
+        for (const std::string& box : run.boxes)
+            text += "[" + box + "] ";
+        return text;
+    };
+    ASSERT_EQ(run5.boxes.size(), 1u) << all_boxes(run5);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
         << run5.boxes[0];
     EXPECT_EQ(Read(newest.parent_path() / "game.sav.bad"), "not a saved game 0");
@@ -423,8 +434,207 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run6.gave_up);
-    EXPECT_TRUE(run6.boxes.empty()) << run6.boxes.front();
+    EXPECT_TRUE(run6.boxes.empty()) << all_boxes(run6);
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
+}
+
+// The game in play and what of it a checkpoint reads beyond the fixture's.
+struct GameState {
+    std::string scene;
+    std::string mode = "none";
+    float hint_charge = -1, hint_time = -1;
+    std::size_t carried = 0;
+};
+
+GameState ReadGame()
+{
+    GameState state;
+    kv::KelvaneGame* game = running_game();
+    if (!game)
+        return state;
+    state.scene = current_scene_name();
+    if (game->difficulty_rules())
+        state.mode = game->difficulty_rules()->mode_name();
+    if (const kv::HintGameObject* hint = kv::find_hint_object(game)) {
+        state.hint_charge = hint->charge();
+        state.hint_time = hint->effective_charge_time();
+    }
+    if (auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)))
+        state.carried = inventory->slots_count();
+    return state;
+}
+
+// The step's input, after the game's state is read into `state`.
+Input Reading(GameState& state, Input input)
+{
+    return [&state, input](Display& d, platform::hwnd w) {
+        state = ReadGame();
+        input(d, w);
+    };
+}
+
+// The difficulty choice's popup (480 x 300, centred): casual and expert
+// buttons (180 x 60) at (40, 200) and (260, 200).
+constexpr int difficulty_w = 480, difficulty_h = 300;
+constexpr std::uint32_t difficulty_panel = 0x30283Cu, casual_face = 0x40A060u, expert_face = 0xC04040u;
+// The hint button's faces, the library's wall, the torch.
+constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u,
+                        torch = 0xFF4010u;
+
+// With content that has the difficulty choice's picture, "new game" goes
+// through the choice; the mode chosen is the game's and is saved with it:
+// the next run's "continue" plays in that mode, in the scene left, with the
+// torch taken in the inventory and the hint's charge as it was left. A new
+// game over the saved one asks again and starts afresh in the new mode.
+TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
+{
+    // The archives this test mounts stay with it: a process mounts its
+    // archives once, and the runs of a later test in the same process must
+    // not see this test's main.pak.
+    struct OwnArchives {
+        PakInterface archives;
+        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
+        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
+    } own_archives;
+    // The sample's files with the variant's main.pak over them.
+    const fs::path program = fs::path(home_) / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
+        if (entry.path().filename() != "variants")
+            fs::create_directory_symlink(entry.path(), program / entry.path().filename());
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
+    ASSERT_TRUE(fs::exists(variant)) << "the sample has no difficulty variant";
+    fs::remove(program / "main.pak");
+    fs::create_symlink(variant, program / "main.pak");
+    fs::current_path(program);
+    platform::set_executable_path_override((program / "orvelle").string());
+
+    const int menu_x = narrow.menu_x();
+    const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const Input choose_new = Click(narrow.popup_x(choice_w, 80), popup_y(choice_h, 144));
+    const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const Input casual = Click(narrow.popup_x(difficulty_w, 130), popup_y(difficulty_h, 230));
+    const Input expert = Click(narrow.popup_x(difficulty_w, 350), popup_y(difficulty_h, 230));
+    const Input point_at_the_inventory = [](Display& d, platform::hwnd w) { move(d, w, 512, 758); };
+    const WaitScript leave_by_the_menu = {
+        {nullptr, top_screen_is("OVGameScreen"), 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    const auto with = [&](WaitScript steps) {
+        steps.insert(steps.end(), leave_by_the_menu.begin(), leave_by_the_menu.end());
+        return steps;
+    };
+    const auto play = [&](PlayRun& run, const WaitScript& steps) {
+        run.steps = &steps;
+        run.give_up_ms = 60000;
+        return SamplePlay::Play(run, "orvelle");
+    };
+
+    // Run 1: a new player's PLAY asks the difficulty; expert starts the
+    // garden. The hint is spent; the gate, the lever and the right door
+    // lead to the library, whose torch goes into the inventory.
+    GameState garden1, hint_spent1, library1, leaving1;
+    const WaitScript first = with({
+        {"new_player", top_screen_is("NewPlayerScreen"), 500, Key(platform::VK_RETURN)},
+        {"menu", top_screen_is("MainMenu"), 500, Click(menu_x, play_y)},
+        {"difficulty", top_screen_is("KVSelectDifficultScreen"), 600, expert},
+        {"garden", in_scene("garden"), 800, Reading(garden1, Click(72, 32))},
+        {"hint_used", nullptr, 1000, Reading(hint_spent1, Click(60, 300))},
+        {"hall", in_scene("hall"), 800, Click(512, 630)},
+        {nullptr, nullptr, 1000, Click(954, 320)},
+        {"library", in_scene("library"), 800, Reading(library1, Click(720, 500))},
+        {"torch_taken", nullptr, 1500, Reading(leaving1, nothing)},
+    });
+    PlayRun run1;
+    ASSERT_EQ(play(run1, first), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    ASSERT_TRUE(On(run1, "difficulty", "KVSelectDifficultScreen")) << run1.seen["difficulty"].top_screen;
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 10), popup_y(difficulty_h, 100), difficulty_panel));
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
+    EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 280), popup_y(difficulty_h, 210), expert_face));
+    EXPECT_EQ(garden1.scene, "garden");
+    EXPECT_EQ(garden1.mode, "expert");
+    EXPECT_FLOAT_EQ(garden1.hint_time, 60.0f) << "expert recharges the hint at half the speed";
+    EXPECT_FLOAT_EQ(garden1.hint_charge, 1.0f);
+    EXPECT_TRUE(Shows(run1, "garden", 20, 12, hint_charged));
+    EXPECT_TRUE(Shows(run1, "hint_used", 20, 12, hint_charging));
+    EXPECT_LT(hint_spent1.hint_charge, 0.1f);
+    EXPECT_EQ(library1.scene, "library");
+    EXPECT_EQ(library1.carried, 0u);
+    EXPECT_TRUE(Shows(run1, "library", 720, 500, 0x805020u)) << "the torch";
+    EXPECT_EQ(leaving1.carried, 1u) << "the torch was not taken";
+    EXPECT_TRUE(Shows(run1, "torch_taken", 720, 500, library_wall)) << "the torch is still on its shelf";
+    EXPECT_GT(leaving1.hint_charge, 0.05f) << "the hint does not recharge";
+    EXPECT_LT(leaving1.hint_charge, 0.5f);
+    ASSERT_FALSE(Find("game.sav").empty()) << Listing();
+
+    // Run 2: "continue" gives back the library in expert mode, the torch in
+    // the inventory and not on its shelf, and the hint charging from where
+    // it was.
+    GameState continued2;
+    const WaitScript second = with({
+        {"menu", top_screen_is("MainMenu"), 500, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("library"), 800, Reading(continued2, point_at_the_inventory)},
+        {"inventory_open", nullptr, 1000, nothing},
+    });
+    PlayRun run2;
+    ASSERT_EQ(play(run2, second), ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(run2.boxes.empty());
+    EXPECT_EQ(continued2.scene, "library");
+    EXPECT_EQ(continued2.mode, "expert") << "the difficulty was not saved with the game";
+    EXPECT_FLOAT_EQ(continued2.hint_time, 60.0f);
+    EXPECT_EQ(continued2.carried, 1u) << "the inventory was not restored";
+    EXPECT_TRUE(Shows(run2, "continued", 300, 100, library_wall));
+    EXPECT_TRUE(Shows(run2, "continued", 720, 500, library_wall)) << "the torch is back on its shelf";
+    EXPECT_TRUE(Shows(run2, "inventory_open", 152, 692, torch)) << "the torch is not in the inventory";
+    EXPECT_TRUE(Shows(run2, "continued", 20, 12, hint_charging)) << "the hint came back charged";
+    // Between the checkpoint before leaving and the one after continuing,
+    // the game runs about two seconds: 1/30 of the charge in expert mode.
+    EXPECT_GE(continued2.hint_charge, leaving1.hint_charge - 0.001f) << "the hint lost its charge";
+    EXPECT_NEAR(continued2.hint_charge, leaving1.hint_charge, 0.05f) << "the hint's charge was not kept";
+
+    // Run 3: "new game" over the save asks the difficulty again; Escape
+    // and Enter leave the choice open; casual starts the garden afresh, the
+    // hint charged and the inventory empty.
+    GameState garden3;
+    const WaitScript third = with({
+        {"menu", top_screen_is("MainMenu"), 500, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_new},
+        {"difficulty", top_screen_is("KVSelectDifficultScreen"), 600, Key(platform::VK_ESCAPE)},
+        {nullptr, nullptr, 200, Key(platform::VK_RETURN)},
+        {"still_asking", nullptr, 800, casual},
+        {"garden", in_scene("garden"), 800, Reading(garden3, nothing)},
+    });
+    PlayRun run3;
+    ASSERT_EQ(play(run3, third), ov::exit_normal);
+    EXPECT_FALSE(run3.gave_up) << "stopped before step " << run3.next_step;
+    EXPECT_TRUE(On(run3, "difficulty", "KVSelectDifficultScreen")) << "a new game over a save did not ask";
+    EXPECT_TRUE(On(run3, "still_asking", "KVSelectDifficultScreen")) << "Escape or Enter closed the choice";
+    EXPECT_TRUE(Shows(run3, "still_asking", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
+    EXPECT_EQ(garden3.scene, "garden");
+    EXPECT_EQ(garden3.mode, "casual");
+    EXPECT_FLOAT_EQ(garden3.hint_time, 30.0f);
+    EXPECT_FLOAT_EQ(garden3.hint_charge, 1.0f);
+    EXPECT_EQ(garden3.carried, 0u);
+    EXPECT_TRUE(Shows(run3, "garden", 20, 12, hint_charged));
+    EXPECT_TRUE(Shows(run3, "garden", 232, 592, apple));
+
+    // Run 4: the game continued is the casual one.
+    GameState continued4;
+    const WaitScript fourth = with({
+        {"menu", top_screen_is("MainMenu"), 500, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("garden"), 800, Reading(continued4, nothing)},
+    });
+    PlayRun run4;
+    ASSERT_EQ(play(run4, fourth), ov::exit_normal);
+    EXPECT_FALSE(run4.gave_up) << "stopped before step " << run4.next_step;
+    EXPECT_EQ(continued4.scene, "garden");
+    EXPECT_EQ(continued4.mode, "casual");
+    EXPECT_EQ(continued4.carried, 0u);
 }
 
 // The UTF-16LE bytes of a text.

@@ -97,4 +97,15 @@ bool replaying_recorded_input() {
   return app && app->mPlaying;
 }
 
+bool recorded_answer(const std::function<bool()>& probe) {
+  Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+  const bool replaying = app && app->IsPlayingDemo();
+  if (!replaying && !(app && app->IsRecordingDemo())) return probe();
+  std::vector<std::uint8_t>& slot = app->RegisterDemoFile("answer").second;
+  if (replaying) return !slot.empty() && slot.front() != 0;
+  const bool answer = probe();
+  slot.assign(1, answer ? 1 : 0);
+  return answer;
+}
+
 }  // namespace talvo::kiln

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <streambuf>
 #include <vector>
 
@@ -69,5 +70,13 @@ class DemoIFStream : public io::IStream {
 // Whether a recorded run is being played back: writers of player data then
 // write nothing.
 bool replaying_recorded_input();
+
+// A yes-or-no question about player data on the disk (does a saved game
+// exist?) that a recorded run must get the same answer to on replay: while
+// recording, the probe's answer is kept in the next slot of the
+// recording's file store; while replaying, the slot's answer comes back and
+// the probe is not asked (the disk then holds what the recording left, not
+// what it found). Otherwise the probe answers.
+bool recorded_answer(const std::function<bool()>& probe);
 
 }  // namespace talvo::kiln

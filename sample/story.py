@@ -1,0 +1,609 @@
+"""The sample game's story rooms, beyond the cellar's right door.
+
+The workshop: a chest whose close-up zooms open over the darkened room (the
+gear inside, clicked, goes into the journal), a crank the player carries in
+hand to the winch (a bucket comes down), and a violet lamp whose beam shows
+a writing on the wall where the cursor points; the star and the moon fly into
+the circles of the medallion, which shows a gem. Its right door leads to the
+parlour, its left door back to the cellar.
+
+The parlour: the keeper speaks in a balloon with a coloured word, then asks
+a question with two answers; "help" gives a key, "leave" a coin. The letter
+on the table opens its item dialog. Its left door leads back to the
+workshop.
+
+The interface gains the journal button (the records the player has unlocked)
+and the guide button (the book of scene pictures).
+"""
+
+import math
+import os
+import subprocess
+
+import make_sample as base
+import sample_world as world
+
+OFFSET = base.OFFSET
+WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+
+SCENES = ["workshop", "parlour"]
+
+# Rectangles (x, y, width, height) on the screen-wide scenes.
+LEFT_DOOR, RIGHT_DOOR = world.LEFT_DOOR, world.RIGHT_DOOR
+CHEST = (OFFSET + 180, 440, 160, 100)
+CLOSEUP = (OFFSET + 312, 184, 400, 400)
+GEAR = (OFFSET + 462, 334, 100, 100)
+CRANK = (OFFSET + 700, 620, 96, 40)
+WINCH = (OFFSET + 780, 300, 100, 100)
+BUCKET = (OFFSET + 800, 420, 60, 60)
+VIOLET_LAMP = (OFFSET + 560, 440, 60, 100)
+WRITING = (OFFSET + 400, 100, 240, 60)
+MEDALLION = (OFFSET + 420, 620, 80, 80)
+STAR = (OFFSET + 150, 640, 48, 48)
+MOON = (OFFSET + 900, 640, 48, 48)
+GEM = (OFFSET + 440, 640, 40, 40)
+CIRCLE = 64
+# The ring's motion: each circle goes this far from the medallion's middle
+# (the first straight up, the next turned by a quarter of a half turn).
+RING_PATH = (0, -160)
+KEEPER = (OFFSET + 440, 240, 140, 280)
+LETTER = (OFFSET + 760, 480, 80, 56)
+GIFT_KEY = (OFFSET + 250, 560, 72, 32)
+GIFT_COIN = (OFFSET + 250, 640, 48, 48)
+
+# Colours the play test probes.
+WORKSHOP_WALL = 0xFF4A3A2A
+WORKSHOP_FLOOR = 0xFF2A2018
+CHEST_COLOUR = 0xFF8A5A20
+CHEST_BAND = 0xFFC08830
+CLOSEUP_COLOUR = 0xFFD8C8A0
+CLOSEUP_EDGE = 0xFF604020
+GEAR_COLOUR = 0xFF40A0A0
+CRANK_COLOUR = 0xFFB0B0C0
+WINCH_COLOUR = 0xFF607040
+BUCKET_COLOUR = 0xFF3060E0
+VIOLET_COLOUR = 0xFF8030C0
+WRITING_COLOUR = 0xFF40FF40
+MEDALLION_COLOUR = 0xFF909060
+STAR_COLOUR = 0xFFFFD700
+MOON_COLOUR = 0xFFC0C0FF
+GEM_COLOUR = 0xFFE01080
+CIRCLE_COLOUR = 0xFF6090C0
+PARLOUR_WALL = 0xFF2A4A5A
+PARLOUR_FLOOR = 0xFF403020
+KEEPER_COAT = 0xFFC06040
+KEEPER_FACE = 0xFFF0C8A0
+LETTER_COLOUR = 0xFFF0F0F0
+LETTER_SEAL = 0xFFC02020
+GIFT_KEY_COLOUR = 0xFFE0E020
+GIFT_COIN_COLOUR = 0xFFE08020
+BALLOON_COLOUR = 0xFFF8F0D8
+MARKED_WORD = 0xFFE02020
+LETTER_PAGE = 0xFFF0E8C0
+JOURNAL_COLOUR = 0xFF503018
+JOURNAL_PAGE = 0xFFE8DCB0
+GUIDE_COLOUR = 0xFF203828
+
+# The interface's journal and guide buttons, on the top strip.
+JOURNAL_BUTTON = (OFFSET + 144, 8, 112, 48)
+GUIDE_BUTTON = (OFFSET + 768, 8, 112, 48)
+JOURNAL_FACE = 0xFF806020
+GUIDE_FACE = 0xFF208060
+BUTTON_ACTIVE = 0xFF909090
+
+EXITS = {
+    "workshop": [("to_cellar", LEFT_DOOR, "cellar", "default"), ("to_parlour", RIGHT_DOOR, "parlour", "fade")],
+    "parlour": [("to_workshop", LEFT_DOOR, "workshop", "default")],
+}
+
+
+def scenario_scenes_xml():
+    return "\n".join('        <%s type="hidden_objects" objects_folder="%s"/>' % (name, name) for name in SCENES)
+
+
+def exits_xml(scene):
+    exits = EXITS[scene]
+    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
+                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+    return """      <params visit_once="false">
+        <exit_rects rects="%s">
+%s
+        </exit_rects>
+      </params>""" % ("; ".join(name for name, _, _, _ in exits), rects)
+
+
+# Pictures.
+
+def room_picture(wall, floor, doors):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture.fill(0, 560, WIDTH, HEIGHT - 560, floor)
+    for rect in doors:
+        world.door(picture, rect)
+    return picture
+
+
+def chest_picture():
+    _, _, w, h = CHEST
+    picture = base.Picture(w, h, CHEST_COLOUR)
+    picture.fill(0, 30, w, 12, CHEST_BAND)
+    picture.fill(w // 2 - 10, 36, 20, 24, CHEST_BAND)
+    return picture
+
+
+def closeup_picture():
+    """The inside of the chest, seen close."""
+    _, _, w, h = CLOSEUP
+    picture = base.Picture(w, h, CLOSEUP_EDGE)
+    picture.fill(12, 12, w - 24, h - 24, CLOSEUP_COLOUR)
+    return picture
+
+
+def gear_picture():
+    """A wheel with eight teeth and a hole."""
+    _, _, w, h = GEAR
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+            d = math.hypot(dx, dy)
+            tooth = math.cos(8 * math.atan2(dy, dx)) > 0.3
+            if 10 < d < 36 or (d < 48 and tooth and d >= 10):
+                picture.pixels[y * w + x] = GEAR_COLOUR
+    return picture
+
+
+def crank_picture():
+    """A bent handle: a bar and a grip."""
+    _, _, w, h = CRANK
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, 14, w - 16, 12, CRANK_COLOUR)
+    picture.fill(w - 20, 0, 20, h, CRANK_COLOUR)
+    return picture
+
+
+def winch_picture():
+    _, _, w, h = WINCH
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            if math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 2:
+                picture.pixels[y * w + x] = WINCH_COLOUR
+    picture.fill(w // 2 - 8, h // 2 - 8, 16, 16, 0xFF303020)
+    return picture
+
+
+def bucket_picture():
+    _, _, w, h = BUCKET
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(8, h):
+        inset = (h - y) // 6
+        picture.fill(inset, y, w - 2 * inset, 1, BUCKET_COLOUR)
+    picture.fill(w // 2 - 2, 0, 4, 8, 0xFF202020)
+    return picture
+
+
+def violet_lamp_picture():
+    _, _, w, h = VIOLET_LAMP
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(w // 2 - 6, 40, 12, h - 52, 0xFF404040)
+    picture.fill(8, h - 12, w - 16, 12, 0xFF404040)
+    for y in range(40):
+        half = int(6 + (w // 2 - 6) * y / 40)
+        picture.fill(w // 2 - half, y, 2 * half, 1, VIOLET_COLOUR)
+    return picture
+
+
+def writing_picture():
+    """A word that only the violet beam shows."""
+    _, _, w, h = WRITING
+    picture = base.Picture(w, h, 0x00000000)
+    picture.text((w - base.caption_width("NORTH", 8)) // 2, 2, "NORTH", 8, WRITING_COLOUR)
+    return picture
+
+
+def beam_picture():
+    """The lamps' beam: a round spot, opaque in the middle."""
+    size = 200
+    picture = base.Picture(size, size, 0x00000000)
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5)
+            alpha = 255 if d < 80 else max(0, int(255 * (100 - d) / 20)) if d < 100 else 0
+            picture.pixels[y * size + x] = (alpha << 24) | 0xFFFFFF
+    return picture
+
+
+def disc(size, colour, rim=None):
+    w, h = size
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
+            if d < w / 2 - 1:
+                picture.pixels[y * w + x] = rim if rim and d > w / 2 - 6 else colour
+    return picture
+
+
+def star_picture():
+    """A five-pointed star."""
+    _, _, w, h = STAR
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+            r = math.hypot(dx, dy)
+            limit = (w / 2 - 2) * (0.5 + 0.5 * max(0.0, math.cos(5 * math.atan2(dy, dx) + math.pi / 2)))
+            if r < max(limit, w / 5):
+                picture.pixels[y * w + x] = STAR_COLOUR
+    return picture
+
+
+def moon_picture():
+    """A crescent."""
+    _, _, w, h = MOON
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            inside = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 1
+            bite = math.hypot(x - w * 0.7, y - h / 2 + 0.5) < w / 2 - 6
+            if inside and not bite:
+                picture.pixels[y * w + x] = MOON_COLOUR
+    return picture
+
+
+def gem_picture():
+    """A diamond."""
+    _, _, w, h = GEM
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
+        picture.fill(w // 2 - half, y, 2 * half, 1, GEM_COLOUR)
+    return picture
+
+
+def keeper_picture():
+    """A figure: a round face over a long coat."""
+    _, _, w, h = KEEPER
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(80):
+        for x in range(w):
+            if math.hypot(x - w / 2 + 0.5, y - 40 + 0.5) < 36:
+                picture.pixels[y * w + x] = KEEPER_FACE
+    for y in range(80, h):
+        half = int(30 + 40 * (y - 80) / (h - 80))
+        picture.fill(w // 2 - half, y, 2 * half, 1, KEEPER_COAT)
+    return picture
+
+
+def letter_picture(size=None):
+    w, h = size or LETTER[2:]
+    picture = base.Picture(w, h, LETTER_COLOUR)
+    for x in range(w):
+        y = int((h / 2) * (1 - abs(x - w / 2) / (w / 2)))
+        picture.fill(x, y, 1, 2, 0xFF909090)
+    picture.fill(w // 2 - w // 10, h // 2 - h // 10, w // 5, h // 5, LETTER_SEAL)
+    return picture
+
+
+def gift_key_picture():
+    _, _, w, h = GIFT_KEY
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, 0, 28, h, GIFT_KEY_COLOUR)
+    picture.fill(8, 8, 12, h - 16, 0x00000000)
+    picture.fill(28, 12, w - 28, 8, GIFT_KEY_COLOUR)
+    picture.fill(w - 12, 20, 6, 10, GIFT_KEY_COLOUR)
+    return picture
+
+
+def gift_coin_picture():
+    _, _, w, h = GIFT_COIN
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            if math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 1:
+                picture.pixels[y * w + x] = GIFT_COIN_COLOUR
+    return picture
+
+
+def balloon_frame_picture():
+    """The balloon's frame, cut in nine by 8-pixel borders."""
+    picture = base.Picture(32, 32, BALLOON_COLOUR)
+    picture.fill(0, 0, 32, 2, 0xFF302010)
+    picture.fill(0, 30, 32, 2, 0xFF302010)
+    picture.fill(0, 0, 2, 32, 0xFF302010)
+    picture.fill(30, 0, 2, 32, 0xFF302010)
+    return picture
+
+
+def journal_background():
+    picture = base.Picture(WIDTH, HEIGHT, JOURNAL_COLOUR)
+    picture.fill(OFFSET + 112, 100, 380, 520, JOURNAL_PAGE)
+    picture.fill(OFFSET + 532, 100, 380, 520, JOURNAL_PAGE)
+    picture.text(OFFSET + 112, 40, "NOTES", 6, JOURNAL_PAGE)
+    return picture
+
+
+def guide_background():
+    picture = base.Picture(WIDTH, HEIGHT, GUIDE_COLOUR)
+    picture.text(OFFSET + 112, 40, "GUIDE", 6, 0xFFF0D060)
+    return picture
+
+
+def thumbnail(wall):
+    picture = base.Picture(133, 100, wall)
+    picture.fill(0, 70, 133, 30, 0xFF202020)
+    return picture
+
+
+# Levels.
+
+def level_xml(scene, objects, extra=""):
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+%s
+      </objects>
+%s
+%s
+    </%s>
+  </scenes>
+</root>
+""" % (scene, objects, exits_xml(scene), extra, scene)
+
+
+def workshop_level_xml():
+    """The chest opens its close-up with a zoom from the chest; the gear in
+    it, clicked, unlocks its journal record and leaves. The crank, carried
+    to the winch, brings the bucket down. The violet lamp switches the
+    ultra-violet light on."""
+    objects = """        <chest object_type="container" position="%d; %d" deep_level="5">
+          <container items="closeup; gear" open_close_effect="zoom_from_point" show_time="0.3" hide_time="0.3"/>
+        </chest>
+        <closeup object_type="material" position="%d; %d" deep_level="60" visible="false"/>
+        <gear object_type="material" position="%d; %d" deep_level="61" visible="false">
+          <actions actions="add_diary_record; hide_object">
+            <add_diary_record name="gear"/>
+            <hide_object name="gear"/>
+          </actions>
+        </gear>
+        <winch object_type="material" position="%d; %d" deep_level="5"/>
+        <bucket object_type="image" position="%d; %d" deep_level="6" visible="false"/>
+        <crank object_type="object_in_hand" position="%d; %d" deep_level="20">
+          <use_on_objects objects="winch">
+            <winch actions="show_object; inc_counter">
+              <show_object name="bucket"/>
+              <inc_counter name="crank_used"/>
+            </winch>
+          </use_on_objects>
+        </crank>
+        <violet_lamp object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="ultra_violet_on">
+            <ultra_violet_on/>
+          </actions>
+        </violet_lamp>
+        <writing object_type="ultra_violet" position="%d; %d" deep_level="4"/>
+        <medallion object_type="circles" position="%d; %d" deep_level="5">
+          <circles items="star; moon" open_time="0.3" close_time="0.3">
+            <on_complete actions="show_object">
+              <show_object name="gem"/>
+            </on_complete>
+          </circles>
+        </medallion>
+        <star object_type="material" position="%d; %d" deep_level="6"/>
+        <moon object_type="material" position="%d; %d" deep_level="6"/>
+        <gem object_type="image" position="%d; %d" deep_level="7" visible="false"/>""" % (
+        CHEST[:2] + CLOSEUP[:2] + GEAR[:2] + WINCH[:2] + BUCKET[:2] + CRANK[:2] + VIOLET_LAMP[:2] + WRITING[:2]
+        + MEDALLION[:2] + STAR[:2] + MOON[:2] + GEM[:2])
+    return level_xml("workshop", objects)
+
+
+def balloon_xml(name, kind, text_key, extra=""):
+    """A balloon (or question) spot pointing at the keeper's face, shown at
+    once."""
+    return """            <%s text_key="%s" tooltip_base="root/common/tooltips/story_balloon" position="%d; %d"
+                dimensions="20; 20" pointer_offset="-20; 40" min_width="300" max_width="480" actions="show_1"%s>
+              <show_1 start_time="0" show_time="0"/>
+%s
+            </%s>""" % (name, text_key, KEEPER[0] + KEEPER[2] // 2 - 10, KEEPER[1] - 60,
+                        "" if kind == "baloon" else ' answers="help; leave"', extra, name)
+
+
+def parlour_level_xml():
+    """The keeper's dialog: a balloon, then the question; each answer shows
+    its gift, counts itself and leaves the dialog. The letter opens its item
+    dialog."""
+    objects = """        <keeper object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="show_dialog">
+            <show_dialog name="greeting"/>
+          </actions>
+        </keeper>
+        <letter object_type="material" position="%d; %d" deep_level="5">
+          <actions actions="show_inventory_item_dialog">
+            <show_inventory_item_dialog inventory_item="letter"/>
+          </actions>
+        </letter>
+        <gift_key object_type="image" position="%d; %d" deep_level="6" visible="false"/>
+        <gift_coin object_type="image" position="%d; %d" deep_level="6" visible="false"/>""" % (
+        KEEPER[:2] + LETTER[:2] + GIFT_KEY[:2] + GIFT_COIN[:2])
+    answers = """              <actions>
+                <help actions="show_object; inc_counter; add_diary_record; current_dialog_next_page">
+                  <show_object name="gift_key"/>
+                  <inc_counter name="answered_help"/>
+                  <add_diary_record name="keeper"/>
+                </help>
+                <leave actions="show_object; inc_counter; current_dialog_next_page">
+                  <show_object name="gift_coin"/>
+                  <inc_counter name="answered_leave"/>
+                </leave>
+              </actions>"""
+    dialogs = """      <dialogs>
+        <greeting pages_count="2" deny_skip="0">
+          <page_1 spots="baloon">
+%s
+          </page_1>
+          <page_2 spots="question" can_skip="false">
+%s
+          </page_2>
+        </greeting>
+      </dialogs>""" % (balloon_xml("baloon", "baloon", "root/dialogs/greeting/@hello"),
+                       balloon_xml("question", "question", "root/dialogs/greeting/@question", answers))
+    return level_xml("parlour", objects, dialogs)
+
+
+def common_dialogs_xml():
+    """The common scene's item dialog: the item's big picture and its text;
+    a click closes it."""
+    return """      <dialogs>
+        <inventory_item_dialog pages_count="1" deny_skip="0">
+          <page_1 spots="image; text">
+            <image position="%d; 160" common_resource="true" actions="show_1">
+              <show_1 start_time="0" show_time="0"/>
+            </image>
+            <text position="%d; 520" dimensions="400; 60" actions="show_1">
+              <show_1 start_time="0" show_time="0"/>
+            </text>
+          </page_1>
+        </inventory_item_dialog>
+      </dialogs>""" % (OFFSET + 362, OFFSET + 312)
+
+
+def lang_xml():
+    """The language-dependent looks of the story's dialogs, beside "root/gui"."""
+    answer_states = ('<answer_states><normal font="sample" color="48; 32; 16; 255"/>'
+                     '<active font="sample" color="192; 32; 32; 255"/></answer_states>')
+    return """<scenes>
+  <parlour><dialogs><greeting>
+    <page_1><baloon font="sample" color="48; 32; 16; 255"/></page_1>
+    <page_2><question font="sample" color="48; 32; 16; 255">%s</question></page_2>
+  </greeting></dialogs></parlour>
+  <common_scene><dialogs><inventory_item_dialog><page_1>
+    <text font="sample" color="255; 255; 255; 255"/>
+  </page_1></inventory_item_dialog></dialogs></common_scene>
+</scenes>""" % answer_states
+
+
+def texts_xml():
+    """The story's texts, under "root" of the language's texts."""
+    return """  <dialogs>
+    <greeting hello="HELLO #color (FFE02020)TRAVELLER#color 'default'" question="WILL YOU HELP ME">
+      <answers help="I WILL HELP" leave="I MUST LEAVE"/>
+    </greeting>
+  </dialogs>
+  <inventory_item_dialog letter="A LETTER FOR YOU"/>
+  <screens><guide title="GUIDE"/></screens>
+  <guide nworkshop="THE WORKSHOP" nparlour="THE PARLOUR"/>"""
+
+
+def common_xml():
+    """The nodes of "root/common": the balloons' frame."""
+    return """    <tooltips>
+      <story_balloon frame_image="dialogs/balloon_frame">
+        <border left="8" top="8" right="8" bottom="8"/>
+      </story_balloon>
+    </tooltips>"""
+
+
+# The interface's journal and guide buttons, and the journal and guide
+# screens, under "root/gui".
+
+BUTTON_ANIMATIONS = [
+    ("animations/journal_normal", "journal_normal_face", JOURNAL_BUTTON, "BOOK", JOURNAL_FACE),
+    ("animations/journal_active", "journal_active_face", JOURNAL_BUTTON, "BOOK", BUTTON_ACTIVE),
+    ("animations/guide_normal", "guide_normal_face", GUIDE_BUTTON, "GUIDE", GUIDE_FACE),
+    ("animations/guide_active", "guide_active_face", GUIDE_BUTTON, "GUIDE", BUTTON_ACTIVE),
+]
+
+
+def interface_xml():
+    """The journal and guide buttons, nodes of "root/gui/interface"."""
+    def button(rect, kind):
+        states = 'animation_normal="animations/%s_normal" animation_active="animations/%s_active" ' \
+                 'animation_selected="animations/%s_active"' % (kind, kind, kind)
+        return "\n".join('        <%s %s %s/>' % (node, base.rect_keys(rect), states) for node in ("button", "button_wide"))
+
+    return """      <diary>
+%s
+      </diary>
+      <guide>
+%s
+        <screen closed_dim="133; 100" columns="4" item_padding="20; 20">
+          <panel position="%d; 160" dimensions="800; 400"/>
+          <scroll position="%d; 160" dimensions="20; 400"/>
+        </screen>
+      </guide>""" % (button(JOURNAL_BUTTON, "journal"), button(GUIDE_BUTTON, "guide"), OFFSET + 112, OFFSET + 940)
+
+
+def gui_xml():
+    """The journal screen, a node of "root/gui": its two sides, the records
+    and the close button; the look of the circles' rings."""
+    return """    <circles icon_dim="40; 40" icon_offset="12; 12" shadow_offset="4; 4"/>
+    <diary exit_rect_pos="0; 700" exit_rect_dim="%d; 68">
+      <side_1 position="%d; 120" dimensions="340; 480"/>
+      <side_2 position="%d; 120" dimensions="340; 480"/>
+      <close_button position="%d; 640" dimensions="120; 48">
+        <back normal_image="diary/close" active_image="diary/close" selected_image="diary/close"/>
+      </close_button>
+      <records>
+        <gear spots="image">
+          <image image="diary/gear" position="20; 20" dimensions="100; 100"/>
+        </gear>
+        <keeper spots="image">
+          <image image="diary/keeper" position="20; 20" dimensions="140; 280"/>
+        </keeper>
+      </records>
+    </diary>""" % (WIDTH, OFFSET + 132, OFFSET + 552, OFFSET + 452)
+
+
+def write_content(write, xml, data):
+    write(xml, "xml/levels/workshop.xml", workshop_level_xml())
+    write(xml, "xml/levels/parlour.xml", parlour_level_xml())
+    objects = "data/objects/"
+    write(data, objects + "workshop/background.png",
+          room_picture(WORKSHOP_WALL, WORKSHOP_FLOOR, (LEFT_DOOR, RIGHT_DOOR)).png())
+    for name, picture in (("chest", chest_picture()), ("closeup", closeup_picture()), ("gear", gear_picture()),
+                          ("crank", crank_picture()), ("winch", winch_picture()), ("bucket", bucket_picture()),
+                          ("violet_lamp", violet_lamp_picture()), ("writing", writing_picture()),
+                          ("medallion", disc(MEDALLION[2:], MEDALLION_COLOUR, 0xFF605030)),
+                          ("star", star_picture()), ("moon", moon_picture()), ("gem", gem_picture())):
+        write(data, objects + "workshop/%s.png" % name, picture.png())
+    write(data, objects + "parlour/background.png", room_picture(PARLOUR_WALL, PARLOUR_FLOOR, (LEFT_DOOR,)).png())
+    for name, picture in (("keeper", keeper_picture()), ("letter", letter_picture()),
+                          ("gift_key", gift_key_picture()), ("gift_coin", gift_coin_picture())):
+        write(data, objects + "parlour/%s.png" % name, picture.png())
+    gui = "data/gui/"
+    write(data, gui + "interface/circle.png", disc((CIRCLE, CIRCLE), CIRCLE_COLOUR, 0xFFF0F0F0).png())
+    write(data, gui + "interface/circle_shadow.png", disc((CIRCLE, CIRCLE), 0x60000000).png())
+    # The ring's motion lives in a folder of animations; the interface's
+    # list names it among the interface's pictures.
+    write(data, gui + "interface/common.xml",
+          '<root><objects circle_animation="data/gui/circles/circle_animation.a3d"/></root>\n')
+    write(data, gui + "lantern/lantern_ray.png", beam_picture().png())
+    write(data, gui + "dialogs/balloon_frame.png", balloon_frame_picture().png())
+    write(data, gui + "inventory/letter.png", letter_picture().png())
+    write(data, gui + "inventory/letter_dialog.png", letter_picture((300, 210)).png())
+    write(data, gui + "diary/background.png", journal_background().png())
+    write(data, gui + "diary/close.png", world.button_face((0, 0, 120, 48), "CLOSE", 0xFF405080).png())
+    write(data, gui + "diary/gear.png", gear_picture().png())
+    write(data, gui + "diary/keeper.png", keeper_picture().png())
+    write(data, gui + "guide/common/background.png", guide_background().png())
+    write(data, gui + "guide/common/locked.png", thumbnail(0xFF101010).png())
+    write(data, gui + "guide/workshop.png", thumbnail(WORKSHOP_WALL).png())
+    write(data, gui + "guide/parlour.png", thumbnail(PARLOUR_WALL).png())
+
+
+def write_animations(write, data, a3dquad):
+    """The journal and guide buttons' faces and their 3-D animations; the
+    motion of the circles' ring."""
+    ring = os.path.join(data, "data/gui/circles/circle_animation.a3d")
+    os.makedirs(os.path.dirname(ring), exist_ok=True)
+    subprocess.run([a3dquad, "--path", ring, "position", str(RING_PATH[0]), str(RING_PATH[1]), "1"], check=True)
+    for name, texture, rect, caption, colour in BUTTON_ANIMATIONS:
+        _, _, w, h = rect
+        folder = "data/gui/" + name.rsplit("/", 1)[0]
+        write(data, "%s/%s.png" % (folder, texture), world.button_face(rect, caption, colour).png())
+        path = os.path.join(data, "data/gui/%s.a3d" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([a3dquad, path, texture + ".png", str(w), str(h)], check=True)

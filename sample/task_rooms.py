@@ -1,0 +1,326 @@
+"""The sample game's rooms of task lists, written by make_sample.py.
+
+The library's right door leads to the study. There three gems are
+collected by type (their count shown in the inventory) and three objects
+are found by their silhouettes (the board in the interface strip lists
+them). The hint marks a silhouette's object with a ring; five clicks on
+nothing in quick succession veil the screen for two seconds. The study's
+right door leads to the storeroom, whose text task list asks to wind the
+clock and open the drawer, and whose collect-items panel shows the hammer
+and the saw still to be taken. Each room's left door leads back.
+"""
+
+import os
+import subprocess
+
+import make_sample as base
+import sample_world as world
+
+OFFSET = base.OFFSET
+WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+LEFT_DOOR, RIGHT_DOOR = world.LEFT_DOOR, world.RIGHT_DOOR
+
+SCENES = ["study", "storeroom"]
+
+EXITS = {
+    "study": [("to_library", LEFT_DOOR, "library", "default"), ("to_storeroom", RIGHT_DOOR, "storeroom", "default")],
+    "storeroom": [("to_study", LEFT_DOOR, "study", "default")],
+}
+
+STUDY_WALL = 0xFF305048
+STUDY_FLOOR = 0xFF203028
+STOREROOM_WALL = 0xFF584030
+STOREROOM_FLOOR = 0xFF382418
+
+# The gems, all of the type "gem": name, rectangle, colour, shape.
+GEM_TYPE = "gem"
+GEMS = [
+    ("gem_red", (OFFSET + 200, 500, 48, 48), 0xFFE02040, "diamond"),
+    ("gem_green", (OFFSET + 420, 620, 48, 48), 0xFF20C060, "square"),
+    ("gem_blue", (OFFSET + 760, 600, 48, 48), 0xFF2060E0, "triangle"),
+]
+GEM_INVENTORY = 0xFFE02040
+GEMS_COLLECTED = 0xFFF0A0F0
+
+# The objects found by their silhouettes: name, rectangle, colour, shape.
+CONTOURS = [
+    ("fish", (OFFSET + 300, 300, 64, 64), 0xFFF08020, "fish"),
+    ("star", (OFFSET + 560, 240, 64, 64), 0xFFF0E020, "star"),
+    ("bell", (OFFSET + 700, 400, 64, 64), 0xFF9040C0, "bell"),
+]
+# The silhouettes' board, where the word list is in other rooms; its cells
+# inside it.
+CONTOUR_PANEL = (OFFSET + 272, 8, 480, 48)
+CONTOUR_PANEL_COLOUR = 0xFF182838
+CONTOUR_CELL = (40, 40)
+CONTOUR_CELLS = [(40 + 160 * i, 4) for i in range(3)]
+
+# The hint's marker: a ring centred on the hinted object.
+HINT_RING = 96
+HINT_RING_COLOUR = 0xFFF040F0
+# The veil of the click penalty over the whole screen.
+FOG_COLOUR = 0xB0101020
+FOG_SECONDS = 2
+
+# The storeroom: the clock and the drawer end its two text tasks; the
+# hammer and the saw are its items to collect.
+CLOCK = (OFFSET + 300, 200, 80, 120)
+CLOCK_COLOUR = 0xFFC0C0B0
+DRAWER = (OFFSET + 560, 460, 160, 80)
+DRAWER_COLOUR = 0xFF906040
+HAMMER = (OFFSET + 240, 560, 96, 48)
+HAMMER_HEAD = 0xFF707880
+HAMMER_HANDLE = 0xFFB08040
+SAW = (OFFSET + 820, 320, 96, 48)
+SAW_BLADE = 0xFFD0D8E0
+SAW_HANDLE = 0xFFC03020
+TASKS = [("wind_clock", "Wind the clock"), ("open_drawer", "Open the drawer")]
+TASKS_PANEL = (OFFSET + 16, 80, 400, 64)
+# Tidying the storeroom is a block of play the player may skip once it has
+# run three seconds: the skip shows the tidy storeroom, its tools on a
+# shelf.
+TIDY_BLOCK = "tidy_up"
+TIDY_SECONDS = 3
+TIDY_WALL = 0xFF607048
+TIDY_SHELF = (OFFSET + 300, 300, 400, 16)
+TIDY_SHELF_COLOUR = 0xFFA07040
+COLLECT_PANEL = (OFFSET + 640, 80, 360, 80)
+COLLECT_PICTURE = 64
+
+
+def shape_picture(w, h, colour, shape):
+    picture = base.Picture(w, h, 0x00000000)
+    for y in range(h):
+        for x in range(w):
+            u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
+            inside = {
+                "diamond": abs(u) + abs(v) < 0.5,
+                "square": abs(u) < 0.4 and abs(v) < 0.4,
+                "triangle": v > -0.45 and abs(u) < (v + 0.45) * 0.5,
+                "fish": (u + 0.1) ** 2 / 0.12 + v ** 2 / 0.05 < 1 or (u > 0.25 and abs(v) < (u - 0.25) * 1.6),
+                "star": abs(u) < 0.12 or abs(v) < 0.12 or abs(abs(u) - abs(v)) < 0.08 and abs(u) < 0.35,
+                "bell": (v > -0.3 and v < 0.3 and abs(u) < 0.2 + 0.4 * (v + 0.3)) or (u * u + (v + 0.35) ** 2 < 0.01)
+                or (v >= 0.3 and v < 0.45 and abs(u) < 0.45),
+            }[shape]
+            if inside:
+                picture.pixels[y * w + x] = colour
+    return picture
+
+
+def room_picture(wall, floor, doors):
+    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture.fill(0, 560, WIDTH, HEIGHT - 560, floor)
+    for rect in doors:
+        world.door(picture, rect)
+    return picture
+
+
+def ring_picture():
+    picture = base.Picture(HINT_RING, HINT_RING, 0x00000000)
+    for y in range(HINT_RING):
+        for x in range(HINT_RING):
+            d = ((x + 0.5 - HINT_RING / 2) ** 2 + (y + 0.5 - HINT_RING / 2) ** 2) ** 0.5
+            if HINT_RING / 2 - 8 <= d < HINT_RING / 2:
+                picture.pixels[y * HINT_RING + x] = HINT_RING_COLOUR
+    return picture
+
+
+def hammer_picture():
+    _, _, w, h = HAMMER
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, 0, 28, h, HAMMER_HEAD)
+    picture.fill(28, h // 2 - 6, w - 28, 12, HAMMER_HANDLE)
+    return picture
+
+
+def saw_picture():
+    _, _, w, h = SAW
+    picture = base.Picture(w, h, 0x00000000)
+    picture.fill(0, 8, 28, h - 16, SAW_HANDLE)
+    for x in range(28, w):
+        teeth = 6 if (x // 6) % 2 else 0
+        picture.fill(x, 12, 1, h - 24 + teeth, SAW_BLADE)
+    return picture
+
+
+def clock_picture():
+    _, _, w, h = CLOCK
+    picture = base.Picture(w, h, CLOCK_COLOUR)
+    picture.fill(8, 8, w - 16, w - 16, 0xFFF8F8F0)
+    picture.fill(w // 2 - 2, 16, 4, w // 2 - 16, 0xFF202020)
+    picture.fill(w // 2 - 24, h - 30, 48, 6, 0xFF806020)
+    return picture
+
+
+def drawer_picture():
+    _, _, w, h = DRAWER
+    picture = base.Picture(w, h, DRAWER_COLOUR)
+    picture.fill(8, 8, w - 16, h - 16, 0xFF704020)
+    picture.fill(w // 2 - 16, h // 2 - 4, 32, 8, 0xFFE0C040)
+    return picture
+
+
+def level_xml(scene, objects, on_start, extra=""):
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+%s
+      </objects>
+%s
+      <stored_actions>
+%s
+      </stored_actions>
+%s
+    </%s>
+  </scenes>
+</root>
+""" % (scene, objects, exits_xml(scene), on_start, extra, scene)
+
+
+def exits_xml(scene):
+    exits = EXITS[scene]
+    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
+                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+    return """      <params visit_once="false" contour_task_list_size="%d">
+        <exit_rects rects="%s">
+%s
+        </exit_rects>
+      </params>""" % (len(CONTOURS), "; ".join(name for name, _, _, _ in exits), rects)
+
+
+def study_level_xml():
+    """The gems are taken by type once the scene has started the type's
+    task; the silhouettes' objects are listed from the default group."""
+    gems = "\n".join('        <%s object_type="item_by_type" type_name="%s" %s deep_level="10"/>'
+                     % (name, GEM_TYPE, base.rect_keys(rect)) for name, rect, _, _ in GEMS)
+    contours = "\n".join('        <%s object_type="item_by_contour" %s deep_level="10"/>'
+                         % (name, base.rect_keys(rect)) for name, rect, _, _ in CONTOURS)
+    on_start = """        <on_start actions="items_by_type_task; enable_items_by_contour">
+          <items_by_type_task name="%s"/>
+          <enable_items_by_contour group="default_contour"/>
+        </on_start>""" % GEM_TYPE
+    return level_xml("study", gems + "\n" + contours, on_start)
+
+
+def storeroom_level_xml():
+    """The clock and the drawer each end a text task; the hammer and the saw
+    are the collect-items task's, taken into the inventory. The scene's
+    start enters the tidying block; its skip shows the sub-scene "tidy"."""
+    objects = """        <clock object_type="material" %s deep_level="5">
+          <actions actions="set_task_complete">
+            <set_task_complete name="wind_clock"/>
+          </actions>
+        </clock>
+        <drawer object_type="material" %s deep_level="5">
+          <actions actions="set_task_complete">
+            <set_task_complete name="open_drawer"/>
+          </actions>
+        </drawer>
+        <hammer object_type="global_inventory_item" %s deep_level="5"/>
+        <saw object_type="global_inventory_item" %s deep_level="5"/>""" % tuple(
+        base.rect_keys(rect) for rect in (CLOCK, DRAWER, HAMMER, SAW))
+    on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task; enter_skipable_block">
+          <activate_task_1 name="%s"/>
+          <activate_task_2 name="%s"/>
+          <inventory_item_task item_names="hammer; saw" view_type="image"/>
+          <enter_skipable_block name="%s" time="%d"/>
+        </on_start>
+        <skipable_blocks>
+          <%s actions="show_sub_scene">
+            <show_sub_scene name="tidy"/>
+          </%s>
+        </skipable_blocks>""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDY_BLOCK, TIDY_BLOCK)
+    tidy = """      <sub_scenes>
+        <tidy>
+          <objects>
+            <tidy_background object_type="image" position="0; 0" deep_level="0"/>
+          </objects>
+        </tidy>
+      </sub_scenes>"""
+    return level_xml("storeroom", objects, on_start, tidy)
+
+
+def scenario_entries():
+    return "".join('        <%s type="hidden_objects" objects_folder="%s"/>\n' % (name, name) for name in SCENES)
+
+
+def gui_xml():
+    """The nodes of "root/gui": the silhouettes' board, the text task list
+    and the collect-items panel."""
+    cells = "\n".join('        <cell_%d position="%d; %d" dimensions="%d; %d"/>' % ((i + 1,) + pos + CONTOUR_CELL)
+                      for i, pos in enumerate(CONTOUR_CELLS))
+    x, y, w, h = COLLECT_PANEL
+    return """    <necessary_objects_by_contour %s cell_dim="%d; %d">
+      <cells>
+%s
+      </cells>
+    </necessary_objects_by_contour>
+    <tasks %s/>
+    <inventory_item_task %s content_pos="0; 0" content_dim="%d; %d" items_offset="16; 0"
+                         item_image_height="%d"/>""" % (
+        base.rect_keys(CONTOUR_PANEL), CONTOUR_CELL[0], CONTOUR_CELL[1], cells, base.rect_keys(TASKS_PANEL),
+        base.rect_keys(COLLECT_PANEL), w, h, COLLECT_PICTURE)
+
+
+def lang_gui_xml():
+    """The language's nodes of "root/gui": the text task list's font, and
+    the font of the time left that the charging hint button shows under
+    the cursor."""
+    return ('<tasks font="sample" color="255; 255; 255" active_color="240; 208; 96" first_line_offset="0; 0" '
+            'line_offset="0; 30"/><interface><hint><charge_left_tooltip font="sample" color="240; 208; 96"/>'
+            '</hint></interface>')
+
+
+def texts_xml():
+    """The language's texts of the tasks and of the charging hint's time
+    left, under "root"."""
+    return "  <tasks %s/>\n  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n" % " ".join(
+        '%s="%s"' % pair for pair in TASKS)
+
+
+def object_names_xml():
+    return "    <study %s/>\n    <storeroom hammer=\"Hammer\" saw=\"Saw\"/>\n" % " ".join(
+        '%s="%s"' % (name, name.replace("_", " ").title()) for name, _, _, _ in GEMS + CONTOURS)
+
+
+def write_content(write, xml, data, a3dquad):
+    write(xml, "xml/levels/study.xml", study_level_xml())
+    write(xml, "xml/levels/storeroom.xml", storeroom_level_xml())
+    write(data, "data/objects/study/background.png", room_picture(STUDY_WALL, STUDY_FLOOR,
+                                                                   (LEFT_DOOR, RIGHT_DOOR)).png())
+    for name, rect, colour, shape in GEMS + CONTOURS:
+        write(data, "data/objects/study/%s.png" % name, shape_picture(rect[2], rect[3], colour, shape).png())
+    # The type's slot and the item that replaces it are the study's own,
+    # pictured from its folder.
+    write(data, "data/objects/study/inventory/%s.png" % GEM_TYPE,
+          shape_picture(64, 64, GEM_INVENTORY, "diamond").png())
+    write(data, "data/objects/study/inventory/%s_collected.png" % GEM_TYPE,
+          shape_picture(64, 64, GEMS_COLLECTED, "star").png())
+    write(data, "data/gui/interface/contours_back.png",
+          base.Picture(CONTOUR_PANEL[2], CONTOUR_PANEL[3], CONTOUR_PANEL_COLOUR).png())
+    write(data, "data/objects/storeroom/background.png", room_picture(STOREROOM_WALL, STOREROOM_FLOOR,
+                                                                      (LEFT_DOOR,)).png())
+    for name, picture in (("clock", clock_picture()), ("drawer", drawer_picture()), ("hammer", hammer_picture()),
+                          ("saw", saw_picture())):
+        write(data, "data/objects/storeroom/%s.png" % name, picture.png())
+    tidy = room_picture(TIDY_WALL, STOREROOM_FLOOR, (LEFT_DOOR,))
+    tidy.fill(*TIDY_SHELF, TIDY_SHELF_COLOUR)
+    tidy.fill(TIDY_SHELF[0] + 40, TIDY_SHELF[1] - 48, HAMMER[2], HAMMER[3], HAMMER_HEAD)
+    tidy.fill(TIDY_SHELF[0] + 240, TIDY_SHELF[1] - 48, SAW[2], SAW[3], SAW_BLADE)
+    write(data, "data/objects/storeroom/sub_scenes/tidy/tidy_background.png", tidy.png())
+    write(data, "data/gui/inventory/hammer.png", hammer_picture().png())
+    write(data, "data/gui/inventory/saw.png", saw_picture().png())
+    # The hint's marker and the click penalty's veil: 3-D animations of one
+    # quad in a folder of their own.
+    write(data, "data/gui/game/hint_ring.png", ring_picture().png())
+    write(data, "data/gui/game/fog.png", base.Picture(WIDTH, HEIGHT, FOG_COLOUR).png())
+    for name, texture, w, h, extra in (("hint_anim", "hint_ring.png", HINT_RING, HINT_RING, ["0", "centred"]),
+                                       ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT, [str(FOG_SECONDS)]),
+                                       ("click_penalty_overed_fog_wide", "fog.png", WIDTH, HEIGHT,
+                                        [str(FOG_SECONDS)])):
+        path = os.path.join(data, "data/gui/game/%s.a3d" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([a3dquad, path, texture, str(w), str(h)] + extra, check=True)

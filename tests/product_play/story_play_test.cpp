@@ -1,0 +1,323 @@
+// The story rooms of the sample game played by the program on a display
+// without a screen, from the first screen by scripted input alone: through
+// the garden, the hall, the library and the cellar to the workshop and the
+// parlour beyond the cellar's right door. Run 1 follows the script and
+// records a demo file; run 2 replays it, and the frames kept at the
+// checkpoints match bit for bit. Each step waits for the state it needs,
+// read through the engine's public faces, and each checkpoint probes the
+// frame's pixels and the game's state.
+//
+// What of the game the play reaches, by checkpoint:
+//
+// | capability                                       | checkpoints                                        |
+// |--------------------------------------------------|----------------------------------------------------|
+// | 1. the rooms joined by exits, a revisited one kept | cellar, workshop, parlour, workshop_again, cellar_again |
+// | 5. a container with its zoomed close-up          | workshop, chest_opening, chest_open, chest_closed  |
+// | 5. an object carried in hand to its target       | crank_in_hand, bucket_down                         |
+// | 5. the ultra-violet lamp and its beam            | writing_hidden, writing_lit                        |
+// | 5. the circles                                   | writing_lit, circles_open, star_in, circles_complete |
+// | 7. the journal gets a record                     | gear_taken, answered_help                          |
+// | 7. the journal read, opened by its button        | journal, journal_closed                            |
+// | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
+// | 8. a balloon with marked-up text                 | parlour, balloon                                   |
+// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed, answered_leave |
+// | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/engine/KelvaneGame.h"
+#include "game/engine/KelvaneScene.h"
+#include "game/engine/SceneServices.h"
+#include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/objects/ContainerSceneObjects.h"
+#include "game/logic/BaseGame.h"
+#include "game/logic/EngineAccess.h"
+#include "play_fixture.h"
+
+namespace {
+
+using namespace product_play;
+
+// Past this much virtual time the run is closed.
+constexpr std::uint64_t give_up_ms = 120000;
+
+// The keeper's two answers, the lines below his question.
+constexpr int HELP_X = 690, HELP_Y = 181, LEAVE_X = 690, LEAVE_Y = 197;
+
+// The window shows the middle of the screen-wide scenes: window x = scene
+// x - 128. Rectangles are those of sample/sample_world.py and sample/story.py.
+const WaitScript& script()
+{
+    static const WaitScript steps = {
+        {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
+        {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        // The way down: the garden's gate, the hall's right door, the
+        // library's book, the cellar's right door.
+        {nullptr, in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {nullptr, in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 500, 440); }},
+        {"cellar", in_scene("cellar"), 3800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        // The workshop: the chest's close-up zooms open over the darkened
+        // room; the gear in it goes into the journal; a click beside the
+        // close-up closes it.
+        {"workshop", in_scene("workshop"), 800, [](auto& d, auto w) { click(d, w, 260, 470); }},
+        {"chest_opening", nullptr, 80, nothing},
+        {"chest_open", nullptr, 1500, [](auto& d, auto w) { click(d, w, 532, 384); }},
+        {"gear_taken", nullptr, 1000, [](auto& d, auto w) { click(d, w, 100, 650); }},
+        // The crank, taken in hand, goes along with the cursor to the winch.
+        {"chest_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 740, 640); }},
+        {nullptr, nullptr, 300, [](auto& d, auto w) { move(d, w, 830, 350); }},
+        {"crank_in_hand", nullptr, 300, [](auto& d, auto w) { click(d, w, 830, 350); }},
+        // The writing on the wall shows in the violet beam alone.
+        {"bucket_down", nullptr, 1500, [](auto& d, auto w) { move(d, w, 440, 130); }},
+        {"writing_hidden", nullptr, 500, [](auto& d, auto w) { click(d, w, 590, 470); }},
+        {nullptr, nullptr, 500, [](auto& d, auto w) { move(d, w, 440, 130); }},
+        // The medallion opens its ring of two circles; the star and the
+        // moon fly into them, and the full ring shows the gem.
+        {"writing_lit", nullptr, 500, [](auto& d, auto w) { click(d, w, 460, 660); }},
+        {"circles_open", nullptr, 800, [](auto& d, auto w) { click(d, w, 174, 664); }},
+        {"star_in", nullptr, 1500, [](auto& d, auto w) { click(d, w, 906, 664); }},
+        {"circles_complete", nullptr, 1500, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        // The parlour: the keeper's balloon, then his question.
+        {"parlour", in_scene("parlour"), 800, [](auto& d, auto w) { click(d, w, 510, 450); }},
+        {"balloon", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {"question", nullptr, 800, [](auto& d, auto w) { click(d, w, HELP_X, HELP_Y); }},
+        // Asked again, the keeper takes the other answer.
+        {"answered_help", nullptr, 1000, [](auto& d, auto w) { click(d, w, 510, 450); }},
+        {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {"question_again", nullptr, 800, [](auto& d, auto w) { move(d, w, LEAVE_X, LEAVE_Y); }},
+        {"answer_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, LEAVE_X, LEAVE_Y); }},
+        // The letter's item dialog, closed by a click.
+        {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
+        {"item_dialog", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
+        // The journal's button opens it; its close button closes it.
+        {"item_dialog_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 200, 32); }},
+        {"journal", nullptr, 1000, [](auto& d, auto w) { click(d, w, 512, 664); }},
+        // The guide's button opens the guide book on the parlour's picture;
+        // a click shows the pictures of the scenes, another closes the book.
+        {"journal_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 824, 32); }},
+        {"guide", nullptr, 1500, [](auto& d, auto w) { click(d, w, 100, 700); }},
+        {"guide_book", nullptr, 1000, [](auto& d, auto w) { click(d, w, 100, 700); }},
+        // The way back: the parlour's left door to the workshop as it was
+        // left, the workshop's left door to the cellar.
+        {"guide_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"workshop_again", in_scene("workshop"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"cellar_again", in_scene("cellar"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    return steps;
+}
+
+// The number of pixels of a rectangle of the frame within the rounding of
+// the drawing's colour conversions of a colour.
+int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height,
+                    std::uint32_t rgb)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
+// The state the play reads beside the fixture's: the journal's records in
+// the order they came and whether it is open, whether the workshop's chest
+// is open, whether a dialog shows.
+void read_story_state(std::map<std::string, std::string>& state)
+{
+    const kv::KelvaneGame* game = running_game();
+    if (!game)
+        return;
+    if (auto journal = talvo::kiln_game::logic::find_game_object_of<kv::DiaryGameObject>(*game)) {
+        std::string records;
+        for (const std::string& record : journal->records())
+            records += (records.empty() ? "" : " ") + record;
+        state["records"] = records;
+        state["journal"] = journal->journal() ? "open" : "closed";
+    }
+    if (const auto& scene = game->current_base_scene()) {
+        if (auto chest = kv::find_named_scene_object<kv::ContainerSceneObject>(*scene, "chest"))
+            state["chest"] = chest->is_open() ? "open" : "closed";
+        if (const auto* kelvane = dynamic_cast<const kv::KelvaneScene*>(scene.get()); kelvane && kelvane->has_services())
+            state["dialog"] = kelvane->dialog_manager().current_dialog_control() ? "shown" : "none";
+    }
+}
+
+class StoryPlay : public SamplePlay {};
+
+TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
+{
+    PlayRun recorded;
+    recorded.steps = &script();
+    recorded.give_up_ms = give_up_ms;
+    recorded.counters = {"crank_used", "answered_help", "answered_leave"};
+    recorded.read_state = &read_story_state;
+    ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
+    EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
+    ASSERT_EQ(recorded.next_step, script().size());
+    const auto at = [&](const char* name) -> const Checkpoint& { return recorded.seen[name]; };
+    const auto counter = [&](const char* name, const char* counter) { return at(name).counters.at(counter); };
+    const auto state = [&](const char* name, const char* key) {
+        const auto& values = at(name).state;
+        const auto found = values.find(key);
+        return found == values.end() ? std::string("-") : found->second;
+    };
+
+    // The cellar's right door leads to the workshop.
+    EXPECT_EQ(at("cellar").scene, "cellar");
+    EXPECT_TRUE(Shows(recorded, "cellar", 960, 210, 0x705030u)) << "the cellar's right door";
+    EXPECT_EQ(at("workshop").scene, "workshop");
+    EXPECT_TRUE(Shows(recorded, "workshop", 300, 100, 0x4A3A2Au));
+    EXPECT_TRUE(Shows(recorded, "workshop", 10, 10, 0x402818u)) << "the interface's strip";
+    EXPECT_TRUE(Shows(recorded, "workshop", 200, 500, 0x8A5A20u)) << "the chest";
+
+    // The chest's close-up zooms out of the chest, then stands over the
+    // darkened room; the gear in it goes into the journal; a click beside
+    // it closes it.
+    EXPECT_EQ(state("workshop", "chest"), "closed");
+    EXPECT_EQ(state("chest_opening", "chest"), "open");
+    EXPECT_FALSE(Shows(recorded, "chest_opening", 330, 200, 0xD8C8A0u)) << "the close-up is there at once";
+    EXPECT_TRUE(at("chest_opening").frame != at("workshop").frame) << "nothing moves as the chest opens";
+    EXPECT_TRUE(Shows(recorded, "chest_open", 330, 200, 0xD8C8A0u)) << "the close-up";
+    EXPECT_TRUE(Shows(recorded, "chest_open", 552, 384, 0x40A0A0u)) << "the gear";
+    EXPECT_TRUE(Veiled(recorded, "chest_open", 100, 100, 0x4A3A2Au)) << "the room is not darkened";
+    EXPECT_EQ(state("chest_open", "records"), "");
+    EXPECT_EQ(state("gear_taken", "records"), "gear");
+    EXPECT_TRUE(Shows(recorded, "gear_taken", 552, 384, 0xD8C8A0u)) << "the gear is still there";
+    EXPECT_EQ(state("gear_taken", "chest"), "open");
+    EXPECT_EQ(state("chest_closed", "chest"), "closed");
+    EXPECT_TRUE(Shows(recorded, "chest_closed", 330, 200, 0x4A3A2Au)) << "the close-up is still there";
+    EXPECT_TRUE(Shows(recorded, "chest_closed", 100, 100, 0x4A3A2Au)) << "the room is still dark";
+
+    // The crank goes along with the cursor, and used on the winch it
+    // brings the bucket down and goes back to its place.
+    EXPECT_TRUE(Shows(recorded, "chest_closed", 740, 640, 0xB0B0C0u)) << "the crank";
+    EXPECT_TRUE(Shows(recorded, "chest_closed", 830, 460, 0x4A3A2Au)) << "a bucket before the crank";
+    EXPECT_TRUE(Shows(recorded, "crank_in_hand", 820, 350, 0xB0B0C0u)) << "the crank is not at the cursor";
+    EXPECT_TRUE(Shows(recorded, "crank_in_hand", 740, 640, 0x2A2018u)) << "the crank is still in its place";
+    EXPECT_EQ(counter("crank_in_hand", "crank_used"), 0);
+    EXPECT_EQ(counter("bucket_down", "crank_used"), 1);
+    EXPECT_TRUE(Shows(recorded, "bucket_down", 830, 460, 0x3060E0u)) << "the bucket";
+    EXPECT_TRUE(Shows(recorded, "bucket_down", 740, 640, 0xB0B0C0u)) << "the crank is not back";
+
+    // The writing shows in the violet beam around the cursor alone.
+    EXPECT_TRUE(Shows(recorded, "writing_hidden", 408, 130, 0x4A3A2Au)) << "the writing without the lamp";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 408, 130, 0x40FF40u)) << "the writing in the beam";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 600, 130, 0x4A3A2Au)) << "the writing out of the beam";
+
+    // The medallion's ring: two grey circles; the star flies into the
+    // first, the moon into the second, and the full ring shows the gem.
+    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
+    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
+    EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
+    EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 460, 660, 0xE01080u)) << "the gem";
+
+    // The medallion's ring: two grey circles; the star flies into the
+    // first, the moon into the second, and the full ring shows the gem.
+    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
+    EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
+    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
+    EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
+    EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
+    EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
+    EXPECT_TRUE(Shows(recorded, "circles_complete", 460, 660, 0xE01080u)) << "the gem";
+
+    // The parlour: the keeper's balloon with its word in red, then the
+    // question, whose answers each show their own gift.
+    EXPECT_EQ(at("parlour").scene, "parlour");
+    EXPECT_TRUE(Shows(recorded, "parlour", 300, 100, 0x2A4A5Au));
+    EXPECT_TRUE(Shows(recorded, "parlour", 510, 450, 0xC06040u)) << "the keeper";
+    EXPECT_EQ(state("parlour", "dialog"), "none");
+    EXPECT_EQ(coloured_pixels(recorded, "parlour", 0, 0, 1024, 768, 0xE02020u), 0);
+    EXPECT_EQ(state("balloon", "dialog"), "shown");
+    EXPECT_TRUE(Shows(recorded, "balloon", 540, 155, 0xF8F0D8u)) << "the balloon";
+    EXPECT_GT(coloured_pixels(recorded, "balloon", 530, 150, 316, 40, 0xE02020u), 40) << "the marked word";
+    EXPECT_GT(coloured_pixels(recorded, "balloon", 530, 150, 316, 40, 0x302010u), 40) << "the plain words";
+    EXPECT_EQ(state("question", "dialog"), "shown");
+    EXPECT_TRUE(Shows(recorded, "question", 540, 205, 0xF8F0D8u)) << "the balloon of the question and its answers";
+    EXPECT_EQ(coloured_pixels(recorded, "question", 530, 150, 316, 60, 0xE02020u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, 174, 200, 15, 0x302010u), 40) << "the first answer";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, 190, 200, 15, 0x302010u), 40) << "the second answer";
+    // "help": the key, the keeper's record in the journal; not the coin.
+    EXPECT_EQ(state("answered_help", "dialog"), "none");
+    EXPECT_EQ(counter("answered_help", "answered_help"), 1);
+    EXPECT_EQ(counter("answered_help", "answered_leave"), 0);
+    EXPECT_EQ(state("answered_help", "records"), "gear keeper");
+    EXPECT_TRUE(Shows(recorded, "answered_help", 254, 565, 0xE0E020u)) << "the key";
+    EXPECT_TRUE(Shows(recorded, "answered_help", 274, 664, 0x403020u)) << "the coin of the other answer";
+    // Asked again, "leave": the coin.
+    EXPECT_EQ(state("question_again", "dialog"), "shown");
+    // The answer under the cursor takes its active colour, the other not.
+    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, 174, 200, 32, 0xC02020u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, 190, 200, 15, 0xC02020u), 40) << "the pointed answer";
+    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, 174, 200, 15, 0xC02020u), 0) << "the other answer";
+    EXPECT_EQ(counter("answered_leave", "answered_help"), 1);
+    EXPECT_EQ(counter("answered_leave", "answered_leave"), 1);
+    EXPECT_EQ(state("answered_leave", "records"), "gear keeper");
+    EXPECT_TRUE(Shows(recorded, "answered_leave", 274, 664, 0xE08020u)) << "the coin";
+
+    // The letter's item dialog: its big picture and its text.
+    EXPECT_EQ(state("item_dialog", "dialog"), "shown");
+    EXPECT_TRUE(Shows(recorded, "item_dialog", 380, 300, 0xF0F0F0u)) << "the letter's picture";
+    EXPECT_GT(coloured_pixels(recorded, "item_dialog", 312, 520, 400, 60, 0xFFFFFFu), 40) << "the letter's text";
+    EXPECT_EQ(state("item_dialog_closed", "dialog"), "none");
+    EXPECT_TRUE(Shows(recorded, "item_dialog_closed", 380, 300, 0x2A4A5Au)) << "the item dialog is still there";
+
+    // The journal, opened by its button: the gear's record on the left,
+    // the keeper's on the right; its close button.
+    EXPECT_TRUE(Shows(recorded, "item_dialog_closed", 160, 20, 0x806020u)) << "the journal's button";
+    EXPECT_TRUE(Shows(recorded, "item_dialog_closed", 780, 20, 0x208060u)) << "the guide's button";
+    EXPECT_EQ(state("item_dialog_closed", "journal"), "closed");
+    EXPECT_EQ(state("journal", "journal"), "open");
+    EXPECT_TRUE(Shows(recorded, "journal", 20, 300, 0x503018u)) << "the journal's picture";
+    EXPECT_TRUE(Shows(recorded, "journal", 220, 190, 0x40A0A0u)) << "the gear's record";
+    EXPECT_TRUE(Shows(recorded, "journal", 642, 180, 0xF0C8A0u)) << "the keeper's record";
+    EXPECT_TRUE(Shows(recorded, "journal", 470, 650, 0x405080u)) << "the close button";
+    EXPECT_EQ(state("journal_closed", "journal"), "closed");
+    EXPECT_TRUE(Shows(recorded, "journal_closed", 300, 100, 0x2A4A5Au)) << "the journal is still there";
+
+    // The guide book opens on the parlour's picture over the whole screen,
+    // then shows the pictures of the scenes, and closes.
+    EXPECT_TRUE(Shows(recorded, "guide", 300, 10, 0x2A4A5Au)) << "the parlour's picture over the interface";
+    EXPECT_TRUE(Shows(recorded, "guide", 300, 700, 0x202020u)) << "the parlour's picture";
+    EXPECT_TRUE(Shows(recorded, "guide_book", 300, 400, 0x203828u)) << "the guide's picture";
+    EXPECT_EQ(coloured_pixels(recorded, "guide_book", 0, 0, 1024, 768, 0x2A4A5Au), 133 * 70) << "the parlour's picture";
+    EXPECT_EQ(coloured_pixels(recorded, "guide_book", 0, 0, 1024, 768, 0x4A3A2Au), 133 * 70) << "the workshop's picture";
+    EXPECT_TRUE(Shows(recorded, "guide_closed", 300, 400, 0x2A4A5Au)) << "the guide is still there";
+    EXPECT_TRUE(Shows(recorded, "guide_closed", 10, 10, 0x402818u)) << "the interface's strip";
+
+    // The workshop again is the workshop as it was left.
+    EXPECT_EQ(at("workshop_again").scene, "workshop");
+    EXPECT_EQ(at("workshop_again").scene_object, at("workshop").scene_object);
+    EXPECT_TRUE(Shows(recorded, "workshop_again", 830, 460, 0x3060E0u)) << "the bucket";
+    EXPECT_TRUE(Shows(recorded, "workshop_again", 460, 660, 0xE01080u)) << "the gem";
+    EXPECT_EQ(state("workshop_again", "chest"), "closed");
+    EXPECT_EQ(at("cellar_again").scene, "cellar");
+    EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
+
+    ExpectReplaySame(recorded);
+}
+
+} // namespace
