@@ -150,13 +150,13 @@ function(orvelle_private_headers_of target)
 endfunction()
 
 # orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...]
-#              [OWN_PROCESS <suite.test>...])
+#              [OWN_PROCESS <suite.test>...] [TIMEOUT <seconds>])
 # The program's tests run in one process, one CTest test per program; the
 # tests named in OWN_PROCESS (gtest filters) each run in a process of their
 # own, beside the rest: those that need a fresh process, and long plays that
-# CTest then runs in parallel.
+# CTest then runs in parallel. TIMEOUT bounds each of these CTest tests.
 function(orvelle_test name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "DIRS;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -175,6 +175,9 @@ function(orvelle_test name)
     add_test(NAME ${name}/${test} COMMAND ${name} --gtest_filter=${test})
     set_tests_properties(${name}/${test} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+    if(A_TIMEOUT)
+      set_tests_properties(${name}/${test} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    endif()
   endforeach()
   set(rest "*")
   if(A_OWN_PROCESS)
@@ -184,6 +187,9 @@ function(orvelle_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=${rest})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  if(A_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
 endfunction()
 
 # orvelle_bench(<name> SOURCES <file>... LIBS <lib>... [PRIVATE_OF <lib>...])

@@ -39,6 +39,7 @@
 #include "talvo/kiln/WebStatistics.h"
 #include "talvo/kiln/app/App.h"
 #include "talvo/kiln/gui/Skin.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
@@ -195,11 +196,9 @@ int run(void* instance)
     // 23.-25. Property levels.
     if (talvo::kiln::load_all_property_levels())
         load_all_property_levels();
-    // 24. The property editor's registries in design mode. Otherwise nothing
-    // is released: the property managers read their files whole and hold
-    // none open.
-    if (kv_engine::design_mode())
-        create_property_editor_registries();
+    // 24. The property editor's registries in design mode; otherwise the
+    // property managers are closed.
+    set_up_property_editing(kv_engine::design_mode());
     kv_engine::ensure_property_level_loaded(kv_engine::common_scene_name(),
                                             "xml/levels/" + kv_engine::common_scene_name() + ".xml");
     // 26. The game resources, handed to the session.
@@ -247,6 +246,16 @@ void create_property_editor_registries()
     talvo::kiln::PropertyValueSelecterRegistry::create();
     talvo::properties::PropertyViewHolder::enable();
     talvo::properties::PropertyWndStyleHolder::create();
+}
+
+void set_up_property_editing(bool design_mode)
+{
+    if (design_mode) {
+        create_property_editor_registries();
+        return;
+    }
+    if (talvo::kiln::PropertyManagerSelecter* selecter = talvo::kiln::PropertyManagerSelecter::instance())
+        selecter->close_all();
 }
 
 void register_fonts_value_selecter(const std::shared_ptr<GameResources>& resources)

@@ -31,6 +31,11 @@ inline constexpr int exit_failure = 2;
 // made, the editor's chooser of their fonts.
 void create_property_editor_registries();
 void register_fonts_value_selecter(const std::shared_ptr<GameResources>& resources);
+// Start-up after the property levels: in design mode the property editor's
+// registries; otherwise every property manager, registered or to come, is
+// closed and never writes its file (the content folder is no place for a
+// player's run to write, and may not be writable).
+void set_up_property_editing(bool design_mode);
 
 // The whole run; the instance handle is published for the framework.
 int main(void* instance);

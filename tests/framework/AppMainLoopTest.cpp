@@ -100,15 +100,33 @@ TEST_F(MainLoop, FixedStepSleepsOutTheRestOfTheStep)
     EXPECT_EQ(clock.slept_ms(), 80u);
 }
 
-TEST_F(MainLoop, SpeedZeroNeitherUpdatesNorDraws)
+// Paused, or at speed 0, the loop neither updates nor draws; each pass
+// still reads the input (the key that resumes comes that way) and sleeps a
+// step rather than spinning.
+TEST_F(MainLoop, SpeedZeroOrPausedNeitherUpdatesNorDrawsButReadsInputAndSleeps)
 {
-    app->mUpdateSpeed = 0.0;
-    app->mPendingTime = 1000.0;
-    for (int i = 0; i < 50; ++i)
-        EXPECT_TRUE(app->UpdateAppStep());
-    EXPECT_EQ(parts.widgets->updates, 0);
-    EXPECT_EQ(parts.widgets->draws, 0);
-    EXPECT_EQ(clock.sleep_count(), 0u);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "speed 0");
+        app.reset();
+        app = std::make_unique<TestApp>();
+        app->mFrameTime = 10;
+        app->mUnfixedTiming = false;
+        app->mUpdateSpeed = paused ? 1.0 : 0.0;
+        app->mPaused = paused;
+        app->mPendingTime = 1000.0;
+        const std::uint64_t sleepsBefore = clock.sleep_count();
+        const std::uint64_t sleptBefore = clock.slept_ms();
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(app->UpdateAppStep());
+            if (i == 20)
+                app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'P', 0});
+        }
+        EXPECT_EQ(parts.widgets->updates, 0);
+        EXPECT_EQ(parts.widgets->draws, 0);
+        EXPECT_EQ(parts.widgets->keysDown, std::vector<int>{'P'}) << "the input is read";
+        EXPECT_EQ(clock.sleep_count() - sleepsBefore, 25u) << "one sleep each pass";
+        EXPECT_EQ(clock.slept_ms() - sleptBefore, 250u) << "of a step";
+    }
 }
 
 TEST_F(MainLoop, ProcessRefusesToSleepWhenNotAllowed)

@@ -235,6 +235,85 @@ TEST_F(Playback, UpdatesWaitUntilTheCommandsOfTheirStepAreTaken)
     EXPECT_EQ(widgets->updates, 1);
 }
 
+// How the loop runs a playback: the fixed-step scheduler, its fast-forward
+// to the end, or the unfixed scheduler.
+enum class Scheduler { fixed, fastForward, unfixed };
+
+void PrintTo(Scheduler s, std::ostream* out)
+{
+    *out << (s == Scheduler::fixed ? "fixed" : s == Scheduler::fastForward ? "fast-forward" : "unfixed");
+}
+
+class PlaybackLoop : public Playback, public ::testing::WithParamInterface<Scheduler> {
+protected:
+    // The recording's next command is a registry answer due after update 2;
+    // a key follows at 4 and another at 8.
+    void PlayAnswerAfterUpdateTwo()
+    {
+        DemoCommand step = Long(Kiln::DemoUnfixedStep);
+        step.value = 10;
+        DemoCommand k = Long(Kiln::DemoKeyDown);
+        k.key = 'K';
+        DemoCommand l = k;
+        l.key = 'L';
+        Play({{0, step}, {2, Registry(true, {9, 0, 0, 0})}, {4, k}, {8, l}});
+        app->mFrameTime = 10;
+        app->mUnfixedTiming = GetParam() == Scheduler::unfixed;
+        app->mRefreshRate = 100;
+        app->mRunToEnd = GetParam() == Scheduler::fastForward;
+        widgets->onUpdate = [this] { sleepsAtUpdate.push_back(clock.sleep_count()); };
+    }
+    // Runs loop passes until n updates ran; false when they never do.
+    bool RunUntilUpdates(int n)
+    {
+        for (int guard = 0; guard < 20000; ++guard) {
+            if (widgets->updates >= n)
+                return true;
+            app->UpdateAppStep();
+        }
+        return false;
+    }
+    std::vector<std::uint64_t> sleepsAtUpdate; // the clock's sleeps before each update
+};
+
+// An answer recorded between two updates, that an operation of the drawing
+// takes: the update waits for it over a pass that draws, and playback goes
+// on in step.
+// (The unfixed scheduler draws right after each update.)
+class PlaybackFixedLoop : public PlaybackLoop {};
+
+TEST_P(PlaybackFixedLoop, AnAnswerTakenBetweenUpdatesIsWaitedFor)
+{
+    PlayAnswerAfterUpdateTwo();
+    std::string answer;
+    widgets->onDraw = [&] {
+        if (widgets->updates == 2 && answer.empty())
+            answer = ReadDword("Level");
+    };
+    ASSERT_TRUE(RunUntilUpdates(9)) << "the loop stopped updating";
+    EXPECT_EQ(answer, "4:4:9");
+    EXPECT_EQ(widgets->keysDown, (std::vector<int>{'K', 'L'}));
+}
+
+// An answer nothing in the replayed run asks for: the loop does not spin
+// waiting for it (each waiting pass sleeps) and does not wait for ever:
+// playback ends with an error and the run goes on live.
+TEST_P(PlaybackLoop, AnAnswerNothingTakesEndsPlaybackWithoutSpinning)
+{
+    PlayAnswerAfterUpdateTwo();
+    ASSERT_TRUE(RunUntilUpdates(6)) << "the loop stopped updating";
+    EXPECT_FALSE(app->mPlaying);
+    EXPECT_TRUE(widgets->keysDown.empty()) << "input behind the lost answer is not played";
+    ASSERT_GE(sleepsAtUpdate.size(), 3u);
+    EXPECT_GE(sleepsAtUpdate[2] - sleepsAtUpdate[1], static_cast<std::uint64_t>(Kiln::kDemoAnswerWaitPasses) / 2)
+        << "the waiting passes do not sleep";
+    EXPECT_FALSE(app->mRunToEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackLoop,
+                         ::testing::Values(Scheduler::fixed, Scheduler::fastForward, Scheduler::unfixed));
+INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackFixedLoop, ::testing::Values(Scheduler::fixed, Scheduler::fastForward));
+
 TEST_F(Playback, RegistryAnswersComeFromTheRecordingInTheirOrder)
 {
     registry.SetDword(kKey, "Level", 7);

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,7 @@
 #include "platform/posix/process.h"
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
+#include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "tv/properties/Holder.h"
 
@@ -232,6 +236,62 @@ TEST(ProgramEntry, DesignModeMakesThePropertyEditorsRegistriesHoldersAndFontsCho
     talvo::properties::PropertyWndStyleHolder::destroy();
     talvo::properties::PropertyViewHolder::disable();
     talvo::kiln::PropertyValueSelecterRegistry::destroy();
+}
+
+// The start-up step after the property levels: outside design mode a
+// player's run never writes the property files, neither through the
+// managers registered before the step nor through those registered after
+// it (a scene's level); in design mode the managers save their changes.
+TEST(ProgramEntry, OutsideDesignModeThePropertyFilesAreNeverWritten)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous_folder = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / ("orvelle_property_editing_" + std::to_string(::getpid()));
+    const std::string original = "<root><x a=\"1\"/></root>";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::u16string> boxes;
+    const platform::message_box_hook previous_hook =
+        platform::set_message_box_hook([&](const platform::message_box_request& r) {
+            boxes.push_back(r.text);
+            return platform::IDOK;
+        });
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design mode" : "a player's run");
+        fs::remove_all(folder);
+        fs::create_directories(folder / "xml/levels");
+        fs::current_path(folder);
+        std::ofstream("xml/properties.xml") << original;
+        std::ofstream("xml/levels/hall.xml") << original;
+        boxes.clear();
+        {
+            talvo::kiln::PropertyManagerSelecter selecter;
+            talvo::kiln::PropertyManagerSelecter* const previous = talvo::kiln::PropertyManagerSelecter::instance();
+            talvo::kiln::PropertyManagerSelecter::set_instance(&selecter);
+            selecter.register_property_manager("common", "xml/properties.xml");
+            ov::set_up_property_editing(design);
+            selecter.register_property_manager("hall", "xml/levels/hall.xml");
+            for (const char* id : {"common", "hall"})
+                selecter.find_property_manager(id)->find("root/x")->own_property("a")->set_value("2");
+            talvo::kiln::PropertyManagerSelecter::set_instance(previous);
+        }
+        for (const char* file : {"xml/properties.xml", "xml/levels/hall.xml"}) {
+            if (design)
+                EXPECT_NE(read(file).find("a=\"2\""), std::string::npos) << file;
+            else
+                EXPECT_EQ(read(file), original) << file;
+            EXPECT_EQ(fs::exists(std::string(file) + ".bak"), design) << file;
+        }
+        EXPECT_TRUE(boxes.empty());
+        fs::current_path(previous_folder);
+    }
+    talvo::properties::PropertyWndStyleHolder::destroy();
+    talvo::properties::PropertyViewHolder::disable();
+    talvo::kiln::PropertyValueSelecterRegistry::destroy();
+    platform::set_message_box_hook(previous_hook);
+    fs::remove_all(folder);
 }
 
 // The product's screens over the game GUI's fixture.

@@ -201,7 +201,6 @@ struct PlayRun {
     // waits for its threads (a loading on a busy machine) virtual time runs
     // ahead of what the play did: the real bound keeps a slow run from
     // being taken for a stuck one.
-    // window.
     const Script* script = nullptr;
     const WaitScript* steps = nullptr;
     std::uint64_t give_up_ms = 0;
@@ -519,6 +518,7 @@ protected:
                 ++expected;
             }
         ASSERT_EQ(Play(replayed, "orvelle -play -demofile=" + DemoPath()), ov::exit_normal);
+        EXPECT_FALSE(replayed.gave_up) << "the replay did not end as its recording did";
         EXPECT_TRUE(replayed.capture_at.empty()) << "the replay ended before every checkpoint";
         EXPECT_EQ(replayed.seen.size(), expected);
         for (const auto& [name, checkpoint] : replayed.seen) {

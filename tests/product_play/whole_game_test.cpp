@@ -35,6 +35,19 @@ using namespace product_play;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 120000;
 
+// No preparation of the scene runs on a worker any more: a change to it
+// finds its resources loaded and shows its effect. A change that comes
+// before takes the half-prepared scene, which loads under a loading screen
+// with no effect, so what the frames of the change show would depend on
+// the machine's load.
+Condition prepared(std::string name)
+{
+    return [name](App&) {
+        const kv::KelvaneGame* game = running_game();
+        return game && game->preparers().count(name) == 0;
+    };
+}
+
 // The window shows the middle of the screen-wide scenes: window x = scene
 // x - 128. Door and exit rectangles are those of sample/sample_world.py.
 const WaitScript& script()
@@ -46,7 +59,7 @@ const WaitScript& script()
         // The hint button, charged at the start, spends its charge.
         {"garden", in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 72, 32); }},
         {"hint_used", nullptr, 1000, [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {"apple_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {"apple_found", prepared("hall"), 1500, [](auto& d, auto w) { click(d, w, 60, 300); }},
         {"leaving_garden", nullptr, 120, nothing, true},
         // The hall, dark. Pointing at the inventory's edge opens it; its lock
         // keeps it open when the cursor leaves, and unlocked it closes.
@@ -63,7 +76,7 @@ const WaitScript& script()
         {"vase_half_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 826, 332); }},
         {"vase_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 316, 450); }},
         {"candle_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 200, 612); }},
-        {"coin_found", nullptr, 1500, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {"coin_found", prepared("library"), 1500, [](auto& d, auto w) { click(d, w, 954, 320); }},
         {"leaving_hall", nullptr, 200, nothing, true},
         // The library's book takes the player down to the cellar.
         // Escape opens the in-game menu over the library: resume goes back
@@ -133,7 +146,9 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "apple_found", 232, 592, 0x604020u)) << "the apple is still there";
     // The gate's exit leads to the hall under the "fade" effect: the
     // garden's picture fades over a black veil that gives way to the hall.
-    EXPECT_TRUE(Changing(recorded, "leaving_garden", 300, 100, 0x306030u, 0x504070u));
+    EXPECT_TRUE(Changing(recorded, "leaving_garden", 300, 100, 0x306030u, 0x504070u))
+        << "kept at update " << at("leaving_garden").update << " in scene " << at("leaving_garden").scene
+        << ", the click at update " << at("apple_found").update;
 
     // The hall: dark walls, its lever, no lamp. The lever shows the lit
     // sub-scene in place of the main set: light walls, the lamp, the doors

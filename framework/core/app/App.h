@@ -73,6 +73,9 @@ constexpr int kCursorCount = 13;
 constexpr std::uintptr_t kWindowTimerId = 100;
 // Largest game coordinate a recording can hold (12 bits).
 constexpr int kDemoMaxCoordinate = 4095;
+// Passes of the main loop an update waits for an operation to take the
+// recorded answer due before it; past them the replay has left its recording.
+constexpr int kDemoAnswerWaitPasses = 100;
 
 class KilnAppBase : public ButtonListener, public DialogListener {
 public:
@@ -238,6 +241,10 @@ public:
     // a holder is the holder shared by every caller that names none.
     void SetDemoSuspended(bool suspended);
     void SetDemoSuspended(bool suspended, const void* holder);
+    // Playback: an update waited because the operation that takes the
+    // recorded answer due first has not asked yet. Counts the waiting pass;
+    // past kDemoAnswerWaitPasses playback ends with an error.
+    void NoteDemoAnswerWait();
     // Whether the holder is the only one holding the demo suspended.
     bool IsDemoSuspendedOnlyBy(const void* holder) const
     {
@@ -454,6 +461,7 @@ public:
     std::atomic<bool> mDemoSuspended{false};
     std::set<const void*> mDemoSuspensionHolders;
     int mDemoSuspendedAt = 0; // the update count when suspended
+    int mDemoAnswerWaits = 0; // passes an update has waited for a recorded answer to be taken
     std::uint32_t mDemoSuspendedRand = 0; // the C library generator's state when suspended
     // A playback tool's dialog is open: the window procedure leaves the
     // playback and developer keys alone.
@@ -502,6 +510,10 @@ private:
     bool TakeDemoCommand(int code);
     void EndPlayback();
     void ExecuteDemoCommand();
+    // The scheduler's pass ends without an update: a step's sleep (false
+    // when sleeping is not allowed), or the wait for a recorded answer.
+    bool SleepOneFrame(bool allowSleep);
+    bool WaitForDemoAnswer(bool allowSleep);
 
     std::thread mCursorThread;
     int mD3DFailures = 0; // consecutive failures to start the 3-D device

@@ -72,9 +72,22 @@ bool KilnAppBase::TakeDemoCommand(int code)
     return false;
 }
 
+void KilnAppBase::NoteDemoAnswerWait()
+{
+    if (++mDemoAnswerWaits < kDemoAnswerWaitPasses)
+        return;
+    // Nothing in the replayed run asks for what the recording answered
+    // here: waiting longer would stop the run for good.
+    talvo::log_error.write("The replayed run no longer follows its recording at update ")
+        << mUpdateCount << ": nothing takes the recorded " << (mDemoIsShort ? "short " : "long ") << "command "
+        << mDemoCommand << " of step " << mDemoNextStep << "; playback ends\n";
+    EndPlayback();
+}
+
 void KilnAppBase::EndPlayback()
 {
     mPlaying = false;
+    mDemoAnswerWaits = 0;
     // Fast-forwarding belongs to the recording: the live run goes at its pace.
     mRunToEnd = false;
     mFastForwardTarget = 0;

@@ -164,7 +164,7 @@ bool KilnAppBase::Process(bool allowSleep)
                 ProcessSafeDeleteList();
             }
             if (mUpdateCount == before)
-                return true;
+                return WaitForDemoAnswer(allowSleep);
             const std::uint32_t now = platform::get_tick_count();
             if (now - mLastFastForwardTick < 1000 && !mSingleStep)
                 continue;
@@ -181,8 +181,12 @@ bool KilnAppBase::Process(bool allowSleep)
     }
 
     if (mPaused || !running) {
+        // Nothing to update: the pass ends, so that the next one reads the
+        // input that resumes, and sleeps for a step instead of spinning.
+        mUpdateState = UPDATESTATE_DONE;
+        mUpdatesInBatch = 0;
         ProcessSafeDeleteList();
-        return true;
+        return SleepOneFrame(allowSleep);
     }
 
     UpdateTimer();
@@ -194,8 +198,9 @@ bool KilnAppBase::Process(bool allowSleep)
         // still advance.
         const int batchLimit = std::max(2, static_cast<int>(std::ceil(mUpdateSpeed * 10.0)));
         if (mUpdatesInBatch < batchLimit && stepLength <= mPendingTime) {
-            if (DoUpdateFrames())
-                mUpdateState = UPDATESTATE_PROCESS_2;
+            if (!DoUpdateFrames())
+                return WaitForDemoAnswer(allowSleep);
+            mUpdateState = UPDATESTATE_PROCESS_2;
             mUpdatedSinceDraw = true;
             ProcessSafeDeleteList();
             return true;
@@ -260,13 +265,41 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     }
     mPendingTime -= mUpdateStep;
 
-    if (!mPaused && mUpdateStep > 0 && DoUpdateFrames()) {
-        const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
-        if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
-            DrawDirtyStuff();
+    if (!mPaused && mUpdateStep > 0) {
+        if (DoUpdateFrames()) {
+            const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
+            if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
+                DrawDirtyStuff();
+        } else {
+            NoteDemoAnswerWait();
+        }
     }
     ProcessSafeDeleteList();
     return true;
+}
+
+bool KilnAppBase::SleepOneFrame(bool allowSleep)
+{
+    if (!allowSleep)
+        return false;
+    talvo::ProfileBlock sleep("KilnAppBase::Process.Sleep");
+    ++mSleepCount;
+    platform::sleep_ms(static_cast<std::uint32_t>(mFrameTime > 0 ? mFrameTime : 1));
+    return true;
+}
+
+bool KilnAppBase::WaitForDemoAnswer(bool allowSleep)
+{
+    // The recording's next command is an answer that an operation between
+    // updates takes (one of the drawing's, say): the pass ends with a
+    // drawing and a step's sleep, so that the loop reads its input and
+    // neither spins nor waits for ever.
+    mUpdateState = UPDATESTATE_DONE;
+    mUpdatesInBatch = 0;
+    DrawDirtyStuff();
+    NoteDemoAnswerWait();
+    ProcessSafeDeleteList();
+    return SleepOneFrame(allowSleep);
 }
 
 bool KilnAppBase::DoUpdateFrames()
@@ -274,6 +307,7 @@ bool KilnAppBase::DoUpdateFrames()
     // During playback the commands of the current step come first.
     if (IsPlayingDemo() && !mDemoCommandPending && mUpdateCount == mDemoNextStep)
         return false;
+    mDemoAnswerWaits = 0;
     if (IsRecordingDemo()) {
         DemoCommand update;
         update.code = DemoUpdate;
