@@ -231,27 +231,6 @@ TEST_F(AppTest, TheVisualHoldersEditorIsPublishedWhenConfigured)
     EXPECT_EQ(talvo::kiln::common_property_manager(), nullptr);
 }
 
-// A change to the properties is written back at exit in design mode only:
-// a player's program never writes into its content folder.
-TEST_F(AppTest, PropertyFilesAreWrittenBackInDesignModeOnly)
-{
-    for (const bool design : {false, true}) {
-        SCOPED_TRACE(design ? "design mode" : "play");
-        std::filesystem::create_directories(Folder() + "/config");
-        std::filesystem::remove_all(Folder() + "/xml");
-        core_paths::write(Folder() + "/config/config.cfg.xml",
-                          std::string("<root><debug design_mode=\"") + (design ? "1" : "0") + "\"/></root>");
-        MakeAndInit();
-        talvo::properties::PropertyManager* common = talvo::kiln::common_property_manager();
-        ASSERT_NE(common, nullptr);
-        common->create("root/gui/edited");
-        common->set_changed();
-        app.reset();
-        EXPECT_EQ(std::filesystem::exists(Folder() + "/xml/properties.xml"), design);
-        ResetKiln();
-    }
-}
-
 TEST_F(AppTest, EachUpdateRunsTheScreensAndAnEmptyStackEndsTheApplication)
 {
     StudioApp& a = MakeAndInit();

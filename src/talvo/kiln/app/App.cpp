@@ -17,7 +17,6 @@
 #include "talvo/a3d/AnimationLoader.h"
 #include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/ConfigValues.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/WindowPos.h"
@@ -197,10 +196,6 @@ void App::Init() {
   if (screens.get() != impl_->screen_system.get()) impl_->screen_system = std::move(screens);
   KilnVisualHoldersManager::set_instance(use_visual_property_holders() ? &impl_->visual_holders
                                                                        : nullptr);
-  // Outside design mode no property file is ever written back: the
-  // managers are closed before they are registered.
-  if (!detail::read_uncached<bool>(app_config(), "debug/@design_mode", false, false))
-    impl_->selecter.close_all();
   impl_->selecter.register_property_manager(common_property_manager_id, impl_->properties_file);
   impl_->selecter.register_property_manager(lang_property_manager_id,
                                             impl_->language_properties_file);
