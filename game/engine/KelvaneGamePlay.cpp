@@ -668,6 +668,11 @@ void KelvaneGame::load_next_scene_resources() noexcept
 
 void KelvaneGame::enter_new_scene()
 {
+    // The old scene ran a number of updates under the change's hold that
+    // follows the loading's real time: the new scene starts from the
+    // random numbers the hold began with, the same in every run.
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying))
+        app->RestartDemoSuspensionRandoms();
     const std::shared_ptr<logic::BaseScene> scene = current_scene_;
     add_game_object(scene);
     if (const std::shared_ptr<SceneResourcesObject> resources = resources_of(scene))

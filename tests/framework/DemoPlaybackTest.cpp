@@ -551,6 +551,30 @@ TEST_F(Playback, SuspensionLeavesNoTraceInTheCLibrarySequence)
     EXPECT_EQ(platform::crand_state(), now);
 }
 
+// Work that starts inside a suspension at a point every run reaches draws
+// the same numbers however many updates ran in the suspension before it.
+TEST_F(Playback, ARestartInsideASuspensionDrawsAsAtItsStart)
+{
+    Record();
+    platform::csrand(7);
+    const std::uint32_t state = platform::crand_state();
+    const int first = platform::crand();
+    platform::csrand(state);
+
+    app->SetDemoSuspended(true);
+    for (int i = 0; i < 5; ++i)
+        Kiln::NextRandomInt();
+    app->RestartDemoSuspensionRandoms();
+    EXPECT_EQ(Kiln::NextRandomInt(), first);
+    app->SetDemoSuspended(false);
+    EXPECT_EQ(Kiln::NextRandomInt(), first);
+
+    // Outside a suspension it changes nothing.
+    const std::uint32_t now = platform::crand_state();
+    app->RestartDemoSuspensionRandoms();
+    EXPECT_EQ(platform::crand_state(), now);
+}
+
 TEST_F(Playback, PaddingAfterTheLastCommandIsNotReplayed)
 {
     Record();

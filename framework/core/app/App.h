@@ -245,6 +245,11 @@ public:
     // recorded answer due first has not asked yet. Counts the waiting pass;
     // past kDemoAnswerWaitPasses playback ends with an error.
     void NoteDemoAnswerWait();
+    // While the demo is suspended: puts the random sequences back where the
+    // suspension found them, for work that starts at a point every run
+    // reaches (a new scene entered) after updates whose number differs
+    // between runs. Otherwise nothing.
+    void RestartDemoSuspensionRandoms();
     // Whether the holder is the only one holding the demo suspended.
     bool IsDemoSuspendedOnlyBy(const void* holder) const
     {

@@ -251,6 +251,14 @@ void KilnAppBase::SetDemoSuspended(bool suspended, const void* holder)
     }
 }
 
+void KilnAppBase::RestartDemoSuspensionRandoms()
+{
+    if (!mDemoSuspended)
+        return;
+    RestoreRandomState();
+    platform::csrand(mDemoSuspendedRand);
+}
+
 void KilnAppBase::RoundTripDemoBuffer(Buffer& buffer)
 {
     if (IsRecordingDemo()) {
