@@ -181,12 +181,12 @@ void balloon_against_pango(benchmark::State& state, bool image_fonts)
     resources.images["frame"] = frame_picture();
     const std::string b = std::to_string(border);
     const Managers managers(
-        "<root><tip frame_image=\"frame\"><border left=\"" + b + "\" top=\"" + b + "\" right=\"" + b + "\" bottom=\"" +
-            b + "\"/></tip><d><page_1><baloon tooltip_base=\"root/tip\" max_width=\"" + std::to_string(wrap_width) +
+        "<root><tip frame_image=\"frame\"><border left=\"" + b + "\" top=\"" + b + "\" right=\"" + b + "\" bottom=\"" + b +
+            "\"/></tip><d><page_1><baloon tooltip_base=\"root/tip\" max_width=\"" + std::to_string(wrap_width) +
             "\" position=\"300; 300\" dimensions=\"10; 10\" pointer_offset=\"20; 20\"/></page_1></d></root>",
         "<root><d><page_1><baloon font=\"regular\"/></page_1></d></root>");
-    gui::DialogPageBaloonSpot spot(&resources, nullptr, "root/d/page_1/baloon",
-                                   talvo::kiln::common_property_manager_id, false);
+    gui::DialogPageBaloonSpot spot(&resources, nullptr, "root/d/page_1/baloon", talvo::kiln::common_property_manager_id,
+                                   false);
     // Without a skin the text key is the text itself.
     spot.set_text_key(ours_text);
     if (!spot.render()) {
@@ -203,48 +203,47 @@ void balloon_against_pango(benchmark::State& state, bool image_fonts)
 
     int ours_height = 0;
     int theirs_height = 0;
-    bench::run_against_peer(state, {
-                                       [&] {
-                                           spot.drop_picture();
-                                           const std::shared_ptr<Kiln::MemoryImage> picture = spot.render();
-                                           ours_height = picture ? picture->GetHeight() : 0;
-                                           benchmark::DoNotOptimize(ours_height);
-                                       },
-                                       [&] {
-                                           PangoLayout* layout = pango_layout_new(context);
-                                           pango_layout_set_font_description(layout, description);
-                                           pango_layout_set_width(layout, wrap_width * PANGO_SCALE);
-                                           pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-                                           pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-                                           pango_layout_set_markup(layout, theirs_text.c_str(),
-                                                                   static_cast<int>(theirs_text.size()));
-                                           int w = 0, h = 0;
-                                           pango_layout_get_pixel_size(layout, &w, &h);
-                                           const int width = std::max(w, 200) + 2 * border;
-                                           const int height = h + 2 * border;
-                                           cairo_surface_t* surface =
-                                               cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-                                           cairo_t* cr = cairo_create(surface);
-                                           cairo_new_sub_path(cr);
-                                           cairo_arc(cr, width - border, border, border, -G_PI / 2, 0);
-                                           cairo_arc(cr, width - border, height - border, border, 0, G_PI / 2);
-                                           cairo_arc(cr, border, height - border, border, G_PI / 2, G_PI);
-                                           cairo_arc(cr, border, border, border, G_PI, 3 * G_PI / 2);
-                                           cairo_close_path(cr);
-                                           cairo_set_source_rgb(cr, 0xF8 / 255.0, 0xF0 / 255.0, 0xD8 / 255.0);
-                                           cairo_fill(cr);
-                                           cairo_set_source_rgb(cr, 0, 0, 0);
-                                           cairo_move_to(cr, border, border);
-                                           pango_cairo_show_layout(cr, layout);
-                                           cairo_surface_flush(surface);
-                                           theirs_height = height;
-                                           benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-                                           cairo_destroy(cr);
-                                           cairo_surface_destroy(surface);
-                                           g_object_unref(layout);
-                                       },
-                                       {},
-                                   });
+    bench::run_against_peer(
+        state, {
+                   [&] {
+                       spot.drop_picture();
+                       const std::shared_ptr<Kiln::MemoryImage> picture = spot.render();
+                       ours_height = picture ? picture->GetHeight() : 0;
+                       benchmark::DoNotOptimize(ours_height);
+                   },
+                   [&] {
+                       PangoLayout* layout = pango_layout_new(context);
+                       pango_layout_set_font_description(layout, description);
+                       pango_layout_set_width(layout, wrap_width * PANGO_SCALE);
+                       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+                       pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+                       pango_layout_set_markup(layout, theirs_text.c_str(), static_cast<int>(theirs_text.size()));
+                       int w = 0, h = 0;
+                       pango_layout_get_pixel_size(layout, &w, &h);
+                       const int width = std::max(w, 200) + 2 * border;
+                       const int height = h + 2 * border;
+                       cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+                       cairo_t* cr = cairo_create(surface);
+                       cairo_new_sub_path(cr);
+                       cairo_arc(cr, width - border, border, border, -G_PI / 2, 0);
+                       cairo_arc(cr, width - border, height - border, border, 0, G_PI / 2);
+                       cairo_arc(cr, border, height - border, border, G_PI / 2, G_PI);
+                       cairo_arc(cr, border, border, border, G_PI, 3 * G_PI / 2);
+                       cairo_close_path(cr);
+                       cairo_set_source_rgb(cr, 0xF8 / 255.0, 0xF0 / 255.0, 0xD8 / 255.0);
+                       cairo_fill(cr);
+                       cairo_set_source_rgb(cr, 0, 0, 0);
+                       cairo_move_to(cr, border, border);
+                       pango_cairo_show_layout(cr, layout);
+                       cairo_surface_flush(surface);
+                       theirs_height = height;
+                       benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+                       cairo_destroy(cr);
+                       cairo_surface_destroy(surface);
+                       g_object_unref(layout);
+                   },
+                   {},
+               });
     state.counters["height"] = ours_height;
     state.counters["peer_height"] = theirs_height;
 
@@ -316,8 +315,8 @@ void BM_Animation3dSpotsHitPerMouseMove(benchmark::State& state)
     }
     const Managers managers("<root><d><page_1 spots=\"" + names + "\">" + nodes + "</page_1></d></root>", "<root/>");
     gui::register_dialog_page_menu_spot_kinds();
-    gui::DialogPage page(nullptr, resources, nullptr, nullptr, "root/d/page_1", talvo::kiln::common_property_manager_id,
-                         {}, {}, false);
+    gui::DialogPage page(nullptr, resources, nullptr, nullptr, "root/d/page_1", talvo::kiln::common_property_manager_id, {},
+                         {}, false);
     for (const auto& [name, spot] : page.spots())
         spot->set_alpha(1);
     if (page.spots().size() != spots || !page.spot_at({80 + 2, 100 + 2})) {

@@ -80,10 +80,7 @@ public:
     std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return nullptr; }
     std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
     std::size_t ordered_objects_count() const override { return ordered.size(); }
-    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
-    {
-        return ordered[index];
-    }
+    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override { return ordered[index]; }
     std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
     std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
     {
@@ -147,17 +144,16 @@ std::shared_ptr<kv::InputMaskImage> veil(AlphaPlane& plane)
 }
 
 struct Bench {
-    Bench() : disc_plane(mask_size, mask_size), veil_plane(screen_width, screen_height),
-              scratch(mask_size, mask_size)
+    Bench() : disc_plane(mask_size, mask_size), veil_plane(screen_width, screen_height), scratch(mask_size, mask_size)
     {
         const std::shared_ptr<Kiln::Image> disc_mask = disc(mask_size, disc_plane);
         const std::shared_ptr<Kiln::Image> veil_mask = veil(veil_plane);
-        disc_image = std::make_unique<bench::PixmanImage>(PIXMAN_a8, mask_size, mask_size, disc_plane.bytes.data(),
-                                                          disc_plane.pitch);
-        veil_image = std::make_unique<bench::PixmanImage>(PIXMAN_a8, screen_width, screen_height,
-                                                          veil_plane.bytes.data(), veil_plane.pitch);
-        scratch_image = std::make_unique<bench::PixmanImage>(PIXMAN_a8, mask_size, mask_size, scratch.bytes.data(),
-                                                             scratch.pitch);
+        disc_image =
+            std::make_unique<bench::PixmanImage>(PIXMAN_a8, mask_size, mask_size, disc_plane.bytes.data(), disc_plane.pitch);
+        veil_image = std::make_unique<bench::PixmanImage>(PIXMAN_a8, screen_width, screen_height, veil_plane.bytes.data(),
+                                                          veil_plane.pitch);
+        scratch_image =
+            std::make_unique<bench::PixmanImage>(PIXMAN_a8, mask_size, mask_size, scratch.bytes.data(), scratch.pitch);
         std::mt19937 random(17);
         std::uniform_int_distribution<int> x(0, screen_width - mask_size);
         std::uniform_int_distribution<int> y(0, screen_height - mask_size);

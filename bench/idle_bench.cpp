@@ -129,7 +129,8 @@ void idle_sleep(std::uint32_t ms)
 void BM_IdleMenuAndScene(benchmark::State& state)
 {
     const std::string sample = ORVELLE_SAMPLE_DIR;
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("orvelle_idle_" + std::to_string(::getpid()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("orvelle_idle_" + std::to_string(::getpid()));
     std::filesystem::create_directories(home / "run");
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
@@ -163,9 +164,8 @@ void BM_IdleMenuAndScene(benchmark::State& state)
         platform::reset_window_system();
         g_run = nullptr;
         if (code != 0 || run.step != 5)
-            state.SkipWithError(("the run ended with status " + std::to_string(code) + " at step " +
-                                 std::to_string(run.step))
-                                    .c_str());
+            state.SkipWithError(
+                ("the run ended with status " + std::to_string(code) + " at step " + std::to_string(run.step)).c_str());
     }
     const auto per_minute = [](const Phase& p) { return p.wall > 0 ? p.cpu * 60.0 / p.wall : 0.0; };
     const auto per_second = [](const Phase& p) { return p.wall > 0 ? p.presents / p.wall : 0.0; };

@@ -98,8 +98,8 @@ bool pixman_overlap(Scene& scene, int qx, int qy, const Mask& b)
     if (common.empty())
         return false;
     const int w = common.x1 - common.x0, h = common.y1 - common.y0;
-    pixman_image_composite32(PIXMAN_OP_SRC, scene.item.pixman->handle, nullptr, scene.scratch_image->handle,
-                             common.x0 - qx, common.y0 - qy, 0, 0, 0, 0, w, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, scene.item.pixman->handle, nullptr, scene.scratch_image->handle, common.x0 - qx,
+                             common.y0 - qy, 0, 0, 0, 0, w, h);
     pixman_image_composite32(PIXMAN_OP_IN, b.pixman->handle, nullptr, scene.scratch_image->handle, common.x0 - b.x,
                              common.y0 - b.y, 0, 0, 0, 0, w, h);
     return scratch_reaches(scene, w, h, 8);
@@ -110,10 +110,10 @@ bool pixman_covers(Scene& scene, const Mask& a, const Mask& b)
     const Rect ra = rect_of(a, a.x, a.y), rb = rect_of(b, b.x, b.y);
     if (rb.x0 < ra.x0 || rb.y0 < ra.y0 || rb.x1 > ra.x1 || rb.y1 > ra.y1)
         return false;
-    pixman_image_composite32(PIXMAN_OP_SRC, b.pixman->handle, nullptr, scene.scratch_image->handle, 0, 0, 0, 0, 0, 0,
-                             b.size, b.size);
-    pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, a.pixman->handle, nullptr, scene.scratch_image->handle,
-                             b.x - a.x, b.y - a.y, 0, 0, 0, 0, b.size, b.size);
+    pixman_image_composite32(PIXMAN_OP_SRC, b.pixman->handle, nullptr, scene.scratch_image->handle, 0, 0, 0, 0, 0, 0, b.size,
+                             b.size);
+    pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, a.pixman->handle, nullptr, scene.scratch_image->handle, b.x - a.x,
+                             b.y - a.y, 0, 0, 0, 0, b.size, b.size);
     return !scratch_reaches(scene, b.size, b.size, 1);
 }
 
@@ -151,8 +151,8 @@ void BM_ItemTargetSearch(benchmark::State& state)
             sink += hits(
                 scene, cx, cy,
                 [&](int qx, int qy, const Mask& b) {
-                    return talvo::kiln_game::images_overlap(scene.item.image.get(), {qx, qy}, b.image.get(),
-                                                            {b.x, b.y}, 8, 1);
+                    return talvo::kiln_game::images_overlap(scene.item.image.get(), {qx, qy}, b.image.get(), {b.x, b.y}, 8,
+                                                            1);
                 },
                 [&](const Mask& a, const Mask& b) {
                     return talvo::kiln_game::image_covers(*a.image, {a.x, a.y}, *b.image, {b.x, b.y}, 1, false);
@@ -170,4 +170,3 @@ void BM_ItemTargetSearch(benchmark::State& state)
 BENCHMARK(BM_ItemTargetSearch);
 
 } // namespace
-

@@ -67,7 +67,9 @@ void BM_PipesPathUnreachableEnd(benchmark::State& state)
     const std::size_t target = 19 * board.height() + 19;
     bool ours = true;
     bool theirs = true;
-    bench::run_against_peer(state, {[&] { ours = pipes::find_path({0, 0}, end, board); },
+    bench::run_against_peer(state, {[&] {
+                                        ours = pipes::find_path({0, 0}, end, board);
+                                    },
                                     [&] {
                                         theirs = false;
                                         try {

@@ -85,23 +85,23 @@ void BM_FullSkyFrame(benchmark::State& state)
     cairo_set_line_width(cr, 3.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_source_rgba(cr, 200 / 255.0, 220 / 255.0, 1.0, 1.0);
-    bench::run_against_peer(
-        state, {[&] {
-                    Kiln::ImageGraphics graphics{&canvas};
-                    for (const auto& line : sky.lines)
-                        line->draw(graphics);
-                },
-                [&] {
-                    for (int i = 0; i < line_count; ++i) {
-                        const auto from = sky.stars[i]->center();
-                        const auto to = sky.stars[(i + line_count / 3 + i % 7) % line_count]->center();
-                        cairo_move_to(cr, from.x, from.y);
-                        cairo_line_to(cr, from.x + (to.x - from.x) * 0.5, from.y + (to.y - from.y) * 0.5);
-                        cairo_stroke(cr);
-                    }
-                    cairo_surface_flush(surface);
-                },
-                {}});
+    bench::run_against_peer(state, {[&] {
+                                        Kiln::ImageGraphics graphics{&canvas};
+                                        for (const auto& line : sky.lines)
+                                            line->draw(graphics);
+                                    },
+                                    [&] {
+                                        for (int i = 0; i < line_count; ++i) {
+                                            const auto from = sky.stars[i]->center();
+                                            const auto to = sky.stars[(i + line_count / 3 + i % 7) % line_count]->center();
+                                            cairo_move_to(cr, from.x, from.y);
+                                            cairo_line_to(cr, from.x + (to.x - from.x) * 0.5,
+                                                          from.y + (to.y - from.y) * 0.5);
+                                            cairo_stroke(cr);
+                                        }
+                                        cairo_surface_flush(surface);
+                                    },
+                                    {}});
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     state.counters["lines"] = line_count;

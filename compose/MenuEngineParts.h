@@ -22,8 +22,7 @@ public:
 class KelvaneMenuEngine : public talvo::kiln_game::kv_engine::MenuEngine {
 public:
     std::shared_ptr<talvo::kiln_game::logic::BaseGame> create_game(GameKind kind) override;
-    void set_difficulty_rules(talvo::kiln_game::logic::BaseGame& game,
-                              std::shared_ptr<talvo::io::Object> rules) override;
+    void set_difficulty_rules(talvo::kiln_game::logic::BaseGame& game, std::shared_ptr<talvo::io::Object> rules) override;
     bool load_scenario(talvo::kiln_game::logic::BaseGame& game) override;
     std::uint32_t scene_index(talvo::kiln_game::logic::BaseGame& game, const std::string& scene) override;
     bool start_scene(talvo::kiln_game::logic::BaseGame& game, std::uint32_t index) override;

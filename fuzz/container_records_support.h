@@ -64,8 +64,9 @@ inline std::vector<std::string> seeds()
     auto fader = std::make_shared<kv::ContainerFaderSceneObject>();
     fader->set_container_name("chest");
     out.push_back(std::string(1, '\0') + write(fader));
-    out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ContainerFrameSceneObject>(
-                                             "chest", "wood", talvo::math::Point2<int>{1, 2}, talvo::math::Dimensions2<int>{3, 4})));
+    out.push_back(std::string(1, '\0') +
+                  write(std::make_shared<kv::ContainerFrameSceneObject>("chest", "wood", talvo::math::Point2<int>{1, 2},
+                                                                        talvo::math::Dimensions2<int>{3, 4})));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ButtonSceneObject>("lever", 1)));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::ObjectInHandSceneObject>("key", 2)));
     out.push_back(std::string(1, '\0') + write(std::make_shared<kv::CameraSceneObject>("camera", 4)));

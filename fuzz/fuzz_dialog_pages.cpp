@@ -24,8 +24,7 @@ constexpr const char* scene_id = "scene";
 bool Register(talvo::kiln::PropertyManagerSelecter& selecter, const std::string& id, const std::string& name,
               const std::string& text)
 {
-    const std::string path =
-        fuzz::write_scratch_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const std::string path = fuzz::write_scratch_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     try {
         selecter.register_property_manager(id, path);
     } catch (const std::runtime_error&) {
@@ -69,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (edits & 1) {
             const int before = PagesCount(scene);
             if (talvo::kiln_game::gui::insert_dialog_page(base, scene_id, index) &&
-                static_cast<long long>(PagesCount(scene)) != static_cast<long long>(before) + 1 &&
-                before != 0x7fffffff)
+                static_cast<long long>(PagesCount(scene)) != static_cast<long long>(before) + 1 && before != 0x7fffffff)
                 std::abort();
         }
         if (edits & 2) {

@@ -39,8 +39,7 @@ Contents Of(const talvo::properties::PropertyManager& manager)
 // Reads the text as a property file; false when it does not parse.
 bool Read(const std::string& name, const std::string& text, KilnPropertyManager& manager)
 {
-    const std::string path =
-        fuzz::write_scratch_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const std::string path = fuzz::write_scratch_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     try {
         manager.load(path);
     } catch (const std::runtime_error&) {

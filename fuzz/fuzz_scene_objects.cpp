@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++split;
     const std::string level = fuzz::write_scratch_file("hall.xml", data, split);
     const std::uint8_t* layout = split < size ? data + split + 1 : data + size;
-    fuzz::write_scratch_file("data/objects/hall/layer_positions.xml", layout, static_cast<std::size_t>(data + size - layout));
+    fuzz::write_scratch_file("data/objects/hall/layer_positions.xml", layout,
+                             static_cast<std::size_t>(data + size - layout));
     try {
         managers->register_property_manager("hall", level);
     } catch (const std::exception&) {

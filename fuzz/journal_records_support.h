@@ -64,8 +64,8 @@ inline std::vector<std::string> seeds()
     out.push_back(write(std::make_shared<kv::GuideGameObject>()));
     out.push_back(renamed(write(filled), "class talvo::kiln_game::kv_engine::DiaryGameObject",
                           "class talvo::kelvane::DiaryGameObject"));
-    out.push_back(renamed(write(std::make_shared<kv::GuideGameObject>()), "class talvo::kiln_game::kv_engine::GuideGameObject",
-                          "class talvo::kelvane::GuideGameObject"));
+    out.push_back(renamed(write(std::make_shared<kv::GuideGameObject>()),
+                          "class talvo::kiln_game::kv_engine::GuideGameObject", "class talvo::kelvane::GuideGameObject"));
     return out;
 }
 

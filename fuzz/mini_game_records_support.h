@@ -71,11 +71,13 @@ inline std::shared_ptr<kv::ShootBatsMiniGameSceneObject> bats_in_flight()
     talvo::io::OStream out(&buffer, nullptr);
     out.write_value(std::int32_t{0});
     out.write_string(std::string("bats"));
-    talvo::io::write_shared_ref(out, std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::KelvaneSceneInputHandler>()));
+    talvo::io::write_shared_ref(out,
+                                std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::KelvaneSceneInputHandler>()));
     out.write_value(std::int32_t{1});
     out.write_string(std::string("bat_2"));
     out.write_value(std::int32_t{1});
-    talvo::io::write_shared_ref(out, std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::ItemByNameSceneObject>("bat_1", 3)));
+    talvo::io::write_shared_ref(
+        out, std::shared_ptr<logic::BaseSceneObject>(std::make_shared<kv::ItemByNameSceneObject>("bat_1", 3)));
     out.write_value(std::uint8_t{0});
     std::stringbuf in(buffer.str(), std::ios::in | std::ios::binary);
     talvo::io::IStream stream(&in, nullptr);

@@ -44,10 +44,7 @@ private:
     std::vector<std::string> none_;
 };
 
-inline void install()
-{
-    static const talvo::PersistentClass<Findable> findable("class fuzz::Findable");
-}
+inline void install() { static const talvo::PersistentClass<Findable> findable("class fuzz::Findable"); }
 
 inline std::string write(const std::shared_ptr<logic::BaseSceneObject>& object)
 {

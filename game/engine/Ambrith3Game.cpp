@@ -101,10 +101,7 @@ void Ambrith3Game::load(talvo::io::IStream& stream)
         stream.read_value(interface_balance_);
 }
 
-std::shared_ptr<KelvaneGameScenario> Ambrith3Game::create_scenario()
-{
-    return std::make_shared<Ambrith3GameScenario>();
-}
+std::shared_ptr<KelvaneGameScenario> Ambrith3Game::create_scenario() { return std::make_shared<Ambrith3GameScenario>(); }
 
 void Ambrith3Game::create_game_objects()
 {
@@ -136,19 +133,16 @@ std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_hint_object()
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_info_object() { return std::make_shared<InfoGameObject>(); }
 
-std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_diary_object()
-{
-    return std::make_shared<DiaryGameObject>();
-}
+std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_diary_object() { return std::make_shared<DiaryGameObject>(); }
 
 std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_scene_exits_shine_object()
 {
     return std::make_shared<SceneExitsShineGameObject>();
 }
 
-std::shared_ptr<ChangeSceneRenderableFace>
-Ambrith3Game::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&, const std::shared_ptr<logic::BaseScene>&,
-                                         int&, int&)
+std::shared_ptr<ChangeSceneRenderableFace> Ambrith3Game::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
+                                                                                    const std::shared_ptr<logic::BaseScene>&,
+                                                                                    int&, int&)
 {
     if (change_effect_name_ != "default")
         return nullptr;
@@ -171,8 +165,8 @@ Ambrith3Game::create_scene_change_renderable(const std::shared_ptr<logic::BaseSc
             return nullptr;
         }
         const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
-        return parts->make_show_scene_renderable(capture_screen(), fade_show_seconds, fade_fade_seconds, offset.x,
-                                                 offset.y, [this] { return is_scene_change_thread_running(); });
+        return parts->make_show_scene_renderable(capture_screen(), fade_show_seconds, fade_fade_seconds, offset.x, offset.y,
+                                                 [this] { return is_scene_change_thread_running(); });
     }
     if (change_effect_name_ == "zoom")
         return create_zoom_in();

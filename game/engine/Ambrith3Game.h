@@ -64,9 +64,9 @@ public:
     // For a pending change (the game sets it when a change is asked for).
     void set_change_effect_name(const std::string& name) { change_effect_name_ = name; }
 
-    std::shared_ptr<ChangeSceneRenderableFace>
-    create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
-                               const std::shared_ptr<logic::BaseScene>& next, int& layer, int& sub_layer) override;
+    std::shared_ptr<ChangeSceneRenderableFace> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
+                                                                          const std::shared_ptr<logic::BaseScene>& next,
+                                                                          int& layer, int& sub_layer) override;
     std::shared_ptr<ChangeSceneRenderableFace>
     create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>& current,
                                    const std::shared_ptr<logic::BaseScene>& next) override;

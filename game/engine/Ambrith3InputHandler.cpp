@@ -108,13 +108,13 @@ void Ambrith3InputHandler::make_contour(MaterialSceneObject& target)
     // The editor is offered the contour kinds with the keys.
     const ContourStyle look = read_contour_style("item_in_hand_over_object");
     IntPoint offset{0, 0};
-    const auto outline =
-        make_outline_image(picture.get(), look.color, look.kind, static_cast<std::uint8_t>(std::clamp(look.min_alpha, 0, 255)),
-                           look.depth, look.colorize_min_alpha, &offset);
+    const auto outline = make_outline_image(picture.get(), look.color, look.kind,
+                                            static_cast<std::uint8_t>(std::clamp(look.min_alpha, 0, 255)), look.depth,
+                                            look.colorize_min_alpha, &offset);
     if (!outline)
         return;
-    target_contour_ = std::make_shared<AlphaFaderImageRenderable>(outline, target.deep_level() + 1, 0.0f, 1.0f,
-                                                                  contour_fade_time, false);
+    target_contour_ =
+        std::make_shared<AlphaFaderImageRenderable>(outline, target.deep_level() + 1, 0.0f, 1.0f, contour_fade_time, false);
     const Kiln::IntPoint at = target.rounded_position();
     target_contour_->set_position({at.x + offset.x, at.y + offset.y});
     logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(target_contour_, 0, 0));
@@ -131,8 +131,8 @@ void Ambrith3InputHandler::show_target_hint(bool remove)
                                      item->owner_scene_name());
         kiln::set_prop_base(own, item_in_hand_node, kiln::common_property_manager_id);
         auto* scene_face = dynamic_cast<KelvaneSceneFace*>(scene());
-        if (target && (dynamic_cast<const ContainerSceneObject*>(target.get()) ||
-                       any_change_scene_action(*target, scene_face))) {
+        if (target &&
+            (dynamic_cast<const ContainerSceneObject*>(target.get()) || any_change_scene_action(*target, scene_face))) {
             cursor = own.get_string("over_container_cursor", "normal");
         } else if (!target) {
             cursor = own.get_string("cursor", "normal");

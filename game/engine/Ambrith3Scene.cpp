@@ -172,7 +172,8 @@ void Ambrith3Scene::on_custom_action(const logic::BaseAction& action)
     if (!get_int_pair(packet, "offset", offset))
         return;
     // "Подтверждение" and "Вы действительно хотите сместить все объекты?" in code page 1251.
-    if (!confirm("\xC2\xFB \xE4\xE5\xE9\xF1\xF2\xE2\xE8\xF2\xE5\xEB\xFC\xED\xEE \xF5\xEE\xF2\xE8\xF2\xE5 \xF1\xEC\xE5\xF1\xF2\xE8\xF2\xFC "
+    if (!confirm("\xC2\xFB \xE4\xE5\xE9\xF1\xF2\xE2\xE8\xF2\xE5\xEB\xFC\xED\xEE \xF5\xEE\xF2\xE8\xF2\xE5 "
+                 "\xF1\xEC\xE5\xF1\xF2\xE8\xF2\xFC "
                  "\xE2\xF1\xE5 \xEE\xE1\xFA\xE5\xEA\xF2\xFB?",
                  "\xCF\xEE\xE4\xF2\xE2\xE5\xF0\xE6\xE4\xE5\xED\xE8\xE5"))
         return;
@@ -184,8 +185,7 @@ void Ambrith3Scene::on_custom_action(const logic::BaseAction& action)
         for (const talvo::kiln::xml::NodePtr& child : objects->children) {
             math::Point2<int> position;
             if (child && read_position(*child, position))
-                set_position(objects_path + "/" + child->name, name(),
-                             {position.x + offset.x, position.y + offset.y});
+                set_position(objects_path + "/" + child->name, name(), {position.x + offset.x, position.y + offset.y});
         }
     }
     if (const talvo::kiln::xml::NodePtr root = talvo::kiln::xml::select_node(document.nodes(), "root"))

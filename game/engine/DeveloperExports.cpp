@@ -199,9 +199,8 @@ std::vector<std::shared_ptr<BasePSDLayer>> scene_psd_layers(const KelvaneScene& 
 
     std::vector<std::shared_ptr<logic::BaseSceneObject>> objects;
     collect_renderable_scene_objects(objects, scene);
-    std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
-        return deep_level_of(*a) < deep_level_of(*b);
-    });
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto& a, const auto& b) { return deep_level_of(*a) < deep_level_of(*b); });
 
     std::list<std::shared_ptr<ContainerSceneObjectFace>> containers;
     collect_containers(scene, containers);
@@ -263,8 +262,8 @@ std::vector<std::shared_ptr<BasePSDLayer>> scene_psd_layers(const KelvaneScene& 
         const bool shown_in_container = container && !container->container->is_hidden_item(name);
         const bool visible = container ? shown_in_container : object->visible();
         if (shadow)
-            place(make_layer(name + "_shadow", shadow,
-                             {position.x + shadow_offset.x, position.y + shadow_offset.y}, visible, 255));
+            place(make_layer(name + "_shadow", shadow, {position.x + shadow_offset.x, position.y + shadow_offset.y}, visible,
+                             255));
         place(make_layer(name, picture, position, visible, opacity));
         if (const auto* material = dynamic_cast<const MaterialSceneObjectFace*>(object)) {
             std::shared_ptr<Kiln::Image> mask = material->input_mask();
@@ -340,8 +339,8 @@ void add_folder_layers(const std::string& folder, const std::shared_ptr<PSDLayer
             if (entry.get_string("alpha", value))
                 alpha = talvo::properties::text_to_float(value);
         }
-        group->add_child(make_layer(layer_name, load_picture(folder + "/" + name), {position.first, position.second},
-                                    true, opacity_of(alpha)));
+        group->add_child(make_layer(layer_name, load_picture(folder + "/" + name), {position.first, position.second}, true,
+                                    opacity_of(alpha)));
     } while (Kiln::FindNextPakOrDisk(handle.get(), data));
 }
 
@@ -349,8 +348,7 @@ std::vector<std::string> bind_global_inventory_item_properties(const std::vector
 {
     static const std::string prefix = "inventory/";
     PropertyManagerSelecterFace* selecter = property_manager_selecter();
-    talvo::properties::PropertyManager* manager =
-        selecter ? selecter->find_property_manager(common_scene_name()) : nullptr;
+    talvo::properties::PropertyManager* manager = selecter ? selecter->find_property_manager(common_scene_name()) : nullptr;
     std::vector<std::string> bound;
     for (const ResourceDescription& resource : resources) {
         if (resource.name.compare(0, prefix.size(), prefix) != 0)

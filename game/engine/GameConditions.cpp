@@ -119,14 +119,16 @@ void collect_local_mark_conditions(const KelvaneScene& scene, const KeyHolderSce
 {
     Names names = level_names(scene, {"have_marks", "have_not_marks"}, "keys");
     add_ctrl_r(scene, "local_marks", names);
-    append(names, "marks", [&marks](const std::string& name) { return marks.have_mark(name); }, out);
+    append(
+        names, "marks", [&marks](const std::string& name) { return marks.have_mark(name); }, out);
 }
 
 void collect_global_mark_conditions(const KelvaneScene& scene, const KelvaneGame& game, GameConditions& out)
 {
     Names names = level_names(scene, {"have_global_marks", "have_not_global_marks"}, "keys");
     add_ctrl_r(scene, "global_marks", names);
-    append(names, "global_marks", [&game](const std::string& name) { return game.have_global_mark(name); }, out);
+    append(
+        names, "global_marks", [&game](const std::string& name) { return game.have_global_mark(name); }, out);
 }
 
 void collect_object_visibility_conditions(const KelvaneScene& scene, GameConditions& out)
@@ -159,10 +161,10 @@ void collect_global_inventory_item_conditions(const KelvaneScene& scene, const I
 {
     Names names;
     PropertyManagerSelecterFace* selecter = property_manager_selecter();
-    talvo::properties::PropertyManager* common =
-        selecter ? selecter->find_property_manager(common_scene_name()) : nullptr;
+    talvo::properties::PropertyManager* common = selecter ? selecter->find_property_manager(common_scene_name()) : nullptr;
     if (const std::unique_ptr<Level> level = load_level(common_scene_name())) {
-        const xml::NodePtr items = xml::select_node(level->document.nodes(), "root/scenes/" + common_scene_name() + "/objects");
+        const xml::NodePtr items =
+            xml::select_node(level->document.nodes(), "root/scenes/" + common_scene_name() + "/objects");
         for (const xml::NodePtr& item : items ? items->children : xml::NodeList{}) {
             talvo::properties::Properties* set =
                 common ? common->find("root/scenes/" + common_scene_name() + "/objects/" + item->name + "/inventory_actions")
@@ -183,8 +185,9 @@ void collect_global_inventory_item_conditions(const KelvaneScene& scene, const I
     if (SelecterRegistryFace* registry = selecter_registry())
         registry->set_engine_selecter(scene_params_path(scene.name()) + "/ctrl_r", "global_inv_items",
                                       EngineSelecter::global_inventory_items, {true, false, false});
-    append(names, "global_inventory_items", [&inventory](const std::string& name) { return inventory.contains_item(name); },
-           out);
+    append(
+        names, "global_inventory_items", [&inventory](const std::string& name) { return inventory.contains_item(name); },
+        out);
 }
 
 namespace testing {

@@ -50,10 +50,7 @@ public:
         return scene ? scene->lua_scene() : nullptr;
     }
     // The hint object is its own Lua face.
-    std::shared_ptr<LuaHintSource> find_hint_object() override
-    {
-        return logic::find_game_object_of<LuaHintSource>(game_);
-    }
+    std::shared_ptr<LuaHintSource> find_hint_object() override { return logic::find_game_object_of<LuaHintSource>(game_); }
     std::shared_ptr<LuaInfoSource> find_info_object() override
     {
         const std::shared_ptr<InfoGameObject> info = logic::find_game_object_of<InfoGameObject>(game_);

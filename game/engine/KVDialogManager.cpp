@@ -66,13 +66,13 @@ void KVDialogControl::set_skip_cursor(bool show) { skip_cursor_.set_skip_cursor(
 // KVDialogManager -----------------------------------------------------------------
 
 KVDialogManager::KVDialogManager(KelvaneScene& scene)
-    : KVDialogManager([&scene] { scene.attach_dialog_control(); },
-                      [](const std::string& actions, const std::string& path, const std::string& manager_id,
-                         ActionPackets& output) { enum_actions(actions, path, manager_id, output); },
-                      [&scene](const std::string& name, bool common) {
-                          return static_cast<int>(scene.play_dialog_sound(name, common));
-                      },
-                      kv_engine::design_mode())
+    : KVDialogManager(
+          [&scene] { scene.attach_dialog_control(); },
+          [](const std::string& actions, const std::string& path, const std::string& manager_id, ActionPackets& output) {
+              enum_actions(actions, path, manager_id, output);
+          },
+          [&scene](const std::string& name, bool common) { return static_cast<int>(scene.play_dialog_sound(name, common)); },
+          kv_engine::design_mode())
 {
 }
 
@@ -98,8 +98,8 @@ KVDialogManager::create_control(std::shared_ptr<gui::CustomSpotFactory> spot_fac
     // The item is given when the next-to-last page is left: a dialog of one
     // page never gives it.
     if (design_mode && gives_item && start_page == 0 && control->pages().size() < 2)
-        talvo::log_warning.write("KVDialogManager: the inventory item dialog \"") << base
-                                                                                  << "\" has one page and never gives its item\n";
+        talvo::log_warning.write("KVDialogManager: the inventory item dialog \"")
+            << base << "\" has one page and never gives its item\n";
     return control;
 }
 

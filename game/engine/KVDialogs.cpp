@@ -187,8 +187,8 @@ void DialogResources::release(const std::string& name, bool common)
         return;
     }
     if (design_mode())
-        platform::message_box(nullptr, utf16("диалоговый common ресурс не может быть выгружен - " + name),
-                              utf16("warning"), platform::MB_OK | platform::MB_ICONWARNING);
+        platform::message_box(nullptr, utf16("диалоговый common ресурс не может быть выгружен - " + name), utf16("warning"),
+                              platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -123,7 +123,8 @@ protected:
     // tool of the object.
     virtual std::shared_ptr<talvo::screens::Screen> create_game_menu_screen();
     virtual std::shared_ptr<talvo::screens::Screen> create_options_screen();
-    virtual std::shared_ptr<talvo::kiln::Control> create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>& object);
+    virtual std::shared_ptr<talvo::kiln::Control>
+    create_input_mask_control(const std::shared_ptr<logic::BaseSceneObject>& object);
     // The loading animation; the menus' progress renderable.
     virtual std::shared_ptr<BaseRenderable> create_progress_renderable();
     // The group resource manager's state (no manager: idle).

@@ -591,8 +591,8 @@ void KelvaneScene::update_mini_games()
             if (complete && !next_mini_game_ && !mini_game->attached_mini_game_type().empty() &&
                 !mini_game->attached_mini_game_name().empty()) {
                 try {
-                    next_mini_game_ = create_mini_game_object(mini_game->attached_mini_game_type(),
-                                                              mini_game->attached_mini_game_name());
+                    next_mini_game_ =
+                        create_mini_game_object(mini_game->attached_mini_game_type(), mini_game->attached_mini_game_name());
                 } catch (const MiniGameClassMissing& missing) {
                     // The chain ends here; the finished game still leaves.
                     talvo::log_error << missing.what() << std::endl;

@@ -48,10 +48,7 @@ talvo::LogChannel& channel()
     return log;
 }
 
-ActionPackets one_packet(NamedProperties packet)
-{
-    return {std::make_shared<NamedProperties>(std::move(packet))};
-}
+ActionPackets one_packet(NamedProperties packet) { return {std::make_shared<NamedProperties>(std::move(packet))}; }
 
 // Whether the scene's drops, turns or fades move the object.
 bool object_busy(const KelvaneSceneFace* scene, const logic::BaseSceneObject* object, bool only_unclickable_drops)
@@ -166,10 +163,7 @@ void KelvaneSceneInputHandler::cancel_input_event()
         event_cancelled_ = true;
 }
 
-std::shared_ptr<logic::BaseSceneObject> KelvaneSceneInputHandler::overed_object() const
-{
-    return hovered_object_.lock();
-}
+std::shared_ptr<logic::BaseSceneObject> KelvaneSceneInputHandler::overed_object() const { return hovered_object_.lock(); }
 
 std::string KelvaneSceneInputHandler::item_in_hand_target() const
 {
@@ -554,8 +548,8 @@ bool KelvaneSceneInputHandler::release_object_in_hand()
     const std::shared_ptr<SceneObjectRenderableInterface> now = object->renderable();
     if (!now || !now->is_visible())
         return true;
-    object_fly_back_renderable_ = std::make_shared<ObjectInHandFlyBackRenderable>(
-        now, math::Point2<int>{from.x, from.y}, math::Point2<int>{home.x, home.y});
+    object_fly_back_renderable_ = std::make_shared<ObjectInHandFlyBackRenderable>(now, math::Point2<int>{from.x, from.y},
+                                                                                  math::Point2<int>{home.x, home.y});
     if (!object_fly_back_renderable_->is_removed()) {
         object_fly_back_renderable_->set_deep_level(level);
         logic::scene_object_dispatcher(*this).dispatch(AddRenderableAction(object_fly_back_renderable_, 2, 3));
@@ -594,8 +588,7 @@ void KelvaneSceneInputHandler::set_item_in_hand(const std::shared_ptr<InventoryI
         in_hand_renderable_->remove();
     item_in_hand_ = item;
     if (std::dynamic_pointer_cast<GlobalInventoryItemGameObject>(item))
-        in_hand_renderable_ =
-            std::make_shared<GlobalInventoryItemInHandRenderable>(item, this, contour_for_item_in_hand_);
+        in_hand_renderable_ = std::make_shared<GlobalInventoryItemInHandRenderable>(item, this, contour_for_item_in_hand_);
     else
         in_hand_renderable_ = std::make_shared<InventoryItemInHandRenderable>(item, this, contour_for_item_in_hand_);
     if (scene())
@@ -694,8 +687,7 @@ std::shared_ptr<MaterialSceneObject> KelvaneSceneInputHandler::find_object_for_u
         return {};
     const auto fader = find_default_container_fader(*scene);
     const auto usable = [&](const std::shared_ptr<RenderableSceneObjectFace>& object) {
-        return object && object->shown() && above_container_fader(fader, object.get()) &&
-               object_reachable(*scene, object);
+        return object && object->shown() && above_container_fader(fader, object.get()) && object_reachable(*scene, object);
     };
     std::vector<std::shared_ptr<RenderableSceneObjectFace>> candidates;
     const auto& table = item_in_hand_->target_actions();
@@ -773,10 +765,7 @@ std::shared_ptr<MaterialSceneObject> KelvaneSceneInputHandler::find_object_for_u
     return nearest_own ? nearest_own : nearest;
 }
 
-void KelvaneSceneInputHandler::use_item_on_target()
-{
-    use_item_in_hand(item_in_hand_, item_target_.lock());
-}
+void KelvaneSceneInputHandler::use_item_on_target() { use_item_in_hand(item_in_hand_, item_target_.lock()); }
 
 void KelvaneSceneInputHandler::use_item_in_hand(const std::shared_ptr<InventorySlotGameObjectFace>& held,
                                                 const std::shared_ptr<logic::BaseSceneObject>& target)

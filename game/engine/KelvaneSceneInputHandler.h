@@ -108,10 +108,7 @@ public:
     virtual std::shared_ptr<InventoryItemFlyBackRenderable>
     make_item_fly_back_renderable(const std::shared_ptr<Kiln::Image>& image, const math::Point2<int>& start,
                                   const std::shared_ptr<InventoryGameObject>& inventory, const std::string& item_name);
-    const std::shared_ptr<ItemInHandTargetHintRenderable>& target_hint_renderable() const
-    {
-        return target_hint_renderable_;
-    }
+    const std::shared_ptr<ItemInHandTargetHintRenderable>& target_hint_renderable() const { return target_hint_renderable_; }
 
     // KelvaneSceneInputHandlerCursorFace: the permanent cursor.
     const std::string& forced_cursor_name() const override { return permanent_cursor_; }

@@ -98,9 +98,8 @@ void TextCursorImageDrawer::draw(Kiln::Graphics& graphics, int x, int y)
 }
 
 TextPointerCursorImageDrawer::TextPointerCursorImageDrawer(std::shared_ptr<Kiln::Image> text,
-                                                           std::shared_ptr<Kiln::Image> pointer,
-                                                           math::Point2<int> offset, std::string h_align,
-                                                           std::string v_align)
+                                                           std::shared_ptr<Kiln::Image> pointer, math::Point2<int> offset,
+                                                           std::string h_align, std::string v_align)
     : Kiln::CursorImageDrawer(std::move(text)), pointer_image_(std::move(pointer)), offset_(offset),
       h_align_(std::move(h_align)), v_align_(std::move(v_align))
 {
@@ -219,8 +218,8 @@ std::shared_ptr<KelvaneScreenSystem::CursorParams> KelvaneScreenSystem::pointer_
     entry->force_custom = true;
     entry->holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(custom_cursors_path + key,
                                                                       talvo::kiln::common_property_manager_id);
-    entry->offset = properties::get_position(*entry->holder, "offset", {0, 0},
-                                             properties::make_point_value_updater(&entry->offset));
+    entry->offset =
+        properties::get_position(*entry->holder, "offset", {0, 0}, properties::make_point_value_updater(&entry->offset));
     entry->h_align = entry->holder->get_string("h_align", "left", properties::make_string_value_updater(&entry->h_align));
     entry->v_align = entry->holder->get_string("v_align", "top", properties::make_string_value_updater(&entry->v_align));
     if (talvo::kiln::PropertyValueSelecterRegistry* selecters = talvo::kiln::PropertyValueSelecterRegistry::instance()) {
@@ -277,9 +276,9 @@ std::shared_ptr<Kiln::BaseCursorDrawer> KelvaneScreenSystem::custom_cursor_drawe
     if (std::shared_ptr<Kiln::Image> picture = resources ? resources->image(resource) : nullptr)
         return std::make_shared<TextPointerCursorImageDrawer>(std::move(image), std::move(picture), pointer->offset,
                                                               pointer->h_align, pointer->v_align);
-    return std::make_shared<TextPointerCursorImageDrawer>(
-        std::move(image), resources ? resources->animation(resource) : nullptr, pointer->offset, pointer->h_align,
-        pointer->v_align);
+    return std::make_shared<TextPointerCursorImageDrawer>(std::move(image),
+                                                          resources ? resources->animation(resource) : nullptr,
+                                                          pointer->offset, pointer->h_align, pointer->v_align);
 }
 
 std::shared_ptr<logic::BaseGameSession> KelvaneScreenSystem::create_session()

@@ -59,7 +59,10 @@ LuaLayerRenderable::LuaLayerRenderable(std::shared_ptr<SceneObjectRenderableInte
 
 LuaLayerRenderable::~LuaLayerRenderable() = default;
 
-void LuaLayerRenderable::set_position(const math::PositionF& position) { inner_->set_position(FloatPoint{position.x, position.y}); }
+void LuaLayerRenderable::set_position(const math::PositionF& position)
+{
+    inner_->set_position(FloatPoint{position.x, position.y});
+}
 
 void LuaLayerRenderable::set_alpha(float alpha) { inner_->set_alpha(alpha); }
 
@@ -292,13 +295,14 @@ std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_resource_
     return nullptr;
 }
 
-std::shared_ptr<LuaRenderableTarget> LuaScriptRenderablesOwner::create_image_renderable(const std::shared_ptr<Kiln::Image>& image)
+std::shared_ptr<LuaRenderableTarget>
+LuaScriptRenderablesOwner::create_image_renderable(const std::shared_ptr<Kiln::Image>& image)
 {
     return std::make_shared<LuaLayerRenderable>(std::make_shared<SceneObjectRenderable>(image, 0));
 }
 
-std::shared_ptr<LuaTextRenderableTarget> LuaScriptRenderablesOwner::create_text_renderable(std::shared_ptr<kiln::TextMarkup> markup,
-                                                                                         int deep_level)
+std::shared_ptr<LuaTextRenderableTarget>
+LuaScriptRenderablesOwner::create_text_renderable(std::shared_ptr<kiln::TextMarkup> markup, int deep_level)
 {
     if (!markup)
         return nullptr;

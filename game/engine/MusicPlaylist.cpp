@@ -55,7 +55,8 @@ MusicPlaylist::~MusicPlaylist() = default;
 std::string MusicPlaylist::song_path(const std::string& mode, int number)
 {
     // A mode from content names one file, never a path elsewhere.
-    return "data/musics/" + safe_path_component(mode) + (number == 0 ? std::string() : "_" + std::to_string(number)) + ".ogg";
+    return "data/musics/" + safe_path_component(mode) + (number == 0 ? std::string() : "_" + std::to_string(number)) +
+           ".ogg";
 }
 
 void MusicPlaylist::enter_music_mode(const std::string& mode)

@@ -27,10 +27,7 @@ public:
     bool empty() const noexcept { return entries_.empty(); }
     void clear() noexcept { entries_.clear(); }
 
-    iterator find(const Object& object)
-    {
-        return std::find_if(entries_.begin(), entries_.end(), same_as(object));
-    }
+    iterator find(const Object& object) { return std::find_if(entries_.begin(), entries_.end(), same_as(object)); }
     const_iterator find(const Object& object) const
     {
         return std::find_if(entries_.begin(), entries_.end(), same_as(object));
@@ -59,9 +56,8 @@ public:
 private:
     static auto same_as(const Object& object)
     {
-        return [&object](const Entry& entry) {
-            return !entry.first.owner_before(object) && !object.owner_before(entry.first);
-        };
+        return
+            [&object](const Entry& entry) { return !entry.first.owner_before(object) && !object.owner_before(entry.first); };
     }
 
     std::vector<Entry> entries_;

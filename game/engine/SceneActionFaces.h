@@ -45,8 +45,8 @@ public:
 class DropActionsFace {
 public:
     virtual ~DropActionsFace() = default;
-    virtual void drop_object_action(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds,
-                                    float x_ra, float x_rb, float y_ra, float y_rb, bool click_enabled) = 0;
+    virtual void drop_object_action(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds, float x_ra,
+                                    float x_rb, float y_ra, float y_rb, bool click_enabled) = 0;
     virtual void break_drop_action(const SceneObjectPtr& object) = 0;
 };
 

@@ -100,8 +100,7 @@ void KelvaneScene::handle_developer_action(const logic::BaseAction& action)
     } else if (key == actions::make_scene_objects_name_html) {
         make_scene_objects_name_html();
     } else if (key == actions::reread_layer_positions) {
-        if (developer_asks("Перечитать параметры объектов из layer_positions.xml?", "Confirm reread layer_positions.xml",
-                           0))
+        if (developer_asks("Перечитать параметры объектов из layer_positions.xml?", "Confirm reread layer_positions.xml", 0))
             reread_layer_positions();
     }
 }

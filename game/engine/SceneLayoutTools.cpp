@@ -203,9 +203,8 @@ void draw_over(std::vector<std::uint32_t>& canvas, int width, int height, Kiln::
             const std::uint32_t top_alpha = top >> 24;
             if (top_alpha == 0)
                 continue;
-            std::uint32_t& under =
-                canvas[static_cast<std::size_t>(row + y) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(column + x)];
+            std::uint32_t& under = canvas[static_cast<std::size_t>(row + y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(column + x)];
             if (top_alpha == 255) {
                 under = top;
                 continue;
@@ -386,9 +385,8 @@ bool placed_items_overlap(const PlacedItem& a, const PlacedItem& b)
     const std::shared_ptr<Kiln::Image>& a_shadow = a.shadow;
     const std::shared_ptr<Kiln::Image>& b_shadow = b.shadow;
     const auto overlap = [](const std::shared_ptr<Kiln::Image>& x, math::Point2<int> x_at,
-                            const std::shared_ptr<Kiln::Image>& y, math::Point2<int> y_at) {
-        return x && y && images_overlap(x.get(), x_at, y.get(), y_at, 1, 8);
-    };
+                            const std::shared_ptr<Kiln::Image>& y,
+                            math::Point2<int> y_at) { return x && y && images_overlap(x.get(), x_at, y.get(), y_at, 1, 8); };
     return overlap(a_picture, a.position, b_picture, b.position) ||
            overlap(a_shadow, a.shadow_position, b_picture, b.position) ||
            overlap(a_picture, a.position, b_shadow, b.shadow_position) ||
@@ -563,10 +561,9 @@ bool crop_scene_objects(KelvaneScene& scene, const ScreenRect& screen)
         const std::string shadow_path = object_shadow_image_path(*entry);
         if (!shadow || !file_exists(shadow_path))
             continue;
-        math::Point2<int> shadow_position =
-            plus(rounded, {renderable->shadow_offset().x, renderable->shadow_offset().y});
-        const bool cut = crop_to_screen(shadow_position, shadow, screen) && shadow->GetWidth() > 0 &&
-                         shadow->GetHeight() > 0;
+        math::Point2<int> shadow_position = plus(rounded, {renderable->shadow_offset().x, renderable->shadow_offset().y});
+        const bool cut =
+            crop_to_screen(shadow_position, shadow, screen) && shadow->GetWidth() > 0 && shadow->GetHeight() > 0;
         if (!cut)
             shadow_position = plus(rounded, {renderable->shadow_offset().x, renderable->shadow_offset().y});
         changes.set(holder, "shadow_offset", pair_text(shadow_position.x - current.x, shadow_position.y - current.y));
@@ -629,10 +626,7 @@ bool glue_scene_objects(KelvaneScene& scene, const ScreenRect& screen)
 
 namespace testing {
 
-PictureWriter set_layout_picture_writer(PictureWriter writer)
-{
-    return std::exchange(picture_writer(), std::move(writer));
-}
+PictureWriter set_layout_picture_writer(PictureWriter writer) { return std::exchange(picture_writer(), std::move(writer)); }
 
 } // namespace testing
 

@@ -13,8 +13,7 @@
 
 namespace talvo::kiln_game::kv_engine {
 
-std::shared_ptr<LuaSceneObjectFace>
-KelvaneSceneLuaSource::lua_object(const std::shared_ptr<logic::BaseSceneObject>& object)
+std::shared_ptr<LuaSceneObjectFace> KelvaneSceneLuaSource::lua_object(const std::shared_ptr<logic::BaseSceneObject>& object)
 {
     if (auto own = std::dynamic_pointer_cast<LuaSceneObjectFace>(object))
         return own;

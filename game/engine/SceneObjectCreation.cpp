@@ -196,14 +196,14 @@ talvo::properties::PropertyManager* scene_manager(const std::string& scene)
 }
 
 // Rewrites a setting of an object's set, when the set holds it.
-void set_own_value(const std::string& scene, const logic::BaseSceneObject& object, const char* key,
-                   const std::string& value)
+void set_own_value(const std::string& scene, const logic::BaseSceneObject& object, const char* key, const std::string& value)
 {
     const auto* renderable = dynamic_cast<const RenderableSceneObject*>(&object);
     talvo::properties::PropertyManager* manager = scene_manager(scene);
     if (!renderable || !manager)
         return;
-    talvo::properties::Properties* set = manager->find(scene_object_path(scene, renderable->sub_scene(), renderable->name()));
+    talvo::properties::Properties* set =
+        manager->find(scene_object_path(scene, renderable->sub_scene(), renderable->name()));
     if (talvo::properties::Property* property = set ? set->own_property(key) : nullptr)
         property->set_value(value);
 }
@@ -310,8 +310,8 @@ std::shared_ptr<logic::BaseSceneObject> SceneObjectCreators::create_group(const 
         creator = group_creator_;
     }
     if (!creator) {
-        talvo::log_error << "The scene object class MultiItemByNameSceneObject is not built into the program; group "
-                         << name << " is not created" << std::endl;
+        talvo::log_error << "The scene object class MultiItemByNameSceneObject is not built into the program; group " << name
+                         << " is not created" << std::endl;
         return nullptr;
     }
     return creator(name, members);
@@ -329,7 +329,10 @@ std::vector<std::string> phantom_names(const std::string& object_name, std::int3
     return names;
 }
 
-talvo::properties::PropertyWndStyle object_type_style(const std::string& type) { return talvo::properties::object_wnd_style(type); }
+talvo::properties::PropertyWndStyle object_type_style(const std::string& type)
+{
+    return talvo::properties::object_wnd_style(type);
+}
 
 void create_scene_object(const std::vector<std::string>& names, const std::string& scene, MultiObjectMap& multi_objects,
                          SceneObjectList& out, bool use_layer_positions)

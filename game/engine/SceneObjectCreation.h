@@ -78,12 +78,13 @@ public:
     Creator bind(std::string_view class_name)
     {
         static_assert(std::is_base_of_v<logic::BaseSceneObject, T>, "scene objects only");
-        return set(class_name, [](const std::string& name, std::int32_t deep_level) -> std::shared_ptr<logic::BaseSceneObject> {
-            if constexpr (std::is_constructible_v<T, const std::string&, std::int32_t>)
-                return std::make_shared<T>(name, deep_level);
-            else
-                return std::make_shared<T>();
-        });
+        return set(class_name,
+                   [](const std::string& name, std::int32_t deep_level) -> std::shared_ptr<logic::BaseSceneObject> {
+                       if constexpr (std::is_constructible_v<T, const std::string&, std::int32_t>)
+                           return std::make_shared<T>(name, deep_level);
+                       else
+                           return std::make_shared<T>();
+                   });
     }
     Creator set(std::string_view class_name, Creator creator);
     GroupCreator set_group_creator(GroupCreator creator);
@@ -105,8 +106,7 @@ private:
 // set's top-level names in name order), then the multi-object groups.
 void create_scene_objects(const std::string& scene, const SceneResourcesObject& resources, SceneObjectList& out);
 // The same over resource names, for a caller that lists them itself.
-void create_scene_objects(const std::string& scene, const std::vector<std::string>& resource_names,
-                          SceneObjectList& out);
+void create_scene_objects(const std::string& scene, const std::vector<std::string>& resource_names, SceneObjectList& out);
 // Creates the objects of the names in order and appends them to out.
 void create_scene_object(const std::vector<std::string>& names, const std::string& scene, MultiObjectMap& multi_objects,
                          SceneObjectList& out, bool use_layer_positions);

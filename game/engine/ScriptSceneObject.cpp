@@ -369,8 +369,7 @@ std::shared_ptr<LuaActionListeners> LuaScriptSceneObject::scene_listeners()
 std::shared_ptr<LuaRenderableOwner> LuaScriptSceneObject::scene_renderables()
 {
     if (!scene_renderables_)
-        scene_renderables_ =
-            std::make_shared<LuaScriptRenderablesOwner>(*this, LuaScriptRenderablesOwner::Source::scene);
+        scene_renderables_ = std::make_shared<LuaScriptRenderablesOwner>(*this, LuaScriptRenderablesOwner::Source::scene);
     return scene_renderables_;
 }
 
@@ -420,10 +419,7 @@ void LuaScriptSceneObject::capture_object(LuaSceneObjectFace& object)
     captures_.insert_or_assign(shared.get(), Capture{shared, at.x - mouse.x, at.y - mouse.y, false});
 }
 
-void LuaScriptSceneObject::release_capture(LuaSceneObjectFace& object)
-{
-    captures_.erase(scene_object_of(object));
-}
+void LuaScriptSceneObject::release_capture(LuaSceneObjectFace& object) { captures_.erase(scene_object_of(object)); }
 
 void LuaScriptSceneObject::begin_rotate(LuaSceneObjectFace& object, const math::Point2<float>& centre)
 {
@@ -433,10 +429,7 @@ void LuaScriptSceneObject::begin_rotate(LuaSceneObjectFace& object, const math::
     rotations_.insert_or_assign(shared.get(), Rotation{shared, centre, cursor(), object.angle(), false});
 }
 
-void LuaScriptSceneObject::end_rotate(LuaSceneObjectFace& object)
-{
-    rotations_.erase(scene_object_of(object));
-}
+void LuaScriptSceneObject::end_rotate(LuaSceneObjectFace& object) { rotations_.erase(scene_object_of(object)); }
 
 void LuaScriptSceneObject::set_angle_target(LuaSceneObjectFace& object, float angle, const math::Point2<float>& centre,
                                             float speed)
@@ -447,10 +440,7 @@ void LuaScriptSceneObject::set_angle_target(LuaSceneObjectFace& object, float an
     angle_targets_.insert_or_assign(shared.get(), AngleTarget{shared, angle, speed, centre, false});
 }
 
-void LuaScriptSceneObject::reset_angle_target(LuaSceneObjectFace& object)
-{
-    angle_targets_.erase(scene_object_of(object));
-}
+void LuaScriptSceneObject::reset_angle_target(LuaSceneObjectFace& object) { angle_targets_.erase(scene_object_of(object)); }
 
 bool LuaScriptSceneObject::have_angle_target(LuaSceneObjectFace& object)
 {

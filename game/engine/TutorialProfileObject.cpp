@@ -43,7 +43,10 @@ TutorialParts* installed_parts()
 const std::string item_in_task_path = "root/common/tutorial/item_in_task";
 const std::string container_dialog = "tutorial_container_hint";
 
-void write_flag(talvo::io::OStream& stream, bool flag) { stream.write_value(std::uint8_t{flag ? std::uint8_t{1} : std::uint8_t{0}}); }
+void write_flag(talvo::io::OStream& stream, bool flag)
+{
+    stream.write_value(std::uint8_t{flag ? std::uint8_t{1} : std::uint8_t{0}});
+}
 
 bool read_flag(talvo::io::IStream& stream)
 {
@@ -102,8 +105,7 @@ bool is_task_list_settled(const logic::BaseScene& scene)
 {
     const std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> tasks = find_necessary_objects_by_name(scene);
     const auto* list = dynamic_cast<const TutorialTaskListFace*>(tasks.get());
-    return list && list->items_count() > 0 && list->panel_entries_count() == list->items_count() &&
-           list->entries_in_place();
+    return list && list->items_count() > 0 && list->panel_entries_count() == list->items_count() && list->entries_in_place();
 }
 
 void cut_alpha_hole(Kiln::MemoryImage& image, Kiln::Image& dodger, int x, int y)
@@ -157,8 +159,8 @@ void TutorialProfileObject::load(talvo::io::IStream& stream)
 
 bool TutorialProfileObject::is_complete() const
 {
-    return dialog_seen && task_panel_done && inventory_done && container_hint_done && battery_done &&
-           inventory_holds == 0 && item_hints_left == 0 && !container_point_ && !hint_;
+    return dialog_seen && task_panel_done && inventory_done && container_hint_done && battery_done && inventory_holds == 0 &&
+           item_hints_left == 0 && !container_point_ && !hint_;
 }
 
 void TutorialProfileObject::on_session_attached()

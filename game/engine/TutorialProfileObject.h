@@ -72,7 +72,7 @@ class TutorialParts {
 public:
     virtual ~TutorialParts() = default;
     virtual std::shared_ptr<TutorialItemInTaskHintFace> make_item_in_task_hint(logic::BaseGameSession& session,
-                                                                             const std::string& path) = 0;
+                                                                               const std::string& path) = 0;
 };
 TutorialParts* set_tutorial_parts(TutorialParts* parts);
 

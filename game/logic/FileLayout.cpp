@@ -76,9 +76,9 @@ struct KeptLayout {
 
     void forget()
     {
-        for (Kept<std::string>* text : {&data_objects, &xml, &profiles, &data, &properties, &language_properties,
-                                        &resources, &language_file, &user_defined, &high_scores, &default_scores,
-                                        &scenario, &language_data, &particles})
+        for (Kept<std::string>* text :
+             {&data_objects, &xml, &profiles, &data, &properties, &language_properties, &resources, &language_file,
+              &user_defined, &high_scores, &default_scores, &scenario, &language_data, &particles})
             text->forget();
         language.forget();
         scenes.forget();
@@ -129,7 +129,8 @@ const std::string& properties_xml_path()
 
 const std::string& language_properties_xml_path()
 {
-    return kept.language_properties.get([] { return language_xml().folder + "/properties_" + language_xml().code + ".xml"; });
+    return kept.language_properties.get(
+        [] { return language_xml().folder + "/properties_" + language_xml().code + ".xml"; });
 }
 
 const std::string& resources_xml_path()
@@ -268,10 +269,7 @@ std::string ScenesObjectsFolders::objects_folder(const std::string& scene) const
 
 namespace file_layout_testing {
 
-void reset()
-{
-    kept.forget();
-}
+void reset() { kept.forget(); }
 
 } // namespace file_layout_testing
 

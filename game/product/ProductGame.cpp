@@ -159,8 +159,7 @@ void OVInfoGameObject::load(talvo::io::IStream& stream)
     InfoGameObject::load(stream);
 }
 
-void OVInfoGameObject::attach_controls(kv_engine::SpotsButtonFace& info_button,
-                                       kv_engine::SpotsButtonFace& disabled_button)
+void OVInfoGameObject::attach_controls(kv_engine::SpotsButtonFace& info_button, kv_engine::SpotsButtonFace& disabled_button)
 {
     if (!game())
         return;

@@ -47,7 +47,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<kv_engine::SpotsButtonFace> ProductInterfaceParts::make_spots_button(const std::shared_ptr<GameResources>& resources)
+std::shared_ptr<kv_engine::SpotsButtonFace>
+ProductInterfaceParts::make_spots_button(const std::shared_ptr<GameResources>& resources)
 {
     return std::make_shared<SpotsButton>(resources);
 }

@@ -69,8 +69,7 @@ private:
     bool animated_ = false;
 };
 
-OVCreditsScreen::OVCreditsScreen(gui::GameScreenSystem& system)
-    : talvo::kiln::BasicScreen(std::string()), system_(system)
+OVCreditsScreen::OVCreditsScreen(gui::GameScreenSystem& system) : talvo::kiln::BasicScreen(std::string()), system_(system)
 {
     fader_ = std::make_shared<gui::FaderPushScreenEffect>(this, &system, 0.25f);
     set_resource_group("credits");
@@ -84,8 +83,8 @@ OVCreditsScreen::OVCreditsScreen(gui::GameScreenSystem& system)
     const auto fonts = gui::make_game_resources_font_loader(resources);
     exit_button_ = std::make_shared<gui::ButtonWithSpots>();
     const std::string node = "root/gui/credits/exit_button";
-    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(
-        *exit_button_, node, std::string(talvo::kiln::common_property_manager_id));
+    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(*exit_button_, node,
+                                                                       std::string(talvo::kiln::common_property_manager_id));
     exit_button_->set_property_holder(holder);
     exit_button_->add_spot(gui::make_image_button_spot(node + "/back", talvo::kiln::common_property_manager_id, images), 0);
     exit_button_->add_spot(gui::make_text_button_spot(gui::skin_text_of("root/buttons/@credits_back"), node + "/text",

@@ -76,9 +76,7 @@ namespace {
 // and pictures come from its own node, so it takes no holder and no spots.
 class AnimatedMenuButton : public kv_engine::SpotsButtonFace {
 public:
-    explicit AnimatedMenuButton(std::shared_ptr<talvo::kiln::Animation3dButtonProp> button) : button_(std::move(button))
-    {
-    }
+    explicit AnimatedMenuButton(std::shared_ptr<talvo::kiln::Animation3dButtonProp> button) : button_(std::move(button)) {}
     talvo::kiln::Control& control() override { return *button_; }
     void set_click_handler(std::function<void()> handler) override { button_->set_click_handler(std::move(handler)); }
     void use_hand_cursor() override { button_->use_hand_cursor(); }
@@ -121,13 +119,12 @@ void OVInterfaceControl::add_interface_control(talvo::kiln::Control& control)
         logic::game_dispatcher(*game_).dispatch(logic::AttachControlAction(&control, 1, 2));
 }
 
-OVInventoryControl::OVInventoryControl(kv_engine::InventoryGameObject* inventory)
-    : Ambrith3InventoryControl(inventory)
+OVInventoryControl::OVInventoryControl(kv_engine::InventoryGameObject* inventory) : Ambrith3InventoryControl(inventory)
 {
     const std::string node = kv_engine::inventory_panel_path() + "/lock";
     lock_button_ = std::make_shared<gui::ButtonWithSpots>();
-    lock_holder_ = std::make_shared<talvo::kiln::PropertyControlHolder>(*lock_button_, node,
-                                                                         control_holder().property_manager_id());
+    lock_holder_ =
+        std::make_shared<talvo::kiln::PropertyControlHolder>(*lock_button_, node, control_holder().property_manager_id());
     lock_button_->set_property_holder(lock_holder_);
     const std::shared_ptr<GameResources> resources =
         inventory && inventory->game() ? kv_engine::game_resources(*inventory->game()) : nullptr;

@@ -59,10 +59,7 @@ struct VersionRecord {
 };
 const VersionRecord version_record;
 
-std::string language_properties_file(const std::string& lang)
-{
-    return "xml_" + lang + "/properties_" + lang + ".xml";
-}
+std::string language_properties_file(const std::string& lang) { return "xml_" + lang + "/properties_" + lang + ".xml"; }
 
 // Every "xml/levels/*.xml" becomes a property level named after the file.
 void load_all_property_levels()
@@ -79,8 +76,7 @@ void load_all_property_levels()
     Kiln::CloseFindPakOrDisk(handle);
     for (const std::string& name : names) {
         const std::size_t dot = name.rfind('.');
-        kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot),
-                                                folder + "/" + name);
+        kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot), folder + "/" + name);
     }
 }
 
@@ -138,9 +134,9 @@ int run(void* instance)
         pak = &archives;
     }
     {
-        for (const std::string& archive : {std::string("packages/xml.pak"), "packages/xml_" + lang + ".pak",
-                                           std::string("packages/lua.pak"), std::string("packages/data.pak"),
-                                           "packages/data_" + lang + ".pak", std::string("packages/data_logo.pak")})
+        for (const std::string& archive :
+             {std::string("packages/xml.pak"), "packages/xml_" + lang + ".pak", std::string("packages/lua.pak"),
+              std::string("packages/data.pak"), "packages/data_" + lang + ".pak", std::string("packages/data_logo.pak")})
             pak->MountArchive(archive);
     }
     // 10. The scripts; Yes at "Terminate?" ends the run before any window.

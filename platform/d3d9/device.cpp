@@ -342,8 +342,8 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     const bool flip = params_.swap != swap_effect_copy && presented_.width == drawn.width &&
                       presented_.height == drawn.height && presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch &&
                       presented_.bytes.size() == drawn.bytes.size();
-    const bool same = presented_.width == drawn.width && presented_.height == drawn.height &&
-                      presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes;
+    const bool same = presented_.width == drawn.width && presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
+                      presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes;
     last_present_changed_ = !same;
     if (!flip)
         presented_ = drawn;

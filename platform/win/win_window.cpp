@@ -30,7 +30,7 @@ struct window {
     void* user_data = nullptr;
     void* native = nullptr; // the backend's visible counterpart; null for a message-only window
     std::u16string title;
-    point origin;           // client area's top-left corner, screen coordinates
+    point origin; // client area's top-left corner, screen coordinates
     int client_w = 0;
     int client_h = 0;
     int show_state = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
@@ -376,8 +376,7 @@ void key_event(const display_event& e, hwnd source)
     if (!down)
         l |= 1u << 31;
     const key_modifiers held = e.modifiers.value_or(key_modifiers{s.keys[VK_CONTROL], s.keys[VK_MENU]});
-    enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)), false,
-            held);
+    enqueue(target, message, static_cast<wparam_t>(vk), static_cast<lparam_t>(static_cast<std::int32_t>(l)), false, held);
 }
 
 // Window events call window procedures, so the lock is left before them.
@@ -1154,8 +1153,7 @@ bool peek_message(msg& out, hwnd filter, bool remove)
     }
     if (s.hover_window && (!filter || s.hover_window == filter) && now - s.hover_start >= s.hover_time) {
         const point c = client_of(s.hover_window, s.cursor_pos);
-        out = msg{s.hover_window, WM_MOUSEHOVER, mouse_key_flags(), make_lparam(c.x, c.y), now, s.cursor_pos,
-                  std::nullopt};
+        out = msg{s.hover_window, WM_MOUSEHOVER, mouse_key_flags(), make_lparam(c.x, c.y), now, s.cursor_pos, std::nullopt};
         if (remove)
             s.hover_window = nullptr;
         return true;

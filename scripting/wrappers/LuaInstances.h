@@ -9,7 +9,7 @@ struct lua_State;
 namespace luabind {
 class weak_ref;
 class wrap_base;
-}
+} // namespace luabind
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -148,9 +148,8 @@ bool GroupResourceManager::sleep_for(std::chrono::milliseconds time)
 bool GroupResourceManager::ruler_rest(const RulerState& state, std::chrono::milliseconds time)
 {
     std::unique_lock hold(wake_lock_);
-    wake_.wait_for(hold, time, [&] {
-        return stopping_ || requests_changed_.load() || change_counter_.load() != state.seen_changes;
-    });
+    wake_.wait_for(hold, time,
+                   [&] { return stopping_ || requests_changed_.load() || change_counter_.load() != state.seen_changes; });
     return !stopping_;
 }
 

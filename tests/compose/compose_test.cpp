@@ -307,7 +307,8 @@ protected:
 
     class Session : public talvo::kiln_game::kv_engine::KelvaneGameSessionFace {};
     Session session;
-    std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneGame> game = std::make_shared<talvo::kiln_game::kv_engine::KelvaneGame>();
+    std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneGame> game =
+        std::make_shared<talvo::kiln_game::kv_engine::KelvaneGame>();
     std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneScene> hall =
         std::make_shared<talvo::kiln_game::kv_engine::KelvaneScene>("hall");
     std::shared_ptr<talvo::kiln_game::kv_engine::KeyHolderSceneObject> marks =
@@ -325,7 +326,8 @@ TEST_F(ScriptActions, AScriptsActionReachesItsSceneThroughTheActionListExecutor)
 
     // A Lua scene that stands for no scene of the engine cannot run one.
     namespace kv = talvo::kiln_game::kv_engine;
-    class Elsewhere : public kv::LuaSceneFace {} elsewhere;
+    class Elsewhere : public kv::LuaSceneFace {
+    } elsewhere;
     const kv::LuaPacketList packets{std::make_shared<talvo::kiln_game::NamedProperties>("set_mark")};
     EXPECT_THROW(kv::run_lua_actions(packets, elsewhere), std::logic_error);
 }

@@ -269,7 +269,8 @@ TEST_F(Log, AfterAFailedWriteTheNextEntryIsWrittenOnceThereIsRoomAgain) {
   talvo::LogChannel i("i", talvo::log_info_flag);
   i << "and later" << std::endl;
   EXPECT_FALSE(talvo::log_file_stream()->bad());
-  EXPECT_EQ(read_file(folder / "game.log"), "[e] error: first\n[e] error: written again\n[i] and later\n");
+  EXPECT_EQ(read_file(folder / "game.log"),
+            "[e] error: first\n[e] error: written again\n[i] and later\n");
 }
 
 TEST_F(Log, EntriesOfConcurrentThreadsAreNotInterleaved) {

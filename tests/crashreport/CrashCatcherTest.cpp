@@ -195,8 +195,8 @@ TEST_F(CrashCatcherEndToEnd, TheReportEndsWithTheApplicationsStatisticsText)
         const std::string report = Report();
         const std::size_t system = report.find(" Ver: ");
         ASSERT_NE(system, std::string::npos) << report;
-        EXPECT_NE(report.find("\r\n\r\nProduct: " + name + "\r\nVersion: ", system), std::string::npos)
-            << reporter << "\n" << report;
+        EXPECT_NE(report.find("\r\n\r\nProduct: " + name + "\r\nVersion: ", system), std::string::npos) << reporter << "\n"
+                                                                                                        << report;
         EXPECT_NE(report.find("\r\nPrimary ThreadId: ", system), std::string::npos) << reporter << "\n" << report;
     }
 }

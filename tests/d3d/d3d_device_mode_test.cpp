@@ -109,8 +109,7 @@ TEST_F(DeviceModeTest, TheDisplaysMachineServesItsDesktopInAWindowAndInFullScree
   for (const auto& display : displays) {
     const platform::display_mode_info& d = display.desktop;
     SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
-    const d3d9::machine m =
-        d3d9::display_machine(d, {d, {1280, 720, 60, 32}, {800, 600, 60, 32}});
+    const d3d9::machine m = d3d9::display_machine(d, {d, {1280, 720, 60, 32}, {800, 600, 60, 32}});
     const d3d9::adapter_config& a = m.adapters.at(0);
     EXPECT_EQ(a.desktop.width, std::uint32_t(d.width));
     EXPECT_EQ(a.desktop.height, std::uint32_t(d.height));

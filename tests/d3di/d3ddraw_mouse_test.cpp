@@ -64,10 +64,10 @@ TEST_F(D3dMouse, AClickOnAButtonsCornerLandsOnItOnDesktopsOfEveryShape)
         Kiln::IntRect shown; // where the 1280 x 768 screen lands
     };
     const Shape shapes[] = {
-        {2560, 1440, {0, 0, 2560, 1440}},   // 16:9, close to 5:3: stretched
-        {1366, 768, {0, 0, 1366, 768}},     // likewise, by a fraction
-        {1280, 1024, {0, 128, 1280, 768}},  // 5:4: bars above and below
-        {1080, 1920, {0, 636, 1080, 648}},  // upright: wide bars above and below
+        {2560, 1440, {0, 0, 2560, 1440}},  // 16:9, close to 5:3: stretched
+        {1366, 768, {0, 0, 1366, 768}},    // likewise, by a fraction
+        {1280, 1024, {0, 128, 1280, 768}}, // 5:4: bars above and below
+        {1080, 1920, {0, 636, 1080, 648}}, // upright: wide bars above and below
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));

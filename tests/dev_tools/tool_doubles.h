@@ -20,7 +20,6 @@
 #include "support/AppTestDoubles.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 
-
 namespace tooltest {
 
 namespace kv = talvo::kiln_game::kv_engine;

@@ -298,8 +298,7 @@ protected:
         pictures->images["blue"] = solid_image(100, 100);
         const std::string node = board_text(false);
         Properties("<root/>", "<root/>",
-                   {{"hall", "<root><scenes><hall><mini_games>" +
-                                 node.substr(0, node.size() - 7) +
+                   {{"hall", "<root><scenes><hall><mini_games>" + node.substr(0, node.size() - 7) +
                                  R"(<on_place_block><blue actions="execute_1"><execute_1 name="in"/></blue>)"
                                  R"(</on_place_block></swap></mini_games></hall></scenes></root>)"}});
         game = std::make_shared<GameDouble>();
@@ -369,8 +368,9 @@ protected:
         pictures->images["stone_1"] = solid_image(40, 40);
         pictures->images["user_2"] = solid_image(80, 40);
         pictures->images["post_2"] = solid_image(80, 40);
-        Settings("move", R"(<move table_dim=")" + table_dim + R"(" )" + extra + R"( time="1"><board position="10; 5" dimensions="240; 40"/><items>)" +
-                             items + "</items></move>");
+        Settings("move", R"(<move table_dim=")" + table_dim + R"(" )" + extra +
+                             R"( time="1"><board position="10; 5" dimensions="240; 40"/><items>)" + items +
+                             "</items></move>");
         data = std::make_shared<MoveControl::SaveableData>();
         move = Build<MoveControl>("move", data);
         board = move->board().get();
@@ -419,10 +419,8 @@ TEST_F(MoveBlocks, DragsMoveByWholeCellsAndReleasesSnapToTheNearerOne)
         int to_x;
         int during, offset, after;
     } drags[] = {
-        {"a cell and a half right", 130, 2, 20, 3},
-        {"less than half a cell", 85, 1, 15, 1},
-        {"exactly half a cell", 90, 1, 20, 2},
-        {"back against the board's edge", 10, 0, 0, 0},
+        {"a cell and a half right", 130, 2, 20, 3},  {"less than half a cell", 85, 1, 15, 1},
+        {"exactly half a cell", 90, 1, 20, 2},       {"back against the board's edge", 10, 0, 0, 0},
         {"far right until the stone", 270, 3, 0, 3},
     };
     for (const auto& d : drags) {

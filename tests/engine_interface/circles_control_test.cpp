@@ -135,7 +135,8 @@ public:
     }
     std::int32_t resource_type(const std::string& id) const override
     {
-        return pictures.count(id) ? talvo::kiln_game::ResourceDescription::image : talvo::kiln_game::ResourceDescription::none;
+        return pictures.count(id) ? talvo::kiln_game::ResourceDescription::image
+                                  : talvo::kiln_game::ResourceDescription::none;
     }
     std::map<std::string, std::shared_ptr<Kiln::Image>> pictures;
 };
@@ -293,9 +294,9 @@ TEST_F(Circles, OpeningBuildsTheItemsWithTheirIconsAndGreyCopies)
     EXPECT_TRUE(reddish);
 
     // An edit of "resource_id" reaches a live item.
-    talvo::properties::Properties* node = talvo::kiln::PropertyManagerSelecter::instance()
-                                              ->find_property_manager("hall")
-                                              ->find("root/scenes/hall/objects/ring/circles/items/vase");
+    talvo::properties::Properties* node =
+        talvo::kiln::PropertyManagerSelecter::instance()->find_property_manager("hall")->find(
+            "root/scenes/hall/objects/ring/circles/items/vase");
     ASSERT_NE(node, nullptr);
     node->property("resource_id")->set_value("cup");
     EXPECT_TRUE(Near(Pixel(std::static_pointer_cast<Kiln::MemoryImage>(vase.icon), 2, 2), green));
@@ -361,8 +362,9 @@ TEST_F(Circles, ACloseWaitsForTheFlightsAndReopeningRebuildsTheItems)
     control->on_update(1.0f);
     auto cup = std::make_shared<kv::MaterialSceneObject>("cup", 0);
     std::vector<std::string> landed;
-    control->take_object_image(cup, solid_image(6, 6), {10, 10},
-                               [&landed](const kv::BaseCirclesControl::ObjectPtr& o) { landed.push_back(o ? o->name() : "gone"); });
+    control->take_object_image(cup, solid_image(6, 6), {10, 10}, [&landed](const kv::BaseCirclesControl::ObjectPtr& o) {
+        landed.push_back(o ? o->name() : "gone");
+    });
     EXPECT_EQ(control->flights(), 1);
     ASSERT_EQ(screen->added.size(), 1u);
     EXPECT_EQ(screen->added[0].layer, 1);

@@ -91,13 +91,11 @@ protected:
         game->add_game_object(hint);
         scene = std::make_shared<SceneDouble>("hall");
         pictures = std::make_shared<PictureSet>();
-        pictures->pictures = {{"mini_games/diff/cup", half_picture()},
-                              {"mini_games/diff/shadows/cup_shadow", solid_image(10, 10)},
-                              {"mini_games/diff/vase", solid_image(10, 10)},
-                              {"mini_games/diff/veil", solid_image(10, 10)},
-                              {"mini_games/diff/clock", solid_image(10, 10)},
-                              {"mini_games/diff/lid_shadow_2", solid_image(10, 10)},
-                              {"mini_games/diffx/lamp", solid_image(10, 10)}};
+        pictures->pictures = {
+            {"mini_games/diff/cup", half_picture()},        {"mini_games/diff/shadows/cup_shadow", solid_image(10, 10)},
+            {"mini_games/diff/vase", solid_image(10, 10)},  {"mini_games/diff/veil", solid_image(10, 10)},
+            {"mini_games/diff/clock", solid_image(10, 10)}, {"mini_games/diff/lid_shadow_2", solid_image(10, 10)},
+            {"mini_games/diffx/lamp", solid_image(10, 10)}};
         scene->resources = pictures;
         game->enter(scene);
         previous_ = kv::set_hint_marker_maker([this] {
@@ -128,14 +126,15 @@ protected:
     static std::string SceneXml(const std::string& extra, const std::string& suffix = "")
     {
         return R"(<root><scenes><hall)" + suffix + R"(><mini_games><diff )" + extra +
-                                 R"(><first_board position="0; 0" dimensions="100; 100"/>)"
-                                 R"(<second_board position="200; 0" dimensions="100; 100"/>)"
-                                 R"(<actions actions="execute_1"><execute_1 name="done"/></actions><objects>)"
-                                 R"(<cup diff="true" deep_level="5" position="20; 30"/>)"
-                                 R"(<vase diff="true" deep_level="1" position="60; 30"/>)"
-                                 R"(<clock diff="true" position="0; 80"/>)"
-                                 R"(<veil deep_level="9" position="60; 30"/>)"
-                                 R"(</objects></diff></mini_games></hall)" + suffix + R"(></scenes></root>)";
+               R"(><first_board position="0; 0" dimensions="100; 100"/>)"
+               R"(<second_board position="200; 0" dimensions="100; 100"/>)"
+               R"(<actions actions="execute_1"><execute_1 name="done"/></actions><objects>)"
+               R"(<cup diff="true" deep_level="5" position="20; 30"/>)"
+               R"(<vase diff="true" deep_level="1" position="60; 30"/>)"
+               R"(<clock diff="true" position="0; 80"/>)"
+               R"(<veil deep_level="9" position="60; 30"/>)"
+               R"(</objects></diff></mini_games></hall)" +
+               suffix + R"(></scenes></root>)";
     }
     std::shared_ptr<kv::FindDifferenciesMiniGameSceneObject> Play()
     {
@@ -202,9 +201,7 @@ TEST_F(Differences, TheSpotsAndTheDifferencesInPlay)
     // then draw 0 the cup; the clock never appears. Ascending levels.
     EXPECT_EQ(Spots(*diff), (std::vector<std::string>{"vase", "cup", "veil"}));
     EXPECT_EQ(diff->total_count(), 2u);
-    EXPECT_EQ(SceneSpots(), (std::vector<std::string>{"veil", "vase", "cup"}))
-        << "no shadow, no spot of the game \"diffx\"";
-
+    EXPECT_EQ(SceneSpots(), (std::vector<std::string>{"veil", "vase", "cup"})) << "no shadow, no spot of the game \"diffx\"";
 }
 
 TEST_F(Differences, TheCountInPlay)

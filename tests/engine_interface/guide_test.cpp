@@ -57,7 +57,7 @@ protected:
     void Pictures(const std::vector<std::string>& names)
     {
         std::map<std::string, std::shared_ptr<Kiln::Image>> named{{"guide/common/locked", locked_picture},
-                                                                   {"guide/common/background", solid_image(8, 8)}};
+                                                                  {"guide/common/background", solid_image(8, 8)}};
         for (const std::string& name : names)
             named[name] = solid_image(8, 8);
         Images(named);
@@ -113,9 +113,16 @@ protected:
 TEST(GuideSceneName, TheLeadingNonLettersAreDroppedByAnAsciiTest)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"01_bridge", "bridge"}, {"mill", "mill"}, {"7up", "up"}, {"123", ""}, {"", ""}, {"_Z9", "Z9"},
+        {"01_bridge", "bridge"},
+        {"mill", "mill"},
+        {"7up", "up"},
+        {"123", ""},
+        {"", ""},
+        {"_Z9", "Z9"},
         // Code-page 1251 letters are not ASCII letters, whatever the locale.
-        {"\xC0\xE1_01abc", "abc"}, {"\xFF\xC0", ""}, {"02_\xCC\xE5\x6Cst", "lst"}};
+        {"\xC0\xE1_01abc", "abc"},
+        {"\xFF\xC0", ""},
+        {"02_\xCC\xE5\x6Cst", "lst"}};
     for (const auto& [rest, scene] : cases)
         EXPECT_EQ(kv::guide_scene_name(rest), scene) << rest;
 }
@@ -140,8 +147,8 @@ TEST_F(Guide, OneThumbnailPerScenePictureInNameOrderLockedUntilEntered)
     EXPECT_EQ(guide->item(1)->state(), Item::closed) << "the current scene's thumbnail is locked";
 
     // A press on a locked thumbnail is taken and opens nothing.
-    EXPECT_TRUE(Press(*guide->item(1), guide->item(1)->absolute_position().x + 1,
-                      guide->item(1)->absolute_position().y + 1));
+    EXPECT_TRUE(
+        Press(*guide->item(1), guide->item(1)->absolute_position().x + 1, guide->item(1)->absolute_position().y + 1));
     EXPECT_EQ(guide->item(1)->state(), Item::closed);
     EXPECT_FALSE(Press(*guide->item(1), 150, 100)) << "a press elsewhere is left to others";
 }

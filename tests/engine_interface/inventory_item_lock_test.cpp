@@ -247,9 +247,10 @@ protected:
     void SetUp() override
     {
         Lock::SetUp();
-        Properties("<root/>", "<root/>",
-                   {{"hall", R"(<root><scenes><hall><mini_games><lock><on_place_item><gear actions="execute_1">)"
-                             R"(<execute_1 name="gear_in"/></gear></on_place_item></lock></mini_games></hall></scenes></root>)"}});
+        Properties(
+            "<root/>", "<root/>",
+            {{"hall", R"(<root><scenes><hall><mini_games><lock><on_place_item><gear actions="execute_1">)"
+                      R"(<execute_1 name="gear_in"/></gear></on_place_item></lock></mini_games></hall></scenes></root>)"}});
         game = std::make_shared<GameDouble>();
         scene = std::make_shared<SceneDouble>("hall");
         game->enter(scene);

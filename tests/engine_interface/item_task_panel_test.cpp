@@ -74,8 +74,9 @@ protected:
 
     void SetUp() override
     {
-        core_test::write_file(folder / "item_texts.xml",
-                              R"x(<root><inventory_item_task key="Key" lamp="Lamp" multi_item_slot="%item% %current%/%total% (%left%)"/></root>)x");
+        core_test::write_file(
+            folder / "item_texts.xml",
+            R"x(<root><inventory_item_task key="Key" lamp="Lamp" multi_item_slot="%item% %current%/%total% (%left%)"/></root>)x");
         core_test::write_file(folder / "item_properties.xml", "<root/>");
         talvo::kiln::set_language_properties_path(folder / "item_properties.xml");
         talvo::kiln::set_language_texts_path(folder / "item_texts.xml");
@@ -175,8 +176,8 @@ TEST_F(ItemTaskPanel, OnlyTheOpaqueBackgroundTakesTheCursor)
     back->MarkBitsChanged();
     panel->set_background(back);
     talvo::kiln::Input input;
-    for (const auto& [point, taken] : std::vector<std::pair<talvo::math::Point2<int>, bool>>{
-             {{2, 2}, true}, {{15, 5}, false}, {{25, 5}, false}}) {
+    for (const auto& [point, taken] :
+         std::vector<std::pair<talvo::math::Point2<int>, bool>>{{{2, 2}, true}, {{15, 5}, false}, {{25, 5}, false}}) {
         input.set_cursor_position(point);
         EXPECT_EQ(bool(panel->process_event(talvo::kiln::PositionEvent(&input, {0, 0}))), taken) << point.x;
     }

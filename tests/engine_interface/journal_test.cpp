@@ -65,10 +65,7 @@ protected:
         return journal->process_event(talvo::kiln::SelectPressEvent(&input));
     }
     // The spots of a record's side, as built.
-    const kv::DiaryControl::SpotList& Spots(std::size_t record)
-    {
-        return *journal->side_data().at(record)->spots;
-    }
+    const kv::DiaryControl::SpotList& Spots(std::size_t record) { return *journal->side_data().at(record)->spots; }
 
     std::shared_ptr<GameDouble> game;
     std::shared_ptr<kv::DiaryGameObject> diary = std::make_shared<kv::DiaryGameObject>();
@@ -184,8 +181,10 @@ TEST_F(Journal, ASideIsBuiltFromItsSpotsWhenFirstDrawn)
     EXPECT_EQ(journal->side_data().at(0), built) << "built once per opening";
 
     // A live edit of the list rebuilds the record.
-    talvo::kiln::common_property_manager()->find("root/gui/diary/records/letter_1")->own_property("spots")->set_value(
-        "text_5");
+    talvo::kiln::common_property_manager()
+        ->find("root/gui/diary/records/letter_1")
+        ->own_property("spots")
+        ->set_value("text_5");
     ASSERT_EQ(Spots(0).size(), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<kv::TextDiarySpot>(Spots(0).front()->spot), nullptr);
 }
@@ -250,7 +249,10 @@ TEST_F(Journal, TextsComeFromTheLanguageKeyOfTheirSpotAndFollowTheirSettings)
     EXPECT_EQ(second->markup().max_width(), 50);
     EXPECT_EQ(second->markup().color().mRed, 255) << "white by default";
 
-    talvo::kiln::lang_property_manager()->find("root/gui/diary/records/letter_1/text_1")->own_property("color")->set_value("9; 8; 7");
+    talvo::kiln::lang_property_manager()
+        ->find("root/gui/diary/records/letter_1/text_1")
+        ->own_property("color")
+        ->set_value("9; 8; 7");
     EXPECT_EQ(first->markup().color().mRed, 9) << "recoloured at once";
 }
 

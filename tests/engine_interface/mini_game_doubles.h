@@ -34,8 +34,8 @@ public:
 
 class Host : public mg::BaseMiniGameCallback {
 public:
-    Host(std::shared_ptr<Pictures> pictures, std::shared_ptr<talvo::properties::PropertyHolder> settings,
-         std::string name, talvo::kiln_game::kv_engine::BaseMiniGameSceneObject* game = nullptr)
+    Host(std::shared_ptr<Pictures> pictures, std::shared_ptr<talvo::properties::PropertyHolder> settings, std::string name,
+         talvo::kiln_game::kv_engine::BaseMiniGameSceneObject* game = nullptr)
         : pictures_(std::move(pictures)), settings_(std::move(settings)), name_(std::move(name)), game_(game)
     {
     }
@@ -99,10 +99,7 @@ public:
         input.set_cursor_position({x, y});
         control.process_event(talvo::kiln::SelectPressEvent(&input));
     }
-    void release(talvo::kiln::Control& control)
-    {
-        control.process_event(talvo::kiln::SelectReleaseEvent(&input));
-    }
+    void release(talvo::kiln::Control& control) { control.process_event(talvo::kiln::SelectReleaseEvent(&input)); }
 
     talvo::kiln::Input input;
 };

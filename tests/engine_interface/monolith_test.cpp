@@ -115,8 +115,7 @@ TEST_F(Monolith, TheLastPlateFinishesThePhaseAfterADelayAndTheLastPhaseEndsTheGa
     object->on_click("d");
     Sent();
     object->update(0.75f);
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"hide_object d_shine@-1.00",
-                                                "execute monolith_mini_game_complete@-1.00"}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"hide_object d_shine@-1.00", "execute monolith_mini_game_complete@-1.00"}));
     EXPECT_EQ(object->scene(), nullptr) << "the game leaves the scene";
 }
 

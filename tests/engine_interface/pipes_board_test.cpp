@@ -62,8 +62,8 @@ TEST(PipesRules, TurningAPiece)
 
 TEST(PipesRules, LinkingTwoCells)
 {
-    PipesBoard board = board_of({{straight, PipeConnectors(0, 2, 1, 1), PipeConnectors(0, 0, 0, 2)},
-                                 {upright, PipeConnectors(1, 0, 0, 0), closed}});
+    PipesBoard board = board_of(
+        {{straight, PipeConnectors(0, 2, 1, 1), PipeConnectors(0, 0, 0, 2)}, {upright, PipeConnectors(1, 0, 0, 0), closed}});
     const struct {
         PipeNodePosition a, b;
         bool linked;
@@ -102,12 +102,9 @@ TEST(PipesRules, Chains)
         PipeTargetChain chain;
         bool connected;
     } cases[] = {
-        {"along the top", {0, {0, 0}, {2, 0}}, true},
-        {"round the ring", {0, {0, 0}, {1, 2}}, true},
-        {"the closed middle", {0, {0, 0}, {1, 1}}, false},
-        {"an end outside", {0, {0, 0}, {3, 0}}, false},
-        {"a start outside", {0, {-1, 0}, {0, 0}}, false},
-        {"start is end, linked", {0, {1, 0}, {1, 0}}, true},
+        {"along the top", {0, {0, 0}, {2, 0}}, true},         {"round the ring", {0, {0, 0}, {1, 2}}, true},
+        {"the closed middle", {0, {0, 0}, {1, 1}}, false},    {"an end outside", {0, {0, 0}, {3, 0}}, false},
+        {"a start outside", {0, {-1, 0}, {0, 0}}, false},     {"start is end, linked", {0, {1, 0}, {1, 0}}, true},
         {"start is end, closed", {0, {1, 1}, {1, 1}}, false},
     };
     for (const auto& c : cases)
@@ -249,8 +246,8 @@ TEST(PipesRecord, GoldenBytesAndBack)
     EXPECT_EQ(back.chain(0).end, (PipeNodePosition{0, 1}));
 
     // The long count form, and sides in any order.
-    const std::string long_form = words({0, 0, 0xFFFFFFFE, 1, 0xFFFFFFFE, 1}) +
-                                  cell_bytes({{3, 1}, {2, 0}, {1, 1}, {0, 0}}) + words({0xFFFFFFFE, 0});
+    const std::string long_form =
+        words({0, 0, 0xFFFFFFFE, 1, 0xFFFFFFFE, 1}) + cell_bytes({{3, 1}, {2, 0}, {1, 1}, {0, 0}}) + words({0xFFFFFFFE, 0});
     EXPECT_EQ(read_board(long_form).cell(0, 0), straight);
 }
 

@@ -61,14 +61,13 @@ public:
     int locks[2] = {0, 0};
 };
 
-const char* const board_xml =
-    R"(<pipes board_offset="100; 50" hint_image_id="hint" hint_time="2">)"
-    R"(<board dimensions="3; 1"><y_0><x_0 connectors="0; 1; 0; 0"/><x_1 connectors="1; 0; 1; 0"/>)"
-    R"(<x_2 connectors="0; 0; 0; 1"/></y_0></board>)"
-    R"(<target_chains count="1"><target_1 start="0; 0" end="2; 0" type="4"/></target_chains>)"
-    R"(<on_start_actions actions="execute_1"><execute_1 name="begin"/></on_start_actions>)"
-    R"(<wrong_submit_actions actions="execute_1"><execute_1 name="wrong"/></wrong_submit_actions>)"
-    R"(<actions actions="execute_1"><execute_1 name="done"/></actions></pipes>)";
+const char* const board_xml = R"(<pipes board_offset="100; 50" hint_image_id="hint" hint_time="2">)"
+                              R"(<board dimensions="3; 1"><y_0><x_0 connectors="0; 1; 0; 0"/><x_1 connectors="1; 0; 1; 0"/>)"
+                              R"(<x_2 connectors="0; 0; 0; 1"/></y_0></board>)"
+                              R"(<target_chains count="1"><target_1 start="0; 0" end="2; 0" type="4"/></target_chains>)"
+                              R"(<on_start_actions actions="execute_1"><execute_1 name="begin"/></on_start_actions>)"
+                              R"(<wrong_submit_actions actions="execute_1"><execute_1 name="wrong"/></wrong_submit_actions>)"
+                              R"(<actions actions="execute_1"><execute_1 name="done"/></actions></pipes>)";
 
 class Pipes : public InterfaceHarness {
 protected:
@@ -255,8 +254,8 @@ TEST_F(Pipes, HintsCostOnlyWhenShown)
     control->update(0.0f);
     ASSERT_GE(control->layers().layers().size(), 3u);
     EXPECT_EQ(control->layers().layers()[2].renderables.size(), 2u) << "two pictures, each on its own time line";
-    const auto picture = std::dynamic_pointer_cast<talvo::kiln_game::ImageRenderable>(
-        control->layers().layers()[2].renderables[0]);
+    const auto picture =
+        std::dynamic_pointer_cast<talvo::kiln_game::ImageRenderable>(control->layers().layers()[2].renderables[0]);
     EXPECT_EQ(picture->alpha(), 0.0f);
     control->update(0.5f);
     EXPECT_NEAR(picture->alpha(), 0.5f, 0.01f);

@@ -269,8 +269,7 @@ TEST_F(Shyup, TheRecordAndALoadDuringTheClosingFade)
     const char flags[4] = {0, 0, 1, 0};
     const auto item = [](const std::string& n, std::uint32_t value, const std::string& image, int x, int y) {
         return word(0) + text("root/scenes/hall/mini_games/shy/game/item_" + n) + word(value) + std::string(1, '\1') +
-               text(image) + word(static_cast<std::uint32_t>(x)) + word(static_cast<std::uint32_t>(y)) + word(50) +
-               word(50);
+               text(image) + word(static_cast<std::uint32_t>(x)) + word(static_cast<std::uint32_t>(y)) + word(50) + word(50);
     };
     const std::string bytes = word(0) + base_record("shy", flags) + std::string("\1\0", 2) + word(2) +
                               item("1", 7, "a", 200, 0) + item("2", 3, "b", 200, 100) + std::string(1, '\1');

@@ -106,8 +106,8 @@ TEST(StarSkyConstellation, RecordBytesAndReadBack)
     kv::StarSkyConstellation constellation = figure({"b", "a", "c"});
     ASSERT_TRUE(constellation.connect("b", "a"));
     const std::string bytes = bytes_of([&](talvo::io::OStream& s) { constellation.save(s); });
-    const std::string golden = word(0) + text("bear") + word(3) + text("b") + text("a") + text("c") + word(2) +
-                               text("a") + word(1) + text("b") + text("b") + word(1) + text("a");
+    const std::string golden = word(0) + text("bear") + word(3) + text("b") + text("a") + text("c") + word(2) + text("a") +
+                               word(1) + text("b") + text("b") + word(1) + text("a");
     EXPECT_EQ(bytes, golden);
 
     kv::StarSkyConstellation read = figure({"x"}, "old");
@@ -121,10 +121,9 @@ TEST(StarSkyConstellation, RecordBytesAndReadBack)
 
 TEST(StarSkyConstellation, CountsBeyondTheBytesLeftFailTheRead)
 {
-    for (const std::string& bytes : {word(0) + text("bear") + word(0x7FFFFFFF),
-                                     word(0) + text("bear") + word(0xFFFFFFFE) + word(0x10000000),
-                                     word(0) + text("bear") + word(0) + word(1) + text("a") + word(0x40000000),
-                                     word(0) + text("bear") + word(1)}) {
+    for (const std::string& bytes :
+         {word(0) + text("bear") + word(0x7FFFFFFF), word(0) + text("bear") + word(0xFFFFFFFE) + word(0x10000000),
+          word(0) + text("bear") + word(0) + word(1) + text("a") + word(0x40000000), word(0) + text("bear") + word(1)}) {
         kv::StarSkyConstellation read;
         std::stringbuf in(bytes, std::ios::in | std::ios::binary);
         talvo::io::IStream stream(&in, nullptr);
@@ -212,11 +211,11 @@ protected:
     void Settings(const std::string& constellations = R"(<constellations><arc stars="a; b; c; a"/></constellations>)",
                   const std::string& folder = "sky_stars", const std::string& lang = "<root/>")
     {
-        Properties(R"(<root><gui><interface><hint><indicator dummy_control="true"/></hint></interface></gui></root>)",
-                   lang,
+        Properties(R"(<root><gui><interface><hint><indicator dummy_control="true"/></hint></interface></gui></root>)", lang,
                    {{"hall", R"(<root><scenes><hall><mini_games><sky connection_dot_image="dot" )"
                              R"(active_star_image="glow" connected_line_color="1; 2; 3">)"
-                             R"(<stars folder=")" + folder + R"("/>)" + constellations +
+                             R"(<stars folder=")" +
+                                 folder + R"("/>)" + constellations +
                                  R"(<on_complete actions="execute_1"><execute_1 name="done"/></on_complete>)"
                                  "</sky></mini_games></hall></scenes></root>"}});
     }
@@ -257,10 +256,7 @@ protected:
         return false;
     }
     // The hint button pressed with a full charge.
-    void WantHint()
-    {
-        session->dispatcher().dispatch(logic::ObjectAction(talvo::kiln_game::actions::want_hint, nullptr));
-    }
+    void WantHint() { session->dispatcher().dispatch(logic::ObjectAction(talvo::kiln_game::actions::want_hint, nullptr)); }
 
     std::shared_ptr<GameDouble> game;
     std::shared_ptr<kv::HintGameObject> hint;
@@ -299,11 +295,10 @@ TEST_F(StarSky, StarsAndFiguresComeFromTheFolderAndItsLayerFile)
 
 TEST_F(StarSky, StarsComeFromAnArchiveToo)
 {
-    resourcestest::MountedPak pak(Folder() + "/stars.pak",
-                                  {{"data/objects/hall/packed/Vega.xml", "<root/>"},
-                                   {"data/objects/hall/packed/deneb.xml", "<root/>"},
-                                   {"data/objects/hall/packed/layer_positions.xml",
-                                    R"(<root><vega position="5; 6" type_name="lyra"/></root>)"}});
+    resourcestest::MountedPak pak(Folder() + "/stars.pak", {{"data/objects/hall/packed/Vega.xml", "<root/>"},
+                                                            {"data/objects/hall/packed/deneb.xml", "<root/>"},
+                                                            {"data/objects/hall/packed/layer_positions.xml",
+                                                             R"(<root><vega position="5; 6" type_name="lyra"/></root>)"}});
     Settings("", "packed");
     auto sky = Play();
     ASSERT_EQ(sky->star_count(), 2u);
@@ -582,7 +577,10 @@ TEST_F(StarSky, ARestoredBoardShowsFinishedFiguresAtOnceAndFinishesTheOthersWith
     arc.connect("b", "c");
     arc.connect("c", "a");
     const std::string record = word(0) + text("sky") + word(2) + bytes_of([&](auto& s) { arc.save(s); }) +
-                               bytes_of([&](auto& s) { figure({"b1", "b2"}).save(s); }) + std::string(1, '\0');
+                               bytes_of([&](auto& s) {
+                                   figure({"b1", "b2"}).save(s);
+                               }) +
+                               std::string(1, '\0');
     auto sky = std::make_shared<kv::StarSkyMiniGameSceneObject>();
     std::stringbuf in(record, std::ios::in | std::ios::binary);
     talvo::io::IStream stream(&in, nullptr);

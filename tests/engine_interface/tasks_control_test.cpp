@@ -36,7 +36,8 @@ protected:
 
     void SetUp() override
     {
-        core_test::write_file(folder / "task_texts.xml", R"(<root><tasks key="Find the key" lamp="Light the lamp"/></root>)");
+        core_test::write_file(folder / "task_texts.xml",
+                              R"(<root><tasks key="Find the key" lamp="Light the lamp"/></root>)");
         core_test::write_file(folder / "task_properties.xml", "<root/>");
         talvo::kiln::set_language_properties_path(folder / "task_properties.xml");
         talvo::kiln::set_language_texts_path(folder / "task_texts.xml");
@@ -98,7 +99,7 @@ TEST_F(TaskLines, LinesFollowTheActiveTasksWithTextsFromTheLanguageDocument)
 
 TEST_F(TaskLines, HoverTakesTheLineUnderTheCursorUpToItsEdges)
 {
-    task("activate_task", "key"); // 120 x 10 at (0, 0)
+    task("activate_task", "key");  // 120 x 10 at (0, 0)
     task("activate_task", "lamp"); // at (0, 20)
     struct Case {
         talvo::math::Point2<int> at;

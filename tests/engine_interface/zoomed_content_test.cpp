@@ -66,14 +66,18 @@ protected:
     void SetUp() override
     {
         InterfaceHarness::SetUp();
-        Properties("<root/>", R"(<root><scenes><hall><objects><note><text font="small" color="10; 20; 30"/></note></objects></hall></scenes></root>)",
-                   {{"hall", scene_settings}});
+        Properties(
+            "<root/>",
+            R"(<root><scenes><hall><objects><note><text font="small" color="10; 20; 30"/></note></objects></hall></scenes></root>)",
+            {{"hall", scene_settings}});
         Fonts({{"small", 4}});
         game = std::make_shared<GameDouble>();
         scene = std::make_shared<SceneDouble>("hall");
         pictures = std::make_shared<PictureSet>();
-        pictures->pictures = {{"note_bg", solid_image(60, 30)},   {"photo", solid_image(7, 5)},
-                              {"pad_bg", solid_image(120, 90)},   {"error_bg", solid_image(50, 20)},
+        pictures->pictures = {{"note_bg", solid_image(60, 30)},
+                              {"photo", solid_image(7, 5)},
+                              {"pad_bg", solid_image(120, 90)},
+                              {"error_bg", solid_image(50, 20)},
                               {"done_bg", solid_image(70, 25)}};
         scene->add(pictures);
         scene->resources = pictures;
@@ -207,8 +211,7 @@ TEST_F(Zoomed, APictureWithALiveText)
     EXPECT_EQ(control.text().rect_alignment_ver(), 1);
 
     // Edits of the language file reach the shown control.
-    talvo::properties::Properties* style =
-        talvo::kiln::lang_property_manager()->find("root/scenes/hall/objects/note/text");
+    talvo::properties::Properties* style = talvo::kiln::lang_property_manager()->find("root/scenes/hall/objects/note/text");
     ASSERT_NE(style, nullptr);
     style->property("color")->set_value("1; 2; 3; 4");
     EXPECT_EQ(control.text().color(), Kiln::Color(1, 2, 3, 4));
@@ -324,17 +327,19 @@ TEST_F(Zoomed, TheContentTypeChoosesTheControl)
     EXPECT_EQ(factory->create_content("unknown", objects + "note"), nullptr);
     EXPECT_EQ(factory->create_content("print_password", objects + "note"), nullptr) << "no holder in the scene";
 
-    const auto picture = std::dynamic_pointer_cast<talvo::kiln::StaticImage>(factory->create_content("static_image", objects + "photo"));
+    const auto picture =
+        std::dynamic_pointer_cast<talvo::kiln::StaticImage>(factory->create_content("static_image", objects + "photo"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->dimensions(), (talvo::math::Dimensions2<int>{7, 5}));
-    const auto text = std::dynamic_pointer_cast<kv::ImageWithTextControl>(factory->create_content("static_text", objects + "note"));
+    const auto text =
+        std::dynamic_pointer_cast<kv::ImageWithTextControl>(factory->create_content("static_text", objects + "note"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->dimensions(), (talvo::math::Dimensions2<int>{60, 30}));
 
     scene->add(std::make_shared<kv::PasswordHolderSceneObject>("111"));
     scene->add(std::make_shared<kv::PasswordHolderSceneObject>("222"));
-    const auto keypad =
-        std::dynamic_pointer_cast<kv::EnterQuestPasswordControl>(factory->create_content("print_password", objects + "photo"));
+    const auto keypad = std::dynamic_pointer_cast<kv::EnterQuestPasswordControl>(
+        factory->create_content("print_password", objects + "photo"));
     ASSERT_NE(keypad, nullptr);
     Type(*keypad, "111");
     keypad->on_submit();

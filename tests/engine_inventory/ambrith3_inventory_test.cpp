@@ -263,8 +263,7 @@ TEST_F(Ambrith3InventoryTest, TheDockDrawsOnlySlotsThatHaveACellAndRenewsPicture
     dock.frame();
     EXPECT_EQ(dock.made, 4) << "a new state, a new picture";
     world.inventory->remove_item("b");
-    EXPECT_EQ(dock.frame(), (std::vector<std::string>{"a@10,49 30x30", "c@44,49 30x30"}))
-        << "c moves into the second cell";
+    EXPECT_EQ(dock.frame(), (std::vector<std::string>{"a@10,49 30x30", "c@44,49 30x30"})) << "c moves into the second cell";
     EXPECT_EQ(dock.item_renderables().size(), 2u) << "b's picture is released in the same draw";
 }
 

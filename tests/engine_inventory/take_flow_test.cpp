@@ -48,8 +48,8 @@ public:
             log.push_back("take " + std::dynamic_pointer_cast<kv::InventorySlotGameObject>(record.object)->name());
         });
         listeners.add(actions::click_inventory_item, [this](const logic::BaseAction& action) {
-            const auto* named =
-                dynamic_cast<const kv::RenderableSceneObjectFace*>(static_cast<const logic::ObjectAction&>(action).object.get());
+            const auto* named = dynamic_cast<const kv::RenderableSceneObjectFace*>(
+                static_cast<const logic::ObjectAction&>(action).object.get());
             log.push_back("click " + (named ? named->name() : "?"));
         });
         listeners.add(actions::add_renderable, [this](const logic::BaseAction& action) {
@@ -65,7 +65,8 @@ public:
                 log.push_back("custom " + packet.name() + ":" + name);
         });
         previous_sink = kv::set_statistics_sink([this](const std::string& text) { log.push_back("stats " + text); });
-        previous_probe = kv::testing::set_play_sound_probe([this](const std::string& name) { log.push_back("sound " + name); });
+        previous_probe =
+            kv::testing::set_play_sound_probe([this](const std::string& name) { log.push_back("sound " + name); });
         session.attach_game(game, false);
     }
     ~TakeWorld()
@@ -145,8 +146,8 @@ TEST_F(TakeFlowTest, AClickFliesTheItemWhichArrivesWithItsActionsInOrder)
     ASSERT_EQ(world.flights.size(), 1u);
     ASSERT_NE(std::dynamic_pointer_cast<kv::FlyToInventorySlotRenderable>(world.flights[0]), nullptr);
     world.flights[0]->update(0.4f); // no picture: it arrives at its first update
-    EXPECT_EQ(world.take_log(), (Log{"custom set_mark:lamp taken", "take lamp",
-                                     "stats inventory_item&name=lamp&action=get"}));
+    EXPECT_EQ(world.take_log(),
+              (Log{"custom set_mark:lamp taken", "take lamp", "stats inventory_item&name=lamp&action=get"}));
     EXPECT_EQ(world.inventory->find_item_index("lamp"), 0);
     EXPECT_TRUE(world.inventory->items_in_flight().empty());
     EXPECT_TRUE(world.flights[0]->is_removed());
@@ -205,8 +206,8 @@ TEST_F(TakeFlowTest, ScriptedTakesCompleteAtOnceOrGoThroughTheClick)
     const auto a = world.object("a", "a");
     const auto b = world.object("b", "b");
     world.run("take_object", "a; nothing; b", "instantly", "true");
-    EXPECT_EQ(world.take_log(), (Log{"take a", "stats inventory_item&name=a&action=get", "take b",
-                                     "stats inventory_item&name=b&action=get"}))
+    EXPECT_EQ(world.take_log(),
+              (Log{"take a", "stats inventory_item&name=a&action=get", "take b", "stats inventory_item&name=b&action=get"}))
         << "no flight, sound or panel request";
     EXPECT_EQ(world.requests(), 0);
     EXPECT_TRUE(world.in_scene(a.get()) && world.in_scene(b.get())) << "still there until the next update";
@@ -295,8 +296,8 @@ TEST_F(TakeFlowTest, AGameSavedDuringAFlightCompletesTheTakeAtTheFirstUpdateAfte
     ASSERT_EQ(world.inventory->items_in_flight().size(), 1u);
     world.take_log();
     world.game->update(0.01f);
-    EXPECT_EQ(world.take_log(), (Log{"custom set_mark:lamp taken", "take lamp",
-                                     "stats inventory_item&name=lamp&action=get"}));
+    EXPECT_EQ(world.take_log(),
+              (Log{"custom set_mark:lamp taken", "take lamp", "stats inventory_item&name=lamp&action=get"}));
     EXPECT_EQ(world.inventory->find_item_index("lamp"), 0);
     EXPECT_TRUE(world.inventory->items_in_flight().empty());
     EXPECT_EQ(world.requests(), 0) << "no flight, no request";

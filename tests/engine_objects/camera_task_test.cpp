@@ -33,8 +33,8 @@ protected:
             events.push_back("layer " + std::to_string(layer.layer) + (layer.on ? " on" : " off"));
         });
         records_->add(actions::take_camera, [this](const logic::BaseAction& action) {
-            const auto object = std::dynamic_pointer_cast<kv::MaterialSceneObject>(
-                static_cast<const logic::ObjectAction&>(action).object);
+            const auto object =
+                std::dynamic_pointer_cast<kv::MaterialSceneObject>(static_cast<const logic::ObjectAction&>(action).object);
             events.push_back("take " + (object ? object->name() : std::string("none")));
         });
     }
@@ -184,10 +184,7 @@ TEST_F(CameraTask, CameraHandlerReportsTheLastInSortedOrder)
         std::shared_ptr<talvo::io::Object> expected;
     } cases[] = {
         {7, 7, false, back}, // the deeper level wins; render layers do not count
-        {12, 12, false, front},
-        {2, 2, false, back},
-        {50, 50, false, nullptr},
-        {7, 7, true, nullptr},
+        {12, 12, false, front}, {2, 2, false, back}, {50, 50, false, nullptr}, {7, 7, true, nullptr},
     };
     for (const auto& c : cases) {
         reported.clear();

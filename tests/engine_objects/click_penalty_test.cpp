@@ -115,12 +115,7 @@ TEST_F(ClickPenalty, MissesCountUpSensiblePressesForgiveOne)
         std::uint32_t count;
         std::size_t penalties;
     } cases[] = {
-        {"mmmm", 4, 0},
-        {"mmmmd", 3, 0},
-        {"mmmmdm", 4, 0},
-        {"mmmmdmm", 0, 1},
-        {"mbmbm", 0, 1},
-        {"dddm", 1, 0},
+        {"mmmm", 4, 0}, {"mmmmd", 3, 0}, {"mmmmdm", 4, 0}, {"mmmmdmm", 0, 1}, {"mbmbm", 0, 1}, {"dddm", 1, 0},
     };
     for (const auto& c : cases) {
         penalty->events.clear();

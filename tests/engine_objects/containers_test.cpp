@@ -384,8 +384,8 @@ TEST_F(Containers, DesignModeListsTheExitRectangleAndOffersChoosers)
         talvo::properties::Properties* common =
             manager(talvo::kiln::common_property_manager_id)->find("root/common/exit_rects/street");
         ASSERT_NE(common, nullptr);
-        for (const char* key : {"change_scene_effect", "cursor", "over_container", "dimensions", "wide_position",
-                                "position", "hint_offset"})
+        for (const char* key :
+             {"change_scene_effect", "cursor", "over_container", "dimensions", "wide_position", "position", "hint_offset"})
             EXPECT_NE(common->own_property(key), nullptr) << key;
     }
     kv::SceneExitRectsHolder::set_screen_probe(previous);
@@ -426,8 +426,8 @@ TEST_F(Containers, RecordsAndTheirVersionGates)
         {4, byte(false) + byte(false) + byte(false) + hidden + byte(true) + float32(0.5f), false, false, 1, 0, -1.0f, true,
          true, false},
         {5, byte(true) + byte(true) + hidden + byte(true) + float32(0.0f), true, true, 1, 0, 0.0f, true, true, false},
-        {6, byte(true) + byte(true) + hidden + byte(true) + float32(0.0f) + byte(false), true, true, 1, 0, 0.0f, false,
-         true, false},
+        {6, byte(true) + byte(true) + hidden + byte(true) + float32(0.0f) + byte(false), true, true, 1, 0, 0.0f, false, true,
+         false},
         {7, byte(true) + byte(true) + hidden + byte(true) + float32(0.0f) + byte(true) + byte(true) + packet, true, true, 1,
          0, 0.0f, true, true, true},
         {8, byte(true) + byte(true) + hidden + byte(true) + float32(0.0f) + byte(true) + byte(true), true, true, 1, 0, 0.0f,
@@ -468,8 +468,8 @@ TEST_F(Containers, RecordsAndTheirVersionGates)
     ContainerFrameSceneObject frame("chest", "wood", {1, 2}, {3, 4});
     const std::string frame_bytes = saved(frame);
     kv::MaterialSceneObject frame_material("container/frame/chest", 0);
-    EXPECT_EQ(frame_bytes, int32(0) + saved(frame_material) + text("chest") + text("wood") + int32(1) + int32(2) +
-                               int32(3) + int32(4));
+    EXPECT_EQ(frame_bytes,
+              int32(0) + saved(frame_material) + text("chest") + text("wood") + int32(1) + int32(2) + int32(3) + int32(4));
     ContainerFrameSceneObject frame_back;
     ASSERT_TRUE(load(frame_back, frame_bytes));
     EXPECT_EQ(frame_back.box_size(), (math::Dimensions2<int>{3, 4}));

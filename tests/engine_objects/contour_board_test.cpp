@@ -52,10 +52,7 @@ private:
 };
 
 // Opaque red, so that a silhouette's whitening shows.
-std::shared_ptr<Kiln::MemoryImage> red(int width, int height)
-{
-    return a3d_scene::texture(width, height, 0xFFFF0000u);
-}
+std::shared_ptr<Kiln::MemoryImage> red(int width, int height) { return a3d_scene::texture(width, height, 0xFFFF0000u); }
 
 class ContourBoard : public ObjectsFixture {
 protected:

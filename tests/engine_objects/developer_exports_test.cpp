@@ -160,8 +160,7 @@ TEST_F(DeveloperExports, RereadCopiesContainerListsOnlyWhenTheEntryHasThem)
     auto chest = std::make_shared<BoxDouble>("chest", std::vector<std::string>{}, std::vector<std::string>{});
     chest->items_holder = std::make_unique<talvo::properties::PropertyHolder>(manager(), path_of("chest") + "/items");
     auto cabinet = std::make_shared<BoxDouble>("cabinet", std::vector<std::string>{}, std::vector<std::string>{});
-    cabinet->items_holder =
-        std::make_unique<talvo::properties::PropertyHolder>(manager(), path_of("cabinet") + "/items");
+    cabinet->items_holder = std::make_unique<talvo::properties::PropertyHolder>(manager(), path_of("cabinet") + "/items");
     add(chest);
     add(cabinet);
     write_layout(kv::scene_objects_folder("hall"),
@@ -217,11 +216,10 @@ TEST_F(SceneExport, LayersInDeepOrderWithShadowsMasksAndContainerFolders)
     add(std::make_shared<BoxDouble>("box", std::vector<std::string>{"cup", "plate"}, std::vector<std::string>{"cup"}));
     add(std::make_shared<kv::RenderableSceneObject>("missing", 2));
 
-    EXPECT_EQ(describe(kv::scene_psd_layers(*hall)),
-              "line 0,0 shown 0 1x1; "
-              "[box hidden] {plate 2,2 shown 255 10x10; cup 1,1 hidden 255 10x10; } "
-              "floor_shadow 13,24 shown 255 6x6; floor 10,20 shown 128 10x10; "
-              "door 40,50 shown 255 8x8; door_input 41,52 hidden 255 4x3; ");
+    EXPECT_EQ(describe(kv::scene_psd_layers(*hall)), "line 0,0 shown 0 1x1; "
+                                                     "[box hidden] {plate 2,2 shown 255 10x10; cup 1,1 hidden 255 10x10; } "
+                                                     "floor_shadow 13,24 shown 255 6x6; floor 10,20 shown 128 10x10; "
+                                                     "door 40,50 shown 255 8x8; door_input 41,52 hidden 255 4x3; ");
 }
 
 TEST_F(SceneExport, OnlyTheShownSubScenesObjectsAndItsFileName)
@@ -314,10 +312,9 @@ TEST_F(ContainerExports, AContainersItemsGoIntoItsFolderAndItsFrameIsLeftOut)
                                                         talvo::math::Dimensions2<int>{20, 20}))
         ->set_deep_level(8);
 
-    EXPECT_EQ(describe(kv::scene_psd_layers(*hall)),
-              "chest 0,0 shown 255 10x10; "
-              "[chest hidden] {key 1,1 shown 255 10x10; coin 2,2 hidden 255 10x10; } "
-              "table 3,3 shown 255 10x10; ");
+    EXPECT_EQ(describe(kv::scene_psd_layers(*hall)), "chest 0,0 shown 255 10x10; "
+                                                     "[chest hidden] {key 1,1 shown 255 10x10; coin 2,2 hidden 255 10x10; } "
+                                                     "table 3,3 shown 255 10x10; ");
 }
 
 TEST_F(ContainerExports, TheRereadWritesAContainersItemListsIntoItsContainerSet)
@@ -326,9 +323,8 @@ TEST_F(ContainerExports, TheRereadWritesAContainersItemListsIntoItsContainerSet)
     set_value(container_path(), "items", "old");
     auto chest = add(std::make_shared<kv::ContainerSceneObject>("chest", 3));
     ASSERT_EQ(chest->items(), (std::set<std::string>{"old"}));
-    write_layout(kv::scene_objects_folder("hall"),
-                 R"(<chest position="1; 1" container_initially_hidden_items="coin">)"
-                 R"(<container items="key; coin"/></chest>)");
+    write_layout(kv::scene_objects_folder("hall"), R"(<chest position="1; 1" container_initially_hidden_items="coin">)"
+                                                   R"(<container items="key; coin"/></chest>)");
 
     hall->reread_layer_positions();
 

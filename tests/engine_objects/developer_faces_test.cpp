@@ -181,9 +181,9 @@ TEST_F(DeveloperFaces, TheMarksOverlayListsTheGamesSceneAndTasksState)
         packet.set_string("name", name);
         tasks->on_action(kv::ActionPacket(packet));
     }
-    EXPECT_EQ(lines(), (std::vector<std::wstring>{L"Глобальные метки", L"met_owl", L"Локальные метки", L"candle_lit",
-                                                 L"door_open", L"Активные таски", L"find_key", L"open_box", L"Счетчики",
-                                                 L"coins: 3"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::wstring>{L"Глобальные метки", L"met_owl", L"Локальные метки", L"candle_lit", L"door_open",
+                                         L"Активные таски", L"find_key", L"open_box", L"Счетчики", L"coins: 3"}));
 }
 
 } // namespace

@@ -24,9 +24,9 @@ namespace {
 
 using namespace objectstest;
 using kv::DeepLevelMapControl;
-using talvo::math::Point2;
 using kv::MaterialObjectInputMaskRenderable;
 using kv::MaterialSceneObject;
+using talvo::math::Point2;
 
 constexpr float quarter_turn = 3.14159265f / 2.0f;
 
@@ -128,8 +128,8 @@ TEST_F(DeveloperViews, TheMaskOverlayShowsNothingWhileHiddenAndLeavesWithItsObje
 TEST_F(DeveloperViews, TheMapHoldsShownObjectsAndListsThoseStickingOut)
 {
     object("table", "10; 10", 20, 10);
-    object("edge", "80; 0", 20, 10);     // ends exactly at the right edge
-    object("beyond", "81; 50", 20, 10);  // one pixel further
+    object("edge", "80; 0", 20, 10);    // ends exactly at the right edge
+    object("beyond", "81; 50", 20, 10); // one pixel further
     object("above", "5; -1", 4, 4);
     object("hidden", "0; 0", 4, 4)->set_visible(false);
 
@@ -309,9 +309,9 @@ TEST(SceneLayoutTools, CroppingKeepsTheOnScreenPartOfAPictureInPlace)
         ASSERT_NE(cut, nullptr);
         for (int y = 0; y < c.new_height; ++y)
             for (int x = 0; x < c.new_width; ++x)
-                EXPECT_EQ(cut->GetBits()[y * c.new_width + x],
-                          0xFF000000u | static_cast<std::uint32_t>((at.x + x + 100) << 8) |
-                              static_cast<std::uint32_t>(at.y + y + 100))
+                EXPECT_EQ(cut->GetBits()[y * c.new_width + x], 0xFF000000u |
+                                                                   static_cast<std::uint32_t>((at.x + x + 100) << 8) |
+                                                                   static_cast<std::uint32_t>(at.y + y + 100))
                     << c.what << " at " << x << ", " << y;
     }
 }

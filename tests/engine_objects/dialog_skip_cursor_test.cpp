@@ -212,9 +212,9 @@ TEST_F(SkipCursor, TheAnimationPlaysWithoutAPicture)
     EXPECT_EQ(drawer()->image(), nullptr);
     ASSERT_NE(drawer()->animation(), nullptr);
     EXPECT_EQ(drawer()->cursor_offset(), (talvo::math::Point2<int>{-3, 4}));
-    EXPECT_EQ(resources->asked, (std::vector<std::string>{"image cursors/skip_dialog_page common",
-                                                          "animation cursors/skip_dialog_page common",
-                                                          "font arial12 common"}));
+    EXPECT_EQ(resources->asked,
+              (std::vector<std::string>{"image cursors/skip_dialog_page common", "animation cursors/skip_dialog_page common",
+                                        "font arial12 common"}));
     drawer()->update(0.5f);
     EXPECT_FLOAT_EQ(drawer()->animation()->time(), 0.5f);
 }

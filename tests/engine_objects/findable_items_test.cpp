@@ -75,8 +75,8 @@ protected:
         std::ofstream(folder / "level.xml") << level;
         managers.register_property_manager("hall", folder / "level.xml");
         listeners_ = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
-        for (const auto& key : {actions::click_material_object, actions::click_takeable_object, actions::click_inventory_item,
-                                actions::item_by_name_change_title})
+        for (const auto& key : {actions::click_material_object, actions::click_takeable_object,
+                                actions::click_inventory_item, actions::item_by_name_change_title})
             listeners_->add(key, [this](const logic::BaseAction& action) { keys.push_back(action.key().name()); });
     }
     void TearDown() override

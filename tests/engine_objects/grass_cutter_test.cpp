@@ -89,10 +89,7 @@ protected:
         set_value(node, "rotation_center", "4; 4");
         set_value(node, "dodge_step", "2");
     }
-    std::shared_ptr<GrassCutterSceneObject> lawn()
-    {
-        return add(std::make_shared<GrassCutterSceneObject>("lawn", 2));
-    }
+    std::shared_ptr<GrassCutterSceneObject> lawn() { return add(std::make_shared<GrassCutterSceneObject>("lawn", 2)); }
 };
 
 TEST_F(GrassCutter, TurnsThenDrivesAndCutsItsPath)

@@ -375,8 +375,8 @@ TEST_F(HintSearch, APressWithNothingToShowClosesTheOpenCloseUpAndSearchesAgainOn
     fader->open = "chest";
     sent.clear();
     session.dispatcher().dispatch(logic::BaseAction(actions::hint_button_pressed));
-    EXPECT_EQ(sent, (std::vector<std::string>{"set_global_mark:in_hint", "close_container:chest",
-                                              "reset_global_mark:in_hint"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"set_global_mark:in_hint", "close_container:chest", "reset_global_mark:in_hint"}));
     EXPECT_TRUE(hint->do_hint().waiting_for_container());
 
     sent.clear();
@@ -524,10 +524,7 @@ protected:
         kv::set_statistics_sink(previous_sink_);
         HintSearch::TearDown();
     }
-    kv::SkipableBlocksManager& blocks()
-    {
-        return dynamic_cast<kv::SkipableBlocksManager&>(hall->skipable_blocks_manager());
-    }
+    kv::SkipableBlocksManager& blocks() { return dynamic_cast<kv::SkipableBlocksManager&>(hall->skipable_blocks_manager()); }
     std::string shown()
     {
         std::string out;
@@ -644,8 +641,7 @@ TEST(TimeLeftTip, TheTextShowsMinutesAndTwoDigitSecondsOfTheTimeLeftPlusOne)
         const wchar_t* text;
     } cases[] = {{45.0f, L"0:46"}, {5.5f, L"0:06"}, {3600.0f, L"0:01"}, {119.0f, L"2:00"}, {0.0f, L"0:01"}};
     for (const Case& c : cases)
-        EXPECT_EQ(kv::Ambrith3HintGameObjectControl::TimeLeftTipButton::time_text(L"%min%:%sec%", c.left), c.text)
-            << c.left;
+        EXPECT_EQ(kv::Ambrith3HintGameObjectControl::TimeLeftTipButton::time_text(L"%min%:%sec%", c.left), c.text) << c.left;
 }
 
 } // namespace

@@ -25,7 +25,6 @@ namespace {
 using namespace objectstest;
 using talvo::kiln_game::NamedProperties;
 
-
 // A container of the scene that holds the names it is given.
 class ContainerDouble : public kv::MaterialSceneObject, public kv::ContainerSceneObjectFace {
 public:
@@ -263,7 +262,8 @@ TEST_F(Hints, ChargeHintAddsAFractionAndSoundsOnlyWhenItFills)
         const char* percent;
         float result;
         bool sound;
-    } cases[] = {{0.7f, "0.5", 1.0f, true}, {1.0f, "0.5", 1.0f, false}, {0.2f, "0.5", 0.7f, false}, {0.5f, "-2", 0.0f, false}};
+    } cases[] = {
+        {0.7f, "0.5", 1.0f, true}, {1.0f, "0.5", 1.0f, false}, {0.2f, "0.5", 0.7f, false}, {0.5f, "-2", 0.0f, false}};
     for (const Case& c : cases) {
         sounds.clear();
         SetCharge(c.start);
@@ -421,8 +421,8 @@ TEST_F(Hints, ASearchPaysForAHintInThisSceneOnceAndOnlyWhenItShowedSomething)
     hinter->here = missing;
     session.dispatcher().dispatch(logic::BaseAction(actions::hint_button_pressed));
     EXPECT_FLOAT_EQ(hint->charge(), 1.0f);
-    EXPECT_EQ(sent, (std::vector<std::string>{"set_global_mark:in_hint", "hint_object:nowhere",
-                                              "reset_global_mark:in_hint"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"set_global_mark:in_hint", "hint_object:nowhere", "reset_global_mark:in_hint"}));
 
     // An object in a closed container: its container shows, the price is
     // taken once, and nothing more when the object shows.

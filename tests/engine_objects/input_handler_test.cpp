@@ -43,16 +43,16 @@ protected:
         previous_sink_ = kv::set_statistics_sink([this](const std::string& text) { events.push_back("stat " + text); });
         records_ = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
         records_->add(actions::lb_down, [this](const logic::BaseAction& action) {
-            const auto object = std::dynamic_pointer_cast<MaterialSceneObject>(
-                static_cast<const logic::ObjectAction&>(action).object);
+            const auto object =
+                std::dynamic_pointer_cast<MaterialSceneObject>(static_cast<const logic::ObjectAction&>(action).object);
             events.push_back("lb_down " + (object ? object->name() : std::string("none")));
         });
         records_->add(actions::set_cursor, [this](const logic::BaseAction& action) {
             events.push_back("cursor " + static_cast<const logic::SetCursorAction&>(action).cursor);
         });
         records_->add(actions::click_material_object, [this](const logic::BaseAction& action) {
-            const auto object = std::dynamic_pointer_cast<MaterialSceneObject>(
-                static_cast<const logic::ObjectAction&>(action).object);
+            const auto object =
+                std::dynamic_pointer_cast<MaterialSceneObject>(static_cast<const logic::ObjectAction&>(action).object);
             events.push_back("click " + (object ? object->name() : std::string("none")));
         });
         handler = add(std::make_shared<KelvaneSceneInputHandler>());
@@ -109,10 +109,8 @@ TEST_F(InputHandler, PressClicksTheFrontMostObjectAndJudgesMisses)
         int x, y;
         Lines expected;
     } cases[] = {
-        {2, 2, {"click back", "lb_down back"}},
-        {7, 7, {"click front", "lb_down front"}},
-        {12, 12, {"click front", "lb_down front"}},
-        {45, 45, {"click bare", "sound miss_click", "lb_down bare"}},
+        {2, 2, {"click back", "lb_down back"}},           {7, 7, {"click front", "lb_down front"}},
+        {12, 12, {"click front", "lb_down front"}},       {45, 45, {"click bare", "sound miss_click", "lb_down bare"}},
         {100, 100, {"sound miss_click", "lb_down none"}},
     };
     for (const auto& c : cases)
@@ -399,9 +397,7 @@ TEST_F(Carrying, PutBackFliesHomeAndShowsTheObjectWhenItLands)
     EXPECT_EQ(cup->rounded_position().x, 0);
     const auto flight = handler->object_fly_back_renderable();
     ASSERT_NE(flight, nullptr);
-    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const auto& entry) {
-        return entry.renderable == flight;
-    }));
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const auto& entry) { return entry.renderable == flight; }));
     EXPECT_EQ(flight->target_point(), (talvo::math::Point2<int>{0, 0}));
     EXPECT_FALSE(cup->renderable()->is_visible());
 
@@ -555,7 +551,6 @@ TEST_F(SceneScripts, ScriptsCancelPressesSetCursorsAndLockInput)
     script->set_cursor("hand");
     script->set_cursor("hand");
     EXPECT_EQ(events, Lines{"cursor hand"});
-
 }
 
 TEST_F(SceneScripts, HandlersAreMadeFromTheirSavedNames)

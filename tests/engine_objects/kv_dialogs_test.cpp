@@ -99,8 +99,8 @@ TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
     EXPECT_EQ(manager.current_dialog_base_path(), "");
     EXPECT_FALSE(manager.current_dialog_skip_to_end());
 
-    auto control = manager.create_control(nullptr, first.resources, nullptr, "root/none", "none", nullptr, nullptr,
-                                          false, 0);
+    auto control =
+        manager.create_control(nullptr, first.resources, nullptr, "root/none", "none", nullptr, nullptr, false, 0);
     auto* engine_control = dynamic_cast<kv::KVDialogControl*>(control.get());
     ASSERT_NE(engine_control, nullptr);
     engine_control->update(1);
@@ -269,8 +269,8 @@ TEST_F(SceneDialogs, TheItemDialogsControlGivesItsPagesPictureAndWhereItIsDrawn)
     EXPECT_FALSE(face->page_image_spot(image, at));
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(at, (Point2<int>{-1, -1})) << "outputs untouched";
-    auto missing = Manager().create_control(nullptr, std::make_shared<PictureResources>(), nullptr, base, "hall",
-                                            nullptr, nullptr, false, 0);
+    auto missing = Manager().create_control(nullptr, std::make_shared<PictureResources>(), nullptr, base, "hall", nullptr,
+                                            nullptr, false, 0);
     std::dynamic_pointer_cast<PictureResources>(missing->resources())->picture = nullptr;
     Double().control = missing.get();
     EXPECT_FALSE(dynamic_cast<const kv::DialogPageImageSpotInterface&>(*missing).page_image_spot(image, at));

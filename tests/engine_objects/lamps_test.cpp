@@ -16,7 +16,8 @@ class Lamps : public ObjectsFixture {
 protected:
     void run(const std::string& kind)
     {
-        kv::dispatch_custom_actions(kv::ActionPackets{std::make_shared<talvo::kiln_game::NamedProperties>(kind)}, hall.get());
+        kv::dispatch_custom_actions(kv::ActionPackets{std::make_shared<talvo::kiln_game::NamedProperties>(kind)},
+                                    hall.get());
     }
 };
 

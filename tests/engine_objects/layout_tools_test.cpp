@@ -232,8 +232,8 @@ TEST_F(LayoutTools, GlueJoinsRunsAroundBarriersAndRenumbersTheDeepLevels)
         EXPECT_FALSE(removed(kept)) << kept;
         EXPECT_TRUE(fs::exists(file_of(kept))) << kept;
     }
-    const std::pair<const char*, const char*> levels[] = {
-        {"a", "0"}, {"m", "10"}, {"d", "20"}, {"hidden", "30"}, {"named", "40"}, {"common", "50"}};
+    const std::pair<const char*, const char*> levels[] = {{"a", "0"},       {"m", "10"},     {"d", "20"},
+                                                          {"hidden", "30"}, {"named", "40"}, {"common", "50"}};
     for (const auto& [name, level] : levels)
         EXPECT_EQ(value(path_of(name), "deep_level"), level) << name;
     EXPECT_EQ(value(path_of("c"), "deep_level"), "30") << "a removed set keeps its value";

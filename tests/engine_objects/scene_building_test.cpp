@@ -233,8 +233,19 @@ protected:
 
     static Names resource_names()
     {
-        return {"chest", "coin", "cup", "door", "ghost", "inputs/door_input", "lamp", "note", "shadows/lamp_shadow",
-                "sub_scenes/box/key", "sub_scenes/box/shadows/key_shadow", "vase_a", "vase_b"};
+        return {"chest",
+                "coin",
+                "cup",
+                "door",
+                "ghost",
+                "inputs/door_input",
+                "lamp",
+                "note",
+                "shadows/lamp_shadow",
+                "sub_scenes/box/key",
+                "sub_scenes/box/shadows/key_shadow",
+                "vase_a",
+                "vase_b"};
     }
 
     bool removed(const std::string& path, const std::string& key)
@@ -475,7 +486,7 @@ TEST_F(SceneBuilding, TheBuilderAddsServicesLevelObjectsAndTheTaskListsTheItemsC
     struct Case {
         const char* what;
         std::map<std::string, std::string> types; // object -> object_type
-        Names tasks;                               // after the level's objects
+        Names tasks;                              // after the level's objects
         Names keys;
         bool penalty; // with the intermediate game's builder
     };
@@ -486,7 +497,11 @@ TEST_F(SceneBuilding, TheBuilderAddsServicesLevelObjectsAndTheTaskListsTheItemsC
          {"by_name_task"},
          {"necessary_objects_by_name_taked"},
          true},
-        {"by type alone", {{"a", "item_by_type"}, {"b", "image"}}, {"by_type_task"}, {"necessary_objects_by_type_taked"}, true},
+        {"by type alone",
+         {{"a", "item_by_type"}, {"b", "image"}},
+         {"by_type_task"},
+         {"necessary_objects_by_type_taked"},
+         true},
         {"all three kinds",
          {{"a", "item_by_contour"}, {"b", "item_by_type"}, {"c", "item_by_name"}},
          {"by_name_task", "by_type_task", "by_contour_task"},
@@ -653,8 +668,7 @@ TEST_F(SceneBuilding, AttachmentReadsExitsAndListsAndResetsDeepLevels)
     kv::set_design_mode_level_checks(previous);
     EXPECT_EQ(checks.checked, (Names{"user_defined"})) << "the user's level is loaded once";
     EXPECT_EQ(hall->user_defined_actions().size(), 1u);
-    talvo::properties::Properties* common =
-        manager(talvo::kiln::common_property_manager_id)->find("root/common/params");
+    talvo::properties::Properties* common = manager(talvo::kiln::common_property_manager_id)->find("root/common/params");
     ASSERT_NE(common, nullptr);
     EXPECT_NE(common->own_property("visit_once"), nullptr);
 }

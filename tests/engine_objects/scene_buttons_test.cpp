@@ -162,8 +162,9 @@ TEST_F(CarriedObjects, TheTopMostOverlappedTargetDecides)
         auto door = target("door", c.door_level, c.door_at);
         auto carried = key();
         EXPECT_EQ(release(*carried), c.result);
-        for (auto* gone : {static_cast<logic::BaseSceneObject*>(lock.get()), static_cast<logic::BaseSceneObject*>(door.get()),
-                           static_cast<logic::BaseSceneObject*>(carried.get())})
+        for (auto* gone :
+             {static_cast<logic::BaseSceneObject*>(lock.get()), static_cast<logic::BaseSceneObject*>(door.get()),
+              static_cast<logic::BaseSceneObject*>(carried.get())})
             hall->remove_object(gone);
     }
 }

@@ -19,8 +19,7 @@ using talvo::math::Point2;
 
 class DesignerHolders : public ObjectsFixture {
 protected:
-    std::shared_ptr<kv::MaterialSceneObject> object(const std::string& name, const std::string& dimensions,
-                                                    bool with_mask)
+    std::shared_ptr<kv::MaterialSceneObject> object(const std::string& name, const std::string& dimensions, bool with_mask)
     {
         pictures->images[name] = solid(10, 10);
         if (with_mask)

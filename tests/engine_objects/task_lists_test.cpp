@@ -81,10 +81,7 @@ protected:
         session.dispatcher().dispatch(kv::ActionPacket(packet));
     }
     void update(float seconds = 0.1f) { hall->on_update(seconds); }
-    bool in_scene(const std::string& name) const
-    {
-        return static_cast<bool>(kv::find_renderable_object(*hall, name));
-    }
+    bool in_scene(const std::string& name) const { return static_cast<bool>(kv::find_renderable_object(*hall, name)); }
 
     std::vector<std::string> keys;
     std::vector<std::string> sounds;

@@ -53,7 +53,8 @@ TEST(SceneChange, ThePictureFadesOverAVeilThatWaitsForTheNextScene)
 {
     platform::manual_clock clock;
     bool pending = true;
-    kv::ShowSceneRenderable show(solid(100, 50, white), [&pending] { return pending; }, 1.0f, 0.5f);
+    kv::ShowSceneRenderable show(
+        solid(100, 50, white), [&pending] { return pending; }, 1.0f, 0.5f);
     show.set_position({10, 20});
     for (int i = 0; i < 4; ++i) {
         show.update(0.5f);

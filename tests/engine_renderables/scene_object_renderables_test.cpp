@@ -390,7 +390,6 @@ TEST_F(ScenePixels, TheDarknessDrawsThroughTheLightAndPutsTheStageBack)
 
 } // namespace
 
-
 namespace {
 
 TEST(SceneObjectRenderable, FollowsTheObjectsShadowOffsetAndOutlivesItsHolderSafely)

@@ -65,8 +65,7 @@ TEST_F(EngineScreenFixture, TheTextStaysWholeOnTheScreenNearEveryEdge)
     const struct {
         int x, y, left, top;
     } cases[] = {
-        {400, 300, 390, 295}, {3, 300, 0, 295},   {799, 300, 780, 295},
-        {400, 1, 390, 0},     {400, 599, 390, 590}, {0, 0, 0, 0},
+        {400, 300, 390, 295}, {3, 300, 0, 295}, {799, 300, 780, 295}, {400, 1, 390, 0}, {400, 599, 390, 590}, {0, 0, 0, 0},
     };
     kv::TextCursorImageDrawer drawer(Solid(20, 10, 0xFFFFFFFF));
     for (const auto& c : cases) {
@@ -87,9 +86,8 @@ TEST_F(EngineScreenFixture, TheTextBesideAPointerFollowsItsAnchorsAndStaysOnTheS
         const char* v;
         int x, y, px, py;
     } cases[] = {
-        {"left", "top", 100, 100, 110, 105},     {"right", "top", 100, 100, 70, 105},
-        {"center", "center", 100, 100, 90, 100}, {"left", "bottom", 100, 100, 110, 95},
-        {"left", "top", 790, 595, 760, 590},     {"right", "bottom", 5, 2, 0, 0},
+        {"left", "top", 100, 100, 110, 105},   {"right", "top", 100, 100, 70, 105}, {"center", "center", 100, 100, 90, 100},
+        {"left", "bottom", 100, 100, 110, 95}, {"left", "top", 790, 595, 760, 590}, {"right", "bottom", 5, 2, 0, 0},
     };
     for (const auto& c : cases) {
         kv::TextPointerCursorImageDrawer drawer(Solid(40, 10, 0xFFFFFFFF), std::shared_ptr<Kiln::Image>(), {10, 5}, c.h,

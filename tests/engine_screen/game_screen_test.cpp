@@ -256,9 +256,8 @@ using namespace enginescreen;
 TEST_F(EngineScreenFixture, AnAttachedSceneLoadsBehindTheAnimationAndKeysWaitForIt)
 {
     AttachGame();
-    ActionLog log(Session().dispatcher(),
-                  {actions::start_resources_loading, actions::resources_loaded, actions::show_control_layer,
-                   actions::want_game_menu});
+    ActionLog log(Session().dispatcher(), {actions::start_resources_loading, actions::resources_loaded,
+                                           actions::show_control_layer, actions::want_game_menu});
     auto scene = std::make_shared<SceneDouble>("hall");
     scene->resources = std::make_shared<ScriptedResources>();
 

@@ -76,8 +76,8 @@ TEST_F(MenuBuild, ThePlainMenuHasAThreeDStartButtonImageButtonsAndNoCredits)
     kv::MainMenuScreen menu(*games);
     menu.build_menu(parent);
     EXPECT_NE(As<talvo::kiln::Animation3dButtonProp>(menu, kv::MainMenuScreen::start_button), nullptr);
-    for (Index index : {kv::MainMenuScreen::high_scores_button, kv::MainMenuScreen::options_button,
-                        kv::MainMenuScreen::exit_button}) {
+    for (Index index :
+         {kv::MainMenuScreen::high_scores_button, kv::MainMenuScreen::options_button, kv::MainMenuScreen::exit_button}) {
         auto* button = As<talvo::kiln::ImagePushButton>(menu, index);
         ASSERT_NE(button, nullptr) << index;
         EXPECT_EQ(button->parent(), &parent) << index;
@@ -96,9 +96,9 @@ TEST_F(MenuBuild, TheEngineMenuMakesEveryButtonAThreeDButtonUnderTheParent)
 {
     kv::Ambrith3MainMenu menu(*games);
     menu.build_menu(parent);
-    for (Index index : {kv::MainMenuScreen::start_button, kv::MainMenuScreen::high_scores_button,
-                        kv::MainMenuScreen::options_button, kv::MainMenuScreen::exit_button,
-                        kv::MainMenuScreen::credits_button}) {
+    for (Index index :
+         {kv::MainMenuScreen::start_button, kv::MainMenuScreen::high_scores_button, kv::MainMenuScreen::options_button,
+          kv::MainMenuScreen::exit_button, kv::MainMenuScreen::credits_button}) {
         auto* button = As<talvo::kiln::Animation3dButtonProp>(menu, index);
         ASSERT_NE(button, nullptr) << index;
         EXPECT_EQ(button->parent(), &parent) << index;

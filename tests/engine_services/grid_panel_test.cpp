@@ -39,13 +39,14 @@ protected:
     }
     void attach(const Lines& names)
     {
-        kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker([this](kv::NecessaryObjectsByNameSceneObject& owner) {
-            auto made = std::make_shared<Grid>(dynamic_cast<kv::Ambrith3NecessaryObjectsByNameSceneObject&>(owner));
-            made->set_dimensions({800, 100});
-            made->set_font(font);
-            grid = made.get();
-            return made;
-        });
+        kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(
+            [this](kv::NecessaryObjectsByNameSceneObject& owner) {
+                auto made = std::make_shared<Grid>(dynamic_cast<kv::Ambrith3NecessaryObjectsByNameSceneObject&>(owner));
+                made->set_dimensions({800, 100});
+                made->set_font(font);
+                grid = made.get();
+                return made;
+            });
         for (const auto& name : names)
             add(name);
         made = attach_list<kv::Ambrith3NecessaryObjectsByNameSceneObject>();
@@ -96,7 +97,8 @@ TEST_F(GridPanel, NamesSitInTheCellsOfTheirPlacesAndFoundOnesStayThere)
     const auto& taken = grid->taken_slots().at(found);
     EXPECT_EQ(taken->color(), grid->taken_color());
     EXPECT_EQ(taken->position().y, 7 + int(place / 2) * 23) << "in the cell it had";
-    EXPECT_EQ(grid->slot_index(kv::find_findable_object(*scene, found).get()), kv::NecessaryObjectsByNameControlFace::no_slot);
+    EXPECT_EQ(grid->slot_index(kv::find_findable_object(*scene, found).get()),
+              kv::NecessaryObjectsByNameControlFace::no_slot);
 }
 
 TEST_F(GridPanel, AClickOnANameIsNotTakenAndAsksForNoHint)

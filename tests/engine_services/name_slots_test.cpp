@@ -17,7 +17,10 @@ using Place = kv::Ambrith3NecessaryObjectsByNameSceneObject::NamePlace;
 
 class GridList : public TaskScene {
 protected:
-    std::shared_ptr<kv::Ambrith3NecessaryObjectsByNameSceneObject> grid() { return attach_list<kv::Ambrith3NecessaryObjectsByNameSceneObject>(); }
+    std::shared_ptr<kv::Ambrith3NecessaryObjectsByNameSceneObject> grid()
+    {
+        return attach_list<kv::Ambrith3NecessaryObjectsByNameSceneObject>();
+    }
 };
 
 TEST_F(GridList, ATakenNamesPlaceIsReusedByTheNextNewName)
@@ -53,8 +56,7 @@ TEST_F(GridList, ThePlacesFollowTheListInTheRecord)
     made->place_of(kv::NecessaryObjectByNameSlot("", "cup", L"Cup"));
     made->place_of(kv::NecessaryObjectByNameSlot("cellar", "key", L"Key"));
     const std::string bytes = saved_object(*made);
-    const std::string base =
-        written([&](talvo::io::OStream& s) { made->kv::NecessaryObjectsByNameSceneObject::save(s); });
+    const std::string base = written([&](talvo::io::OStream& s) { made->kv::NecessaryObjectsByNameSceneObject::save(s); });
     const std::string expected = std::string(Bytes().u32(0)) + base +
                                  std::string(Bytes()
                                                  .u32(2)
@@ -79,17 +81,10 @@ TEST_F(GridList, ThePlacesFollowTheListInTheRecord)
     // A place with the leading word 0 has no context field; the long count
     // form is read too.
     kv::Ambrith3NecessaryObjectsByNameSceneObject other;
-    const std::string short_place = std::string(Bytes().u32(0)) + base +
-                                    std::string(Bytes()
-                                                    .u32(1)
-                                                    .str("attic")
-                                                    .u32(0xFFFFFFFE)
-                                                    .u32(1)
-                                                    .u32(0)
-                                                    .str("box")
-                                                    .u32(1)
-                                                    .raw(std::string("B\0", 2))
-                                                    .u8(0));
+    const std::string short_place =
+        std::string(Bytes().u32(0)) + base +
+        std::string(
+            Bytes().u32(1).str("attic").u32(0xFFFFFFFE).u32(1).u32(0).str("box").u32(1).raw(std::string("B\0", 2)).u8(0));
     read(short_place, [&](talvo::io::IStream& s) { other.load(s); });
     EXPECT_EQ(other.name_places().at("attic").at(0), (Place{"", "box", L"B", false}));
     for (std::size_t cut = 0; cut < bytes.size(); ++cut)

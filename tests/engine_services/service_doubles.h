@@ -208,8 +208,7 @@ namespace servicetest {
 // that runs never write into the working folder.
 inline std::string scratch_xml(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("orvelle-" + name + "-" + std::to_string(::getpid()) + ".xml"))
+    return (std::filesystem::temp_directory_path() / ("orvelle-" + name + "-" + std::to_string(::getpid()) + ".xml"))
         .string();
 }
 

@@ -139,9 +139,10 @@ protected:
     void SetUp() override
     {
         LiveScene::SetUp();
-        previous_maker_ = kv::NecessaryObjectsByNameSceneObject::set_panel_maker([this](auto& list) { return make_panel(list); });
-        previous_grid_maker_ =
-            kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker([this](auto& list) { return make_panel(list); });
+        previous_maker_ =
+            kv::NecessaryObjectsByNameSceneObject::set_panel_maker([this](auto& list) { return make_panel(list); });
+        previous_grid_maker_ = kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(
+            [this](auto& list) { return make_panel(list); });
         previous_random_ = kv::task_list_testing::set_random_source([this] {
             if (draws.empty())
                 return 0;
@@ -149,7 +150,8 @@ protected:
             draws.pop_front();
             return draw;
         });
-        previous_sound_ = kv::task_list_testing::set_sound_player([this](const std::string& name) { sounds.push_back(name); });
+        previous_sound_ =
+            kv::task_list_testing::set_sound_player([this](const std::string& name) { sounds.push_back(name); });
         auto& dispatcher = session.dispatcher();
         for (const auto& key : {actions::take_object, actions::take_object_by_name})
             dispatcher.add_listener(key, [this](const logic::BaseAction& action) {

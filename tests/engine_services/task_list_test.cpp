@@ -28,7 +28,11 @@ TEST_F(TaskList, OnlyEligibleObjectsAreListed)
         {"a plain object", [](Findable&, kv::KeyHolderSceneObject&) {}, true},
         {"not takeable", [](Findable& f, kv::KeyHolderSceneObject&) { f.can_take = false; }, false},
         {"of another task context", [](Findable& f, kv::KeyHolderSceneObject&) { f.context = "cellar"; }, false},
-        {"a needed mark missing", [](Findable& f, kv::KeyHolderSceneObject&) { f.with_marks = {"lit", "open"}; }, false},
+        {"a needed mark missing",
+         [](Findable& f, kv::KeyHolderSceneObject&) {
+             f.with_marks = {"lit", "open"};
+         },
+         false},
         {"every needed mark set",
          [](Findable& f, kv::KeyHolderSceneObject& marks) {
              f.with_marks = {"lit", "open"};
@@ -472,8 +476,7 @@ TEST_F(TaskList, LookupsFindTheScenesFindableObjects)
     auto cup = add("cup");
     scene->push_back_object(std::make_shared<Target>("plain"));
     auto pot = add("pot");
-    EXPECT_EQ(kv::collect_findable_objects(*scene),
-              (std::vector<std::shared_ptr<logic::BaseSceneObject>>{cup, pot}));
+    EXPECT_EQ(kv::collect_findable_objects(*scene), (std::vector<std::shared_ptr<logic::BaseSceneObject>>{cup, pot}));
     EXPECT_EQ(kv::find_findable_object(*scene, "pot"), pot);
     EXPECT_EQ(kv::find_findable_object(*scene, "plain"), nullptr);
     EXPECT_TRUE(kv::items_by_name_remaining(*scene));

@@ -156,7 +156,8 @@ TEST_F(WordList, TheRowIsCentredAndSwitchesToTheSmallFontOnlyWhenItDoesNotFit)
         EXPECT_EQ(target_xs(), c.targets);
         EXPECT_EQ(word_list->slot(0)->font() == small_font && small_font, c.small_used);
         EXPECT_EQ(word_list->slot_size(1).height, 30) << "as high as the panel";
-        EXPECT_EQ(xs(), (std::vector<int>{c.width, c.width + word_list->slot_size(0).width + 10})) << "new names queue past the edge";
+        EXPECT_EQ(xs(), (std::vector<int>{c.width, c.width + word_list->slot_size(0).width + 10}))
+            << "new names queue past the edge";
         scene->remove_object(list.get());
         list.reset();
     }
@@ -235,7 +236,9 @@ TEST_F(WordList, TheRightClickCheatTakesTheNameOrItsGroupWithCtrl)
     const Case cases[] = {
         {"cheats off", false, false, {}},
         {"the clicked name", true, false, {"take_object:ab"}},
-        {"the listed then the other names of its group", true, true,
+        {"the listed then the other names of its group",
+         true,
+         true,
          {"take_object:ab", "take_object:cde", "take_object:xyz"}},
     };
     for (const Case& c : cases) {

@@ -239,7 +239,8 @@ TEST_F(FModMusic, ASampleSongIsDecodedOnceAndCachedUnderItsPath)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(music/theme.ogg)"})) << "no cache file yet";
     const std::string cache = CacheOf("music/theme");
     ASSERT_TRUE(std::filesystem::exists(cache));
-    EXPECT_EQ(FModMusicInterface::CachedSampleFile("music/theme"), Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav");
+    EXPECT_EQ(FModMusicInterface::CachedSampleFile("music/theme"),
+              Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav");
 
     Calls().clear();
     m.PlayMusic(7, -1, false);
@@ -319,8 +320,7 @@ TEST_F(FModMusic, ASoundAndASongOfOnePathKeepTheirOwnCacheFiles)
     for (int round = 0; round < 2; ++round) {
         Calls().clear();
         ASSERT_TRUE(m.LoadSample(8 + round, "music/theme", false)) << round;
-        EXPECT_EQ(Calls(),
-                  (std::vector<std::string>{"Load(" + Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav)"}))
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"Load(" + Kiln::GetAppDataFolder() + "cached_music\\music/theme.wav)"}))
             << round;
         ASSERT_TRUE(manager->LoadSound(2 + round, "music/theme")) << round;
         EXPECT_EQ(manager->GetSoundByteLength(2 + round), length) << round;

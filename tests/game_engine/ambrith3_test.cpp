@@ -59,8 +59,8 @@ public:
                                                                 int width, float time, float fade) override
     {
         return made("zoom " + std::to_string(scene != nullptr) + std::to_string(interface != nullptr) + " " +
-                    std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " " +
-                    std::to_string(time) + " " + std::to_string(fade));
+                    std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(time) +
+                    " " + std::to_string(fade));
     }
     std::shared_ptr<kv::ChangeSceneRenderableFace> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture, float a,
                                                                               float b, int, int,
@@ -394,7 +394,10 @@ TEST(ParsePointText, TakesTheFirstTwoIntegers)
         const wchar_t* text;
         bool ok;
         int x, y;
-    } cases[] = {{L"10; 20", true, 10, 20}, {L"-5;7;9", true, -5, 7}, {L" 3 , 4 ", true, 3, 4}, {L"8", false, 0, 0},
+    } cases[] = {{L"10; 20", true, 10, 20},
+                 {L"-5;7;9", true, -5, 7},
+                 {L" 3 , 4 ", true, 3, 4},
+                 {L"8", false, 0, 0},
                  {L"", false, 0, 0}};
     for (const auto& c : cases) {
         talvo::math::Point2<int> p{0, 0};

@@ -314,8 +314,7 @@ TEST_F(GamePlay, ARestartWaitsForTheNextUpdateAndRebuildsTheSceneAndTheGameObjec
     ASSERT_EQ(current(), "hall");
     EXPECT_EQ(game->counter_value("starts"), 1);
     const std::shared_ptr<logic::BaseScene> old_scene = game->current_scene_;
-    const std::shared_ptr<logic::BaseGameObject> old_inventory =
-        logic::find_game_object_of<InventoryDouble>(*game);
+    const std::shared_ptr<logic::BaseGameObject> old_inventory = logic::find_game_object_of<InventoryDouble>(*game);
     const int built = plan().built;
 
     session->dispatcher().dispatch(logic::FlagAction(actions::restart_current_scene, true));
@@ -402,9 +401,9 @@ TEST_F(GamePlay, ARestartWithCtrlReconcilesTheLevelsConditionsThroughTheDialog)
     EXPECT_TRUE(shown.empty()) << "without Ctrl no dialog";
     restart(true);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], (Lines{"global_marks door_open no", "global_marks extra no", "global_marks lit yes",
-                               "global_inventory_items compass no", "object_visibility lamp yes",
-                               "object_visibility vase no"}));
+    EXPECT_EQ(shown[0],
+              (Lines{"global_marks door_open no", "global_marks extra no", "global_marks lit yes",
+                     "global_inventory_items compass no", "object_visibility lamp yes", "object_visibility vase no"}));
     EXPECT_TRUE(game->have_global_mark("lit")) << "declined: nothing applied";
     EXPECT_FALSE(game->have_global_mark("door_open"));
 

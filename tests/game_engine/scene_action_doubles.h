@@ -42,8 +42,8 @@ struct ShowHideActions : ShowHideDouble, kv::ShowHideActionsFace {
 
 struct DropActions : DropDouble, kv::DropActionsFace {
     explicit DropActions(Log& log) : log(log) {}
-    void drop_object_action(const kv::SceneObjectPtr& o, const Kiln::IntPoint& to, float s, float a, float b, float c, float d,
-                     bool click) override
+    void drop_object_action(const kv::SceneObjectPtr& o, const Kiln::IntPoint& to, float s, float a, float b, float c,
+                            float d, bool click) override
     {
         log.push_back("drop " + name_of(o) + " to " + std::to_string(to.x) + "," + std::to_string(to.y) + " in " + two(s) +
                       " radii " + two(a) + " " + two(b) + " " + two(c) + " " + two(d) + (click ? " clickable" : ""));

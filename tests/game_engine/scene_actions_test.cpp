@@ -38,7 +38,6 @@ const std::string manager_id = "hall";
 
 class Session : public kv::KelvaneGameSessionFace {};
 
-
 class SceneActions : public EngineFixture {
 protected:
     void SetUp() override

@@ -205,8 +205,7 @@ public:
 
 // A packet of the kind with the given string parameters.
 using Parameters = std::vector<std::pair<std::string, std::string>>;
-inline std::shared_ptr<talvo::kiln_game::NamedProperties> packet(const std::string& kind,
-                                                                 const Parameters& parameters = {})
+inline std::shared_ptr<talvo::kiln_game::NamedProperties> packet(const std::string& kind, const Parameters& parameters = {})
 {
     auto made = std::make_shared<talvo::kiln_game::NamedProperties>(kind);
     for (const auto& [key, value] : parameters)

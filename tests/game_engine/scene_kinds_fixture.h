@@ -32,7 +32,6 @@ public:
     using KelvaneScene::stopped_mini_games_;
 };
 
-
 class SceneKindsFixture : public EngineFixture {
 protected:
     void SetUp() override

@@ -271,10 +271,10 @@ TEST_F(SceneTest, LeavingTheGameStopsTheServicesAndKeepsTheSavedState)
     scene->add_event("container_opening_event");
     scene->on_game_attached();
     scene->on_game_detached();
-    EXPECT_EQ(service_log(), (std::vector<std::string>{"exits read root/scenes/hall/params/exit_rects",
-                                                       "blocks attached", "cover made of 1", "exits detached",
-                                                       "zoom detached", "dialog detached", "show_hide detached",
-                                                       "drop detached", "rotations detached", "blocks detached"}));
+    EXPECT_EQ(service_log(),
+              (std::vector<std::string>{"exits read root/scenes/hall/params/exit_rects", "blocks attached",
+                                        "cover made of 1", "exits detached", "zoom detached", "dialog detached",
+                                        "show_hide detached", "drop detached", "rotations detached", "blocks detached"}));
     EXPECT_TRUE(scene->was_executed_once(once));
     EXPECT_EQ(scene->action_state().delayed_actions().size(), 1u);
     EXPECT_TRUE(scene->has_event("container_opening_event"));

@@ -172,7 +172,7 @@ public:
 class BalloonParts : public kv::TutorialParts {
 public:
     std::shared_ptr<kv::TutorialItemInTaskHintFace> make_item_in_task_hint(logic::BaseGameSession&,
-                                                                         const std::string& path) override
+                                                                           const std::string& path) override
     {
         EXPECT_EQ(path, "root/common/tutorial/item_in_task");
         return std::make_shared<BalloonDouble>();
@@ -213,10 +213,7 @@ protected:
                 shown.push_back(line);
         return shown;
     }
-    static std::string Dialog(const std::string& name)
-    {
-        return "dialog root/scenes/hall/dialogs/" + name + " in hall";
-    }
+    static std::string Dialog(const std::string& name) { return "dialog root/scenes/hall/dialogs/" + name + " in hall"; }
 
     BalloonParts balloons;
     std::shared_ptr<TaskListDouble> tasks = std::make_shared<TaskListDouble>();

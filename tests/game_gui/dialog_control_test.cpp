@@ -139,8 +139,8 @@ protected:
     {
         RegisterManagers(xml);
         auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                            talvo::kiln::common_property_manager_id, ReadList,
-                                                            Player(), false, start_page);
+                                                            talvo::kiln::common_property_manager_id, ReadList, Player(),
+                                                            false, start_page);
         control->set_finished_callback([this] { ++finished; });
         return control;
     }
@@ -437,9 +437,8 @@ const char* const two_dialogs = R"(<root>
 TEST_F(DialogManagerTest, DialogsShowOneAfterAnotherWithEventsOnlyWithoutChanges)
 {
     RegisterManagers(two_dialogs);
-    gui::register_dialog_page_spot_kind("baloon", [](const gui::DialogPageSpotArgs& args) {
-        return std::make_shared<ProbeSpot>(args.path);
-    });
+    gui::register_dialog_page_spot_kind(
+        "baloon", [](const gui::DialogPageSpotArgs& args) { return std::make_shared<ProbeSpot>(args.path); });
     auto manager = Manager();
     const std::string id = talvo::kiln::common_property_manager_id;
     manager->push_dialog(resources, dispatcher, "root/a", id, nullptr);
@@ -605,9 +604,8 @@ TEST_F(DialogTest, ATextSpotCentresItsTextInItsPictureAndIsHitOnItsPixels)
     RegisterManagers(R"(<root><d><page_1 spots="text"><text text_key="abcdefghijkl" position="10; 20"
         dimensions="300; 100"/></page_1></d></root>)",
                      R"(<root><d><page_1><text font="f" color="255; 0; 0"/></page_1></d></root>)");
-    auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                        talvo::kiln::common_property_manager_id, ReadList, Player(),
-                                                        false, 0);
+    auto control = std::make_shared<gui::DialogControl>(
+        nullptr, resources, dispatcher, "root/d", talvo::kiln::common_property_manager_id, ReadList, Player(), false, 0);
     auto& text = dynamic_cast<gui::DialogPageTextSpot&>(*Page(*control).spots().at("text"));
     auto picture = text.render();
     ASSERT_NE(picture, nullptr);
@@ -635,9 +633,8 @@ TEST_F(DialogTest, ADesignModeTextSpotDrawsItsEditorsTextAndSitsTheEditorOnIt)
         dimensions="300; 100"/></page_1></d></root>)",
                      R"(<root><d><page_1><text font="f"/></page_1></d></root>)");
     MakeTexts("<root><hello>Hello</hello><bye>Bye</bye></root>");
-    auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                        talvo::kiln::common_property_manager_id, ReadList, Player(),
-                                                        true, 0);
+    auto control = std::make_shared<gui::DialogControl>(
+        nullptr, resources, dispatcher, "root/d", talvo::kiln::common_property_manager_id, ReadList, Player(), true, 0);
     auto& text = dynamic_cast<gui::DialogPageTextSpot&>(*Page(*control).spots().at("text"));
     ASSERT_NE(text.text_editor(), nullptr);
     EXPECT_EQ(text.text_editor()->spot()->text(), L"Hello");
@@ -669,9 +666,8 @@ TEST_F(DialogTest, ADesignModeTextSpotDrawsItsEditorsTextAndSitsTheEditorOnIt)
     text.set_text_key("root/bye");
     EXPECT_EQ(text.text_editor()->spot()->text(), L"Bye");
 
-    auto played = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                       talvo::kiln::common_property_manager_id, ReadList, Player(),
-                                                       false, 0);
+    auto played = std::make_shared<gui::DialogControl>(
+        nullptr, resources, dispatcher, "root/d", talvo::kiln::common_property_manager_id, ReadList, Player(), false, 0);
     EXPECT_EQ(dynamic_cast<gui::DialogPageTextSpot&>(*Page(*played).spots().at("text")).text_editor(), nullptr)
         << "no editor outside design mode";
 }
@@ -679,8 +675,8 @@ TEST_F(DialogTest, ADesignModeTextSpotDrawsItsEditorsTextAndSitsTheEditorOnIt)
 TEST_F(DialogTest, InDesignModeASoundNamedAfterABalloonPlaysTheBalloonsTextKey)
 {
     gui::register_dialog_page_spot_kind("baloon", [](const gui::DialogPageSpotArgs& args) {
-        return std::make_shared<gui::DialogPageBaloonSpot>(args.resources, args.control, args.path,
-                                                           args.property_manager_id, args.design_mode);
+        return std::make_shared<gui::DialogPageBaloonSpot>(args.resources, args.control, args.path, args.property_manager_id,
+                                                           args.design_mode);
     });
     const std::string xml = R"(<root><d><page_1 spots="baloon; baloon_2; animation_1">
         <baloon text_key="@root/voices/root/hello"/><baloon_2 text_key="root/bye"/><animation_1/>
@@ -697,8 +693,8 @@ TEST_F(DialogTest, InDesignModeASoundNamedAfterABalloonPlaysTheBalloonsTextKey)
     for (const Case& c : cases) {
         RegisterManagers(xml);
         auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                            talvo::kiln::common_property_manager_id, ReadList,
-                                                            Player(), c.design_mode, 0);
+                                                            talvo::kiln::common_property_manager_id, ReadList, Player(),
+                                                            c.design_mode, 0);
         std::vector<std::string> res_ids;
         for (const auto& sound : Page(*control).sounds())
             res_ids.push_back(sound.res_id);
@@ -719,9 +715,9 @@ TEST_F(DialogTest, RebuildingTheSoundsInDesignModeStopsThoseThatStopWithThePage)
         <loop/><kept res_id="loop" stop_on_page_complete="false"/></sounds></page_1></d></root>)";
     for (const bool design_mode : {true, false}) {
         RegisterManagers(xml);
-        auto control = std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
-                                                            talvo::kiln::common_property_manager_id, ReadList,
-                                                            player, design_mode, 0);
+        auto control =
+            std::make_shared<gui::DialogControl>(nullptr, resources, dispatcher, "root/d",
+                                                 talvo::kiln::common_property_manager_id, ReadList, player, design_mode, 0);
         gui::DialogPage& page = Page(*control);
         page.update(0.1f);
         ASSERT_EQ(page.sounds().size(), 2u);

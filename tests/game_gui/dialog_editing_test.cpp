@@ -54,8 +54,7 @@ protected:
         talvo::kiln::PropertyWndBridge::destroy_instance();
         SkinFixture::TearDown();
     }
-    void Register(const std::string& scene, const std::string& common = "<root/>",
-                  const std::string& lang = "<root/>")
+    void Register(const std::string& scene, const std::string& common = "<root/>", const std::string& lang = "<root/>")
     {
         RegisterManagers(common, lang);
         Write("props/hall.xml", scene);
@@ -94,12 +93,9 @@ TEST(DialogPagePath, SplitsNumberAndRest)
         const char* rest;
     };
     const Case cases[] = {
-        {"d/page_2", true, 2, ""},
-        {"d/page_12/baloon/x", true, 12, "/baloon/x"},
-        {"d/page_", true, 0, ""},
-        {"d/page_x/y", true, 0, "/y"},
-        {"d/page_3abc", true, 3, ""},
-        {"d/pages_count", false, 0, ""},
+        {"d/page_2", true, 2, ""},    {"d/page_12/baloon/x", true, 12, "/baloon/x"},
+        {"d/page_", true, 0, ""},     {"d/page_x/y", true, 0, "/y"},
+        {"d/page_3abc", true, 3, ""}, {"d/pages_count", false, 0, ""},
         {"e/page_1", false, 0, ""},
     };
     for (const Case& c : cases) {
@@ -112,12 +108,13 @@ TEST(DialogPagePath, SplitsNumberAndRest)
 
 TEST_F(DialogEditingTest, SubtreeCopyTakesThePathAndItsDescendantsOnly)
 {
-    Register(R"(<root><talk keep="mine"/></root>)",
-             R"(<root><common><default_dialog pages_count="1" keep="theirs"><page_1 spots="baloon"><baloon x="1"/></page_1></default_dialog>
+    Register(
+        R"(<root><talk keep="mine"/></root>)",
+        R"(<root><common><default_dialog pages_count="1" keep="theirs"><page_1 spots="baloon"><baloon x="1"/></page_1></default_dialog>
                <default_dialog_old stale="1"/><default_dialogue stale="1"/></common></root>)");
     std::set<std::string> copied;
-    gui::copy_properties_subtree(gui::default_dialog_path, talvo::kiln::common_property_manager_id, "root/talk",
-                                 scene_id, copied);
+    gui::copy_properties_subtree(gui::default_dialog_path, talvo::kiln::common_property_manager_id, "root/talk", scene_id,
+                                 copied);
     EXPECT_EQ(Value(Scene(), "root/talk", "pages_count"), "1");
     EXPECT_EQ(Value(Scene(), "root/talk", "keep"), "mine");
     EXPECT_EQ(Value(Scene(), "root/talk/page_1", "spots"), "baloon");
@@ -128,8 +125,8 @@ TEST_F(DialogEditingTest, SubtreeCopyTakesThePathAndItsDescendantsOnly)
     EXPECT_EQ(copied.count("root/common/default_dialog_old"), 0u);
 
     // Paths already copied are skipped; a missing manager copies nothing.
-    gui::copy_properties_subtree(gui::default_dialog_path, talvo::kiln::common_property_manager_id, "root/again",
-                                 scene_id, copied);
+    gui::copy_properties_subtree(gui::default_dialog_path, talvo::kiln::common_property_manager_id, "root/again", scene_id,
+                                 copied);
     EXPECT_EQ(Scene().find("root/again"), nullptr);
     std::set<std::string> fresh;
     gui::copy_properties_subtree(gui::default_dialog_path, "no_such_manager", "root/x", scene_id, fresh);
@@ -169,9 +166,8 @@ TEST_F(DialogEditingTest, InsertPageMovesLaterPagesUp)
     Register(three_pages, "<root/>", three_pages_lang);
     ASSERT_TRUE(gui::insert_dialog_page(base, scene_id, 1));
     EXPECT_EQ(Value(Scene(), base, "pages_count"), "4");
-    EXPECT_EQ(Ids(Scene(), base + "/page_"),
-              (std::vector<std::string>{"1", "1/baloon", "1/baloon/page_3_actions", "3", "3/image",
-                                        "3/image/page_4_actions", "4", "4/text"}));
+    EXPECT_EQ(Ids(Scene(), base + "/page_"), (std::vector<std::string>{"1", "1/baloon", "1/baloon/page_3_actions", "3",
+                                                                       "3/image", "3/image/page_4_actions", "4", "4/text"}));
     EXPECT_EQ(Value(Scene(), base + "/page_1/baloon", "die_on_page"), "3");
     EXPECT_EQ(Value(Scene(), base + "/page_1/baloon/page_3_actions", "show"), "1");
     EXPECT_EQ(Value(Scene(), base + "/page_3", "spots"), "image");
@@ -266,12 +262,9 @@ TEST_F(DialogEditingTest, PageMenuOnlyForPageNodesOfTheShowingDialog)
         bool offered;
     };
     const Case cases[] = {
-        {base + "/page_2", true},
-        {base + "/page_0", false},
-        {base + "/page_2/baloon", false},
-        {base, false},
-        {base + "/pages", false},
-        {"root/scenes/hall/dialogs/other/page_1", false},
+        {base + "/page_2", true},         {base + "/page_0", false},
+        {base + "/page_2/baloon", false}, {base, false},
+        {base + "/pages", false},         {"root/scenes/hall/dialogs/other/page_1", false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> items;

@@ -106,8 +106,8 @@ protected:
     }
     std::shared_ptr<gui::DialogPageSpot> Make(const std::string& kind, const std::string& name)
     {
-        return gui::make_dialog_page_spot(kind, "root/d/page_1/" + name, talvo::kiln::common_property_manager_id,
-                                          nullptr, &resources, nullptr, &dispatcher, reader, false);
+        return gui::make_dialog_page_spot(kind, "root/d/page_1/" + name, talvo::kiln::common_property_manager_id, nullptr,
+                                          &resources, nullptr, &dispatcher, reader, false);
     }
     SpotResources resources;
     SpotDispatcher dispatcher;
@@ -152,11 +152,11 @@ TEST_F(MenuSpotsTest, PointAtFlipsNearTheScreenEdges)
     };
     // The balloon is 200 wide; whether it was flipped before decides in the middle.
     const Case cases[] = {
-        {{100, 300}, false, true},  // left edge clears the flip
-        {{700, 300}, true, true},   // right edge sets it
-        {{400, 300}, true, true},   // the middle keeps it
-        {{700, 5}, true, false},    // top edge
-        {{700, 595}, true, true},   // bottom edge
+        {{100, 300}, false, true}, // left edge clears the flip
+        {{700, 300}, true, true},  // right edge sets it
+        {{400, 300}, true, true},  // the middle keeps it
+        {{700, 5}, true, false},   // top edge
+        {{700, 595}, true, true},  // bottom edge
     };
     for (const Case& c : cases) {
         spot->point_at(c.point);
@@ -234,8 +234,9 @@ TEST_F(MenuSpotsTest, AnswerKeysComeFromTheQuestionsTextKey)
 
 TEST_F(MenuSpotsTest, AnswersHiddenByConditionsTakeNoLine)
 {
-    RegisterManagers(R"(<root><d><page_1><question answers="a; b; c" lines_offset="5"/></page_1></d></root>)",
-                     R"(<root><d><page_1><question><answer_states><normal font="f"/><active font="f"/></answer_states></question></page_1></d></root>)");
+    RegisterManagers(
+        R"(<root><d><page_1><question answers="a; b; c" lines_offset="5"/></page_1></d></root>)",
+        R"(<root><d><page_1><question><answer_states><normal font="f"/><active font="f"/></answer_states></question></page_1></d></root>)");
     dispatcher.failing.insert("root/d/page_1/question/actions/b/active");
     auto spot = std::dynamic_pointer_cast<gui::DialogPageQuestionSpot>(Make("question", "question"));
     ASSERT_EQ(spot->answers().size(), 2u);
@@ -246,8 +247,9 @@ TEST_F(MenuSpotsTest, AnswersHiddenByConditionsTakeNoLine)
 
 TEST_F(MenuSpotsTest, HoverLightsOneAnswerAndAPressRunsIt)
 {
-    RegisterManagers(R"(<root><d><page_1><question answers="a; b" lines_offset="5"/></page_1></d></root>)",
-                     R"(<root><d><page_1><question><answer_states><normal font="f"/><active font="f"/></answer_states></question></page_1></d></root>)");
+    RegisterManagers(
+        R"(<root><d><page_1><question answers="a; b" lines_offset="5"/></page_1></d></root>)",
+        R"(<root><d><page_1><question><answer_states><normal font="f"/><active font="f"/></answer_states></question></page_1></d></root>)");
     auto spot = std::dynamic_pointer_cast<gui::DialogPageQuestionSpot>(Make("question", "question"));
     const gui::DialogPageQuestionSpot::Rect first = spot->answer_rect(0);
     const gui::DialogPageQuestionSpot::Rect second = spot->answer_rect(1);
@@ -270,8 +272,9 @@ TEST_F(MenuSpotsTest, HoverLightsOneAnswerAndAPressRunsIt)
 
 TEST_F(MenuSpotsTest, AnswerFontsAreHeldByTheSpot)
 {
-    RegisterManagers(R"(<root><d><page_1><question answers="a"/></page_1></d></root>)",
-                     R"(<root><d><page_1><question><answer_states><normal font="f"/></answer_states></question></page_1></d></root>)");
+    RegisterManagers(
+        R"(<root><d><page_1><question answers="a"/></page_1></d></root>)",
+        R"(<root><d><page_1><question><answer_states><normal font="f"/></answer_states></question></page_1></d></root>)");
     auto spot = std::dynamic_pointer_cast<gui::DialogPageQuestionSpot>(Make("question", "question"));
     std::weak_ptr<guitest::RecordingFont> watched = font;
     // The resources' cache lets the font go; the answer keeps drawing with it.
@@ -367,7 +370,8 @@ TEST_F(MenuSpotsTest, Animation3dSpotHitsOnlyItsOpaquePixels)
 
 TEST_F(MenuSpotsTest, ButtonSpotsAreRebuiltFromTheirListAndClicksRunTheActions)
 {
-    RegisterManagers(R"(<root><d><page_1><button button_spots="image; text_1; text_2; frame" position="10; 20" dimensions="64; 32">
+    RegisterManagers(
+        R"(<root><d><page_1><button button_spots="image; text_1; text_2; frame" position="10; 20" dimensions="64; 32">
       <actions actions="leave; take"/>
       <spots><image normal_image="pic"/><text_1/><text_2/></spots></button></page_1></d></root>)");
     reader = [](const std::string& list, const std::string& path, const std::string&,
@@ -396,8 +400,7 @@ TEST_F(MenuSpotsTest, ButtonSpotsAreRebuiltFromTheirListAndClicksRunTheActions)
     EXPECT_EQ(talvo::kiln::PropertyValueSelecterRegistry::instance(), nullptr);
     talvo::kiln::PropertyValueSelecterRegistry::create();
     auto edited = Make("button", "button");
-    EXPECT_NE(talvo::kiln::PropertyValueSelecterRegistry::instance()->find("root/d/page_1/button", "button_spots"),
-              nullptr);
+    EXPECT_NE(talvo::kiln::PropertyValueSelecterRegistry::instance()->find("root/d/page_1/button", "button_spots"), nullptr);
 
     talvo::kiln::common_property_manager()->find("root/d/page_1/button")->property("button_spots")->set_value("text_1");
     EXPECT_EQ(spot->button().spots().size(), 1u);
@@ -407,8 +410,8 @@ TEST_F(MenuSpotsTest, ButtonSpotsAreRebuiltFromTheirListAndClicksRunTheActions)
 TEST_F(MenuSpotsTest, AFadingButtonLeavesTheControlTreeAndReturnsAtFullAlpha)
 {
     RegisterManagers(R"(<root><d><page_1><button dimensions="64; 32"/></page_1></d></root>)");
-    auto spot = std::make_shared<gui::DialogPageButtonSpot>(&resources, &dispatcher, reader, nullptr,
-                                                            "root/d/page_1/button", talvo::kiln::common_property_manager_id);
+    auto spot = std::make_shared<gui::DialogPageButtonSpot>(&resources, &dispatcher, reader, nullptr, "root/d/page_1/button",
+                                                            talvo::kiln::common_property_manager_id);
     // Without a dialog control the button stays out of any tree.
     EXPECT_EQ(spot->button().parent(), nullptr);
     spot->render_button_image();
@@ -437,9 +440,8 @@ TEST_F(MenuSpotsTest, DesignModeManagerMakesMissingDialogsAndEditsPagesAtItsUpda
     EXPECT_EQ(Stored(base, "pages_count", true), "2");
     EXPECT_EQ(Stored(base + "/page_2", "duration", true), "1");
 
-    const auto previous = platform::set_message_box_hook([](const platform::message_box_request&) {
-        return platform::IDYES;
-    });
+    const auto previous =
+        platform::set_message_box_hook([](const platform::message_box_request&) { return platform::IDYES; });
     ASSERT_NE(manager.page_editor(), nullptr);
     manager.page_editor()->on_page_menu_command("Insert Page", base + "/page_1");
     platform::set_message_box_hook(previous);

@@ -89,8 +89,8 @@ class SpotFactoryTest : public GameGuiFixture {
 protected:
     std::shared_ptr<gui::DialogPageSpot> Make(const std::string& kind, gui::CustomSpotFactory* factory = nullptr)
     {
-        return gui::make_dialog_page_spot(kind, "root/d/page_1/" + kind, talvo::kiln::common_property_manager_id,
-                                          nullptr, nullptr, factory, nullptr, reader, false);
+        return gui::make_dialog_page_spot(kind, "root/d/page_1/" + kind, talvo::kiln::common_property_manager_id, nullptr,
+                                          nullptr, factory, nullptr, reader, false);
     }
     gui::DialogActionListReader reader = [](const std::string&, const std::string&, const std::string&,
                                             talvo::kiln_game::kv_engine::ActionPackets&) {};
@@ -144,8 +144,8 @@ protected:
     {
         RegisterManagers("<root><d><page_1><color_1 " + attributes + "/></page_1></d></root>");
         return std::dynamic_pointer_cast<gui::DialogPageColorSpot>(
-            gui::make_dialog_page_spot("color", "root/d/page_1/color_1", talvo::kiln::common_property_manager_id,
-                                       nullptr, nullptr, nullptr, nullptr, reader, false));
+            gui::make_dialog_page_spot("color", "root/d/page_1/color_1", talvo::kiln::common_property_manager_id, nullptr,
+                                       nullptr, nullptr, nullptr, reader, false));
     }
     gui::DialogActionListReader reader;
 };

@@ -49,10 +49,7 @@ public:
         log.push_back("start at " + std::to_string(index));
         return starts;
     }
-    std::shared_ptr<talvo::io::Object> make_difficulty_rules(int mode) override
-    {
-        return std::make_shared<TestRules>(mode);
-    }
+    std::shared_ptr<talvo::io::Object> make_difficulty_rules(int mode) override { return std::make_shared<TestRules>(mode); }
     std::string difficulty_mode_name(const talvo::io::Object& given) override
     {
         const auto* typed = dynamic_cast<const TestRules*>(&given);

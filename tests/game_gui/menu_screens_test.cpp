@@ -97,7 +97,10 @@ public:
         log.push_back(std::string("switch windowed ") + (to_windowed ? "1" : "0"));
         is_windowed = to_windowed;
     }
-    void set_custom_cursors_enabled(bool enabled) override { log.push_back(std::string("cursors ") + (enabled ? "1" : "0")); }
+    void set_custom_cursors_enabled(bool enabled) override
+    {
+        log.push_back(std::string("cursors ") + (enabled ? "1" : "0"));
+    }
     void set_sfx_volume(int percent) override { log.push_back("sfx " + std::to_string(percent)); }
     void set_music_volume(int percent) override { log.push_back("music " + std::to_string(percent)); }
 

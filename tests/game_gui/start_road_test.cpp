@@ -65,9 +65,8 @@ protected:
         menu = std::make_shared<RoadMenu>(*games, engine);
         games->push(std::make_shared<talvo::kiln::BasicScreen>());
         games->calculate();
-        Session().dispatcher().add_listener(actions::attach_game, [this](const logic::BaseAction&) {
-            engine.log.push_back("attached");
-        });
+        Session().dispatcher().add_listener(actions::attach_game,
+                                            [this](const logic::BaseAction&) { engine.log.push_back("attached"); });
         Session().set_user(std::make_shared<logic::User>(L"Anna", "0"));
         previous_box_ = platform::set_message_box_hook([this](const platform::message_box_request& request) {
             boxes.push_back(std::string(request.text.begin(), request.text.end()));
@@ -223,7 +222,7 @@ TEST_F(StartRoad, AnUnreadableSaveIsReportedAndKeptAsideBeforeANewGame)
     core_test::write_file(save, "not a saved game");
     menu->continue_game();
     EXPECT_EQ(engine.log, (std::vector<std::string>{"load save", "create game", "scenario", "start at 0", "music ",
-                                                   "attached", "new game counted"}));
+                                                    "attached", "new game counted"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("cannot be read"), std::string::npos) << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(save));

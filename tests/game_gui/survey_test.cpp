@@ -104,16 +104,16 @@ protected:
     void SetUp() override
     {
         GameGuiFixture::SetUp();
-        previous_ = gui::set_survey_renderable_maker([this](const std::string& name) -> std::shared_ptr<talvo::kiln_game::BaseRenderable> {
-            asked.push_back(name);
-            for (const auto& [known, updates] : resources)
-                if (known == name)
-                    return std::make_shared<CountedRenderable>(name, updates, updated);
-            return nullptr;
-        });
+        previous_ = gui::set_survey_renderable_maker(
+            [this](const std::string& name) -> std::shared_ptr<talvo::kiln_game::BaseRenderable> {
+                asked.push_back(name);
+                for (const auto& [known, updates] : resources)
+                    if (known == name)
+                        return std::make_shared<CountedRenderable>(name, updates, updated);
+                return nullptr;
+            });
         gui::set_survey_mode(true);
-        Session().dispatcher().add_listener(actions::survey_screen_pushing,
-                                            [this](const logic::BaseAction&) { ++pushing; });
+        Session().dispatcher().add_listener(actions::survey_screen_pushing, [this](const logic::BaseAction&) { ++pushing; });
     }
     void TearDown() override
     {

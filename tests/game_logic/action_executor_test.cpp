@@ -244,11 +244,11 @@ TEST_F(ActionExecutorTest, APacketDelayedByAListenerWaitsItsWholeDelayWhateverEl
             if (static_cast<const kv::ActionPacket&>(action).packet.name() == "first")
                 kv::dispatch_custom_actions(kv::ActionPackets{packet("second", {{"action_delay", "0.50"}})}, scene.get());
         });
-        ASSERT_TRUE(kv::dispatch_custom_actions(kv::ActionPackets{packet("first", {{"action_delay", "0.10"}})},
-                                                scene.get()));
+        ASSERT_TRUE(
+            kv::dispatch_custom_actions(kv::ActionPackets{packet("first", {{"action_delay", "0.10"}})}, scene.get()));
         if (other_pending) {
-            ASSERT_TRUE(kv::dispatch_custom_actions(kv::ActionPackets{packet("later", {{"action_delay", "10.00"}})},
-                                                    scene.get()));
+            ASSERT_TRUE(
+                kv::dispatch_custom_actions(kv::ActionPackets{packet("later", {{"action_delay", "10.00"}})}, scene.get()));
         }
 
         scene->state.update(0.2f, session.dispatcher());

@@ -30,10 +30,7 @@ using talvo::kiln_game::ResourcesWalker;
 // A walker that hands over a given list.
 class ListWalker : public ResourcesWalker {
 public:
-    explicit ListWalker(std::vector<ResourceDescription> list) : ResourcesWalker("")
-    {
-        descriptions_ = std::move(list);
-    }
+    explicit ListWalker(std::vector<ResourceDescription> list) : ResourcesWalker("") { descriptions_ = std::move(list); }
 };
 
 // Images and fonts come from the test (a new image per fetch), as the scene
@@ -176,11 +173,8 @@ TEST_F(ResourcesLoaderTest, AnImageIsHandedOutAndNotKept)
 TEST_F(ResourcesLoaderTest, LoadingByTypeFetchesTheRightObject)
 {
     TestLoader loader;
-    loader.fill(ListWalker({{0, "a", "p0", true},
-                            {1, "b", "p1", true},
-                            {2, "c", "p2", true},
-                            {3, "d", "p3", true},
-                            {7, "e", "p7", true}}));
+    loader.fill(ListWalker(
+        {{0, "a", "p0", true}, {1, "b", "p1", true}, {2, "c", "p2", true}, {3, "d", "p3", true}, {7, "e", "p7", true}}));
     for (const char* name : {"a", "b", "c", "d", "e"})
         loader.load_by_type(*loader.records().at(name));
     EXPECT_EQ(loader.fetched, (std::vector<std::string>{"image p1", "animation p2", "font p3", "image p7"}));
@@ -210,7 +204,7 @@ TEST_F(ResourcesLoaderTest, DelayedMusicLoadsOnDemandAndUnloadsWithItsLastRefere
     const std::int32_t id = first.music_id("music_a");
     EXPECT_EQ(id, 0);
     EXPECT_EQ(first.music_id("music_a"), id); // loaded once
-    EXPECT_EQ(second.music_id("theme"), 1);  // another loader loads its own
+    EXPECT_EQ(second.music_id("theme"), 1);   // another loader loads its own
     EXPECT_EQ(ResourcesLoader::music_reference_count(0), 1);
 
     // A second load of a loaded record keeps its one reference.
@@ -281,9 +275,9 @@ TEST_F(GameResourcesTest, TheThreeFoldersAreWalkedOnce)
     std::vector<ResourceDescription> listed;
     resources.list_resources(listed);
     const std::vector<ResourceDescription> expected = {
-        {1, "button", "data/gui/button", false},         {1, "menu/back", "data/gui/menu/back", false},
-        {1, "title", "data/gui/title", false},           {3, "arial", "data/fonts/arial.txt", false},
-        {4, "click", "data/sounds/click.wav", false},    {5, "music_theme", "data/sounds/music_theme.ogg", false},
+        {1, "button", "data/gui/button", false},      {1, "menu/back", "data/gui/menu/back", false},
+        {1, "title", "data/gui/title", false},        {3, "arial", "data/fonts/arial.txt", false},
+        {4, "click", "data/sounds/click.wav", false}, {5, "music_theme", "data/sounds/music_theme.ogg", false},
     };
     EXPECT_EQ(listed, expected);
 

@@ -477,8 +477,8 @@ TEST(MemoryImageStretch, MirroredStretchShowsTheStretchedPictureFromBehind)
                 const IntRect shown = c.dest.Intersection(c.clip);
                 for (int y = 0; y < 16; ++y) {
                     for (int x = 0; x < 24; ++x) {
-                        const bool inside = x >= shown.x && x < shown.x + shown.width && y >= shown.y &&
-                                            y < shown.y + shown.height;
+                        const bool inside =
+                            x >= shown.x && x < shown.x + shown.width && y >= shown.y && y < shown.y + shown.height;
                         const std::uint32_t expected =
                             inside ? PixelAt(*plain, 2 * c.dest.x + c.dest.width - 1 - x, y) : ground;
                         ASSERT_EQ(PixelAt(*mirrored, x, y), expected)

@@ -501,14 +501,17 @@ TEST_F(VP8Video, FramesLargerThanTheLargestTextureAreRefusedBeforeAnyPixelIsMade
     const int maxHeight = Kiln::GetVideoFrameMaximumHeight();
     EXPECT_EQ(maxWidth, 4096) << "the software device's until a device starts";
     struct Case {
-        int width, height;      // of the header
+        int width, height;       // of the header
         int maxWidth, maxHeight; // reported by the device
         bool opens;
     };
     const Case cases[] = {
-        {65535, 65535, maxWidth, maxHeight, false}, {4097, 16, maxWidth, maxHeight, false},
-        {16, 4097, maxWidth, maxHeight, false},     {16, 16, 16, 16, true},
-        {17, 16, 16, 16, false},                    {16, 17, 16, 16, false},
+        {65535, 65535, maxWidth, maxHeight, false},
+        {4097, 16, maxWidth, maxHeight, false},
+        {16, 4097, maxWidth, maxHeight, false},
+        {16, 16, 16, 16, true},
+        {17, 16, 16, 16, false},
+        {16, 17, 16, 16, false},
     };
     for (const Case& c : cases) {
         Kiln::SetVideoFrameMaximum(c.maxWidth, c.maxHeight);
@@ -523,11 +526,10 @@ TEST_F(VP8Video, FramesLargerThanTheLargestTextureAreRefusedBeforeAnyPixelIsMade
             EXPECT_EQ(image->GetWidth(), c.width);
         } catch (const Kiln::VideoError& e) {
             EXPECT_FALSE(c.opens) << c.width << "x" << c.height;
-            EXPECT_EQ(std::string(e.what()), "The video's frames (" + std::to_string(c.width) + " x " +
-                                                 std::to_string(c.height) +
-                                                 ") are larger than the largest texture of the device (" +
-                                                 std::to_string(c.maxWidth) + " x " + std::to_string(c.maxHeight) +
-                                                 "): " + path);
+            EXPECT_EQ(std::string(e.what()),
+                      "The video's frames (" + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                          ") are larger than the largest texture of the device (" + std::to_string(c.maxWidth) + " x " +
+                          std::to_string(c.maxHeight) + "): " + path);
             EXPECT_EQ(image->GetWidth(), 0);
         }
     }

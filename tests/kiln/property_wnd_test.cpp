@@ -159,8 +159,8 @@ TEST_F(PropertyWndTest, TheBridgeOfTheKeysAndEditorsReachesTheModulesWindow)
     bridge.select("root/menu");
     bridge.hide();
     EXPECT_FALSE(bridge.is_shown());
-    EXPECT_EQ(taken(), (Lines{"load", "set_callback", "show", "update_style root/menu", "reload", "show_path root/menu",
-                              "hide"}));
+    EXPECT_EQ(taken(),
+              (Lines{"load", "set_callback", "show", "update_style root/menu", "reload", "show_path root/menu", "hide"}));
     EXPECT_EQ(log.Text(), "");
     talvo::kiln::PropertyWndBridge::destroy_instance();
 }

@@ -307,8 +307,9 @@ TEST_F(XmlDocumentTest, OverlaysUpdateExistingNodesAndAddNewOnes)
     EXPECT_EQ(select_node(again.nodes(), "root/app")->attribute("b")->text(), L"3");
     EXPECT_EQ(select_node(again.nodes(), "root/app")->attribute("d"), nullptr);
     EXPECT_EQ(select_node(again.nodes(), "root/app")->text, L"new");
-    EXPECT_NE(log_text().find("Cannot read " + folder / "broken_over.xml" + ": line 1: End 'root' Doesn't Match Start 'list'"),
-              std::string::npos)
+    EXPECT_NE(
+        log_text().find("Cannot read " + folder / "broken_over.xml" + ": line 1: End 'root' Doesn't Match Start 'list'"),
+        std::string::npos)
         << log_text();
 
     // Overlays apply to that document only.

@@ -16,9 +16,11 @@ using talvo::kiln_game::NamedProperties;
 
 namespace {
 
-std::optional<std::string> param(const NamedProperties& entry, const std::string& key) {
+std::optional<std::string> param(const NamedProperties& entry, const std::string& key)
+{
     std::string value;
-    if (!entry.get_string(key, value)) return std::nullopt;
+    if (!entry.get_string(key, value))
+        return std::nullopt;
     return value;
 }
 
@@ -97,8 +99,8 @@ TEST(LayerPositions, FilesThatDoNotLoadLeaveNoEntries)
     LayerPositions positions;
     ASSERT_TRUE(positions.load(folder.path(), true));
 
-    const char* const bad[] = {nullptr, "<other><cup position=\"1; 1\"/></other>",
-                               "<root><cup position=\"1; 1\"/></rot>", "<root><cup position=\"1; 1\"/>"};
+    const char* const bad[] = {nullptr, "<other><cup position=\"1; 1\"/></other>", "<root><cup position=\"1; 1\"/></rot>",
+                               "<root><cup position=\"1; 1\"/>"};
     for (const char* text : bad) {
         TempFolder other;
         if (text)

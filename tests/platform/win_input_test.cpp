@@ -58,7 +58,7 @@ protected:
         const struct {
             SDL_Keycode sym;
             Uint16 mod;
-        } modifiers[] = {{SDLK_LCTRL, KMOD_LCTRL}, {SDLK_RCTRL, KMOD_RCTRL}, {SDLK_LALT, KMOD_LALT},
+        } modifiers[] = {{SDLK_LCTRL, KMOD_LCTRL}, {SDLK_RCTRL, KMOD_RCTRL},   {SDLK_LALT, KMOD_LALT},
                          {SDLK_RALT, KMOD_RALT},   {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_RSHIFT, KMOD_RSHIFT}};
         for (const auto& m : modifiers)
             if (m.sym == sym)

@@ -132,8 +132,7 @@ TEST_F(InventoryLock, ALockedPanelIsHoveredOnlyOverAnItemAndKeepsTheCursor)
         Point2<int> at;
         bool hovered;
     };
-    for (const Case& c : {Case{{135, 535}, true}, Case{{195, 535}, false}, Case{{460, 520}, false},
-                          Case{{50, 50}, false}}) {
+    for (const Case& c : {Case{{135, 535}, true}, Case{{195, 535}, false}, Case{{460, 520}, false}, Case{{50, 50}, false}}) {
         SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
         hover(panel, c.at);
         EXPECT_EQ(panel.is_cursor_inside(), c.hovered);

@@ -128,7 +128,8 @@ TEST(ProductCreation, EachSlotMakesTheProductsClass)
     scenes.name = "scenes";
     ASSERT_TRUE(scenario->set_scenes(scenes));
     ASSERT_EQ(scenario->builders().size(), 1u) << "only the hidden-object scenes";
-    const auto builder = std::dynamic_pointer_cast<ov::OVHiddenObjectsSceneBuilder>(scenario->builders().at("hidden_objects"));
+    const auto builder =
+        std::dynamic_pointer_cast<ov::OVHiddenObjectsSceneBuilder>(scenario->builders().at("hidden_objects"));
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(Is<ov::OVNecessaryObjectsByNameSceneObject>(builder->create_by_name_task()));
 }
@@ -160,10 +161,10 @@ TEST(ProductCreation, TheFactoriesCarryTheProductsNames)
     ov::bind_product_classes(factories);
     factories.register_all();
     const std::vector<std::string_view> names = factories.registered_names();
-    for (const char* name : {"class talvo::kiln_game::orvelle::OVGame", "class talvo::kiln_game::orvelle::OVScene",
-                             "class talvo::kiln_game::orvelle::OVInventoryGameObject",
-                             "class talvo::kiln_game::orvelle::OVInfoGameObject",
-                             "class talvo::kiln_game::orvelle::OVNecessaryObjectsByNameSceneObject"})
+    for (const char* name :
+         {"class talvo::kiln_game::orvelle::OVGame", "class talvo::kiln_game::orvelle::OVScene",
+          "class talvo::kiln_game::orvelle::OVInventoryGameObject", "class talvo::kiln_game::orvelle::OVInfoGameObject",
+          "class talvo::kiln_game::orvelle::OVNecessaryObjectsByNameSceneObject"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     EXPECT_EQ(names.size(), 5u);
     factories.unregister_all();
@@ -318,10 +319,10 @@ TEST_F(ProductScreens, TheGameHasAGuideWhenTheSkinPlacesIt)
         const char* common;
         bool guide;
     };
-    for (const Case& c : {Case{"<root/>", false},
-                          Case{R"(<root><gui><interface><diary/></interface></gui></root>)", false},
+    for (const Case& c : {Case{"<root/>", false}, Case{R"(<root><gui><interface><diary/></interface></gui></root>)", false},
                           Case{R"(<root><gui><interface><guide><button position="10; 10" dimensions="20; 20"/>
-                               </guide></interface></gui></root>)", true}}) {
+                               </guide></interface></gui></root>)",
+                               true}}) {
         RegisterManagers(c.common);
         ov::OVGame game;
         game.create_game_objects();

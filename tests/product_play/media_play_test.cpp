@@ -88,8 +88,8 @@ void read_media_state(std::map<std::string, std::string>& state)
         return;
     std::string groups, playing;
     for (const auto& [group_name, group] : sounds->groups()) {
-        groups += (groups.empty() ? "" : "; ") + group_name + (group->enabled ? " on " : " off ") +
-                  volume_text(group->volume);
+        groups +=
+            (groups.empty() ? "" : "; ") + group_name + (group->enabled ? " on " : " off ") + volume_text(group->volume);
         for (const auto& [sound_name, element] : group->elements) {
             const bool plays =
                 element->sound_id != -1 && sounds->ambients() && sounds->ambients()->is_playing(element->sound_id);

@@ -163,8 +163,7 @@ const Script& script()
 constexpr std::uint32_t room_colour = 0x283848u;
 constexpr std::uint32_t lamp_colour = 0xF0E040u;
 constexpr std::uint32_t game_background = 0x181828u;
-constexpr std::uint32_t key_colour = 0xE0E0F0u, lock_colour = 0x707888u, hole_colour = 0x202020u,
-                        slot_colour = 0x302010u;
+constexpr std::uint32_t key_colour = 0xE0E0F0u, lock_colour = 0x707888u, hole_colour = 0x202020u, slot_colour = 0x302010u;
 
 // The starter of the index is up and its lamp off, or the other way round.
 ::testing::AssertionResult Solved(const PlayRun& run, const std::string& name, int index)

@@ -69,10 +69,7 @@ inline void click(Display& display, platform::hwnd w, int x, int y)
     display.post(display_event::mouse_button(w, 1, false, x, y));
 }
 
-inline void move(Display& display, platform::hwnd w, int x, int y)
-{
-    display.post(display_event::mouse_move(w, x, y));
-}
+inline void move(Display& display, platform::hwnd w, int x, int y) { display.post(display_event::mouse_move(w, x, y)); }
 
 inline void key(Display& display, platform::hwnd w, int vk)
 {
@@ -259,7 +256,9 @@ inline void dump_frame(const PlayRun& run, const std::string& name)
     std::ofstream out(std::string(folder) + "/" + (run.replay ? "replay_" : "") + name + ".ppm", std::ios::binary);
     out << "P6\n" << width << " " << frame.size() / width << "\n255\n";
     for (std::uint32_t c : frame)
-        out.put(static_cast<char>((c >> 16) & 255u)).put(static_cast<char>((c >> 8) & 255u)).put(static_cast<char>(c & 255u));
+        out.put(static_cast<char>((c >> 16) & 255u))
+            .put(static_cast<char>((c >> 8) & 255u))
+            .put(static_cast<char>(c & 255u));
 }
 
 inline void keep_frame(PlayRun& run, App& app, const std::string& name)
@@ -605,8 +604,8 @@ inline ::testing::AssertionResult Fades(const PlayRun& run, const std::string& n
         moved = moved || (a > lo + 4 && a < hi - 4);
     }
     if (!moved)
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", not a blend";
+        return ::testing::AssertionFailure()
+               << name << " at " << x << "," << y << " shows " << std::hex << got << ", not a blend";
     return ::testing::AssertionSuccess();
 }
 
@@ -622,20 +621,20 @@ inline ::testing::AssertionResult Veiled(const PlayRun& run, const std::string& 
         darker += channel(rgb, shift) - channel(got, shift);
     }
     if (darker < 12)
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", not darkened";
+        return ::testing::AssertionFailure()
+               << name << " at " << x << "," << y << " shows " << std::hex << got << ", not darkened";
     return ::testing::AssertionSuccess();
 }
 
 // Whether the frame's pixel is neither of two colours and no brighter than
 // either in any channel: one scene fading into black and the other.
-inline ::testing::AssertionResult Changing(const PlayRun& run, const std::string& name, int x, int y,
-                                           std::uint32_t from, std::uint32_t to)
+inline ::testing::AssertionResult Changing(const PlayRun& run, const std::string& name, int x, int y, std::uint32_t from,
+                                           std::uint32_t to)
 {
     const std::uint32_t got = pixel(run, name, x, y);
     if (Shows(run, name, x, y, from) || Shows(run, name, x, y, to))
-        return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got
-                                             << ", one of the scenes";
+        return ::testing::AssertionFailure()
+               << name << " at " << x << "," << y << " shows " << std::hex << got << ", one of the scenes";
     for (int shift : {0, 8, 16})
         if (channel(got, shift) > std::max(channel(from, shift), channel(to, shift)) + 2)
             return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;

@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 // picture (1280 x 768) is shown at 0.8 of its size, at the top of a window
 // or in the middle of the full screen. Points are given in the picture.
 struct View {
-    int width;      // of the picture
-    int scale_x10;  // window pixels per 10 picture pixels
-    int top;        // where the picture starts in the window
+    int width;     // of the picture
+    int scale_x10; // window pixels per 10 picture pixels
+    int top;       // where the picture starts in the window
     int x(int in_picture) const { return in_picture * scale_x10 / 10; }
     int y(int in_picture) const { return top + in_picture * scale_x10 / 10; }
     // The menu's buttons lie in the middle of the picture.
@@ -47,10 +47,7 @@ constexpr View narrow{1024, 10, 0};
 constexpr View wide_window{1280, 8, 0};
 int popup_y(int popup_height, int y_in) { return (768 - popup_height) / 2 + y_in; }
 
-auto ClickIn(const View& view, int x, int y)
-{
-    return Click(view.x(x), view.y(y));
-}
+auto ClickIn(const View& view, int x, int y) { return Click(view.x(x), view.y(y)); }
 
 // The menu's buttons (middles of their rows).
 constexpr int play_y = 330, options_y = 410, exit_y = 570;
@@ -478,8 +475,7 @@ Input Reading(GameState& state, Input input)
 constexpr int difficulty_w = 480, difficulty_h = 300;
 constexpr std::uint32_t difficulty_panel = 0x30283Cu, casual_face = 0x40A060u, expert_face = 0xC04040u;
 // The hint button's faces, the library's wall, the torch.
-constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u,
-                        torch = 0xFF4010u;
+constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u, torch = 0xFF4010u;
 
 // With content that has the difficulty choice's picture, "new game" goes
 // through the choice; the mode chosen is the game's and is saved with it:

@@ -20,8 +20,8 @@
 // | 7. the journal read, opened by its button        | journal, journal_closed                            |
 // | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
 // | 8. a balloon with marked-up text                 | parlour, balloon                                   |
-// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed, answered_leave |
-// | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed,
+// answered_leave | | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
 
 #include <map>
 #include <string>
@@ -114,8 +114,7 @@ const WaitScript& script()
 
 // The number of pixels of a rectangle of the frame within the rounding of
 // the drawing's colour conversions of a colour.
-int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height,
-                    std::uint32_t rgb)
+int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height, std::uint32_t rgb)
 {
     int count = 0;
     for (int row = y; row < y + height; ++row)

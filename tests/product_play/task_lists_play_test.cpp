@@ -166,8 +166,8 @@ int pixels_of(const PlayRun& run, const std::string& name, int x, int y, int wid
 // Colours of sample/task_rooms.py and sample/sample_world.py.
 constexpr std::uint32_t study_wall = 0x305048u, study_floor = 0x203028u, storeroom_wall = 0x584030u,
                         storeroom_floor = 0x382418u, door_panel = 0x503820u, board = 0x182838u, ring = 0xF040F0u,
-                        hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u,
-                        hammer_head = 0x707880u, saw_blade = 0xD0D8E0u, tip = 0xF0D060u;
+                        hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u, hammer_head = 0x707880u,
+                        saw_blade = 0xD0D8E0u, tip = 0xF0D060u;
 
 // The pixels of the time left's colour above the hint button, as a mask.
 std::vector<bool> tip_text(const PlayRun& run, const std::string& name)

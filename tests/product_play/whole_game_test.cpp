@@ -20,8 +20,8 @@
 // | 2. the hint button and its charge               | garden (charged), hint_used (charging)              |
 // | 2. the inventory panel (and its lock, from 4.)  | hall, inventory_open, inventory_locked, inventory_closed |
 // | 2. the menu button; Escape's in-game menu       | game_menu, resumed, options, options_closed         |
-// | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found, coin_found |
-// | 4. item in hand used on its target (by overlap)  | torch_in_hand, cellar_lit                           |
+// | 3. find by name: a group, a multi-part item, dependencies | hall_lit, vase_half_found, vase_found, candle_found,
+// coin_found | | 4. item in hand used on its target (by overlap)  | torch_in_hand, cellar_lit                           |
 // | 4. a wrong use and its response                 | wrong_use                                           |
 // | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |

@@ -197,9 +197,8 @@ TEST(ArgbFillers, TheNearestTexelIsHeldInsideTheTexture)
         double u, v;
         std::uint32_t expected;
     } cases[] = {
-        {2.0, 0.5, 0xFF000002u}, {2.0, 1.5, 0xFF000004u}, {0.5, 2.0, 0xFF000003u},
-        {-1.0, 0.5, 0xFF000001u}, {-1.0, 1.5, 0xFF000003u}, {0.5, -1.0, 0xFF000001u},
-        {9.0, 9.0, 0xFF000004u},
+        {2.0, 0.5, 0xFF000002u},  {2.0, 1.5, 0xFF000004u},  {0.5, 2.0, 0xFF000003u}, {-1.0, 0.5, 0xFF000001u},
+        {-1.0, 1.5, 0xFF000003u}, {0.5, -1.0, 0xFF000001u}, {9.0, 9.0, 0xFF000004u},
     };
     for (const auto& c : cases) {
         for (const TriangleFiller filler : {FillTriTex, FillTriTexAlphaARGB}) {

@@ -20,8 +20,8 @@ class ErrorLogCapture {
 public:
     explicit ErrorLogCapture(talvo::LogChannel& channel = talvo::log_error)
         : channel_(channel), path_(std::filesystem::temp_directory_path() /
-                ("error_log_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log")),
+                                   ("error_log_" + std::to_string(::getpid()) + "_" +
+                                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log")),
           stream_(buffer_, path_.string(), talvo::open_truncate), saved_(channel.stream)
     {
         channel_.stream = &stream_;

@@ -32,10 +32,7 @@ public:
     {
         return nullptr;
     }
-    const talvo::kiln_game::kv_engine::SkipableBlocksManagerFace& skipable_blocks() const override
-    {
-        return blocks_;
-    }
+    const talvo::kiln_game::kv_engine::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks_; }
     bool was_executed_once(const talvo::kiln_game::NamedProperties&) const override { return false; }
 
     std::shared_ptr<talvo::kiln_game::kv_engine::SceneResourcesObject> resources;

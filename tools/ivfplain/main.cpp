@@ -30,10 +30,7 @@ struct Run {
     int frames;
 };
 
-std::uint8_t clamp_byte(double value)
-{
-    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value + 0.5);
-}
+std::uint8_t clamp_byte(double value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value + 0.5); }
 
 // RRGGBB:FRAMES as a run of frames in studio-range BT.601 luma and chroma.
 bool parse_run(const std::string& text, Run& run)

@@ -465,8 +465,8 @@ public:
     std::map<std::string, std::string> mDemoValues;
     std::atomic<bool> mDemoSuspended{false};
     std::set<const void*> mDemoSuspensionHolders;
-    int mDemoSuspendedAt = 0; // the update count when suspended
-    int mDemoAnswerWaits = 0; // passes an update has waited for a recorded answer to be taken
+    int mDemoSuspendedAt = 0;             // the update count when suspended
+    int mDemoAnswerWaits = 0;             // passes an update has waited for a recorded answer to be taken
     std::uint32_t mDemoSuspendedRand = 0; // the C library generator's state when suspended
     // A playback tool's dialog is open: the window procedure leaves the
     // playback and developer keys alone.

@@ -374,7 +374,6 @@ void KilnAppBase::ApplyCursor()
         ReportMissingOnce("Cursor handling");
 }
 
-
 void KilnAppBase::FindSharedImage(std::shared_ptr<Image>& result, const std::string& path, bool)
 {
     result.reset();

@@ -284,9 +284,7 @@ IntRect KilnAppBase::MouseWindowRect(int clientWidth, int clientHeight)
     const IntRect p = mD3DInterface ? mD3DInterface->GetPresentationRect() : IntRect();
     if (bw <= 0 || bh <= 0 || p.width <= 0 || p.height <= 0)
         return IntRect(0, 0, clientWidth, clientHeight);
-    const auto scale = [](int v, int to, int from) {
-        return static_cast<int>(static_cast<std::int64_t>(v) * to / from);
-    };
+    const auto scale = [](int v, int to, int from) { return static_cast<int>(static_cast<std::int64_t>(v) * to / from); };
     return IntRect(scale(p.x, clientWidth, bw), scale(p.y, clientHeight, bh), scale(p.width, clientWidth, bw),
                    scale(p.height, clientHeight, bh));
 }

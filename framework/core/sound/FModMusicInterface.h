@@ -28,9 +28,9 @@ class FMOD_INSTANCE;
 struct FModMusicInfo : SongFade {
     platform::audio::fmod::sample mSample = nullptr; // null for module music
     platform::audio::fmod::song mModule = nullptr;   // null for a sample song
-    bool mLoop = false;         // sample songs
-    std::int32_t mChannel = -1; // the channel a sample song last started on
-    bool mPaused = false;       // paused through this interface
+    bool mLoop = false;                              // sample songs
+    std::int32_t mChannel = -1;                      // the channel a sample song last started on
+    bool mPaused = false;                            // paused through this interface
 };
 
 class FModMusicInterface : public MusicInterface {

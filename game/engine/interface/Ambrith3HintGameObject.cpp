@@ -101,8 +101,8 @@ std::shared_ptr<talvo::kiln::Control> Ambrith3HintGameObject::create_control()
     return std::make_shared<Ambrith3HintGameObjectControl>(*this);
 }
 
-std::shared_ptr<BaseHintRenderable> Ambrith3HintGameObject::create_scene_object_hint_renderable(
-    const std::shared_ptr<RenderableSceneObject>& object)
+std::shared_ptr<BaseHintRenderable>
+Ambrith3HintGameObject::create_scene_object_hint_renderable(const std::shared_ptr<RenderableSceneObject>& object)
 {
     const std::shared_ptr<GameResources> resources = object ? object_game_resources(object.get()) : nullptr;
     auto star = make_star(resources.get());
@@ -111,8 +111,8 @@ std::shared_ptr<BaseHintRenderable> Ambrith3HintGameObject::create_scene_object_
     return star;
 }
 
-std::shared_ptr<BaseHintRenderable> Ambrith3HintGameObject::create_inventory_item_hint_renderable(
-    const std::shared_ptr<InventorySlotGameObject>& item)
+std::shared_ptr<BaseHintRenderable>
+Ambrith3HintGameObject::create_inventory_item_hint_renderable(const std::shared_ptr<InventorySlotGameObject>& item)
 {
     const std::shared_ptr<GameResources> resources = game() ? game_resources(*game()) : nullptr;
     auto star = make_star(resources.get());
@@ -138,9 +138,7 @@ using TimeLeftTipButton = Ambrith3HintGameObjectControl::TimeLeftTipButton;
 
 TimeLeftTipButton::TimeLeftTipButton(std::string tooltip_path, std::string text_key,
                                      std::shared_ptr<GameResources> resources, ActionDispatcher* dispatcher)
-    : tooltip_path_(std::move(tooltip_path)),
-      text_key_(std::move(text_key)),
-      resources_(std::move(resources)),
+    : tooltip_path_(std::move(tooltip_path)), text_key_(std::move(text_key)), resources_(std::move(resources)),
       dispatcher_(dispatcher)
 {
 }
@@ -290,8 +288,7 @@ Ambrith3HintGameObjectControl::Ambrith3HintGameObjectControl(HintGameObject& hin
     if (hint_object_.property_holder())
         hint_object_.property_holder()->get_bool("hide_hint_in_skip_mode", true,
                                                  properties::make_bool_value_updater(&hide_hint_in_skip_mode_));
-    const std::shared_ptr<GameResources> resources =
-        hint_object_.game() ? game_resources(*hint_object_.game()) : nullptr;
+    const std::shared_ptr<GameResources> resources = hint_object_.game() ? game_resources(*hint_object_.game()) : nullptr;
     const auto loader = gui::make_game_resources_a3d_loader(resources);
     const std::string path = layout_path();
     const auto make = [&](const std::string& part) {
@@ -319,11 +316,11 @@ void Ambrith3HintGameObjectControl::init_button(talvo::kiln::Animation3dButtonPr
     add_control(&button);
 }
 
-std::shared_ptr<TimeLeftTipButton> Ambrith3HintGameObjectControl::make_charging_button(
-    talvo::kiln::Animation3dButtonProp& from, const std::string& text_key, const char* event)
+std::shared_ptr<TimeLeftTipButton>
+Ambrith3HintGameObjectControl::make_charging_button(talvo::kiln::Animation3dButtonProp& from, const std::string& text_key,
+                                                    const char* event)
 {
-    const std::shared_ptr<GameResources> resources =
-        hint_object_.game() ? game_resources(*hint_object_.game()) : nullptr;
+    const std::shared_ptr<GameResources> resources = hint_object_.game() ? game_resources(*hint_object_.game()) : nullptr;
     ActionDispatcher* dispatcher = hint_object_.game() ? &logic::game_object_dispatcher(hint_object_) : nullptr;
     auto button = std::make_shared<TimeLeftTipButton>(tooltip_path, text_key, resources, dispatcher);
     const std::shared_ptr<talvo::kiln::a3d::Animation> disabled = from.animation(3);

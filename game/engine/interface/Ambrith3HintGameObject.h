@@ -36,10 +36,10 @@ public:
     void load(talvo::io::IStream& stream) override;
 
     std::shared_ptr<talvo::kiln::Control> create_control() override;
-    std::shared_ptr<BaseHintRenderable> create_inventory_item_hint_renderable(
-        const std::shared_ptr<InventorySlotGameObject>& item) override;
-    std::shared_ptr<BaseHintRenderable> create_scene_object_hint_renderable(
-        const std::shared_ptr<RenderableSceneObject>& object) override;
+    std::shared_ptr<BaseHintRenderable>
+    create_inventory_item_hint_renderable(const std::shared_ptr<InventorySlotGameObject>& item) override;
+    std::shared_ptr<BaseHintRenderable>
+    create_scene_object_hint_renderable(const std::shared_ptr<RenderableSceneObject>& object) override;
 
     // "hint_start_pos" of the indicator's node ("_wide" on a wide screen),
     // default (980, 713); read anew for every marker.

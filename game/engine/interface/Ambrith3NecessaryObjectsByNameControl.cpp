@@ -38,7 +38,8 @@ Ambrith3NecessaryObjectsByNameControl::Ambrith3NecessaryObjectsByNameControl(Amb
     hidden_color_ = props::get_color(*grid_language_holder_, "hidden_color", {255, 255, 255, 255},
                                      props::make_color_value_updater(&hidden_color_));
     set_hidden_font(grid_language_holder_->get_string(
-        "hidden_font", "", props::make_string_property_value_updater([this](const std::string& name) { set_hidden_font(name); })));
+        "hidden_font", "",
+        props::make_string_property_value_updater([this](const std::string& name) { set_hidden_font(name); })));
     make_title();
 }
 
@@ -58,7 +59,8 @@ void Ambrith3NecessaryObjectsByNameControl::make_title()
     std::shared_ptr<GameResources> resources;
     if (list().scene() && list().scene()->game())
         resources = scene_game_resources(*list().scene());
-    auto text = std::make_shared<gui::SpotsPanelTextSpot>(path + "/text", common, gui::make_game_resources_font_loader(resources));
+    auto text =
+        std::make_shared<gui::SpotsPanelTextSpot>(path + "/text", common, gui::make_game_resources_font_loader(resources));
     text->bind();
     title_panel_->add_spot(std::move(text));
 }
@@ -67,7 +69,7 @@ void Ambrith3NecessaryObjectsByNameControl::set_hidden_font(const std::string& n
 
 GridSlotSettings Ambrith3NecessaryObjectsByNameControl::slot_settings() const
 {
-    return GridSlotSettings{font(),       small_font(), hidden_font_,   hidden_color_,
+    return GridSlotSettings{font(),       small_font(), hidden_font_,    hidden_color_,
                             taken_color_, col_width_,   name_multiline_, name_lines_y_offset_};
 }
 
@@ -117,7 +119,8 @@ void Ambrith3NecessaryObjectsByNameControl::on_draw(Kiln::Graphics* g)
             continue;
         auto& taken = taken_slots_[place.name];
         if (!taken) {
-            taken = std::make_shared<Ambrith3NecessaryObjectByNameSlot>(place.context, place.name, place.title, slot_settings());
+            taken =
+                std::make_shared<Ambrith3NecessaryObjectByNameSlot>(place.context, place.name, place.title, slot_settings());
             const math::Dimensions2<int> size{std::min(taken->image_size().width, col_width_), row_height_};
             taken->set_size(size);
             taken->set_position(cell_position(i, size.width));

@@ -51,7 +51,10 @@ public:
     int row_height() const { return row_height_; }
     const Kiln::Color& taken_color() const { return taken_color_; }
     const Kiln::Color& hidden_color() const { return hidden_color_; }
-    const std::map<std::string, std::shared_ptr<Ambrith3NecessaryObjectByNameSlot>>& taken_slots() const { return taken_slots_; }
+    const std::map<std::string, std::shared_ptr<Ambrith3NecessaryObjectByNameSlot>>& taken_slots() const
+    {
+        return taken_slots_;
+    }
     const std::shared_ptr<gui::StaticSpotsPanel>& title_panel() const { return title_panel_; }
 
 private:

@@ -139,11 +139,9 @@ std::shared_ptr<Kiln::MemoryImage> make_circle_icon(const std::shared_ptr<SceneR
 // --- the ring ------------------------------------------------------------------------------
 
 CirclesControl::CirclesControl(CirclesSceneObject* owner)
-    : owner_(owner),
-      style_holder_(std::make_unique<talvo::kiln::KilnPropertyHolder>("root/gui/circles",
-                                                                      talvo::kiln::common_property_manager_id)),
-      alive_(std::make_shared<CirclesControl*>(this)),
-      flights_on_screen_(&logic::scene_object_dispatcher(*owner))
+    : owner_(owner), style_holder_(std::make_unique<talvo::kiln::KilnPropertyHolder>(
+                         "root/gui/circles", talvo::kiln::common_property_manager_id)),
+      alive_(std::make_shared<CirclesControl*>(this)), flights_on_screen_(&logic::scene_object_dispatcher(*owner))
 {
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     set_position({0, 0});
@@ -160,19 +158,21 @@ CirclesControl::~CirclesControl()
 
 void CirclesControl::load_resources()
 {
-    style_holder_ = std::make_unique<talvo::kiln::KilnPropertyHolder>("root/gui/circles",
-                                                                     talvo::kiln::common_property_manager_id);
+    style_holder_ =
+        std::make_unique<talvo::kiln::KilnPropertyHolder>("root/gui/circles", talvo::kiln::common_property_manager_id);
     talvo::kiln::KilnPropertyHolder& style = *style_holder_;
-    icon_size_ = properties::get_dimensions(style, "icon_dim", icon_size_,
-                                            properties::make_dimensions_value_updater(&icon_size_));
-    icon_offset_ = properties::get_offset(style, "icon_offset", {0, 0}, talvo::kiln::make_vector_value_updater(&icon_offset_));
+    icon_size_ =
+        properties::get_dimensions(style, "icon_dim", icon_size_, properties::make_dimensions_value_updater(&icon_size_));
+    icon_offset_ =
+        properties::get_offset(style, "icon_offset", {0, 0}, talvo::kiln::make_vector_value_updater(&icon_offset_));
     shadow_offset_ =
         properties::get_offset(style, "shadow_offset", {10, 10}, talvo::kiln::make_vector_value_updater(&shadow_offset_));
-    style.get_string("circle_image", "interface/circle",
-                     properties::make_string_property_value_updater([this](const std::string& name) { set_circle_image(name); }));
-    style.get_string("circle_shadow_image", "interface/circle_shadow",
-                     properties::make_string_property_value_updater(
-                         [this](const std::string& name) { set_circle_shadow_image(name); }));
+    style.get_string(
+        "circle_image", "interface/circle",
+        properties::make_string_property_value_updater([this](const std::string& name) { set_circle_image(name); }));
+    style.get_string(
+        "circle_shadow_image", "interface/circle_shadow",
+        properties::make_string_property_value_updater([this](const std::string& name) { set_circle_shadow_image(name); }));
     if (std::shared_ptr<talvo::kiln::a3d::Animation> animation = circle_animation()) {
         controller_ = std::make_shared<CirclesPositionController>(std::move(animation), 0.0f, 0.0f);
         controller_->set_start_angle(start_angle_);
@@ -198,7 +198,10 @@ void CirclesControl::set_circle_image(const std::string& name)
     }
 }
 
-void CirclesControl::set_circle_shadow_image(const std::string& name) { shadow_ = object_game_resources(owner_)->image(name); }
+void CirclesControl::set_circle_shadow_image(const std::string& name)
+{
+    shadow_ = object_game_resources(owner_)->image(name);
+}
 
 void CirclesControl::set_item_resource(const std::string& resource_id, const std::weak_ptr<ItemData>& item)
 {
@@ -364,9 +367,9 @@ void CirclesControl::take_object_image(const ObjectPtr& object, const std::share
                                        const math::Point2<int>& start, const Completion& completion)
 {
     const math::Point2<int> target = object ? item_position(object->name()) : math::Point2<int>{0, 0};
-    auto flight = std::make_shared<TakeObjectRenderable>(picture, Kiln::IntPoint{start.x, start.y},
-                                                         Kiln::IntPoint{target.x, target.y},
-                                                         IntSize{icon_size_.width, icon_size_.height}, 0);
+    auto flight =
+        std::make_shared<TakeObjectRenderable>(picture, Kiln::IntPoint{start.x, start.y}, Kiln::IntPoint{target.x, target.y},
+                                               IntSize{icon_size_.width, icon_size_.height}, 0);
     const std::weak_ptr<CirclesControl*> alive = alive_;
     const std::weak_ptr<MaterialSceneObject> weak = object;
     flight->set_on_finish([alive, weak, completion] {
@@ -464,7 +467,7 @@ void CirclesControl::on_draw(Kiln::Graphics* g)
     if (circle_)
         for (std::size_t i = 0; i < items_.size(); ++i) {
             const ItemData& item = *items_[i];
-            Kiln::Image* picture = placed(item) ? circle_.get()
+            Kiln::Image* picture = placed(item)                 ? circle_.get()
                                    : item.name == hovered_item_ ? hover_circle_.get()
                                                                 : grey_circle_.get();
             talvo::kiln::draw_image_scaled_alpha(picture, g, points[i].x - cw, points[i].y - ch, s, s, 0);
@@ -476,7 +479,7 @@ void CirclesControl::on_draw(Kiln::Graphics* g)
         math::Point2<int> corner{points[i].x - item.icon->GetWidth() / 2, points[i].y - item.icon->GetHeight() / 2};
         if (circle_)
             corner = {points[i].x - cw + half_up(icon_offset_.x * s), points[i].y - ch + half_up(icon_offset_.y * s)};
-        Kiln::Image* picture = placed(item)                   ? item.icon.get()
+        Kiln::Image* picture = placed(item)                 ? item.icon.get()
                                : item.name == hovered_item_ ? item.hover_icon.get()
                                                             : item.grey_icon.get();
         talvo::kiln::draw_image_scaled_alpha(picture, g, corner.x, corner.y, s, s, 0);

@@ -60,10 +60,7 @@ math::Point2<float> CirclesPositionController::position_at(unsigned index, float
     return {start.x + dx * c - dy * s, start.y + dx * s + dy * c};
 }
 
-math::Point2<float> CirclesPositionController::current_position(unsigned index) const
-{
-    return position_at(index, time_);
-}
+math::Point2<float> CirclesPositionController::current_position(unsigned index) const { return position_at(index, time_); }
 
 math::Point2<float> CirclesPositionController::open_position(unsigned index) const
 {

@@ -21,8 +21,7 @@ namespace talvo::kiln_game::kv_engine {
 
 class CirclesPositionController : public BaseController {
 public:
-    CirclesPositionController(std::shared_ptr<talvo::kiln::a3d::Animation> animation, float start_angle,
-                              float angle_step);
+    CirclesPositionController(std::shared_ptr<talvo::kiln::a3d::Animation> animation, float start_angle, float angle_step);
     ~CirclesPositionController() override;
 
     // Neither touches the time: a reversal runs back from the point reached.

@@ -70,8 +70,7 @@ void DiaryControl::SideControl::on_draw(Kiln::Graphics* g)
 
 // --- the journal ---------------------------------------------------------------------
 
-DiaryControl::DiaryControl(DiaryGameObject& owner)
-    : owner_(owner), holder_(path, talvo::kiln::common_property_manager_id)
+DiaryControl::DiaryControl(DiaryGameObject& owner) : owner_(owner), holder_(path, talvo::kiln::common_property_manager_id)
 {
     set_dimensions(screen_size());
     const std::shared_ptr<GameResources> resources = resources_of(owner_);
@@ -108,8 +107,8 @@ DiaryControl::DiaryControl(DiaryGameObject& owner)
     next_button_ = make_button("/next_button", &DiaryControl::next_spread);
     close_button_ = make_button("/close_button", &DiaryControl::close);
 
-    exit_position_ = properties::get_position(holder_, "exit_rect_pos", {0, 618},
-                                              properties::make_point_value_updater(&exit_position_));
+    exit_position_ =
+        properties::get_position(holder_, "exit_rect_pos", {0, 618}, properties::make_point_value_updater(&exit_position_));
     exit_dimensions_ = properties::get_dimensions(holder_, "exit_rect_dim", {1024, 150},
                                                   properties::make_dimensions_value_updater(&exit_dimensions_));
     exit_cursor_ = holder_.get_string("exit_rect_cursor", "", properties::make_string_value_updater(&exit_cursor_));
@@ -124,8 +123,8 @@ std::shared_ptr<gui::ButtonWithSpots> DiaryControl::make_button(const std::strin
     button->add_spot(gui::make_image_button_spot(button_path + "/back", talvo::kiln::common_property_manager_id,
                                                  gui::make_game_resources_image_loader(resources_of(owner_))),
                      0);
-    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(*button, button_path,
-                                                                       talvo::kiln::common_property_manager_id);
+    auto holder =
+        std::make_shared<talvo::kiln::PropertyControlHolder>(*button, button_path, talvo::kiln::common_property_manager_id);
     button->set_property_holder(holder);
     if (design_mode()) {
         const math::Point2<int> top_left = button->spots_top_left();
@@ -176,11 +175,12 @@ void DiaryControl::create_side(int index)
     auto side = std::make_shared<SideData>();
     side->name = name;
     side->spots = std::make_shared<SpotList>();
-    side->holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(holder_.id() + "/records/" + name,
-                                                                     holder_.property_manager_id());
+    side->holder =
+        std::make_shared<talvo::kiln::KilnPropertyHolder>(holder_.id() + "/records/" + name, holder_.property_manager_id());
     side_data_.at(static_cast<std::size_t>(index)) = side;
-    side->holder->get_string("spots", "", properties::make_string_property_value_updater(
-                                              [this, index](const std::string& list) { build_spots(list, index); }));
+    side->holder->get_string("spots", "",
+                             properties::make_string_property_value_updater(
+                                 [this, index](const std::string& list) { build_spots(list, index); }));
     if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
         registry->set(side->holder->id(), "spots", properties::make_strings_selecter("image; text", false, false, false));
 }
@@ -215,21 +215,21 @@ void DiaryControl::build_spots(const std::string& list, int index)
             auto image = std::make_shared<ImageDiarySpot>();
             data->spot = image;
             ImageDiarySpot* raw = image.get();
-            data->holder->get_string("image", "", properties::make_string_property_value_updater(
-                                                      [this, raw](const std::string& image_name) {
-                                                          set_spot_image(raw, image_name);
-                                                      }));
+            data->holder->get_string("image", "",
+                                     properties::make_string_property_value_updater(
+                                         [this, raw](const std::string& image_name) { set_spot_image(raw, image_name); }));
             image->bind_properties(data->rectangle_holder);
         } else {
             auto text = std::make_shared<TextDiarySpot>(font_loader_);
             data->spot = text;
             TextDiarySpot* raw = text.get();
             talvo::kiln::KilnPropertyHolder& language = *data->rectangle_holder;
-            language.get_string("font_id", "", properties::make_string_property_value_updater(
-                                                   [raw](const std::string& id) { raw->set_font_id(id); }));
-            properties::get_color(language, "color", Kiln::Color(255, 255, 255, 255),
-                                  properties::make_color_property_value_updater(
-                                      [raw](const Kiln::Color& color) { raw->set_color(color); }));
+            language.get_string("font_id", "", properties::make_string_property_value_updater([raw](const std::string& id) {
+                                    raw->set_font_id(id);
+                                }));
+            properties::get_color(
+                language, "color", Kiln::Color(255, 255, 255, 255),
+                properties::make_color_property_value_updater([raw](const Kiln::Color& color) { raw->set_color(color); }));
             language.get_int("lines_offset", 0,
                              talvo::kiln::make_int_value_updater([raw](int offset) { raw->set_line_offset(offset); }));
             data->holder->get_int("max_width", 1024, talvo::kiln::make_int_value_updater([raw](int width) {
@@ -240,8 +240,9 @@ void DiaryControl::build_spots(const std::string& list, int index)
                                          [raw](const std::string& key) { raw->set_text(gui::skin_text_of(key)); }));
             if (talvo::kiln::PropertyValueSelecterRegistry* registry =
                     talvo::kiln::PropertyValueSelecterRegistry::instance())
-                registry->set(spot_path, "text_key", talvo::kiln::SkinTextPropertyValueSelecter::create(
-                                                         [raw](const std::wstring& chosen) { raw->set_text(chosen); }));
+                registry->set(spot_path, "text_key",
+                              talvo::kiln::SkinTextPropertyValueSelecter::create(
+                                  [raw](const std::wstring& chosen) { raw->set_text(chosen); }));
         }
         if (design_mode())
             data->rectangle_holder->set_dimensions(data->spot->dimensions());

@@ -18,8 +18,8 @@ void ImageDiarySpot::bind_properties(std::shared_ptr<properties::PropertyHolder>
     if (!holder_)
         return;
     fit_in_rect_ = holder_->get_bool("fit_in_rect", false, properties::make_bool_value_updater(&fit_in_rect_));
-    dimensions_ = properties::get_dimensions(*holder_, "dimensions", {0, 0},
-                                             properties::make_dimensions_value_updater(&dimensions_));
+    dimensions_ =
+        properties::get_dimensions(*holder_, "dimensions", {0, 0}, properties::make_dimensions_value_updater(&dimensions_));
 }
 
 void ImageDiarySpot::draw(Kiln::Graphics* g, int x, int y)

@@ -45,8 +45,8 @@ talvo::kiln::EventFilterResult EnterQuestPasswordControl::InputHandler::filter_e
     return result;
 }
 
-talvo::kiln::EventProcessResult EnterQuestPasswordControl::InputHandler::process_event(
-    const talvo::kiln::events::Event& event)
+talvo::kiln::EventProcessResult
+EnterQuestPasswordControl::InputHandler::process_event(const talvo::kiln::events::Event& event)
 {
     talvo::kiln::EventProcessResult result;
     const auto* press = dynamic_cast<const talvo::kiln::SelectPressEvent*>(&event);
@@ -80,14 +80,15 @@ EnterQuestPasswordControl::EnterQuestPasswordControl(const std::string& path, st
         set_dimensions({background_->GetWidth(), background_->GetHeight()});
 
     const std::string buttons = path + "/buttons";
-    submit_ = make_button("buttons/submit", "password_buttons/submit_%state%", [this] { on_submit(); },
-                          buttons + "/submit");
-    erase_ = make_button("buttons/backspace", "password_buttons/erase_%state%", [this] { on_erase(); },
-                         buttons + "/backspace");
+    submit_ = make_button(
+        "buttons/submit", "password_buttons/submit_%state%", [this] { on_submit(); }, buttons + "/submit");
+    erase_ = make_button(
+        "buttons/backspace", "password_buttons/erase_%state%", [this] { on_erase(); }, buttons + "/backspace");
     for (unsigned d = 0; d < 10; ++d) {
         const std::string digit = std::to_string(d);
-        digits_.push_back(make_button("buttons/number_button_" + digit, "password_buttons/number_" + digit + "_%state%",
-                                      [this, d] { on_digit(d); }, buttons + "/button_" + digit));
+        digits_.push_back(make_button(
+            "buttons/number_button_" + digit, "password_buttons/number_" + digit + "_%state%", [this, d] { on_digit(d); },
+            buttons + "/button_" + digit));
     }
 
     using properties::make_color_property_value_updater;
@@ -118,8 +119,7 @@ EnterQuestPasswordControl::~EnterQuestPasswordControl()
     field_holder_.reset();
 }
 
-EnterQuestPasswordControl::Button EnterQuestPasswordControl::make_button(const std::string& images,
-                                                                         const std::string& sound,
+EnterQuestPasswordControl::Button EnterQuestPasswordControl::make_button(const std::string& images, const std::string& sound,
                                                                          std::function<void()> click,
                                                                          const std::string& node)
 {

@@ -51,7 +51,8 @@ public:
         std::function<void()> on_click_;
     };
 
-    using Button = std::pair<std::shared_ptr<talvo::kiln::ImagePushButton>, std::shared_ptr<talvo::kiln::PropertyControlHolder>>;
+    using Button =
+        std::pair<std::shared_ptr<talvo::kiln::ImagePushButton>, std::shared_ptr<talvo::kiln::PropertyControlHolder>>;
 
     // The resources must exist and be held by a scene in a game.
     EnterQuestPasswordControl(const std::string& path, std::string code, std::weak_ptr<SceneResourcesObject> resources);

@@ -73,10 +73,7 @@ void KVGuideControl::GuideScrollCallback::offset(math::Point2<int>& out) { out =
 
 void KVGuideControl::GuideScrollCallback::content_dimensions(math::Dimensions2<int>& out) { out = panel_.dimensions(); }
 
-void KVGuideControl::GuideScrollCallback::view_dimensions(math::Dimensions2<int>& out)
-{
-    out = scroll_area_.dimensions();
-}
+void KVGuideControl::GuideScrollCallback::view_dimensions(math::Dimensions2<int>& out) { out = scroll_area_.dimensions(); }
 
 void KVGuideControl::GuideScrollCallback::set_offset(const math::Point2<int>& offset)
 {
@@ -90,14 +87,13 @@ bool KVGuideControl::GuideScrollCallback::inside(const math::Point2<int>& point)
 
 KVGuideControl::SmallSceneItem::SmallSceneItem(std::string text_name, const std::string& image_name, bool locked,
                                                const std::shared_ptr<talvo::kiln::ImageLoader>& images,
-                                               talvo::kiln::Control* home, talvo::kiln::Control* overlay,
-                                               float open_time, float close_time,
-                                               const math::Point2<int>& opened_position,
+                                               talvo::kiln::Control* home, talvo::kiln::Control* overlay, float open_time,
+                                               float close_time, const math::Point2<int>& opened_position,
                                                const math::Dimensions2<int>& opened_dimensions, Callback on_open,
                                                Callback on_close, GuideScrollCallback* open_counter)
     : text_name_(std::move(text_name)), locked_(locked), home_(home), overlay_(overlay), open_time_(open_time),
-      close_time_(close_time), on_open_(std::move(on_open)), on_close_(std::move(on_close)),
-      open_counter_(open_counter), opened_position_(opened_position), opened_dimensions_(opened_dimensions)
+      close_time_(close_time), on_open_(std::move(on_open)), on_close_(std::move(on_close)), open_counter_(open_counter),
+      opened_position_(opened_position), opened_dimensions_(opened_dimensions)
 {
     if (home_)
         home_->add_control(this);
@@ -160,10 +156,10 @@ void KVGuideControl::SmallSceneItem::animate(float seconds)
     const float closed_h = static_cast<float>(closed_dimensions_.height);
     const float opened_w = static_cast<float>(opened_dimensions_.width);
     const float opened_h = static_cast<float>(opened_dimensions_.height);
-    const float centre_x = lerp(static_cast<float>(closed_position_.x) + closed_w / 2,
-                                static_cast<float>(opened_position_.x) + opened_w / 2);
-    const float centre_y = lerp(static_cast<float>(closed_position_.y) + closed_h / 2,
-                                static_cast<float>(opened_position_.y) + opened_h / 2);
+    const float centre_x =
+        lerp(static_cast<float>(closed_position_.x) + closed_w / 2, static_cast<float>(opened_position_.x) + opened_w / 2);
+    const float centre_y =
+        lerp(static_cast<float>(closed_position_.y) + closed_h / 2, static_cast<float>(opened_position_.y) + opened_h / 2);
     const float width = lerp(closed_w, opened_w);
     const float height = lerp(closed_h, opened_h);
     const math::Point2<int> overlay_at = overlay_ ? overlay_->absolute_position() : math::Point2<int>{0, 0};
@@ -248,28 +244,28 @@ KVGuideControl::KVGuideControl(logic::BaseGameSession& session)
     scroll_bar_.set_callback(scroll_callback_.get());
 
     const std::shared_ptr<gui::GameResourcesFontLoader> fonts = gui::make_game_resources_font_loader(resources);
-    title_spot_ = gui::make_spots_panel_text_spot_with_text(gui::skin_text_of("root/screens/guide/@title"),
-                                                            holder_.id() + "/title",
-                                                            talvo::kiln::common_property_manager_id, fonts);
+    title_spot_ =
+        gui::make_spots_panel_text_spot_with_text(gui::skin_text_of("root/screens/guide/@title"), holder_.id() + "/title",
+                                                  talvo::kiln::common_property_manager_id, fonts);
     description_spot_ = gui::make_spots_panel_text_spot_with_text(L"", holder_.id() + "/description",
                                                                   talvo::kiln::common_property_manager_id, fonts);
 
     const auto dirty = [this] { mark_dirty(); };
-    properties::get_dimensions(*panel_holder_, "dimensions", {500, 500},
-                               talvo::kiln::make_dimensions_value_updater(
-                                   [this](const math::Dimensions2<int>&) { mark_dirty(); }));
-    item_gap_ = properties::get_offset(holder_, "item_padding", {0, 0},
-                                       talvo::kiln::make_vector_value_updater(&item_gap_, dirty));
-    columns_ = static_cast<unsigned int>(
-        holder_.get_int("columns", 3, properties::make_uint_value_updater(&columns_, dirty)));
+    properties::get_dimensions(
+        *panel_holder_, "dimensions", {500, 500},
+        talvo::kiln::make_dimensions_value_updater([this](const math::Dimensions2<int>&) { mark_dirty(); }));
+    item_gap_ =
+        properties::get_offset(holder_, "item_padding", {0, 0}, talvo::kiln::make_vector_value_updater(&item_gap_, dirty));
+    columns_ =
+        static_cast<unsigned int>(holder_.get_int("columns", 3, properties::make_uint_value_updater(&columns_, dirty)));
     center_last_line_ =
         holder_.get_bool("center_last_line", true, properties::make_bool_value_updater(&center_last_line_, dirty));
-    opened_position_ = properties::get_position(holder_, "opened_pos", {0, 0},
-                                                properties::make_point_value_updater(&opened_position_));
+    opened_position_ =
+        properties::get_position(holder_, "opened_pos", {0, 0}, properties::make_point_value_updater(&opened_position_));
     opened_dimensions_ = properties::get_dimensions(holder_, "opened_dim", screen_size(),
                                                     properties::make_dimensions_value_updater(&opened_dimensions_));
-    closed_dimensions_ = properties::get_dimensions(
-        holder_, "closed_dim", {133, 100}, properties::make_dimensions_value_updater(&closed_dimensions_, dirty));
+    closed_dimensions_ = properties::get_dimensions(holder_, "closed_dim", {133, 100},
+                                                    properties::make_dimensions_value_updater(&closed_dimensions_, dirty));
     open_time_ = holder_.get_float("open_time", 0.5f, properties::make_float_value_updater(&open_time_, dirty));
     close_time_ = holder_.get_float("close_time", 0.25f, properties::make_float_value_updater(&close_time_, dirty));
 
@@ -286,8 +282,7 @@ KVGuideControl::~KVGuideControl() { scroll_bar_.set_callback(nullptr); }
 
 std::shared_ptr<KVGuideControl::SmallSceneItem> KVGuideControl::item(std::size_t index) const
 {
-    const auto* adapter =
-        dynamic_cast<const gui::SameInterfaceArrangerItem<SmallSceneItem>*>(arranger_.item(index).get());
+    const auto* adapter = dynamic_cast<const gui::SameInterfaceArrangerItem<SmallSceneItem>*>(arranger_.item(index).get());
     return adapter ? adapter->object() : nullptr;
 }
 
@@ -313,8 +308,8 @@ std::weak_ptr<KVGuideControl::SmallSceneItem> KVGuideControl::create_items()
             continue;
         const bool locked = unlocked && unlocked->is_scene_locked(scene_name);
         auto item = std::make_shared<SmallSceneItem>(
-            "n" + rest, description.name, locked, images, &panel_, &overlay_, open_time_, close_time_,
-            opened_position_, opened_dimensions_, [this](SmallSceneItem& opened) { on_item_opened(opened); },
+            "n" + rest, description.name, locked, images, &panel_, &overlay_, open_time_, close_time_, opened_position_,
+            opened_dimensions_, [this](SmallSceneItem& opened) { on_item_opened(opened); },
             [this](SmallSceneItem& closed) { on_item_closed(closed); }, scroll_callback_.get());
         item->set_dimensions(closed_dimensions_);
         arranger_.add_item(std::make_shared<gui::SameInterfaceArrangerItem<SmallSceneItem>>(item));

@@ -228,8 +228,7 @@ void KVDoHint::do_hint()
     const std::shared_ptr<KelvaneSceneFace> scene = current_scene_of(owner_.game());
     if (!scene)
         return;
-    InventoryGameObject* inventory =
-        dynamic_cast<InventoryGameObject*>(find_inventory_game_object(*owner_.game()).get());
+    InventoryGameObject* inventory = dynamic_cast<InventoryGameObject*>(find_inventory_game_object(*owner_.game()).get());
     const std::shared_ptr<Hinter> hinter = hinter_ ? hinter_ : std::make_shared<Hinter>();
     bool direct = true;
     std::string found_scene = scene->name();
@@ -278,16 +277,15 @@ HintGameObject::HintGameObject() : do_hint_(*this)
     property_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(indicator_path, true);
     property_holder_->get_float("charge_time", 0.0f, properties::make_float_value_updater(&charge_time_));
     property_holder_->get_float("direct_hint_price", 1.0f, properties::make_float_value_updater(&direct_hint_price_));
-    property_holder_->get_float("indirect_hint_price", 0.33f,
-                                properties::make_float_value_updater(&indirect_hint_price_));
+    property_holder_->get_float("indirect_hint_price", 0.33f, properties::make_float_value_updater(&indirect_hint_price_));
     property_holder_->get_bool("dummy_control", false, properties::make_bool_value_updater(&dummy_control_));
     auto type = std::make_shared<std::string>();
-    property_holder_->get_string("hinter_type", "default",
-                                 properties::make_string_value_updater(type.get(), [this, type] {
+    property_holder_->get_string("hinter_type", "default", properties::make_string_value_updater(type.get(), [this, type] {
                                      set_hinter_type(*type);
                                  }));
     if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
-        registry->set(property_holder_->id(), "hinter_type", properties::make_strings_selecter("default; lua", false, false, false));
+        registry->set(property_holder_->id(), "hinter_type",
+                      properties::make_strings_selecter("default; lua", false, false, false));
     set_hinter_type(*type);
 }
 
@@ -382,14 +380,14 @@ std::shared_ptr<talvo::kiln::Control> HintGameObject::create_control()
     return std::make_shared<HintGameObjectControl>(*this);
 }
 
-std::shared_ptr<BaseHintRenderable> HintGameObject::create_inventory_item_hint_renderable(
-    const std::shared_ptr<InventorySlotGameObject>& item)
+std::shared_ptr<BaseHintRenderable>
+HintGameObject::create_inventory_item_hint_renderable(const std::shared_ptr<InventorySlotGameObject>& item)
 {
     return std::make_shared<InventoryItemSceneObjectHintRenderable>(item);
 }
 
-std::shared_ptr<BaseHintRenderable> HintGameObject::create_scene_object_hint_renderable(
-    const std::shared_ptr<RenderableSceneObject>& object)
+std::shared_ptr<BaseHintRenderable>
+HintGameObject::create_scene_object_hint_renderable(const std::shared_ptr<RenderableSceneObject>& object)
 {
     return std::make_shared<RenderableSceneObjectHintRenderable>(object);
 }
@@ -581,8 +579,8 @@ void HintGameObject::update_pending_hints()
     }
 }
 
-void HintGameObject::add_hint_renderable(const std::shared_ptr<BaseRenderable>& marker, int layer,
-                                         bool over_inventory, bool play_sound)
+void HintGameObject::add_hint_renderable(const std::shared_ptr<BaseRenderable>& marker, int layer, bool over_inventory,
+                                         bool play_sound)
 {
     if (!marker)
         return;
@@ -598,8 +596,7 @@ void HintGameObject::add_hint_renderable(const std::shared_ptr<BaseRenderable>& 
     inventory_hint_markers_.push_back(marker);
 }
 
-void HintGameObject::add_hint_group(const std::list<std::shared_ptr<BaseRenderable>>& group, int layer,
-                                    bool play_sound)
+void HintGameObject::add_hint_group(const std::list<std::shared_ptr<BaseRenderable>>& group, int layer, bool play_sound)
 {
     if (group.empty())
         return;
@@ -694,8 +691,8 @@ void HintGameObject::hint_objects(const std::string& names, bool infinite)
         const int index = items->find_item_index(name);
         if (index < 0 || static_cast<std::size_t>(index) >= items->slots_count())
             continue;
-        const auto item = std::dynamic_pointer_cast<InventorySlotGameObject>(
-            items->item_at(static_cast<std::size_t>(index)).lock());
+        const auto item =
+            std::dynamic_pointer_cast<InventorySlotGameObject>(items->item_at(static_cast<std::size_t>(index)).lock());
         if (!item)
             continue;
         if (items->show_controller())

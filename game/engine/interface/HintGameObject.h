@@ -128,8 +128,7 @@ public:
     // The hint of the nearest scene reached through the exits and
     // scene-changing objects (find_hint_in_nearest_scene with this chooser);
     // found_scene receives its name.
-    virtual std::shared_ptr<BaseHintData> find_hint_in_nearest_scene(KelvaneSceneFace& scene,
-                                                                     InventoryGameObject* inventory,
+    virtual std::shared_ptr<BaseHintData> find_hint_in_nearest_scene(KelvaneSceneFace& scene, InventoryGameObject* inventory,
                                                                      std::string& found_scene);
 };
 
@@ -194,10 +193,10 @@ public:
 
     virtual void on_hint_button_pressed();
     virtual std::shared_ptr<talvo::kiln::Control> create_control();
-    virtual std::shared_ptr<BaseHintRenderable> create_inventory_item_hint_renderable(
-        const std::shared_ptr<InventorySlotGameObject>& item);
-    virtual std::shared_ptr<BaseHintRenderable> create_scene_object_hint_renderable(
-        const std::shared_ptr<RenderableSceneObject>& object);
+    virtual std::shared_ptr<BaseHintRenderable>
+    create_inventory_item_hint_renderable(const std::shared_ptr<InventorySlotGameObject>& item);
+    virtual std::shared_ptr<BaseHintRenderable>
+    create_scene_object_hint_renderable(const std::shared_ptr<RenderableSceneObject>& object);
 
     void set_hint_handler(HintHandler handler) override { hint_handler_ = std::move(handler); }
     float direct_hint_price() const override { return direct_hint_price_; }
@@ -207,8 +206,7 @@ public:
     void set_hinter_type(const std::string& type);
 
     void fast_remove_hints();
-    void add_hint_renderable(const std::shared_ptr<BaseRenderable>& marker, int layer, bool over_inventory,
-                             bool play_sound);
+    void add_hint_renderable(const std::shared_ptr<BaseRenderable>& marker, int layer, bool over_inventory, bool play_sound);
     void add_hint_group(const std::list<std::shared_ptr<BaseRenderable>>& group, int layer, bool play_sound);
     // Markers for the names ("a; b"); no charge of its own.
     void hint_objects(const std::string& names, bool infinite);

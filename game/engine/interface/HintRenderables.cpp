@@ -22,10 +22,7 @@
 namespace talvo::kiln_game::kv_engine {
 namespace {
 
-bool object_on_show(const RenderableSceneObject& object)
-{
-    return object.scene() && object.shown();
-}
+bool object_on_show(const RenderableSceneObject& object) { return object.scene() && object.shown(); }
 
 bool below_running_mini_game(const RenderableSceneObject& object)
 {
@@ -47,8 +44,7 @@ math::Point2<int> scene_object_hint_point(const RenderableSceneObject& object)
     if (const auto* material = dynamic_cast<const MaterialSceneObject*>(&object)) {
         if (const std::shared_ptr<Kiln::Image> mask = material->input_mask()) {
             const Kiln::IntPoint mask_at = material->mask_offset();
-            return {at.x + mask_at.x + mask->GetWidth() / 2 + offset.x,
-                    at.y + mask_at.y + mask->GetHeight() / 2 + offset.y};
+            return {at.x + mask_at.x + mask->GetWidth() / 2 + offset.x, at.y + mask_at.y + mask->GetHeight() / 2 + offset.y};
         }
     }
     const math::Dimensions2<int>& size = object.dimensions();
@@ -103,12 +99,12 @@ void HintRenderable::draw(Kiln::Graphics& graphics)
     const float half_width = static_cast<float>(image_->GetWidth()) * scale_ * 0.5f;
     const float half_height = static_cast<float>(image_->GetHeight()) * scale_ * 0.5f;
     for (int i = 0; i < count_; ++i) {
-        const float theta = angle_ + (360.0f / static_cast<float>(count_) * static_cast<float>(i)) / 180.0f *
-                                         std::numbers::pi_v<float>;
+        const float theta =
+            angle_ + (360.0f / static_cast<float>(count_) * static_cast<float>(i)) / 180.0f * std::numbers::pi_v<float>;
         const float x = static_cast<float>(position().x) - half_width + std::cos(theta) * static_cast<float>(radius_);
         const float y = static_cast<float>(position().y) - half_height + std::sin(theta) * static_cast<float>(radius_);
         talvo::kiln::draw_image_scaled_alpha(image_.get(), &graphics, static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f),
-                                     alpha_, scale_, 0);
+                                             alpha_, scale_, 0);
     }
 }
 
@@ -134,8 +130,7 @@ void RenderableSceneObjectHintRenderable::update(float dt)
 
 // InventoryItemSceneObjectHintRenderable
 
-InventoryItemSceneObjectHintRenderable::InventoryItemSceneObjectHintRenderable(
-    std::weak_ptr<InventorySlotGameObject> item)
+InventoryItemSceneObjectHintRenderable::InventoryItemSceneObjectHintRenderable(std::weak_ptr<InventorySlotGameObject> item)
     : item_(std::move(item))
 {
     set_radius(50);
@@ -342,8 +337,8 @@ std::shared_ptr<BaseHintRenderable> make_exit_marker(logic::BaseGame& game, cons
     const std::shared_ptr<GameResources> resources = kv_engine::game_resources(game);
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     const ExitHintPicture picture = choose_exit_hint_picture(
-        static_cast<float>(point.x), static_cast<float>(point.y), app ? app->mWidth : 0, app ? app->mHeight : 0,
-        cursor, [&](const std::string& name) { return resources && resources->animation(name) != nullptr; });
+        static_cast<float>(point.x), static_cast<float>(point.y), app ? app->mWidth : 0, app ? app->mHeight : 0, cursor,
+        [&](const std::string& name) { return resources && resources->animation(name) != nullptr; });
     std::shared_ptr<BaseHintRenderable> marker;
     if (picture.kind == ExitHintPicture::Kind::animation) {
         marker = std::make_shared<Animation3DHintRenderable>(resources->animation(picture.name));

@@ -201,8 +201,8 @@ std::shared_ptr<BaseHintData> Hinter::find_hint(KelvaneSceneFace& scene, Invento
     KelvaneSceneFace* const here = &scene;
 
     // 1. The objects of the find-by-name list.
-    if (const auto list = std::dynamic_pointer_cast<NecessaryObjectsByNameSceneObject>(
-            find_necessary_objects_by_name(scene))) {
+    if (const auto list =
+            std::dynamic_pointer_cast<NecessaryObjectsByNameSceneObject>(find_necessary_objects_by_name(scene))) {
         const auto found = random_trial(view.objects_of<ItemByNameSceneObject>(), [&](const auto& item) {
             const Face face = item;
             return !dynamic_cast<const MultiItemByNameSceneObject*>(item.get()) && view.fits(item->name()) &&
@@ -214,12 +214,12 @@ std::shared_ptr<BaseHintData> Hinter::find_hint(KelvaneSceneFace& scene, Invento
     }
 
     // 2. The objects of the find-by-silhouette list.
-    if (const auto list = std::dynamic_pointer_cast<NecessaryObjectsByContourSceneObject>(
-            find_necessary_objects_by_contour(scene))) {
+    if (const auto list =
+            std::dynamic_pointer_cast<NecessaryObjectsByContourSceneObject>(find_necessary_objects_by_contour(scene))) {
         const auto found = random_trial(view.objects_of<ItemByContourSceneObject>(), [&](const auto& item) {
             const Face face = item;
-            return view.fits(item->name()) && view.reachable(face) &&
-                   find_listed_contour_object(*list, item) != nullptr && view.uncovered(face);
+            return view.fits(item->name()) && view.reachable(face) && find_listed_contour_object(*list, item) != nullptr &&
+                   view.uncovered(face);
         });
         if (found)
             return item_by_contour_hint(found->name());
@@ -229,8 +229,7 @@ std::shared_ptr<BaseHintData> Hinter::find_hint(KelvaneSceneFace& scene, Invento
     {
         const auto found = random_trial(view.objects_of<InventoryItemSceneObjectFace>(), [&](const auto& item) {
             const Face face = item;
-            const bool takeable =
-                item->can_take() && (item->visible() || view.holding_container(item->name()) != nullptr);
+            const bool takeable = item->can_take() && (item->visible() || view.holding_container(item->name()) != nullptr);
             return takeable && !is_placeholder(*item) && view.fits(item->name()) && view.reachable(face) &&
                    view.uncovered(face);
         });

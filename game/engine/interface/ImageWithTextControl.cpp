@@ -35,16 +35,14 @@ ImageWithTextControl::ImageWithTextControl(const std::string& path, std::weak_pt
     if (image_)
         set_dimensions({image_->GetWidth(), image_->GetHeight()});
 
-    text_holder_->get_string("text_key", "",
-                             properties::make_string_property_value_updater([this](const std::string& key) {
+    text_holder_->get_string("text_key", "", properties::make_string_property_value_updater([this](const std::string& key) {
                                  set_text_key(key);
                              }));
-    style_holder_->get_string("font", "", properties::make_string_property_value_updater([this](const std::string& name) {
-                                  set_font(name);
-                              }));
-    properties::get_color(*style_holder_, "color", Kiln::Color(0, 0, 0, 255),
-                          properties::make_color_property_value_updater(
-                              [this](const Kiln::Color& color) { text_.set_color(color); }));
+    style_holder_->get_string(
+        "font", "", properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
+    properties::get_color(
+        *style_holder_, "color", Kiln::Color(0, 0, 0, 255),
+        properties::make_color_property_value_updater([this](const Kiln::Color& color) { text_.set_color(color); }));
     text_.set_rect_alignment_hor(1);
     text_.set_rect_alignment_ver(1);
 }

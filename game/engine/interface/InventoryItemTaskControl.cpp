@@ -48,8 +48,8 @@ InventoryItemTaskControl::InventoryItemTaskControl(InventoryItemTaskGameObject& 
     background_ = find_image("interface/inventory_item_task");
     control_holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, properties_path,
                                                                            std::string(tables::common_property_manager_id));
-    language_holder_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(properties_path,
-                                                                         std::string(tables::lang_property_manager_id));
+    language_holder_ =
+        std::make_unique<talvo::kiln::KilnPropertyHolder>(properties_path, std::string(tables::lang_property_manager_id));
     content_position_ = props::get_position(*control_holder_, "content_pos", content_position_);
     content_dimensions_ = props::get_dimensions(*control_holder_, "content_dim", content_dimensions_);
     items_offset_ = props::get_offset(*control_holder_, "items_offset", items_offset_);
@@ -84,7 +84,8 @@ void InventoryItemTaskControl::on_update(float seconds)
     render_layers_.update(seconds);
 }
 
-std::shared_ptr<Kiln::Image> InventoryItemTaskControl::name_picture(std::size_t index, const std::shared_ptr<Kiln::Font>& font) const
+std::shared_ptr<Kiln::Image> InventoryItemTaskControl::name_picture(std::size_t index,
+                                                                    const std::shared_ptr<Kiln::Font>& font) const
 {
     const auto& record = task_.item_task(index);
     std::wstring text = skin_text("root/inventory_item_task/@" + record.name);
@@ -130,8 +131,7 @@ void InventoryItemTaskControl::rebuild()
     items_.clear();
     render_layers_.clear();
 
-    const gui::ArrangerArea area{content_position_.x, content_position_.y,
-                                 content_position_.x + content_dimensions_.width,
+    const gui::ArrangerArea area{content_position_.x, content_position_.y, content_position_.x + content_dimensions_.width,
                                  content_position_.y + content_dimensions_.height};
     const math::Point2<int> spacing{items_offset_.x, items_offset_.y};
     const bool by_name = task_.view_type() == InventoryItemTaskGameObject::view_by_name;

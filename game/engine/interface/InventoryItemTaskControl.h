@@ -39,7 +39,6 @@ class SimpleArrangerItem;
 
 namespace talvo::kiln_game::kv_engine {
 
-
 class InventoryItemTaskGameObject;
 
 class InventoryItemTaskControl : public talvo::kiln::Control, public ItemTaskPanelFace {

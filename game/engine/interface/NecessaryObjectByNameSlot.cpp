@@ -34,8 +34,7 @@ std::shared_ptr<Kiln::MemoryImage> blank_image(int width, int height)
 
 } // namespace
 
-NecessaryObjectByNameSlot::NecessaryObjectByNameSlot(const std::shared_ptr<logic::BaseSceneObject>& object)
-    : object_(object)
+NecessaryObjectByNameSlot::NecessaryObjectByNameSlot(const std::shared_ptr<logic::BaseSceneObject>& object) : object_(object)
 {
     if (!object)
         return;
@@ -106,8 +105,9 @@ void NecessaryObjectByNameSlot::draw(Kiln::Graphics& graphics)
     if (!image_ || image_->GetWidth() <= 0)
         return;
     const float scale = static_cast<float>(size_.width) / static_cast<float>(image_->GetWidth());
-    const int y = position_.y +
-                  static_cast<int>(static_cast<float>(size_.height) - static_cast<float>(image_->GetHeight()) * scale + 0.5f) / 2;
+    const int y =
+        position_.y +
+        static_cast<int>(static_cast<float>(size_.height) - static_cast<float>(image_->GetHeight()) * scale + 0.5f) / 2;
     talvo::kiln::draw_image_scaled_alpha(image_.get(), &graphics, position_.x, y, alpha_, scale, 0);
 }
 
@@ -163,8 +163,8 @@ bool Ambrith3NecessaryObjectByNameSlot::hidden_in_scene() const
     ProfileBlock block("Ambrith3NecessaryObjectByNameSlot::on_create_image::hidden_object");
     if (!object->scene())
         return false;
-    const auto list = std::dynamic_pointer_cast<NecessaryObjectsByNameSceneObject>(
-        find_necessary_objects_by_name(*object->scene()));
+    const auto list =
+        std::dynamic_pointer_cast<NecessaryObjectsByNameSceneObject>(find_necessary_objects_by_name(*object->scene()));
     return list && !list->is_in_flight(object.get()) && !list->is_being_removed(object.get());
 }
 
@@ -211,8 +211,8 @@ void Ambrith3NecessaryObjectByNameSlot::strike_out(std::function<void()> on_done
     if (strike_animation_) {
         strike_animation_->set_time(0.0f);
         const math::Dimensions2<int> size = image_size();
-        strike_animation_->set_position({static_cast<float>(position_.x + size.width / 2),
-                                         static_cast<float>(position_.y + size.height / 2)});
+        strike_animation_->set_position(
+            {static_cast<float>(position_.x + size.width / 2), static_cast<float>(position_.y + size.height / 2)});
     }
 }
 

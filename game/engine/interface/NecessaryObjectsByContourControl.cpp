@@ -30,8 +30,8 @@ NecessaryObjectsByContourControl::NecessaryObjectsByContourControl(NecessaryObje
 {
     control_holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, properties_path,
                                                                            std::string(tables::common_property_manager_id));
-    cell_dimensions_ = talvo::properties::get_dimensions(*control_holder_, "cell_dim", {50, 50},
-                                                         talvo::properties::make_dimensions_value_updater(&cell_dimensions_));
+    cell_dimensions_ = talvo::properties::get_dimensions(
+        *control_holder_, "cell_dim", {50, 50}, talvo::properties::make_dimensions_value_updater(&cell_dimensions_));
 }
 
 NecessaryObjectsByContourControl::~NecessaryObjectsByContourControl()
@@ -117,7 +117,8 @@ void NecessaryObjectsByContourControl::rebuild()
 
 // --- drawing ---------------------------------------------------------------------
 
-std::shared_ptr<NecessaryObjectsByContourControl::CellRectData> NecessaryObjectsByContourControl::make_cell(std::size_t index)
+std::shared_ptr<NecessaryObjectsByContourControl::CellRectData>
+NecessaryObjectsByContourControl::make_cell(std::size_t index)
 {
     auto cell = std::make_shared<CellRectData>();
     cell->holder = std::make_shared<talvo::kiln::PropertySpotHolder>(
@@ -186,7 +187,8 @@ talvo::kiln::EventProcessResult NecessaryObjectsByContourControl::process_event(
         if (i < contours_.size())
             if (const auto item = contours_[i]->item.lock(); item && list_.scene())
                 logic::game_object_dispatcher(*list_.scene())
-                    .dispatch(logic::ObjectAction(actions::want_hint, std::static_pointer_cast<logic::BaseSceneObject>(item)));
+                    .dispatch(
+                        logic::ObjectAction(actions::want_hint, std::static_pointer_cast<logic::BaseSceneObject>(item)));
         result.set();
         break;
     }

@@ -82,16 +82,16 @@ NecessaryObjectsByNameControl::NecessaryObjectsByNameControl(NecessaryObjectsByN
 {
     namespace props = talvo::properties;
     const std::string path = properties_path();
-    control_holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path,
-                                                                           std::string(tables::common_property_manager_id));
+    control_holder_ =
+        std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path, std::string(tables::common_property_manager_id));
     language_holder_ =
         std::make_unique<talvo::kiln::KilnPropertyHolder>(path, std::string(tables::lang_property_manager_id));
 
     set_background(control_holder_->get_string(
         "background", "interface/by_name_bg",
         props::make_string_property_value_updater([this](const std::string& name) { set_background(name); })));
-    set_slot_distance(
-        control_holder_->get_int("slot_distance", 0, talvo::kiln::make_int_value_updater([this](int d) { set_slot_distance(d); })));
+    set_slot_distance(control_holder_->get_int(
+        "slot_distance", 0, talvo::kiln::make_int_value_updater([this](int d) { set_slot_distance(d); })));
     set_delimeter_image(control_holder_->get_string(
         "delimeter_image", "",
         props::make_string_property_value_updater([this](const std::string& name) { set_delimeter_image(name); })));
@@ -100,7 +100,8 @@ NecessaryObjectsByNameControl::NecessaryObjectsByNameControl(NecessaryObjectsByN
     set_font(language_holder_->get_string(
         "font", "", props::make_string_property_value_updater([this](const std::string& name) { set_font(name); })));
     set_small_font(language_holder_->get_string(
-        "small_font", "", props::make_string_property_value_updater([this](const std::string& name) { set_small_font(name); })));
+        "small_font", "",
+        props::make_string_property_value_updater([this](const std::string& name) { set_small_font(name); })));
     set_color(props::get_color(*language_holder_, "color", {0, 0, 0, 255},
                                props::make_color_property_value_updater([this](const Kiln::Color& c) { set_color(c); })));
     active_color_ = props::get_color(*language_holder_, "active_color", {255, 255, 255, 255},
@@ -123,7 +124,8 @@ std::string NecessaryObjectsByNameControl::properties_path()
     return path;
 }
 
-NecessaryObjectsByNameControl::HintObjectFinder NecessaryObjectsByNameControl::set_hint_object_finder(HintObjectFinder finder)
+NecessaryObjectsByNameControl::HintObjectFinder
+NecessaryObjectsByNameControl::set_hint_object_finder(HintObjectFinder finder)
 {
     // An empty finder puts the engine's pick back.
     return std::exchange(hint_object_finder(), finder ? std::move(finder) : HintObjectFinder(find_object_to_hint));
@@ -450,7 +452,8 @@ talvo::kiln::EventProcessResult NecessaryObjectsByNameControl::process_event(con
     return result;
 }
 
-void NecessaryObjectsByNameControl::on_cursor_move(const math::Point2<int>& position, talvo::kiln::EventProcessResult& result)
+void NecessaryObjectsByNameControl::on_cursor_move(const math::Point2<int>& position,
+                                                   talvo::kiln::EventProcessResult& result)
 {
     const Slot hit = slot_at(position - talvo::kiln::Control::absolute_position());
     if (hit) {
@@ -579,14 +582,13 @@ void install_task_panels()
         auto* grid = dynamic_cast<Ambrith3NecessaryObjectsByNameSceneObject*>(&list);
         if (!grid)
             return std::make_shared<NecessaryObjectsByNameControl>(list);
-        return std::shared_ptr<NecessaryObjectsByNameControl>(std::make_shared<Ambrith3NecessaryObjectsByNameControl>(*grid));
+        return std::shared_ptr<NecessaryObjectsByNameControl>(
+            std::make_shared<Ambrith3NecessaryObjectsByNameControl>(*grid));
     });
-    set_contour_control_maker([](NecessaryObjectsByContourSceneObject& list) {
-        return std::make_shared<NecessaryObjectsByContourControl>(list);
-    });
-    NecessaryObjectsByNameSceneObject::set_panel_maker([](NecessaryObjectsByNameSceneObject& list) {
-        return std::make_shared<NecessaryObjectsByNameControl>(list);
-    });
+    set_contour_control_maker(
+        [](NecessaryObjectsByContourSceneObject& list) { return std::make_shared<NecessaryObjectsByContourControl>(list); });
+    NecessaryObjectsByNameSceneObject::set_panel_maker(
+        [](NecessaryObjectsByNameSceneObject& list) { return std::make_shared<NecessaryObjectsByNameControl>(list); });
 }
 
 } // namespace talvo::kiln_game::kv_engine

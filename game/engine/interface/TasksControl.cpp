@@ -25,8 +25,8 @@ TasksControl::TasksControl(TasksGameObject& tasks) : tasks_(tasks)
     namespace props = talvo::properties;
     control_holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, properties_path,
                                                                            std::string(tables::common_property_manager_id));
-    language_holder_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(properties_path,
-                                                                         std::string(tables::lang_property_manager_id));
+    language_holder_ =
+        std::make_unique<talvo::kiln::KilnPropertyHolder>(properties_path, std::string(tables::lang_property_manager_id));
     set_background(control_holder_->get_string(
         "background", "interface/tasks",
         props::make_string_property_value_updater([this](const std::string& name) { set_background(name); })));

@@ -43,8 +43,7 @@ std::shared_ptr<KelvaneSceneFace> ZoomedContentFactory::current_scene() const
     return kv_engine::current_scene(dynamic_cast<const KelvaneGameFace*>(game()));
 }
 
-std::shared_ptr<talvo::kiln::Control> ZoomedContentFactory::create_content(const std::string& type,
-                                                                         const std::string& path)
+std::shared_ptr<talvo::kiln::Control> ZoomedContentFactory::create_content(const std::string& type, const std::string& path)
 {
     const auto found = creators_.find(type);
     if (found == creators_.end())

@@ -50,8 +50,8 @@ std::shared_ptr<InventoryControl> Ambrith3InventoryGameObject::create_control()
     std::shared_ptr<GameResources> resources;
     if (game() && game()->session())
         resources = game_resources(*game());
-    auto text = std::make_shared<gui::SpotsPanelTextSpot>(path + "/text", common,
-                                                          gui::make_game_resources_font_loader(resources));
+    auto text =
+        std::make_shared<gui::SpotsPanelTextSpot>(path + "/text", common, gui::make_game_resources_font_loader(resources));
     text->bind();
     title_panel_->add_spot(std::move(text));
     return panel;
@@ -67,10 +67,9 @@ void Ambrith3InventoryGameObject::attach_control(ActionDispatcher& dispatcher, I
     dispatcher.dispatch(logic::AttachControlAction(panel, 1, 1));
 }
 
-std::shared_ptr<BaseRenderable> Ambrith3InventoryGameObject::create_take_flight(const std::shared_ptr<Kiln::Image>& image,
-                                                                                const math::Point2<int>& start,
-                                                                                const std::shared_ptr<InventoryControl>& panel,
-                                                                                int place)
+std::shared_ptr<BaseRenderable>
+Ambrith3InventoryGameObject::create_take_flight(const std::shared_ptr<Kiln::Image>& image, const math::Point2<int>& start,
+                                                const std::shared_ptr<InventoryControl>& panel, int place)
 {
     math::Dimensions2<int> size{0, 0};
     if (image)

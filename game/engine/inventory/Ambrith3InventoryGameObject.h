@@ -29,7 +29,8 @@ public:
     // "attach_control" with the panel, control layer 1, order 1.
     void attach_control(ActionDispatcher& dispatcher, InventoryControl* panel) override;
     // A whirl into the place, fitted and centred; never empty.
-    std::shared_ptr<BaseRenderable> create_take_flight(const std::shared_ptr<Kiln::Image>& image, const math::Point2<int>& start,
+    std::shared_ptr<BaseRenderable> create_take_flight(const std::shared_ptr<Kiln::Image>& image,
+                                                       const math::Point2<int>& start,
                                                        const std::shared_ptr<InventoryControl>& panel, int place) override;
 
     const std::shared_ptr<gui::StaticSpotsPanel>& title_panel() const noexcept { return title_panel_; }

@@ -723,7 +723,8 @@ void InventoryGameObject::on_action(const logic::BaseAction& action)
 {
     const logic::ActionKey key = action.key();
     if (key == actions::click_inventory_item) {
-        take_by_click(std::dynamic_pointer_cast<logic::BaseSceneObject>(static_cast<const logic::ObjectAction&>(action).object));
+        take_by_click(
+            std::dynamic_pointer_cast<logic::BaseSceneObject>(static_cast<const logic::ObjectAction&>(action).object));
     } else if (key == actions::take_inventory_item_from_dialog) {
         take_from_dialog(static_cast<const logic::TextAction&>(action).text);
     } else if (key == actions::activate_inventory) {

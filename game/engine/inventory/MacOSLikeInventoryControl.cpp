@@ -24,14 +24,14 @@ namespace talvo::kiln_game::kv_engine {
 MacOSLikeInventoryControl::MacOSLikeInventoryControl(Ambrith3InventoryGameObject* inventory)
     : InventoryControl(inventory),
       panel_(std::make_unique<talvo::kiln::MacOSLikePanel>(inventory_panel_path() + "/mac_os_like_panel",
-                                                            std::string(tables::common_property_manager_id))),
+                                                           std::string(tables::common_property_manager_id))),
       inventory3_(inventory)
 {
     inside_by_rect_ =
         control_holder().get_bool("inside_by_rect", false, talvo::properties::make_bool_value_updater(&inside_by_rect_));
     if (talvo::properties::PropertyHolder* holder = panel_->property_holder())
-        back_image_offset_y_ = holder->get_int("back_image_offset_y", 0,
-                                               talvo::properties::make_int_value_updater(&back_image_offset_y_));
+        back_image_offset_y_ =
+            holder->get_int("back_image_offset_y", 0, talvo::properties::make_int_value_updater(&back_image_offset_y_));
     add_control(panel_.get());
     if (inventory && inventory->game())
         slot_back_ = inventory_resources().game_image(*inventory->game(), "interface/inventory_slot_back");
@@ -198,10 +198,9 @@ void MacOSLikeInventoryControl::on_draw(Kiln::Graphics* g)
         picture->set_position(point);
         picture->set_size({cell.width, cell.height});
         if (slot_back_ && slot_back_->GetWidth() > 0 && slot_back_->GetHeight() > 0)
-            talvo::kiln::draw_image_scaled_centered(slot_back_.get(), g, point.x, point.y,
-                                                    cell.width / static_cast<float>(slot_back_->GetWidth()),
-                                                    cell.height / static_cast<float>(slot_back_->GetHeight()),
-                                                    Kiln::Color(255, 255, 255, 255), 0);
+            talvo::kiln::draw_image_scaled_centered(
+                slot_back_.get(), g, point.x, point.y, cell.width / static_cast<float>(slot_back_->GetWidth()),
+                cell.height / static_cast<float>(slot_back_->GetHeight()), Kiln::Color(255, 255, 255, 255), 0);
         picture->draw_if_visible(*g);
     }
     for (auto it = item_renderables_.begin(); it != item_renderables_.end();) {

@@ -145,8 +145,7 @@ void BeeRondoMiniGameControl::CircleControl::on_bee_button(int index)
     const auto i = static_cast<std::size_t>(index);
     const std::shared_ptr<BaseMiniGameCallback>& callback = owner_.callback();
     if (!all_placed() || (callback && callback->is_complete()) || angle_ != target_angle_ || rolling_index_ != -1 ||
-        i >= state.rolls_closed.size() || i >= state.rolls_opened.size() ||
-        state.rolls_closed[i] == state.rolls_opened[i])
+        i >= state.rolls_closed.size() || i >= state.rolls_opened.size() || state.rolls_closed[i] == state.rolls_opened[i])
         return;
     state.rolls_closed[i] = !state.rolls_closed[i];
     state.rolls_opened[i] = !state.rolls_opened[i];
@@ -362,7 +361,7 @@ void BeeRondoMiniGameSceneObject::on_resources_ready()
 }
 
 bool BeeRondoMiniGameSceneObject::use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
-                                                    const math::Point2<int>& cursor)
+                                                     const math::Point2<int>& cursor)
 {
     if (!control_ || !item)
         return true;

@@ -158,10 +158,7 @@ public:
     bool use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                             const math::Point2<int>& cursor) override;
 
-    const std::shared_ptr<talvo::kiln::mini_games::BeeRondoMiniGameControl>& control() const noexcept
-    {
-        return control_;
-    }
+    const std::shared_ptr<talvo::kiln::mini_games::BeeRondoMiniGameControl>& control() const noexcept { return control_; }
     const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
     // Items placed on the game and still in the inventory.
     const std::vector<std::string>& placed_items() const noexcept { return placed_items_; }

@@ -31,8 +31,8 @@ math::Dimensions2<int> clamp_board_dimensions(const math::Dimensions2<int>& dime
 // is the arc's point rounded half away from zero. Finished when the arc is.
 class BlockGlideRenderable : public kiln_game::BaseController {
 public:
-    BlockGlideRenderable(const math::Point2<int>& start, const math::Point2<int>& end,
-                         std::shared_ptr<Kiln::Image> image, float time);
+    BlockGlideRenderable(const math::Point2<int>& start, const math::Point2<int>& end, std::shared_ptr<Kiln::Image> image,
+                         float time);
     void update(float dt) override;
 
     const math::Point2<int>& position() const noexcept { return position_; }

@@ -128,8 +128,7 @@ void FindDifferenciesSpotSceneObject::on_game_detached()
 
 // --- the control --------------------------------------------------------------------------------
 
-FindDifferenciesMiniGameControl::FindDifferenciesMiniGameControl(FindDifferenciesMiniGameSceneObject& game)
-    : game_(&game)
+FindDifferenciesMiniGameControl::FindDifferenciesMiniGameControl(FindDifferenciesMiniGameSceneObject& game) : game_(&game)
 {
     const std::string node = game.node_path();
     const std::string manager = game.manager_id();
@@ -139,7 +138,7 @@ FindDifferenciesMiniGameControl::FindDifferenciesMiniGameControl(FindDifferencie
     second_board_holder_ =
         std::make_unique<talvo::kiln::PropertySpotHolder>(&second_board_, this, node + "/second_board", manager);
     second_cursor_offset_ = talvo::properties::get_offset(*holder_, "second_cursor_offset", {0, 0},
-                                                         talvo::kiln::make_vector_value_updater(&second_cursor_offset_));
+                                                          talvo::kiln::make_vector_value_updater(&second_cursor_offset_));
     for (std::size_t i = 0; i < game.spot_count(); ++i)
         if (const auto& picture = game.spot_at(i)->renderable())
             layers_.add(picture, 0);
@@ -233,8 +232,8 @@ void FindDifferenciesMiniGameControl::place_second_cursor()
     }
     const math::Point2<int> from = origin(*source);
     const math::Point2<int> to = origin(*target);
-    second_cursor_->set_position(PointI{to.x + cursor_.x - from.x + second_cursor_offset_.x,
-                                        to.y + cursor_.y - from.y + second_cursor_offset_.y});
+    second_cursor_->set_position(
+        PointI{to.x + cursor_.x - from.x + second_cursor_offset_.x, to.y + cursor_.y - from.y + second_cursor_offset_.y});
     second_cursor_->set_visible(true);
 }
 
@@ -253,18 +252,14 @@ FindDifferenciesMiniGameSceneObject::FindDifferenciesMiniGameSceneObject(const s
 
 FindDifferenciesMiniGameSceneObject::~FindDifferenciesMiniGameSceneObject() = default;
 
-std::string FindDifferenciesMiniGameSceneObject::manager_id() const
-{
-    return scene() ? scene()->name() : std::string();
-}
+std::string FindDifferenciesMiniGameSceneObject::manager_id() const { return scene() ? scene()->name() : std::string(); }
 
 std::string FindDifferenciesMiniGameSceneObject::node_path() const
 {
     return "root/scenes/" + manager_id() + "/mini_games/" + name_;
 }
 
-const std::shared_ptr<FindDifferenciesSpotSceneObject>& FindDifferenciesMiniGameSceneObject::spot_at(
-    std::size_t index) const
+const std::shared_ptr<FindDifferenciesSpotSceneObject>& FindDifferenciesMiniGameSceneObject::spot_at(std::size_t index) const
 {
     if (index >= spots_.size())
         throw std::out_of_range("invalid vector<T> subscript");
@@ -376,8 +371,8 @@ void FindDifferenciesMiniGameSceneObject::create_spots()
             working.push_back({level, spot});
         }
     }
-    const int wanted = talvo::kiln::KilnPropertyHolder(node_path(), scene_name)
-                           .get_int("diff_count", static_cast<int>(candidates.size()));
+    const int wanted =
+        talvo::kiln::KilnPropertyHolder(node_path(), scene_name).get_int("diff_count", static_cast<int>(candidates.size()));
     // 0 takes all; so does a negative count, which never runs down to 0.
     std::int64_t remaining = wanted == 0 ? static_cast<std::int64_t>(candidates.size()) : wanted;
     while (!candidates.empty() && remaining != 0) {
@@ -402,9 +397,9 @@ void FindDifferenciesMiniGameSceneObject::on_game_attached()
     finish_pending_ = complete_;
     const std::string path = node_path() + "/actions";
     actions_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(path, manager_id());
-    actions_holder_->get_string("actions", "",
-                                talvo::properties::make_string_property_value_updater(
-                                    [this](const std::string& text) { read_actions(text); }));
+    actions_holder_->get_string(
+        "actions", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& text) { read_actions(text); }));
     added_renderables_ = std::make_shared<AddedRenderables>(&logic::scene_object_dispatcher(*this));
     if (HintHandlerFace* hint = find_hint_handler_holder(scene() ? scene()->game() : nullptr)) {
         hint->set_hint_handler([this](const std::weak_ptr<logic::BaseSceneObject>&) { return show_hint(); });
@@ -491,8 +486,8 @@ void FindDifferenciesMiniGameSceneObject::on_update(float elapsed)
 
 void FindDifferenciesMiniGameSceneObject::spot_found(const std::string& name)
 {
-    const auto found = std::find_if(spots_.begin(), spots_.end(),
-                                    [&name](const auto& spot) { return spot && spot->name() == name; });
+    const auto found =
+        std::find_if(spots_.begin(), spots_.end(), [&name](const auto& spot) { return spot && spot->name() == name; });
     if (found == spots_.end())
         return;
     if (const auto hint = hints_.find(name); hint != hints_.end() && hint->second)
@@ -576,8 +571,7 @@ std::wstring FindDifferenciesSceneObject::task_title() const
     return find_differencies_title(*owner, group(), key);
 }
 
-std::wstring find_differencies_title(const logic::BaseScene& scene, const std::string& group,
-                                     const std::string& name_key)
+std::wstring find_differencies_title(const logic::BaseScene& scene, const std::string& group, const std::string& name_key)
 {
     talvo::kiln::Skin* skin = talvo::kiln::skin();
     if (!skin)

@@ -195,7 +195,6 @@ public:
 // The task entry's title: the skin text of the entry's name key with
 // "%found%" and "%total%" replaced by the counts of the scene's game of the
 // entry's group; the text unchanged without such a game.
-std::wstring find_differencies_title(const logic::BaseScene& scene, const std::string& group,
-                                     const std::string& name_key);
+std::wstring find_differencies_title(const logic::BaseScene& scene, const std::string& group, const std::string& name_key);
 
 } // namespace talvo::kiln_game::kv_engine

@@ -224,8 +224,8 @@ bool InventoryItemLockMiniGameSceneObject::use_inventory_item(const std::shared_
     return true;
 }
 
-std::shared_ptr<BaseRenderable> InventoryItemLockMiniGameSceneObject::create_fade_out_renderable(
-    talvo::kiln::Control& control)
+std::shared_ptr<BaseRenderable>
+InventoryItemLockMiniGameSceneObject::create_fade_out_renderable(talvo::kiln::Control& control)
 {
     if (is_complete() && control_)
         return std::make_shared<CompleteRenderable>(control_);

@@ -397,21 +397,23 @@ void MoveBlocksMiniGameControl::create_content()
         data.table_dim = clamp_board_dimensions({3, 3});
         if (holder) {
             const std::weak_ptr<SaveableData> weak = saveable_data_;
-            holder->get_string("user_block", "", properties::make_string_property_value_updater([weak](const std::string& v) {
+            holder->get_string("user_block", "",
+                               properties::make_string_property_value_updater([weak](const std::string& v) {
                                    if (const auto state = weak.lock())
                                        state->user_block = v;
                                }));
             properties::get_position(*holder, "target", {0, 0}, make_point_value_updater([weak](const math::Point2<int>& v) {
-                                         if (const auto state = weak.lock())
-                                             state->target = v;
-                                     }));
+                if (const auto state = weak.lock())
+                    state->target = v;
+            }));
             properties::get_dimensions(*holder, "table_dim", {3, 3},
                                        make_dimensions_value_updater([this](const math::Dimensions2<int>& v) {
                                            saveable_data_->table_dim = clamp_board_dimensions(v);
                                            rebuild_pending_ = true;
                                        }));
-            holder->get_string("items", "",
-                               properties::make_string_property_value_updater([this](const std::string& v) { build_items(v); }));
+            holder->get_string("items", "", properties::make_string_property_value_updater([this](const std::string& v) {
+                                   build_items(v);
+                               }));
         }
     }
     board_->rebuild();

@@ -180,10 +180,7 @@ public:
     // Builds and shows the control.
     void on_resources_ready() override;
 
-    const std::shared_ptr<talvo::kiln::mini_games::MoveBlocksMiniGameControl>& control() const noexcept
-    {
-        return control_;
-    }
+    const std::shared_ptr<talvo::kiln::mini_games::MoveBlocksMiniGameControl>& control() const noexcept { return control_; }
     const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
 
 private:

@@ -45,25 +45,23 @@ PipesMiniGameControl::PipesMiniGameControl(PipesMiniGameSceneObject& host) : hos
     const std::string manager = host.manager_id();
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(
-        *this, node, math::Point2<int>{0, 0},
-        math::Dimensions2<int>{app ? app->GetWidth() : 0, app ? app->GetHeight() : 0}, manager);
+        *this, node, math::Point2<int>{0, 0}, math::Dimensions2<int>{app ? app->GetWidth() : 0, app ? app->GetHeight() : 0},
+        manager);
     board_offset_ = talvo::properties::get_offset(
         *holder_, "board_offset", {0, 0}, talvo::kiln::make_vector_value_updater(&board_offset_, [this] { place_cells(); }));
-    holder_->get_string("background", "", talvo::properties::make_string_property_value_updater([this](const std::string& name) {
-                            set_background(name);
-                        }));
+    holder_->get_string(
+        "background", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& name) { set_background(name); }));
     submit_button_ = make_button("submit_button/submit_%state%", submit_holder_);
     failed_submit_button_ = make_button("submit_button/failed_submit_%state%", failed_submit_holder_);
     update_submit_buttons();
 }
 
-PipesMiniGameControl::~PipesMiniGameControl()
-{
-    controllers_.stop_all();
-}
+PipesMiniGameControl::~PipesMiniGameControl() { controllers_.stop_all(); }
 
-std::shared_ptr<talvo::kiln::ImagePushButton> PipesMiniGameControl::make_button(
-    const std::string& sound_pattern, std::shared_ptr<talvo::kiln::PropertyControlHolder>& holder)
+std::shared_ptr<talvo::kiln::ImagePushButton>
+PipesMiniGameControl::make_button(const std::string& sound_pattern,
+                                  std::shared_ptr<talvo::kiln::PropertyControlHolder>& holder)
 {
     auto button = std::make_shared<talvo::kiln::ImagePushButton>(this, "", host_->manager_id());
     const std::shared_ptr<GameResources> resources = object_game_resources(host_);
@@ -75,15 +73,14 @@ std::shared_ptr<talvo::kiln::ImagePushButton> PipesMiniGameControl::make_button(
     button->use_hand_cursor();
     button->set_sound(sound_pattern);
     if (KelvaneSceneFace* scene = engine_scene(*host_)) {
-        const std::shared_ptr<KelvaneSceneFace> current =
-            current_scene(dynamic_cast<const KelvaneGameFace*>(scene->game()));
+        const std::shared_ptr<KelvaneSceneFace> current = current_scene(dynamic_cast<const KelvaneGameFace*>(scene->game()));
         if (current.get() == scene)
             if (SceneSoundPlayer player = make_scene_sound_player(current))
                 button->set_sound_handler(std::move(player));
     }
     button->set_click_handler([this] { on_submit_click(); });
-    holder = std::make_shared<talvo::kiln::PropertyControlHolder>(*button, host_->node_path() + "/submit",
-                                                                 host_->manager_id());
+    holder =
+        std::make_shared<talvo::kiln::PropertyControlHolder>(*button, host_->node_path() + "/submit", host_->manager_id());
     if (normal)
         holder->set_dimensions({normal->GetWidth(), normal->GetHeight()});
     return button;
@@ -180,8 +177,8 @@ void PipesMiniGameControl::build_board()
                 cell_height_ = found->second->GetHeight();
             }
             auto picture = std::make_shared<ImageRenderable>(found->second, 0);
-            picture->set_position({static_cast<int>(x) * cell_width_ + board_offset_.x,
-                                   static_cast<int>(y) * cell_height_ + board_offset_.y});
+            picture->set_position(
+                {static_cast<int>(x) * cell_width_ + board_offset_.x, static_cast<int>(y) * cell_height_ + board_offset_.y});
             cell_renderables_[x][y] = picture;
             layers_.add(picture, 1);
         }
@@ -278,10 +275,7 @@ PipesMiniGameSceneObject::~PipesMiniGameSceneObject()
         }
 }
 
-std::string PipesMiniGameSceneObject::node_path() const
-{
-    return "root/scenes/" + manager_id() + "/mini_games/" + name_;
-}
+std::string PipesMiniGameSceneObject::node_path() const { return "root/scenes/" + manager_id() + "/mini_games/" + name_; }
 
 std::string PipesMiniGameSceneObject::manager_id() const { return scene() ? scene()->name() : std::string(); }
 
@@ -314,8 +308,7 @@ void PipesMiniGameSceneObject::on_game_attached()
     fade_out_.reset();
     enable_scene_input(scene(), false);
     if (HintHandlerFace* hint = find_hint_handler_holder(scene() ? scene()->game() : nullptr)) {
-        hint->set_hint_handler(
-            [this](const std::weak_ptr<logic::BaseSceneObject>& object) { return hint_handler(object); });
+        hint->set_hint_handler([this](const std::weak_ptr<logic::BaseSceneObject>& object) { return hint_handler(object); });
         hint_price_ = hint->direct_hint_price();
     }
 }
@@ -451,8 +444,8 @@ void PipesMiniGameSceneObject::create_control()
             talvo::kiln::make_dimensions_value_updater(
                 [this](const math::Dimensions2<int>& dimensions) { set_board_dimensions(dimensions); })));
         chains_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(node_path() + "/target_chains", manager_id());
-        set_chain_count(chains_holder_->get_int("count", 0,
-                                                talvo::kiln::make_int_value_updater([this](int count) { set_chain_count(count); })));
+        set_chain_count(chains_holder_->get_int(
+            "count", 0, talvo::kiln::make_int_value_updater([this](int count) { set_chain_count(count); })));
     }
     control_ = std::make_shared<PipesMiniGameControl>(*this);
     logic::scene_object_dispatcher(*this).dispatch(logic::AttachControlAction(control_.get(), 1, -1));

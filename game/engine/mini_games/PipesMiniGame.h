@@ -89,7 +89,7 @@ public:
 
 private:
     std::shared_ptr<talvo::kiln::ImagePushButton> make_button(const std::string& sound_pattern,
-                                                               std::shared_ptr<talvo::kiln::PropertyControlHolder>& holder);
+                                                              std::shared_ptr<talvo::kiln::PropertyControlHolder>& holder);
     void place_cells();
 
     PipesMiniGameSceneObject* host_;

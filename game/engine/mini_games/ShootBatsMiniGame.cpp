@@ -189,8 +189,8 @@ void ShootBatsMiniGameSceneObject::read_bats()
             ++it;
             continue;
         }
-        log_warning.write("ShootBatsMiniGameSceneObject: the bat ") << *it << " of " << name_ << " is dropped: " << why
-                                                                   << "\n";
+        log_warning.write("ShootBatsMiniGameSceneObject: the bat ")
+            << *it << " of " << name_ << " is dropped: " << why << "\n";
         it = bats_.erase(it);
     }
 }
@@ -231,8 +231,7 @@ float ShootBatsMiniGameSceneObject::hint(const std::weak_ptr<logic::BaseSceneObj
     HintHandlerFace* holder = find_hint_handler_holder(scene() ? scene()->game() : nullptr);
     if (!holder)
         return 0.0f;
-    auto marker = std::make_shared<BatsHintRenderable>(
-        std::dynamic_pointer_cast<RenderableSceneObject>(object.lock()));
+    auto marker = std::make_shared<BatsHintRenderable>(std::dynamic_pointer_cast<RenderableSceneObject>(object.lock()));
     if (added_renderables_)
         added_renderables_->add(marker, 1, 0, "hint");
     return holder->direct_hint_price();
@@ -282,8 +281,8 @@ void ShootBatsMiniGameSceneObject::take(const std::shared_ptr<ItemByNameSceneObj
     }
     // The current frame in a picture of the box's size.
     auto flight = std::make_shared<TakeObjectRenderable>(object_renderable_image(animation.get()),
-                                                         Kiln::IntPoint{box.position.x, box.position.y},
-                                                         end, IntSize{size.width, size.height}, 0);
+                                                         Kiln::IntPoint{box.position.x, box.position.y}, end,
+                                                         IntSize{size.width, size.height}, 0);
     const std::weak_ptr<bool> alive = alive_;
     const std::weak_ptr<ItemByNameSceneObject> weak = bat;
     flight->set_on_finish([this, alive, weak] {

@@ -105,10 +105,7 @@ talvo::kiln::EventProcessResult ShyupMiniGameControl::GameControl::process_event
     return {};
 }
 
-std::wstring ShyupMiniGameControl::GameControl::meter_text() const
-{
-    return meter_text_->spot()->text();
-}
+std::wstring ShyupMiniGameControl::GameControl::meter_text() const { return meter_text_->spot()->text(); }
 
 void ShyupMiniGameControl::GameControl::update(float seconds)
 {
@@ -285,8 +282,8 @@ void ShyupMiniGameControl::rebuild(bool read)
         auto record = std::make_shared<ItemData>();
         record->item = item;
         record->target = std::make_shared<talvo::kiln::BasicSpot>();
-        record->target_holder = std::make_shared<talvo::kiln::PropertySpotHolder>(
-            record->target.get(), game_control_.get(), item->path + "/target", manager_);
+        record->target_holder = std::make_shared<talvo::kiln::PropertySpotHolder>(record->target.get(), game_control_.get(),
+                                                                                  item->path + "/target", manager_);
         record->picture = std::make_shared<DelayLoadSimpleImageRenderable>(item->image_id, scene_resources(),
                                                                            static_cast<int>(i) + 2, true);
         game_control_->render_list().add(record->picture, 0);
@@ -306,13 +303,14 @@ void ShyupMiniGameControl::rebuild(bool read)
                                             talvo::kiln::make_point_value_updater([picture](const math::Point2<int>& p) {
                                                 picture->set_position(PointI{p.x, p.y});
                                             }));
-            holder.get_string("image_id", "", talvo::properties::make_string_property_value_updater(
-                                                  [picture, item](const std::string& id) {
-                                                      picture->set_image_name(id);
-                                                      item->set_image_id(id);
-                                                  }));
-            holder.get_int("value", 0, talvo::kiln::make_int_value_updater(
-                                           [item](int v) { item->set_value(static_cast<std::uint32_t>(v)); }));
+            holder.get_string("image_id", "",
+                              talvo::properties::make_string_property_value_updater([picture, item](const std::string& id) {
+                                  picture->set_image_name(id);
+                                  item->set_image_id(id);
+                              }));
+            holder.get_int("value", 0, talvo::kiln::make_int_value_updater([item](int v) {
+                               item->set_value(static_cast<std::uint32_t>(v));
+                           }));
             item->set_done(item->position == spot_position(*record->target));
             if (design && resources)
                 if (const std::shared_ptr<Kiln::Image> image = resources->image(item->image_id)) {
@@ -425,8 +423,8 @@ bool ShyupMiniGameSceneObject::all_items_done() const
 void ShyupMiniGameSceneObject::read_items(int count)
 {
     if (count < 0) {
-        log_warning.write("ShyupMiniGameSceneObject: the game ") << name() << " has items_count " << count
-                                                                 << "; it counts as no items\n";
+        log_warning.write("ShyupMiniGameSceneObject: the game ")
+            << name() << " has items_count " << count << "; it counts as no items\n";
         count = 0;
     }
     items_.clear();

@@ -23,7 +23,6 @@ namespace talvo::kiln {
 class Control;
 }
 
-
 namespace talvo::kiln_game::kv_engine {
 
 class AlphaFaderImageRenderable;

@@ -188,12 +188,8 @@ void StarSkyConstellation::load(talvo::io::IStream& stream)
 StarSkyStarConnectionRenderable::StarSkyStarConnectionRenderable(std::shared_ptr<SceneResourcesObjectFace> resources,
                                                                  std::string dot_name, std::weak_ptr<StarSkyStar> from,
                                                                  std::weak_ptr<StarSkyStar> to, float grow_time)
-    : resources_(std::move(resources)),
-      dot_name_(std::move(dot_name)),
-      from_(std::move(from)),
-      to_(std::move(to)),
-      grow_time_(grow_time),
-      grow_left_(grow_time)
+    : resources_(std::move(resources)), dot_name_(std::move(dot_name)), from_(std::move(from)), to_(std::move(to)),
+      grow_time_(grow_time), grow_left_(grow_time)
 {
 }
 
@@ -278,12 +274,11 @@ StarSkyStarImageRenderable::StarSkyStarImageRenderable(const std::weak_ptr<talvo
     if (!holder)
         return;
     const std::weak_ptr<bool> alive = alive_;
-    set_image_name(holder->get_string("image_id", "",
-                                      talvo::properties::make_string_property_value_updater(
-                                          [this, alive](const std::string& name) {
-                                              if (!alive.expired())
-                                                  set_image_name(name);
-                                          })));
+    set_image_name(holder->get_string(
+        "image_id", "", talvo::properties::make_string_property_value_updater([this, alive](const std::string& name) {
+            if (!alive.expired())
+                set_image_name(name);
+        })));
     set_position(talvo::properties::get_position(
         *holder, "position", {0, 0}, talvo::kiln::make_point_value_updater([this, alive](const math::Point2<int>& point) {
             if (!alive.expired())
@@ -331,12 +326,11 @@ talvo::kiln::EventProcessResult StarSkyMiniGameControl::process_event(const talv
 
 void StarSkyMiniGameControl::raise_busy(float seconds) noexcept { busy_time_ = std::max(busy_time_, seconds); }
 
-std::shared_ptr<StarSkyStarConnectionRenderable> StarSkyMiniGameControl::make_line(const std::string& from,
-                                                                                   const std::string& to,
-                                                                                   float grow_time) const
+std::shared_ptr<StarSkyStarConnectionRenderable>
+StarSkyMiniGameControl::make_line(const std::string& from, const std::string& to, float grow_time) const
 {
-    return std::make_shared<StarSkyStarConnectionRenderable>(game_->resources(), dot_image_name_,
-                                                             game_->find_star(from), game_->find_star(to), grow_time);
+    return std::make_shared<StarSkyStarConnectionRenderable>(game_->resources(), dot_image_name_, game_->find_star(from),
+                                                             game_->find_star(to), grow_time);
 }
 
 void StarSkyMiniGameControl::click(const math::Point2<int>& point)
@@ -348,8 +342,8 @@ void StarSkyMiniGameControl::click(const math::Point2<int>& point)
             if (constellation.is_connected(active_star_->name(), hit->name()) ||
                 !constellation.is_adjacent(active_star_->name(), hit->name()))
                 continue;
-            auto line = std::make_shared<StarSkyStarConnectionRenderable>(game_->resources(), dot_image_name_,
-                                                                          active_star_, hit, line_growth_time);
+            auto line = std::make_shared<StarSkyStarConnectionRenderable>(game_->resources(), dot_image_name_, active_star_,
+                                                                          hit, line_growth_time);
             line->set_color(not_connected_line_color_);
             constellation_lines_[&constellation].push_back(line);
             layers_.add(line, lines_layer);
@@ -390,8 +384,7 @@ void StarSkyMiniGameControl::click(const math::Point2<int>& point)
         layers_.add(record.picture, highlight_layer);
     }
     if (!record.fade || record.fade->finished()) {
-        record.fade = std::make_shared<AlphaImageRenderableController>(record.picture, 0.0f, 1.0f,
-                                                                       highlight_fade_in_time);
+        record.fade = std::make_shared<AlphaImageRenderableController>(record.picture, 0.0f, 1.0f, highlight_fade_in_time);
         raise_busy(highlight_fade_in_time);
     } else {
         const float alpha = record.picture->alpha();
@@ -484,16 +477,15 @@ void StarSkyMiniGameControl::complete(const StarSkyConstellation& constellation,
             if (const auto picture = weak_old.lock())
                 picture->remove();
         };
-        record.picture = std::make_shared<DelayLoadSimpleImageRenderable>(old->image_name() + "_complete",
-                                                                          game_->resources());
+        record.picture =
+            std::make_shared<DelayLoadSimpleImageRenderable>(old->image_name() + "_complete", game_->resources());
         record.picture->set_alpha(0.0f);
         record.picture->set_position(old->position());
         auto appear = std::make_shared<AlphaImageRenderableController>(record.picture, 0.0f, 1.0f, completion_time);
         if (record.title) {
             record.title->set_visible(true);
             record.title->set_alpha(0.0f);
-            controllers_.add(std::make_shared<AlphaImageRenderableController>(record.title, 0.0f, 1.0f,
-                                                                              completion_time));
+            controllers_.add(std::make_shared<AlphaImageRenderableController>(record.title, 0.0f, 1.0f, completion_time));
         }
         layers_.add(record.picture, pictures_layer);
         controllers_.add(vanish);
@@ -566,16 +558,14 @@ void StarSkyMiniGameControl::on_draw(Kiln::Graphics* g)
 }
 
 std::shared_ptr<Kiln::Image> StarSkyMiniGameControl::make_text_image(const std::shared_ptr<Kiln::Font>& font,
-                                                                     const Kiln::Color& color,
-                                                                     const std::wstring& text)
+                                                                     const Kiln::Color& color, const std::wstring& text)
 {
     return font ? create_text_image(*font, color, text) : nullptr;
 }
 
 std::wstring StarSkyMiniGameControl::title_text(const std::string& constellation) const
 {
-    talvo::kiln::KilnPropertyHolder node(game_->constellation_path(constellation) + "/on_sky_title",
-                                         game_->manager_id());
+    talvo::kiln::KilnPropertyHolder node(game_->constellation_path(constellation) + "/on_sky_title", game_->manager_id());
     return skin_text(node.get_string("title_key", ""));
 }
 
@@ -620,8 +610,7 @@ void StarSkyMiniGameControl::configure()
         const std::string& name = constellation.name();
         Picture record;
         if (task_title_font_)
-            if (std::shared_ptr<Kiln::Image> text =
-                    make_text_image(task_title_font_, task_title_color_, title_text(name))) {
+            if (std::shared_ptr<Kiln::Image> text = make_text_image(task_title_font_, task_title_color_, title_text(name))) {
                 record.title = std::make_shared<FadableImageRenderable>(std::move(text));
                 layers_.add(record.title, titles_layer);
             }
@@ -639,11 +628,10 @@ void StarSkyMiniGameControl::configure()
         const std::shared_ptr<FadableImageRenderable> title = record.title;
         const std::shared_ptr<talvo::kiln::PropertySpotHolder> thumb = record.node;
         pictures_[name] = std::move(record);
-        set_thumb_position(talvo::properties::get_position(*thumb, "position", {0, 0},
-                                                           talvo::kiln::make_point_value_updater(
-                                                               [this, name](const math::Point2<int>& point) {
-                                                                   set_thumb_position(point, name);
-                                                               })),
+        set_thumb_position(talvo::properties::get_position(
+                               *thumb, "position", {0, 0},
+                               talvo::kiln::make_point_value_updater(
+                                   [this, name](const math::Point2<int>& point) { set_thumb_position(point, name); })),
                            name);
         if (design_mode()) {
             picture->update(0.0f);
@@ -764,22 +752,13 @@ StarSkyMiniGameSceneObject::~StarSkyMiniGameSceneObject()
         }
 }
 
-std::string StarSkyMiniGameSceneObject::node_path() const
-{
-    return "root/scenes/" + manager_id() + "/mini_games/" + name_;
-}
+std::string StarSkyMiniGameSceneObject::node_path() const { return "root/scenes/" + manager_id() + "/mini_games/" + name_; }
 
 std::string StarSkyMiniGameSceneObject::manager_id() const { return scene() ? scene()->name() : std::string(); }
 
-std::shared_ptr<SceneResourcesObject> StarSkyMiniGameSceneObject::resources() const
-{
-    return stand_alone_resources(*this);
-}
+std::shared_ptr<SceneResourcesObject> StarSkyMiniGameSceneObject::resources() const { return stand_alone_resources(*this); }
 
-std::shared_ptr<StarSkyStar> StarSkyMiniGameSceneObject::star(std::size_t index) const
-{
-    return stars_.at(index)->star;
-}
+std::shared_ptr<StarSkyStar> StarSkyMiniGameSceneObject::star(std::size_t index) const { return stars_.at(index)->star; }
 
 std::shared_ptr<talvo::kiln::PropertySpotHolder> StarSkyMiniGameSceneObject::star_holder(std::size_t index) const
 {
@@ -794,10 +773,7 @@ std::shared_ptr<StarSkyStar> StarSkyMiniGameSceneObject::find_star(const std::st
     return nullptr;
 }
 
-StarSkyConstellation& StarSkyMiniGameSceneObject::constellation(std::size_t index)
-{
-    return constellations_.at(index);
-}
+StarSkyConstellation& StarSkyMiniGameSceneObject::constellation(std::size_t index) { return constellations_.at(index); }
 
 const StarSkyConstellation& StarSkyMiniGameSceneObject::constellation(std::size_t index) const
 {
@@ -858,8 +834,7 @@ void StarSkyMiniGameSceneObject::load_stars(const std::string& base)
     for (const ResourceDescription& description : walker.descriptions()) {
         const std::string& star_name = description.name;
         // The layer file is no star, and stars live in the folder itself.
-        if (!ends_with_xml(description.path) || star_name == "layer_positions" ||
-            star_name.find('/') != std::string::npos)
+        if (!ends_with_xml(description.path) || star_name == "layer_positions" || star_name.find('/') != std::string::npos)
             continue;
         auto data = std::make_shared<StarData>();
         data->star = std::make_shared<StarSkyStar>(star_name);
@@ -867,8 +842,7 @@ void StarSkyMiniGameSceneObject::load_stars(const std::string& base)
         layers.get(star_name, entry);
         const StarSkyStarLayout layout = star_sky_star_layout(entry);
         data->holder = std::make_shared<talvo::kiln::PropertySpotHolder>(
-            &data->spot, control_.get(), base + "/stars/" + star_name, layout.position, layout.dimensions,
-            manager_id());
+            &data->spot, control_.get(), base + "/stars/" + star_name, layout.position, layout.dimensions, manager_id());
         const std::shared_ptr<StarSkyStar> star = data->star;
         star->set_position(talvo::properties::get_position(
             *data->holder, "position", layout.position,
@@ -928,8 +902,7 @@ void StarSkyMiniGameSceneObject::on_game_attached()
     }
     enable_scene_input(scene(), false);
     if (HintHandlerFace* hint = find_hint_handler_holder(scene() ? scene()->game() : nullptr)) {
-        hint->set_hint_handler(
-            [this](const std::weak_ptr<logic::BaseSceneObject>& item) { return show_hint(item); });
+        hint->set_hint_handler([this](const std::weak_ptr<logic::BaseSceneObject>& item) { return show_hint(item); });
         hint_price_ = hint->direct_hint_price();
     }
 }

@@ -195,8 +195,8 @@ public:
     void restore_connections();
     void add_sky_title(const std::string& constellation, bool fade);
     // The text in the font and colour; empty without a font.
-    static std::shared_ptr<Kiln::Image> make_text_image(const std::shared_ptr<Kiln::Font>& font,
-                                                        const Kiln::Color& color, const std::wstring& text);
+    static std::shared_ptr<Kiln::Image> make_text_image(const std::shared_ptr<Kiln::Font>& font, const Kiln::Color& color,
+                                                        const std::wstring& text);
     void set_thumb_position(const math::Point2<int>& point, const std::string& constellation);
     static void set_sky_title_position(const math::Point2<int>& point, const std::weak_ptr<ImageRenderable>& title);
 
@@ -216,10 +216,7 @@ public:
     const std::map<std::string, Highlight>& highlights() const noexcept { return highlights_; }
     const std::map<std::string, Picture>& pictures() const noexcept { return pictures_; }
     const std::list<SkyTitle>& sky_titles() const noexcept { return sky_titles_; }
-    const std::map<const StarSkyConstellation*, Lines>& constellation_lines() const noexcept
-    {
-        return constellation_lines_;
-    }
+    const std::map<const StarSkyConstellation*, Lines>& constellation_lines() const noexcept { return constellation_lines_; }
     const std::map<std::shared_ptr<HintMarkerFace>, Lines>& hint_lines() const noexcept { return hint_lines_; }
     const RenderLayerList& layers() const noexcept { return layers_; }
     const Kiln::Color& connected_line_color() const noexcept { return connected_line_color_; }

@@ -154,15 +154,15 @@ void SwapBlocksMiniGameControl::BoardControl::on_move(const math::Point2<int>& c
     }
 }
 
-std::shared_ptr<SwapBlocksRenderable> SwapBlocksMiniGameControl::BoardControl::make_mover(
-    int from_x, int from_y, int to_x, int to_y, std::shared_ptr<Kiln::Image> image)
+std::shared_ptr<SwapBlocksRenderable> SwapBlocksMiniGameControl::BoardControl::make_mover(int from_x, int from_y, int to_x,
+                                                                                          int to_y,
+                                                                                          std::shared_ptr<Kiln::Image> image)
 {
     const int width = static_cast<int>(cell_width_);
     const int height = static_cast<int>(cell_height_);
     const float time = board_holder_ ? board_holder_->get_float("time", 1.0f) : 1.0f;
     return std::make_shared<SwapBlocksRenderable>(math::Point2<int>{width * from_x, height * from_y},
-                                                  math::Point2<int>{width * to_x, height * to_y}, std::move(image),
-                                                  time);
+                                                  math::Point2<int>{width * to_x, height * to_y}, std::move(image), time);
 }
 
 void SwapBlocksMiniGameControl::BoardControl::on_press()
@@ -253,8 +253,7 @@ void SwapBlocksMiniGameControl::BoardControl::rebuild()
         }
     }
     if (callback && callback->design_mode())
-        board_holder_->set_dimensions(
-            {static_cast<int>(columns_ * cell_width_), static_cast<int>(rows_ * cell_height_)});
+        board_holder_->set_dimensions({static_cast<int>(columns_ * cell_width_), static_cast<int>(rows_ * cell_height_)});
     all_placed_ = owner_.saveable_data_->all_placed();
     if (all_placed_ && callback)
         callback->set_ready(true);
@@ -355,17 +354,16 @@ void SwapBlocksMiniGameControl::build_table(const math::Dimensions2<int>& dimens
                     return nullptr;
                 return &state->table[x][y];
             };
-            holder->get_string("type", "block_1", properties::make_string_property_value_updater([cell](const std::string& v) {
+            holder->get_string("type", "block_1",
+                               properties::make_string_property_value_updater([cell](const std::string& v) {
                                    if (Cell* c = cell())
                                        c->type = v;
                                }));
-            holder->get_string("need_type", "",
-                               properties::make_string_property_value_updater([cell](const std::string& v) {
+            holder->get_string("need_type", "", properties::make_string_property_value_updater([cell](const std::string& v) {
                                    if (Cell* c = cell())
                                        c->need_type = v;
                                }));
-            holder->get_bool("placed", true,
-                             std::make_shared<properties::PropertyValueUpdater<bool>>([cell](bool v) {
+            holder->get_bool("placed", true, std::make_shared<properties::PropertyValueUpdater<bool>>([cell](bool v) {
                                  if (Cell* c = cell())
                                      c->placed = v;
                              }));
@@ -426,7 +424,7 @@ void SwapBlocksMiniGameSceneObject::on_resources_ready()
 }
 
 bool SwapBlocksMiniGameSceneObject::use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
-                                                      const math::Point2<int>& cursor)
+                                                       const math::Point2<int>& cursor)
 {
     if (!control_ || !item)
         return true;

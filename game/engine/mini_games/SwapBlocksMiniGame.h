@@ -179,10 +179,7 @@ public:
     bool use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                             const math::Point2<int>& cursor) override;
 
-    const std::shared_ptr<talvo::kiln::mini_games::SwapBlocksMiniGameControl>& control() const noexcept
-    {
-        return control_;
-    }
+    const std::shared_ptr<talvo::kiln::mini_games::SwapBlocksMiniGameControl>& control() const noexcept { return control_; }
     const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
 
 private:

@@ -42,10 +42,11 @@ void ButtonSceneObject::on_game_attached()
     const std::string actions_path = property_path() + "/button/actions";
     actions_holder_ = std::make_shared<kiln::KilnPropertyHolder>(actions_path, manager);
     // The holder is ours and goes before we do.
-    actions_holder_->get_string(
-        "actions", "",
-        std::make_shared<properties::PropertyValueUpdater<const std::string&>>(
-            [this, actions_path, manager](const std::string& names) { enum_actions(names, actions_path, manager, actions_); }));
+    actions_holder_->get_string("actions", "",
+                                std::make_shared<properties::PropertyValueUpdater<const std::string&>>(
+                                    [this, actions_path, manager](const std::string& names) {
+                                        enum_actions(names, actions_path, manager, actions_);
+                                    }));
 }
 
 void ButtonSceneObject::on_game_detached()

@@ -86,9 +86,11 @@ void CameraSceneObject::on_game_attached()
     listeners_->add(actions::find_camera_mode_click_material_object,
                     [this](const logic::BaseAction& action) { on_action(action); });
     if (prop_holder_) {
-        miss_clicks_to_hint_ = static_cast<unsigned int>(prop_holder_->get_int(
-            "miss_clicks_to_hint", static_cast<int>(miss_clicks_to_hint_), properties::make_uint_value_updater(&miss_clicks_to_hint_)));
-        time_to_hint_ = prop_holder_->get_float("time_to_hint", time_to_hint_, properties::make_float_value_updater(&time_to_hint_));
+        miss_clicks_to_hint_ =
+            static_cast<unsigned int>(prop_holder_->get_int("miss_clicks_to_hint", static_cast<int>(miss_clicks_to_hint_),
+                                                            properties::make_uint_value_updater(&miss_clicks_to_hint_)));
+        time_to_hint_ =
+            prop_holder_->get_float("time_to_hint", time_to_hint_, properties::make_float_value_updater(&time_to_hint_));
     }
     // The holders are ours and go before we do.
     const std::string manager = scene_name();
@@ -115,7 +117,8 @@ void CameraSceneObject::on_game_attached()
                                          alive->set_text(skin ? skin->text(id) : to_wstring(id));
                                  }));
         const std::shared_ptr<GameResources> resources = current ? scene_game_resources(*current) : nullptr;
-        prop_holder_->get_string("task_text_font", "", std::make_shared<TextUpdater>([panel, resources](const std::string& name) {
+        prop_holder_->get_string("task_text_font", "",
+                                 std::make_shared<TextUpdater>([panel, resources](const std::string& name) {
                                      if (const auto alive = panel.lock())
                                          alive->set_font(resources && !name.empty() ? resources->font(name) : nullptr);
                                  }));

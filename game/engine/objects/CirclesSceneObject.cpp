@@ -162,8 +162,7 @@ void CirclesSceneObject::fly_object_from(const std::shared_ptr<MaterialSceneObje
 }
 
 void CirclesSceneObject::add_item_with_image(const std::shared_ptr<logic::BaseSceneObject>& object,
-                                             const std::shared_ptr<Kiln::MemoryImage>& image,
-                                             const math::Point2<int>& start)
+                                             const std::shared_ptr<Kiln::MemoryImage>& image, const math::Point2<int>& start)
 {
     if (const auto material = std::dynamic_pointer_cast<MaterialSceneObject>(object))
         fly_object_from(material, image, start);

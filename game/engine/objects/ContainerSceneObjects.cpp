@@ -414,7 +414,8 @@ void ContainerSceneObject::on_game_attached()
         registry->set(h.id(), "closers", properties::make_strings_selecter_from_list(names, true, false, false));
         registry->set(h.id(), "open_close_effect", effect_selecter());
     }
-    auto bind_actions = [&](std::shared_ptr<kiln::KilnPropertyHolder>& holder, const std::string& path, ActionPackets& into) {
+    auto bind_actions = [&](std::shared_ptr<kiln::KilnPropertyHolder>& holder, const std::string& path,
+                            ActionPackets& into) {
         holder = std::make_shared<kiln::KilnPropertyHolder>(path, manager);
         holder->get_string("actions", "", std::make_shared<TextUpdater>([path, manager, &into](const std::string& names) {
                                enum_actions(names, path, manager, into);
@@ -594,9 +595,11 @@ void ContainerSceneObject::open()
         fader->set_deep_level_saveable(true);
         fader->set_on_click([this] { close(); });
     }
-    if (!frame_.empty() && !find_object<ContainerFrameSceneObject>(*owner, ContainerFrameSceneObject::frame_object_name(name_))) {
+    if (!frame_.empty() &&
+        !find_object<ContainerFrameSceneObject>(*owner, ContainerFrameSceneObject::frame_object_name(name_))) {
         const math::Point2<int> corner = any ? math::Point2<int>{left, top} : math::Point2<int>{0, 0};
-        const math::Dimensions2<int> size = any ? math::Dimensions2<int>{right - left, bottom - top} : math::Dimensions2<int>{0, 0};
+        const math::Dimensions2<int> size =
+            any ? math::Dimensions2<int>{right - left, bottom - top} : math::Dimensions2<int>{0, 0};
         auto made = std::make_shared<ContainerFrameSceneObject>(name_, frame_, corner, size);
         made->set_deep_level(high == INT_MAX ? high : high + 1);
         made->set_deep_level_saveable(true);
@@ -704,8 +707,8 @@ void ContainerSceneObject::handle_action(const logic::BaseAction& action)
     if (action.key() == actions::click_material_object) {
         if (!opened_)
             return;
-        const auto* clicked = dynamic_cast<const RenderableSceneObject*>(
-            static_cast<const logic::ObjectAction&>(action).object.get());
+        const auto* clicked =
+            dynamic_cast<const RenderableSceneObject*>(static_cast<const logic::ObjectAction&>(action).object.get());
         if (!clicked)
             return;
         std::vector<std::string> names;

@@ -154,13 +154,16 @@ void GrassCutterSceneObject::on_resources_ready()
     const math::Point2<int> start = properties::get_position(h, "start_pos", {0, 0});
     if (path_.empty())
         path_.push_back(start);
-    h.get_string("dodge_image", "", std::make_shared<TextUpdater>([this](const std::string& name) { set_dodge_image(name); }));
-    h.get_string("grass_cutter", "", std::make_shared<TextUpdater>([this](const std::string& name) { set_cutter_image(name); }));
+    h.get_string("dodge_image", "",
+                 std::make_shared<TextUpdater>([this](const std::string& name) { set_dodge_image(name); }));
+    h.get_string("grass_cutter", "",
+                 std::make_shared<TextUpdater>([this](const std::string& name) { set_cutter_image(name); }));
     grass_image_ = scene_image(name_);
     MaterialSceneObject::on_resources_ready();
     if (cutter_renderable_) {
         cutter_renderable_->set_deep_level(deep_level_ + 1);
-        cutter_renderable_->set_rotation(angle_, static_cast<float>(rotation_center_.x), static_cast<float>(rotation_center_.y));
+        cutter_renderable_->set_rotation(angle_, static_cast<float>(rotation_center_.x),
+                                         static_cast<float>(rotation_center_.y));
         if (!path_.empty())
             place_cutter(path_.back());
     }

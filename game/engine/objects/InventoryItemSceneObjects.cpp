@@ -68,10 +68,11 @@ void InventoryItemSceneObject::on_game_attached()
 {
     MaterialSceneObject::on_game_attached();
     std::weak_ptr<RenderableSceneObject* const> self = weak_self();
-    slot_name_ = prop_holder_->get_string("slot_name", slot_name_, std::make_shared<TextUpdater>([self](const std::string& text) {
-                                              if (auto* item = alive_item(self))
-                                                  item->slot_name_ = text;
-                                          }));
+    slot_name_ =
+        prop_holder_->get_string("slot_name", slot_name_, std::make_shared<TextUpdater>([self](const std::string& text) {
+                                     if (auto* item = alive_item(self))
+                                         item->slot_name_ = text;
+                                 }));
     const std::string manager = scene_name();
     const std::string can_take_path = property_path() + "/can_take";
     can_take_holder_ = std::make_shared<kiln::KilnPropertyHolder>(can_take_path, manager);

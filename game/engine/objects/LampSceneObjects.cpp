@@ -68,7 +68,10 @@ void LampSceneObject::on_action(const logic::BaseAction& action)
         on_ = false;
 }
 
-std::shared_ptr<LanternSceneObject> find_lantern(const logic::BaseScene& scene) { return first_of<LanternSceneObject>(scene); }
+std::shared_ptr<LanternSceneObject> find_lantern(const logic::BaseScene& scene)
+{
+    return first_of<LanternSceneObject>(scene);
+}
 
 std::shared_ptr<UltraVioletLanternSceneObject> find_ultra_violet_lantern(const logic::BaseScene& scene)
 {

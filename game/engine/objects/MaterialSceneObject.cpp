@@ -228,10 +228,7 @@ void MaterialSceneObject::on_game_attached()
     fill_state_data("normal", normal);
 }
 
-std::string input_mask_resource(const std::string& object)
-{
-    return "inputs/" + safe_path_component(object) + "_input";
-}
+std::string input_mask_resource(const std::string& object) { return "inputs/" + safe_path_component(object) + "_input"; }
 
 void MaterialSceneObject::load_input_mask()
 {

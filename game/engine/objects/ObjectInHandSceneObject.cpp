@@ -135,8 +135,8 @@ void ObjectInHandSceneObject::on_game_attached()
     can_take_holder_->get_string("conditions", "",
                                  std::make_shared<TextUpdater>([this](const std::string& text) { read_conditions(text); }));
     use_on_objects_holder_ = std::make_shared<kiln::KilnPropertyHolder>(property_path() + "/use_on_objects", manager);
-    use_on_objects_holder_->get_string("objects", "",
-                                       std::make_shared<TextUpdater>([this](const std::string& text) { read_targets(text); }));
+    use_on_objects_holder_->get_string(
+        "objects", "", std::make_shared<TextUpdater>([this](const std::string& text) { read_targets(text); }));
     const std::string cant_take_path = property_path() + "/cant_take_actions";
     cant_take_holder_ = std::make_shared<kiln::KilnPropertyHolder>(cant_take_path, manager);
     cant_take_holder_->get_string("actions", "",
@@ -257,9 +257,8 @@ bool ObjectInHandSceneObject::use_on_objects()
         if (object && object.get() != this && object->shown())
             candidates.push_back({std::move(object), data});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.object->deep_level() < b.object->deep_level();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.object->deep_level() < b.object->deep_level(); });
     bool hit = false;
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         if (!overlaps(*it->object))

@@ -428,8 +428,8 @@ void RenderableSceneObject::on_game_attached()
     prop_holder_ = create_prop_holder();
 }
 
-std::shared_ptr<kiln::PositionOnWindowPropertyValueSelecter>
-RenderableSceneObject::position_picker(const std::string& path, bool centred) const
+std::shared_ptr<kiln::PositionOnWindowPropertyValueSelecter> RenderableSceneObject::position_picker(const std::string& path,
+                                                                                                    bool centred) const
 {
     std::weak_ptr<RenderableSceneObject* const> self = self_;
     return kiln::PositionOnWindowPropertyValueSelecter::create(
@@ -482,7 +482,8 @@ void RenderableSceneObject::on_resources_ready()
     else
         read([&](PropertyHolder& h) {
             const Kiln::IntPoint p = rounded_position();
-            properties::get_position(h, "position", {p.x, p.y}, updater<const math::Point2<int>&>(&RenderableSceneObject::set_int_position));
+            properties::get_position(h, "position", {p.x, p.y},
+                                     updater<const math::Point2<int>&>(&RenderableSceneObject::set_int_position));
         });
 
     if (angle_saveable_) {
@@ -782,7 +783,7 @@ std::shared_ptr<ParticlesRenderableFace> RenderableSceneObject::make_particles(c
 }
 
 void RenderableSceneObject::add_particles(const std::string& name, const std::string& image_id, const std::string& psi,
-                                         const Kiln::IntPoint& offset)
+                                          const Kiln::IntPoint& offset)
 {
     add_particles(name, ParticlesDescription(image_id, psi, offset.x, offset.y));
 }

@@ -37,7 +37,7 @@ class Animation;
 namespace talvo::kiln {
 class KilnVisualHoldersEventListener;
 class PositionOnWindowPropertyValueSelecter;
-}
+} // namespace talvo::kiln
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -153,7 +153,10 @@ public:
     void set_sub_scene(const std::string& name) { sub_scene_ = name; }
     void set_position(const FloatPoint& position) override;
     void set_int_position(const math::Point2<int>& position);
-    void set_int_position(const Kiln::IntPoint& position) override { set_int_position(math::Point2<int>(position.x, position.y)); }
+    void set_int_position(const Kiln::IntPoint& position) override
+    {
+        set_int_position(math::Point2<int>(position.x, position.y));
+    }
     void set_angle(float radians, const math::Point2<float>& centre);
     void set_angle(float radians, float centre_x, float centre_y) override
     {
@@ -233,7 +236,7 @@ protected:
     // measured from the object's position (from its middle when centred); it
     // measures from (0, 0) once the object is gone.
     std::shared_ptr<kiln::PositionOnWindowPropertyValueSelecter> position_picker(const std::string& path,
-                                                                                  bool centred) const;
+                                                                                 bool centred) const;
     // A value updater calling the member on this object while it lives.
     template <class Arg>
     std::shared_ptr<talvo::properties::PropertyValueUpdaterBase> updater(void (RenderableSceneObject::*member)(Arg));

@@ -86,14 +86,16 @@ void TakeableSceneObject::on_game_attached()
     const std::string node = property_path() + "/on_take_actions";
     on_take_holder_ = std::make_shared<kiln::KilnPropertyHolder>(node, manager);
     std::weak_ptr<RenderableSceneObject* const> self = weak_self();
-    on_take_holder_->get_string("actions", "", std::make_shared<TextUpdater>([self, node, manager](const std::string& names) {
+    on_take_holder_->get_string("actions", "",
+                                std::make_shared<TextUpdater>([self, node, manager](const std::string& names) {
                                     if (auto* object = alive_as<TakeableSceneObject>(self))
                                         enum_actions(names, node, manager, object->on_take_actions_);
                                 }));
-    task_context_ = prop_holder_->get_string("task_context", "", std::make_shared<TextUpdater>([self](const std::string& text) {
-                                                 if (auto* object = alive_as<TakeableSceneObject>(self))
-                                                     object->task_context_ = text;
-                                             }));
+    task_context_ =
+        prop_holder_->get_string("task_context", "", std::make_shared<TextUpdater>([self](const std::string& text) {
+                                     if (auto* object = alive_as<TakeableSceneObject>(self))
+                                         object->task_context_ = text;
+                                 }));
     if (!takeable_read_) {
         takeable_read_ = true;
         takeable_ = prop_holder_->get_bool("takeable", takeable_, std::make_shared<FlagUpdater>([self](bool value) {
@@ -310,10 +312,11 @@ void MultiItemByNameSceneObject::on_take(const logic::BaseAction& action)
     const auto& taken = static_cast<const logic::ObjectAction&>(action);
     if (!taken.object)
         return;
-    const auto match = std::find_if(parts_.begin(), parts_.end(), [&taken](const std::weak_ptr<ItemByNameSceneObject>& part) {
-        const auto alive = part.lock();
-        return alive && static_cast<const talvo::io::Object*>(alive.get()) == taken.object.get();
-    });
+    const auto match =
+        std::find_if(parts_.begin(), parts_.end(), [&taken](const std::weak_ptr<ItemByNameSceneObject>& part) {
+            const auto alive = part.lock();
+            return alive && static_cast<const talvo::io::Object*>(alive.get()) == taken.object.get();
+        });
     if (match == parts_.end())
         return;
     parts_.erase(match);
@@ -391,11 +394,11 @@ void ItemByContourSceneObject::on_game_attached()
                                                   if (auto* item = alive_as<ItemByContourSceneObject>(self))
                                                       item->contour_group_ = text;
                                               }));
-    contour_image_id_ = prop_holder_->get_string("contour_image_id", "",
-                                                 std::make_shared<TextUpdater>([self](const std::string& text) {
-                                                     if (auto* item = alive_as<ItemByContourSceneObject>(self))
-                                                         item->contour_image_id_ = text;
-                                                 }));
+    contour_image_id_ =
+        prop_holder_->get_string("contour_image_id", "", std::make_shared<TextUpdater>([self](const std::string& text) {
+                                     if (auto* item = alive_as<ItemByContourSceneObject>(self))
+                                         item->contour_image_id_ = text;
+                                 }));
     use_orig_image_ = prop_holder_->get_bool("use_orig_image", false, std::make_shared<FlagUpdater>([self](bool value) {
                                                  if (auto* item = alive_as<ItemByContourSceneObject>(self))
                                                      item->use_orig_image_ = value;

@@ -111,10 +111,10 @@ void ZoomFromPointContainerRenderable::draw(Kiln::Graphics& graphics)
         if (app)
             graphics.FillRect(0, 0, app->GetWidth(), app->GetHeight());
     }
-    kiln::draw_image_scaled_centered(picture_.get(), &graphics, static_cast<float>(top_left.x), static_cast<float>(top_left.y),
-                                     static_cast<float>(size.width) / static_cast<float>(picture_->GetWidth()),
-                                     static_cast<float>(size.height) / static_cast<float>(picture_->GetHeight()),
-                                     kiln::white_with_alpha(progress()), 0);
+    kiln::draw_image_scaled_centered(
+        picture_.get(), &graphics, static_cast<float>(top_left.x), static_cast<float>(top_left.y),
+        static_cast<float>(size.width) / static_cast<float>(picture_->GetWidth()),
+        static_cast<float>(size.height) / static_cast<float>(picture_->GetHeight()), kiln::white_with_alpha(progress()), 0);
     graphics.SetColor(saved);
 }
 

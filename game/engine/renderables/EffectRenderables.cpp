@@ -61,7 +61,7 @@ void ParticlesRenderable::draw(Kiln::Graphics& graphics)
 }
 
 std::shared_ptr<ParticlesRenderableFace> EngineSceneObjectEffects::make_particles(const std::string& image_id,
-                                                                                 const std::string& psi_path)
+                                                                                  const std::string& psi_path)
 {
     kiln::ParticleSettings settings;
     settings.load(psi_path);

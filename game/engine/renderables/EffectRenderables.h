@@ -118,7 +118,8 @@ private:
 class EngineSceneObjectEffects : public SceneObjectEffectsFactory {
 public:
     // Without a running game the particles have no picture.
-    std::shared_ptr<ParticlesRenderableFace> make_particles(const std::string& image_id, const std::string& psi_path) override;
+    std::shared_ptr<ParticlesRenderableFace> make_particles(const std::string& image_id,
+                                                            const std::string& psi_path) override;
     std::shared_ptr<RenderableSceneObjectController> make_wave_controller(const std::string& name) override;
 };
 

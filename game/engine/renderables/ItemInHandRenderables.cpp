@@ -31,8 +31,7 @@ int round_half_up(float value) { return static_cast<int>(std::floor(value + 0.5f
 } // namespace
 
 InventoryItemInHandRenderable::InventoryItemInHandRenderable(std::weak_ptr<InventoryItemGameObject> item,
-                                                             const KelvaneSceneInputHandler* handler,
-                                                             bool contour_enabled)
+                                                             const KelvaneSceneInputHandler* handler, bool contour_enabled)
     : item_(std::move(item)), handler_(handler), contour_enabled_(contour_enabled),
       drawer_(std::make_shared<ImageRenderable>(nullptr, 0))
 {
@@ -237,9 +236,9 @@ void InventoryItemFlyBackRenderable::update(float dt)
     }
     if (!started_) {
         started_ = true;
-        auto whirl = std::make_shared<WhirlMoveImageRenderableController>(
-            picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
-            IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
+        auto whirl =
+            std::make_shared<WhirlMoveImageRenderableController>(picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
+                                                                 IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
         whirl->set_on_complete([this] { done_ = true; });
         controllers_.add(whirl);
     }
@@ -258,8 +257,7 @@ void InventoryItemFlyBackRenderable::draw(Kiln::Graphics& graphics)
 }
 
 ObjectInHandFlyBackRenderable::ObjectInHandFlyBackRenderable(std::weak_ptr<SceneObjectRenderableInterface> object,
-                                                             const math::Point2<int>& start,
-                                                             const math::Point2<int>& home)
+                                                             const math::Point2<int>& start, const math::Point2<int>& home)
     : object_(std::move(object))
 {
     const auto shown = std::dynamic_pointer_cast<SceneObjectRenderable>(object_.lock());
@@ -289,9 +287,9 @@ void ObjectInHandFlyBackRenderable::update(float dt)
     }
     if (!started_) {
         started_ = true;
-        auto whirl = std::make_shared<WhirlMoveImageRenderableController>(
-            picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
-            IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
+        auto whirl =
+            std::make_shared<WhirlMoveImageRenderableController>(picture_, Kiln::IntPoint{target_point_.x, target_point_.y},
+                                                                 IntSize{target_size_.width, target_size_.height}, 1, 0.5f);
         whirl->set_on_complete([this] { done_ = true; });
         controllers_.add(whirl);
         play_sound("object_in_hand_fly_back");

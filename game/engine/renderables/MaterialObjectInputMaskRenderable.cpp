@@ -47,8 +47,8 @@ void MaterialObjectInputMaskRenderable::draw(Kiln::Graphics& graphics)
         return;
     }
     const FloatPoint centre = object->rotation_centre();
-    talvo::kiln::draw_image_rotated_alpha(mask_picture_.get(), &graphics, static_cast<float>(x), static_cast<float>(y),
-                                          0.5f, object->angle(), centre.x + static_cast<float>(at.x - x),
+    talvo::kiln::draw_image_rotated_alpha(mask_picture_.get(), &graphics, static_cast<float>(x), static_cast<float>(y), 0.5f,
+                                          object->angle(), centre.x + static_cast<float>(at.x - x),
                                           centre.y + static_cast<float>(at.y - y), 0);
 }
 

@@ -62,10 +62,7 @@ void FadeOutCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
     fill_screen(graphics, total_ > 0.0f ? alpha_byte(1.0f - remaining_ / total_) : 255);
 }
 
-FadeInCurrentSceneRenderable::FadeInCurrentSceneRenderable(float time)
-    : total_(time), remaining_(std::max(0.0f, time))
-{
-}
+FadeInCurrentSceneRenderable::FadeInCurrentSceneRenderable(float time) : total_(time), remaining_(std::max(0.0f, time)) {}
 
 void FadeInCurrentSceneRenderable::update(float dt)
 {
@@ -81,12 +78,10 @@ void FadeInCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
     drawn_ = true;
 }
 
-ShowSceneRenderable::ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending,
-                                         float picture_time, float black_time)
-    : pending_(std::move(pending)),
-      picture_(std::move(picture), 0, 1.0f, 0.0f, picture_time, true),
-      black_total_(black_time > 0.0f ? black_time : 1.0f),
-      black_remaining_(black_time > 0.0f ? black_time : 0.0f)
+ShowSceneRenderable::ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time,
+                                         float black_time)
+    : pending_(std::move(pending)), picture_(std::move(picture), 0, 1.0f, 0.0f, picture_time, true),
+      black_total_(black_time > 0.0f ? black_time : 1.0f), black_remaining_(black_time > 0.0f ? black_time : 0.0f)
 {
 }
 
@@ -116,12 +111,8 @@ bool ShowSceneRenderable::is_finished() const { return picture_.is_removed() && 
 ShowSceneZoomInRenderable::ShowSceneZoomInRenderable(ChangePending pending, std::shared_ptr<Kiln::Image> picture,
                                                      std::shared_ptr<Kiln::Image> overlay, const PointI& point,
                                                      unsigned width, float duration, float fade_time)
-    : pending_(std::move(pending)),
-      picture_(std::move(picture)),
-      overlay_(std::move(overlay)),
-      width_(width),
-      duration_(duration),
-      fade_time_(fade_time)
+    : pending_(std::move(pending)), picture_(std::move(picture)), overlay_(std::move(overlay)), width_(width),
+      duration_(duration), fade_time_(fade_time)
 {
     const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
     const PointI screen = change_effect_screen_size();
@@ -180,8 +171,8 @@ void ShowSceneZoomInRenderable::draw(Kiln::Graphics& graphics)
         const PointF move{c.x + t * z * (c.x - zoom_point_.x) + static_cast<float>(offset.x),
                           c.y + t * z * (c.y - zoom_point_.y) + static_cast<float>(offset.y)};
         const auto corner = [&](float x, float y) { return PointF{(x - c.x) * s + move.x, (y - c.y) * s + move.y}; };
-        talvo::kiln::draw_image_quad_alpha(picture_.get(), &graphics, corner(0, 0), corner(w, 0), corner(w, h),
-                                           corner(0, h), opacity(), 0);
+        talvo::kiln::draw_image_quad_alpha(picture_.get(), &graphics, corner(0, 0), corner(w, 0), corner(w, h), corner(0, h),
+                                           opacity(), 0);
     }
     if (overlay_)
         talvo::kiln::draw_image(overlay_.get(), &graphics, offset.x, offset.y);
@@ -194,11 +185,11 @@ namespace {
 class PlayParts : public GamePlayParts {
 public:
     std::shared_ptr<ChangeSceneRenderableFace> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture,
-                                                                          float picture_time, float black_time, int x,
-                                                                          int y, std::function<bool()> pending) override
+                                                                          float picture_time, float black_time, int x, int y,
+                                                                          std::function<bool()> pending) override
     {
-        auto effect = std::make_shared<ShowSceneRenderable>(std::move(capture), std::move(pending), picture_time,
-                                                            black_time);
+        auto effect =
+            std::make_shared<ShowSceneRenderable>(std::move(capture), std::move(pending), picture_time, black_time);
         effect->set_position({x, y});
         return effect;
     }
@@ -215,14 +206,14 @@ public:
         return std::make_shared<FadeInCurrentSceneRenderable>(seconds);
     }
     std::shared_ptr<ChangeSceneRenderableFace> make_zoom_in(logic::BaseGame& game, std::shared_ptr<Kiln::Image> scene,
-                                                            std::shared_ptr<Kiln::Image> interface, int x, int y,
-                                                            int width, float time, float fade_time) override
+                                                            std::shared_ptr<Kiln::Image> interface, int x, int y, int width,
+                                                            float time, float fade_time) override
     {
         const auto* kelvane = dynamic_cast<const KelvaneGame*>(&game);
         ChangePending pending = [kelvane] { return kelvane && kelvane->is_scene_change_thread_running(); };
         return std::make_shared<ShowSceneZoomInRenderable>(std::move(pending), std::move(scene), std::move(interface),
-                                                           PointI{x, y}, static_cast<unsigned>(std::max(width, 0)),
-                                                           time, fade_time);
+                                                           PointI{x, y}, static_cast<unsigned>(std::max(width, 0)), time,
+                                                           fade_time);
     }
 };
 

@@ -60,8 +60,7 @@ private:
 
 class ShowSceneRenderable : public BaseChangeSceneRenderable {
 public:
-    ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time,
-                        float black_time);
+    ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time, float black_time);
     void set_position(const PointI& position) { picture_.set_position(position); }
     void update(float dt) override;
     void draw(Kiln::Graphics& graphics) override;

@@ -88,10 +88,9 @@ void TakeObjectRenderable::start()
     for (int i = 0; i < 4; ++i)
         out[i] = pushed_out(corners[i], centre);
 
-    const std::weak_ptr<ImageRenderableTarget> target =
-        std::static_pointer_cast<PulsingPicture>(picture_);
-    auto whirl = std::make_shared<WhirlMoveImageRenderableController>(picture_, target_position_, target_size_, 1u,
-                                                                      whirl_time);
+    const std::weak_ptr<ImageRenderableTarget> target = std::static_pointer_cast<PulsingPicture>(picture_);
+    auto whirl =
+        std::make_shared<WhirlMoveImageRenderableController>(picture_, target_position_, target_size_, 1u, whirl_time);
     whirl->set_on_complete([this] { finished_ = true; });
     // Out, back, out, back, out, back; each step starts the next.
     std::shared_ptr<BaseController> next = whirl;
@@ -187,8 +186,8 @@ BurnOutTakeItemByNameRenderable::BurnOutTakeItemByNameRenderable(talvo::kiln::An
             puff.render->set_animation(fogs[choice]);
             const int dy = platform::crand() % jitter - jitter / 2;
             const int dx = static_cast<int>(static_cast<std::uint32_t>(task_list_random_int()) % jitter) - jitter / 2;
-            puff.render->set_position({static_cast<float>(mask_position.x + x + dx),
-                                       static_cast<float>(mask_position.y + y + dy)});
+            puff.render->set_position(
+                {static_cast<float>(mask_position.x + x + dx), static_cast<float>(mask_position.y + y + dy)});
             fog_puffs_.push_back(std::move(puff));
         }
     }

@@ -141,9 +141,14 @@ int AmbientSoundsManager::play(const std::string& name, AmbientResources& resour
 {
     std::shared_ptr<Ambient> ambient;
     switch (resources.kind(name)) {
-    case ResourceDescription::music: ambient = std::make_shared<MusicAmbient>(resources.music(name)); break;
-    case ResourceDescription::sound: ambient = std::make_shared<SoundAmbient>(resources.sound(name)); break;
-    default: return -1;
+    case ResourceDescription::music:
+        ambient = std::make_shared<MusicAmbient>(resources.music(name));
+        break;
+    case ResourceDescription::sound:
+        ambient = std::make_shared<SoundAmbient>(resources.sound(name));
+        break;
+    default:
+        return -1;
     }
     if (!ambient->play(loop))
         return -1;

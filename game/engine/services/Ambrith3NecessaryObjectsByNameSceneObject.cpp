@@ -58,7 +58,8 @@ std::wstring title_of(const logic::BaseSceneObject& object)
 
 } // namespace
 
-NecessaryObjectsByNameSceneObject::PanelMaker Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(PanelMaker maker)
+NecessaryObjectsByNameSceneObject::PanelMaker
+Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(PanelMaker maker)
 {
     return std::exchange(grid_panel_maker(), std::move(maker));
 }
@@ -112,13 +113,12 @@ void Ambrith3NecessaryObjectsByNameSceneObject::load(talvo::io::IStream& stream)
 void Ambrith3NecessaryObjectsByNameSceneObject::on_game_attached()
 {
     NecessaryObjectsByNameSceneObject::on_game_attached();
-    custom_action_registrator_ =
-        std::make_shared<logic::PacketActionRegistrator>(&logic::scene_object_dispatcher(*this));
+    custom_action_registrator_ = std::make_shared<logic::PacketActionRegistrator>(&logic::scene_object_dispatcher(*this));
     custom_action_registrator_->add(actions::custom_action,
                                     [this](const logic::BaseAction& action) { on_custom_action(action); });
     if (gui_properties())
-        remove_from_list_delay_ = gui_properties()->get_float("remove_from_list_delay", 0.25f,
-                                                              properties::make_float_value_updater(&remove_from_list_delay_));
+        remove_from_list_delay_ = gui_properties()->get_float(
+            "remove_from_list_delay", 0.25f, properties::make_float_value_updater(&remove_from_list_delay_));
 }
 
 void Ambrith3NecessaryObjectsByNameSceneObject::on_game_detached()
@@ -164,8 +164,8 @@ std::shared_ptr<NecessaryObjectsByNameControlFace> Ambrith3NecessaryObjectsByNam
     return grid_panel_maker()(*this);
 }
 
-std::shared_ptr<TakeItemByNameRenderable> Ambrith3NecessaryObjectsByNameSceneObject::create_take_renderable(
-    const Item& object, const Kiln::IntPoint&, const IntSize&)
+std::shared_ptr<TakeItemByNameRenderable>
+Ambrith3NecessaryObjectsByNameSceneObject::create_take_renderable(const Item& object, const Kiln::IntPoint&, const IntSize&)
 {
     std::shared_ptr<Kiln::Image> picture;
     Kiln::IntPoint position{};

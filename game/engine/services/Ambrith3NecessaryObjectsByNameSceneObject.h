@@ -46,9 +46,8 @@ public:
     // The grid panel through the installed maker; NotBuilt without one.
     std::shared_ptr<NecessaryObjectsByNameControlFace> create_control() override;
     // A burn-out where the object lies; the target is not used.
-    std::shared_ptr<TakeItemByNameRenderable> create_take_renderable(const Item& object,
-                                                                     const Kiln::IntPoint& target_position,
-                                                                     const IntSize& target_size) override;
+    std::shared_ptr<TakeItemByNameRenderable>
+    create_take_renderable(const Item& object, const Kiln::IntPoint& target_position, const IntSize& target_size) override;
 
     // The places of the current context.
     std::size_t places_count() const;
@@ -66,7 +65,6 @@ public:
     void on_custom_action(const logic::BaseAction& action);
 
 private:
-
     std::map<std::string, std::vector<NamePlace>> name_places_;
     float remove_from_list_delay_ = 0.0f;
     std::shared_ptr<logic::PacketActionRegistrator> custom_action_registrator_;

@@ -37,9 +37,9 @@ bool finished(const kiln::a3d::AnimationRender& render) { return render.time() >
 ClickPenaltyRenderable::ClickPenaltyRenderable(const std::shared_ptr<KelvaneSceneInputHandler>& handler)
 {
     const std::shared_ptr<GameResources> resources = handler ? object_game_resources(handler.get()) : nullptr;
-    const auto fog = resources ? resources->animation(std::string("game/click_penalty_overed_fog") +
-                                                      (is_wide_screen() ? "_wide" : ""))
-                               : nullptr;
+    const auto fog =
+        resources ? resources->animation(std::string("game/click_penalty_overed_fog") + (is_wide_screen() ? "_wide" : ""))
+                  : nullptr;
     if (!fog) {
         remove();
         return;
@@ -111,8 +111,8 @@ void ClickPenaltySceneObject::on_game_attached()
     // The holder is ours and goes before we do.
     max_miss_clicks_ = static_cast<unsigned int>(
         settings_holder_->get_int("max_miss_clicks", 5, properties::make_uint_value_updater(&max_miss_clicks_)));
-    dec_miss_click_time_ =
-        settings_holder_->get_float("dec_miss_click_time", 5.0f, properties::make_float_value_updater(&dec_miss_click_time_));
+    dec_miss_click_time_ = settings_holder_->get_float("dec_miss_click_time", 5.0f,
+                                                       properties::make_float_value_updater(&dec_miss_click_time_));
     if (scene()) {
         input_handler_ref_ = find_scene_object_of<KelvaneSceneInputHandler>(*scene());
         by_name_list_ref_ = find_scene_object_of<NecessaryObjectsByNameSceneObject>(*scene());
@@ -170,8 +170,7 @@ bool ClickPenaltySceneObject::is_miss(const std::shared_ptr<MaterialSceneObject>
 {
     if (const auto handler = input_handler_ref_.lock()) {
         const auto* kelvane = dynamic_cast<const KelvaneScene*>(scene());
-        auto* exits =
-            kelvane && kelvane->has_services() ? dynamic_cast<SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
+        auto* exits = kelvane && kelvane->has_services() ? dynamic_cast<SceneExitHitFace*>(&kelvane->exit_rects()) : nullptr;
         if (exits && !exits->exit_rect_inside({handler->x(), handler->y()}, true).empty())
             return false;
         if (handler->item_in_hand() || handler->object_in_hand())

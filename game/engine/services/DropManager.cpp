@@ -9,7 +9,7 @@
 namespace talvo::kiln_game::kv_engine {
 
 void DropManagerActions::drop_object_action(const SceneObjectPtr& object, const Kiln::IntPoint& target, float seconds,
-                                     float x_ra, float x_rb, float y_ra, float y_rb, bool click_enabled)
+                                            float x_ra, float x_rb, float y_ra, float y_rb, bool click_enabled)
 {
     dynamic_cast<DropManagerFace&>(*this).drop_object(object, target, seconds, x_ra, x_rb, y_ra, y_rb, click_enabled);
 }

@@ -60,8 +60,7 @@ SceneObjectPtr EngineSceneActionParts::make_trigger(const std::string& name)
     return std::make_shared<TriggerSceneObject>(name);
 }
 
-std::vector<SceneObjectPtr> EngineSceneActionParts::create_level_objects(const std::string& scene,
-                                                                         const std::string& name)
+std::vector<SceneObjectPtr> EngineSceneActionParts::create_level_objects(const std::string& scene, const std::string& name)
 {
     SceneObjectList objects;
     create_named_scene_objects(scene, name, objects);

@@ -139,7 +139,8 @@ void NecessaryObjectsByContourSceneObject::load(talvo::io::IStream& stream)
         Item object = read_item(stream);
         service_io::read_byte(stream);
         // The fade is not saved: every fading object is done.
-        if (object && std::none_of(in_flight.begin(), in_flight.end(), [&object](const auto& entry) { return entry.first == object; }))
+        if (object &&
+            std::none_of(in_flight.begin(), in_flight.end(), [&object](const auto& entry) { return entry.first == object; }))
             in_flight.emplace_back(std::move(object), true);
     }
     const std::int32_t size = service_io::read<std::int32_t>(stream);
@@ -181,10 +182,9 @@ void NecessaryObjectsByContourSceneObject::on_game_attached()
 {
     const std::string scene_name = scene() ? scene()->name() : std::string();
     params_holder_ = std::make_shared<kiln::KilnPropertyHolder>(scene_params_path(scene_name), scene_name);
-    configured_size_ = params_holder_->get_int("contour_task_list_size", configured_size_,
-                                               std::make_shared<properties::PropertyValueUpdater<int>>([this](int size) {
-                                                   configured_size_ = size;
-                                               }));
+    configured_size_ = params_holder_->get_int(
+        "contour_task_list_size", configured_size_,
+        std::make_shared<properties::PropertyValueUpdater<int>>([this](int size) { configured_size_ = size; }));
     if (size_follows_config_)
         list_size_ = configured_size_;
     ActionDispatcher& dispatcher = logic::scene_object_dispatcher(*this);
@@ -244,8 +244,9 @@ void NecessaryObjectsByContourSceneObject::on_click(const Item& object)
     if (std::any_of(in_flight_.begin(), in_flight_.end(), [&object](const auto& entry) { return entry.first == object; }))
         return;
     const std::shared_ptr<SceneObjectRenderableInterface> renderable = object->renderable();
-    auto fade = std::make_shared<AlphaFaderImageRenderable>(renderable_picture(renderable), object->deep_level(),
-                                                            renderable ? renderable->alpha() : 1.0f, 0.0f, fade_seconds, true);
+    auto fade =
+        std::make_shared<AlphaFaderImageRenderable>(renderable_picture(renderable), object->deep_level(),
+                                                    renderable ? renderable->alpha() : 1.0f, 0.0f, fade_seconds, true);
     const Kiln::IntPoint at = object->rounded_position();
     fade->set_position(PointI{at.x, at.y});
     std::weak_ptr<ItemByContourSceneObject> weak = object;
@@ -268,8 +269,9 @@ void NecessaryObjectsByContourSceneObject::on_fade_complete(const Item& object)
     // Held: the take may end the last reference elsewhere.
     const Item held = object;
     take(held);
-    in_flight_.erase(std::remove_if(in_flight_.begin(), in_flight_.end(), [&held](const auto& entry) { return entry.first == held; }),
-                     in_flight_.end());
+    in_flight_.erase(
+        std::remove_if(in_flight_.begin(), in_flight_.end(), [&held](const auto& entry) { return entry.first == held; }),
+        in_flight_.end());
 }
 
 void NecessaryObjectsByContourSceneObject::take(const Item& object)
@@ -411,8 +413,8 @@ void NecessaryObjectsByContourSceneObject::on_update(float elapsed)
             if (!done)
                 continue;
             const Item held = object;
-            const auto found =
-                std::find_if(in_flight_.begin(), in_flight_.end(), [&held](const auto& entry) { return entry.first == held; });
+            const auto found = std::find_if(in_flight_.begin(), in_flight_.end(),
+                                            [&held](const auto& entry) { return entry.first == held; });
             if (found == in_flight_.end())
                 continue;
             in_flight_.erase(found);

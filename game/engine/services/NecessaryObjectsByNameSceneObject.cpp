@@ -117,10 +117,7 @@ SoundPlayer set_sound_player(SoundPlayer player) { return std::exchange(sound_pl
 
 } // namespace task_list_testing
 
-std::int32_t task_list_random_int()
-{
-    return random_source() ? random_source()() : Kiln::NextRandomInt();
-}
+std::int32_t task_list_random_int() { return random_source() ? random_source()() : Kiln::NextRandomInt(); }
 
 NecessaryObjectsByNameSceneObject::PanelMaker NecessaryObjectsByNameSceneObject::set_panel_maker(PanelMaker maker)
 {
@@ -258,7 +255,8 @@ Item NecessaryObjectsByNameSceneObject::find_listed_entry(const logic::BaseScene
 
 bool NecessaryObjectsByNameSceneObject::is_being_removed(const logic::BaseSceneObject* object) const
 {
-    return std::any_of(taken_items_.begin(), taken_items_.end(), [object](const Item& item) { return item.get() == object; });
+    return std::any_of(taken_items_.begin(), taken_items_.end(),
+                       [object](const Item& item) { return item.get() == object; });
 }
 
 bool NecessaryObjectsByNameSceneObject::is_in_flight(const logic::BaseSceneObject* object) const
@@ -269,7 +267,8 @@ bool NecessaryObjectsByNameSceneObject::is_in_flight(const logic::BaseSceneObjec
 
 bool NecessaryObjectsByNameSceneObject::is_shown(const logic::BaseSceneObject* object) const
 {
-    return std::any_of(shown_items_.begin(), shown_items_.end(), [object](const Item& item) { return item.get() == object; });
+    return std::any_of(shown_items_.begin(), shown_items_.end(),
+                       [object](const Item& item) { return item.get() == object; });
 }
 
 bool NecessaryObjectsByNameSceneObject::below_list_size(std::size_t count) const
@@ -292,8 +291,9 @@ void NecessaryObjectsByNameSceneObject::on_game_attached()
 
     gui_properties_ = std::make_shared<talvo::kiln::KilnPropertyHolder>("root/gui/items_by_name", common_id);
     control_layer_ = control_layer_of(gui_properties_->get_string(
-        "control_layer", "interface",
-        properties::make_string_property_value_updater([this](const std::string& text) { control_layer_ = control_layer_of(text); })));
+        "control_layer", "interface", properties::make_string_property_value_updater([this](const std::string& text) {
+            control_layer_ = control_layer_of(text);
+        })));
     if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
         registry->set(gui_properties_->id(), "control_layer",
                       properties::make_strings_selecter("below_interface; interface; above_interface", false, false, false));
@@ -341,7 +341,8 @@ std::shared_ptr<NecessaryObjectsByNameControlFace> NecessaryObjectsByNameSceneOb
     return panel_maker()(*this);
 }
 
-void NecessaryObjectsByNameSceneObject::attach_control(ActionDispatcher& dispatcher, NecessaryObjectsByNameControlFace& panel)
+void NecessaryObjectsByNameSceneObject::attach_control(ActionDispatcher& dispatcher,
+                                                       NecessaryObjectsByNameControlFace& panel)
 {
     dispatcher.dispatch(logic::AttachControlAction(panel.control(), control_layer_, deep_level_));
 }
@@ -577,8 +578,9 @@ void NecessaryObjectsByNameSceneObject::play_take_sound()
         play_sound_variant("take_item_by_name");
 }
 
-std::shared_ptr<TakeItemByNameRenderable> NecessaryObjectsByNameSceneObject::create_take_renderable(
-    const Item& object, const Kiln::IntPoint& target_position, const IntSize& target_size)
+std::shared_ptr<TakeItemByNameRenderable>
+NecessaryObjectsByNameSceneObject::create_take_renderable(const Item& object, const Kiln::IntPoint& target_position,
+                                                          const IntSize& target_size)
 {
     const auto* renderable_object = dynamic_cast<const RenderableSceneObjectFace*>(object.get());
     std::shared_ptr<Kiln::Image> picture;

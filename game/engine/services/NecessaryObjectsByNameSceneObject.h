@@ -114,9 +114,8 @@ public:
     // the deep level.
     virtual void attach_control(ActionDispatcher& dispatcher, NecessaryObjectsByNameControlFace& panel);
     // The flight of the object into its name's place.
-    virtual std::shared_ptr<TakeItemByNameRenderable> create_take_renderable(const Item& object,
-                                                                             const Kiln::IntPoint& target_position,
-                                                                             const IntSize& target_size);
+    virtual std::shared_ptr<TakeItemByNameRenderable>
+    create_take_renderable(const Item& object, const Kiln::IntPoint& target_position, const IntSize& target_size);
     virtual void on_control_created() {}
 
     // NecessaryObjectsByNameSceneObjectFace.

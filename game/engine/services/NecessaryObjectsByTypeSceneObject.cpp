@@ -107,7 +107,8 @@ void NecessaryObjectsByTypeSceneObject::load(talvo::io::IStream& stream)
         Item object = read_item(stream);
         service_io::read_byte(stream);
         // The flight is not saved: whatever was in the air has arrived.
-        if (object && std::none_of(in_flight.begin(), in_flight.end(), [&object](const auto& entry) { return entry.first == object; }))
+        if (object &&
+            std::none_of(in_flight.begin(), in_flight.end(), [&object](const auto& entry) { return entry.first == object; }))
             in_flight.emplace_back(std::move(object), true);
     }
     std::list<Item> taken;
@@ -141,7 +142,8 @@ void NecessaryObjectsByTypeSceneObject::on_game_attached()
 {
     ActionDispatcher& dispatcher = logic::scene_object_dispatcher(*this);
     registrator_ = std::make_shared<logic::PacketActionRegistrator>(&dispatcher);
-    for (const logic::ActionKey& key : {actions::click_takeable_object, actions::cheat_start_next_scene, actions::custom_action})
+    for (const logic::ActionKey& key :
+         {actions::click_takeable_object, actions::cheat_start_next_scene, actions::custom_action})
         registrator_->add(key, [this](const logic::BaseAction& action) { on_action(action); });
     added_renderables_ = std::make_shared<AddedRenderables>(&dispatcher);
     type_actions_.clear();

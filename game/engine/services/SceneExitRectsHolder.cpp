@@ -150,9 +150,9 @@ void SceneExitRectsHolder::prepare_exit_rects_data()
         properties::get_dimensions(h, "dimensions", {0, 0}, properties::make_dimensions_value_updater(&raw->dimensions));
         const ScreenShape screen = screen_shape();
         const std::string position_key = widescreen_mode_ == "own" && screen.wide ? "wide_position" : "position";
-        properties::get_position(h, position_key, {0, 0}, kiln::make_point_value_updater([this, raw](const math::Point2<int>& at) {
-                                     apply_position(*raw, at);
-                                 }));
+        properties::get_position(
+            h, position_key, {0, 0},
+            kiln::make_point_value_updater([this, raw](const math::Point2<int>& at) { apply_position(*raw, at); }));
         properties::get_offset(h, "hint_offset", {0, 0}, kiln::make_vector_value_updater(&raw->hint_offset));
         h.get_string("actions", "", std::make_shared<TextUpdater>([raw, path, manager](const std::string& text) {
                          enum_actions(text, path, manager, raw->actions);

@@ -30,8 +30,9 @@ using TextUpdater = properties::PropertyValueUpdater<const std::string&>;
 std::pair<int, int> read_range(kiln::KilnPropertyHolder& holder, const std::string& key, std::pair<int, int>& member)
 {
     const math::Vector2<int> value = properties::get_offset(
-        holder, key, {0, 0},
-        std::make_shared<PairUpdater>([&member](const math::Vector2<int>& range) { member = {range.x, range.y}; }));
+        holder, key, {0, 0}, std::make_shared<PairUpdater>([&member](const math::Vector2<int>& range) {
+            member = {range.x, range.y};
+        }));
     return {value.x, value.y};
 }
 
@@ -170,9 +171,9 @@ void SoundsSceneObject::set_groups(const std::string& text)
         groups_[name] = group;
         group->group_holder =
             std::make_shared<kiln::KilnPropertyHolder>(scene_sounds_path(scene_name) + "/" + name, scene_name);
-        group->group_holder->get_string(
-            "sounds", "",
-            std::make_shared<TextUpdater>([this, name](const std::string& sounds) { set_group_sounds(sounds, name); }));
+        group->group_holder->get_string("sounds", "", std::make_shared<TextUpdater>([this, name](const std::string& sounds) {
+                                            set_group_sounds(sounds, name);
+                                        }));
     }
     // Every sound was stopped above; the ids of the kept groups are stale.
     for (auto& [name, group] : groups_)
@@ -222,7 +223,8 @@ void SoundsSceneObject::make_placeholder(const std::string& sound)
     if (resources && resources->kind("sounds/" + sound) != ResourceDescription::none)
         return;
     const std::string scene_name = scene() ? scene()->name() : std::string();
-    const std::string path = scene_sounds_folder(safe_path_component(scene_name)) + "/" + safe_path_component(sound) + ".wav";
+    const std::string path =
+        scene_sounds_folder(safe_path_component(scene_name)) + "/" + safe_path_component(sound) + ".wav";
     if (!kiln::make_placeholder_wav(path))
         talvo::log_error << "The placeholder sound " << path << " could not be written" << std::endl;
 }

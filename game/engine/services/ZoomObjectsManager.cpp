@@ -84,8 +84,7 @@ void ZoomObjectsManager::zoom_object(const std::string& object_path)
 
     auto record = std::make_shared<ZoomedObject>();
     record->object_holder = object_holder;
-    record->tooltip =
-        std::make_shared<talvo::kiln::Tooltip>(common_path, content, talvo::kiln::common_property_manager_id);
+    record->tooltip = std::make_shared<talvo::kiln::Tooltip>(common_path, content, talvo::kiln::common_property_manager_id);
     talvo::kiln::KilnPropertyHolder common(common_path, talvo::kiln::common_property_manager_id);
     const std::shared_ptr<GameResources> resources = scene_game_resources(*scene_);
     const std::string frame_image = common.get_string("frame_image", default_frame_image);
@@ -112,8 +111,8 @@ void ZoomObjectsManager::zoom_object(const std::string& object_path)
     const math::Vector2<int> offset = talvo::properties::get_offset(common, "close_button_right_offset", {0, 0});
     record->close_button->set_position({record->tooltip->dimensions().width + offset.x, offset.y});
 
-    record->allow_hint = object_holder->get_bool(
-        "allow_hint", false, talvo::properties::make_bool_value_updater(&record->allow_hint));
+    record->allow_hint =
+        object_holder->get_bool("allow_hint", false, talvo::properties::make_bool_value_updater(&record->allow_hint));
 
     ActionDispatcher& dispatcher = logic::game_object_dispatcher(*scene_);
     if (object_holder->get_bool("fader", false)) {

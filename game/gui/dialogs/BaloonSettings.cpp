@@ -29,9 +29,6 @@ void load_common_baloon_settings(const std::string& path)
     properties::get_offset(common, "pointer_offset", {0, 0});
 }
 
-const std::string& common_baloon_path()
-{
-    return common_path_slot();
-}
+const std::string& common_baloon_path() { return common_path_slot(); }
 
 } // namespace talvo::kiln_game::gui

@@ -55,8 +55,8 @@ void DialogControl::warn_endless_pages() const
         ++number;
         if (!page->can_end())
             talvo::log_warning.write("DialogControl: page ") << number << " of \"" << path_
-                                                              << "\" has no duration, no skip and no completing sound: "
-                                                                 "it can never end\n";
+                                                             << "\" has no duration, no skip and no completing sound: "
+                                                                "it can never end\n";
     }
 }
 

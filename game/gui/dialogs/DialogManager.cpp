@@ -26,10 +26,7 @@ public:
     explicit PageEditingHost(DialogManager& manager) : manager_(manager) {}
     bool control_showing() const override { return manager_.current_control_ != nullptr; }
     std::string control_path() const override { return manager_.current_control_->path(); }
-    std::string control_property_manager_id() const override
-    {
-        return manager_.current_control_->property_manager_id();
-    }
+    std::string control_property_manager_id() const override { return manager_.current_control_->property_manager_id(); }
     void drop_current_control() override { manager_.current_control_.reset(); }
     void restart_current_request() override
     {
@@ -62,15 +59,16 @@ DialogManager::DialogManager(std::function<void()> on_started, DialogActionListR
 
 DialogManager::~DialogManager() = default;
 
-std::shared_ptr<DialogControl>
-DialogManager::create_control(std::shared_ptr<CustomSpotFactory> spot_factory, std::shared_ptr<DialogResources> resources,
-                              std::shared_ptr<DialogPageActionDispatcher> dispatcher, const std::string& base,
-                              const std::string& property_manager_id, DialogActionListReader read_actions,
-                              DialogSoundPlayer play_sound, bool design_mode, int start_page)
+std::shared_ptr<DialogControl> DialogManager::create_control(std::shared_ptr<CustomSpotFactory> spot_factory,
+                                                             std::shared_ptr<DialogResources> resources,
+                                                             std::shared_ptr<DialogPageActionDispatcher> dispatcher,
+                                                             const std::string& base, const std::string& property_manager_id,
+                                                             DialogActionListReader read_actions,
+                                                             DialogSoundPlayer play_sound, bool design_mode, int start_page)
 {
     return std::make_shared<DialogControl>(std::move(spot_factory), std::move(resources), std::move(dispatcher), base,
-                                           property_manager_id, std::move(read_actions), std::move(play_sound),
-                                           design_mode, start_page);
+                                           property_manager_id, std::move(read_actions), std::move(play_sound), design_mode,
+                                           start_page);
 }
 
 void DialogManager::on_save(talvo::io::OStream&) {}
@@ -87,8 +85,8 @@ void DialogManager::push_dialog(std::shared_ptr<DialogResources> resources,
                                 std::shared_ptr<DialogPageActionDispatcher> dispatcher, const std::string& base,
                                 const std::string& property_manager_id, const SpotChanges* changes)
 {
-    PushedDialog request{std::move(resources), std::move(dispatcher), base, property_manager_id,
-                         changes ? *changes : SpotChanges{}, 0};
+    PushedDialog request{
+        std::move(resources), std::move(dispatcher), base, property_manager_id, changes ? *changes : SpotChanges{}, 0};
     const bool plain = request.changes.empty();
     queue_.push_back(std::move(request));
     if (plain)
@@ -136,9 +134,9 @@ void DialogManager::start_dialog(const std::shared_ptr<PushedDialog>& request)
 {
     if (design_mode_)
         create_dialog_from_default(request->base, request->property_manager_id);
-    current_control_ = create_control(spot_factory_, request->resources, request->dispatcher, request->base,
-                                      request->property_manager_id, read_actions_, play_sound_, design_mode_,
-                                      request->start_page);
+    current_control_ =
+        create_control(spot_factory_, request->resources, request->dispatcher, request->base, request->property_manager_id,
+                       read_actions_, play_sound_, design_mode_, request->start_page);
     if (!current_control_)
         return;
     current_control_->set_finished_callback([this] { on_control_finished(); });

@@ -40,11 +40,12 @@ public:
     DialogManager& operator=(const DialogManager&) = delete;
     virtual ~DialogManager();
 
-    virtual std::shared_ptr<DialogControl>
-    create_control(std::shared_ptr<CustomSpotFactory> spot_factory, std::shared_ptr<DialogResources> resources,
-                   std::shared_ptr<DialogPageActionDispatcher> dispatcher, const std::string& base,
-                   const std::string& property_manager_id, DialogActionListReader read_actions,
-                   DialogSoundPlayer play_sound, bool design_mode, int start_page);
+    virtual std::shared_ptr<DialogControl> create_control(std::shared_ptr<CustomSpotFactory> spot_factory,
+                                                          std::shared_ptr<DialogResources> resources,
+                                                          std::shared_ptr<DialogPageActionDispatcher> dispatcher,
+                                                          const std::string& base, const std::string& property_manager_id,
+                                                          DialogActionListReader read_actions, DialogSoundPlayer play_sound,
+                                                          bool design_mode, int start_page);
     virtual void on_save(talvo::io::OStream& stream);
     virtual void on_load(talvo::io::IStream& stream);
     virtual void on_page_inserted(const std::string& base, const std::string& property_manager_id, int index);

@@ -78,20 +78,22 @@ DialogPage::DialogPage(DialogControl* control, std::shared_ptr<DialogResources> 
                        const std::string& property_manager_id, DialogActionListReader read_action_list,
                        DialogSoundPlayer play_sound, bool design_mode)
     : control_(control), resources_(std::move(resources)), spot_factory_(std::move(spot_factory)),
-      dispatcher_(std::move(dispatcher)), read_action_list_(std::move(read_action_list)),
-      play_sound_(std::move(play_sound)), design_mode_(design_mode), path_(path), holder_(path, property_manager_id),
+      dispatcher_(std::move(dispatcher)), read_action_list_(std::move(read_action_list)), play_sound_(std::move(play_sound)),
+      design_mode_(design_mode), path_(path), holder_(path, property_manager_id),
       sounds_holder_(path + "/sounds", property_manager_id), actions_holder_(path + "/actions", property_manager_id)
 {
     holder_.get_string("spots", "",
                        properties::make_string_property_value_updater([this](const std::string& v) { set_spots(v); }));
     holder_.get_float("duration", duration_, properties::make_float_value_updater(&duration_));
     holder_.get_bool("can_skip", true, properties::make_bool_value_updater(&can_skip_));
-    holder_.get_string("input_transparancy", "unset", properties::make_string_property_value_updater(
-                                                          [this](const std::string& v) { set_input_transparancy(v); }));
+    holder_.get_string(
+        "input_transparancy", "unset",
+        properties::make_string_property_value_updater([this](const std::string& v) { set_input_transparancy(v); }));
     sounds_holder_.get_string(
         "sounds", "", properties::make_string_property_value_updater([this](const std::string& v) { read_sounds(v); }));
-    actions_holder_.get_string("actions", "", properties::make_string_property_value_updater(
-                                                  [this](const std::string& v) { read_page_actions(v); }));
+    actions_holder_.get_string("actions", "", properties::make_string_property_value_updater([this](const std::string& v) {
+                                   read_page_actions(v);
+                               }));
     std::string kinds = "text; color; image; baloon; animation; animation_3d; button; question";
     if (spot_factory_) {
         const std::string extra = spot_factory_->spot_kinds();
@@ -372,18 +374,17 @@ void DialogPage::take_spots_from(DialogPage& previous, unsigned ended_page)
             actions_node = previous.path_ + "/" + name + "/page_" + next + "_actions";
         } else {
             new_name = name;
-            actions_node = path_without_index(previous.path_) + "_" + digits + "/" + first_name + "/page_" + next +
-                           "_actions";
+            actions_node =
+                path_without_index(previous.path_) + "_" + digits + "/" + first_name + "/page_" + next + "_actions";
         }
         pending_[name] = spot;
         spots_[new_name] = spot;
         input_order_ready_ = false;
         auto holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(actions_node, holder_.property_manager_id());
-        holder->get_string("actions", "",
-                           properties::make_string_property_value_updater([this, new_name, actions_node](
-                                                                              const std::string& v) {
-                               read_actions(v, new_name, actions_node);
-                           }));
+        holder->get_string(
+            "actions", "",
+            properties::make_string_property_value_updater(
+                [this, new_name, actions_node](const std::string& v) { read_actions(v, new_name, actions_node); }));
         if (design_mode_)
             carried_holders_.push_back(holder);
         std::string actions = "show; hide";

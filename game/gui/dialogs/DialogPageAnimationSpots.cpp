@@ -15,15 +15,14 @@ namespace talvo::kiln_game::gui {
 
 // DialogPageAnimationSpot ----------------------------------------------------
 
-DialogPageAnimationSpot::DialogPageAnimationSpot(DialogResources* resources, DialogControl* control,
-                                                 const std::string& path, const std::string& property_manager_id)
+DialogPageAnimationSpot::DialogPageAnimationSpot(DialogResources* resources, DialogControl* control, const std::string& path,
+                                                 const std::string& property_manager_id)
     : resources_(resources), spot_holder_(&rect_, spot_frame(control), path, property_manager_id)
 {
     auto drop = [this] { drop_animation(); };
     spot_holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     spot_holder_.get_bool("common_resource", false, properties::make_bool_value_updater(&common_resource_));
-    spot_holder_.get_int("deep_level", 0,
-                         talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
+    spot_holder_.get_int("deep_level", 0, talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
     spot_holder_.get_string("image", "", properties::make_string_value_updater(&image_name_, drop));
     properties::get_position(spot_holder_, "position", {0, 0},
                              talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) { set_position(p); }));

@@ -73,8 +73,7 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogCon
     auto place = [this] { layout(); };
     spot_holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     spot_holder_.get_bool("common_resource", true, properties::make_bool_value_updater(&common_resource_));
-    spot_holder_.get_int("deep_level", 0,
-                         talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
+    spot_holder_.get_int("deep_level", 0, talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
     language_holder_.get_string(
         "font", "", properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
     properties::get_color(language_holder_, "color", Kiln::Color(0, 0, 0, 255),
@@ -83,12 +82,12 @@ DialogPageBaloonSpot::DialogPageBaloonSpot(DialogResources* resources, DialogCon
                                   text_editor_->spot()->set_color(color_);
                               drop_picture();
                           }));
-    spot_holder_.get_string("text_key", "", properties::make_string_property_value_updater(
-                                                [this](const std::string& key) { set_text_key(key); }));
-    properties::get_dimensions(spot_holder_, "dimensions", {0, 0},
-                               talvo::kiln::make_dimensions_value_updater([this](const math::Dimensions2<int>&) {
-                                   layout();
-                               }));
+    spot_holder_.get_string("text_key", "", properties::make_string_property_value_updater([this](const std::string& key) {
+                                set_text_key(key);
+                            }));
+    properties::get_dimensions(
+        spot_holder_, "dimensions", {0, 0},
+        talvo::kiln::make_dimensions_value_updater([this](const math::Dimensions2<int>&) { layout(); }));
     properties::get_position(spot_holder_, "position", {0, 0},
                              talvo::kiln::make_point_value_updater([this](const math::Point2<int>&) { layout(); }));
     spot_holder_.get_string("tooltip_base", "", properties::make_string_value_updater(&tooltip_base_, drop));
@@ -247,16 +246,18 @@ DialogPageQuestionSpot::DialogPageQuestionSpot(DialogResources* resources, Dialo
     answers_text_key_base_ = spot_holder().get_string("answers_text_key_base", default_answers_base(text_key()),
                                                       properties::make_string_value_updater(&answers_text_key_base_));
     spot_holder().get_int("lines_offset", 0, properties::make_int_value_updater(&lines_offset_));
-    spot_holder().get_string("answers", "", properties::make_string_property_value_updater(
-                                                [this](const std::string& text) { set_answers(text); }));
+    spot_holder().get_string("answers", "", properties::make_string_property_value_updater([this](const std::string& text) {
+                                 set_answers(text);
+                             }));
     answer_states_.resize(2);
     for (std::size_t i = 0; i < answer_states_.size(); ++i) {
         AnswerStateData& state = answer_states_[i];
-        state.holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(
-            language_holder().id() + "/answer_states/" + state_name(static_cast<int>(i)),
-            talvo::kiln::lang_property_manager_id);
-        state.holder->get_string("font", "", properties::make_string_property_value_updater(
-                                                 [this, i](const std::string& name) { set_answer_font(i, name); }));
+        state.holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(language_holder().id() + "/answer_states/" +
+                                                                             state_name(static_cast<int>(i)),
+                                                                         talvo::kiln::lang_property_manager_id);
+        state.holder->get_string("font", "",
+                                 properties::make_string_property_value_updater(
+                                     [this, i](const std::string& name) { set_answer_font(i, name); }));
         properties::get_color(*state.holder, "color", Kiln::Color(255, 255, 255, 255),
                               properties::make_color_value_updater(&state.color));
     }
@@ -296,12 +297,11 @@ void DialogPageQuestionSpot::set_answers(const std::string& text)
         answer->holder = std::make_shared<talvo::kiln::KilnPropertyHolder>(spot_path() + "/actions/" + name,
                                                                            spot_holder().property_manager_id());
         AnswerData* raw = answer.get();
-        answer->holder->get_string("actions", "",
-                                   properties::make_string_property_value_updater([this, raw](const std::string& value) {
-                                       if (action_reader_)
-                                           action_reader_(value, raw->holder->id(),
-                                                          raw->holder->property_manager_id(), raw->actions);
-                                   }));
+        answer->holder->get_string(
+            "actions", "", properties::make_string_property_value_updater([this, raw](const std::string& value) {
+                if (action_reader_)
+                    action_reader_(value, raw->holder->id(), raw->holder->property_manager_id(), raw->actions);
+            }));
         answers_.push_back(std::move(answer));
     }
 }
@@ -342,8 +342,8 @@ DialogPageQuestionSpot::Rect DialogPageQuestionSpot::answer_rect(std::size_t ind
         return {};
     const int width = font->StringWidth(answer.text);
     const int x = position().x + text_position().x + (text_size_.width - width) / 2;
-    const int y = position().y + text_position().y + text_size_.height +
-                  static_cast<int>(index) * (font->GetHeight() + lines_offset_);
+    const int y =
+        position().y + text_position().y + text_size_.height + static_cast<int>(index) * (font->GetHeight() + lines_offset_);
     return {x, y, x + width, y + font->GetHeight()};
 }
 

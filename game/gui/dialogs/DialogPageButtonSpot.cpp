@@ -31,9 +31,7 @@ private:
 
 class DialogPageButtonSpotImageLoader : public talvo::kiln::ImageLoader {
 public:
-    DialogPageButtonSpotImageLoader(DialogResources* resources, bool common) : resources_(resources), common_(common)
-    {
-    }
+    DialogPageButtonSpotImageLoader(DialogResources* resources, bool common) : resources_(resources), common_(common) {}
     std::shared_ptr<Kiln::Image> load(const std::string& name) override
     {
         return resources_ ? resources_->image(name, common_) : nullptr;
@@ -49,8 +47,8 @@ private:
 DialogPageButtonSpot::DialogPageButtonSpot(DialogResources* resources, DialogPageActionDispatcher* dispatcher,
                                            const DialogActionListReader& action_reader, DialogControl* control,
                                            const std::string& path, const std::string& property_manager_id)
-    : resources_(resources), dispatcher_(dispatcher), action_reader_(action_reader),
-      dialog_control_(spot_frame(control)), button_(std::make_shared<ButtonWithSpots>())
+    : resources_(resources), dispatcher_(dispatcher), action_reader_(action_reader), dialog_control_(spot_frame(control)),
+      button_(std::make_shared<ButtonWithSpots>())
 {
     button_holder_ = std::make_shared<talvo::kiln::PropertyControlHolder>(*button_, path, property_manager_id);
     button_->set_property_holder(button_holder_);
@@ -63,14 +61,17 @@ DialogPageButtonSpot::DialogPageButtonSpot(DialogResources* resources, DialogPag
                             talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
     properties::get_position(*button_holder_, "position", {0, 0},
                              talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) { set_position(p); }));
-    button_holder_->get_string("button_spots", "", properties::make_string_property_value_updater(
-                                                       [this](const std::string& list) { set_button_spots(list); }));
+    button_holder_->get_string(
+        "button_spots", "",
+        properties::make_string_property_value_updater([this](const std::string& list) { set_button_spots(list); }));
     actions_holder_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(path + "/actions", property_manager_id);
-    actions_holder_->get_string("actions", "", properties::make_string_property_value_updater(
-                                                   [this](const std::string& value) { set_actions(value); }));
+    actions_holder_->get_string(
+        "actions", "",
+        properties::make_string_property_value_updater([this](const std::string& value) { set_actions(value); }));
     // The editor's choices, with the options of the page's spot list.
     if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
-        registry->set(button_holder_->id(), "button_spots", properties::make_strings_selecter("text; image", false, true, true));
+        registry->set(button_holder_->id(), "button_spots",
+                      properties::make_strings_selecter("text; image", false, true, true));
 }
 
 DialogPageButtonSpot::~DialogPageButtonSpot()
@@ -96,13 +97,13 @@ void DialogPageButtonSpot::set_button_spots(const std::string& list)
         std::string kind = name;
         strip_index_suffix(kind);
         if (kind == "text") {
-            button_->add_spot(make_text_key_button_spot(
-                child, manager_id, std::make_shared<DialogPageButtonSpotFontLoader>(resources_, true)));
+            button_->add_spot(make_text_key_button_spot(child, manager_id,
+                                                        std::make_shared<DialogPageButtonSpotFontLoader>(resources_, true)));
         } else if (kind == "image") {
             talvo::kiln::KilnPropertyHolder node(child, manager_id);
             const bool common = node.get_bool("common_resource", true);
-            button_->add_spot(make_image_button_spot(
-                child, manager_id, std::make_shared<DialogPageButtonSpotImageLoader>(resources_, common)));
+            button_->add_spot(make_image_button_spot(child, manager_id,
+                                                     std::make_shared<DialogPageButtonSpotImageLoader>(resources_, common)));
         }
     }
     button_picture_.reset();

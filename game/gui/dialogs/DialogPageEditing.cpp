@@ -21,10 +21,7 @@
 namespace talvo::kiln_game::gui {
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
+bool starts_with(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 // The path itself or a path below it.
 bool in_subtree(const std::string& path, const std::string& root)
@@ -43,15 +40,9 @@ struct PageNode {
 };
 
 // Counts read as decimal text and compared as unsigned 32-bit numbers.
-std::uint32_t read_count(const std::string& text)
-{
-    return static_cast<std::uint32_t>(properties::text_to_int(text));
-}
+std::uint32_t read_count(const std::string& text) { return static_cast<std::uint32_t>(properties::text_to_int(text)); }
 
-std::string count_text(std::uint32_t value)
-{
-    return std::to_string(static_cast<std::int32_t>(value));
-}
+std::string count_text(std::uint32_t value) { return std::to_string(static_cast<std::int32_t>(value)); }
 
 bool holder_bound_below(const properties::PropertyManager& manager, const std::string& base)
 {
@@ -205,8 +196,7 @@ void copy_properties_subtree(const std::string& source_path, const std::string& 
     }
     // The set is in path order, so every parent comes before its descendants.
     for (const PageNode& node : nodes) {
-        talvo::kiln::KilnPropertyHolder holder(target_path + node.path.substr(source_path.size()),
-                                               target_manager_id);
+        talvo::kiln::KilnPropertyHolder holder(target_path + node.path.substr(source_path.size()), target_manager_id);
         for (const auto& [name, value] : node.properties)
             holder.get_string(name, value);
         copied.insert(node.path);
@@ -219,8 +209,8 @@ bool create_dialog_from_default(const std::string& base, const std::string& prop
     if (!dialog || dialog->find(base))
         return false;
     std::set<std::string> common_copied;
-    copy_properties_subtree(default_dialog_path, talvo::kiln::common_property_manager_id, base,
-                            property_manager_id, common_copied);
+    copy_properties_subtree(default_dialog_path, talvo::kiln::common_property_manager_id, base, property_manager_id,
+                            common_copied);
     std::set<std::string> language_copied;
     copy_properties_subtree(default_dialog_path, talvo::kiln::lang_property_manager_id, base,
                             talvo::kiln::lang_property_manager_id, language_copied);
@@ -267,8 +257,7 @@ void DialogPageEditor::on_page_menu_command(const std::string& item, const std::
         return;
     const std::string text = insert ? "Вставить страницу?" : "Удалить страницу?";
     const std::string caption = insert ? "Вставка страницы" : "Удаление страницы";
-    const int answer = platform::message_box(nullptr, platform::utf16_from_utf8(text),
-                                             platform::utf16_from_utf8(caption),
+    const int answer = platform::message_box(nullptr, platform::utf16_from_utf8(text), platform::utf16_from_utf8(caption),
                                              platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES)
         return;

@@ -13,15 +13,15 @@ namespace talvo::kiln_game::gui {
 
 DialogPageImageSpot::DialogPageImageSpot(DialogResources* resources, DialogControl* control, const std::string& path,
                                          const std::string& property_manager_id, bool design_mode)
-    : resources_(resources), design_mode_(design_mode),
-      holder_(&rectangle_, spot_frame(control), path, property_manager_id)
+    : resources_(resources), design_mode_(design_mode), holder_(&rectangle_, spot_frame(control), path, property_manager_id)
 {
     holder_.get_bool("unload_resource_on_die", false, properties::make_bool_value_updater(&unload_resource_on_die_));
     holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     holder_.get_bool("common_resource", false, properties::make_bool_value_updater(&common_resource_));
     holder_.get_int("deep_level", 0, talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
-    holder_.get_string("image", "", properties::make_string_property_value_updater(
-                                        [this](const std::string& name) { set_image_name(name); }));
+    holder_.get_string("image", "", properties::make_string_property_value_updater([this](const std::string& name) {
+                           set_image_name(name);
+                       }));
     properties::get_position(holder_, "position", {0, 0},
                              talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) { set_position(p); }));
     holder_.get_string("h_align", "left", properties::make_string_value_updater(&h_align_));
@@ -29,8 +29,10 @@ DialogPageImageSpot::DialogPageImageSpot(DialogResources* resources, DialogContr
     holder_.get_bool("fit_in_rect", false, properties::make_bool_value_updater(&fit_in_rect_));
     if (design_mode_)
         if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance()) {
-            registry->set(holder_.id(), "h_align", properties::make_strings_selecter("left; center; right", false, false, false));
-            registry->set(holder_.id(), "v_align", properties::make_strings_selecter("top; center; bottom", false, false, false));
+            registry->set(holder_.id(), "h_align",
+                          properties::make_strings_selecter("left; center; right", false, false, false));
+            registry->set(holder_.id(), "v_align",
+                          properties::make_strings_selecter("top; center; bottom", false, false, false));
         }
 }
 

@@ -15,8 +15,8 @@ namespace talvo::kiln_game::gui {
 
 namespace {
 
-const std::array<const char*, dialog_page_spot_kinds_count> kinds = {
-    "text", "color", "image", "baloon", "animation", "animation_3d", "button", "question"};
+const std::array<const char*, dialog_page_spot_kinds_count> kinds = {"text",      "color",        "image",  "baloon",
+                                                                     "animation", "animation_3d", "button", "question"};
 
 std::map<std::string, DialogPageSpotMaker> built_in_makers()
 {
@@ -148,9 +148,8 @@ DialogPageColorSpot::DialogPageColorSpot(DialogResources* resources, DialogContr
     holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     holder_.get_int("deep_level", 0, talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
     properties::get_color(holder_, "color", Kiln::Color(0, 0, 0, 150), properties::make_color_value_updater(&color_));
-    properties::get_position(holder_, "position", {0, 0}, talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) {
-                                 set_position(p);
-                             }));
+    properties::get_position(holder_, "position", {0, 0},
+                             talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) { set_position(p); }));
 }
 
 DialogPageColorSpot::~DialogPageColorSpot() = default;

@@ -35,8 +35,7 @@ class DialogPageActionDispatcher;
 // Fills the list (cleared first) from the "; " list of action node names
 // under the node path of the property manager of the id.
 using DialogActionListReader = std::function<void(const std::string& actions, const std::string& path,
-                                                  const std::string& property_manager_id,
-                                                  kv_engine::ActionPackets& output)>;
+                                                  const std::string& property_manager_id, kv_engine::ActionPackets& output)>;
 
 class DialogPageSpot : public BaseRenderable {
 public:

@@ -21,9 +21,9 @@ DialogPageTextSpot::DialogPageTextSpot(DialogResources* resources, DialogControl
       language_holder_(path, talvo::kiln::lang_property_manager_id)
 {
     if (design_mode) {
-        text_editor_ = std::make_unique<talvo::kiln::TextSpotProp>(
-            spot_frame(control), "for_remove/" + path + "/text_fake", std::string(),
-            talvo::kiln::lang_property_manager_id, talvo::kiln::lang_property_manager_id);
+        text_editor_ = std::make_unique<talvo::kiln::TextSpotProp>(spot_frame(control), "for_remove/" + path + "/text_fake",
+                                                                   std::string(), talvo::kiln::lang_property_manager_id,
+                                                                   talvo::kiln::lang_property_manager_id);
         text_editor_->set_callback([this] { drop_picture(); });
         // Never written to the property files.
         if (properties::Properties* set = text_editor_->property_holder().properties())
@@ -34,15 +34,15 @@ DialogPageTextSpot::DialogPageTextSpot(DialogResources* resources, DialogControl
     auto drop = [this] { drop_picture(); };
     spot_holder_.get_int("die_on_page", 1, properties::make_uint_value_updater(&die_on_page_));
     spot_holder_.get_bool("common_resource", true, properties::make_bool_value_updater(&common_resource_));
-    spot_holder_.get_int("deep_level", 0,
-                         talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
+    spot_holder_.get_int("deep_level", 0, talvo::kiln::make_int_value_updater([this](int level) { set_deep_level(level); }));
     language_holder_.get_string(
         "font", "", properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
     properties::get_color(language_holder_, "color", Kiln::Color(0, 0, 0, 255),
                           properties::make_color_value_updater(&color_, drop));
     language_holder_.get_int("line_offset", 0, properties::make_int_value_updater(&line_offset_, drop));
-    spot_holder_.get_string("text_key", "", properties::make_string_property_value_updater(
-                                                [this](const std::string& key) { set_text_key(key); }));
+    spot_holder_.get_string("text_key", "", properties::make_string_property_value_updater([this](const std::string& key) {
+                                set_text_key(key);
+                            }));
     properties::get_dimensions(spot_holder_, "dimensions", {0, 0},
                                talvo::kiln::make_dimensions_value_updater([this](const math::Dimensions2<int>& size) {
                                    rect_.set_dimensions(size);
@@ -91,8 +91,7 @@ std::shared_ptr<Kiln::MemoryImage> DialogPageTextSpot::render()
     markup.draw(&g);
     picture->MarkBitsChanged();
     if (text_editor_)
-        text_editor_->spot()->set_rect(position().x, position().y, position().x + size.width,
-                                       position().y + size.height);
+        text_editor_->spot()->set_rect(position().x, position().y, position().x + size.width, position().y + size.height);
     return picture;
 }
 

@@ -51,10 +51,7 @@ public:
 // The font tags of a marked-up text, answered by the dialog's resources.
 class DialogResourcesTextMarkupFontLoader : public talvo::kiln::TextMarkup::FontLoader {
 public:
-    DialogResourcesTextMarkupFontLoader(DialogResources* resources, bool common)
-        : resources_(resources), common_(common)
-    {
-    }
+    DialogResourcesTextMarkupFontLoader(DialogResources* resources, bool common) : resources_(resources), common_(common) {}
     std::shared_ptr<Kiln::Font> load(const std::string& name) override
     {
         return resources_ ? resources_->font(name, common_) : nullptr;

@@ -110,10 +110,7 @@ void MainIntroSimpleLoader::cancel()
     thread_.join();
 }
 
-std::shared_ptr<BaseIntro> MainIntroSimpleLoader::intro() const
-{
-    return is_loaded() ? intro_ : nullptr;
-}
+std::shared_ptr<BaseIntro> MainIntroSimpleLoader::intro() const { return is_loaded() ? intro_ : nullptr; }
 
 // The intro and background control. -------------------------------------------
 
@@ -303,8 +300,7 @@ void BaseMainMenuScreen::on_pushed()
 
 void BaseMainMenuScreen::on_start()
 {
-    const bool still_loading =
-        game_resources_ && game_resources_->steps_done() != game_resources_->resource_count();
+    const bool still_loading = game_resources_ && game_resources_->steps_done() != game_resources_->resource_count();
     if (!still_loading) {
         push_group(main_menu_group);
         if (std::shared_ptr<BaseRenderable> background = create_background())

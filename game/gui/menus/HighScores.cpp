@@ -167,8 +167,8 @@ void HighScores::load_defaults(const std::string& defaults_path)
 
 void HighScores::insert(const HighScoreEntry& entry)
 {
-    const auto later = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const HighScoreEntry& e) { return e.time > entry.time; });
+    const auto later =
+        std::find_if(entries_.begin(), entries_.end(), [&](const HighScoreEntry& e) { return e.time > entry.time; });
     entries_.insert(later, entry);
     if (entries_.size() > limit_)
         entries_.resize(limit_);
@@ -263,8 +263,9 @@ HighScoresScreen::HighScoresScreen(gui::GameScreenSystem& system) : talvo::kiln:
     properties_->get_int("result_x_offset", 200, talvo::properties::make_int_value_updater(&result_x_offset_));
     talvo::properties::get_color(*properties_, "color", Kiln::Color(0, 0, 0, 255),
                                  talvo::properties::make_color_value_updater(&color_));
-    properties_->get_string("font", "", talvo::properties::make_string_property_value_updater(
-                                            [this](const std::string& name) { set_font(name); }));
+    properties_->get_string(
+        "font", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
     ok_->set_font_loader(gui::make_game_resources_font_loader(resources));
     ok_->set_click_handler([this] { close(); });
 }
@@ -305,8 +306,7 @@ void HighScoresScreen::draw(Kiln::Graphics* g)
         for (std::size_t i = 0; i < table->size(); ++i) {
             const HighScoreEntry& entry = table->at(i);
             font_->DrawString(*g, left_top_.x, y, entry.name, color_, Kiln::IntRect());
-            font_->DrawString(*g, left_top_.x + result_x_offset_, y, format_score_time(entry.time), color_,
-                              Kiln::IntRect());
+            font_->DrawString(*g, left_top_.x + result_x_offset_, y, format_score_time(entry.time), color_, Kiln::IntRect());
             y += line_y_offset_;
         }
     }

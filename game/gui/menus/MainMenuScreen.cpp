@@ -55,10 +55,7 @@ std::shared_ptr<GameResources> resources_of(gui::GameScreenSystem& system)
 
 std::string intro_sound(const std::string& name) { return data_folder() + "/intro_sound/" + name; }
 
-std::u16string utf16_of(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string utf16_of(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 } // namespace
 
@@ -182,8 +179,7 @@ void MainMenuScreen::create_buttons(talvo::kiln::Control& parent)
     }
 }
 
-void MainMenuScreen::create_animated_button(talvo::kiln::Control& parent, const std::string& path,
-                                            ButtonRecord& record)
+void MainMenuScreen::create_animated_button(talvo::kiln::Control& parent, const std::string& path, ButtonRecord& record)
 {
     const std::shared_ptr<GameResources> resources = resources_of(game_system());
     auto button = std::make_shared<talvo::kiln::Animation3dButtonProp>(
@@ -202,9 +198,7 @@ void MainMenuScreen::create_start_button(talvo::kiln::Control& parent, ButtonRec
 void MainMenuScreen::create_image_button(talvo::kiln::Control& parent, const std::string& name, ButtonRecord& record)
 {
     const std::shared_ptr<GameResources> resources = resources_of(game_system());
-    auto image = [&](const char* state) {
-        return resources ? resources->image("buttons/" + name + "_" + state) : nullptr;
-    };
+    auto image = [&](const char* state) { return resources ? resources->image("buttons/" + name + "_" + state) : nullptr; };
     auto button = std::make_shared<talvo::kiln::ImagePushButton>(&parent, "", talvo::kiln::lang_property_manager_id);
     const std::shared_ptr<Kiln::Image> normal = image("normal");
     button->set_normal_image(normal);
@@ -257,9 +251,9 @@ void MainMenuScreen::refresh_logoff_button()
 void MainMenuScreen::create_foreground(talvo::kiln::Control& parent)
 {
     auto control = std::make_shared<StaticRenderable>();
-    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(
-        *control, menu_node + "/foreground", math::Point2<int>{0, 0}, parent.dimensions(),
-        std::string(talvo::kiln::common_property_manager_id));
+    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(*control, menu_node + "/foreground",
+                                                                       math::Point2<int>{0, 0}, parent.dimensions(),
+                                                                       std::string(talvo::kiln::common_property_manager_id));
     const std::string name = holder->get_string("resource_id", "");
     auto renderable = std::make_shared<MenuRenderable>(name, resources_of(game_system()));
     if (!renderable->load())
@@ -279,8 +273,8 @@ void MainMenuScreen::create_version(talvo::kiln::Control* parent)
     if (!parent)
         return;
     const std::string path = menu_node + "/version" + (is_wide_screen() ? "_wide" : "");
-    version_ = std::make_unique<ProductVersion>(path, game_system().application().mProductVersion,
-                                                resources_of(game_system()));
+    version_ =
+        std::make_unique<ProductVersion>(path, game_system().application().mProductVersion, resources_of(game_system()));
     parent->add_control(version_.get());
 }
 
@@ -320,7 +314,8 @@ std::shared_ptr<BaseProgressRenderable> MainMenuScreen::create_progress_renderab
 
 void MainMenuScreen::push_fade(void (MainMenuScreen::*then)())
 {
-    game_system().push_popup(std::make_shared<FadeScreen>(*this, fade_seconds, [this, then] { (this->*then)(); }, true));
+    game_system().push_popup(std::make_shared<FadeScreen>(
+        *this, fade_seconds, [this, then] { (this->*then)(); }, true));
 }
 
 void MainMenuScreen::on_start_pressed()

@@ -46,8 +46,7 @@ void set_dimensions_property(talvo::properties::PropertyHolder& holder, const ma
 
 // New or continue. --------------------------------------------------------------
 
-NewOrContinueGameScreen::NewOrContinueGameScreen(gui::GameScreenSystem& system)
-    : talvo::kiln::BasicScreen(), system_(system)
+NewOrContinueGameScreen::NewOrContinueGameScreen(gui::GameScreenSystem& system) : talvo::kiln::BasicScreen(), system_(system)
 {
     properties_ =
         std::make_unique<talvo::kiln::KilnPropertyHolder>(new_or_continue_node, talvo::kiln::common_property_manager_id);
@@ -57,15 +56,15 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(gui::GameScreenSystem& system)
         "root/screens/new_or_continue_game/@title", talvo::kiln::common_property_manager_id,
         talvo::kiln::lang_property_manager_id);
     new_button_ = gui::make_window_button(new_or_continue_node + "/new", "new_game", resources, &control());
-    continue_button_ =
-        gui::make_window_button(new_or_continue_node + "/continue", "continue_game", resources, &control());
+    continue_button_ = gui::make_window_button(new_or_continue_node + "/continue", "continue_game", resources, &control());
     cancel_button_ = gui::make_window_button(new_or_continue_node + "/cancel", "cancel", resources, &control());
     push_effect_ = std::make_shared<gui::FaderPushScreenEffect>(this, &system, 0.25f);
     talvo::properties::get_dimensions(*properties_, "dimensions", {640, 480},
                                       talvo::kiln::make_dimensions_value_updater(
                                           [this](const math::Dimensions2<int>& size) { control().set_dimensions(size); }));
-    properties_->get_string("background", "", talvo::properties::make_string_property_value_updater(
-                                                  [this](const std::string& name) { set_background(name); }));
+    properties_->get_string(
+        "background", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& name) { set_background(name); }));
     new_button_->set_click_handler([this] { set_result(new_game); });
     continue_button_->set_click_handler([this] { set_result(continue_game); });
     cancel_button_->set_click_handler([this] { set_result(cancel); });
@@ -170,10 +169,10 @@ KVSelectDifficultScreen::KVSelectDifficultScreen(gui::GameScreenSystem& system,
         control().set_dimensions({background_->GetWidth(), background_->GetHeight()});
     casual_ = make_mode_button(difficult_node + "/casual/button", casual, images, fonts);
     expert_ = make_mode_button(difficult_node + "/expert/button", expert, images, fonts);
-    casual_info_->add_spot(
-        gui::make_spots_panel_text_spot(difficult_node + "/casual/info/text", talvo::kiln::common_property_manager_id, fonts));
-    expert_info_->add_spot(
-        gui::make_spots_panel_text_spot(difficult_node + "/expert/info/text", talvo::kiln::common_property_manager_id, fonts));
+    casual_info_->add_spot(gui::make_spots_panel_text_spot(difficult_node + "/casual/info/text",
+                                                           talvo::kiln::common_property_manager_id, fonts));
+    expert_info_->add_spot(gui::make_spots_panel_text_spot(difficult_node + "/expert/info/text",
+                                                           talvo::kiln::common_property_manager_id, fonts));
     title_->add_spot(
         gui::make_spots_panel_text_spot(difficult_node + "/title/text", talvo::kiln::common_property_manager_id, fonts));
     control().set_heatmap_names("menu", "select_difficult");
@@ -187,8 +186,8 @@ KVSelectDifficultScreen::make_mode_button(const std::string& node, int type,
                                           const std::shared_ptr<talvo::kiln::FontLoader>& fonts)
 {
     auto button = std::make_shared<gui::ButtonWithSpots>();
-    auto holder =
-        std::make_shared<talvo::kiln::PropertyControlHolder>(*button, node, std::string(talvo::kiln::common_property_manager_id));
+    auto holder = std::make_shared<talvo::kiln::PropertyControlHolder>(*button, node,
+                                                                       std::string(talvo::kiln::common_property_manager_id));
     button->set_property_holder(holder);
     const std::string manager = talvo::kiln::common_property_manager_id;
     button->add_spot(gui::make_image_button_spot(node + "/back", manager, images), 0);

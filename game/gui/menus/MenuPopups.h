@@ -38,7 +38,6 @@ class Object;
 
 namespace talvo::kiln_game::kv_engine {
 
-
 // Writes the holder's "dimensions", so its updaters run.
 void set_dimensions_property(talvo::properties::PropertyHolder& holder, const math::Dimensions2<int>& size);
 

@@ -228,7 +228,8 @@ MainMenuProductVersion::MainMenuProductVersion(const std::string& path, const st
                                                std::weak_ptr<GameResources> resources)
     : resources_(std::move(resources))
 {
-    holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path, std::string(talvo::kiln::lang_property_manager_id));
+    holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, path,
+                                                                   std::string(talvo::kiln::lang_property_manager_id));
     holder_->get_string("font", "", properties::make_string_property_value_updater([this](const std::string& description) {
                             set_font(description);
                         }));

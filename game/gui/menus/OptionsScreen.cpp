@@ -94,10 +94,12 @@ OptionsScreen::OptionsScreen(gui::GameScreenSystem& system) : talvo::kiln::Basic
 {
     const std::shared_ptr<GameResources> resources =
         system.session() ? system.session()->game_resources() : std::shared_ptr<GameResources>();
-    static const char* const label_names[6][2] = {
-        {"title", "title"},           {"sfx_text", "sfx"},
-        {"music_text", "music"},      {"full_screen_text", "full_screen"},
-        {"wide_screen_text", "wide_screen"}, {"custom_cursor_text", "custom_cursor"}};
+    static const char* const label_names[6][2] = {{"title", "title"},
+                                                  {"sfx_text", "sfx"},
+                                                  {"music_text", "music"},
+                                                  {"full_screen_text", "full_screen"},
+                                                  {"wide_screen_text", "wide_screen"},
+                                                  {"custom_cursor_text", "custom_cursor"}};
     for (int i = 0; i < 6; ++i)
         labels_[i] = std::make_unique<talvo::kiln::TextSpotProp>(
             &control(), options_node + "/" + label_names[i][0], gui::make_game_resources_font_loader(resources),
@@ -142,8 +144,7 @@ OptionsScreen::OptionsScreen(gui::GameScreenSystem& system) : talvo::kiln::Basic
     static const char* const slider_nodes[2] = {"sfx_volume", "music_volume"};
     for (int i = 0; i < 2; ++i) {
         Slider& slider = sliders_[i];
-        slider.slider =
-            std::make_shared<talvo::kiln::Slidebar>(control().widget(), nullptr, image("options/slider"));
+        slider.slider = std::make_shared<talvo::kiln::Slidebar>(control().widget(), nullptr, image("options/slider"));
         slider.spot = std::make_shared<talvo::kiln::BasicSpot>();
         slider.holder = std::make_unique<talvo::kiln::PropertySpotHolder>(
             slider.spot.get(), &control(), options_node + "/" + slider_nodes[i], talvo::kiln::common_property_manager_id);
@@ -154,9 +155,8 @@ OptionsScreen::OptionsScreen(gui::GameScreenSystem& system) : talvo::kiln::Basic
                                         }));
         talvo::properties::get_dimensions(
             *slider.holder, "dimensions", {50, 50},
-            talvo::kiln::make_dimensions_value_updater([widget](const math::Dimensions2<int>& d) {
-                widget->Resize(widget->x, widget->y, d.width, d.height);
-            }));
+            talvo::kiln::make_dimensions_value_updater(
+                [widget](const math::Dimensions2<int>& d) { widget->Resize(widget->x, widget->y, d.width, d.height); }));
     }
     sfx_slider().set_value(static_cast<float>(sfx_volume_option()) / 100.0f);
     music_slider().set_value(static_cast<float>(music_volume_option()) / 100.0f);

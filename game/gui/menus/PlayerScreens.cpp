@@ -119,8 +119,7 @@ SelectPlayerScreen::SelectPlayerScreen(gui::GameScreenSystem& system, bool use_p
     const std::shared_ptr<GameResources> resources = resources_of(system);
     title_ = std::make_unique<talvo::kiln::TextSpotProp>(
         &control(), select_node + "/title", gui::make_game_resources_font_loader(resources),
-        "root/screens/select_player/@title", talvo::kiln::common_property_manager_id,
-        talvo::kiln::lang_property_manager_id);
+        "root/screens/select_player/@title", talvo::kiln::common_property_manager_id, talvo::kiln::lang_property_manager_id);
     common_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(select_node, talvo::kiln::common_property_manager_id);
     language_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(select_node, talvo::kiln::lang_property_manager_id);
     const std::string& style = select_player_button_style_path();
@@ -128,21 +127,25 @@ SelectPlayerScreen::SelectPlayerScreen(gui::GameScreenSystem& system, bool use_p
     new_ = gui::make_menu_button(&control(), select_node + "/new", style, talvo::kiln::common_property_manager_id);
     delete_ = gui::make_menu_button(&control(), select_node + "/delete", style, talvo::kiln::common_property_manager_id);
     push_effect_ = std::make_shared<gui::FaderPushScreenEffect>(this, &system, 0.25f);
-    max_slots_ = static_cast<unsigned>(common_->get_int(
-        "max_slots", 4, talvo::kiln::make_int_value_updater([this](int count) { max_slots_ = static_cast<unsigned>(count); })));
+    max_slots_ =
+        static_cast<unsigned>(common_->get_int("max_slots", 4, talvo::kiln::make_int_value_updater([this](int count) {
+                                                   max_slots_ = static_cast<unsigned>(count);
+                                               })));
     talvo::properties::get_dimensions(*common_, "dimensions", {640, 480},
                                       talvo::kiln::make_dimensions_value_updater(
                                           [this](const math::Dimensions2<int>& size) { control().set_dimensions(size); }));
-    common_->get_string("background", "", talvo::properties::make_string_property_value_updater(
-                                              [this](const std::string& name) { set_background(name); }));
+    common_->get_string(
+        "background", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& name) { set_background(name); }));
     input_ = std::make_shared<InputHandler>(*this);
     input_->set_dimensions(dimensions());
     control().add_control(input_.get());
-    language_->get_string("font", "", talvo::properties::make_string_property_value_updater(
-                                          [this](const std::string& name) { set_font(name); }));
-    talvo::properties::get_color(*language_, "normal_color", Kiln::Color(255, 255, 255, 255),
-                                 talvo::properties::make_color_property_value_updater(
-                                     [this](const Kiln::Color& color) { set_normal_color(color); }));
+    language_->get_string("font", "", talvo::properties::make_string_property_value_updater([this](const std::string& name) {
+                              set_font(name);
+                          }));
+    talvo::properties::get_color(
+        *language_, "normal_color", Kiln::Color(255, 255, 255, 255),
+        talvo::properties::make_color_property_value_updater([this](const Kiln::Color& color) { set_normal_color(color); }));
     talvo::properties::get_color(*language_, "selected_color", normal_color_,
                                  talvo::properties::make_color_value_updater(&selected_color_));
     talvo::properties::get_color(*language_, "overed_color", normal_color_,
@@ -198,16 +201,15 @@ void SelectPlayerScreen::update_slots(logic::Users* users)
             slot->spot->set_color(normal_color_);
             slot->spot->set_text(name);
             slot->holder = std::make_shared<talvo::kiln::PropertySpotHolder>(slot->spot.get(), &control(), path,
-                                                                              talvo::kiln::common_property_manager_id);
+                                                                             talvo::kiln::common_property_manager_id);
             const std::weak_ptr<Slot> weak = slot;
-            slot->holder->get_string("h_align", "left",
-                                     talvo::properties::make_string_property_value_updater([weak](const std::string& text) {
-                                         if (const std::shared_ptr<Slot> held = weak.lock())
-                                             held->spot->set_rect_alignment_hor(text == "center" ? 1
-                                                                                : text == "right" ? 2
-                                                                                                  : 0);
-                                     }));
-            if (talvo::kiln::PropertyValueSelecterRegistry* registry = talvo::kiln::PropertyValueSelecterRegistry::instance())
+            slot->holder->get_string(
+                "h_align", "left", talvo::properties::make_string_property_value_updater([weak](const std::string& text) {
+                    if (const std::shared_ptr<Slot> held = weak.lock())
+                        held->spot->set_rect_alignment_hor(text == "center" ? 1 : text == "right" ? 2 : 0);
+                }));
+            if (talvo::kiln::PropertyValueSelecterRegistry* registry =
+                    talvo::kiln::PropertyValueSelecterRegistry::instance())
                 registry->set(slot->holder->id(), "h_align",
                               talvo::properties::make_strings_selecter("left; center; right", false, false, false));
             slots_.emplace(name, std::move(slot));
@@ -392,14 +394,15 @@ NewPlayerScreen::NewPlayerScreen(gui::GameScreenSystem& system, bool may_cancel)
     edit_spot_ = std::make_shared<talvo::kiln::BasicSpot>();
     const std::string edit_node = new_player_node + "/edit";
     edit_common_ = std::make_shared<talvo::kiln::PropertySpotHolder>(edit_spot_.get(), &control(), edit_node,
-                                                                      talvo::kiln::common_property_manager_id);
+                                                                     talvo::kiln::common_property_manager_id);
     edit_language_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(edit_node, talvo::kiln::lang_property_manager_id);
     edit_->set_enter_callback([this](const std::wstring& text) { on_text_entered(text); });
     talvo::kiln::EditBox* box = edit_.get();
     edit_common_->get_int("max_chars", 12,
                           talvo::kiln::make_int_value_updater([box](int count) { box->set_max_chars(count); }));
-    edit_language_->get_string("font", "", talvo::properties::make_string_property_value_updater(
-                                               [this](const std::string& name) { set_font(name); }));
+    edit_language_->get_string(
+        "font", "",
+        talvo::properties::make_string_property_value_updater([this](const std::string& name) { set_font(name); }));
     auto color = [](talvo::properties::PropertyHolder& holder, const char* key, const Kiln::Color& fallback,
                     std::function<void(const Kiln::Color&)> setter) {
         talvo::properties::get_color(holder, key, fallback,
@@ -407,18 +410,19 @@ NewPlayerScreen::NewPlayerScreen(gui::GameScreenSystem& system, bool may_cancel)
     };
     color(*edit_common_, "background_color", Kiln::Color(0, 0, 0, 0),
           [box](const Kiln::Color& c) { box->set_background_color(c); });
-    color(*edit_common_, "outline_color", Kiln::Color(0, 0, 0, 0), [box](const Kiln::Color& c) { box->set_border_color(c); });
+    color(*edit_common_, "outline_color", Kiln::Color(0, 0, 0, 0),
+          [box](const Kiln::Color& c) { box->set_border_color(c); });
     color(*edit_language_, "text_color", Kiln::Color(0, 0, 0, 255), [box](const Kiln::Color& c) { box->set_text_color(c); });
     color(*edit_language_, "hilite_color", Kiln::Color(0, 0, 0, 255),
           [box](const Kiln::Color& c) { box->set_hilite_color(c); });
     color(*edit_language_, "hilite_text_color", Kiln::Color(255, 255, 255, 255),
           [box](const Kiln::Color& c) { box->set_hilite_text_color(c); });
-    talvo::properties::get_position(*edit_common_, "position", {0, 0},
-                                    talvo::kiln::make_point_value_updater(
-                                        [this](const math::Point2<int>& p) { set_edit_position(p); }));
-    talvo::properties::get_dimensions(*edit_common_, "dimensions", {0, 0},
-                                      talvo::kiln::make_dimensions_value_updater(
-                                          [this](const math::Dimensions2<int>& d) { set_edit_dimensions(d); }));
+    talvo::properties::get_position(
+        *edit_common_, "position", {0, 0},
+        talvo::kiln::make_point_value_updater([this](const math::Point2<int>& p) { set_edit_position(p); }));
+    talvo::properties::get_dimensions(
+        *edit_common_, "dimensions", {0, 0},
+        talvo::kiln::make_dimensions_value_updater([this](const math::Dimensions2<int>& d) { set_edit_dimensions(d); }));
     const std::wstring user = wide_of(platform::utf16_from_utf8(platform::logged_on_user_name()));
     if (!user.empty()) {
         const std::wstring proposed = edit_->maxChars >= 0 ? cut_to_utf16_units(user, edit_->maxChars) : user;

@@ -9,8 +9,7 @@
 namespace talvo::kiln_game::gui {
 
 std::shared_ptr<ButtonWithSpots> make_window_button(const std::string& path, const std::string& caption_name,
-                                                    std::weak_ptr<GameResources> resources,
-                                                    talvo::kiln::Control* parent)
+                                                    std::weak_ptr<GameResources> resources, talvo::kiln::Control* parent)
 {
     auto button = std::make_shared<ButtonWithSpots>();
     button->use_hand_cursor();
@@ -23,9 +22,9 @@ std::shared_ptr<ButtonWithSpots> make_window_button(const std::string& path, con
     button->add_spot(make_image_button_spot(skin + "/back", talvo::kiln::common_property_manager_id,
                                             make_game_resources_image_loader(resources)),
                      0);
-    auto caption = make_text_button_spot(skin_text_of("root/buttons/@" + caption_name), skin + "/text",
-                                         talvo::kiln::common_property_manager_id,
-                                         make_game_resources_font_loader(resources));
+    auto caption =
+        make_text_button_spot(skin_text_of("root/buttons/@" + caption_name), skin + "/text",
+                              talvo::kiln::common_property_manager_id, make_game_resources_font_loader(resources));
     button->add_spot(caption, 0);
     if (parent)
         parent->add_control(button.get());

@@ -18,7 +18,6 @@ namespace talvo::kiln_game::gui {
 // The caption is the skin text "root/buttons/@" + caption name; the button
 // is added to the parent.
 std::shared_ptr<ButtonWithSpots> make_window_button(const std::string& path, const std::string& caption_name,
-                                                    std::weak_ptr<GameResources> resources,
-                                                    talvo::kiln::Control* parent);
+                                                    std::weak_ptr<GameResources> resources, talvo::kiln::Control* parent);
 
 } // namespace talvo::kiln_game::gui

@@ -107,8 +107,8 @@ void D3DInterfaceImpl::NoteInitFailure()
         mode = std::to_string(desktop.width) + " x " + std::to_string(desktop.height) + ", " +
                talvo::g::d3d::format_name(desktop.fmt) + ", " + std::to_string(desktop.refresh_rate) + " Hz";
     }
-    mInitFailure += "\nDesktop: " + mode + "; " + (mWindowed ? "window " : "full screen ") +
-                    std::to_string(mClientWidth) + " x " + std::to_string(mClientHeight) + ".";
+    mInitFailure += "\nDesktop: " + mode + "; " + (mWindowed ? "window " : "full screen ") + std::to_string(mClientWidth) +
+                    " x " + std::to_string(mClientHeight) + ".";
     WriteD3DLog("", mInitFailure.c_str());
 }
 

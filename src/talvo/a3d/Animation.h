@@ -51,7 +51,7 @@ class Animation {
     bool fade_in = false;
     bool loop = false;
     float start = 0;
-    float stop = 0;  // 0: none
+    float stop = 0;                                   // 0: none
     std::vector<std::shared_ptr<Sound>> held_sounds;  // keeps the ids loaded
   };
 

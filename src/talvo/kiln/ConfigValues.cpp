@@ -113,7 +113,8 @@ T read_uncached(const ConfigStore& store, const std::string& key, const T& missi
     bool found;
     const std::string text = store.find(key, found).text();
     talvo::log_warning << "Configuration value " << key << " = \"" << text << "\": " << error.what()
-                       << "; the default " << default_text(default_value) << " is used" << std::endl;
+                       << "; the default " << default_text(default_value) << " is used"
+                       << std::endl;
     return default_value;
   }
 }
@@ -141,7 +142,7 @@ template bool sync_uncached(ConfigStore&, const std::string&, const bool&);
 template bool sync_uncached(ConfigStore&, const std::string&, const unsigned int&);
 template bool read_uncached(const ConfigStore&, const std::string&, const bool&, const bool&);
 template unsigned int read_uncached(const ConfigStore&, const std::string&, const unsigned int&,
-                                   const unsigned int&);
+                                    const unsigned int&);
 template void replay_sync(const std::string&, bool&);
 template void replay_sync(const std::string&, int&);
 template void replay_sync(const std::string&, float&);

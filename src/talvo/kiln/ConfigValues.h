@@ -156,7 +156,7 @@ extern template bool detail::sync_cached(ConfigStore&, const std::string&, const
 extern template bool detail::sync_uncached(ConfigStore&, const std::string&, const bool&);
 extern template bool detail::sync_uncached(ConfigStore&, const std::string&, const unsigned int&);
 extern template bool detail::read_uncached(const ConfigStore&, const std::string&, const bool&,
-                                          const bool&);
+                                           const bool&);
 extern template unsigned int detail::read_uncached(const ConfigStore&, const std::string&,
                                                    const unsigned int&, const unsigned int&);
 extern template void detail::replay_sync(const std::string&, bool&);

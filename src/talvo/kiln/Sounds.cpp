@@ -33,7 +33,9 @@ struct Play {
 };
 
 // The serial of the application's sound manager; 0 without one.
-std::uint64_t manager_serial(const Kiln::SoundManager* manager) { return manager ? manager->Serial() : 0; }
+std::uint64_t manager_serial(const Kiln::SoundManager* manager) {
+  return manager ? manager->Serial() : 0;
+}
 
 struct SoundState {
   std::mutex lock;  // counts and failed paths

@@ -136,8 +136,8 @@ bool read_overlay(Kiln::XMLParser& parser, const std::string& path,
 // '.', updates that node: its attributes are overwritten or added and its
 // text replaced; any other element becomes a new node under the node that
 // received its parent (a new top-level node is appended to the document).
-void merge_overlay(const std::vector<Kiln::XMLElement>& items,
-                   Kiln::XMLParser::Encoding encoding, NodeList& top) {
+void merge_overlay(const std::vector<Kiln::XMLElement>& items, Kiln::XMLParser::Encoding encoding,
+                   NodeList& top) {
   struct Open {
     NodePtr node;
     std::string path;

@@ -73,10 +73,11 @@ bool LayerPositions::load(const std::string& folder, bool fold_shadows) {
       if (base != entries_.end() && it->second.get_string("position", shadow_position)) {
         std::string base_position;
         int sx = 0, sy = 0, bx = 0, by = 0;
-        if (base->second.get_string("position", base_position) && parse_int_pair(shadow_position, sx, sy) &&
-            parse_int_pair(base_position, bx, by)) {
-          base->second.set_string("shadow_offset", std::to_string(static_cast<long long>(sx) - bx) + "; " +
-                                                std::to_string(static_cast<long long>(sy) - by));
+        if (base->second.get_string("position", base_position) &&
+            parse_int_pair(shadow_position, sx, sy) && parse_int_pair(base_position, bx, by)) {
+          base->second.set_string("shadow_offset",
+                                  std::to_string(static_cast<long long>(sx) - bx) + "; " +
+                                      std::to_string(static_cast<long long>(sy) - by));
         }
       }
       it = entries_.erase(it);

@@ -33,7 +33,7 @@ constexpr int arrow_cursor = 0;
 
 using Holder = RectanglePropertyHolderBase;
 
-} // namespace
+}  // namespace
 
 // A set of holders moved together by one offset.
 struct HoldersMove {

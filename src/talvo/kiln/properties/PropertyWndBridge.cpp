@@ -38,10 +38,14 @@ void PropertyWndBridge::show() {
 
 void PropertyWndBridge::hide() { PropertyWnd::instance()->hide(); }
 
-void PropertyWndBridge::hand_set_id(const std::string& id) { PropertyWnd::instance()->update_style(id); }
+void PropertyWndBridge::hand_set_id(const std::string& id) {
+  PropertyWnd::instance()->update_style(id);
+}
 
 void PropertyWndBridge::refresh() { PropertyWnd::instance()->reload(); }
 
-void PropertyWndBridge::select(const std::string& path) { PropertyWnd::instance()->show_path(path); }
+void PropertyWndBridge::select(const std::string& path) {
+  PropertyWnd::instance()->show_path(path);
+}
 
 }  // namespace talvo::kiln

@@ -55,11 +55,13 @@ void AnimationSpot::set_image(const std::shared_ptr<Kiln::Image>& image) {
   if (image_) {
     Skin* main = skin();
     if (main) {
-      frames_ = grid_ ? main->animation_data_of_image(image_, *grid_) : main->animation_data_of_image(image_);
+      frames_ = grid_ ? main->animation_data_of_image(image_, *grid_)
+                      : main->animation_data_of_image(image_);
     } else {
       const FrameGrid cells = grid_ ? FrameGrid{grid_->width, grid_->height}
                                     : FrameGrid{image_->GetColumns(), image_->GetRows()};
-      frames_ = std::make_shared<AnimationRegularData>(FrameSize{image_->GetWidth(), image_->GetHeight()}, cells);
+      frames_ = std::make_shared<AnimationRegularData>(
+          FrameSize{image_->GetWidth(), image_->GetHeight()}, cells);
     }
   }
   frame_index_ = -1;
@@ -116,7 +118,8 @@ void AnimationSpot::set_matrix(const Kiln::Matrix4& matrix) {
 }
 
 math::Point2<float> AnimationSpot::float_position() const {
-  return {static_cast<float>(rect().left) + fraction_x_, static_cast<float>(rect().top) + fraction_y_};
+  return {static_cast<float>(rect().left) + fraction_x_,
+          static_cast<float>(rect().top) + fraction_y_};
 }
 
 void AnimationSpot::set_float_position(float x, float y) {
@@ -139,7 +142,9 @@ void AnimationSpot::on_dimensions_changed() {}
 
 unsigned AnimationSpot::frame_count() const { return frames_ ? frames_->frame_count() : 0; }
 
-FrameSize AnimationSpot::frame_size() const { return frames_ ? frames_->frame_size() : FrameSize{}; }
+FrameSize AnimationSpot::frame_size() const {
+  return frames_ ? frames_->frame_size() : FrameSize{};
+}
 
 int AnimationSpot::current_frame() const {
   if (frame_time_ == 0) return 0;
@@ -187,8 +192,9 @@ bool AnimationSpot::on_update(float seconds) {
 }
 
 Kiln::Matrix4 AnimationSpot::frame_transform() const {
-  const AnimationFrame record =
-      frames_ && frame_index_ >= 0 ? frames_->frame(static_cast<unsigned>(frame_index_)) : AnimationFrame{};
+  const AnimationFrame record = frames_ && frame_index_ >= 0
+                                    ? frames_->frame(static_cast<unsigned>(frame_index_))
+                                    : AnimationFrame{};
   const FrameSize size = frame_size();
   const float half_w = static_cast<float>(size.width) / 2.0f;
   const float half_h = static_cast<float>(size.height) / 2.0f;
@@ -214,12 +220,14 @@ Kiln::Matrix4 AnimationSpot::frame_transform() const {
 }
 
 AnimationSpot::FrameRect AnimationSpot::bounds() const {
-  if (!frames_ || frame_index_ < 0 || static_cast<unsigned>(frame_index_) >= frames_->frame_count()) return {};
+  if (!frames_ || frame_index_ < 0 || static_cast<unsigned>(frame_index_) >= frames_->frame_count())
+    return {};
   const Kiln::Matrix4 m = product(frame_transform(), matrix_);
-  const float corners[4][2] = {{0, 0},
-                               {static_cast<float>(frame_rect_.width), 0},
-                               {0, static_cast<float>(frame_rect_.height)},
-                               {static_cast<float>(frame_rect_.width), static_cast<float>(frame_rect_.height)}};
+  const float corners[4][2] = {
+      {0, 0},
+      {static_cast<float>(frame_rect_.width), 0},
+      {0, static_cast<float>(frame_rect_.height)},
+      {static_cast<float>(frame_rect_.width), static_cast<float>(frame_rect_.height)}};
   float left = std::numeric_limits<float>::max();
   float top = left;
   float right = std::numeric_limits<float>::lowest();
@@ -258,18 +266,21 @@ void AnimationSpot::on_draw(Kiln::Graphics* g) {
     if (graphics) {
       const Kiln::Matrix4 m = frame_transform();
       Kiln::AffineTransform transform;
-      transform.mMatrix = Kiln::Matrix3(m.m[0][0], m.m[1][0], m.m[3][0], m.m[0][1], m.m[1][1], m.m[3][1], 0, 0, 1);
+      transform.mMatrix =
+          Kiln::Matrix3(m.m[0][0], m.m[1][0], m.m[3][0], m.m[0][1], m.m[1][1], m.m[3][1], 0, 0, 1);
       transform.mMatrixMode = true;
       transform.mDirty = false;
       graphics->DrawImageMatrix(image_.get(), transform, source, 0, 0);
     }
   } else {
-    const AnimationFrame record =
-        frames_ && frame_index_ >= 0 ? frames_->frame(static_cast<unsigned>(frame_index_)) : AnimationFrame{};
+    const AnimationFrame record = frames_ && frame_index_ >= 0
+                                      ? frames_->frame(static_cast<unsigned>(frame_index_))
+                                      : AnimationFrame{};
     int ox = record.offset_x;
     if (mirror_) ox = frame_size().width - frame_rect_.width - ox;
     if (graphics)
-      graphics->DrawImageMirror(image_.get(), rect().left + ox, rect().top + record.offset_y, source, mirror_);
+      graphics->DrawImageMirror(image_.get(), rect().left + ox, rect().top + record.offset_y,
+                                source, mirror_);
     else
       g->DrawImageSrcRect(image_.get(), rect().left + ox, rect().top + record.offset_y, source);
   }
