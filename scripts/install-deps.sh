@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git dpkg-dev patch
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev
   libboost-dev libboost-thread-dev

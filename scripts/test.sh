@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the dev preset and runs every test, runs
-# the threaded subsystems' tests under ThreadSanitizer (tsan preset), then a
-# short, repeatable fuzzing pass of every fuzz target (scripts/fuzz.sh).
+# Installs what is missing, checks the sources' format, builds the dev
+# preset and runs every test, runs the threaded subsystems' tests under
+# ThreadSanitizer (tsan preset), then a short, repeatable fuzzing pass of
+# every fuzz target (scripts/fuzz.sh).
 # With ORVELLE_PRUNE_BUILDS=1 each build tree is removed once its tests have
 # passed, so the disk holds one tree at a time (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset dev
 cmake --build --preset dev
