@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "peer_support.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/properties/PropertySet.h"

@@ -23,7 +23,7 @@
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "talvo/kiln/Paths.h"
 
 namespace {

@@ -7,8 +7,10 @@ set(ORVELLE_STAND_ALONE_SOURCES
   framework/core/sound/FModInstance.cpp
   framework/graphics/MemoryImageTransform.cpp
   framework/graphics/font/SysFont.cpp
-  game/engine/KelvaneGamePlay.cpp
-  game/engine/TutorialProfileObject.cpp
+  game/engine/session/KelvaneGamePlay.cpp
+  game/engine/session/TutorialProfileObject.cpp
+  game/engine/developer/DeepLevelMapControl.cpp
+  game/engine/developer/ObjectNamesReport.cpp
   game/engine/interface/GuideControl.cpp
   game/engine/interface/HintIndicator.cpp
   game/engine/mini_games/StarSkyMiniGame.cpp

@@ -1,10 +1,10 @@
 #include "compose/MenuEngineParts.h"
 
-#include "game/engine/Ambrith3Game.h"
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/session/KelvaneGameSession.h"
 #include "game/gui/menus/HighScores.h"
 #include "game/gui/menus/MenuEngine.h"
 

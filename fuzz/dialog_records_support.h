@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/KVDialogs.h"
+#include "game/engine/screen/KVDialogs.h"
 #include "game/gui/dialogs/DialogManager.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"

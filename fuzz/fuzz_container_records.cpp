@@ -15,7 +15,7 @@
 #include "container_records_support.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/SceneExitRectsHolder.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "record_round_trip.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/services/ObjectsCoverMask.h"
 #include "tv/io/Stream.h"
 

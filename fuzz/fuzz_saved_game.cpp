@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 #include "saved_game_support.h"

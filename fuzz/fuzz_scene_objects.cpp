@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/logic/ConfigSwitches.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 #include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/engine/inventory/InventoryFaces.h"
 #include "game/engine/inventory/InventoryGameObject.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScenario.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameScenario.h"
 #include "game/logic/PersistentFactories.h"
 #include "talvo/kiln/Paths.h"
 #include "tv/Factory.h"

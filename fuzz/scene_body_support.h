@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/services/EngineSceneServices.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
@@ -24,7 +24,7 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "tv/Factory.h"
-#include "game/engine/ScriptSceneObject.h"
+#include "game/engine/scene/ScriptSceneObject.h"
 #include "tv/io/Stream.h"
 
 namespace fuzz {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/engine/Ambrith3Game.h"
-#include "game/engine/Ambrith3Scene.h"
-#include "game/engine/HiddenObjectsSceneBuilder.h"
-#include "game/engine/KelvaneGameScenario.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/scene/Ambrith3Scene.h"
+#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
+#include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"

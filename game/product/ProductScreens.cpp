@@ -1,8 +1,8 @@
 #include "game/product/ProductScreens.h"
 
-#include "game/engine/GuideUnlockedScenesProfileObject.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScenario.h"
+#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/inventory/InventorySlotGameObject.h"

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KelvaneApp.h"
-#include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/KelvaneGameSession.h"
-#include "game/engine/KelvaneScreenSystem.h"
+#include "game/engine/screen/KelvaneApp.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/session/KelvaneGameSession.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/interface/InterfaceControl.h"
 #include "game/engine/inventory/Ambrith3InventoryControl.h"
 

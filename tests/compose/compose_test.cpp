@@ -17,16 +17,16 @@ extern "C" {
 #include <string>
 #include <typeinfo>
 
-#include "game/engine/SceneActionFaces.h"
+#include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "compose/MenuEngineParts.h"
-#include "game/engine/Ambrith3Game.h"
-#include "game/engine/MusicPlaylist.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/session/MusicPlaylist.h"
 #include "game/engine/objects/CirclesSceneObject.h"
-#include "game/engine/KVDialogManager.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneLua.h"
+#include "game/engine/screen/KVDialogManager.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneLua.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionDispatcher.h"

@@ -8,8 +8,8 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/EngineClasses.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/SaveFileMailer.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/developer/SaveFileMailer.h"
 #include "game/logic/PersistentFactories.h"
 #include "support/core_fixture.h"
 #include "talvo/kiln/Paths.h"

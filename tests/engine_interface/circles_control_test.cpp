@@ -15,7 +15,7 @@
 #include "a3d_scene.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/CirclesControl.h"
 #include "game/engine/interface/CirclesPositionController.h"
 #include "game/engine/objects/CirclesSceneObject.h"

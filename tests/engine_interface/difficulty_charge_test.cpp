@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/GameLua.h"
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/GameLua.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintCharge.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/SceneObjectCreation.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneObjectCreation.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/renderables/AddedRenderables.h"

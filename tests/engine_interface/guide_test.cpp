@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/interface/GuideControl.h"
 #include "game/engine/interface/GuideGameObject.h"
 #include "game/gui/dialogs/SpotsPanel.h"

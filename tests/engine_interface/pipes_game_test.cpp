@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/objects/SceneObjectEffects.h"

@@ -17,8 +17,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryFaces.h"
 #include "game/engine/inventory/InventoryGameObject.h"

@@ -13,7 +13,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 #include "game/engine/inventory/DialogFlyRenderable.h"
 #include "panel_doubles.h"
 #include "talvo/kiln/gui/controls/Events.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/Ambrith3InputHandler.h"
+#include "game/engine/scene/Ambrith3InputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"

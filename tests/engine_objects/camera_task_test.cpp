@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/CameraInputHandler.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/CameraInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/objects/CameraSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"

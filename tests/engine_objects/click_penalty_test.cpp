@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"

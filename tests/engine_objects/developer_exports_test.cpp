@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "framework/graphics/image/ImageWriter.h"
-#include "game/engine/DeveloperExports.h"
+#include "game/engine/developer/DeveloperExports.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"

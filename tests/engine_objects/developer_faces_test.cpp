@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/DesignMarks.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/developer/DesignMarks.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/KeyHolderSceneObject.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"

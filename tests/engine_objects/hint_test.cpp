@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"

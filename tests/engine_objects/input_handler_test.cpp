@@ -10,10 +10,10 @@
 #include <typeinfo>
 
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "game/engine/Ambrith3InputHandler.h"
-#include "game/engine/CameraInputHandler.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
-#include "game/engine/SceneLua.h"
+#include "game/engine/scene/Ambrith3InputHandler.h"
+#include "game/engine/scene/CameraInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/SceneLua.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"

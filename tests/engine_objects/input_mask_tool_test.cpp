@@ -10,8 +10,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/CreateInputMaskControl.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/developer/CreateInputMaskControl.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/logic/FileLayout.h"

@@ -7,7 +7,7 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"

@@ -7,9 +7,9 @@
 
 #include <sstream>
 
-#include "game/engine/KVDialogManager.h"
-#include "game/engine/KVDialogs.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/screen/KVDialogManager.h"
+#include "game/engine/screen/KVDialogs.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "framework/graphics/image/ImageLoader.h"
-#include "game/engine/SceneLayoutTools.h"
+#include "game/engine/developer/SceneLayoutTools.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "framework/graphics/image/ImageWriter.h"
-#include "game/engine/ObjectNamesReport.h"
+#include "game/engine/developer/ObjectNamesReport.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "objects_fixture.h"

@@ -15,8 +15,8 @@
 
 #include "a3d_scene.h"
 #include "engine_fixture.h"
-#include "game/engine/KVSceneObjectTesting.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KVSceneObjectTesting.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"

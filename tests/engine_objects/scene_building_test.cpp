@@ -17,9 +17,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/engine/HiddenObjectsSceneBuilder.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/LuaScriptRenderables.h"
+#include "game/engine/scene/LuaScriptRenderables.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"

@@ -13,9 +13,9 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
-#include "game/engine/KVDialogManager.h"
-#include "game/engine/KVDialogs.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/screen/KVDialogManager.h"
+#include "game/engine/screen/KVDialogs.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
-#include "game/engine/KelvaneApp.h"
-#include "game/engine/KelvaneScreenSystem.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/screen/KelvaneApp.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/SurveyMode.h"

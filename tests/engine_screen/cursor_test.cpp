@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
-#include "game/engine/KelvaneScreenSystem.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
 #include "screen_fixture_engine.h"
 
 namespace {

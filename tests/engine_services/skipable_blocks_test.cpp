@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/services/SkipableBlocksManager.h"
 #include "service_doubles.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
 #include "game/engine/renderables/TakeItemByNameRenderables.h"
 #include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"

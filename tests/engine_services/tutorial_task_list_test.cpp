@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/KVDialogManager.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/screen/KVDialogManager.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
 #include "task_list_doubles.h"
 

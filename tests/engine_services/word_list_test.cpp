@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Font.h"
-#include "game/engine/KelvaneGameScreen.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/logic/ActionVocabulary.h"

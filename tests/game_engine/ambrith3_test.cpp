@@ -12,9 +12,9 @@
 #include "engine_fixture.h"
 #include "scene_doubles.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/Ambrith3Game.h"
-#include "game/engine/Ambrith3Scene.h"
-#include "game/engine/GamePlayFaces.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/scene/Ambrith3Scene.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
@@ -249,7 +249,7 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 
 // The offset tool of the scene. ------------------------------------------------------
 
-#include "game/engine/Ambrith3Scene.h"
+#include "game/engine/scene/Ambrith3Scene.h"
 #include "game/logic/ActionExecutor.h"
 #include "talvo/kiln/NamedProperties.h"
 

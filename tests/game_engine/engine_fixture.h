@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/session/KelvaneGameSession.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/logic/PersistentFactories.h"

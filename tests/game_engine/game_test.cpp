@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/core_fixture.h"
-#include "game/engine/MusicPlaylist.h"
+#include "game/engine/session/MusicPlaylist.h"
 #include "platform/posix/crand.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/properties/PropertySet.h"

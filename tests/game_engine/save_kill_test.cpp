@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 

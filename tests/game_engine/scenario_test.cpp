@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/Ambrith3Scene.h"
-#include "game/engine/HiddenObjectsSceneBuilder.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/Ambrith3Scene.h"
+#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/XmlDocument.h"
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/NamedProperties.h"

@@ -19,10 +19,10 @@
 
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneGameScreen.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneServices.h"
 #include "../game_logic/resources_fixture.h"
 #include "tv/io/Stream.h"
 

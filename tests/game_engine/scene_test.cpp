@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/KVSceneObjectTesting.h"
+#include "game/engine/scene/KVSceneObjectTesting.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneUtilities.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneUtilities.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "scene_doubles.h"

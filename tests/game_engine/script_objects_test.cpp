@@ -17,8 +17,8 @@ extern "C" {
 }
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/LuaScriptRenderables.h"
-#include "game/engine/ScriptSceneObject.h"
+#include "game/engine/scene/LuaScriptRenderables.h"
+#include "game/engine/scene/ScriptSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
@@ -33,9 +33,9 @@ extern "C" {
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/host/LuaConditionCall.h"
 #include "scripting/host/LuaHost.h"
-#include "game/engine/GameLua.h"
+#include "game/engine/session/GameLua.h"
 #include "scripting/wrappers/LuaGameScripts.h"
-#include "game/engine/KVSceneObjectTesting.h"
+#include "game/engine/scene/KVSceneObjectTesting.h"
 #include "support/stream_bytes.h"
 #include "tv/io/Stream.h"
 #include "scripting/wrappers/EngineBindings.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/KelvaneScreenSystem.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/FileLayout.h"

@@ -8,7 +8,7 @@
 
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
 
 namespace {

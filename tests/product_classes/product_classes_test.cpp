@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/Compose.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
 #include "game/engine/interface/InterfaceParts.h"

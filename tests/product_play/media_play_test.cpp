@@ -33,11 +33,11 @@
 #include <sstream>
 #include <string>
 
-#include "game/engine/GameLua.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameSession.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/MusicPlaylist.h"
+#include "game/engine/session/GameLua.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameSession.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/session/MusicPlaylist.h"
 #include "game/engine/services/AmbientSoundsManager.h"
 #include "game/engine/services/SoundsSceneObject.h"
 #include "game/logic/EngineAccess.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "framework/pak/PakArchive.h"
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "play_fixture.h"
 

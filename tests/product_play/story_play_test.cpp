@@ -28,9 +28,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/logic/BaseGame.h"

@@ -1,4 +1,4 @@
-#include "game/engine/CreateInputMaskControl.h"
+#include "game/engine/developer/CreateInputMaskControl.h"
 
 #include <climits>
 #include <exception>
@@ -6,8 +6,8 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/logic/BaseObjects.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/KelvaneGameScreen.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "tv/math/Point2.h"
 

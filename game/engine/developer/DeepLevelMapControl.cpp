@@ -1,4 +1,4 @@
-#include "game/engine/DeepLevelMapControl.h"
+#include "game/engine/developer/DeepLevelMapControl.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/kiln/Utils.h"

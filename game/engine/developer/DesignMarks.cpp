@@ -1,4 +1,4 @@
-#include "game/engine/DesignMarks.h"
+#include "game/engine/developer/DesignMarks.h"
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"

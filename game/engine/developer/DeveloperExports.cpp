@@ -1,6 +1,6 @@
 // The layer-positions re-read and the layered PSD export of a scene.
 
-#include "game/engine/DeveloperExports.h"
+#include "game/engine/developer/DeveloperExports.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +15,8 @@
 #include "framework/graphics/image/ImageLibImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/pak/PakArchive.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneUtilities.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneUtilities.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/objects/TextSceneObject.h"

@@ -1,4 +1,4 @@
-#include "game/engine/ObjectNamesReport.h"
+#include "game/engine/developer/ObjectNamesReport.h"
 
 #include <fstream>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/engine/SaveFileMailer.h"
+#include "game/engine/developer/SaveFileMailer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/app/ScreenImages.h"
 #include "tv/Log.h"

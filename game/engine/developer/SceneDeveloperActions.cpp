@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "game/engine/DeepLevelMapControl.h"
-#include "game/engine/DeveloperExports.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/ObjectNamesReport.h"
-#include "game/engine/SceneLayoutTools.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/developer/DeepLevelMapControl.h"
+#include "game/engine/developer/DeveloperExports.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/developer/ObjectNamesReport.h"
+#include "game/engine/developer/SceneLayoutTools.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/renderables/MaterialObjectInputMaskRenderable.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "game/engine/DeveloperExports.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/developer/DeveloperExports.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

@@ -1,6 +1,6 @@
 // The designer's crop and glue tools and the safe rewriting of their pictures.
 
-#include "game/engine/SceneLayoutTools.h"
+#include "game/engine/developer/SceneLayoutTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageDecoders.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/LampSceneObjects.h"
 #include "game/engine/renderables/InputMasks.h"

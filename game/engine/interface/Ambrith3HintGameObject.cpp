@@ -5,7 +5,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryControl.h"

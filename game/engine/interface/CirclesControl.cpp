@@ -6,7 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/CirclesPositionController.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/Ambrith3Game.h"
+#include "game/engine/session/Ambrith3Game.h"
 #include "game/logic/BaseObjects.h"
 
 namespace talvo::kiln {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/KelvaneGame.h"
 
 namespace talvo::kiln_game::kv_engine {
 

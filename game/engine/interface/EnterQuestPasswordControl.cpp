@@ -1,7 +1,7 @@
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 
 #include "framework/graphics/Image.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/ImageWithTextControl.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/core/app/App.h"
-#include "game/engine/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/engine/renderables/ImageRenderable.h"

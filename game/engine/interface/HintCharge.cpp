@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"

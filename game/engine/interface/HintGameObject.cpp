@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintIndicator.h"
 #include "game/engine/interface/HintRenderables.h"

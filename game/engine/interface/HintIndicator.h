@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "talvo/kiln_game/Controllers.h"
 #include "tv/math/Point2.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/ScriptSceneObject.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/ScriptSceneObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventoryGameObject.h"

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"

@@ -6,8 +6,8 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/Ambrith3NecessaryObjectsByNameControl.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"

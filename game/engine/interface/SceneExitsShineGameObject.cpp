@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "framework/graphics/Image.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/logic/ActionDispatcher.h"

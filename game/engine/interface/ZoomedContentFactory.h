@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/logic/BaseObjects.h"
 
 namespace talvo::kiln {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/DialogFlyRenderable.h"
 #include "game/engine/inventory/FlyRenderables.h"

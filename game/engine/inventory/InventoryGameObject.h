@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/ObjectsInFlight.h"
+#include "game/engine/scene/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 #include "tv/math/Point2.h"

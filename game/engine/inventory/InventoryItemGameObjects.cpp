@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 #include "game/engine/inventory/InventoryFaces.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/InventoryChapters.h"

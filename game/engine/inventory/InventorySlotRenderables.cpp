@@ -12,7 +12,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/InventoryChapters.h"

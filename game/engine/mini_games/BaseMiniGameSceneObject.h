@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "talvo/kiln/gui/controls/Control.h"
 #include "tv/math/Point2.h"

@@ -5,7 +5,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/renderables/AddedRenderables.h"

@@ -6,7 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/services/ServiceStreams.h"

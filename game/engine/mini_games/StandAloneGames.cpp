@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "game/engine/interface/HintRenderables.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/logic/EngineAccess.h"

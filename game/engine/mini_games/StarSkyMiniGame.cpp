@@ -12,7 +12,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/StandAloneGames.h"

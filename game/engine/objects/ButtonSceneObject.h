@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -1,9 +1,9 @@
 #include "game/engine/objects/CameraSceneObject.h"
 
-#include "game/engine/CameraInputHandler.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/CameraInputHandler.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/renderables/EffectRenderables.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"

@@ -5,8 +5,8 @@
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneUtilities.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneUtilities.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "game/engine/renderables/ContainerZoomRenderable.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/DeveloperExports.h"
+#include "game/engine/developer/DeveloperExports.h"
 #include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/BaseGame.h"

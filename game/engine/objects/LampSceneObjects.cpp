@@ -1,6 +1,6 @@
 #include "game/engine/objects/LampSceneObjects.h"
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"

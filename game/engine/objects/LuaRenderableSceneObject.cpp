@@ -1,6 +1,6 @@
 #include "game/engine/objects/LuaRenderableSceneObject.h"
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 

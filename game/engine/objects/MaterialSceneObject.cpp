@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneActionFaces.h"
+#include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"

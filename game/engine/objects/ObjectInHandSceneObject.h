@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "talvo/kiln/NamedProperties.h"
 

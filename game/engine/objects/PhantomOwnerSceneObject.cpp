@@ -1,6 +1,6 @@
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "talvo/kiln/Utils.h"
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneActionFaces.h"
+#include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/objects/RenderableSceneObject.h"
 
 namespace talvo::kiln_game::kv_engine {

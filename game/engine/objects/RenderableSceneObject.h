@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/objects/ParticlesDescription.h"
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/ActionLists.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneObjectCreation.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneObjectCreation.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"

@@ -13,7 +13,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ResourceImage.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 
 namespace Kiln {
 class MemoryImage;

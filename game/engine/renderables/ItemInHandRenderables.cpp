@@ -6,7 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"

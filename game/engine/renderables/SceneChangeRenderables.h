@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "game/engine/Ambrith3Game.h"
-#include "game/engine/GamePlayFaces.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/logic/RenderLayers.h"
 

@@ -1,9 +1,9 @@
-#include "game/engine/Ambrith3InputHandler.h"
+#include "game/engine/scene/Ambrith3InputHandler.h"
 
 #include <algorithm>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/inventory/InventorySlotGameObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -1,8 +1,8 @@
-#include "game/engine/Ambrith3Scene.h"
+#include "game/engine/scene/Ambrith3Scene.h"
 
 #include <typeinfo>
 
-#include "game/engine/Ambrith3InputHandler.h"
+#include "game/engine/scene/Ambrith3InputHandler.h"
 
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "talvo/kiln/XmlDocument.h"
 #include "tv/math/Point2.h"
 

@@ -1,9 +1,9 @@
-#include "game/engine/CameraInputHandler.h"
+#include "game/engine/scene/CameraInputHandler.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"

@@ -1,4 +1,4 @@
-#include "game/engine/ChangeableSpots.h"
+#include "game/engine/scene/ChangeableSpots.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
-#include "game/engine/HiddenObjectsSceneBuilder.h"
+#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
 
-#include "game/engine/SceneObjectCreation.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneObjectCreation.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/services/CompleteConditionSceneObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "game/engine/SceneBuilder.h"
+#include "game/engine/scene/SceneBuilder.h"
 #include "talvo/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game::logic {

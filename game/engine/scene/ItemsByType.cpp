@@ -1,4 +1,4 @@
-#include "game/engine/ItemsByType.h"
+#include "game/engine/scene/ItemsByType.h"
 
 #include "tv/io/Stream.h"
 

@@ -1,9 +1,9 @@
-#include "game/engine/KVSceneObject.h"
+#include "game/engine/scene/KVSceneObject.h"
 
 #include <mutex>
 #include <utility>
 
-#include "game/engine/KVSceneObjectTesting.h"
+#include "game/engine/scene/KVSceneObjectTesting.h"
 #include "resources/GroupResourceManager.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "tv/io/Stream.h"

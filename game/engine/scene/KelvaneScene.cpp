@@ -1,16 +1,16 @@
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 
 #include <algorithm>
 #include <mutex>
 #include <utility>
 
-#include "game/engine/KVSceneObject.h"
+#include "game/engine/scene/KVSceneObject.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneLua.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneUtilities.h"
+#include "game/engine/scene/SceneLua.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

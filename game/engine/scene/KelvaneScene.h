@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"

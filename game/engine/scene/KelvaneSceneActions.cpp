@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/ChangeableSpots.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/ChangeableSpots.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneUtilities.h"
-#include "game/engine/ScriptSceneObject.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneUtilities.h"
+#include "game/engine/scene/ScriptSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionLists.h"

@@ -1,14 +1,14 @@
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/GameLua.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GameLua.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/interface/InterfaceHelpers.h"

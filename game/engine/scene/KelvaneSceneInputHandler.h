@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneLua.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneLua.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/mini_games/MiniGameCallback.h"

@@ -1,4 +1,4 @@
-#include "game/engine/LuaActionListening.h"
+#include "game/engine/scene/LuaActionListening.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/engine/LuaScriptRenderables.h"
+#include "game/engine/scene/LuaScriptRenderables.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "game/engine/SceneLua.h"
+#include "game/engine/scene/SceneLua.h"
 
 #include <stdexcept>
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/NotBuilt.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/LuaRenderableSceneObject.h"

@@ -1,12 +1,12 @@
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 
 #include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/PasswordHolders.h"

@@ -1,4 +1,4 @@
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 
 #include <exception>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
 #include "resources/GroupResourceManager.h"

@@ -1,7 +1,7 @@
-#include "game/engine/SceneUtilities.h"
+#include "game/engine/scene/SceneUtilities.h"
 
 #include "framework/core/util/Random.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "talvo/kiln/ListText.h"
 #include "talvo/kiln/gui/Skin.h"
 #include "talvo/kiln/properties/ValueText.h"

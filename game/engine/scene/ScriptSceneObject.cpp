@@ -1,14 +1,14 @@
-#include "game/engine/ScriptSceneObject.h"
+#include "game/engine/scene/ScriptSceneObject.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/LuaActionListening.h"
-#include "game/engine/LuaScriptRenderables.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/LuaActionListening.h"
+#include "game/engine/scene/LuaScriptRenderables.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneLua.h"
+#include "game/engine/scene/SceneLua.h"
 #include "game/engine/renderables/LuaDebugDrawRenderable.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"

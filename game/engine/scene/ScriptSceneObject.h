@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KVSceneObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/SceneServices.h"
 #include "scripting/wrappers/LuaScriptFaces.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -1,4 +1,4 @@
-#include "game/engine/DialogSkipCursor.h"
+#include "game/engine/screen/DialogSkipCursor.h"
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Font.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/DialogSkipCursor.h"
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/screen/DialogSkipCursor.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/gui/dialogs/DialogManager.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/DialogSkipCursor.h"
+#include "game/engine/screen/DialogSkipCursor.h"
 #include "game/gui/dialogs/DialogResources.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -1,7 +1,7 @@
-#include "game/engine/KelvaneApp.h"
+#include "game/engine/screen/KelvaneApp.h"
 
-#include "game/engine/KelvaneScreenSystem.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/BaseGame.h"

@@ -1,13 +1,13 @@
-#include "game/engine/KelvaneScreenSystem.h"
+#include "game/engine/screen/KelvaneScreenSystem.h"
 
 #include <algorithm>
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneGameScreen.h"
-#include "game/engine/KelvaneGameSession.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/session/KelvaneGameSession.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/ResourceDescription.h"
 #include "talvo/kiln/ResourceSound.h"
 #include "talvo/kiln/Sounds.h"

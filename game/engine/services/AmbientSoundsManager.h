@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/GamePlayFaces.h"
+#include "game/engine/session/GamePlayFaces.h"
 
 namespace talvo::kiln {
 class Sound;

@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "framework/core/util/Random.h"
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/renderables/ImageEffects.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/KVSceneObject.h"
+#include "game/engine/scene/KVSceneObject.h"
 #include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln {

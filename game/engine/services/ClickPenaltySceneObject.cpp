@@ -1,9 +1,9 @@
 #include "game/engine/services/ClickPenaltySceneObject.h"
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/objects/ObjectInHandSceneObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/engine/KVSceneObject.h"
+#include "game/engine/scene/KVSceneObject.h"
 #include "game/logic/RenderLayers.h"
 
 namespace talvo::kiln {

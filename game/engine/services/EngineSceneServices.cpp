@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/engine/KVDialogManager.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/KelvaneSceneInputHandler.h"
+#include "game/engine/screen/KVDialogManager.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/services/DropManager.h"
 #include "game/engine/services/ObjectsCoverMask.h"
 #include "game/engine/services/RotatingObjectsManager.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"

@@ -6,7 +6,7 @@
 
 #include "framework/core/util/Random.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
 #include "game/engine/renderables/AddedRenderables.h"

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "framework/core/types/DrawTypes.h"
-#include "game/engine/ObjectsInFlight.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/scene/ObjectsInFlight.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/ItemsByType.h"
-#include "game/engine/SceneObjectCreation.h"
+#include "game/engine/scene/ItemsByType.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 

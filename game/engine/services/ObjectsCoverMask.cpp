@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"

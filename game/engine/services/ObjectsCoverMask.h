@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -1,7 +1,7 @@
 #include "game/engine/services/SceneExitRectsHolder.h"
 
 #include "framework/core/app/App.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"

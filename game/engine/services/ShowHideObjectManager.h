@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionDispatcher.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 
 namespace talvo::kiln {

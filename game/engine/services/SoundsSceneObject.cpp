@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/services/AmbientSoundsManager.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/FileLayout.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "game/engine/GamePlayFaces.h"
-#include "game/engine/SceneActionFaces.h"
+#include "game/engine/session/GamePlayFaces.h"
+#include "game/engine/scene/SceneActionFaces.h"
 #include "game/logic/BaseObjects.h"
 
 namespace talvo::kiln {

@@ -1,6 +1,6 @@
 #include "game/engine/services/SubScenesManager.h"
 
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/ObjectControllers.h"
 #include "game/engine/services/ServiceStreams.h"
 

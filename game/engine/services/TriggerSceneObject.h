@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "talvo/kiln/NamedProperties.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/SceneActionFaces.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/scene/SceneActionFaces.h"
+#include "game/engine/scene/SceneServices.h"
 #include "talvo/kiln/gui/controls/Control.h"
 
 namespace talvo::kiln {

@@ -1,10 +1,10 @@
-#include "game/engine/Ambrith3Game.h"
+#include "game/engine/session/Ambrith3Game.h"
 
 #include <mutex>
 #include <utility>
 
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/InterfaceParts.h"
 
 namespace talvo::kiln {

@@ -1,15 +1,15 @@
 // The conditions of a restarted scene's level file and their reconciling
 // with the game's state through the developer's conditions dialog.
 
-#include "game/engine/GameConditions.h"
+#include "game/engine/session/GameConditions.h"
 
 #include <list>
 #include <memory>
 #include <set>
 #include <utility>
 
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/ActionDispatcher.h"

@@ -1,4 +1,4 @@
-#include "game/engine/GameDifficultRules.h"
+#include "game/engine/session/GameDifficultRules.h"
 
 #include "tv/io/Stream.h"
 

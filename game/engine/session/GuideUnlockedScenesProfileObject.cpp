@@ -1,4 +1,4 @@
-#include "game/engine/GuideUnlockedScenesProfileObject.h"
+#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"

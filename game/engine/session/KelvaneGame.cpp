@@ -1,13 +1,13 @@
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/KelvaneGame.h"
 
 #include <stdexcept>
 
-#include "game/engine/GameDifficultRules.h"
-#include "game/engine/DesignMarks.h"
-#include "game/engine/DeveloperExports.h"
-#include "game/engine/GameLua.h"
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/session/GameDifficultRules.h"
+#include "game/engine/developer/DesignMarks.h"
+#include "game/engine/developer/DeveloperExports.h"
+#include "game/engine/session/GameLua.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/engine/inventory/InventoryGameObject.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "game/engine/GamePlayFaces.h"
-#include "game/engine/NextScenePreparer.h"
+#include "game/engine/session/GamePlayFaces.h"
+#include "game/engine/session/NextScenePreparer.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"

@@ -1,10 +1,10 @@
-#include "game/engine/KelvaneGameScenario.h"
+#include "game/engine/session/KelvaneGameScenario.h"
 
 #include <stdexcept>
 
-#include "game/engine/Ambrith3Scene.h"
-#include "game/engine/HiddenObjectsSceneBuilder.h"
-#include "game/engine/KelvaneScene.h"
+#include "game/engine/scene/Ambrith3Scene.h"
+#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"

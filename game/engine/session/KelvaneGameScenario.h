@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/SceneBuilder.h"
+#include "game/engine/scene/SceneBuilder.h"
 #include "talvo/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game::logic {

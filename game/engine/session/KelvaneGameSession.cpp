@@ -1,12 +1,12 @@
-#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/session/KelvaneGameSession.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "game/engine/KelvaneGame.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/NotBuilt.h"
-#include "game/engine/SavedGames.h"
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/session/SavedGames.h"
+#include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/FileLayout.h"

@@ -1,4 +1,4 @@
-#include "game/engine/MusicPlaylist.h"
+#include "game/engine/session/MusicPlaylist.h"
 
 #include <cstdint>
 #include <utility>

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "game/engine/KelvaneGameSession.h"
+#include "game/engine/session/KelvaneGameSession.h"
 
 namespace talvo::kiln_game::kv_engine {
 

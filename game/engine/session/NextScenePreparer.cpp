@@ -1,9 +1,9 @@
-#include "game/engine/NextScenePreparer.h"
+#include "game/engine/session/NextScenePreparer.h"
 
 #include <exception>
 
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/SceneResourcesObject.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "tv/Log.h"
 

@@ -1,4 +1,4 @@
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 
 #include <sstream>
 

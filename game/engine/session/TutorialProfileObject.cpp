@@ -1,15 +1,15 @@
-#include "game/engine/TutorialProfileObject.h"
+#include "game/engine/session/TutorialProfileObject.h"
 
 #include <cmath>
 #include <mutex>
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/KelvaneGame.h"
-#include "game/engine/KelvaneGameScenario.h"
-#include "game/engine/KelvaneScene.h"
-#include "game/engine/SceneResourcesObject.h"
-#include "game/engine/SceneServices.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/HintIndicator.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryShowController.h"

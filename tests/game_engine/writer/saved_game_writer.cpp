@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "game/engine/SavedGames.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/User.h"
 #include "platform/posix/process.h"
 
