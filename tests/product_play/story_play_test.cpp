@@ -18,6 +18,7 @@
 // | 5. the circles                                   | writing_lit, circles_open, star_in, circles_complete |
 // | 7. the journal gets a record                     | gear_taken, answered_help                          |
 // | 7. the journal read, opened by its button        | journal, journal_closed                            |
+// | 7. the journal's records kept in the saved game  | cellar_again, then continued (a second run)        |
 // | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
 // | 8. a balloon with marked-up text                 | parlour, balloon                                   |
 // | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed,
@@ -317,6 +318,29 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_NE(at("game_menu").top_screen.find("GameMenuScreen"), std::string::npos);
 
     ExpectReplaySame(recorded);
+
+    // The game was left by the in-game menu in the cellar: the next run's
+    // "continue" brings it back with its journal's records (the replay
+    // writes no save).
+    static const WaitScript continued = {
+        {"menu_again", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 428); }},
+        {"continued", in_scene("cellar"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_last", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    PlayRun again;
+    again.steps = &continued;
+    again.give_up_ms = give_up_ms;
+    again.read_state = &read_story_state;
+    ASSERT_EQ(Play(again, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(again.gave_up) << "the run stopped at step " << again.next_step;
+    EXPECT_NE(again.seen["choice"].top_screen.find("NewOrContinueGameScreen"), std::string::npos);
+    EXPECT_EQ(again.seen["continued"].scene, "cellar");
+    const std::string records = state("cellar_again", "records");
+    EXPECT_NE(records, "-");
+    EXPECT_NE(records, "");
+    EXPECT_EQ(again.seen["continued"].state["records"], records) << "the journal's records did not come back";
 }
 
 } // namespace
