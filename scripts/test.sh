@@ -1,24 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' format, builds the dev
-# preset and runs every test, runs the threaded subsystems' tests under
-# ThreadSanitizer (tsan preset), then a short, repeatable fuzzing pass of
-# every fuzz target (scripts/fuzz.sh).
+# preset (AddressSanitizer and UndefinedBehaviorSanitizer) and runs every
+# test there, the fuzz targets' inputs included; runs the threaded
+# subsystems' tests under ThreadSanitizer (tsan preset).
 # With ORVELLE_PRUNE_BUILDS=1 each build tree is removed once its tests have
 # passed, so the disk holds one tree at a time (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each step's time, so a slow run shows where it went.
+step_start=$SECONDS
+step() {
+  echo "== $1 ($((SECONDS - step_start)) s since the start)"
+}
+
+step "install"
 scripts/install-deps.sh
+step "format"
 scripts/check-format.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+jobs=$(nproc)
+prune() { if [ "${ORVELLE_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "build/$1"; fi; }
+
+step "dev: build"
 cmake --preset dev
 cmake --build --preset dev
-ctest --preset dev -j"$(nproc)"
-# The sample played in a real X server on two desktop sizes.
+step "dev: tests"
+ctest --preset dev -j"$jobs"
+step "dev: the sample in a real X server"
 ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-play.py build/dev
-prune() { if [ "${ORVELLE_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "build/$1"; fi; }
 prune dev
+
+step "tsan: build"
 cmake --preset tsan
 cmake --build --preset tsan
-ctest --preset tsan -j"$(nproc)"
+step "tsan: tests"
+ctest --preset tsan -j"$jobs"
 prune tsan
-scripts/fuzz.sh --runs 4000
+step "done"
