@@ -54,27 +54,29 @@ std::u16string utf16(const std::wstring& text)
 // Serialises through write into an object stream with header and replaces
 // the file with it. Nothing is written while a recording is played back.
 template <class Write>
-bool save_stream_file(const std::string& path, Write write)
+bool save_stream_file(const std::string& path, kiln::WriteFailure* failure, Write write)
 {
     if (kiln::replaying_recorded_input())
         return true;
+    kiln::WriteFailure own;
+    kiln::WriteFailure& why = failure ? *failure : own;
     try {
         std::stringbuf bytes;
         io::OStream out(&bytes, nullptr);
         out.write_header();
         write(out);
         if (!out) {
+            why = {path, "its data could not be serialised", "its data could not be serialised"};
             talvo::log_error.write("Profile file not written, its data could not be serialised: ") << path << '\n';
             return false;
         }
-        talvo::create_folders(path.c_str());
-        std::string error;
-        if (!kiln::save_file_replacing(path, bytes.str(), error)) {
-            talvo::log_error.write("Profile file not written: ") << error << '\n';
+        if (!kiln::create_folders_for(path, why) || !kiln::save_file_replacing(path, bytes.str(), why)) {
+            talvo::log_error.write("Profile file not written: ") << why.detail << '\n';
             return false;
         }
         return true;
     } catch (const std::exception& e) {
+        why = {path, e.what(), e.what()};
         talvo::log_error.write("Profile file not written: ") << path << ": " << e.what() << '\n';
         return false;
     }
@@ -205,15 +207,17 @@ std::shared_ptr<User> Users::load_user(const std::wstring& name)
     return create_user(name, id);
 }
 
-bool Users::save_user(const std::shared_ptr<User>& user)
+bool Users::save_user(const std::shared_ptr<User>& user, kiln::WriteFailure* failure)
 {
     if (!user)
         return false;
     if (!is_valid_id(user->id())) {
         talvo::log_error.write("Profile not written: the player id \"") << user->id() << "\" is no folder number\n";
+        if (failure)
+            *failure = {impl_->folder, "the player id is no folder number", "the player id is no folder number"};
         return false;
     }
-    return save_stream_file(user_file(impl_->folder, user->id()), [&](io::OStream& out) { user->save(out); });
+    return save_stream_file(user_file(impl_->folder, user->id()), failure, [&](io::OStream& out) { user->save(out); });
 }
 
 const std::wstring& Users::last_user()
@@ -228,9 +232,9 @@ void Users::set_last_user(const std::wstring& name)
     save_last_user();
 }
 
-void Users::save_list()
+bool Users::save_list(kiln::WriteFailure* failure)
 {
-    save_stream_file(impl_->list_path, [&](io::OStream& out) {
+    return save_stream_file(impl_->list_path, failure, [&](io::OStream& out) {
         out.write_uint32(0);
         out.write_uint32(static_cast<std::uint32_t>(impl_->entries.size()));
         for (const Impl_::Entry& e : impl_->entries) {
@@ -242,7 +246,7 @@ void Users::save_list()
 
 void Users::save_last_user()
 {
-    save_stream_file(impl_->last_user_path,
+    save_stream_file(impl_->last_user_path, nullptr,
                      [&](io::OStream& out) { out.write_wstring(std::wstring_view(impl_->last_user)); });
 }
 

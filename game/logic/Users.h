@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/logic/User.h"
+#include "talvo/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
 
@@ -46,14 +47,17 @@ public:
     // ("user.dat.bad") and a fresh player of the same id (and folder, so its
     // saved games stay) comes back.
     std::shared_ptr<User> load_user(const std::wstring& name);
-    // False when the profile was not written (logged).
-    bool save_user(const std::shared_ptr<User>& user);
+    // False when the profile was not written (logged; the failure says where
+    // and why).
+    bool save_user(const std::shared_ptr<User>& user, kiln::WriteFailure* failure = nullptr);
     // Reads the last-user file again; "" when it is missing.
     const std::wstring& last_user();
     void set_last_user(const std::wstring& name);
 
     void load_list();
-    void save_list();
+    // False when the list was not written (logged; the failure says where
+    // and why).
+    bool save_list(kiln::WriteFailure* failure = nullptr);
     void load_last_user();
     void save_last_user();
     static std::string user_file(const std::string& folder, const std::string& id);

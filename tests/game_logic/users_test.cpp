@@ -313,6 +313,34 @@ TEST_F(UsersTest, AFailedWriteLeavesTheOldFileAndIsLogged)
     EXPECT_NE(log_text().find("Profile file not written"), std::string::npos);
 }
 
+// A profile or list that cannot be written says in which folder and why, so
+// the player can be told; a profiles folder under a file stops even a user
+// whom permissions do not stop.
+TEST_F(UsersTest, AFailedSaveSaysWhereAndWhy)
+{
+    core_test::write_file(folder / "blocked", "a file");
+    Users users(folder / "blocked/profiles");
+    const std::shared_ptr<User> anna = users.add_user(L"Anna");
+    talvo::kiln::WriteFailure failure;
+    EXPECT_FALSE(users.save_user(anna, &failure));
+    EXPECT_EQ(failure.folder, folder / "blocked/profiles/0");
+    EXPECT_EQ(failure.reason, "Not a directory");
+    talvo::kiln::WriteFailure list;
+    EXPECT_FALSE(users.save_list(&list));
+    EXPECT_EQ(list.folder, folder / "blocked/profiles");
+    EXPECT_EQ(list.reason, "Not a directory");
+    EXPECT_NE(log_text().find("Profile file not written: cannot create the folder " + folder / "blocked/profiles/0" +
+                              " (Not a directory)"),
+              std::string::npos)
+        << log_text();
+
+    Users fine(Profiles());
+    talvo::kiln::WriteFailure none;
+    EXPECT_TRUE(fine.save_user(fine.add_user(L"Boris"), &none));
+    EXPECT_TRUE(fine.save_list(&none));
+    EXPECT_FALSE(none.failed());
+}
+
 class UsersReplayTest : public apptest::AppFixture {
 protected:
     core_test::TempFolder folder;

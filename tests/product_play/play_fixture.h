@@ -238,6 +238,8 @@ struct PlayRun {
     std::uint64_t ready_since_ms = 0;
     // The texts of the message boxes the program showed.
     std::vector<std::string> boxes;
+    // The player's answer to a box; without one, the default button's.
+    std::function<int(const platform::message_box_request&)> answer;
 };
 inline PlayRun* g_run = nullptr;
 
@@ -482,7 +484,7 @@ protected:
         const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
         const auto old_box = platform::set_message_box_hook([](const platform::message_box_request& r) {
             g_run->boxes.push_back(std::string(r.text.begin(), r.text.end()));
-            return platform::message_box_default_answer(r.flags);
+            return g_run->answer ? g_run->answer(r) : platform::message_box_default_answer(r.flags);
         });
         ov::start_process();
         compose::InstallParts();

@@ -6,11 +6,14 @@
 // are set aside or replaced without a crash; two players keep their own
 // progress; with the difficulty choice's content, a new game asks casual or
 // expert, and the continued game keeps the mode, its inventory and the
-// hint's charge.
+// hint's charge. A home folder that takes no files and a full disk are told
+// (the folder and the reason) before anything is lost, and the player
+// chooses to go on, to leave or to quit.
 //
 // With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
 // there as a PPM picture and the home folder is left in /tmp for a look.
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "framework/pak/PakArchive.h"
 #include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "platform/posix/file.h"
 #include "play_fixture.h"
 
 namespace {
@@ -824,6 +828,121 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     const std::string names = Read(profiles / "user_names.dat");
     EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos);
     EXPECT_EQ(names.find(Utf16Bytes(u"BORIS")), std::string::npos);
+}
+
+// A home folder that takes no files (here a file stands where the
+// user-data folder should be, which stops even a user whom permissions do
+// not): the new player cannot be saved, and the box says in which folder
+// and why. Retry tries again; Cancel ends the program cleanly.
+TEST_F(SavesPlay, AnUnwritableHomeIsToldAndThePlayerMayQuit)
+{
+    Write(fs::path(home_) / "data", "not a folder");
+    const Script script = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+    };
+    PlayRun run;
+    int asked = 0;
+    run.answer = [&](const platform::message_box_request& r) {
+        if (r.text.find(u"The new player could not be saved") == std::u16string::npos)
+            return platform::message_box_default_answer(r.flags);
+        return ++asked == 1 ? platform::IDRETRY : platform::IDCANCEL;
+    };
+    ASSERT_EQ(Play(run, script, 20000), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the program did not end";
+    EXPECT_TRUE(On(run, "new_player", "NewPlayerScreen"));
+    EXPECT_EQ(asked, 2) << "Retry asks again";
+    std::vector<std::string> told;
+    for (const std::string& box : run.boxes)
+        if (box.find("The new player could not be saved") != std::string::npos)
+            told.push_back(box);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(" in the folder\n" + home_ + "/data/"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("/profiles/0\nNot a directory."), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Cancel to quit the game."), std::string::npos) << told[0];
+    EXPECT_EQ(Read(fs::path(home_) / "data"), "not a folder");
+}
+
+// A game whose save cannot be written (the disk is full) tells the player
+// before leaving the scene, at save and exit and at a change of scene; the
+// player goes on playing or returns to the menu; the saves on disk stay as
+// they were.
+TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
+{
+    const int menu_x = narrow.menu_x();
+    const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto play = [&](PlayRun& run, const WaitScript& steps) {
+        run.steps = &steps;
+        run.give_up_ms = 60000;
+        return SamplePlay::Play(run, "orvelle");
+    };
+    struct DiskFull {
+        ~DiskFull() { platform::set_write_failure_for_tests(0); }
+    } disk_full_ends;
+
+    // Run 1: a game with the apple found, left by the menu.
+    const WaitScript first = {
+        {"new_player", top_screen_is("NewPlayerScreen"), 600, Key(platform::VK_RETURN)},
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"garden", in_scene("garden"), 800, Click(232, 592)},
+        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run1;
+    ASSERT_EQ(play(run1, first), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    const fs::path folder = Find("game.sav").parent_path();
+    ASSERT_FALSE(folder.empty()) << Listing();
+    const auto saves = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = Read(entry.path());
+        return files;
+    };
+
+    // Run 2: the game is continued and the disk fills. Save and exit tells
+    // and the player goes on; the gate to the hall tells and the player goes
+    // on; save and exit tells again and the player returns to the menu.
+    std::map<std::string, std::string> before;
+    const Input fill_the_disk = [&](Display& d, platform::hwnd w) {
+        before = saves();
+        platform::set_write_failure_for_tests(ENOSPC);
+        key(d, w, platform::VK_ESCAPE);
+    };
+    const WaitScript second = {
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("garden"), 800, fill_the_disk},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"still_playing", top_screen_is("OVGameScreen"), 800, Click(60, 300)},
+        {"hall", in_scene("hall"), 1500, Key(platform::VK_ESCAPE)},
+        {"game_menu_again", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run2;
+    std::vector<int> answers = {platform::IDYES, platform::IDYES, platform::IDNO};
+    std::size_t asked = 0;
+    run2.answer = [&](const platform::message_box_request& r) {
+        return asked < answers.size() ? answers[asked++] : platform::message_box_default_answer(r.flags);
+    };
+    ASSERT_EQ(play(run2, second), ov::exit_normal);
+    platform::set_write_failure_for_tests(0);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the continued game";
+    EXPECT_TRUE(On(run2, "still_playing", "OVGameScreen")) << "the game left although the player went on";
+    EXPECT_TRUE(Shows(run2, "still_playing", 232, 592, soil)) << "still the garden";
+    EXPECT_TRUE(On(run2, "hall", "OVGameScreen"));
+    EXPECT_TRUE(On(run2, "menu_after", "MainMenu"));
+    ASSERT_EQ(run2.boxes.size(), 3u);
+    for (const std::string& box : run2.boxes) {
+        EXPECT_NE(box.find("The game could not be saved in the folder\n" + folder.string() + "\nNo space left on device."),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("With No the game returns to the menu"), std::string::npos) << box;
+    }
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(saves(), before) << "a save on disk changed";
 }
 
 } // namespace

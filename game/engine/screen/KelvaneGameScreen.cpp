@@ -406,7 +406,12 @@ void KelvaneGameScreen::on_focus()
             game_system().push_popup(options_);
     } else if (result == menu_save_and_exit) {
         if (const std::shared_ptr<logic::BaseGameSession> session = game_system().session()) {
-            save_game(session->game(), session->user());
+            // A save that fails is told before the game goes: the player may
+            // stay and try again later.
+            talvo::kiln::WriteFailure failure;
+            if (!save_game(session->game(), session->user(), &failure) && failure.failed() &&
+                goes_on_after_failed_save(failure, LeaveTo::menu))
+                return;
             session->detach_game();
         }
     }

@@ -6,7 +6,11 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 #include "game/logic/Users.h"
+#include "platform/posix/error.h"
 #include "platform/posix/file.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "talvo/kiln/DemoIFStream.h"
 #include "talvo/kiln/ResourceManager.h"
@@ -51,23 +55,33 @@ std::string serialise(const std::shared_ptr<logic::BaseGame>& game)
     return bytes.str();
 }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
 // The temporary file written, flushed and closed; removed on any failure.
-bool write_whole(SaveFileSystem& files, const std::string& temporary, const std::string& bytes, std::string& step)
+bool write_whole(SaveFileSystem& files, const std::string& temporary, const std::string& bytes,
+                 talvo::kiln::WriteFailure& failure)
 {
+    const auto failed_to = [&](const char* step) {
+        talvo::kiln::set_write_failure(failure, folder_of(temporary), temporary + " " + step);
+    };
+    platform::set_last_error(0);
     const int file = files.open_for_writing(temporary);
     if (file < 0) {
-        step = "cannot be created";
+        failed_to("cannot be created");
         return false;
     }
+    platform::set_last_error(0);
     bool ok = files.write(file, bytes.data(), bytes.size());
     if (!ok)
-        step = "cannot be written";
+        failed_to("cannot be written");
+    platform::set_last_error(0);
     if (ok && !files.flush(file)) {
-        step = "cannot be flushed to the disk";
+        failed_to("cannot be flushed to the disk");
         ok = false;
     }
+    platform::set_last_error(0);
     if (!files.close(file) && ok) {
-        step = "cannot be closed";
+        failed_to("cannot be closed");
         ok = false;
     }
     if (!ok)
@@ -206,7 +220,8 @@ SaveFileSystem* set_save_file_system(SaveFileSystem* files)
     return before;
 }
 
-bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player)
+bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player,
+               talvo::kiln::WriteFailure* failure)
 {
     if (talvo::kiln::replaying_recorded_input())
         return false;
@@ -215,34 +230,58 @@ bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_p
         talvo::log_error << "No game saved: " << (game ? "no player is chosen" : "no game is played") << std::endl;
         return false;
     }
+    talvo::kiln::WriteFailure own;
+    talvo::kiln::WriteFailure& why = failure ? *failure : own;
     std::string path;
     std::string bytes;
     try {
         path = save_file_path(player->id(), 0);
         bytes = serialise(game);
     } catch (const std::exception& e) {
+        // No folder to tell of: the player's id makes no file name.
         talvo::log_error << "No game saved: " << e.what() << std::endl;
         return false;
     }
     if (bytes.empty()) {
-        talvo::log_error << "No game saved: the game could not be written into " << path << std::endl;
+        why = {folder_of(path), "the game's data could not be written out", "the game could not be written into " + path};
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
         return false;
     }
     SaveFileSystem& files = save_file_system();
     const std::string temporary = path + ".tmp";
-    files.make_folders(path);
-    std::string step;
-    if (!write_whole(files, temporary, bytes, step)) {
-        talvo::log_error << "No game saved: " << temporary << " " << step << std::endl;
+    platform::set_last_error(0);
+    if (!files.make_folders(path)) {
+        talvo::kiln::set_write_failure(why, folder_of(path), "the folder " + folder_of(path) + " cannot be made");
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
+        return false;
+    }
+    if (!write_whole(files, temporary, bytes, why)) {
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
         return false;
     }
     rotate_backups(files, player->id());
+    platform::set_last_error(0);
     if (!files.rename(temporary, path)) {
+        talvo::kiln::set_write_failure(why, folder_of(path), temporary + " cannot be renamed to " + path);
         files.remove(temporary);
-        talvo::log_error << "No game saved: " << temporary << " cannot be renamed to " << path << std::endl;
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
         return false;
     }
     return true;
+}
+
+bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo leave)
+{
+    const bool to_menu = leave == LeaveTo::menu;
+    const std::string text = "The game could not be saved in the folder\n" + failure.folder + "\n" + failure.reason +
+                             ".\n\nGo on playing? With No " + (to_menu ? "the game returns to the menu" : "the game ends") +
+                             ", and what was done since the last save is lost.";
+    const std::uint32_t flags = platform::MB_YESNO | platform::MB_ICONWARNING | (to_menu ? 0u : platform::MB_DEFBUTTON2);
+    const bool go_on =
+        platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Game not saved", flags) != platform::IDNO;
+    talvo::log_warning << (go_on ? "The player goes on playing" : "The player leaves the game") << " without a save"
+                       << std::endl;
+    return go_on;
 }
 
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player)
