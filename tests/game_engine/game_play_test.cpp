@@ -281,13 +281,17 @@ protected:
     {
         custom(packet("change_scene", {{"name", name}, {"start_new", start_new ? "true" : "false"}}));
     }
-    // Updates until the pending change is done (a worker may take a while
-    // to be scheduled).
+    // Updates until the pending change is done, however long the worker
+    // takes; the limit only keeps a change that never ends from holding the
+    // run.
     void settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((game->is_scene_change_thread_running() || !game->update_enabled() || game->next_scene()) &&
-               std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (game->is_scene_change_thread_running() || !game->update_enabled() || game->next_scene()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the change of scene did not end";
+                return;
+            }
             session->update(0.01f);
             std::this_thread::yield();
         }
