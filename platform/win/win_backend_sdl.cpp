@@ -119,15 +119,21 @@ public:
     {
         if (started_)
             return true;
+        // Tried once: the display does not come later.
+        if (!failure_.empty())
+            return false;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // No fallback to the "dummy" driver: a program that cannot be seen
+        // must not run as if it could. Runs without a screen name it.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "video: %s; using the dummy driver\n", SDL_GetError());
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "video: %s\n", SDL_GetError());
-                return false;
-            }
+            const char* named = std::getenv("SDL_VIDEODRIVER");
+            failure_ = std::string("no display could be opened (") + SDL_GetError() + ")";
+            if (!named || !*named)
+                failure_ += "; without a screen, SDL_VIDEODRIVER=dummy runs the program unseen";
+            std::fprintf(stderr, "video: %s\n", failure_.c_str());
+            return false;
         }
+        failure_.clear();
         const char* driver = SDL_GetCurrentVideoDriver();
         headless_ = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
         started_ = true;
@@ -135,6 +141,7 @@ public:
     }
 
     bool headless() const override { return headless_; }
+    std::string start_failure() const override { return failure_; }
 
     void* create_window(hwnd w, const native_window_params& params) override
     {
@@ -468,6 +475,7 @@ private:
 
     bool started_ = false;
     bool headless_ = false;
+    std::string failure_;
     std::unordered_map<std::uint32_t, hwnd> by_id_;
 };
 
