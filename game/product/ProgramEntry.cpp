@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/core/app/App.h"
@@ -38,6 +39,7 @@
 #include "scripting/wrappers/EngineBindings.h"
 #include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/Paths.h"
+#include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/Sounds.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "talvo/kiln/app/App.h"
@@ -88,12 +90,22 @@ void mount_archives(PakInterface& pak, const std::string& lang)
     }
 }
 
-// The files the program cannot start without, wherever they come from.
-void require_content_files(const std::vector<std::string>& files)
+// The documents the program cannot start without, wherever they come from:
+// each must be there (unless optional) and parse.
+void require_documents(const std::vector<std::pair<std::string, bool>>& documents)
 {
-    for (const std::string& file : files)
-        if (!Kiln::ExistsPakOrDisk(file))
+    for (const auto& [file, optional] : documents) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(file, document);
+        if (result.status == pugi::status_ok || (optional && result.status == pugi::status_file_not_found))
+            continue;
+        if (result.status == pugi::status_file_not_found)
             TALVO_THROW(talvo::ContentError(file, "it is missing"));
+        if (result.status == pugi::status_io_error)
+            TALVO_THROW(talvo::ContentError(file, "it cannot be read"));
+        TALVO_THROW(talvo::ContentError(file, "it does not parse: at byte " + std::to_string(result.offset) + ": " +
+                                                  result.description()));
+    }
 }
 
 // The box that ends a run on an error: what could not be used and why.
@@ -190,7 +202,8 @@ int run(void* instance)
         pak = &archives;
     }
     mount_archives(*pak, lang);
-    require_content_files({"xml/properties.xml", kv_engine::scenario_xml_path()});
+    require_documents(
+        {{"xml/properties.xml", false}, {language_properties_file(lang), true}, {kv_engine::scenario_xml_path(), false}});
     // 10. The scripts; Yes at "Terminate?" ends the run before any window.
     if (!load_lua_scripts()) {
         app.reset();

@@ -265,8 +265,8 @@ TEST_F(ResourcesLoaderTest, ALeftOutPictureIsLoggedOnceWithItsFile)
     Kiln::RegisterImageResourceLoader(*grm);
     Write("data/objects/cut_once.png", "\x89PNG\r\n\x1A\n cut off");
     ResourcesLoader loader;
-    loader.fill(ListWalker(
-        {{1, "gone", "data/objects/gone_once.png", false}, {1, "cut", "data/objects/cut_once.png", false}}));
+    loader.fill(
+        ListWalker({{1, "gone", "data/objects/gone_once.png", false}, {1, "cut", "data/objects/cut_once.png", false}}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(loader.image("gone"), nullptr);
         EXPECT_EQ(loader.image("cut"), nullptr);
@@ -279,8 +279,7 @@ TEST_F(ResourcesLoaderTest, ALeftOutPictureIsLoggedOnceWithItsFile)
         return n;
     };
     EXPECT_EQ(count("The picture \"data/objects/gone_once.png\" is left out: it is missing\n"), 1) << text;
-    EXPECT_EQ(count("The picture \"data/objects/cut_once.png\" is left out: it cannot be read as a picture"), 1)
-        << text;
+    EXPECT_EQ(count("The picture \"data/objects/cut_once.png\" is left out: it cannot be read as a picture"), 1) << text;
 }
 
 class GameResourcesTest : public ResourcesLoaderTest {};

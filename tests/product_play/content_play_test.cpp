@@ -2,8 +2,8 @@
 // a broken copy of the game meets it: the program ends with one box that
 // names the file and why, and a non-zero status, before there is any play
 // to lose. Archives, documents, the menu's picture and the fonts are found
-// at the start; a level that does not parse, the scenario and the in-game
-// menu's pictures when PLAY starts a game.
+// at the start; a level that does not parse and the in-game menu's pictures
+// when PLAY starts a game.
 
 #include <algorithm>
 #include <cstring>
@@ -173,9 +173,10 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
         {"xml.pak cut off", ChangeArchive("xml.pak", CutInHalf), "packages/xml.pak", "lies beyond the end"},
         {"xml.pak random", ChangeArchive("xml.pak", Random), "packages/xml.pak", "not a pak archive"},
         {"properties.xml cut off", ChangeInArchive("xml.pak", "xml/properties.xml", CutInHalf), "xml/properties.xml",
-         "Error loading"},
-        {"scenario.xml missing", ChangeInArchive("xml.pak", "xml/scenario.xml", nullptr), "xml/scenario.xml",
-         "missing"},
+         "does not parse"},
+        {"scenario.xml cut off", ChangeInArchive("xml.pak", "xml/scenario.xml", CutInHalf), "xml/scenario.xml",
+         "does not parse"},
+        {"scenario.xml missing", ChangeInArchive("xml.pak", "xml/scenario.xml", nullptr), "xml/scenario.xml", "missing"},
         {"the menu's picture cut off", ChangeInArchive("data.pak", "data/gui/main_menu/background.png", CutInHalf),
          "data/gui/main_menu/background", "cannot be read as a picture"},
         {"the menu's picture too large", ChangeInArchive("data.pak", "data/gui/main_menu/background.png", Huge),
@@ -184,16 +185,13 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
          "data/fonts/sample.png", "picture of the font"},
         {"the font's descriptor cut off", ChangeInArchive("data.pak", "data/fonts/sample.txt", CutInHalf),
          "data/fonts/sample.txt", "descriptor"},
-        {"garden.xml cut off", ChangeInArchive("xml.pak", "xml/levels/garden.xml", CutInHalf),
-         "xml/levels/garden.xml", "does not parse", true},
+        {"garden.xml cut off", ChangeInArchive("xml.pak", "xml/levels/garden.xml", CutInHalf), "xml/levels/garden.xml",
+         "does not parse", true},
         {"hall.xml cut off", ChangeInArchive("xml.pak", "xml/levels/hall.xml", CutInHalf), "xml/levels/hall.xml",
          "does not parse", true},
-        {"library.xml random", ChangeInArchive("xml.pak", "xml/levels/library.xml", Random),
-         "xml/levels/library.xml", "does not parse", true},
-        {"scenario.xml cut off", ChangeInArchive("xml.pak", "xml/scenario.xml", CutInHalf), "xml/scenario.xml",
+        {"library.xml random", ChangeInArchive("xml.pak", "xml/levels/library.xml", Random), "xml/levels/library.xml",
          "does not parse", true},
-        {"the in-game menu's picture missing",
-         ChangeInArchive("data.pak", "data/gui/game_menu/save_and_exit.png", nullptr),
+        {"the in-game menu's picture missing", ChangeInArchive("data.pak", "data/gui/game_menu/save_and_exit.png", nullptr),
          "data/gui/game_menu/save_and_exit", "missing", true},
     };
     // A game starts: the new player takes the name proposed, the menu's PLAY.
