@@ -125,17 +125,27 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // No fallback to the "dummy" driver: a program that cannot be seen
         // must not run as if it could. Runs without a screen name it.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            const char* named = std::getenv("SDL_VIDEODRIVER");
-            failure_ = std::string("no display could be opened (") + SDL_GetError() + ")";
-            if (!named || !*named)
+        const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const bool chosen = named && *named;
+        const auto refuse = [&](const std::string& why) {
+            failure_ = "no display could be opened (" + why + ")";
+            if (!chosen)
                 failure_ += "; without a screen, SDL_VIDEODRIVER=dummy runs the program unseen";
             std::fprintf(stderr, "video: %s\n", failure_.c_str());
             return false;
-        }
-        failure_.clear();
+        };
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return refuse(SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
         headless_ = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
+        // SDL takes a driver without a screen by itself when it finds no
+        // display; only one named on purpose runs unseen.
+        if (headless_ && !chosen) {
+            const std::string found = driver ? driver : "none";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return refuse("only the \"" + found + "\" driver, which shows nothing, could start");
+        }
+        failure_.clear();
         started_ = true;
         return true;
     }

@@ -131,6 +131,8 @@ protected:
     // The sample's folder with the damage done to a copy of its archives.
     void MakeProgram(const Damage& damage)
     {
+        // Each case as a first start: no player, no saves.
+        fs::remove_all(fs::path(home_) / "data");
         program_ = fs::path(home_) / "program";
         fs::remove_all(program_);
         fs::create_directories(program_ / "packages");
