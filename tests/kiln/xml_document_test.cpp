@@ -196,9 +196,12 @@ TEST_F(XmlDocumentTest, AByteOrderMarkChoosesUtf8ForReadingAndWriting)
 TEST_F(XmlDocumentTest, AMissingFileGivesFalseAndNoNodes)
 {
     Document document = Load("<a/>");
+    EXPECT_EQ(document.load_error(), "");
     EXPECT_FALSE(document.load(folder / "missing.xml"));
     EXPECT_TRUE(document.nodes().empty());
+    EXPECT_EQ(document.load_error(), "it is missing or cannot be opened");
     EXPECT_FALSE(document.load(""));
+    EXPECT_EQ(document.load_error(), "no file is named");
 }
 
 TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason)
@@ -225,6 +228,12 @@ TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason)
         EXPECT_FALSE(document.load(folder / "broken.xml"));
         EXPECT_TRUE(document.nodes().empty());
         EXPECT_NE(log_text().find("Cannot read " + folder / "broken.xml" + c.logged), std::string::npos) << log_text();
+        // The reason, for the box that ends a game that cannot go without
+        // the file.
+        EXPECT_EQ(document.load_error(), std::string("it does not parse") + c.logged);
+        Write("good.xml", "<good/>");
+        EXPECT_TRUE(document.load(folder / "good.xml"));
+        EXPECT_EQ(document.load_error(), "");
         Document constructed(folder / "broken.xml");
         EXPECT_TRUE(constructed.nodes().empty());
     }

@@ -238,6 +238,10 @@ void KelvaneGameScreen::attach(gui::GameScreenSystem& system)
     const std::shared_ptr<logic::BaseGameSession> session = system.session();
     if (!session)
         return;
+    // The in-game menu is the player's way out of a game: made once here,
+    // before any play, a picture it cannot go without ends the program
+    // while there is no progress to lose.
+    create_game_menu_screen();
     listeners_ = std::make_unique<logic::PacketActionRegistrator>(&session->dispatcher());
     const ActionListener listener = [this](const logic::BaseAction& action) { on_action(action); };
     for (const logic::ActionKey& key :

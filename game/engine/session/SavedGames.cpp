@@ -15,6 +15,7 @@
 #include "talvo/kiln/DemoIFStream.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/WebStatistics.h"
+#include "tv/Exception.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"
 #include "tv/Profiler.h"
@@ -303,6 +304,10 @@ std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& p
             if (!in.is_open())
                 continue;
             candidate = read_candidate(in);
+        } catch (const talvo::ContentError&) {
+            // The game's own files are damaged, not the save: no older save
+            // would do better.
+            throw;
         } catch (const std::exception& e) {
             talvo::log_error << "The saved game " << path << " cannot be read (" << e.what() << "); an older one is tried"
                              << std::endl;

@@ -297,8 +297,12 @@ void MainMenuScreen::preload_start_scene()
 
 std::shared_ptr<BaseRenderable> MainMenuScreen::create_background()
 {
-    auto background = std::make_shared<MenuRenderable>("main_menu/background", resources_of(game_system()));
-    background->load();
+    const std::string name = "main_menu/background";
+    const std::shared_ptr<GameResources> resources = resources_of(game_system());
+    auto background = std::make_shared<MenuRenderable>(name, resources);
+    // The menu is nothing without its picture.
+    if (!background->load() && resources)
+        TALVO_THROW(resources->unusable_gui_picture(name));
     background_ = background;
     return background;
 }

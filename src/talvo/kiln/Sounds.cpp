@@ -169,7 +169,10 @@ std::int32_t load_sound(const std::string& path, bool required) {
       make_placeholder_wav(base + ".wav");
       id = manager->LoadSoundByPath(base);
     }
-    if (id == -1) s.failed.insert(p);
+    // The game goes on without it, named in the log once.
+    if (id == -1 && s.failed.insert(p).second && !required)
+      log_error << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
+                << std::endl;
   }
   if (id != -1) {
     ++s.counts[id];

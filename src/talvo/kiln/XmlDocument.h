@@ -68,6 +68,9 @@ class Document {
   // the file ends inside an element; logged with the line). An overlay
   // that does not parse is logged and left out whole.
   bool load(const std::string& path);
+  // Why the last load failed ("it is missing or cannot be opened", "it
+  // does not parse: line 3: ..."); empty after a load that succeeded.
+  const std::string& load_error() const noexcept { return load_error_; }
   // Writes the document (CR LF line ends, windows-1251 or, when utf8 is 1,
   // UTF-8 with a byte-order mark), creating the path's folders. The file is
   // replaced only once the whole text is written; a failure is logged and
@@ -85,6 +88,7 @@ class Document {
  private:
   NodeList nodes_;
   std::int32_t utf8_ = 0;
+  std::string load_error_;
 };
 
 // The node at the path: the first of each name, level by level; empty when
