@@ -640,8 +640,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
         difficulty.write_variant(out, pakpack, properties_xml(), write)
-        write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
-              'publisher="talvorin"/></root>\n' % LANG)
+        write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<app language="%s" '
+              'publisher="talvorin"/>\n' % LANG)
         if config:
             write(config, "config.cfg.xml", APP_CONFIG)
     finally:

@@ -48,6 +48,7 @@
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
+#include "tv/DefaultLog.h"
 #include "tv/Exception.h"
 #include "tv/Log.h"
 #include "tv/Text.h"
@@ -175,7 +176,9 @@ int run(void* instance)
     kv_engine::register_core_lua_bindings(kv_engine::lua_state());
     kv_engine::register_engine_lua_bindings();
     // 3. Every message kind at the lowest threshold: the log settings decide.
+    // Without them errors and warnings go to the player's log.
     talvo::log_init(7, -2147483647);
+    talvo::start_default_log();
 
     // 4. The application object lives in this frame until the end.
     std::optional<OVApp> app;
@@ -193,6 +196,8 @@ int run(void* instance)
     kv_engine::set_sfx_volume_default(100);
     // 8. Publisher, user-data folder and the configuration files.
     app->load_config();
+    if (const std::string folder = talvo::kiln::product_path(); !folder.empty())
+        talvo::set_default_log_file(folder + talvo::log_file_name());
     const std::string lang = app->language();
     // 9. The archives; a missing one is skipped.
     PakInterface* pak = Kiln::SharedPakInterfacePtr();

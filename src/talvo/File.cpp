@@ -9,6 +9,7 @@
 #include "platform/posix/folders.h"
 #include "platform/posix/process.h"
 #include "tv/Log.h"
+#include "writable_folder.h"
 
 namespace talvo {
 namespace {
@@ -373,7 +374,7 @@ struct FolderAttempt {
 
 }  // namespace
 
-bool open_in_writable_folder(File& file, const char* path, int mode) {
+bool detail::open_in_writable_folder(File& file, const char* path, int mode, bool program_folders) {
   if (file.is_open() || !path) return false;
   const PathParts parts = split_path(path);
   const FolderAttempt attempt{file, parts.name, parts.extension, mode};
@@ -383,7 +384,7 @@ bool open_in_writable_folder(File& file, const char* path, int mode) {
     if (attempt(std::string(parts.folder), File::attribute_normal)) return true;
     if (reading) return false;
   }
-  const std::string executable = module_file_name();
+  const std::string executable = program_folders ? module_file_name() : std::string();
   const std::size_t separator = executable.find_last_of("\\/");
   if (separator != std::string::npos) {
     if (attempt(executable.substr(0, separator + 1), File::attribute_normal)) return true;
@@ -407,7 +408,11 @@ bool open_in_writable_folder(File& file, const char* path, int mode) {
       return true;
   }
 
-  return attempt("./", File::attribute_normal);
+  return program_folders && attempt("./", File::attribute_normal);
+}
+
+bool open_in_writable_folder(File& file, const char* path, int mode) {
+  return detail::open_in_writable_folder(file, path, mode, true);
 }
 
 }  // namespace talvo

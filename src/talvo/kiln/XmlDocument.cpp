@@ -199,6 +199,46 @@ std::string name_text(const std::string& name, std::int32_t utf8) {
   return utf8 == 1 ? detail::utf8_from_narrow(name) : name;
 }
 
+// What the reader cannot take back: the two noncharacters its UTF-8 decoder
+// refuses and, in an element's text, the control characters it refuses
+// outside quotes (the blanks it folds stay).
+bool unreadable(wchar_t c, bool element_text) {
+  if (c == 0xFFFE || c == 0xFFFF) return true;
+  return element_text && c < 0x20 && !(c >= 0x09 && c <= 0x0D);
+}
+
+void escape(std::string& out, const std::wstring& text, std::int32_t utf8, bool element_text) {
+  if (utf8 != 0 && utf8 != 1) return;
+  std::wstring escaped;
+  escaped.reserve(text.size());
+  for (const wchar_t c : text) {
+    switch (c) {
+      case L'&':
+        escaped += L"&amp;";
+        break;
+      case L'"':
+        escaped += L"&quot;";
+        break;
+      case L'<':
+        escaped += L"&lt;";
+        break;
+      case L'>':
+        escaped += L"&gt;";
+        break;
+      case L'\'':
+        escaped += L"&apos;";
+        break;
+      case L'\n':
+        escaped += L"&cr;";
+        break;
+      default:
+        // The code page has no U+FFFD either: it becomes '?' there.
+        escaped += unreadable(c, element_text) ? L'\uFFFD' : c;
+    }
+  }
+  out += utf8 == 1 ? detail::utf8(escaped) : detail::narrow(escaped);
+}
+
 }  // namespace
 
 // --- attributes and nodes -----------------------------------------------------
@@ -396,34 +436,7 @@ void write_indent(std::string& out, int depth) {
 }
 
 void write_escaped(std::string& out, const std::wstring& text, std::int32_t utf8) {
-  if (utf8 != 0 && utf8 != 1) return;
-  std::wstring escaped;
-  escaped.reserve(text.size());
-  for (const wchar_t c : text) {
-    switch (c) {
-      case L'&':
-        escaped += L"&amp;";
-        break;
-      case L'"':
-        escaped += L"&quot;";
-        break;
-      case L'<':
-        escaped += L"&lt;";
-        break;
-      case L'>':
-        escaped += L"&gt;";
-        break;
-      case L'\'':
-        escaped += L"&apos;";
-        break;
-      case L'\n':
-        escaped += L"&cr;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  out += utf8 == 1 ? detail::utf8(escaped) : detail::narrow(escaped);
+  escape(out, text, utf8, false);
 }
 
 void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8) {
@@ -462,7 +475,7 @@ void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8
   if (!node.text.empty()) {
     out += line_end();
     write_indent(out, depth + 1);
-    write_escaped(out, node.text, utf8);
+    escape(out, node.text, utf8, true);
   }
   out += line_end();
   write_indent(out, depth);

@@ -120,8 +120,14 @@ void clear_overlays();
 void write_indent(std::string& out, int depth);
 // The text with quotes, apostrophes, angle brackets and line feeds (and
 // first the ampersand) written as entities, in code page 1251 (flag 0) or
-// UTF-8 (flag 1); nothing for another flag.
+// UTF-8 (flag 1); nothing for another flag. Between the double quotes of a
+// value the reader takes every character back but U+FFFE and U+FFFF, which
+// are written as U+FFFD ('?' in the code page), and carriage returns, which
+// it drops.
 void write_escaped(std::string& out, const std::wstring& text, std::int32_t utf8);
+// The node's text is escaped the same way, and the control characters the
+// reader refuses outside quotes (not the blanks, which it folds) become
+// U+FFFD too.
 void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8);
 
 }  // namespace talvo::kiln::xml
