@@ -5,11 +5,13 @@ For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
 folder, makes the new player (Enter), checks the menu's pixels, clicks Play
 (without a mouse motion before it on the first desktop, with one on the
 others) and checks the garden's and its interface's, plays the garden to its end as
-the headless play test does, and leaves by the menu's exit button. The
+the headless play test does, turns full screen off in the options (the
+window must stand in the middle of the desktop) and leaves by the menu's
+exit button. The
 program must end with status 0. Screenshots go to OUT (default
 build/xvfb-play).
 
-usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT]
+usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 """
 
 import argparse
@@ -42,7 +44,15 @@ GARDEN_PLAY = [
     ("credits", (902, 698)),      # their back button
 ]
 MENU_PLAY = (512, 330)
+MENU_OPTIONS = (512, 410)
 MENU_EXIT = (512, 570)
+# The options popup (400 x 300, centred): a point of its background, its
+# full screen check box and its OK button.
+OPTIONS_BACKGROUND = ((322, 334), 0x384828)
+OPTIONS_FULL_SCREEN = (368, 294)
+OPTIONS_OK = (422, 479)
+# The window's frame around its client area: left, top, right, bottom.
+WINDOW_FRAME = (3, 22, 3, 3)
 NEW_PLAYER_OK = (512, 459)
 
 
@@ -147,11 +157,16 @@ class Game:
 
     def client(self):
         """The window's client area: x, y, width, height on the screen."""
-        # The program remakes its window when the screen mode changes.
-        text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
-        if not text:
+        # The program remakes its window when the screen mode changes, and
+        # the display may remake it once more for its renderer.
+        for _ in range(50):
+            text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
+            if text:
+                break
+            time.sleep(0.1)
             self.find_window()
-            text = self.desktop.xdotool("getwindowgeometry", "--shell", self.window)
+        else:
+            raise Failure("the window went away")
         values = dict(line.split("=", 1) for line in text.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
@@ -222,6 +237,32 @@ class Game:
                 raise Failure("%s: pixel %s is %06X, not %06X (%s)" % (name, point, got, colour, picture.path))
 
 
+def leave_full_screen(desktop, game):
+    """From the main menu in full screen: the options' full screen box off
+    and OK give a window, which must stand in the middle of the desktop as a
+    window does at a windowed start."""
+    game.click(MENU_OPTIONS)
+    game.wait_until("options", OPTIONS_BACKGROUND[0], OPTIONS_BACKGROUND[1])
+    game.click(OPTIONS_FULL_SCREEN)
+    game.settle("options_windowed")
+    game.click(OPTIONS_OK)
+    end = time.time() + 30
+    while True:
+        time.sleep(0.5)
+        x, y, w, h = game.client()
+        if (w, h) != (desktop.width, desktop.height):
+            break
+        if time.time() > end:
+            raise Failure("the options' full screen box gave no window")
+    game.wait_until("windowed_menu", (100, 100), MENU_BACKGROUND)
+    x, y, w, h = game.client()
+    left, top, right, bottom = WINDOW_FRAME
+    centre = ((desktop.width - (w + left + right)) // 2 + left, (desktop.height - (h + top + bottom)) // 2 + top)
+    print("  window %dx%d at %d,%d after full screen" % (w, h, x, y))
+    if abs(x - centre[0]) > 2 or abs(y - centre[1]) > 2:
+        raise Failure("the window left full screen at %d,%d, not in the middle at %d,%d" % (x, y, centre[0], centre[1]))
+
+
 def play(desktop, program, first):
     home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
     try:
@@ -256,6 +297,9 @@ def play(desktop, program, first):
                 game.settle(name)
                 game.click(point)
             game.wait_until("menu_end", (100, 100), MENU_BACKGROUND)
+            x, y, w, h = game.client()
+            if (w, h) == (desktop.width, desktop.height):
+                leave_full_screen(desktop, game)
             game.click(MENU_EXIT)
             try:
                 status = game.process.wait(timeout=30)
@@ -276,6 +320,7 @@ def main(argv):
     parser.add_argument("build")
     parser.add_argument("sizes", nargs="*", default=["2560x1440", "1366x768"])
     parser.add_argument("--out", default=None)
+    parser.add_argument("--display", type=int, default=90, help="the first X display's number; one more per size")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
     if not os.path.exists(program):
@@ -288,7 +333,7 @@ def main(argv):
         width, height = (int(v) for v in size.split("x"))
         print("desktop %dx%d" % (width, height))
         try:
-            with Desktop(90 + index, width, height, out) as desktop:
+            with Desktop(options.display + index, width, height, out) as desktop:
                 play(desktop, program, first=index == 0)
             print("  played to the exit")
         except Failure as e:
