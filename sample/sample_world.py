@@ -498,7 +498,8 @@ def by_name_picture():
 
 def interface_gui_xml(hint_extra=""):
     """The nodes of "root/gui" for the interface panel and its word list.
-    The panel slides 64 pixels in a quarter of a second."""
+    The panel slides 64 pixels in a quarter of a second. The list's one row
+    is as high as its panel, which centres the names in it."""
     return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
                show_hide_pps="256">
 %s
@@ -506,7 +507,7 @@ def interface_gui_xml(hint_extra=""):
 %s
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
-                               row_height="48" first_pos_offset="0; 17"/>""" % (
+                               row_height="48" first_pos_offset="0; 0"/>""" % (
         INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), story().interface_xml(),
         base.rect_keys(BY_NAME_PANEL))
 
