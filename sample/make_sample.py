@@ -346,7 +346,7 @@ def texts_xml():
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <app title="Orvelle sample"/>
-  <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+  <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel" guide_back="Back"/>
 %s
 %s
 %s  <object_names>
@@ -478,11 +478,17 @@ def garden_level_xml():
 # "wide" (200 x 60), each one picture.
 
 WINDOW_BUTTON_COLOUR = 0xFF507090
+WINDOW_BUTTON_ACTIVE = 0xFF6888B0
 WINDOW_SKINS = [("simple", (140, 50)), ("wide", (200, 60))]
+# The captions of window buttons: white, gold under the cursor.
+CAPTION_COLOUR = "255; 255; 255; 255"
+CAPTION_ACTIVE = "240; 208; 96; 255"
 GAME_MENU = (400, 360)
 GAME_MENU_BUTTONS = [("resume", "wide", (100, 90)), ("options", "wide", (100, 170)),
                      ("save_and_exit", "wide", (100, 250))]
 NEW_OR_CONTINUE = (480, 200)
+# Its title: a line across the popup's top.
+NEW_OR_CONTINUE_TITLE = (0, 30, 480, 40)
 NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", (170, 120)),
                            ("cancel", "simple", (330, 120))]
 OPTIONS = (400, 300)
@@ -508,7 +514,8 @@ def menus_main_menu_xml():
 
 def menus_texts_xml():
     return ('  <main_menu logoff="LOG OFF"/>\n'
-            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>')
+            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
+            '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/></screens>\n' + difficulty.texts_xml())
 
 
 def select_player_xml():
@@ -529,26 +536,46 @@ def menus_gui_xml():
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
     return (select_player_xml() + "\n"
-            '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
+            '    <new_or_continue_game background="new_or_continue/background"><title %s rect_alignment_ver="center"/>%s'
+            '</new_or_continue_game>\n'
             "    <options>%s%s%s<wide_screen_text %s/></options>"
-            % (buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders, world().options_buttons_xml(),
-               rect_keys(OPTIONS_LABEL)))
+            % (rect_keys(NEW_OR_CONTINUE_TITLE), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
+               world().options_buttons_xml(), rect_keys(OPTIONS_LABEL)))
+
+
+def caption_keys(size):
+    """A window button's caption: centred on the button, a pixel lower while
+    pressed."""
+    w, h = size
+    return ('normal_position="%d; %d" active_position="%d; %d" selected_position="%d; %d" '
+            'disabled_position="%d; %d" h_align="center" v_align="center"'
+            % (w // 2, h // 2, w // 2, h // 2, w // 2, h // 2 + 1, w // 2, h // 2))
+
+
+def caption_style(font="sample"):
+    """A caption's fonts and colours, for the language's properties."""
+    return ('normal_font="%s" active_font="%s" selected_font="%s" disabled_font="%s" normal_color="%s" '
+            'active_color="%s" selected_color="%s" disabled_color="128; 128; 128; 255"'
+            % (font, font, font, font, CAPTION_COLOUR, CAPTION_ACTIVE, CAPTION_ACTIVE))
 
 
 def menus_common_xml():
-    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s" '
-                    'selected_image="buttons/window_%s"/><text/></%s>' % (name, name, name, name, name)
-                    for name, _ in WINDOW_SKINS)
+    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s_active" '
+                    'selected_image="buttons/window_%s_active"/><text %s/></%s>'
+                    % (name, name, name, name, caption_keys(size), name) for name, size in WINDOW_SKINS)
     return world().common_xml(skins)
 
 
 def language_properties_xml():
+    skins = "".join("<%s><text %s/></%s>" % (name, caption_style(), name) for name, _ in WINDOW_SKINS)
     return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
             '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
-            "</button_styles></gui>" + story().lang_xml() + "</root>\n")
+            '</button_styles><new_or_continue_game><title font="sample" color="240; 208; 96; 255" align="center"/>'
+            '</new_or_continue_game>' + difficulty.lang_gui_xml(caption_style()) +
+            "</gui><common><window_buttons>" + skins + "</window_buttons></common>" + story().lang_xml() + "</root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -567,7 +594,11 @@ def write_menus_pictures(data):
 
     for name, size in WINDOW_SKINS:
         write(data, "data/gui/buttons/window_%s.png" % name, panel(size, WINDOW_BUTTON_COLOUR).png())
-    write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
+        write(data, "data/gui/buttons/window_%s_active.png" % name, panel(size, WINDOW_BUTTON_ACTIVE).png())
+    new_or_continue = panel(NEW_OR_CONTINUE, 0xFF284050)
+    new_or_continue.fill(0, 0, NEW_OR_CONTINUE[0], 4, 0xFFF0D060)
+    new_or_continue.fill(0, NEW_OR_CONTINUE[1] - 4, NEW_OR_CONTINUE[0], 4, 0xFFF0D060)
+    write(data, "data/gui/new_or_continue/background.png", new_or_continue.png())
     write(data, "data/gui/select_player/background.png", panel(SELECT_PLAYER, 0xFF283850).png())
     write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
     unchecked, checked = 0xFF808080, 0xFF30C030

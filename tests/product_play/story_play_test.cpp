@@ -113,22 +113,6 @@ const WaitScript& script()
     return steps;
 }
 
-// The number of pixels of a rectangle of the frame within the rounding of
-// the drawing's colour conversions of a colour.
-int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height, std::uint32_t rgb)
-{
-    int count = 0;
-    for (int row = y; row < y + height; ++row)
-        for (int col = x; col < x + width; ++col) {
-            const std::uint32_t c = pixel(run, name, col, row);
-            bool near = true;
-            for (int shift : {0, 8, 16})
-                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
-            count += near ? 1 : 0;
-        }
-    return count;
-}
-
 // The state the play reads beside the fixture's: the journal's records in
 // the order they came and whether it is open, whether the workshop's chest
 // is open, whether a dialog shows.
