@@ -568,7 +568,8 @@ def menus_common_xml():
 
 def language_properties_xml():
     skins = "".join("<%s><text %s/></%s>" % (name, caption_style(), name) for name, _ in WINDOW_SKINS)
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+            task_rooms.lang_gui_xml(story().lang_interface_xml()) +
             '<options><wide_screen_text font="sample"/>'
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
