@@ -79,14 +79,15 @@ def face(rect, colour):
     return picture
 
 
-def write_variant(out, pakpack, properties, write):
+def write_variant(out, pakpack, properties, write, finish=lambda text: text):
     """Writes out/variants/difficulty/main.pak: `properties` (the sample's
-    properties file) with the choice's node, and the choice's pictures."""
+    properties file) with the choice's node, passed through `finish` (which
+    adds what the wide screen reads), and the choice's pictures."""
     stage = tempfile.mkdtemp(prefix="orvelle_difficulty_")
     try:
         marker = "  </gui>\n"
         assert marker in properties
-        write(stage, "xml/properties.xml", properties.replace(marker, gui_xml() + marker, 1))
+        write(stage, "xml/properties.xml", finish(properties.replace(marker, gui_xml() + marker, 1)))
         write(stage, "data/gui/game_difficult/background.png", background().png())
         for name, rect, colour in (("casual", CASUAL, CASUAL_COLOUR), ("expert", EXPERT, EXPERT_COLOUR)):
             write(stage, "data/gui/game_difficult/%s.png" % name, face(rect, colour).png())

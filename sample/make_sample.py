@@ -671,7 +671,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
-        difficulty.write_variant(out, pakpack, properties_xml(), write)
+        difficulty.write_variant(out, pakpack, properties_xml(), write, with_wide_variants)
         write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
               'publisher="talvorin"/></root>\n' % LANG)
         if config:
