@@ -494,9 +494,13 @@ NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", 
 OPTIONS = (400, 300)
 CHECKBOX = 32
 OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
-OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 300, 24)), ("music_volume", (40, 188, 300, 24))]
+OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 260, 24)), ("music_volume", (40, 188, 260, 24))]
 OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
-OPTIONS_LABEL = (90, 80, 200, 32)
+# The labels: each check box's beside it, each slider's at its right end.
+OPTIONS_LABELS = [("full_screen_text", (90, 44, 200, 32)), ("wide_screen_text", (90, 80, 200, 32)),
+                  ("custom_cursor_text", (90, 116, 200, 32)), ("sfx_text", (316, 156, 72, 24)),
+                  ("music_text", (316, 188, 72, 24))]
+OPTIONS_LABEL_COLOUR = "240; 224; 176; 255"
 
 
 # The main menu's log-off text button (on the screen, like the menu's
@@ -515,7 +519,9 @@ def menus_main_menu_xml():
 def menus_texts_xml():
     return ('  <main_menu logoff="LOG OFF"/>\n'
             '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
-            '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/></screens>\n' + difficulty.texts_xml())
+            '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
+            'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
+            difficulty.texts_xml())
 
 
 def select_player_xml():
@@ -535,12 +541,13 @@ def menus_gui_xml():
 
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
+    labels = "".join('<%s %s rect_alignment_ver="center"/>' % (name, rect_keys(rect)) for name, rect in OPTIONS_LABELS)
     return (select_player_xml() + "\n"
             '    <new_or_continue_game background="new_or_continue/background"><title %s rect_alignment_ver="center"/>%s'
             '</new_or_continue_game>\n'
-            "    <options>%s%s%s<wide_screen_text %s/></options>"
+            "    <options>%s%s%s%s</options>"
             % (rect_keys(NEW_OR_CONTINUE_TITLE), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
-               world().options_buttons_xml(), rect_keys(OPTIONS_LABEL)))
+               world().options_buttons_xml(), labels))
 
 
 def caption_keys(size):
@@ -570,7 +577,8 @@ def language_properties_xml():
     skins = "".join("<%s><text %s/></%s>" % (name, caption_style(), name) for name, _ in WINDOW_SKINS)
     return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
             task_rooms.lang_gui_xml(story().lang_interface_xml()) +
-            '<options><wide_screen_text font="sample"/>'
+            '<options>' + "".join('<%s font="sample" color="%s"/>' % (name, OPTIONS_LABEL_COLOUR)
+                                  for name, _ in OPTIONS_LABELS) +
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'

@@ -52,14 +52,18 @@ auto ClickIn(const View& view, int x, int y) { return Click(view.x(x), view.y(y)
 // The menu's buttons (middles of their rows).
 constexpr int play_y = 330, options_y = 410, exit_y = 570;
 // The options popup (400 x 300): check boxes of 32 at x 40, y 44 (full
-// screen), 80 (wide screen), 116 (custom cursor); volume sliders 300 wide
+// screen), 80 (wide screen), 116 (custom cursor); volume sliders 260 wide
 // (thumb 16, 24 high) at y 156 and 188; ok and cancel window buttons
 // (140 x 50) at x 40 and 220, y 220.
 constexpr int options_w = 400, options_h = 300;
 constexpr int box_x = 56, full_screen_y = 60, wide_screen_y = 96, custom_cursor_y = 132;
-constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
+constexpr int slider_x = 40, slider_track = 260 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
               options_buttons_y = 245;
-constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
+constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u, groove = 0x1C2414u;
+// Each box's label beside it (from x 90, 200 wide), each slider's at its
+// right end (from x 316, 72 wide); their colour.
+constexpr int box_label_x = 90, box_label_w = 200, slider_label_x = 316, slider_label_w = 72;
+constexpr std::uint32_t label_colour = 0xF0E0B0u;
 // The in-game menu (400 x 360): save and exit (200 x 60) at (100, 250).
 constexpr int game_menu_w = 400, game_menu_h = 360;
 // New or continue (480 x 200): new at (10, 120), continue at (170, 120),
@@ -189,6 +193,15 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track + 8, y0 + sfx_y, thumb)) << "effects at 100";
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track / 2 + 8, y0 + music_y, thumb)) << "music at 50";
+    // Each box and each slider has its label; the sliders run on a groove.
+    for (int y : {full_screen_y, wide_screen_y, custom_cursor_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + box_label_x, y0 + y - 16, box_label_w, 32, label_colour), 50)
+            << "the label of the box at " << y;
+    for (int y : {sfx_y, music_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + slider_label_x, y0 + y - 12, slider_label_w, 24, label_colour), 50)
+            << "the label of the slider at " << y;
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + 20, y0 + music_y, groove)) << "the music slider's groove";
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track - 20, y0 + music_y, groove)) << "its far end";
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + full_screen_y, unchecked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + wide_screen_y, checked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
