@@ -69,6 +69,15 @@ GLYPHS = {
     "8": "01110 10001 10001 01110 10001 10001 01110",
     "9": "01110 10001 10001 01111 00001 00010 01100",
     ":": "00000 01100 01100 00000 01100 01100 00000",
+    # The rest of the alphabet and some punctuation, for names and texts.
+    "J": "00111 00010 00010 00010 00010 10010 01100",
+    "Q": "01110 10001 10001 10001 10101 10010 01101",
+    "Z": "11111 00001 00010 00100 01000 10000 11111",
+    "?": "01110 10001 00001 00010 00100 00000 00100",
+    "!": "00100 00100 00100 00100 00100 00000 00100",
+    "-": "00000 00000 00000 11111 00000 00000 00000",
+    ".": "00000 00000 00000 00000 00000 01100 01100",
+    ",": "00000 00000 00000 00000 01100 00100 01000",
 }
 
 # The menu's buttons: name, caption, rectangle (x, y, width, height) on the
@@ -79,6 +88,13 @@ BUTTONS = [
     ("credits", "CREDITS", (OFFSET + 412, 460, 200, 60)),
     ("exit", "EXIT", (OFFSET + 412, 540, 200, 60)),
 ]
+# The menu's buttons are 3-D animated buttons: a face for each state, the
+# pointed one lighter with a gold caption (the background paints the plain
+# faces too).
+MENU_FACE = 0xFF405080
+MENU_FACE_POINTED = 0xFF5068A0
+MENU_CAPTION = 0xFFFFFFFF
+MENU_CAPTION_POINTED = 0xFFF0D060
 CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
 # The new-player panel: its size, and the name field and OK button in it.
 NEW_PLAYER = (480, 240)
@@ -131,9 +147,38 @@ def menu_background():
     picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF203050)
     picture.text(SCREEN_WIDTH // 2 - caption_width("ORVELLE", 8) // 2, 120, "ORVELLE", 8, 0xFFF0D060)
     for _, caption, (x, y, w, h) in BUTTONS:
-        picture.fill(x, y, w, h, 0xFF405080)
-        picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, 0xFFFFFFFF)
+        picture.fill(x, y, w, h, MENU_FACE)
+        picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, MENU_CAPTION)
     return picture
+
+
+def menu_button_face(rect, caption, pointed):
+    _, _, w, h = rect
+    picture = Picture(w, h, MENU_FACE_POINTED if pointed else MENU_FACE)
+    picture.text((w - caption_width(caption, 4)) // 2, (h - 28) // 2, caption, 4,
+                 MENU_CAPTION_POINTED if pointed else MENU_CAPTION)
+    return picture
+
+
+def menu_buttons_xml():
+    """The menu's buttons: their rectangles and their states' animations
+    (menu_buttons/<name>_normal and _active, the pressed state the pointed
+    one)."""
+    return "\n".join('      <%s %s animation_normal="menu_buttons/%s_normal" animation_active="menu_buttons/%s_active" '
+                     'animation_selected="menu_buttons/%s_active"/>' % (name, rect_keys(rect), name, name, name)
+                     for name, _, rect in BUTTONS)
+
+
+def write_menu_buttons(write, data, a3dquad):
+    """The menu buttons' faces and their animations, in a folder of their
+    own (a folder with animations holds nothing else)."""
+    folder = "data/gui/menu_buttons/"
+    for name, caption, rect in BUTTONS:
+        for state, pointed in (("normal", False), ("active", True)):
+            texture = "%s_%s_face" % (name, state)
+            write(data, folder + texture + ".png", menu_button_face(rect, caption, pointed).png())
+            path = os.path.join(data, folder + "%s_%s.a3d" % (name, state))
+            subprocess.run([a3dquad, path, texture + ".png", str(rect[2]), str(rect[3])], check=True)
 
 
 def scene_picture():
@@ -287,7 +332,7 @@ def story():
 
 
 def properties_xml():
-    buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
+    buttons = menu_buttons_xml()
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <gui>
@@ -517,7 +562,7 @@ def menus_main_menu_xml():
 
 
 def menus_texts_xml():
-    return ('  <main_menu logoff="LOG OFF"/>\n'
+    return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n'
             '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
             '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
             'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
@@ -641,6 +686,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
+        write_menu_buttons(write, data, a3dquad)
         media_room.write_files(write, xml, data, a3dquad, ivfplain)
         story().write_content(write, xml, data)
         story().write_animations(write, data, a3dquad)

@@ -31,6 +31,7 @@ GAME_WIDTH, GAME_HEIGHT = 1024, 768  # the sample's play area
 # Colours of the sample's pictures (make_sample.py).
 MENU_BACKGROUND = 0x203050
 MENU_BUTTON = 0x405080
+MENU_BUTTON_POINTED = 0x5068A0
 GARDEN_GRASS = 0x306030
 # The interface along the top of the garden: its strip and its buttons.
 INTERFACE = [("strip", (10, 10), 0x402818), ("hint button", (20, 12), 0x3070C0),
@@ -370,7 +371,8 @@ def play(desktop, program, first, difficulty):
             desktop.xdotool("key", "Return")
             game.wait_until("menu", (100, 100), MENU_BACKGROUND)
             menu = game.settle("menu")
-            if not near(game.probe(menu, (416, 304)), MENU_BUTTON):
+            # On the first desktop the pointer rests on Play: its pointed face.
+            if not near(game.probe(menu, (416, 304)), MENU_BUTTON_POINTED if first else MENU_BUTTON):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
             game.click(MENU_PLAY, move=not first)
             if difficulty:
