@@ -652,6 +652,23 @@ inline ::testing::AssertionResult Redder(const PlayRun& run, const std::string& 
     return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
 }
 
+// The number of pixels of a rectangle of the frame within the rounding of
+// the drawing's colour conversions of a colour.
+inline int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height,
+                           std::uint32_t rgb)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
 // The number of near-white pixels in a rectangle of the frame.
 inline int white_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
 {

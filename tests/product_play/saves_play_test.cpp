@@ -56,18 +56,36 @@ auto ClickIn(const View& view, int x, int y) { return Click(view.x(x), view.y(y)
 // The menu's buttons (middles of their rows).
 constexpr int play_y = 330, options_y = 410, exit_y = 570;
 // The options popup (400 x 300): check boxes of 32 at x 40, y 44 (full
-// screen), 80 (wide screen), 116 (custom cursor); volume sliders 300 wide
+// screen), 80 (wide screen), 116 (custom cursor); volume sliders 260 wide
 // (thumb 16, 24 high) at y 156 and 188; ok and cancel window buttons
 // (140 x 50) at x 40 and 220, y 220.
 constexpr int options_w = 400, options_h = 300;
 constexpr int box_x = 56, full_screen_y = 60, wide_screen_y = 96, custom_cursor_y = 132;
-constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
+constexpr int slider_x = 40, slider_track = 260 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
               options_buttons_y = 245;
-constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
+constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u, groove = 0x1C2414u;
+// Each box's label beside it (from x 90, 200 wide), each slider's at its
+// right end (from x 316, 72 wide); their colour.
+constexpr int box_label_x = 90, box_label_w = 200, slider_label_x = 316, slider_label_w = 72;
+constexpr std::uint32_t label_colour = 0xF0E0B0u;
 // The in-game menu (400 x 360): save and exit (200 x 60) at (100, 250).
 constexpr int game_menu_w = 400, game_menu_h = 360;
-// New or continue (480 x 200): new at (10, 120), continue at (170, 120).
+// New or continue (480 x 200): new at (10, 120), continue at (170, 120),
+// cancel at (330, 120), each 140 x 50; the title's line at y 30, 40 high.
 constexpr int choice_w = 480, choice_h = 200;
+constexpr int choice_button_x[] = {10, 170, 330}, choice_button_y = 120, choice_button_w = 140, choice_button_h = 50;
+// The captions' and titles' colours of the sample's popups.
+constexpr std::uint32_t title_gold = 0xF0D060u;
+
+// Whether the frame shows a caption's white text in the rectangle.
+::testing::AssertionResult Captioned(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
+{
+    const int count = white_pixels(run, name, x, y, width, height);
+    if (count >= 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << count << " caption pixels in " << width << " x " << height
+                                         << " at " << x << "," << y;
+}
 
 // The proposed name of a new player: longer than the 12 characters the
 // name field takes, and not ASCII.
@@ -179,6 +197,15 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track + 8, y0 + sfx_y, thumb)) << "effects at 100";
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track / 2 + 8, y0 + music_y, thumb)) << "music at 50";
+    // Each box and each slider has its label; the sliders run on a groove.
+    for (int y : {full_screen_y, wide_screen_y, custom_cursor_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + box_label_x, y0 + y - 16, box_label_w, 32, label_colour), 50)
+            << "the label of the box at " << y;
+    for (int y : {sfx_y, music_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + slider_label_x, y0 + y - 12, slider_label_w, 24, label_colour), 50)
+            << "the label of the slider at " << y;
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + 20, y0 + music_y, groove)) << "the music slider's groove";
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track - 20, y0 + music_y, groove)) << "its far end";
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + full_screen_y, unchecked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + wide_screen_y, checked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
@@ -343,6 +370,13 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
               ov::exit_normal);
     EXPECT_FALSE(run2.gave_up);
     EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen"));
+    // The choice's title and its three buttons' captions.
+    for (int x : choice_button_x)
+        EXPECT_TRUE(Captioned(run2, "choice", narrow.popup_x(choice_w, x), popup_y(choice_h, choice_button_y),
+                              choice_button_w, choice_button_h));
+    EXPECT_GT(coloured_pixels(run2, "choice", narrow.popup_x(choice_w, 0), popup_y(choice_h, 30), choice_w, 40, title_gold),
+              100)
+        << "the choice's title";
     EXPECT_TRUE(On(run2, "continued", "OVGameScreen"));
     EXPECT_TRUE(Shows(run2, "continued", 100, 100, grass));
     EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the found apple came back";
@@ -475,8 +509,12 @@ Input Reading(GameState& state, Input input)
 }
 
 // The difficulty choice's popup (480 x 300, centred): casual and expert
-// buttons (180 x 60) at (40, 200) and (260, 200).
+// buttons (180 x 60) at (40, 200) and (260, 200), each mode's words above
+// its button from y 110, the title in the stripe across the top (40 high).
 constexpr int difficulty_w = 480, difficulty_h = 300;
+constexpr int difficulty_button_x[] = {40, 260}, difficulty_button_y = 200, difficulty_button_w = 180,
+              difficulty_button_h = 60, difficulty_info_y = 110;
+constexpr std::uint32_t difficulty_words = 0xF0E0B0u;
 constexpr std::uint32_t difficulty_panel = 0x30283Cu, casual_face = 0x40A060u, expert_face = 0xC04040u;
 // The hint button's faces, the library's wall, the torch.
 constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u, torch = 0xFF4010u;
@@ -553,6 +591,19 @@ TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 10), popup_y(difficulty_h, 100), difficulty_panel));
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 280), popup_y(difficulty_h, 210), expert_face));
+    // Its title, each button's caption and the words above each button.
+    EXPECT_GT(coloured_pixels(run1, "difficulty", narrow.popup_x(difficulty_w, 0), popup_y(difficulty_h, 0), difficulty_w,
+                              40, title_gold),
+              100)
+        << "the choice's title";
+    for (int x : difficulty_button_x) {
+        EXPECT_TRUE(Captioned(run1, "difficulty", narrow.popup_x(difficulty_w, x),
+                              popup_y(difficulty_h, difficulty_button_y), difficulty_button_w, difficulty_button_h));
+        EXPECT_GT(coloured_pixels(run1, "difficulty", narrow.popup_x(difficulty_w, x),
+                                  popup_y(difficulty_h, difficulty_info_y), difficulty_button_w, 40, difficulty_words),
+                  100)
+            << "the words of the mode at " << x;
+    }
     EXPECT_EQ(garden1.scene, "garden");
     EXPECT_EQ(garden1.mode, "expert");
     EXPECT_FLOAT_EQ(garden1.hint_time, 60.0f) << "expert recharges the hint at half the speed";
