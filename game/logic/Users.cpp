@@ -8,7 +8,6 @@
 #include "platform/posix/file.h"
 #include "talvo/kiln/DemoIFStream.h"
 #include "talvo/kiln/Paths.h"
-#include "talvo/kiln/SafeSave.h"
 #include "tv/File.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"
@@ -69,7 +68,7 @@ bool save_stream_file(const std::string& path, Write write)
         }
         talvo::create_folders(path.c_str());
         std::string error;
-        if (!kiln::save_file_replacing(path, bytes.str(), error)) {
+        if (!talvo::save_file_replacing(path, bytes.str(), error)) {
             talvo::log_error.write("Profile file not written: ") << error << '\n';
             return false;
         }

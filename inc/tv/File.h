@@ -146,6 +146,13 @@ std::size_t module_file_name(char* buffer, std::size_t size = max_path);
 std::string temp_folder();
 std::size_t temp_folder(char* buffer, std::size_t size = max_path);
 
+// Saves a whole file: writes the bytes into a temporary file beside the
+// target (the target's name + ".tmp"), flushes it to the disk and renames it
+// over the target, so the target holds either its old bytes or all the new
+// ones. On failure the target is left as it was, the temporary file is
+// removed and error holds the reason. Paths may use "\" as separator.
+bool save_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
+
 // Opens the file in the first folder that works: the path's own folder, the
 // executable's folder (reading stops there), a folder in the application-data
 // folder, a private folder in the temporary folder, the current folder. An
