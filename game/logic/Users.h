@@ -54,6 +54,11 @@ public:
     const std::wstring& last_user();
     void set_last_user(const std::wstring& name);
 
+    // Reads the list file. One that cannot be read whole keeps the entries
+    // read whole and gets back the players whose folders hold a profile (as
+    // "Player <id + 1>"); the damaged file is kept as "user_names.dat.bad"
+    // (or .bad2 ...) and the list written anew. While the damaged file
+    // cannot be kept aside, the list is not written over.
     void load_list();
     // False when the list was not written (logged; the failure says where
     // and why).
@@ -71,6 +76,8 @@ public:
     std::pair<std::wstring, std::string> entry(std::size_t index) const;
 
 private:
+    void recover_list();
+
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -378,6 +379,61 @@ TEST_F(SavedGames, RefusedFilesAreSkippedLeftOnDiskAndNothingOfThemIsApplied)
     EXPECT_EQ(statistics().game_counter(), 9u);
     EXPECT_EQ(statistics().game_time(), 99);
     EXPECT_EQ(grm->get_group("g")->ignores(), std::set<std::string>{"k9"});
+}
+
+// A save that a newer version of the game wrote, found by a load, keeps its
+// place: the saves after it rotate through the other places, and deleting
+// the ended game leaves it.
+TEST_F(SavedGames, ASaveOfANewerVersionIsNeitherRotatedAwayNorDeleted)
+{
+    statistics().apply_game_block({5, 55});
+    ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+    std::string newer = Read(Save(0));
+    const std::size_t statistics_at = newer.find(std::string(Bytes().u32(0).u32(5).raw(std::string("\x37\0\0\0", 4))));
+    ASSERT_NE(statistics_at, std::string::npos);
+    newer[statistics_at] = 1;
+
+    const struct {
+        int place;                // of the newer version's save
+        std::vector<int> damaged; // places before it that do not read
+        float loaded;             // the play time the load gives
+    } cases[] = {{0, {}, 9.0f}, {3, {0, 1, 2}, 6.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        fs::remove_all(kv::profiles_folder());
+        for (int n = 0; n <= kv::last_save_backup; ++n)
+            ASSERT_TRUE(kv::save_game(MakeGame(static_cast<float>(n)), player));
+        for (int n : c.damaged)
+            Write(Save(n), "not a saved game");
+        Write(Save(c.place), newer);
+
+        const logic::SavedGameLoad found = kv::load_saved_game(player);
+        EXPECT_EQ(PlayTime(found.game), c.loaded);
+        EXPECT_EQ(found.skipped_damaged, !c.damaged.empty());
+        EXPECT_TRUE(found.skipped_newer_version);
+        EXPECT_EQ(found.current_needs_newer_version, c.place == 0);
+        EXPECT_NE(log_text().find("The saved game " + Save(c.place) +
+                                  " cannot be read: a newer version of the game "
+                                  "wrote it (Attempt to load a newer version (1) of io-block ws_ingame_data"),
+                  std::string::npos)
+            << log_text();
+
+        for (int n = 100; n <= 110; ++n)
+            ASSERT_TRUE(kv::save_game(MakeGame(static_cast<float>(n)), player));
+        const std::map<int, std::string> files = Files();
+        EXPECT_EQ(files.size(), 11u);
+        EXPECT_EQ(Read(Save(c.place)), newer);
+        std::set<std::string> saves; // the ten newest, one in each other place
+        for (const auto& [n, bytes] : files)
+            if (n != c.place)
+                saves.insert(bytes);
+        EXPECT_EQ(saves.size(), 10u);
+        EXPECT_EQ(saves.count(newer), 0u);
+        EXPECT_EQ(PlayTime(kv::load_game(player)), 110.0f) << "the newest save is not the first tried";
+
+        kv::delete_save(player);
+        EXPECT_EQ(Files(), (std::map<int, std::string>{{c.place, newer}}));
+    }
 }
 
 TEST_F(SavedGames, APlaybackWritesNothing)

@@ -2,7 +2,8 @@
 // run driven by its own input script on a display without a screen: the
 // options changed in one run hold and apply in the next, a game left by the
 // in-game menu continues where it was left, the saved games rotate and fall
-// back over a damaged file, and unreadable profiles, saves and high scores
+// back over a damaged file (and say so), a damaged player list gives its
+// players back, and unreadable profiles, saves and high scores
 // are set aside or replaced without a crash; two players keep their own
 // progress; with the difficulty choice's content, a new game asks casual or
 // expert, and the continued game keeps the mode, its inventory and the
@@ -408,8 +409,16 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     const std::map<int, std::string> after3 = saves();
     EXPECT_TRUE(Kept(after2, after3));
 
+    const auto all_boxes = [](const PlayRun& run) {
+        std::string text;
+        for (const std::string& box : run.boxes)
+            text += "[" + box + "] ";
+        return text;
+    };
+
     // Run 4: the newest save is cut short: the one before it, the mini game
-    // half-way, is continued; the damaged file is kept as a backup.
+    // half-way, is continued, and the player is told; the damaged file is
+    // kept as a backup.
     const fs::path newest = Find("game.sav");
     const std::string damaged = after3.at(0).substr(0, after3.at(0).size() / 2);
     Write(newest, damaged);
@@ -424,6 +433,9 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     EXPECT_FALSE(run4.gave_up);
     EXPECT_TRUE(Shows(run4, "continued", 100, 100, blocks_background)) << "the backup was not continued";
     EXPECT_TRUE(Shows(run4, "continued", 450, 384, 0x0080E0u));
+    ASSERT_EQ(run4.boxes.size(), 1u) << all_boxes(run4);
+    EXPECT_NE(run4.boxes[0].find("The newest saved game could not be read, so an older one was loaded."), std::string::npos)
+        << run4.boxes[0];
     std::map<int, std::string> damaged_set = after3;
     damaged_set[0] = damaged;
     const std::map<int, std::string> after4 = saves();
@@ -443,12 +455,6 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run5.gave_up);
-    const auto all_boxes = [](const PlayRun& run) {
-        std::string text;
-        for (const std::string& box : run.boxes)
-            text += "[" + box + "] ";
-        return text;
-    };
     ASSERT_EQ(run5.boxes.size(), 1u) << all_boxes(run5);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
         << run5.boxes[0];
@@ -808,6 +814,63 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     EXPECT_TRUE(Read(profiles / "kv_engine.hs") == table) << "the table changed";
     EXPECT_FALSE(fs::exists(folder / "user.dat.bad2"));
     EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
+}
+
+// A player list that cannot be read loses no player: the damaged list is
+// kept beside the new one, the player comes back from their folder (under
+// a name of the list's making, as the name lived only in the list) and
+// continues the saved game.
+TEST_F(SavesPlay, PlayersComeBackAfterTheListIsDamaged)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    constexpr int list_w = 400, list_h = 300;
+    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
+    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
+    // Run 1: a player finds the apple and leaves by the menu.
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "scene", Click(232, 592), "OVGameScreen"},
+        {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, nullptr, save_and_exit, "GameMenuScreen"},
+        {8500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 20000), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up);
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty()) << Listing();
+    ASSERT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+
+    // Cut inside the only entry, as a write cut short would leave it.
+    const std::string list = Read(profiles / "user_names.dat");
+    const std::string damaged = list.substr(0, list.size() - 4);
+    Write(profiles / "user_names.dat", damaged);
+
+    // Run 2: the list offers the player, whose game continues without the
+    // apple.
+    const Script second = {
+        {1500, "list", slot(0), "SelectPlayerScreen"},
+        {2000, "selected", list_button(20), "SelectPlayerScreen"},
+        {3500, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "choice", choose_continue, "NewOrContinueGameScreen"},
+        {7000, "continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {8000, nullptr, save_and_exit, "GameMenuScreen"},
+        {9500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 25000), ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(On(run2, "list", "SelectPlayerScreen")) << "the player did not come back";
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen")) << "the player's saved game was not found";
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the saved progress did not come back";
+    EXPECT_TRUE(run2.boxes.empty());
+    EXPECT_EQ(Read(profiles / "user_names.dat.bad"), damaged) << "the damaged list was not kept";
+    EXPECT_NE(Read(profiles / "user_names.dat").find(Utf16Bytes(u"Player 1")), std::string::npos);
+    EXPECT_FALSE(fs::exists(profiles / "1")) << "the player came back as a new one";
+    EXPECT_TRUE(fs::exists(profiles / "0" / "game.sav"));
 }
 
 void Type(platform::headless_window_backend& display, platform::hwnd w, const std::u16string& text)

@@ -20,6 +20,11 @@
 // Whether a save exists asks for the same eleven files, so the menu offers
 // to continue whenever a load has a file to try.
 //
+// A file that a newer version of the game wrote (a block of a version this
+// one does not know) is never moved or deleted once a load has found it:
+// saves and their backups rotate through the other places, and deleting
+// the ended game keeps it. The newer version finds it where it left it.
+//
 // File layout: the object-stream header, int32 0, the game by reference,
 // the statistics block, the resource manager's block.
 
@@ -28,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/SavedGameLoad.h"
 #include "talvo/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
@@ -77,7 +83,9 @@ bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo
 // serialised (logged).
 std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game);
 // The newest saved game of the player that reads whole, its statistics and
-// ignore sets applied; empty when none does.
+// ignore sets applied, and what was passed over to reach it.
+logic::SavedGameLoad load_saved_game(const std::shared_ptr<logic::User>& player);
+// The game alone; empty when no file reads whole.
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
 // Whether any file that load_game tries exists: "game.sav" or a backup. A
 // replay gets the answer its recording got.

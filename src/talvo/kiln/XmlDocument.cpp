@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlOverlays.h"
 #include "talvo/kiln/XmlText.h"
 #include "tv/Folder.h"
