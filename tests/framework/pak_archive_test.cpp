@@ -266,7 +266,7 @@ TEST_F(PakArchiveTest, MountingSaysWhyAnArchiveThatIsThereCannotBeUsed)
         {"missing", mTemp.Path("missing.pak"), ""},
         {"missing folder", mTemp.Path("none/missing.pak"), ""},
         {"empty", WriteArchive("zero.pak", ""), "empty, or not a regular file"},
-        {"a folder", mTemp.Path(), "empty, or not a regular file"},
+        {"a folder", mTemp.Path(), "Is a directory"},
         {"random bytes", WriteArchive("random.pak", "\x13\x99 no archive at all"), "not a pak archive"},
         {"cut off", WriteArchive("cut.pak", cut), "the data of 'a.txt' lies beyond the end of the file"},
     };
