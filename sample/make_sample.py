@@ -711,7 +711,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         font, widths = font_picture()
         write(data, "data/fonts/sample.png", font.png())
         write(data, "data/fonts/sample.txt", widths)
-        for name, frequency in (("click", 880), ("found", 1320), ("music", 220)):
+        # take_item_by_name: the engine's sound for an item taken by its name.
+        for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990)):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)

@@ -11,11 +11,15 @@ interface's pixels, opens the guide and closes it by its back button (its
 title, words and caption checked), plays the garden to its end as
 the headless play test does, turns full screen off in the options (the
 window must stand in the middle of the desktop) and leaves by the menu's
-exit button. The
-program must end with status 0. Screenshots go to OUT (default
-build/xvfb-play).
+exit button. The program must end with status 0 and leave its folder as it
+was. Then, on the first size, it runs a copy of the game whose main script
+does not compile: the error box must show, its Yes button is clicked, the
+program must end with the scripts' failure status, and the player's log
+must hold the error. Screenshots go to OUT (default build/xvfb-play).
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
+
+The desktops are the X displays N, N + 1, ... (default 90).
 """
 
 import argparse
@@ -79,6 +83,13 @@ OPTIONS_OK = (422, 479)
 # The window's frame around its client area: left, top, right, bottom.
 WINDOW_FRAME = (3, 22, 3, 3)
 NEW_PLAYER_OK = (512, 459)
+
+# The colours of SDL's message box on X.
+BOX_BACKGROUND = 0x383635
+BOX_BUTTON = 0x696663
+# The program's status when the player ends it at a script error.
+EXIT_SCRIPTS_FAILED = 255
+BROKEN_SCRIPT = "function broken(\n"
 
 
 class Failure(Exception):
@@ -155,6 +166,21 @@ class Picture:
 
 def near(colour, expected, tolerance=12):
     return all(abs(((colour >> s) & 0xFF) - ((expected >> s) & 0xFF)) <= tolerance for s in (0, 8, 16))
+
+
+def folder_state(folder):
+    """Every file below the folder with its size and modification time."""
+    state = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            state[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
+def changes(before, after):
+    return sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
 
 
 class Game:
@@ -351,6 +377,8 @@ def leave_full_screen(desktop, game):
 
 def play(desktop, program, first, difficulty):
     home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
+    folder = os.path.dirname(program)
+    before = folder_state(folder)
     try:
         game = Game(desktop, program, home)
         try:
@@ -384,7 +412,11 @@ def play(desktop, program, first, difficulty):
                     raise Failure("the garden shows no interface %s (%s)" % (what, garden.path))
             visit_guide(game)
             for name, point in GARDEN_PLAY:
-                game.settle(name)
+                if name == "credits":
+                    # The scenario's end may pause before the credits come.
+                    game.wait_until(name, (100, 100), CREDITS_BACKGROUND)
+                else:
+                    game.settle(name)
                 game.click(point)
             game.wait_until("menu_end", (100, 100), MENU_BACKGROUND)
             x, y, w, h = game.client()
@@ -397,12 +429,142 @@ def play(desktop, program, first, difficulty):
                 raise Failure("the program did not end after the exit button")
             if status != 0:
                 raise Failure("the program ended with status %d" % status)
+            written = changes(before, folder_state(folder))
+            if written:
+                raise Failure("the program wrote into its folder: %s" % ", ".join(written))
+            log = player_log(home)
+            if "error: " in log:
+                raise Failure("a first start that went well logged errors:\n%s" % log)
         finally:
             if game.process.poll() is None:
                 game.process.kill()
                 game.process.wait()
     finally:
         shutil.rmtree(home, ignore_errors=True)
+
+
+def player_log(home):
+    """The text of the log in the player's folder, which must be there."""
+    logs = [os.path.join(root, name) for root, _, files in os.walk(home) for name in files if name == "orvelle.log"]
+    if len(logs) != 1:
+        raise Failure("no player's log in the home folder (%s)" % logs)
+    with open(logs[0], encoding="latin-1") as f:
+        return f.read()
+
+
+def find_box(desktop, caption, timeout):
+    """The geometry (x, y, width, height) of the top-level window of that
+    name, once it shows."""
+    end = time.time() + timeout
+    while time.time() < end:
+        tree = run("xwininfo", "-root", "-children", env=desktop.env, check=False).stdout
+        for line in tree.splitlines():
+            line = line.strip()
+            if not line.startswith("0x") or ('"%s"' % caption) not in line:
+                continue
+            info = run("xwininfo", "-id", line.split()[0], env=desktop.env, check=False).stdout
+            values = {}
+            for entry in info.splitlines():
+                key, _, value = entry.strip().partition(":")
+                values[key] = value.strip()
+            if values.get("Map State") == "IsViewable":
+                return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                      "Height"))
+        time.sleep(0.3)
+    raise Failure("no box \"%s\" within %d s" % (caption, timeout))
+
+
+def buttons(picture, box):
+    """The centres of the box's buttons, left to right: the runs of button
+    colour along the row that holds the most of it."""
+    x0, y0, w, h = box
+
+    def button(x, y):
+        return near(picture.at(x, y), BOX_BUTTON, 2)
+
+    row = max(range(y0, y0 + h), key=lambda y: sum(1 for x in range(x0, x0 + w) if button(x, y)))
+    centres, start = [], None
+    for x in range(x0, x0 + w + 1):
+        inside = x < x0 + w and button(x, row)
+        if inside and start is None:
+            start = x
+        elif not inside and start is not None:
+            if x - start > 10:
+                middle = (start + x) // 2
+                column = [y for y in range(y0, y0 + h) if button(middle, y)]
+                centres.append((middle, (column[0] + column[-1]) // 2))
+            start = None
+    return centres
+
+
+def error_box(desktop, program, out):
+    """A copy of the game whose main script does not compile: the script
+    error box shows on the X server, its first button (Yes: end the program)
+    is clicked, the program ends with the scripts' failure status and the
+    player's log holds the error; the copy's folder gains nothing."""
+    work = tempfile.mkdtemp(prefix="box-game-", dir=out)
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
+    try:
+        source = os.path.dirname(program)
+        game_folder = os.path.join(work, "game")
+        for name in ("orvelle", "packages", "publisher", "config"):
+            path = os.path.join(source, name)
+            if os.path.isdir(path):
+                shutil.copytree(path, os.path.join(game_folder, name), copy_function=link_or_copy)
+            elif os.path.exists(path):
+                os.makedirs(game_folder, exist_ok=True)
+                link_or_copy(path, os.path.join(game_folder, name))
+        scripts = os.path.join(work, "scripts")  # the archive's root
+        os.makedirs(os.path.join(scripts, "lua"))
+        with open(os.path.join(scripts, "lua", "main.lua"), "w") as f:
+            f.write(BROKEN_SCRIPT)
+        archive = os.path.join(game_folder, "packages", "lua.pak")
+        os.unlink(archive)
+        pakpack = os.path.join(os.path.dirname(os.path.dirname(program)), "tools", "pakpack")
+        run(pakpack, "-o", archive, scripts)
+        before = folder_state(game_folder)
+
+        game = Game(desktop, os.path.join(game_folder, "orvelle"), home)
+        try:
+            box = find_box(desktop, "Error", 180)
+            print("  error box %dx%d at %d,%d" % (box[2], box[3], box[0], box[1]))
+            time.sleep(0.5)
+            picture = desktop.screenshot("error_box")
+            if not near(picture.at(box[0] + 2, box[1] + 2), BOX_BACKGROUND, 2):
+                raise Failure("the box is not drawn (%s)" % picture.path)
+            centres = buttons(picture, box)
+            if len(centres) != 2:
+                raise Failure("the box shows %d buttons, not Yes and No (%s)" % (len(centres), picture.path))
+            desktop.xdotool("mousemove", str(centres[0][0]), str(centres[0][1]))
+            desktop.xdotool("click", "1")
+            try:
+                status = game.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after the box's Yes")
+            if status != EXIT_SCRIPTS_FAILED:
+                raise Failure("the program ended with status %d, not %d" % (status, EXIT_SCRIPTS_FAILED))
+        finally:
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+        log = player_log(home)
+        if "Error: " not in log or "lua/main.lua:" not in log:
+            raise Failure("the player's log lacks the script error:\n%s" % log)
+        written = changes(before, folder_state(game_folder))
+        if written:
+            raise Failure("the program wrote into its folder: %s" % ", ".join(written))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def link_or_copy(source, target):
+    """Hard links keep the copy cheap (the program is large); another file
+    system gets a copy."""
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
 
 
 def main(argv):
@@ -416,7 +578,7 @@ def main(argv):
     if not os.path.exists(program):
         print("no program at %s" % program, file=sys.stderr)
         return 1
-    out = options.out or os.path.join(options.build, "xvfb-play")
+    out = os.path.abspath(options.out or os.path.join(options.build, "xvfb-play"))
     os.makedirs(out, exist_ok=True)
     variant = os.path.join(os.path.dirname(program), "variants", "difficulty", "main.pak")
     if not os.path.exists(variant):
@@ -431,7 +593,10 @@ def main(argv):
             with Desktop(options.display + index, width, height, out) as desktop:
                 # The desktops after the first play with the difficulty choice.
                 play(desktop, with_choice if index > 0 else program, first=index == 0, difficulty=index > 0)
-            print("  played to the exit")
+                print("  played to the exit")
+                if index == 0:
+                    error_box(desktop, program, out)
+                    print("  the error box was shown and answered")
         except Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True

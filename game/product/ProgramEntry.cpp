@@ -198,6 +198,8 @@ int run(void* instance)
     app->load_config();
     if (const std::string folder = talvo::kiln::product_path(); !folder.empty())
         talvo::set_default_log_file(folder + talvo::log_file_name());
+    // Placeholder sounds go into the game's folder: for its authors only.
+    talvo::kiln::set_sound_placeholders(kv_engine::design_mode());
     const std::string lang = app->language();
     // 9. The archives; a missing one is skipped.
     PakInterface* pak = Kiln::SharedPakInterfacePtr();
