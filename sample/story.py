@@ -48,8 +48,10 @@ CIRCLE = 64
 RING_PATH = (0, -160)
 KEEPER = (OFFSET + 440, 240, 140, 280)
 LETTER = (OFFSET + 760, 480, 80, 56)
-GIFT_KEY = (OFFSET + 250, 560, 72, 32)
-GIFT_COIN = (OFFSET + 250, 640, 48, 48)
+# The keeper's gifts appear at his hand; a click takes each into the
+# inventory.
+GIFT_KEY = (OFFSET + 600, 420, 72, 32)
+GIFT_COIN = (OFFSET + 612, 470, 48, 48)
 
 # Colours the play test probes.
 WORKSHOP_WALL = 0xFF4A3A2A
@@ -477,13 +479,20 @@ def workshop_level_xml():
 
 def balloon_xml(name, kind, text_key, extra=""):
     """A balloon (or question) spot pointing at the keeper's face, shown at
-    once."""
+    once. Its lines stand apart; a question's answers stand apart from it
+    (the question's text ends in a line break) and from each other."""
     return """            <%s text_key="%s" tooltip_base="root/common/tooltips/story_balloon" position="%d; %d"
-                dimensions="20; 20" pointer_offset="-20; 40" min_width="300" max_width="480" actions="show_1"%s>
+                dimensions="20; 20" pointer_offset="-20; 40" min_width="300" max_width="480" line_offset="%d"
+                actions="show_1"%s>
               <show_1 start_time="0" show_time="0"/>
 %s
-            </%s>""" % (name, text_key, KEEPER[0] + KEEPER[2] // 2 - 10, KEEPER[1] - 60,
-                        "" if kind == "baloon" else ' answers="help; leave"', extra, name)
+            </%s>""" % (name, text_key, KEEPER[0] + KEEPER[2] // 2 - 10, KEEPER[1] - 60, BALLOON_LINE_GAP,
+                        "" if kind == "baloon" else ' answers="help; leave" lines_offset="%d"' % BALLOON_LINE_GAP,
+                        extra, name)
+
+
+# The room between a balloon's lines and between a question and its answers.
+BALLOON_LINE_GAP = 8
 
 
 def parlour_level_xml():
@@ -500,8 +509,8 @@ def parlour_level_xml():
             <show_inventory_item_dialog inventory_item="letter"/>
           </actions>
         </letter>
-        <gift_key object_type="image" position="%d; %d" deep_level="6" visible="false"/>
-        <gift_coin object_type="image" position="%d; %d" deep_level="6" visible="false"/>""" % (
+        <gift_key object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>
+        <gift_coin object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>""" % (
         KEEPER[:2] + LETTER[:2] + GIFT_KEY[:2] + GIFT_COIN[:2])
     answers = """              <actions>
                 <help actions="show_object; inc_counter; add_diary_record; current_dialog_next_page">
@@ -570,7 +579,7 @@ def lang_xml():
 def texts_xml():
     """The story's texts, under "root" of the language's texts."""
     return """  <dialogs>
-    <greeting hello="HELLO #color (FFE02020)TRAVELLER#color 'default'" question="WILL YOU HELP ME">
+    <greeting hello="HELLO #color (FFE02020)TRAVELLER#color 'default'" question="WILL YOU HELP ME?\\n">
       <answers help="I WILL HELP" leave="I MUST LEAVE"/>
     </greeting>
   </dialogs>
@@ -672,6 +681,8 @@ def write_content(write, xml, data):
     write(data, gui + "lantern/lantern_ray.png", beam_picture().png())
     write(data, gui + "dialogs/balloon_frame.png", balloon_frame_picture().png())
     write(data, gui + "inventory/letter.png", letter_picture().png())
+    write(data, gui + "inventory/gift_key.png", gift_key_picture().png())
+    write(data, gui + "inventory/gift_coin.png", gift_coin_picture().png())
     write(data, gui + "inventory/letter_dialog.png", letter_picture((300, 210)).png())
     write(data, gui + "diary/background.png", journal_background().png())
     write(data, gui + "diary/close.png", world.button_face((0, 0, 120, 48), "CLOSE", 0xFF405080).png())

@@ -21,8 +21,10 @@
 // | 7. the journal's records kept in the saved game  | cellar_again, then continued (a second run)        |
 // | 7. the guide book opens, its back button closes it | guide, guide_book, guide_back_pointed, guide_closed |
 // | 8. a balloon with marked-up text                 | parlour, balloon                                   |
-// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed,
-// answered_leave | | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+// | 8. a question with two answers, different actions | question, answered_help, question_again,          |
+// |                                                  | answer_pointed, answered_leave                     |
+// | 8. the answers' gifts taken into the inventory   | key_taken, coin_taken, gifts_in_inventory          |
+// | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
 
 #include <map>
 #include <string>
@@ -45,8 +47,15 @@ using namespace product_play;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 120000;
 
-// The keeper's two answers, the lines below his question.
-constexpr int HELP_X = 690, HELP_Y = 181, LEAVE_X = 690, LEAVE_Y = 197;
+// The keeper's two answers, the lines below his question (16 high, 8
+// apart, the first 8 below the question's line).
+constexpr int HELP_X = 690, HELP_Y = 190, LEAVE_X = 690, LEAVE_Y = 214;
+constexpr int QUESTION_TOP = 158, HELP_TOP = 182, LEAVE_TOP = 206;
+// The keeper's gifts, which appear at his hand, and the inventory's first
+// two places (80 x 80) while it is open.
+constexpr int GIFT_KEY_X = 620, GIFT_KEY_Y = 436, GIFT_COIN_X = 636, GIFT_COIN_Y = 494;
+constexpr int INVENTORY_PLACE_X[] = {112, 212}, INVENTORY_PLACE_Y = 676;
+constexpr std::uint32_t gift_key = 0xE0E020u, gift_coin = 0xE08020u;
 
 // The guide book (sample/story.py): its panel of pictures 133 x 100 in
 // three columns, 153 apart, rows 120 apart, from (112, 120); the frame
@@ -107,7 +116,13 @@ const WaitScript& script()
         {"question_again", nullptr, 800, [](auto& d, auto w) { move(d, w, LEAVE_X, LEAVE_Y); }},
         {"answer_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, LEAVE_X, LEAVE_Y); }},
         // The letter's item dialog, closed by a click.
-        {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
+        // The gifts at the keeper's hand go into the inventory, where
+        // pointing at its strip shows them; then the letter.
+        {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, GIFT_KEY_X, GIFT_KEY_Y); }},
+        {"key_taken", nullptr, 1500, [](auto& d, auto w) { click(d, w, GIFT_COIN_X, GIFT_COIN_Y); }},
+        {"coin_taken", nullptr, 1500, [](auto& d, auto w) { move(d, w, 512, 758); }},
+        {"gifts_in_inventory", nullptr, 1000, [](auto& d, auto w) { move(d, w, 512, 300); }},
+        {nullptr, nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
         {"item_dialog", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
         // The journal's button opens it; its close button closes it.
         {"item_dialog_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 200, 32); }},
@@ -259,25 +274,40 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_EQ(state("question", "dialog"), "shown");
     EXPECT_TRUE(Shows(recorded, "question", 540, 205, 0xF8F0D8u)) << "the balloon of the question and its answers";
     EXPECT_EQ(coloured_pixels(recorded, "question", 530, 150, 316, 60, 0xE02020u), 0);
-    EXPECT_GT(coloured_pixels(recorded, "question", 600, 174, 200, 15, 0x302010u), 40) << "the first answer";
-    EXPECT_GT(coloured_pixels(recorded, "question", 600, 190, 200, 15, 0x302010u), 40) << "the second answer";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, QUESTION_TOP, 200, 16, 0x302010u), 40) << "the question";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, HELP_TOP, 200, 16, 0x302010u), 40) << "the first answer";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, LEAVE_TOP, 200, 16, 0x302010u), 40) << "the second answer";
+    // The lines stand apart: nothing is drawn between them.
+    EXPECT_EQ(coloured_pixels(recorded, "question", 600, QUESTION_TOP + 16, 200, HELP_TOP - QUESTION_TOP - 16, 0x302010u), 0)
+        << "the question touches its first answer";
+    EXPECT_EQ(coloured_pixels(recorded, "question", 600, HELP_TOP + 16, 200, LEAVE_TOP - HELP_TOP - 16, 0x302010u), 0)
+        << "the answers touch";
     // "help": the key, the keeper's record in the journal; not the coin.
     EXPECT_EQ(state("answered_help", "dialog"), "none");
     EXPECT_EQ(counter("answered_help", "answered_help"), 1);
     EXPECT_EQ(counter("answered_help", "answered_leave"), 0);
     EXPECT_EQ(state("answered_help", "records"), "gear keeper");
-    EXPECT_TRUE(Shows(recorded, "answered_help", 254, 565, 0xE0E020u)) << "the key";
-    EXPECT_TRUE(Shows(recorded, "answered_help", 274, 664, 0x403020u)) << "the coin of the other answer";
+    EXPECT_TRUE(Shows(recorded, "answered_help", 604, 424, gift_key)) << "the key";
+    EXPECT_TRUE(Shows(recorded, "answered_help", GIFT_COIN_X, GIFT_COIN_Y, parlour_wall)) << "the coin of the other answer";
     // Asked again, "leave": the coin.
     EXPECT_EQ(state("question_again", "dialog"), "shown");
     // The answer under the cursor takes its active colour, the other not.
-    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, 174, 200, 32, 0xC02020u), 0);
-    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, 190, 200, 15, 0xC02020u), 40) << "the pointed answer";
-    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, 174, 200, 15, 0xC02020u), 0) << "the other answer";
+    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, HELP_TOP, 200, LEAVE_TOP + 16 - HELP_TOP, 0xC02020u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, LEAVE_TOP, 200, 16, 0xC02020u), 40) << "the pointed answer";
+    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, HELP_TOP, 200, 16, 0xC02020u), 0) << "the other answer";
     EXPECT_EQ(counter("answered_leave", "answered_help"), 1);
     EXPECT_EQ(counter("answered_leave", "answered_leave"), 1);
     EXPECT_EQ(state("answered_leave", "records"), "gear keeper");
-    EXPECT_TRUE(Shows(recorded, "answered_leave", 274, 664, 0xE08020u)) << "the coin";
+    EXPECT_TRUE(Shows(recorded, "answered_leave", GIFT_COIN_X, GIFT_COIN_Y, gift_coin)) << "the coin";
+    // A click takes each gift from the keeper's hand into the inventory.
+    EXPECT_TRUE(Shows(recorded, "key_taken", 604, 424, parlour_wall)) << "the key is still there";
+    EXPECT_TRUE(Shows(recorded, "coin_taken", GIFT_COIN_X, GIFT_COIN_Y, parlour_wall)) << "the coin is still there";
+    EXPECT_GT(coloured_pixels(recorded, "gifts_in_inventory", INVENTORY_PLACE_X[0], INVENTORY_PLACE_Y, 80, 80, gift_key),
+              100)
+        << "the key in the inventory";
+    EXPECT_GT(coloured_pixels(recorded, "gifts_in_inventory", INVENTORY_PLACE_X[1], INVENTORY_PLACE_Y, 80, 80, gift_coin),
+              100)
+        << "the coin in the inventory";
 
     // The letter's item dialog: its big picture and its text.
     EXPECT_EQ(state("item_dialog", "dialog"), "shown");
