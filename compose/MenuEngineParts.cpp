@@ -63,9 +63,9 @@ std::string KelvaneMenuEngine::difficulty_mode_name(const talvo::io::Object& rul
 
 bool KelvaneMenuEngine::save_exists(const std::shared_ptr<logic::User>& player) { return kv::save_exists(player); }
 
-std::shared_ptr<logic::BaseGame> KelvaneMenuEngine::load_game(const std::shared_ptr<logic::User>& player)
+logic::SavedGameLoad KelvaneMenuEngine::load_game(const std::shared_ptr<logic::User>& player)
 {
-    return kv::load_game(player);
+    return kv::load_saved_game(player);
 }
 
 logic::Users* KelvaneMenuEngine::users(logic::BaseGameSession& session)

@@ -29,8 +29,7 @@ public:
     std::shared_ptr<talvo::io::Object> make_difficulty_rules(int mode) override;
     std::string difficulty_mode_name(const talvo::io::Object& rules) override;
     bool save_exists(const std::shared_ptr<talvo::kiln_game::logic::User>& player) override;
-    std::shared_ptr<talvo::kiln_game::logic::BaseGame>
-    load_game(const std::shared_ptr<talvo::kiln_game::logic::User>& player) override;
+    talvo::kiln_game::logic::SavedGameLoad load_game(const std::shared_ptr<talvo::kiln_game::logic::User>& player) override;
     talvo::kiln_game::logic::Users* users(talvo::kiln_game::logic::BaseGameSession& session) override;
     talvo::kiln_game::kv_engine::HighScores* high_scores(talvo::kiln_game::logic::BaseGameSession& session) override;
     void enter_music_mode(talvo::kiln_game::logic::BaseGameSession& session, const std::string& mode) override;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::write_scratch_file("input.pak", scrambled.data(), scrambled.size());
 
     PakInterface pak;
-    if (!pak.MountArchive(path))
+    std::string damage;
+    const bool mounted = pak.MountArchive(path, damage);
+    // The file is there: a refusal always says why, a mount never does.
+    if (mounted != damage.empty())
+        std::abort();
+    if (!mounted)
         return 0;
     // A second mount of the same archive replaces every entry.
     pak.MountArchive(path);

@@ -1,17 +1,39 @@
 // The list of players ("user_names.dat"): any file gives a list whose ids
 // are folder numbers, deleting its players never leaves the profiles
-// folder, and the list written back reads the same.
+// folder, and the list written back reads the same. A list that does not
+// read whole is kept byte for byte beside it, and every player folder with
+// a profile is in the list that replaces it.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fuzz_support.h"
 #include "game/logic/Users.h"
 
 using talvo::kiln_game::logic::Users;
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool lists_id(const Users& users, const std::string& id)
+{
+    for (std::size_t i = 0; i < users.entry_count(); ++i)
+        if (users.entry(i).second == id)
+            return true;
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -25,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string folder = fuzz::scratch_folder() + "/profiles";
     fs::remove_all(folder);
     fs::create_directories(folder + "/keep");
+    // Two players' folders with their profiles.
+    for (const char* id : {"0", "3"}) {
+        fs::create_directories(folder + "/" + id);
+        std::ofstream(folder + "/" + id + "/user.dat") << "profile";
+    }
     fuzz::write_scratch_file("profiles/user_names.dat", data, size);
 
     Users users(folder);
@@ -33,9 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!Users::is_valid_id(id) || !users.has_user(name))
             std::abort();
     }
+    if (fs::exists(folder + "/user_names.dat.bad")) {
+        const std::string kept = read_file(folder + "/user_names.dat.bad");
+        if (kept != std::string(reinterpret_cast<const char*>(data), size) || !lists_id(users, "0") || !lists_id(users, "3"))
+            std::abort();
+    }
     users.save_list();
     Users again(folder);
-    if (again.entry_count() != users.entry_count())
+    if (again.entry_count() != users.entry_count() || fs::exists(folder + "/user_names.dat.bad2"))
         std::abort();
     for (std::size_t i = 0; i < users.entry_count(); ++i)
         if (again.entry(i) != users.entry(i))

@@ -1,7 +1,7 @@
 // XML documents: the node tree and the pugixml reader load any file; what
 // the node tree saves loads back the same (texts up to runs of blanks, which
-// the parser folds); path queries and the overlay merges of both models run
-// over what was read.
+// the parser folds), and what the pugixml reader saves loads again; path
+// queries and the overlay merges of both models run over what was read.
 
 #include <cstddef>
 #include <cstdint>
@@ -95,19 +95,29 @@ void NodeTree(const std::string& path)
 void Pugi(const std::string& path)
 {
     try {
+        xml::PugiXmlNodeReader merged(Base()); // the input is its overlay
+    } catch (const std::runtime_error&) {
+        std::abort(); // the base parses; a bad overlay is skipped
+    }
+    std::string saved;
+    try {
         xml::PugiXmlNodeReader reader(path);
         std::wstring value;
         for (const char* p : kPaths)
             xml::element_attribute(reader, p, "language", value);
         xml::set_element_attribute(reader, "root/app", "language", L"de");
         xml::create_element_by_xpath(reader, "root/list/item[3]");
-        (void)reader.save_text();
+        saved = reader.save_text();
     } catch (const std::runtime_error&) {
+        return;
     }
+    // What it saves loads again.
+    const std::string once =
+        fuzz::write_scratch_file("pugi_once.xml", reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size());
     try {
-        xml::PugiXmlNodeReader merged(Base()); // the input is its overlay
+        xml::PugiXmlNodeReader again(once);
     } catch (const std::runtime_error&) {
-        std::abort(); // the base parses; a bad overlay is skipped
+        std::abort();
     }
 }
 

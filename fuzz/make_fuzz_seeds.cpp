@@ -869,7 +869,11 @@ void ApplicationLayerSeeds(const fs::path& root)
         names.Add(ReadAll(folder / "user_names.dat"));
         auto anna = users.add_user(L"Anna");
         users.add_user(L"\x1F600 \x0416");
-        names.Add(ReadAll(folder / "user_names.dat"));
+        const std::string whole = ReadAll(folder / "user_names.dat");
+        names.Add(whole);
+        // Damaged: cut inside the last entry, and bytes after it.
+        names.Add(whole.substr(0, whole.size() - 3));
+        names.Add(whole + "x");
         users.save_user(anna);
         profiles.Add(ReadAll(folder / "0/user.dat"));
         anna->strings() = {"intro_seen", "level_2"};

@@ -69,6 +69,15 @@ GLYPHS = {
     "8": "01110 10001 10001 01110 10001 10001 01110",
     "9": "01110 10001 10001 01111 00001 00010 01100",
     ":": "00000 01100 01100 00000 01100 01100 00000",
+    # The rest of the alphabet and some punctuation, for names and texts.
+    "J": "00111 00010 00010 00010 00010 10010 01100",
+    "Q": "01110 10001 10001 10001 10101 10010 01101",
+    "Z": "11111 00001 00010 00100 01000 10000 11111",
+    "?": "01110 10001 00001 00010 00100 00000 00100",
+    "!": "00100 00100 00100 00100 00100 00000 00100",
+    "-": "00000 00000 00000 11111 00000 00000 00000",
+    ".": "00000 00000 00000 00000 00000 01100 01100",
+    ",": "00000 00000 00000 00000 01100 00100 01000",
 }
 
 # The menu's buttons: name, caption, rectangle (x, y, width, height) on the
@@ -79,6 +88,13 @@ BUTTONS = [
     ("credits", "CREDITS", (OFFSET + 412, 460, 200, 60)),
     ("exit", "EXIT", (OFFSET + 412, 540, 200, 60)),
 ]
+# The menu's buttons are 3-D animated buttons: a face for each state, the
+# pointed one lighter with a gold caption (the background paints the plain
+# faces too).
+MENU_FACE = 0xFF405080
+MENU_FACE_POINTED = 0xFF5068A0
+MENU_CAPTION = 0xFFFFFFFF
+MENU_CAPTION_POINTED = 0xFFF0D060
 CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
 # The new-player panel: its size, and the name field and OK button in it.
 NEW_PLAYER = (480, 240)
@@ -131,9 +147,38 @@ def menu_background():
     picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF203050)
     picture.text(SCREEN_WIDTH // 2 - caption_width("ORVELLE", 8) // 2, 120, "ORVELLE", 8, 0xFFF0D060)
     for _, caption, (x, y, w, h) in BUTTONS:
-        picture.fill(x, y, w, h, 0xFF405080)
-        picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, 0xFFFFFFFF)
+        picture.fill(x, y, w, h, MENU_FACE)
+        picture.text(x + (w - caption_width(caption, 4)) // 2, y + (h - 28) // 2, caption, 4, MENU_CAPTION)
     return picture
+
+
+def menu_button_face(rect, caption, pointed):
+    _, _, w, h = rect
+    picture = Picture(w, h, MENU_FACE_POINTED if pointed else MENU_FACE)
+    picture.text((w - caption_width(caption, 4)) // 2, (h - 28) // 2, caption, 4,
+                 MENU_CAPTION_POINTED if pointed else MENU_CAPTION)
+    return picture
+
+
+def menu_buttons_xml():
+    """The menu's buttons: their rectangles and their states' animations
+    (menu_buttons/<name>_normal and _active, the pressed state the pointed
+    one)."""
+    return "\n".join('      <%s %s animation_normal="menu_buttons/%s_normal" animation_active="menu_buttons/%s_active" '
+                     'animation_selected="menu_buttons/%s_active"/>' % (name, rect_keys(rect), name, name, name)
+                     for name, _, rect in BUTTONS)
+
+
+def write_menu_buttons(write, data, a3dquad):
+    """The menu buttons' faces and their animations, in a folder of their
+    own (a folder with animations holds nothing else)."""
+    folder = "data/gui/menu_buttons/"
+    for name, caption, rect in BUTTONS:
+        for state, pointed in (("normal", False), ("active", True)):
+            texture = "%s_%s_face" % (name, state)
+            write(data, folder + texture + ".png", menu_button_face(rect, caption, pointed).png())
+            path = os.path.join(data, folder + "%s_%s.a3d" % (name, state))
+            subprocess.run([a3dquad, path, texture + ".png", str(rect[2]), str(rect[3])], check=True)
 
 
 def scene_picture():
@@ -287,7 +332,7 @@ def story():
 
 
 def properties_xml():
-    buttons = "\n".join('      <%s %s/>' % (name, rect_keys(rect)) for name, _, rect in BUTTONS)
+    buttons = menu_buttons_xml()
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <gui>
@@ -346,7 +391,7 @@ def texts_xml():
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <app title="Orvelle sample"/>
-  <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel"/>
+  <buttons credits_back="Back" new_game="New game" continue_game="Continue" cancel="Cancel" guide_back="Back"/>
 %s
 %s
 %s  <object_names>
@@ -478,19 +523,29 @@ def garden_level_xml():
 # "wide" (200 x 60), each one picture.
 
 WINDOW_BUTTON_COLOUR = 0xFF507090
+WINDOW_BUTTON_ACTIVE = 0xFF6888B0
 WINDOW_SKINS = [("simple", (140, 50)), ("wide", (200, 60))]
+# The captions of window buttons: white, gold under the cursor.
+CAPTION_COLOUR = "255; 255; 255; 255"
+CAPTION_ACTIVE = "240; 208; 96; 255"
 GAME_MENU = (400, 360)
 GAME_MENU_BUTTONS = [("resume", "wide", (100, 90)), ("options", "wide", (100, 170)),
                      ("save_and_exit", "wide", (100, 250))]
 NEW_OR_CONTINUE = (480, 200)
+# Its title: a line across the popup's top.
+NEW_OR_CONTINUE_TITLE = (0, 30, 480, 40)
 NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", (170, 120)),
                            ("cancel", "simple", (330, 120))]
 OPTIONS = (400, 300)
 CHECKBOX = 32
 OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
-OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 300, 24)), ("music_volume", (40, 188, 300, 24))]
+OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 260, 24)), ("music_volume", (40, 188, 260, 24))]
 OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
-OPTIONS_LABEL = (90, 80, 200, 32)
+# The labels: each check box's beside it, each slider's at its right end.
+OPTIONS_LABELS = [("full_screen_text", (90, 44, 200, 32)), ("wide_screen_text", (90, 80, 200, 32)),
+                  ("custom_cursor_text", (90, 116, 200, 32)), ("sfx_text", (316, 156, 72, 24)),
+                  ("music_text", (316, 188, 72, 24))]
+OPTIONS_LABEL_COLOUR = "240; 224; 176; 255"
 
 
 # The main menu's log-off text button (on the screen, like the menu's
@@ -507,8 +562,11 @@ def menus_main_menu_xml():
 
 
 def menus_texts_xml():
-    return ('  <main_menu logoff="LOG OFF"/>\n'
-            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>')
+    return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n'
+            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
+            '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
+            'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
+            difficulty.texts_xml())
 
 
 def select_player_xml():
@@ -528,27 +586,50 @@ def menus_gui_xml():
 
     boxes = "".join('<%s position="%d; %d"/>' % (name, x, y) for name, (x, y) in OPTIONS_BOXES)
     sliders = "".join("<%s %s/>" % (name, rect_keys(rect)) for name, rect in OPTIONS_SLIDERS)
+    labels = "".join('<%s %s rect_alignment_ver="center"/>' % (name, rect_keys(rect)) for name, rect in OPTIONS_LABELS)
     return (select_player_xml() + "\n"
-            '    <new_or_continue_game background="new_or_continue/background">%s</new_or_continue_game>\n'
-            "    <options>%s%s%s<wide_screen_text %s/></options>"
-            % (buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders, world().options_buttons_xml(),
-               rect_keys(OPTIONS_LABEL)))
+            '    <new_or_continue_game background="new_or_continue/background"><title %s rect_alignment_ver="center"/>%s'
+            '</new_or_continue_game>\n'
+            "    <options>%s%s%s%s</options>"
+            % (rect_keys(NEW_OR_CONTINUE_TITLE), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
+               world().options_buttons_xml(), labels))
+
+
+def caption_keys(size):
+    """A window button's caption: centred on the button, a pixel lower while
+    pressed."""
+    w, h = size
+    return ('normal_position="%d; %d" active_position="%d; %d" selected_position="%d; %d" '
+            'disabled_position="%d; %d" h_align="center" v_align="center"'
+            % (w // 2, h // 2, w // 2, h // 2, w // 2, h // 2 + 1, w // 2, h // 2))
+
+
+def caption_style(font="sample"):
+    """A caption's fonts and colours, for the language's properties."""
+    return ('normal_font="%s" active_font="%s" selected_font="%s" disabled_font="%s" normal_color="%s" '
+            'active_color="%s" selected_color="%s" disabled_color="128; 128; 128; 255"'
+            % (font, font, font, font, CAPTION_COLOUR, CAPTION_ACTIVE, CAPTION_ACTIVE))
 
 
 def menus_common_xml():
-    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s" '
-                    'selected_image="buttons/window_%s"/><text/></%s>' % (name, name, name, name, name)
-                    for name, _ in WINDOW_SKINS)
+    skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s_active" '
+                    'selected_image="buttons/window_%s_active"/><text %s/></%s>'
+                    % (name, name, name, name, caption_keys(size), name) for name, size in WINDOW_SKINS)
     return world().common_xml(skins)
 
 
 def language_properties_xml():
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() + task_rooms.lang_gui_xml() +
-            '<options><wide_screen_text font="sample"/>'
+    skins = "".join("<%s><text %s/></%s>" % (name, caption_style(), name) for name, _ in WINDOW_SKINS)
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
+            task_rooms.lang_gui_xml(story().lang_interface_xml()) +
+            '<options>' + "".join('<%s font="sample" color="%s"/>' % (name, OPTIONS_LABEL_COLOUR)
+                                  for name, _ in OPTIONS_LABELS) +
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
-            "</button_styles></gui>" + story().lang_xml() + "</root>\n")
+            '</button_styles><new_or_continue_game><title font="sample" color="240; 208; 96; 255" align="center"/>'
+            '</new_or_continue_game>' + difficulty.lang_gui_xml(caption_style()) +
+            "</gui><common><window_buttons>" + skins + "</window_buttons></common>" + story().lang_xml() + "</root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -567,7 +648,11 @@ def write_menus_pictures(data):
 
     for name, size in WINDOW_SKINS:
         write(data, "data/gui/buttons/window_%s.png" % name, panel(size, WINDOW_BUTTON_COLOUR).png())
-    write(data, "data/gui/new_or_continue/background.png", panel(NEW_OR_CONTINUE, 0xFF284050).png())
+        write(data, "data/gui/buttons/window_%s_active.png" % name, panel(size, WINDOW_BUTTON_ACTIVE).png())
+    new_or_continue = panel(NEW_OR_CONTINUE, 0xFF284050)
+    new_or_continue.fill(0, 0, NEW_OR_CONTINUE[0], 4, 0xFFF0D060)
+    new_or_continue.fill(0, NEW_OR_CONTINUE[1] - 4, NEW_OR_CONTINUE[0], 4, 0xFFF0D060)
+    write(data, "data/gui/new_or_continue/background.png", new_or_continue.png())
     write(data, "data/gui/select_player/background.png", panel(SELECT_PLAYER, 0xFF283850).png())
     write(data, "data/gui/options/slider.png", panel((16, 24), 0xFFE0E0E0).png())
     unchecked, checked = 0xFF808080, 0xFF30C030
@@ -601,6 +686,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         write(xml, "xml/levels/garden.xml", garden_level_xml())
         world().write_content(write, xml, data)
         world().write_animations(write, data, a3dquad)
+        write_menu_buttons(write, data, a3dquad)
         media_room.write_files(write, xml, data, a3dquad, ivfplain)
         story().write_content(write, xml, data)
         story().write_animations(write, data, a3dquad)
@@ -625,7 +711,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         font, widths = font_picture()
         write(data, "data/fonts/sample.png", font.png())
         write(data, "data/fonts/sample.txt", widths)
-        for name, frequency in (("click", 880), ("found", 1320), ("music", 220)):
+        # take_item_by_name: the engine's sound for an item taken by its name.
+        for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990)):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
@@ -639,9 +726,9 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         for archive, source in (("xml", xml), ("xml_" + LANG, xml_lang), ("lua", lua), ("data", data),
                                 ("data_" + LANG, data_lang), ("data_logo", logo)):
             subprocess.run([pakpack, "-o", os.path.join(packages, archive + ".pak"), source], check=True)
-        difficulty.write_variant(out, pakpack, properties_xml(), write)
-        write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<root><app language="%s" '
-              'publisher="talvorin"/></root>\n' % LANG)
+        difficulty.write_variant(out, pakpack, properties_xml(), write, with_wide_variants)
+        write(out, "publisher/app.xml", '<?xml version="1.0" encoding="utf-8"?>\n<app language="%s" '
+              'publisher="talvorin"/>\n' % LANG)
         if config:
             write(config, "config.cfg.xml", APP_CONFIG)
     finally:

@@ -37,7 +37,9 @@ SPARKS_OFFSET = (20, 80)
 SPARK_SIZE = 12
 SCREEN = (OFFSET + 720, 300, 160, 120)
 # The reel: a flip-book animation on the page of the dialog "reel" that
-# the bell opens, three frames of a second each, cut from one picture.
+# the bell opens, three frames of a second each, cut from one picture. It
+# turns until a click ends the page: a reel that ended by itself would leave
+# the page open and unseen, taking the next click.
 REEL = (OFFSET + 780, 140, 48, 48)
 REEL_FRAMES = [0xFFE04040, 0xFF4060E0, 0xFFE0E0E0]
 REEL_SECONDS = 3.0
@@ -168,7 +170,7 @@ def studio_level_xml():
       <dialogs>
         <reel pages_count="1">
           <page_1 spots="animation">
-            <animation image="reel" position="%d; %d" play_time="%s" cols="%d" rows="1" actions="show">
+            <animation image="reel" position="%d; %d" play_time="%s" cols="%d" rows="1" loop="true" actions="show">
               <show show_time="0"/>
             </animation>
           </page_1>

@@ -410,12 +410,28 @@ MENU_BUTTON_FACE = 0xFF405080
 MENU_BUTTON_ACTIVE = 0xFF5068A0
 
 
-def popup_picture(size, colour, title):
+def popup_picture(size, colour, title, title_y=30):
     w, h = size
     picture = base.Picture(w, h, colour)
     picture.fill(0, 0, w, 4, 0xFFF0D060)
     picture.fill(0, h - 4, w, 4, 0xFFF0D060)
-    picture.text((w - base.caption_width(title, 4)) // 2, 30, title, 4, 0xFFF0D060)
+    picture.text((w - base.caption_width(title, 4)) // 2, title_y, title, 4, 0xFFF0D060)
+    return picture
+
+
+# The options' sliders run on grooves painted under them: the sliders
+# themselves draw their thumb alone.
+SLIDER_GROOVE = 0xFF1C2414
+SLIDER_GROOVE_EDGE = 0xFF6C7858
+
+
+def options_picture():
+    """The options popup: its title above the check boxes, and a groove
+    along each volume slider."""
+    picture = popup_picture(OPTIONS_SIZE, OPTIONS_COLOUR, "OPTIONS", 8)
+    for _, (x, y, w, h) in base.OPTIONS_SLIDERS:
+        picture.fill(x, y + h // 2 - 4, w, 8, SLIDER_GROOVE_EDGE)
+        picture.fill(x + 1, y + h // 2 - 3, w - 2, 6, SLIDER_GROOVE)
     return picture
 
 
@@ -466,7 +482,7 @@ def common_xml(more_skins=""):
 def write_gui(write, data):
     """The pictures of the in-game menu and the options popup."""
     write(data, "data/gui/game_menu/background.png", popup_picture(GAME_MENU_SIZE, GAME_MENU_COLOUR, "PAUSE").png())
-    write(data, "data/gui/options/background.png", popup_picture(OPTIONS_SIZE, OPTIONS_COLOUR, "OPTIONS").png())
+    write(data, "data/gui/options/background.png", options_picture().png())
     for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS)):
         for name, caption, rect in buttons:
             write(data, "data/gui/%s/%s.png" % (folder, name), button_face(rect, caption, MENU_BUTTON_FACE).png())
@@ -498,7 +514,8 @@ def by_name_picture():
 
 def interface_gui_xml(hint_extra=""):
     """The nodes of "root/gui" for the interface panel and its word list.
-    The panel slides 64 pixels in a quarter of a second."""
+    The panel slides 64 pixels in a quarter of a second. The list's one row
+    is as high as its panel, which centres the names in it."""
     return """    <interface background="interface/background" background_offset="%d; %d" show_hide_distance="64"
                show_hide_pps="256">
 %s
@@ -506,7 +523,7 @@ def interface_gui_xml(hint_extra=""):
 %s
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
-                               row_height="48" first_pos_offset="0; 17"/>""" % (
+                               row_height="48" first_pos_offset="0; 0"/>""" % (
         INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), story().interface_xml(),
         base.rect_keys(BY_NAME_PANEL))
 

@@ -48,8 +48,10 @@ CIRCLE = 64
 RING_PATH = (0, -160)
 KEEPER = (OFFSET + 440, 240, 140, 280)
 LETTER = (OFFSET + 760, 480, 80, 56)
-GIFT_KEY = (OFFSET + 250, 560, 72, 32)
-GIFT_COIN = (OFFSET + 250, 640, 48, 48)
+# The keeper's gifts appear at his hand; a click takes each into the
+# inventory.
+GIFT_KEY = (OFFSET + 600, 420, 72, 32)
+GIFT_COIN = (OFFSET + 612, 470, 48, 48)
 
 # Colours the play test probes.
 WORKSHOP_WALL = 0xFF4A3A2A
@@ -83,6 +85,37 @@ LETTER_PAGE = 0xFFF0E8C0
 JOURNAL_COLOUR = 0xFF503018
 JOURNAL_PAGE = 0xFFE8DCB0
 GUIDE_COLOUR = 0xFF203828
+GUIDE_FRAME = 0xFF101C14
+GUIDE_EDGE = 0xFFC09040
+GUIDE_WORDS = "240; 224; 176; 255"
+
+# The guide book: the scenes' pictures in a scrolled panel of three
+# columns on the left; a picture clicked (and the current scene's, when the
+# book opens) grows into the frame on the right, with its scene's name and
+# words below it; the back button closes the book. The pictures are the
+# rooms' own, small: 400 x 300, drawn 133 x 100 in the panel.
+GUIDE_PANEL = (OFFSET + 112, 120, 460, 500)
+GUIDE_SCROLL = (OFFSET + 572, 120, 20, 500)
+GUIDE_THUMB = (133, 100)
+GUIDE_GAP = 20
+GUIDE_OPENED = (OFFSET + 612, 120, 400, 300)
+GUIDE_WORDS_AT = (OFFSET + 612, 440)
+GUIDE_TITLE_AT = (OFFSET + 512, 60)
+GUIDE_BACK = (OFFSET + 772, 640, 140, 50)
+GUIDE_LOCK = 0xFF808890
+# The book's scenes in the order a player meets them, with their words.
+GUIDE_SCENES = [
+    ("garden", "THE GARDEN", "THREE THINGS LIE IN THE GRASS"),
+    ("hall", "THE HALL", "A LEVER LIGHTS THE ROOM"),
+    ("library", "THE LIBRARY", "A GREEN BOOK LEADS DOWN"),
+    ("cellar", "THE CELLAR", "A TORCH LIGHTS THE BRAZIER"),
+    ("workshop", "THE WORKSHOP", "A CHEST AND A WINCH AND A VIOLET LAMP"),
+    ("parlour", "THE PARLOUR", "THE KEEPER WAITS BY HIS LETTER"),
+    ("studio", "THE STUDIO", "A BELL RINGS THE ROOM"),
+    ("study", "THE STUDY", "GEMS AND SHAPES TO FIND"),
+    ("storeroom", "THE STOREROOM", "TASKS AND TOOLS"),
+    ("room", "THE ROOM OF GAMES", "EACH BOX STARTS A PUZZLE"),
+]
 
 # The interface's journal and guide buttons, on the top strip.
 JOURNAL_BUTTON = (OFFSET + 144, 8, 112, 48)
@@ -324,15 +357,59 @@ def journal_background():
 
 
 def guide_background():
+    """The book's page: a frame under the panel of pictures and another
+    where a picture grows to."""
     picture = base.Picture(WIDTH, HEIGHT, GUIDE_COLOUR)
-    picture.text(OFFSET + 112, 40, "GUIDE", 6, 0xFFF0D060)
+    for x, y, w, h in (GUIDE_PANEL[:2] + (GUIDE_PANEL[2] + GUIDE_SCROLL[2], GUIDE_PANEL[3]), GUIDE_OPENED):
+        picture.fill(x - 8, y - 8, w + 16, h + 16, GUIDE_EDGE)
+        picture.fill(x - 4, y - 4, w + 8, h + 8, GUIDE_FRAME)
     return picture
 
 
-def thumbnail(wall):
-    picture = base.Picture(133, 100, wall)
-    picture.fill(0, 70, 133, 30, 0xFF202020)
+def guide_locked():
+    """The picture of a scene not yet visited: a padlock."""
+    w, h = GUIDE_THUMB
+    picture = base.Picture(w, h, GUIDE_FRAME)
+    picture.fill(w // 2 - 20, h // 2 - 6, 40, 30, GUIDE_LOCK)
+    picture.fill(w // 2 - 14, h // 2 - 26, 6, 20, GUIDE_LOCK)
+    picture.fill(w // 2 + 8, h // 2 - 26, 6, 20, GUIDE_LOCK)
+    picture.fill(w // 2 - 14, h // 2 - 30, 28, 6, GUIDE_LOCK)
     return picture
+
+
+def miniature(room, width=400, height=300):
+    """The part of a screen-wide room picture the window shows, made small."""
+    picture = base.Picture(width, height)
+    for y in range(height):
+        row = (y * room.height // height) * room.width + OFFSET
+        for x in range(width):
+            picture.pixels[y * width + x] = room.pixels[row + x * base.WIDTH // width]
+    return picture
+
+
+def guide_rooms():
+    """Each scene of the book and its room picture."""
+    import media_room
+    import minigame_room
+    import task_rooms
+    return {
+        "garden": base.scene_picture(),
+        "hall": world.hall_picture(world.HALL_WALL),
+        "library": world.library_picture(),
+        "cellar": world.cellar_picture(),
+        "workshop": room_picture(WORKSHOP_WALL, WORKSHOP_FLOOR, (LEFT_DOOR, RIGHT_DOOR)),
+        "parlour": room_picture(PARLOUR_WALL, PARLOUR_FLOOR, (LEFT_DOOR,)),
+        "studio": media_room.studio_picture(),
+        "study": task_rooms.room_picture(task_rooms.STUDY_WALL, task_rooms.STUDY_FLOOR, (LEFT_DOOR, RIGHT_DOOR)),
+        "storeroom": task_rooms.room_picture(task_rooms.STOREROOM_WALL, task_rooms.STOREROOM_FLOOR, (LEFT_DOOR,)),
+        "room": minigame_room.room_picture(),
+    }
+
+
+def guide_entry(index, scene):
+    """The name of a scene's picture under "guide/": its place in the book,
+    then the scene's name."""
+    return "%02d_%s" % (index + 1, scene)
 
 
 # Levels.
@@ -402,13 +479,20 @@ def workshop_level_xml():
 
 def balloon_xml(name, kind, text_key, extra=""):
     """A balloon (or question) spot pointing at the keeper's face, shown at
-    once."""
+    once. Its lines stand apart; a question's answers stand apart from it
+    (the question's text ends in a line break) and from each other."""
     return """            <%s text_key="%s" tooltip_base="root/common/tooltips/story_balloon" position="%d; %d"
-                dimensions="20; 20" pointer_offset="-20; 40" min_width="300" max_width="480" actions="show_1"%s>
+                dimensions="20; 20" pointer_offset="-20; 40" min_width="300" max_width="480" line_offset="%d"
+                actions="show_1"%s>
               <show_1 start_time="0" show_time="0"/>
 %s
-            </%s>""" % (name, text_key, KEEPER[0] + KEEPER[2] // 2 - 10, KEEPER[1] - 60,
-                        "" if kind == "baloon" else ' answers="help; leave"', extra, name)
+            </%s>""" % (name, text_key, KEEPER[0] + KEEPER[2] // 2 - 10, KEEPER[1] - 60, BALLOON_LINE_GAP,
+                        "" if kind == "baloon" else ' answers="help; leave" lines_offset="%d"' % BALLOON_LINE_GAP,
+                        extra, name)
+
+
+# The room between a balloon's lines and between a question and its answers.
+BALLOON_LINE_GAP = 8
 
 
 def parlour_level_xml():
@@ -425,8 +509,8 @@ def parlour_level_xml():
             <show_inventory_item_dialog inventory_item="letter"/>
           </actions>
         </letter>
-        <gift_key object_type="image" position="%d; %d" deep_level="6" visible="false"/>
-        <gift_coin object_type="image" position="%d; %d" deep_level="6" visible="false"/>""" % (
+        <gift_key object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>
+        <gift_coin object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>""" % (
         KEEPER[:2] + LETTER[:2] + GIFT_KEY[:2] + GIFT_COIN[:2])
     answers = """              <actions>
                 <help actions="show_object; inc_counter; add_diary_record; current_dialog_next_page">
@@ -470,6 +554,13 @@ def common_dialogs_xml():
       </dialogs>""" % (OFFSET + 362, OFFSET + 312)
 
 
+def lang_interface_xml():
+    """The guide book's title and words, in the language's
+    "root/gui/interface"."""
+    return ('<guide><screen><title font="sample" color="240; 208; 96; 255"/>'
+            '<description font="sample" color="%s"/></screen></guide>' % GUIDE_WORDS)
+
+
 def lang_xml():
     """The language-dependent looks of the story's dialogs, beside "root/gui"."""
     answer_states = ('<answer_states><normal font="sample" color="48; 32; 16; 255"/>'
@@ -488,13 +579,14 @@ def lang_xml():
 def texts_xml():
     """The story's texts, under "root" of the language's texts."""
     return """  <dialogs>
-    <greeting hello="HELLO #color (FFE02020)TRAVELLER#color 'default'" question="WILL YOU HELP ME">
+    <greeting hello="HELLO #color (FFE02020)TRAVELLER#color 'default'" question="WILL YOU HELP ME?\\n">
       <answers help="I WILL HELP" leave="I MUST LEAVE"/>
     </greeting>
   </dialogs>
   <inventory_item_dialog letter="A LETTER FOR YOU"/>
   <screens><guide title="GUIDE"/></screens>
-  <guide nworkshop="THE WORKSHOP" nparlour="THE PARLOUR"/>"""
+  <guide %s/>""" % " ".join('n%s="%s\\n\\n%s"' % (guide_entry(i, scene), name, words)
+                           for i, (scene, name, words) in enumerate(GUIDE_SCENES))
 
 
 def common_xml():
@@ -529,11 +621,17 @@ def interface_xml():
       </diary>
       <guide>
 %s
-        <screen closed_dim="133; 100" columns="4" item_padding="20; 20">
-          <panel position="%d; 160" dimensions="800; 400"/>
-          <scroll position="%d; 160" dimensions="20; 400"/>
+        <screen closed_dim="%d; %d" columns="3" item_padding="%d; %d" opened_pos="%d; %d" opened_dim="%d; %d"
+                open_time="0.4" close_time="0.25">
+          <panel %s/>
+          <scroll %s/>
+          <title position="%d; %d" h_align="center" v_align="center"/>
+          <description position="%d; %d" max_width="%d" line_offset="4"/>
+          <back %s/>
         </screen>
-      </guide>""" % (button(JOURNAL_BUTTON, "journal"), button(GUIDE_BUTTON, "guide"), OFFSET + 112, OFFSET + 940)
+      </guide>""" % ((button(JOURNAL_BUTTON, "journal"), button(GUIDE_BUTTON, "guide")) + GUIDE_THUMB +
+                     (GUIDE_GAP, GUIDE_GAP) + GUIDE_OPENED + (base.rect_keys(GUIDE_PANEL), base.rect_keys(GUIDE_SCROLL))
+                     + GUIDE_TITLE_AT + GUIDE_WORDS_AT + (GUIDE_OPENED[2], base.rect_keys(GUIDE_BACK)))
 
 
 def gui_xml():
@@ -583,15 +681,18 @@ def write_content(write, xml, data):
     write(data, gui + "lantern/lantern_ray.png", beam_picture().png())
     write(data, gui + "dialogs/balloon_frame.png", balloon_frame_picture().png())
     write(data, gui + "inventory/letter.png", letter_picture().png())
+    write(data, gui + "inventory/gift_key.png", gift_key_picture().png())
+    write(data, gui + "inventory/gift_coin.png", gift_coin_picture().png())
     write(data, gui + "inventory/letter_dialog.png", letter_picture((300, 210)).png())
     write(data, gui + "diary/background.png", journal_background().png())
     write(data, gui + "diary/close.png", world.button_face((0, 0, 120, 48), "CLOSE", 0xFF405080).png())
     write(data, gui + "diary/gear.png", gear_picture().png())
     write(data, gui + "diary/keeper.png", keeper_picture().png())
     write(data, gui + "guide/common/background.png", guide_background().png())
-    write(data, gui + "guide/common/locked.png", thumbnail(0xFF101010).png())
-    write(data, gui + "guide/workshop.png", thumbnail(WORKSHOP_WALL).png())
-    write(data, gui + "guide/parlour.png", thumbnail(PARLOUR_WALL).png())
+    write(data, gui + "guide/common/locked.png", guide_locked().png())
+    rooms = guide_rooms()
+    for index, (scene, _, _) in enumerate(GUIDE_SCENES):
+        write(data, gui + "guide/%s.png" % guide_entry(index, scene), miniature(rooms[scene]).png())
 
 
 def write_animations(write, data, a3dquad):

@@ -265,13 +265,13 @@ def gui_xml():
         base.rect_keys(COLLECT_PANEL), w, h, COLLECT_PICTURE)
 
 
-def lang_gui_xml():
+def lang_gui_xml(interface_more=""):
     """The language's nodes of "root/gui": the text task list's font, and
     the font of the time left that the charging hint button shows under
-    the cursor."""
+    the cursor; `interface_more` goes into the interface's node beside it."""
     return ('<tasks font="sample" color="255; 255; 255" active_color="240; 208; 96" first_line_offset="0; 0" '
             'line_offset="0; 30"/><interface><hint><charge_left_tooltip font="sample" color="240; 208; 96"/>'
-            '</hint></interface>')
+            '</hint>%s</interface>' % interface_more)
 
 
 def texts_xml():

@@ -24,7 +24,7 @@ PACKAGES=(
   libglm-dev
   libpango1.0-dev
   libcairo2-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool xfonts-base
   imagemagick
   python3
 )

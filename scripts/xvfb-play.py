@@ -2,14 +2,24 @@
 """Plays the sample game in a real X server (Xvfb) of each desktop size given.
 
 For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
-folder, makes the new player (Enter), checks the menu's pixels, clicks Play
-(without a mouse motion before it on the first desktop, with one on the
-others) and checks the garden's and its interface's, plays the garden to its end as
-the headless play test does, and leaves by the menu's exit button. The
-program must end with status 0. Screenshots go to OUT (default
-build/xvfb-play).
+folder (on the desktops after the first with the difficulty variant's
+main.pak beside it), makes the new player (Enter), checks the menu's
+pixels, clicks Play (without a mouse motion before it on the first desktop,
+with one on the others), chooses casual with the mouse where the difficulty
+is asked (its title and captions checked), checks the garden's and its
+interface's pixels, opens the guide and closes it by its back button (its
+title, words and caption checked), plays the garden to its end as
+the headless play test does, turns full screen off in the options (the
+window must stand in the middle of the desktop) and leaves by the menu's
+exit button. The program must end with status 0 and leave its folder as it
+was. Then, on the first size, it runs a copy of the game whose main script
+does not compile: the error box must show, its Yes button is clicked, the
+program must end with the scripts' failure status, and the player's log
+must hold the error. Screenshots go to OUT (default build/xvfb-play).
 
-usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT]
+usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
+
+The desktops are the X displays N, N + 1, ... (default 90).
 """
 
 import argparse
@@ -25,11 +35,32 @@ GAME_WIDTH, GAME_HEIGHT = 1024, 768  # the sample's play area
 # Colours of the sample's pictures (make_sample.py).
 MENU_BACKGROUND = 0x203050
 MENU_BUTTON = 0x405080
+MENU_BUTTON_POINTED = 0x5068A0
 GARDEN_GRASS = 0x306030
 # The interface along the top of the garden: its strip and its buttons.
 INTERFACE = [("strip", (10, 10), 0x402818), ("hint button", (20, 12), 0x3070C0),
              ("menu button", (910, 12), 0x405080)]
 CREDITS_BACKGROUND = 0x101010
+# Captions: white, gold under the cursor; the titles gold.
+CAPTION = 0xFFFFFF
+CAPTION_POINTED = 0xF0D060
+TITLE = 0xF0D060
+
+# The guide book (sample/story.py), opened by its button on the strip: its
+# page, its title's line, the scene's words under the frame a picture grows
+# into, and its back button. Rectangles: x, y, width, height.
+GUIDE_BUTTON = (824, 32)
+GUIDE_PAGE = ((300, 10), 0x203828)
+GUIDE_TITLE = (412, 40, 200, 40)
+GUIDE_WORDS = ((612, 440, 400, 60), 0xF0E0B0)
+GUIDE_BACK = (772, 640, 140, 50)
+
+# The difficulty choice (sample/difficulty.py, the variant's main.pak): a
+# popup of 480 x 300 in the middle, its title in the stripe across its top,
+# the casual and expert buttons.
+DIFFICULTY = (272, 234, 480, 300)
+DIFFICULTY_TITLE = (272, 234, 480, 40)
+DIFFICULTY_BUTTONS = [("casual", (312, 434, 180, 60)), ("expert", (532, 434, 180, 60))]
 
 # The play after the menu, in the sample's game coordinates: a click and
 # what the screen shows before it (the headless play test's script).
@@ -42,8 +73,23 @@ GARDEN_PLAY = [
     ("credits", (902, 698)),      # their back button
 ]
 MENU_PLAY = (512, 330)
+MENU_OPTIONS = (512, 410)
 MENU_EXIT = (512, 570)
+# The options popup (400 x 300, centred): a point of its background, its
+# full screen check box and its OK button.
+OPTIONS_BACKGROUND = ((322, 334), 0x384828)
+OPTIONS_FULL_SCREEN = (368, 294)
+OPTIONS_OK = (422, 479)
+# The window's frame around its client area: left, top, right, bottom.
+WINDOW_FRAME = (3, 22, 3, 3)
 NEW_PLAYER_OK = (512, 459)
+
+# The colours of SDL's message box on X.
+BOX_BACKGROUND = 0x383635
+BOX_BUTTON = 0x696663
+# The program's status when the player ends it at a script error.
+EXIT_SCRIPTS_FAILED = 255
+BROKEN_SCRIPT = "function broken(\n"
 
 
 class Failure(Exception):
@@ -122,6 +168,21 @@ def near(colour, expected, tolerance=12):
     return all(abs(((colour >> s) & 0xFF) - ((expected >> s) & 0xFF)) <= tolerance for s in (0, 8, 16))
 
 
+def folder_state(folder):
+    """Every file below the folder with its size and modification time."""
+    state = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            state[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
+def changes(before, after):
+    return sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
+
+
 class Game:
     def __init__(self, desktop, program, home):
         self.desktop = desktop
@@ -147,11 +208,16 @@ class Game:
 
     def client(self):
         """The window's client area: x, y, width, height on the screen."""
-        # The program remakes its window when the screen mode changes.
-        text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
-        if not text:
+        # The program remakes its window when the screen mode changes, and
+        # the display may remake it once more for its renderer.
+        for _ in range(50):
+            text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
+            if text:
+                break
+            time.sleep(0.1)
             self.find_window()
-            text = self.desktop.xdotool("getwindowgeometry", "--shell", self.window)
+        else:
+            raise Failure("the window went away")
         values = dict(line.split("=", 1) for line in text.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
@@ -184,6 +250,20 @@ class Game:
 
     def probe(self, picture, point):
         return picture.at(*self.to_screen(point))
+
+    def count(self, picture, rect, colour):
+        """The pixels near the colour in a rectangle of the play area."""
+        x, y, w, h = rect
+        left, top = self.to_screen((x, y))
+        right, bottom = self.to_screen((x + w - 1, y + h - 1))
+        return sum(1 for sy in range(top, bottom + 1) for sx in range(left, right + 1)
+                   if near(picture.at(sx, sy), colour, 24))
+
+    def expect_text(self, picture, rect, colour, what, least=20):
+        """A text's pixels in the rectangle: a caption or title shows."""
+        found = self.count(picture, rect, colour)
+        if found < least:
+            raise Failure("%s shows no text (%d pixels of %06X; %s)" % (what, found, colour, picture.path))
 
     def settle(self, name, timeout=8.0):
         """The screen once two screenshots in a row are equal (or at the timeout)."""
@@ -222,8 +302,83 @@ class Game:
                 raise Failure("%s: pixel %s is %06X, not %06X (%s)" % (name, point, got, colour, picture.path))
 
 
-def play(desktop, program, first):
+def middle(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def visit_guide(game):
+    """In the garden: the guide's button opens the book on the garden's
+    picture with its words; the back button, pointed at and clicked with
+    the mouse, closes it."""
+    game.click(GUIDE_BUTTON)
+    guide = game.wait_until("guide", *GUIDE_PAGE)
+    game.expect_text(guide, GUIDE_TITLE, TITLE, "the guide's title")
+    game.expect_text(guide, GUIDE_WORDS[0], GUIDE_WORDS[1], "the garden's words in the guide")
+    game.expect_text(guide, GUIDE_BACK, CAPTION, "the guide's back button")
+    game.point_at(middle(GUIDE_BACK))
+    pointed = game.settle("guide_back_pointed")
+    game.expect_text(pointed, GUIDE_BACK, CAPTION_POINTED, "the guide's back button pointed at")
+    game.click(middle(GUIDE_BACK), move=False)
+    game.wait_until("guide_closed", (100, 100), GARDEN_GRASS)
+
+
+def choose_difficulty(game):
+    """The difficulty choice after Play: its title and its buttons'
+    captions show; casual is clicked with the mouse."""
+    x, y, _, _ = DIFFICULTY
+    choice = game.wait_until("difficulty", (x + 10, y + 100), 0x30283C)
+    game.expect_text(choice, DIFFICULTY_TITLE, TITLE, "the difficulty choice's title")
+    for name, rect in DIFFICULTY_BUTTONS:
+        game.expect_text(choice, rect, CAPTION, "the %s button" % name)
+    game.click(middle(DIFFICULTY_BUTTONS[0][1]))
+
+
+def variant_folder(program, variant):
+    """A folder that holds the program (a hard link) and the sample's files
+    (symbolic links) with the variant's main.pak over them."""
+    folder = os.path.join(os.path.dirname(os.path.dirname(program)), "xvfb-variant")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    game = os.path.dirname(program)
+    for name in os.listdir(game):
+        if name not in ("variants", "orvelle", "main.pak") and not name.startswith("CMake") and not name.endswith(".a"):
+            os.symlink(os.path.join(game, name), os.path.join(folder, name))
+    os.link(program, os.path.join(folder, "orvelle"))
+    os.symlink(variant, os.path.join(folder, "main.pak"))
+    return os.path.join(folder, "orvelle")
+
+
+def leave_full_screen(desktop, game):
+    """From the main menu in full screen: the options' full screen box off
+    and OK give a window, which must stand in the middle of the desktop as a
+    window does at a windowed start."""
+    game.click(MENU_OPTIONS)
+    game.wait_until("options", OPTIONS_BACKGROUND[0], OPTIONS_BACKGROUND[1])
+    game.click(OPTIONS_FULL_SCREEN)
+    game.settle("options_windowed")
+    game.click(OPTIONS_OK)
+    end = time.time() + 30
+    while True:
+        time.sleep(0.5)
+        x, y, w, h = game.client()
+        if (w, h) != (desktop.width, desktop.height):
+            break
+        if time.time() > end:
+            raise Failure("the options' full screen box gave no window")
+    game.wait_until("windowed_menu", (100, 100), MENU_BACKGROUND)
+    x, y, w, h = game.client()
+    left, top, right, bottom = WINDOW_FRAME
+    centre = ((desktop.width - (w + left + right)) // 2 + left, (desktop.height - (h + top + bottom)) // 2 + top)
+    print("  window %dx%d at %d,%d after full screen" % (w, h, x, y))
+    if abs(x - centre[0]) > 2 or abs(y - centre[1]) > 2:
+        raise Failure("the window left full screen at %d,%d, not in the middle at %d,%d" % (x, y, centre[0], centre[1]))
+
+
+def play(desktop, program, first, difficulty):
     home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
+    folder = os.path.dirname(program)
+    before = folder_state(folder)
     try:
         game = Game(desktop, program, home)
         try:
@@ -244,18 +399,29 @@ def play(desktop, program, first):
             desktop.xdotool("key", "Return")
             game.wait_until("menu", (100, 100), MENU_BACKGROUND)
             menu = game.settle("menu")
-            if not near(game.probe(menu, (416, 304)), MENU_BUTTON):
+            # On the first desktop the pointer rests on Play: its pointed face.
+            if not near(game.probe(menu, (416, 304)), MENU_BUTTON_POINTED if first else MENU_BUTTON):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
             game.click(MENU_PLAY, move=not first)
+            if difficulty:
+                choose_difficulty(game)
             game.wait_until("garden", (100, 100), GARDEN_GRASS)
             garden = game.settle("garden")
             for what, point, colour in INTERFACE:
                 if not near(game.probe(garden, point), colour):
                     raise Failure("the garden shows no interface %s (%s)" % (what, garden.path))
+            visit_guide(game)
             for name, point in GARDEN_PLAY:
-                game.settle(name)
+                if name == "credits":
+                    # The scenario's end may pause before the credits come.
+                    game.wait_until(name, (100, 100), CREDITS_BACKGROUND)
+                else:
+                    game.settle(name)
                 game.click(point)
             game.wait_until("menu_end", (100, 100), MENU_BACKGROUND)
+            x, y, w, h = game.client()
+            if (w, h) == (desktop.width, desktop.height):
+                leave_full_screen(desktop, game)
             game.click(MENU_EXIT)
             try:
                 status = game.process.wait(timeout=30)
@@ -263,6 +429,12 @@ def play(desktop, program, first):
                 raise Failure("the program did not end after the exit button")
             if status != 0:
                 raise Failure("the program ended with status %d" % status)
+            written = changes(before, folder_state(folder))
+            if written:
+                raise Failure("the program wrote into its folder: %s" % ", ".join(written))
+            log = player_log(home)
+            if "error: " in log:
+                raise Failure("a first start that went well logged errors:\n%s" % log)
         finally:
             if game.process.poll() is None:
                 game.process.kill()
@@ -271,26 +443,160 @@ def play(desktop, program, first):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def player_log(home):
+    """The text of the log in the player's folder, which must be there."""
+    logs = [os.path.join(root, name) for root, _, files in os.walk(home) for name in files if name == "orvelle.log"]
+    if len(logs) != 1:
+        raise Failure("no player's log in the home folder (%s)" % logs)
+    with open(logs[0], encoding="latin-1") as f:
+        return f.read()
+
+
+def find_box(desktop, caption, timeout):
+    """The geometry (x, y, width, height) of the top-level window of that
+    name, once it shows."""
+    end = time.time() + timeout
+    while time.time() < end:
+        tree = run("xwininfo", "-root", "-children", env=desktop.env, check=False).stdout
+        for line in tree.splitlines():
+            line = line.strip()
+            if not line.startswith("0x") or ('"%s"' % caption) not in line:
+                continue
+            info = run("xwininfo", "-id", line.split()[0], env=desktop.env, check=False).stdout
+            values = {}
+            for entry in info.splitlines():
+                key, _, value = entry.strip().partition(":")
+                values[key] = value.strip()
+            if values.get("Map State") == "IsViewable":
+                return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                      "Height"))
+        time.sleep(0.3)
+    raise Failure("no box \"%s\" within %d s" % (caption, timeout))
+
+
+def buttons(picture, box):
+    """The centres of the box's buttons, left to right: the runs of button
+    colour along the row that holds the most of it."""
+    x0, y0, w, h = box
+
+    def button(x, y):
+        return near(picture.at(x, y), BOX_BUTTON, 2)
+
+    row = max(range(y0, y0 + h), key=lambda y: sum(1 for x in range(x0, x0 + w) if button(x, y)))
+    centres, start = [], None
+    for x in range(x0, x0 + w + 1):
+        inside = x < x0 + w and button(x, row)
+        if inside and start is None:
+            start = x
+        elif not inside and start is not None:
+            if x - start > 10:
+                middle = (start + x) // 2
+                column = [y for y in range(y0, y0 + h) if button(middle, y)]
+                centres.append((middle, (column[0] + column[-1]) // 2))
+            start = None
+    return centres
+
+
+def error_box(desktop, program, out):
+    """A copy of the game whose main script does not compile: the script
+    error box shows on the X server, its first button (Yes: end the program)
+    is clicked, the program ends with the scripts' failure status and the
+    player's log holds the error; the copy's folder gains nothing."""
+    work = tempfile.mkdtemp(prefix="box-game-", dir=out)
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-")
+    try:
+        source = os.path.dirname(program)
+        game_folder = os.path.join(work, "game")
+        for name in ("orvelle", "packages", "publisher", "config"):
+            path = os.path.join(source, name)
+            if os.path.isdir(path):
+                shutil.copytree(path, os.path.join(game_folder, name), copy_function=link_or_copy)
+            elif os.path.exists(path):
+                os.makedirs(game_folder, exist_ok=True)
+                link_or_copy(path, os.path.join(game_folder, name))
+        scripts = os.path.join(work, "scripts")  # the archive's root
+        os.makedirs(os.path.join(scripts, "lua"))
+        with open(os.path.join(scripts, "lua", "main.lua"), "w") as f:
+            f.write(BROKEN_SCRIPT)
+        archive = os.path.join(game_folder, "packages", "lua.pak")
+        os.unlink(archive)
+        pakpack = os.path.join(os.path.dirname(os.path.dirname(program)), "tools", "pakpack")
+        run(pakpack, "-o", archive, scripts)
+        before = folder_state(game_folder)
+
+        game = Game(desktop, os.path.join(game_folder, "orvelle"), home)
+        try:
+            box = find_box(desktop, "Error", 180)
+            print("  error box %dx%d at %d,%d" % (box[2], box[3], box[0], box[1]))
+            time.sleep(0.5)
+            picture = desktop.screenshot("error_box")
+            if not near(picture.at(box[0] + 2, box[1] + 2), BOX_BACKGROUND, 2):
+                raise Failure("the box is not drawn (%s)" % picture.path)
+            centres = buttons(picture, box)
+            if len(centres) != 2:
+                raise Failure("the box shows %d buttons, not Yes and No (%s)" % (len(centres), picture.path))
+            desktop.xdotool("mousemove", str(centres[0][0]), str(centres[0][1]))
+            desktop.xdotool("click", "1")
+            try:
+                status = game.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after the box's Yes")
+            if status != EXIT_SCRIPTS_FAILED:
+                raise Failure("the program ended with status %d, not %d" % (status, EXIT_SCRIPTS_FAILED))
+        finally:
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+        log = player_log(home)
+        if "Error: " not in log or "lua/main.lua:" not in log:
+            raise Failure("the player's log lacks the script error:\n%s" % log)
+        written = changes(before, folder_state(game_folder))
+        if written:
+            raise Failure("the program wrote into its folder: %s" % ", ".join(written))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def link_or_copy(source, target):
+    """Hard links keep the copy cheap (the program is large); another file
+    system gets a copy."""
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("sizes", nargs="*", default=["2560x1440", "1366x768"])
     parser.add_argument("--out", default=None)
+    parser.add_argument("--display", type=int, default=90, help="the first X display's number; one more per size")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
     if not os.path.exists(program):
         print("no program at %s" % program, file=sys.stderr)
         return 1
-    out = options.out or os.path.join(options.build, "xvfb-play")
+    out = os.path.abspath(options.out or os.path.join(options.build, "xvfb-play"))
     os.makedirs(out, exist_ok=True)
+    variant = os.path.join(os.path.dirname(program), "variants", "difficulty", "main.pak")
+    if not os.path.exists(variant):
+        print("no difficulty variant at %s" % variant, file=sys.stderr)
+        return 1
+    with_choice = variant_folder(program, variant)
     failed = False
     for index, size in enumerate(options.sizes):
         width, height = (int(v) for v in size.split("x"))
         print("desktop %dx%d" % (width, height))
         try:
-            with Desktop(90 + index, width, height, out) as desktop:
-                play(desktop, program, first=index == 0)
-            print("  played to the exit")
+            with Desktop(options.display + index, width, height, out) as desktop:
+                # The desktops after the first play with the difficulty choice.
+                play(desktop, with_choice if index > 0 else program, first=index == 0, difficulty=index > 0)
+                print("  played to the exit")
+                if index == 0:
+                    error_box(desktop, program, out)
+                    print("  the error box was shown and answered")
         except Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True

@@ -134,6 +134,12 @@ std::shared_ptr<talvo::resources::Resource> ResourceImageLoader::load(const std:
     return std::make_shared<ResourceImage>(path, data);
 }
 
+void ResourceImageLoader::report_empty(const std::string& name, const std::string&)
+{
+    const bool missing = ImageLib::FindImageFiles(name, false).mImagePath.empty();
+    talvo::log_warning << "The picture " << name << (missing ? " is missing" : " cannot be read") << std::endl;
+}
+
 void RegisterImageResourceLoader(talvo::resources::ResourceManager& manager)
 {
     manager.register_loader(ResourceImage::TypeName(), std::make_shared<ResourceImageLoader>());

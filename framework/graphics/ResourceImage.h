@@ -51,6 +51,9 @@ private:
 class ResourceImageLoader : public talvo::resources::ResourceLoader {
 public:
     std::shared_ptr<talvo::resources::Resource> load(const std::string& path, const std::string& data) override;
+    // Logs a warning naming the picture and whether it is missing or cannot
+    // be read.
+    void report_empty(const std::string& name, const std::string& data) override;
 };
 
 // Registers a ResourceImageLoader under ResourceImage::TypeName().

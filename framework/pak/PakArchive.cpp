@@ -240,28 +240,36 @@ void NormalizePakPath(const char* name, char* out)
 
 bool PakInterface::MountArchive(const std::string& path)
 {
+    std::string damage;
+    return MountArchive(path, damage);
+}
+
+bool PakInterface::MountArchive(const std::string& path, std::string& damage)
+{
+    damage.clear();
+    const auto reject = [&](std::string reason) {
+        LogMountError(path, reason);
+        damage = std::move(reason);
+        return false;
+    };
     PakArchive archive;
     archive.mKey = mArchiveKey;
     if (!archive.mMapping.open(platform::resolve_path(path).c_str())) {
         // A missing archive is no error.
         if (errno == EINVAL)
-            LogMountError(path, "empty, or not a regular file");
-        else if (errno != ENOENT && errno != ENOTDIR)
-            LogMountError(path, platform::error_text(static_cast<std::uint32_t>(errno)));
+            return reject("empty, or not a regular file");
+        if (errno != ENOENT && errno != ENOTDIR)
+            return reject(platform::error_text(static_cast<std::uint32_t>(errno)));
         return false;
     }
-    if (archive.mMapping.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        LogMountError(path, "larger than 2 GB");
-        return false;
-    }
+    if (archive.mMapping.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return reject("larger than 2 GB");
 
     ArchiveReader reader(archive.View(), archive.mMapping.size(), archive.mKey);
     std::vector<DirectoryRecord> records;
     std::string reason;
-    if (!ReadDirectory(reader, records, reason)) {
-        LogMountError(path, reason);
-        return false; // the mapping goes with the local archive
-    }
+    if (!ReadDirectory(reader, records, reason))
+        return reject(reason); // the mapping goes with the local archive
     const auto dataStart = static_cast<std::int32_t>(reader.Position());
 
     PakArchive& mounted = mArchives.emplace_back(std::move(archive));

@@ -139,6 +139,9 @@ public:
     // False when the file is missing or not a valid archive; a damaged
     // archive is logged, unmapped, and changes nothing.
     bool MountArchive(const std::string& path);
+    // The same; when the file is there but cannot be mounted, damage says
+    // why (it stays empty for a missing file and a mounted one).
+    bool MountArchive(const std::string& path, std::string& damage);
 
     // The key that later mounts descramble with.
     void SetArchiveKey(std::uint8_t key) { mArchiveKey = key; }

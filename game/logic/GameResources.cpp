@@ -31,6 +31,14 @@ void GameResources::fill(ResourcesLoader& loader, const std::string& folder) con
     loader.fill(walker);
 }
 
+talvo::ContentError GameResources::unusable_gui_picture(const std::string& name) const
+{
+    ResourceDescription description;
+    if (!gui_.find_description(name, description))
+        return talvo::ContentError(data_folder_ + "/" + gui_folder_ + "/" + name, "it is missing");
+    return talvo::ContentError(description.path, "it cannot be read as a picture (it is damaged, or too large)");
+}
+
 void GameResources::list_resources(std::vector<ResourceDescription>& out) const
 {
     out.clear();
@@ -53,6 +61,13 @@ void GameResources::step_all()
     for (ResourcesLoader* loader : {&fonts_, &gui_, &sounds_})
         while (loader->step()) {
         }
+}
+
+void GameResources::check_fonts()
+{
+    for (const auto& [name, record] : fonts_.records())
+        if (record && record->type == ResourceDescription::font)
+            fonts_.font(name);
 }
 
 } // namespace talvo::kiln_game

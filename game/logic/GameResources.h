@@ -11,6 +11,7 @@
 
 #include "game/logic/ResourceDescription.h"
 #include "game/logic/ResourcesLoader.h"
+#include "tv/Exception.h"
 
 namespace talvo::kiln_game {
 
@@ -34,6 +35,10 @@ public:
     std::int32_t music_id(const std::string& name) { return sounds_.music_id(name); }
     // Unloads a name of the gui loader.
     void unload(const std::string& name) { gui_.unload(name); }
+    // The error for a screen that cannot go without the gui picture of that
+    // name: its file (where it was looked for, when none is listed) and
+    // whether it is missing or cannot be read as a picture.
+    talvo::ContentError unusable_gui_picture(const std::string& name) const;
     // Replaces out by the descriptions of the gui, fonts and sounds loaders,
     // in that order.
     void list_resources(std::vector<ResourceDescription>& out) const;
@@ -41,6 +46,9 @@ public:
     std::int32_t steps_done() const;
     // Steps the fonts, gui and sounds loaders to their ends.
     void step_all();
+    // Reads every font of the fonts folder once: talvo::ContentError names
+    // the first that cannot be read (its text would stay blank).
+    void check_fonts();
 
     ResourcesLoader& fonts_loader() { return fonts_; }
     ResourcesLoader& gui_loader() { return gui_; }

@@ -1,13 +1,16 @@
 #include "game/logic/ResourcesLoader.h"
 
 #include <mutex>
+#include <set>
 
 #include "framework/graphics/ResourceImage.h"
+#include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "game/logic/ResourcesWalker.h"
 #include "talvo/kiln/ResourceA3d.h"
 #include "talvo/kiln/ResourceSound.h"
 #include "talvo/kiln/Sounds.h"
+#include "tv/Log.h"
 
 namespace talvo::kiln_game {
 
@@ -23,6 +26,23 @@ MusicReferences& music_references()
 {
     static MusicReferences references;
     return references;
+}
+
+// A picture the game goes on without is named in the log once a run, from
+// whichever loader or thread meets it first.
+void report_dropped_picture(const std::string& path)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard hold(lock);
+        if (!reported.insert(path).second)
+            return;
+    }
+    const bool missing = ImageLib::FindImageFiles(path, false).mImagePath.empty();
+    talvo::log_error << "The picture \"" << path << "\" is left out: "
+                     << (missing ? "it is missing" : "it cannot be read as a picture (it is damaged, or too large)")
+                     << std::endl;
 }
 
 } // namespace
@@ -49,7 +69,12 @@ ResourcesLoader::ResourcesLoader() : cursor_(records_.end()), current_(records_.
 
 ResourcesLoader::~ResourcesLoader() = default;
 
-void ResourcesLoader::load_image(ResourceData& record) { record.image = Kiln::ResourceImage::Find(record.path); }
+void ResourcesLoader::load_image(ResourceData& record)
+{
+    record.image = Kiln::ResourceImage::Find(record.path);
+    if (!record.image && record.type == ResourceDescription::image)
+        report_dropped_picture(record.path);
+}
 
 void ResourcesLoader::load_animation(ResourceData& record) { record.animation = kiln::load_a3d_animation(record.path); }
 

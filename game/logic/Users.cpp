@@ -8,7 +8,6 @@
 #include "platform/posix/file.h"
 #include "talvo/kiln/DemoIFStream.h"
 #include "talvo/kiln/Paths.h"
-#include "talvo/kiln/SafeSave.h"
 #include "tv/File.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"
@@ -54,30 +53,100 @@ std::u16string utf16(const std::wstring& text)
 // Serialises through write into an object stream with header and replaces
 // the file with it. Nothing is written while a recording is played back.
 template <class Write>
-bool save_stream_file(const std::string& path, Write write)
+bool save_stream_file(const std::string& path, kiln::WriteFailure* failure, Write write)
 {
     if (kiln::replaying_recorded_input())
         return true;
+    kiln::WriteFailure own;
+    kiln::WriteFailure& why = failure ? *failure : own;
     try {
         std::stringbuf bytes;
         io::OStream out(&bytes, nullptr);
         out.write_header();
         write(out);
         if (!out) {
+            why = {path, "its data could not be serialised", "its data could not be serialised"};
             talvo::log_error.write("Profile file not written, its data could not be serialised: ") << path << '\n';
             return false;
         }
-        talvo::create_folders(path.c_str());
-        std::string error;
-        if (!kiln::save_file_replacing(path, bytes.str(), error)) {
-            talvo::log_error.write("Profile file not written: ") << error << '\n';
+        if (!kiln::create_folders_for(path, why) || !kiln::save_file_replacing(path, bytes.str(), why)) {
+            talvo::log_error.write("Profile file not written: ") << why.detail << '\n';
             return false;
         }
         return true;
     } catch (const std::exception& e) {
+        why = {path, e.what(), e.what()};
         talvo::log_error.write("Profile file not written: ") << path << ": " << e.what() << '\n';
         return false;
     }
+}
+
+enum class ListRead { missing, whole, damaged };
+
+// The entries of the list file that read whole, with ids that are folder
+// numbers and not taken by an entry before them. The file is damaged when
+// any entry is not such, or bytes follow the last one.
+ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, std::string>>& entries)
+{
+    try {
+        kiln::DemoIFStream in(path.c_str());
+        if (!in.is_open()) {
+            // There but not to be opened is no missing list.
+            const bool there =
+                !kiln::replaying_recorded_input() && platform::path_exists(platform::resolve_path(path).c_str());
+            return there ? ListRead::damaged : ListRead::missing;
+        }
+        std::uint32_t format = 0;
+        std::uint32_t count = 0;
+        if (!in.read_uint32(format) || !in.read_uint32(count)) {
+            // A recorded run that found no list file holds no bytes for it.
+            if (kiln::replaying_recorded_input()) {
+                char first = 0;
+                in.clear();
+                if (!in.seekg(0) || !in.read_bytes(&first, 1))
+                    return ListRead::missing;
+            }
+            return ListRead::damaged;
+        }
+        entries.reserve(std::min(count, max_reserved_entries));
+        std::set<std::string> ids;
+        bool whole = true;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::wstring name;
+            std::string id;
+            if (!in.read_wstring(name) || !in.read_string(id))
+                return ListRead::damaged;
+            // An id that is no folder number, or one already taken, would
+            // let a deletion reach the wrong folder.
+            if (!Users::is_valid_id(id) || !ids.insert(id).second) {
+                talvo::log_error.write("Player list entry dropped: its id is no free folder number\n");
+                whole = false;
+                continue;
+            }
+            entries.emplace_back(std::move(name), std::move(id));
+        }
+        char extra = 0;
+        if (in.read_bytes(&extra, 1))
+            whole = false;
+        return whole ? ListRead::whole : ListRead::damaged;
+    } catch (const std::exception& e) {
+        talvo::log_error.write("The player list cannot be read: ") << e.what() << '\n';
+        return ListRead::damaged;
+    }
+}
+
+// The ids of the player folders below the profiles folder (numbered
+// folders with a profile), in number order.
+std::vector<std::string> player_folders(const std::string& folder)
+{
+    std::vector<std::string> ids;
+    for (const talvo::FileFinder::Record& record : talvo::FileFinder(folder + "/*", talvo::FileFinder::folders)) {
+        if (Users::is_valid_id(record.name) && talvo::file_exists(Users::user_file(folder, record.name).c_str()))
+            ids.push_back(record.name);
+    }
+    std::sort(ids.begin(), ids.end(),
+              [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    return ids;
 }
 
 } // namespace
@@ -96,6 +165,9 @@ struct Users::Impl_ {
     std::vector<Entry> entries;
     Names names;
     std::wstring last_user;
+    // The list on disk could not be read whole nor kept aside: writing it
+    // over would lose the players only it names.
+    bool damaged_list_unsaved = false;
 
     std::vector<Entry>::iterator find(const std::wstring& name)
     {
@@ -196,24 +268,22 @@ std::shared_ptr<User> Users::load_user(const std::wstring& name)
     }
     // The damaged file goes aside; the player's folder, with its saved games,
     // stays.
-    if (!kiln::replaying_recorded_input()) {
-        const std::string from = platform::resolve_path(path);
-        const std::string to = from + ".bad";
-        if (!platform::rename_file(from.c_str(), to.c_str()))
-            talvo::log_error.write("The damaged profile could not be renamed aside: ") << path << '\n';
-    }
+    if (!kiln::replaying_recorded_input() && talvo::move_aside(path, ".bad").empty())
+        talvo::log_error.write("The damaged profile could not be renamed aside: ") << path << '\n';
     return create_user(name, id);
 }
 
-bool Users::save_user(const std::shared_ptr<User>& user)
+bool Users::save_user(const std::shared_ptr<User>& user, kiln::WriteFailure* failure)
 {
     if (!user)
         return false;
     if (!is_valid_id(user->id())) {
         talvo::log_error.write("Profile not written: the player id \"") << user->id() << "\" is no folder number\n";
+        if (failure)
+            *failure = {impl_->folder, "the player id is no folder number", "the player id is no folder number"};
         return false;
     }
-    return save_stream_file(user_file(impl_->folder, user->id()), [&](io::OStream& out) { user->save(out); });
+    return save_stream_file(user_file(impl_->folder, user->id()), failure, [&](io::OStream& out) { user->save(out); });
 }
 
 const std::wstring& Users::last_user()
@@ -228,9 +298,17 @@ void Users::set_last_user(const std::wstring& name)
     save_last_user();
 }
 
-void Users::save_list()
+bool Users::save_list(kiln::WriteFailure* failure)
 {
-    save_stream_file(impl_->list_path, [&](io::OStream& out) {
+    if (impl_->damaged_list_unsaved) {
+        talvo::log_error.write("The player list is not written: the damaged one could not be kept aside\n");
+        if (failure)
+            *failure = {impl_->list_path.substr(0, impl_->list_path.find_last_of('/')),
+                        "the damaged player list could not be kept aside",
+                        "the damaged player list could not be kept aside"};
+        return false;
+    }
+    return save_stream_file(impl_->list_path, failure, [&](io::OStream& out) {
         out.write_uint32(0);
         out.write_uint32(static_cast<std::uint32_t>(impl_->entries.size()));
         for (const Impl_::Entry& e : impl_->entries) {
@@ -242,43 +320,58 @@ void Users::save_list()
 
 void Users::save_last_user()
 {
-    save_stream_file(impl_->last_user_path,
+    save_stream_file(impl_->last_user_path, nullptr,
                      [&](io::OStream& out) { out.write_wstring(std::wstring_view(impl_->last_user)); });
 }
 
 void Users::load_list()
 {
-    try {
-        kiln::DemoIFStream in(impl_->list_path.c_str());
-        if (!in.is_open())
-            return;
-        std::uint32_t format = 0;
-        std::uint32_t count = 0;
-        in.read_uint32(format);
-        in.read_uint32(count);
-        if (!in)
-            return;
-        impl_->entries.clear();
-        impl_->entries.reserve(std::min(count, max_reserved_entries));
-        impl_->names.clear();
-        std::set<std::string> ids;
-        // Only entries read whole are kept; an id that is no folder number, or
-        // one already taken, would let a deletion reach the wrong folder.
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::wstring name;
-            std::string id;
-            if (!in.read_wstring(name) || !in.read_string(id))
-                break;
-            if (!is_valid_id(id) || !ids.insert(id).second) {
-                talvo::log_error.write("Player list entry dropped: its id is no free folder number\n");
-                continue;
-            }
-            impl_->entries.push_back({name, id});
-            impl_->names.insert(name);
-        }
-    } catch (const std::exception& e) {
-        talvo::log_error.write("The player list cannot be read: ") << e.what() << '\n';
+    std::vector<std::pair<std::wstring, std::string>> entries;
+    const ListRead read = read_list(impl_->list_path, entries);
+    if (read == ListRead::missing)
+        return;
+    impl_->entries.clear();
+    impl_->names.clear();
+    for (auto& [name, id] : entries) {
+        impl_->names.insert(name);
+        impl_->entries.push_back({std::move(name), std::move(id)});
     }
+    if (read == ListRead::damaged)
+        recover_list();
+}
+
+void Users::recover_list()
+{
+    std::size_t found = 0;
+    for (const std::string& id : player_folders(impl_->folder)) {
+        const bool listed =
+            std::any_of(impl_->entries.begin(), impl_->entries.end(), [&](const Impl_::Entry& e) { return e.id == id; });
+        if (listed)
+            continue;
+        std::wstring name = L"Player " + std::to_wstring(std::stoul(id) + 1);
+        for (int n = 2; has_user(name); ++n)
+            name = L"Player " + std::to_wstring(std::stoul(id) + 1) + L" (" + std::to_wstring(n) + L")";
+        impl_->entries.push_back({name, id});
+        impl_->names.insert(name);
+        ++found;
+    }
+    talvo::log_error.write("The player list ")
+        << impl_->list_path << " cannot be read whole; " << impl_->entries.size() - found
+        << " players were read from it and " << found << " more found in their folders\n";
+    // A recorded run played back leaves the disk as it is.
+    if (kiln::replaying_recorded_input())
+        return;
+    // The damaged file stays in place until the list that replaces it is
+    // written whole, so no moment goes without one of the two.
+    const std::string aside = talvo::copy_aside(impl_->list_path, ".bad");
+    if (aside.empty()) {
+        impl_->damaged_list_unsaved = true;
+        talvo::log_error.write("The damaged player list could not be kept aside and is not written over: ")
+            << impl_->list_path << '\n';
+        return;
+    }
+    talvo::log_error.write("The damaged player list is kept as ") << aside << '\n';
+    save_list();
 }
 
 void Users::load_last_user()

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/logic/User.h"
+#include "talvo/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
 
@@ -46,14 +47,22 @@ public:
     // ("user.dat.bad") and a fresh player of the same id (and folder, so its
     // saved games stay) comes back.
     std::shared_ptr<User> load_user(const std::wstring& name);
-    // False when the profile was not written (logged).
-    bool save_user(const std::shared_ptr<User>& user);
+    // False when the profile was not written (logged; the failure says where
+    // and why).
+    bool save_user(const std::shared_ptr<User>& user, kiln::WriteFailure* failure = nullptr);
     // Reads the last-user file again; "" when it is missing.
     const std::wstring& last_user();
     void set_last_user(const std::wstring& name);
 
+    // Reads the list file. One that cannot be read whole keeps the entries
+    // read whole and gets back the players whose folders hold a profile (as
+    // "Player <id + 1>"); the damaged file is kept as "user_names.dat.bad"
+    // (or .bad2 ...) and the list written anew. While the damaged file
+    // cannot be kept aside, the list is not written over.
     void load_list();
-    void save_list();
+    // False when the list was not written (logged; the failure says where
+    // and why).
+    bool save_list(kiln::WriteFailure* failure = nullptr);
     void load_last_user();
     void save_last_user();
     static std::string user_file(const std::string& folder, const std::string& id);
@@ -67,6 +76,8 @@ public:
     std::pair<std::wstring, std::string> entry(std::size_t index) const;
 
 private:
+    void recover_list();
+
     struct Impl_;
     std::unique_ptr<Impl_> impl_;
 };

@@ -4,12 +4,14 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/core/app/App.h"
 #include "framework/core/util/Strings.h"
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/pak/PakArchive.h"
+#include "framework/pak/PakFileAccess.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
@@ -28,6 +30,8 @@
 #include "game/logic/SurveyMode.h"
 #include "game/product/ProductMenu.h"
 #include "game/product/ProductScreens.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "platform/win/win_title.h"
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/host/LuaHost.h"
@@ -35,6 +39,7 @@
 #include "scripting/wrappers/EngineBindings.h"
 #include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/Paths.h"
+#include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/Sounds.h"
 #include "talvo/kiln/WebStatistics.h"
 #include "talvo/kiln/app/App.h"
@@ -43,7 +48,10 @@
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "tv/CrashDump.h"
+#include "tv/DefaultLog.h"
+#include "tv/Exception.h"
 #include "tv/Log.h"
+#include "tv/Text.h"
 #include "tv/properties/Holder.h"
 
 namespace talvo::kiln_game::orvelle {
@@ -60,6 +68,67 @@ struct VersionRecord {
 const VersionRecord version_record;
 
 std::string language_properties_file(const std::string& lang) { return "xml_" + lang + "/properties_" + lang + ".xml"; }
+
+// The archives that were not there at the start, for the box that names
+// what is missing.
+std::vector<std::string> missing_archives;
+
+// Mounts the start-up's archives. One that is not there is skipped (the
+// language and logo archives may well be absent); one that is there but
+// cannot be used ends the start.
+void mount_archives(PakInterface& pak, const std::string& lang)
+{
+    missing_archives.clear();
+    for (const std::string& archive :
+         {std::string("packages/xml.pak"), "packages/xml_" + lang + ".pak", std::string("packages/lua.pak"),
+          std::string("packages/data.pak"), "packages/data_" + lang + ".pak", std::string("packages/data_logo.pak")}) {
+        std::string damage;
+        if (pak.MountArchive(archive, damage))
+            continue;
+        if (!damage.empty())
+            TALVO_THROW(talvo::ContentError(archive, "the archive is damaged: " + damage));
+        missing_archives.push_back(archive);
+    }
+}
+
+// The documents the program cannot start without, wherever they come from:
+// each must be there (unless optional) and parse.
+void require_documents(const std::vector<std::pair<std::string, bool>>& documents)
+{
+    for (const auto& [file, optional] : documents) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(file, document);
+        if (result.status == pugi::status_ok || (optional && result.status == pugi::status_file_not_found))
+            continue;
+        if (result.status == pugi::status_file_not_found)
+            TALVO_THROW(talvo::ContentError(file, "it is missing"));
+        if (result.status == pugi::status_io_error)
+            TALVO_THROW(talvo::ContentError(file, "it cannot be read"));
+        TALVO_THROW(talvo::ContentError(file, "it does not parse: at byte " + std::to_string(result.offset) + ": " +
+                                                  result.description()));
+    }
+}
+
+// The box that ends a run on an error: what could not be used and why.
+void show_fatal_error_box(const std::exception& error)
+{
+    std::string text;
+    if (dynamic_cast<const talvo::ContentError*>(&error)) {
+        text = std::string(error.what()) + ".";
+        if (!missing_archives.empty()) {
+            text += "\n\nMissing:";
+            for (const std::string& archive : missing_archives)
+                text += " " + archive;
+        }
+        text += "\n\nInstalling the game again may mend it.";
+    } else {
+        text = std::string("The program ends on an error: ") + error.what();
+    }
+    std::wstring wide;
+    talvo::to_wide(text.data(), text.size(), wide);
+    platform::message_box(nullptr, Kiln::WideToUtf16(wide), Kiln::WideToUtf16(Kiln::StringToWString(product_name)),
+                          platform::MB_OK | platform::MB_ICONERROR);
+}
 
 // Every "xml/levels/*.xml" becomes a property level named after the file.
 void load_all_property_levels()
@@ -107,7 +176,9 @@ int run(void* instance)
     kv_engine::register_core_lua_bindings(kv_engine::lua_state());
     kv_engine::register_engine_lua_bindings();
     // 3. Every message kind at the lowest threshold: the log settings decide.
+    // Without them errors and warnings go to the player's log.
     talvo::log_init(7, -2147483647);
+    talvo::start_default_log();
 
     // 4. The application object lives in this frame until the end.
     std::optional<OVApp> app;
@@ -125,6 +196,10 @@ int run(void* instance)
     kv_engine::set_sfx_volume_default(100);
     // 8. Publisher, user-data folder and the configuration files.
     app->load_config();
+    if (const std::string folder = talvo::kiln::product_path(); !folder.empty())
+        talvo::set_default_log_file(folder + talvo::log_file_name());
+    // Placeholder sounds go into the game's folder: for its authors only.
+    talvo::kiln::set_sound_placeholders(kv_engine::design_mode());
     const std::string lang = app->language();
     // 9. The archives; a missing one is skipped.
     PakInterface* pak = Kiln::SharedPakInterfacePtr();
@@ -133,18 +208,15 @@ int run(void* instance)
         static PakInterface archives;
         pak = &archives;
     }
-    {
-        for (const std::string& archive :
-             {std::string("packages/xml.pak"), "packages/xml_" + lang + ".pak", std::string("packages/lua.pak"),
-              std::string("packages/data.pak"), "packages/data_" + lang + ".pak", std::string("packages/data_logo.pak")})
-            pak->MountArchive(archive);
-    }
+    mount_archives(*pak, lang);
     // 10. The scripts; Yes at "Terminate?" ends the run before any window.
     if (!load_lua_scripts()) {
         app.reset();
         kv_engine::close_lua_state();
         return exit_scripts_failed;
     }
+    require_documents(
+        {{"xml/properties.xml", false}, {language_properties_file(lang), true}, {kv_engine::scenario_xml_path(), false}});
     // 11.-13. Instance, user folder, screen geometry and property files.
     // The framework finds its instance through the platform layer.
     (void)instance;
@@ -169,6 +241,12 @@ int run(void* instance)
     talvo::kiln::create_common_skin(app->resource_manager());
     // 15. Window, device, property managers, screen system and session.
     app->Init();
+    // No display or no 3-D device (said already): nothing can be shown.
+    if (app->mNoDevice) {
+        app.reset();
+        kv_engine::close_lua_state();
+        return exit_failure;
+    }
     // 16. Statistics.
     talvo::kiln::WebStatistics& statistics = talvo::kiln::WebStatistics::instance();
     statistics.set_enabled(!app->IsPlayingDemo() && talvo::kiln::check_for_patches());
@@ -200,6 +278,9 @@ int run(void* instance)
     // 26. The game resources, handed to the session.
     auto resources = std::make_shared<GameResources>("data", "data_" + lang, "fonts", "gui", "sounds");
     resources->load();
+    // Every text of the game is drawn in these: a font that cannot be read
+    // ends the start.
+    resources->check_fonts();
     gui::GameScreenSystem& screens = *app->screen_system();
     screens.session()->set_game_resources(resources);
     // 27. The fonts' value selecter of the property editor.
@@ -269,7 +350,11 @@ int main(void* instance)
     try {
         return run(instance);
     } catch (const std::exception& e) {
+        // Everything made so far is gone; the player is told why the game ends.
         talvo::log_error << "The program ends on an error: " << e.what() << std::endl;
+        kv_engine::close_lua_state();
+        show_fatal_error_box(e);
+        return dynamic_cast<const talvo::ContentError*>(&e) ? exit_content_unusable : exit_failure;
     } catch (...) {
         talvo::log_error << "The program ends on an unknown error" << std::endl;
     }

@@ -23,8 +23,12 @@ inline constexpr int exit_normal = 0;
 // The player ended a failed script start at "Terminate?".
 inline constexpr int exit_scripts_failed = -1;
 // An exception left the start-up or the main loop (logged once everything
-// made so far was released in order), or no 3-D device could be made.
+// made so far was released in order), or no display or no 3-D device could be
+// had.
 inline constexpr int exit_failure = 2;
+// Content the game cannot go without is missing or damaged (an archive, a
+// document, a level, a picture of a menu, a font): a box named the file.
+inline constexpr int exit_content_unusable = 3;
 
 // Start-up in design mode: the property editor's value selecter registry,
 // view holder and window style holder; then, once the game resources are

@@ -12,6 +12,7 @@
 // frame is named when an exported symbol covers it, else written as its
 // address. Parameter declarations and values are not available here.
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 
@@ -33,6 +34,11 @@ class CallStack {
 
   // How long write waits for the walker thread.
   void set_wait_limit(int milliseconds);
+
+  // The clock the wait limit is measured on, in milliseconds (tests drive
+  // it); null measures on the steady clock.
+  using Clock = std::uint64_t (*)();
+  void set_clock(Clock now_ms);
 
   // Writes the stack. When the walker does not finish in time, the lines
   // it named so far are written, then "CallStack - log timeout error ( N ms )"

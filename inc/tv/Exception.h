@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -89,6 +90,22 @@ class Exception : public std::exception {
 
  private:
   mutable char message_[message_size];
+};
+
+// Content the program cannot go without (an archive, a document, a picture
+// or a font) is missing or damaged: what() names the file and the reason,
+// for the box that ends the program.
+class ContentError : public std::runtime_error {
+ public:
+  // what(): "The file \"<file>\" cannot be used: <reason>".
+  ContentError(std::string file, std::string reason);
+
+  const std::string& file() const noexcept { return file_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string file_;
+  std::string reason_;
 };
 
 // The readable name of a dynamic type as the run-time type information gives it.

@@ -146,6 +146,34 @@ std::size_t module_file_name(char* buffer, std::size_t size = max_path);
 std::string temp_folder();
 std::size_t temp_folder(char* buffer, std::size_t size = max_path);
 
+// Why a file was not written: the folder it was to go into, the system's
+// text for the call that failed ("No space left on device") and the whole
+// story for the log ("cannot write <file> (<reason>)").
+struct WriteFailure {
+  std::string folder;
+  std::string reason;
+  std::string detail;
+
+  bool failed() const { return !detail.empty(); }
+};
+
+// Fills the failure from the calling thread's last system error; `what`
+// says which step failed ("cannot create <file>").
+void set_write_failure(WriteFailure& failure, const std::string& folder, const std::string& what);
+
+// Saves a whole file: writes the bytes into a temporary file beside the
+// target (the target's name + ".tmp"), flushes it to the disk and renames it
+// over the target, so the target holds either its old bytes or all the new
+// ones. On failure the target is left as it was, the temporary file is
+// removed and the failure (or error) holds the reason. Paths may use "\" as
+// separator. Missing folders are not created.
+bool save_file_replacing(const std::string& path, std::string_view bytes, WriteFailure& failure);
+bool save_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
+
+// Creates the missing folders of the path (see create_folders); on failure
+// says which folder and why.
+bool create_folders_for(const std::string& path, WriteFailure& failure);
+
 // Opens the file in the first folder that works: the path's own folder, the
 // executable's folder (reading stops there), a folder in the application-data
 // folder, a private folder in the temporary folder, the current folder. An

@@ -27,6 +27,13 @@ bool move_file(const char* from, const char* to);
 // Creates the target's folders, then copies; an existing target fails
 // unless overwrite is set.
 bool copy_file(const char* from, const char* to, bool overwrite);
+// Keep a file that cannot be used beside it, as path + suffix, or path +
+// suffix + "2", "3" ... when that name is taken, so an earlier copy is never
+// written over. move_aside renames the file, copy_aside leaves it in place.
+// The name of the kept copy; empty when none was made (a file that could
+// not be moved stays where it was).
+std::string move_aside(const std::string& path, const char* suffix);
+std::string copy_aside(const std::string& path, const char* suffix);
 // Last-write time in 100-nanosecond steps since 1601; 0 when unknown.
 std::uint64_t file_time(const char* path);
 

@@ -19,6 +19,24 @@ struct window_output {
     bool owned = false;
 };
 
+namespace {
+
+void keep_place(SDL_Window* w, int x, int y, int width, int height)
+{
+    // Full screen windows are placed by the display.
+    if ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0)
+        return;
+    int now_x = 0, now_y = 0, now_width = 0, now_height = 0;
+    SDL_GetWindowPosition(w, &now_x, &now_y);
+    SDL_GetWindowSize(w, &now_width, &now_height);
+    if (now_width != width || now_height != height)
+        SDL_SetWindowSize(w, width, height);
+    if (now_x != x || now_y != y)
+        SDL_SetWindowPosition(w, x, y);
+}
+
+} // namespace
+
 struct window_presenter::impl {
     window_lookup lookup;
     picture_lost_query lost;
@@ -42,10 +60,18 @@ struct window_presenter::impl {
         o.window_id = SDL_GetWindowID(w);
         o.renderer = SDL_GetRenderer(w);
         if (!o.renderer) {
+            // A renderer that needs another kind of window remakes the
+            // window, at the place it was made at rather than where it was
+            // moved since (until the display's move notice is read): the
+            // window goes back to where it stood.
+            int x = 0, y = 0, width = 0, height = 0;
+            SDL_GetWindowPosition(w, &x, &y);
+            SDL_GetWindowSize(w, &width, &height);
             o.renderer = SDL_CreateRenderer(w, -1, 0);
             if (!o.renderer)
                 o.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
             o.owned = o.renderer != nullptr;
+            keep_place(w, x, y, width, height);
         }
         if (!o.renderer) {
             error = SDL_GetError();

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+
+#include "platform/posix/file.h"
 
 namespace platform {
 namespace {
@@ -80,12 +83,9 @@ bool copy_contents(int in, int out)
             return false;
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
+            const std::int64_t w = write_file(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0)
                 return false;
-            }
             done += w;
         }
     }

@@ -39,8 +39,8 @@ std::int64_t file_size(file_handle handle);
 bool sync_file(file_handle handle);
 bool is_valid_file(file_handle handle);
 
-// Tests: makes write_file fail with the error code (0 stops it), for one
-// handle or, with invalid_file, for all.
+// Tests: makes write_file (and so copy_file) fail with the error code (0
+// stops it), for one handle or, with invalid_file, for all.
 void set_write_failure_for_tests(int error_code, file_handle only = invalid_file);
 
 // Path operations. Paths given here are used as they are (see resolve_path).

@@ -104,6 +104,8 @@ public:
 
     // Starts the display if needed; false when it cannot start.
     virtual bool start() = 0;
+    // Why the last start failed; empty while none did.
+    virtual std::string start_failure() const { return {}; }
     // True when no real display is in use.
     virtual bool headless() const = 0;
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/win/win_backend.h"
 
@@ -29,7 +30,10 @@ public:
     // Where the program last put the pointer (screen coordinates).
     point warped_to() const;
 
-    bool start() override { return true; }
+    // A machine without a display: start fails, for that reason.
+    void refuse_start(std::string why) { refused_ = std::move(why); }
+    bool start() override { return refused_.empty(); }
+    std::string start_failure() const override { return refused_; }
     bool headless() const override { return true; }
     void* create_window(hwnd w, const native_window_params& params) override;
     void destroy_window(void* native) override;
@@ -58,6 +62,7 @@ public:
 
 private:
     mutable std::mutex lock_;
+    std::string refused_;
     std::deque<display_event> events_;
     std::set<hwnd> windows_;
     bool captured_ = false;

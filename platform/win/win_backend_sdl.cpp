@@ -119,22 +119,39 @@ public:
     {
         if (started_)
             return true;
+        // Tried once: the display does not come later.
+        if (!failure_.empty())
+            return false;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "video: %s; using the dummy driver\n", SDL_GetError());
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "video: %s\n", SDL_GetError());
-                return false;
-            }
-        }
+        // No fallback to the "dummy" driver: a program that cannot be seen
+        // must not run as if it could. Runs without a screen name it.
+        const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const bool chosen = named && *named;
+        const auto refuse = [&](const std::string& why) {
+            failure_ = "no display could be opened (" + why + ")";
+            if (!chosen)
+                failure_ += "; without a screen, SDL_VIDEODRIVER=dummy runs the program unseen";
+            std::fprintf(stderr, "video: %s\n", failure_.c_str());
+            return false;
+        };
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return refuse(SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
         headless_ = driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen";
+        // SDL takes a driver without a screen by itself when it finds no
+        // display; only one named on purpose runs unseen.
+        if (headless_ && !chosen) {
+            const std::string found = driver ? driver : "none";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return refuse("only the \"" + found + "\" driver, which shows nothing, could start");
+        }
+        failure_.clear();
         started_ = true;
         return true;
     }
 
     bool headless() const override { return headless_; }
+    std::string start_failure() const override { return failure_; }
 
     void* create_window(hwnd w, const native_window_params& params) override
     {
@@ -468,6 +485,7 @@ private:
 
     bool started_ = false;
     bool headless_ = false;
+    std::string failure_;
     std::unordered_map<std::uint32_t, hwnd> by_id_;
 };
 

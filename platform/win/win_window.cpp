@@ -602,6 +602,12 @@ bool get_clipboard_text(std::string& utf8)
     return backend().get_clipboard_text(utf8);
 }
 
+std::string video_failure()
+{
+    lock_t l(g().lock);
+    return backend().start_failure();
+}
+
 bool video_is_headless()
 {
     if (!ensure_video())

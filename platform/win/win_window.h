@@ -40,9 +40,13 @@ struct msg {
     std::optional<key_modifiers> modifiers;
 };
 
-// Starts the display if needed. SDL's falls back to the "dummy" driver
-// without a screen; false only when no video driver at all can start.
+// Starts the display if needed; false when it cannot start. SDL's opens the
+// driver SDL_VIDEODRIVER names, or the first that finds a display: with no
+// display and no driver named there is none (a run without a screen names
+// the "dummy" driver).
 bool ensure_video();
+// Why the display could not start; empty when it did or was not tried.
+std::string video_failure();
 // True when no real display is in use (the "dummy" driver, or a display
 // other than SDL's).
 bool video_is_headless();

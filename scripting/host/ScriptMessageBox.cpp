@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
+#include "tv/Log.h"
 #include "tv/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -25,6 +27,9 @@ std::u16string utf16_from_ansi(std::string_view text)
 int show_script_message_box(std::string_view text, const char* caption, std::uint32_t flags) noexcept
 {
     try {
+        // An error stays in the log after its box is answered.
+        if ((flags & platform::MB_ICONMASK) == platform::MB_ICONERROR)
+            talvo::log_error << (caption ? caption : "") << ": " << text << std::endl;
         return platform::message_box(nullptr, utf16_from_ansi(text), utf16_from_ansi(caption), flags);
     } catch (...) {
         return 0;

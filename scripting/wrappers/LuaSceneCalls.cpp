@@ -16,7 +16,6 @@ extern "C" {
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/host/LuaHost.h"
 #include "scripting/host/ScriptMessageBox.h"
-#include "tv/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -36,11 +35,11 @@ int call_function(lua_State* state)
     return 0;
 }
 
+// The box logs the error too.
 std::string report(std::string error, bool shown)
 {
     if (!shown)
         show_script_message_box(error, "Lua Error", platform::MB_OK | platform::MB_ICONERROR);
-    log_error.write("lua_function failed: ") << error << '\n';
     return error;
 }
 

@@ -14,12 +14,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "resources/GroupResourceManager.h"
 #include "tv/File.h"
 #include "tv/Folder.h"
+#include "tv/Log.h"
 #include "tv/io/FileStream.h"
 #include "tv/io/Stream.h"
 
@@ -271,12 +273,14 @@ void GroupResourceManager::save_state()
         return;
     if (const std::shared_ptr<Group> not_load = not_load_group())
         not_load->clear_resources();
+    // Written whole or not at all: a file cut by a crash or a full disk
+    // would cost the next start what was learned.
+    std::string error;
     try {
-        create_folders(state_path_.c_str());
-        io::OFStream out;
+        std::stringbuf bytes(std::ios::out | std::ios::binary);
+        io::OStream out(&bytes, nullptr);
         out.set_flags(out.flags() | io::Stream::no_header);
-        out.open(state_path_.c_str(), open_write | open_truncate,
-                 io::Stream::badbit | io::Stream::failbit | io::Stream::eofbit);
+        out.exceptions(io::Stream::badbit | io::Stream::failbit | io::Stream::eofbit);
         write_i32(out, state_version);
         write_i32(out, data_version_);
         std::map<std::string, std::int64_t> times;
@@ -293,10 +297,13 @@ void GroupResourceManager::save_state()
             out.write_string(group->name());
             write_group(out, *group);
         }
-        out.close();
-    } catch (const std::exception&) {
-        // The file may be incomplete; the next start reads what it can.
+        create_folders(state_path_.c_str());
+        if (save_file_replacing(state_path_, bytes.str(), error))
+            return;
+    } catch (const std::exception& e) {
+        error = e.what();
     }
+    log_error.write("The resource manager's state was not written to ") << state_path_ << ": " << error << '\n';
 }
 
 } // namespace talvo::resources

@@ -71,6 +71,14 @@ public:
     // A new resource of the path; an empty one (is_empty) when the file
     // cannot be read. Called from several threads at once.
     virtual std::shared_ptr<Resource> load(const std::string& path, const std::string& options) = 0;
+    // Told when the manager has only an empty resource to give for the name
+    // (every path it tried gave one), so that a loader whose files are worth
+    // a log line can write it. Called from several threads at once.
+    virtual void report_empty(const std::string& name, const std::string& options)
+    {
+        (void)name;
+        (void)options;
+    }
 };
 
 } // namespace talvo::resources

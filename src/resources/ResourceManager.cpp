@@ -48,6 +48,8 @@ std::shared_ptr<Resource> ResourceManager::do_load(const std::string& type, cons
         result = loader->load(name, options);
     if (!result)
         throw LoadError("the loader of type " + type + " made no resource for " + name);
+    if (result->is_empty())
+        loader->report_empty(name, options);
     return result;
 }
 

@@ -33,9 +33,9 @@ public:
 
     // Loads through the type's loader from the localised path; an empty
     // result from a localised path that differs from the name is loaded once
-    // more from the name itself, and that result is the answer. A type
-    // without a loader, or a loader that gives no resource at all, throws
-    // LoadError.
+    // more from the name itself, and that result is the answer (an empty
+    // answer is reported to the loader). A type without a loader, or a loader
+    // that gives no resource at all, throws LoadError.
     std::shared_ptr<Resource> do_load(const std::string& type, const std::string& name, const std::string& options);
 
 private:

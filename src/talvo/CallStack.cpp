@@ -67,6 +67,7 @@ struct Walk {
 struct CallStack::Impl {
   const void* context = nullptr;
   int wait_limit_ms = default_wait_limit_ms;
+  Clock clock = nullptr;
 };
 
 CallStack::CallStack() : impl_(std::make_unique<Impl>()) {}
@@ -78,6 +79,8 @@ void CallStack::set_context(const void* context) { impl_->context = context; }
 void CallStack::set_wait_limit(int milliseconds) {
   impl_->wait_limit_ms = milliseconds < 0 ? 0 : milliseconds;
 }
+
+void CallStack::set_clock(Clock now_ms) { impl_->clock = now_ms; }
 
 std::ostream& CallStack::write(std::ostream& out) {
   auto walk = std::make_shared<Walk>();
@@ -101,6 +104,8 @@ std::ostream& CallStack::write(std::ostream& out) {
     walk->frames.push_back(captured[i]);
   }
 
+  const Clock clock = impl_->clock;
+  const std::uint64_t start = clock ? clock() : 0;
   std::thread walker;
   try {
     walker = std::thread([walk] { walk->run(); });
@@ -111,8 +116,18 @@ std::ostream& CallStack::write(std::ostream& out) {
     walk->run();  // no thread to spare: name the frames here
   } else {
     std::unique_lock<std::mutex> guard(walk->lock);
-    if (walk->finished.wait_for(guard, std::chrono::milliseconds(impl_->wait_limit_ms),
-                                [&] { return walk->done; })) {
+    const auto walked = [&] { return walk->done; };
+    bool in_time = false;
+    if (clock) {
+      // A clock of its own is read between short waits.
+      while (!walk->done && clock() - start < static_cast<std::uint64_t>(impl_->wait_limit_ms))
+        walk->finished.wait_for(guard, std::chrono::milliseconds(1), walked);
+      in_time = walk->done;
+    } else {
+      in_time =
+          walk->finished.wait_for(guard, std::chrono::milliseconds(impl_->wait_limit_ms), walked);
+    }
+    if (in_time) {
       guard.unlock();
       walker.join();
     } else {

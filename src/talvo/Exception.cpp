@@ -178,4 +178,9 @@ void throw_runtime_error(const SourceLocation& location, const char* text) {
 
 void throw_not_implemented(const char* text) { throw Exception(text); }
 
+ContentError::ContentError(std::string file, std::string reason)
+    : std::runtime_error("The file \"" + file + "\" cannot be used: " + reason),
+      file_(std::move(file)),
+      reason_(std::move(reason)) {}
+
 }  // namespace talvo

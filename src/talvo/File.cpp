@@ -8,7 +8,9 @@
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
 #include "platform/posix/process.h"
+#include "tv/Folder.h"
 #include "tv/Log.h"
+#include "writable_folder.h"
 
 namespace talvo {
 namespace {
@@ -373,7 +375,83 @@ struct FolderAttempt {
 
 }  // namespace
 
-bool open_in_writable_folder(File& file, const char* path, int mode) {
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+void set_write_failure(WriteFailure& failure, const std::string& folder, const std::string& what) {
+  const std::uint32_t code = platform::last_error();
+  failure.folder = folder;
+  failure.reason = code == 0 ? std::string() : platform::error_text(code);
+  failure.detail = failure.reason.empty() ? what : what + " (" + failure.reason + ")";
+  if (failure.reason.empty()) failure.reason = what;
+}
+
+bool save_file_replacing(const std::string& path, std::string_view bytes, WriteFailure& failure) {
+  const std::string target = platform::resolve_path(path);
+  const std::string folder = folder_of(target);
+  const std::string temporary = target + ".tmp";
+  platform::set_last_error(0);
+  const platform::file_handle file = platform::open_file(
+      temporary.c_str(),
+      {.write = true, .create = true, .truncate = true, .lock_for_writing = false});
+  if (file == platform::invalid_file) {
+    set_write_failure(failure, folder, "cannot create " + temporary);
+    return false;
+  }
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    platform::set_last_error(0);
+    const std::int64_t wrote = platform::write_file(file, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) {
+      set_write_failure(failure, folder, "cannot write " + temporary);
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(wrote);
+    }
+  }
+  platform::set_last_error(0);
+  if (ok && !platform::sync_file(file)) {
+    set_write_failure(failure, folder, "cannot flush " + temporary);
+    ok = false;
+  }
+  platform::set_last_error(0);
+  if (!platform::close_file(file) && ok) {
+    set_write_failure(failure, folder, "cannot close " + temporary);
+    ok = false;
+  }
+  platform::set_last_error(0);
+  if (ok && !platform::rename_file(temporary.c_str(), target.c_str())) {
+    set_write_failure(failure, folder, "cannot replace " + target);
+    ok = false;
+  }
+  if (!ok) platform::remove_file(temporary.c_str());
+  return ok;
+}
+
+bool save_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {
+  WriteFailure failure;
+  if (save_file_replacing(path, bytes, failure)) return true;
+  error = failure.detail;
+  return false;
+}
+
+bool create_folders_for(const std::string& path, WriteFailure& failure) {
+  platform::set_last_error(0);
+  if (create_folders(path.c_str())) return true;
+  const std::string folder = folder_of(platform::resolve_path(path));
+  set_write_failure(failure, folder, "cannot create the folder " + folder);
+  return false;
+}
+
+bool detail::open_in_writable_folder(File& file, const char* path, int mode, bool program_folders) {
   if (file.is_open() || !path) return false;
   const PathParts parts = split_path(path);
   const FolderAttempt attempt{file, parts.name, parts.extension, mode};
@@ -383,7 +461,7 @@ bool open_in_writable_folder(File& file, const char* path, int mode) {
     if (attempt(std::string(parts.folder), File::attribute_normal)) return true;
     if (reading) return false;
   }
-  const std::string executable = module_file_name();
+  const std::string executable = program_folders ? module_file_name() : std::string();
   const std::size_t separator = executable.find_last_of("\\/");
   if (separator != std::string::npos) {
     if (attempt(executable.substr(0, separator + 1), File::attribute_normal)) return true;
@@ -407,7 +485,11 @@ bool open_in_writable_folder(File& file, const char* path, int mode) {
       return true;
   }
 
-  return attempt("./", File::attribute_normal);
+  return program_folders && attempt("./", File::attribute_normal);
+}
+
+bool open_in_writable_folder(File& file, const char* path, int mode) {
+  return detail::open_in_writable_folder(file, path, mode, true);
 }
 
 }  // namespace talvo

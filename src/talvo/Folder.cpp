@@ -1,8 +1,10 @@
 #include "tv/Folder.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "platform/posix/dirs.h"
+#include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
 #include "tv/Text.h"
@@ -67,6 +69,35 @@ bool copy_file(const char* from, const char* to, bool overwrite) {
   if (!from || !to || !*from || !*to) return false;
   create_folders(to);
   return platform::copy_file(resolved(from).c_str(), resolved(to).c_str(), overwrite);
+}
+
+namespace {
+
+// The first free numbered name that keep takes; keep fails with EEXIST
+// on a name in use.
+template <class Keep>
+std::string keep_aside(const std::string& path, const char* suffix, Keep keep) {
+  constexpr int max_copies = 1000;
+  for (int n = 1; n <= max_copies; ++n) {
+    const std::string aside = path + suffix + (n == 1 ? std::string() : std::to_string(n));
+    if (keep(resolved(path.c_str()), resolved(aside.c_str()))) return aside;
+    if (platform::last_error() != EEXIST) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string move_aside(const std::string& path, const char* suffix) {
+  return keep_aside(path, suffix, [](const std::string& from, const std::string& to) {
+    return platform::move_file(from.c_str(), to.c_str());
+  });
+}
+
+std::string copy_aside(const std::string& path, const char* suffix) {
+  return keep_aside(path, suffix, [](const std::string& from, const std::string& to) {
+    return platform::copy_file(from.c_str(), to.c_str(), false);
+  });
 }
 
 std::uint64_t file_time(const char* path) {

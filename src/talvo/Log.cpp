@@ -1,13 +1,17 @@
 #include "tv/Log.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/posix/debug.h"
+#include "tv/DefaultLog.h"
 #include "tv/File.h"
 #include "tv/LogTesting.h"
+#include "writable_folder.h"
 
 namespace talvo {
 namespace {
@@ -22,6 +26,7 @@ struct LogState {
   std::unordered_set<std::string> channel_names;
   std::atomic<bool> settings_read{false};
   bool settings_reading = false;  // guarded by lock
+  bool default_log = false;       // guarded by lock
   LogFileBuf* process_buffer = nullptr;
   LogStream* process_stream = nullptr;
 };
@@ -31,6 +36,25 @@ struct LogState {
 LogState& state() {
   static LogState* instance = new LogState;
   return *instance;
+}
+
+// The buffer of the default log: until its file is named, or while no folder
+// takes the file, its entries wait here.
+struct HeldLog {
+  static constexpr std::size_t limit = 1u << 20;
+  // Null while there is no default log.
+  std::atomic<const LogFileBuf*> buffer{nullptr};
+  // Guarded by that buffer's lock.
+  std::string text;
+};
+
+HeldLog& held_log() {
+  static HeldLog* instance = new HeldLog;
+  return *instance;
+}
+
+bool holds(const LogFileBuf* buffer) {
+  return held_log().buffer.load(std::memory_order_acquire) == buffer;
 }
 
 // Entries of this thread are not written while it writes a log file itself
@@ -65,12 +89,34 @@ const char* keep_channel_name(const std::string& name) {
 
 int clamp_severity(int severity) { return severity < 0 ? 0 : severity > 2 ? 2 : severity; }
 
+// Opens the buffer's named file (the default log's outside the program's
+// folders, with what it held first); false, and the name forgotten, when no
+// folder takes it.
+bool open_log_file(const LogFileBuf* buffer, std::unique_ptr<File>& file, std::string& name,
+                   int mode) {
+  WritingLog writing;
+  if (!file) file = std::make_unique<File>();
+  const bool held = holds(buffer);
+  if (!detail::open_in_writable_folder(*file, name.c_str(), mode, !held)) {
+    name.clear();
+    return false;
+  }
+  std::string& text = held_log().text;
+  if (held && !text.empty() && file->write(text.data(), text.size()) == text.size()) text.clear();
+  return true;
+}
+
 void flush_process_log_at_exit() {
   LogState& s = state();
   std::unique_lock<std::recursive_mutex> guard(s.lock, std::try_to_lock);
   if (!guard || !s.process_stream) return;
   std::unique_lock<std::recursive_mutex> buffer_guard(s.process_buffer->lock(), std::try_to_lock);
-  if (buffer_guard) s.process_stream->flush();
+  if (!buffer_guard) return;
+  s.process_stream->flush();
+  // A default log that never got a file: the text is not lost.
+  std::string& held = held_log().text;
+  if (holds(s.process_buffer) && !held.empty()) std::fwrite(held.data(), 1, held.size(), stderr);
+  held.clear();
 }
 
 }  // namespace
@@ -184,7 +230,12 @@ LogFileBuf::~LogFileBuf() {
 void LogFileBuf::open(const std::string& file_name, int mode) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   file_name_ = file_name;
-  mode_ = file_name.empty() ? 0 : mode;
+  // The default log holds its entries while it has no name, and is made
+  // when it gets one, so that it is this run's log.
+  const bool held = holds(this);
+  mode_ = file_name.empty() && !held ? 0 : mode;
+  if (held && !file_name_.empty() && !(file_ && file_->is_open()))
+    open_log_file(this, file_, file_name_, mode_);
 }
 
 bool LogFileBuf::close() {
@@ -264,10 +315,8 @@ bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
   if (text.empty()) return true;
 
   WritingLog writing;
-  if ((!file_ || !file_->is_open()) && !file_name_.empty()) {
-    if (!file_) file_ = std::make_unique<File>();
-    if (!open_in_writable_folder(*file_, file_name_.c_str(), mode_)) file_name_.clear();
-  }
+  if ((!file_ || !file_->is_open()) && !file_name_.empty())
+    open_log_file(this, file_, file_name_, mode_);
 
   const std::string indent(prefix_.size(), ' ');
   std::string output;
@@ -291,6 +340,11 @@ bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
   // reported as done, even when the debugger saw the text); without one,
   // only the echo can take the text.
   if (file_ && file_->is_open()) return file_->write(output.data(), output.size()) == output.size();
+  if (holds(this)) {
+    std::string& held = held_log().text;
+    held.append(output, 0, HeldLog::limit - std::min(HeldLog::limit, held.size()));
+    return true;
+  }
   return echo_;
 }
 
@@ -474,6 +528,47 @@ void set_object_trace_file(const std::string& path) {
 
 bool object_trace_has_file() noexcept { return object_trace_file.load(std::memory_order_relaxed); }
 
+bool start_default_log() {
+  LogState& s = state();
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.default_log) return true;
+  }
+  {
+    // A settings file decides everything; opening it may log.
+    LogSuspension suspension;
+    File file;
+    const std::string name = log_settings_file_name();
+    if (open_in_writable_folder(file, name.c_str(), open_read)) return false;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.default_log = true;
+    const int flags = log_error_flag | log_warning_flag;
+    s.master.enable(flags, LogSettings::all_levels);
+    s.defaults.enable(flags, LogSettings::all_levels);
+    for (auto& [name, record] : s.registry) record.enable(flags, LogSettings::all_levels);
+  }
+  // The buffer lock without the log lock, as everywhere.
+  LogFileBuf& buffer = log_file_stream()->buffer();
+  std::lock_guard<std::recursive_mutex> buffer_guard(buffer.lock());
+  buffer.close();
+  held_log().buffer.store(&buffer, std::memory_order_release);
+  buffer.open(std::string(), open_write | open_truncate);
+  return true;
+}
+
+void set_default_log_file(const std::string& path) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(log_lock());
+    if (!state().default_log) return;
+  }
+  LogStream* stream = log_file_stream();
+  std::lock_guard<std::recursive_mutex> buffer_guard(stream->buffer().lock());
+  stream->buffer().open(path, open_write | open_truncate);
+  stream->clear();
+}
+
 void register_library_log_channels() {
   log_exception_channel();
   log_object_trace_channel();
@@ -496,6 +591,7 @@ void reset_log() {
     for (auto& [name, record] : s.registry) record = LogSettings();
     s.settings_read.store(false);
     s.settings_reading = false;
+    s.default_log = false;
     buffer = s.process_buffer;
     stream = s.process_stream;
   }
@@ -503,6 +599,8 @@ void reset_log() {
   // The buffer lock is taken without the log lock, as everywhere.
   std::lock_guard<std::recursive_mutex> buffer_guard(buffer->lock());
   buffer->close();
+  held_log().buffer.store(nullptr, std::memory_order_release);
+  held_log().text.clear();
   buffer->open(log_file_name(), 0x02 | 0x10);
   buffer->set_echo(platform::debugger_present());
   stream->clear();

@@ -90,9 +90,15 @@ TEST(CallStack, DeepStackIsCutAt512Frames) {
 std::atomic<int> names_given{0};
 std::atomic<bool> release_walker{false};
 std::atomic<bool> walker_returned{false};
+std::atomic<std::uint64_t> walk_clock_ms{0};
 
+std::uint64_t walk_clock() { return walk_clock_ms.load(); }
+
+// Names the first frame, then lets the wait limit pass on the stack's clock
+// and hangs until released.
 std::string slow_names(const void*, bool) {
   if (names_given.fetch_add(1) == 0) return "first_frame";
+  walk_clock_ms += 50;
   while (!release_walker.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   walker_returned = true;
   return "late_frame";
@@ -102,10 +108,12 @@ TEST(CallStack, HangingWalkerIsCutAtTheWaitLimit) {
   names_given = 0;
   release_walker = false;
   walker_returned = false;
+  walk_clock_ms = 1000;
   const auto previous = platform::set_symbol_name_hook(&slow_names);
 
   talvo::CallStack stack;
   stack.set_wait_limit(50);
+  stack.set_clock(&walk_clock);
   std::ostringstream out;
   stack.write(out);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -473,4 +474,61 @@ TEST_F(FileTest, FailedOperationsAreLoggedAsErrors) {
   EXPECT_NE(text.find("[talvo.io] error: writing failed: " + platform::error_text(ENOSPC) + "\n"),
             std::string::npos)
       << text;
+}
+
+TEST_F(FileTest, SavingReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  write_file(path("a.dat"), "old bytes, longer than the new ones");
+  std::string error;
+  ASSERT_TRUE(talvo::save_file_replacing(path("a.dat"), "new", error)) << error;
+  EXPECT_EQ(read_file(path("a.dat")), "new");
+  EXPECT_FALSE(exists(path("a.dat.tmp")));
+  // "\" separates folders, and a missing file is made.
+  std::filesystem::create_directories(path("sub"));
+  ASSERT_TRUE(talvo::save_file_replacing(path("sub") + "\\b.dat", std::string(100000, 'x'), error));
+  EXPECT_EQ(read_file(path("sub/b.dat")), std::string(100000, 'x'));
+}
+
+TEST_F(FileTest, AFailedSaveLeavesTheOldFileAndTellsTheStep) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* reason;
+    bool target_is_folder;
+    std::function<void(const std::string& target)> prepare;
+  };
+  const Case cases[] = {
+      {"the disk is full", "cannot write ", false,
+       [](const std::string&) { platform::set_write_failure_for_tests(ENOSPC); }},
+      {"a folder holds the temporary name", "cannot create ", false,
+       [](const std::string& target) { fs::create_directories(target + ".tmp/x"); }},
+      {"a folder holds the target's name", "cannot replace ", true, [](const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder / "case");
+    const std::string target = path("case/a.dat");
+    if (c.target_is_folder) {
+      fs::create_directories(target + "/inside");
+    } else {
+      fs::create_directories(path("case"));
+      write_file(target, "old");
+    }
+    c.prepare(target);
+    std::string error;
+    EXPECT_FALSE(talvo::save_file_replacing(target, "new bytes", error));
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    if (c.target_is_folder)
+      EXPECT_TRUE(fs::is_directory(target + "/inside"));
+    else
+      EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(fs::is_regular_file(target + ".tmp"), false);
+  }
+  // The system's reason comes with the step.
+  write_file(path("b.dat"), "old");
+  platform::set_write_failure_for_tests(ENOSPC);
+  std::string error;
+  EXPECT_FALSE(talvo::save_file_replacing(path("b.dat"), "new", error));
+  platform::set_write_failure_for_tests(0);
+  EXPECT_EQ(error, "cannot write " + path("b.dat") + ".tmp (" + platform::error_text(ENOSPC) + ")");
 }

@@ -227,6 +227,40 @@ TEST_F(FolderTest, MoveFileCreatesFoldersAndNeverReplaces) {
   EXPECT_FALSE(talvo::move_file(at("missing").c_str(), at("to/m.txt").c_str()));
 }
 
+TEST_F(FolderTest, KeepingAsideNumbersTheCopiesAndNeverReplacesOne) {
+  for (const char* text : {"first", "second", "third"}) {
+    write_text(root_ / "list.dat", text);
+    talvo::move_aside(at("list.dat"), ".bad");
+  }
+  EXPECT_FALSE(fs::exists(root_ / "list.dat"));
+  EXPECT_EQ(read_text(root_ / "list.dat.bad"), "first");
+  EXPECT_EQ(read_text(root_ / "list.dat.bad2"), "second");
+  EXPECT_EQ(read_text(root_ / "list.dat.bad3"), "third");
+
+  write_text(root_ / "x.dat", "x");
+  EXPECT_EQ(talvo::move_aside(at("x.dat"), ".old"), at("x.dat.old"));
+  EXPECT_EQ(talvo::move_aside(at("missing.dat"), ".old"), "");
+  EXPECT_FALSE(fs::exists(root_ / "missing.dat.old"));
+
+  // A copy leaves the file in place.
+  write_text(root_ / "y.dat", "y");
+  EXPECT_EQ(talvo::copy_aside(at("y.dat"), ".old"), at("y.dat.old"));
+  EXPECT_EQ(talvo::copy_aside(at("y.dat"), ".old"), at("y.dat.old2"));
+  EXPECT_EQ(read_text(root_ / "y.dat"), "y");
+  EXPECT_EQ(read_text(root_ / "y.dat.old2"), "y");
+  EXPECT_EQ(talvo::copy_aside(at("missing.dat"), ".old"), "");
+
+  // A folder that takes no new names keeps the file where it is.
+  fs::create_directories(root_ / "locked");
+  write_text(root_ / "locked/y.dat", "y");
+  fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access((root_ / "locked").c_str(), W_OK) != 0) {  // not so for root
+    EXPECT_EQ(talvo::move_aside(at("locked/y.dat"), ".old"), "");
+    EXPECT_EQ(read_text(root_ / "locked/y.dat"), "y");
+  }
+  fs::permissions(root_ / "locked", fs::perms::owner_all);
+}
+
 TEST(FolderWildcards, WindowsRules) {
   struct Case {
     const char* pattern;

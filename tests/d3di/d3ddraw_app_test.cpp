@@ -71,19 +71,24 @@ TEST_F(D3dApp, TheApplicationPresentsItsSceneAndTheDrawnCursorFrameByFrame)
     platform::client_to_screen(a.mMainWindow.load(), mouse);
     platform::set_cursor_pos(mouse);
 
+    // The cursor thread brings the mouse position in its own time; the
+    // limit only keeps a cursor that never arrives from holding the run.
     bool closing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool gaveUp = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     widgets->onUpdate = [&] {
         int x = 0;
         int y = 0;
         d3d->GetCursorPos(x, y);
         const bool cursorThere = a.mMouseIn && x == 100 && y == 80;
-        if (!closing && ((widgets->updates >= 5 && cursorThere) || std::chrono::steady_clock::now() > deadline)) {
+        gaveUp = gaveUp || (!closing && std::chrono::steady_clock::now() > deadline);
+        if (!closing && ((widgets->updates >= 5 && cursorThere) || gaveUp)) {
             closing = true;
             platform::post_message(a.mMainWindow.load(), platform::WM_CLOSE, 0, 0);
         }
     };
     a.Start();
+    EXPECT_FALSE(gaveUp) << "the cursor thread did not bring the mouse position";
 
     EXPECT_GE(widgets->draws, 5);
     EXPECT_GE(capture.frames, 5);

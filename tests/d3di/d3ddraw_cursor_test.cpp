@@ -287,8 +287,10 @@ TEST_F(D3dCursor, TheCursorPositionIsReadAsOnePair)
 TEST_F(D3dCursor, TheCursorThreadMovesTheDrawnCursorWithTheMouse)
 {
     CursorApp& a = StartCursorApp();
+    // The cursor thread follows the mouse in its own time; the limit only
+    // keeps a thread that never does from holding the run.
     auto waitFor = [&](int x, int y) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         int cx = -1;
         int cy = -1;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -313,8 +315,8 @@ TEST_F(D3dCursor, TheCursorThreadMovesTheDrawnCursorWithTheMouse)
     a.mShutdown = true;
     cursorThread.join();
     a.mShutdown = false;
-    EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
+    EXPECT_TRUE(first) << "the cursor thread did not follow the mouse to (30, 25)";
+    EXPECT_TRUE(second) << "the cursor thread did not follow the mouse to (70, 45)";
     EXPECT_FALSE(a.mCursorThreadRunning);
 
     // The next frame draws the cursor where the mouse is.

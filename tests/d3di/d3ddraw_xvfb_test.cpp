@@ -117,15 +117,23 @@ TEST_F(D3dRealWindow, AScreenshotOfTheWindowShowsThePresentedScene)
     std::vector<std::uint32_t> presented;
     widgets->onUpdate = [&] {
         if (widgets->updates == 10) {
-            // Give the X server time to show the last frame, then read it
-            // where the window's client area is.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            platform::point origin{0, 0};
-            platform::client_to_screen(a.mMainWindow.load(), origin);
-            shot = screenshot.Take(origin.x, origin.y, 160, 120);
+            // Read the window's client area from the X server until it
+            // shows the last presented frame: a busy server may take a
+            // while; the limit only keeps a window that never shows it from
+            // holding the run.
             const d3d9::frame f = Direct3DDevice().last_presented();
             for (std::uint32_t p : f.pixels)
                 presented.push_back(p & 0x00FFFFFF);
+            platform::point origin{0, 0};
+            platform::client_to_screen(a.mMainWindow.load(), origin);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            shot = screenshot.Take(origin.x, origin.y, 160, 120);
+            while (shot != presented && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                shot = screenshot.Take(origin.x, origin.y, 160, 120);
+            }
+            if (shot != presented)
+                ADD_FAILURE() << "the X server did not show the presented frame within a minute";
             platform::post_message(a.mMainWindow.load(), platform::WM_CLOSE, 0, 0);
         }
         if (widgets->updates > 1000)

@@ -1,6 +1,7 @@
 // The engine's application: closing the window saves the running game of
 // the current player, and in survey mode the first close shows the survey.
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,12 +14,18 @@
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/FileLayoutTesting.h"
 #include "game/logic/SurveyMode.h"
 #include "game/logic/User.h"
 #include "game/logic/Users.h"
+#include "platform/posix/file.h"
 #include "platform/posix/process.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
+#include "support/core_fixture.h"
 #include "talvo/kiln/ConfigStore.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/gui/screens/BasicScreen.h"
@@ -120,6 +127,54 @@ TEST_F(EngineAppTest, ClosingSavesTheRunningGameAndShowsTheSurveyOnce)
     EXPECT_EQ(app->surveys, 1);
     session->detach_game();
     session->set_user(nullptr);
+}
+
+// A save that cannot be written is told before the window closes: the
+// player may go on playing; an unseen box lets the close stand. The save on
+// disk stays as it was.
+TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
+{
+    // The profiles folder is this test's, not one kept from an earlier test.
+    kv::file_layout_testing::reset();
+    app = std::make_unique<EngineApp>();
+    app->Init();
+    const auto session = app->screen_system()->session();
+    logic::Users users(kv::profiles_folder());
+    const std::shared_ptr<logic::User> player = users.add_user(L"Ann");
+    session->set_user(player);
+    const auto game = std::make_shared<SavedTestGame>();
+    session->attach_game(game, false);
+    ASSERT_TRUE(kv::save_game(game, player));
+    const std::string saved = core_test::read_file(kv::save_file_path(player->id(), 0));
+
+    std::vector<std::u16string> boxes;
+    int answer = 0;
+    const auto previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        boxes.push_back(r.text);
+        return answer != 0 ? answer : platform::message_box_default_answer(r.flags);
+    });
+    platform::set_write_failure_for_tests(ENOSPC);
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{platform::IDYES, false}, {platform::IDNO, true}, {0, true}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        answer = c.answer;
+        EXPECT_EQ(app->can_close(), c.closes) << c.answer;
+        ASSERT_EQ(boxes.size(), 1u) << c.answer;
+        const std::u16string folder = platform::utf16_from_utf8(kv::profiles_folder() + "/" + player->id());
+        EXPECT_NE(boxes[0].find(folder + u"\nNo space left on device."), std::u16string::npos);
+        EXPECT_NE(boxes[0].find(u"With No the game ends"), std::u16string::npos);
+        EXPECT_EQ(session->game(), game);
+    }
+    platform::set_write_failure_for_tests(0);
+    platform::set_message_box_hook(previous);
+    EXPECT_EQ(core_test::read_file(kv::save_file_path(player->id(), 0)), saved);
+    EXPECT_FALSE(std::filesystem::exists(kv::save_file_path(player->id(), 1)));
+    session->detach_game();
+    session->set_user(nullptr);
+    kv::file_layout_testing::reset();
 }
 
 } // namespace

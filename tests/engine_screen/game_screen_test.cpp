@@ -2,6 +2,8 @@
 // the loading of a scene's resources on its thread and its routine.
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,15 @@
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/OptionsScreen.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/logic/ConfigOptions.h"
+#include "game/logic/FileLayoutTesting.h"
+#include "game/logic/User.h"
+#include "platform/posix/file.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
+#include "support/core_fixture.h"
+#include "tv/Factory.h"
 #include "screen_fixture_engine.h"
 #include "support/ErrorLogCapture.h"
 #include "talvo/kiln/gui/controls/Events.h"
@@ -180,6 +190,61 @@ TEST_F(EngineScreenFixture, TheMenuOpensOnEscapeAndItsResultIsCarriedOut)
     Game().menu->chosen = 3;
     Game().on_focus();
     EXPECT_EQ(Session().game(), nullptr) << "save and exit detaches the game";
+}
+
+class SavedScreenGame : public TestGame {
+public:
+    void save(talvo::io::OStream& stream) const override { BaseGame::save(stream); }
+    void load(talvo::io::IStream& stream) override { BaseGame::load(stream); }
+};
+const talvo::PersistentClass<SavedScreenGame> saved_screen_game("class engine_screen_test::SavedGame");
+
+// Save and exit whose save cannot be written tells the player before the
+// game goes: the game stays, or leaves on the player's word; the save on
+// disk stays as it was.
+TEST_F(EngineScreenFixture, SaveAndExitThatCannotSaveAsksBeforeLeaving)
+{
+    // The profiles folder is this test's, not one kept from an earlier test.
+    kv::file_layout_testing::reset();
+    const auto player = std::make_shared<logic::User>(L"Ann", "0");
+    Session().set_user(player);
+    const auto game = std::make_shared<SavedScreenGame>();
+    Session().attach_game(game, true);
+    games->calculate();
+    ASSERT_TRUE(kv::save_game(game, player));
+    const std::string saved = core_test::read_file(kv::save_file_path("0", 0));
+
+    std::vector<std::u16string> boxes;
+    int answer = platform::IDYES;
+    const auto previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    platform::set_write_failure_for_tests(ENOSPC);
+    const auto save_and_exit = [&] {
+        Session().dispatcher().dispatch(logic::BaseAction(actions::want_game_menu));
+        games->calculate();
+        ASSERT_NE(Game().menu, nullptr);
+        Game().menu->chosen = 3;
+        Game().on_focus();
+    };
+    save_and_exit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"No space left on device"), std::u16string::npos);
+    EXPECT_NE(boxes[0].find(u"With No the game returns to the menu"), std::u16string::npos);
+    EXPECT_EQ(Session().game(), game) << "the player goes on";
+    EXPECT_EQ(Game().game_menu(), nullptr);
+
+    answer = platform::IDNO;
+    save_and_exit();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Session().game(), nullptr) << "the player leaves";
+    platform::set_write_failure_for_tests(0);
+    platform::set_message_box_hook(previous);
+    EXPECT_EQ(core_test::read_file(kv::save_file_path("0", 0)), saved);
+    EXPECT_FALSE(std::filesystem::exists(kv::save_file_path("0", 1)));
+    Session().set_user(nullptr);
+    kv::file_layout_testing::reset();
 }
 
 TEST_F(EngineScreenFixture, TheMenusOwnScreensCarryOutTheChoiceClickedOnThem)

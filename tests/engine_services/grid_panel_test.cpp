@@ -96,6 +96,7 @@ TEST_F(GridPanel, NamesSitInTheCellsOfTheirPlacesAndFoundOnesStayThere)
     ASSERT_EQ(grid->taken_slots().count(found), 1u);
     const auto& taken = grid->taken_slots().at(found);
     EXPECT_EQ(taken->color(), grid->taken_color());
+    EXPECT_FLOAT_EQ(taken->progress(), 1.0f) << "a found name keeps its strike line";
     EXPECT_EQ(taken->position().y, 7 + int(place / 2) * 23) << "in the cell it had";
     EXPECT_EQ(grid->slot_index(kv::find_findable_object(*scene, found).get()),
               kv::NecessaryObjectsByNameControlFace::no_slot);

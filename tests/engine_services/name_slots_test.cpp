@@ -3,6 +3,8 @@
 // (scaled drawing, alpha, the strike-outs and their timing) and the take
 // effects (the flight's target, the fog grid, the burn-out's completion).
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
@@ -201,6 +203,93 @@ TEST(NameSlot, TheGridSlotStrikesByARedLineInHalfASecond)
     slot.update(0.1f);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(slot.striking());
+}
+
+// A grid slot whose image is a filled rectangle of the given size.
+class BoxGridSlot : public kv::Ambrith3NecessaryObjectByNameSlot {
+public:
+    BoxGridSlot(int width, int height)
+        : Ambrith3NecessaryObjectByNameSlot("", "box", L"Box", kv::GridSlotSettings{}), width_(width), height_(height)
+    {
+    }
+    std::shared_ptr<Kiln::MemoryImage> on_create_image() override
+    {
+        auto image = std::make_shared<Kiln::MemoryImage>();
+        image->Create(width_, height_);
+        image->FillRectangle(Kiln::IntRect(0, 0, width_, height_), Kiln::Color(0, 0, 255, 255), 0);
+        return image;
+    }
+
+private:
+    int width_;
+    int height_;
+};
+
+bool red(Kiln::MemoryImage& image, int x, int y)
+{
+    const Kiln::Color c = image.ReadPixel(x, y);
+    return c.mRed == 255 && c.mGreen == 0 && c.mBlue == 0;
+}
+
+// The rows and columns of a drawing that hold the red line.
+struct RedLine {
+    int top = -1, bottom = -1, left = -1, right = -1;
+};
+
+RedLine red_line(kv::NecessaryObjectByNameSlot& slot)
+{
+    Kiln::MemoryImage screen;
+    screen.Create(120, 60);
+    screen.ClearBits();
+    Kiln::ImageGraphics graphics(&screen);
+    slot.draw(graphics);
+    RedLine line;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (red(screen, x, y)) {
+                line.top = line.top < 0 ? y : line.top;
+                line.bottom = y;
+                line.left = line.left < 0 ? x : std::min(line.left, x);
+                line.right = std::max(line.right, x);
+            }
+    return line;
+}
+
+TEST(NameSlot, TheStrikeLineCrossesTheMiddleOfTheNameAsDrawnAndStaysOnceFound)
+{
+    // The image in a slot 30 high at (10, 5): 40 x 10 at scale 1 lies at
+    // y 15..24; 80 x 10 at scale 0.5 is 40 x 5 at y 17..21.
+    struct Case {
+        int image_width;
+        int middle_row;
+    };
+    for (const Case& c : {Case{40, 20}, Case{80, 19}}) {
+        BoxGridSlot slot(c.image_width, 10);
+        slot.set_position({10, 5});
+        slot.set_size({40, 30});
+        EXPECT_EQ(red_line(slot).top, -1) << "no line before the strike";
+        slot.strike_out([] {});
+        for (int i = 0; i < 5; ++i)
+            slot.update(0.1f);
+        ASSERT_FALSE(slot.striking());
+        const RedLine line = red_line(slot);
+        EXPECT_EQ(line.top, c.middle_row) << c.image_width;
+        EXPECT_EQ(line.bottom, c.middle_row) << c.image_width;
+        EXPECT_EQ(line.left, 10) << c.image_width;
+        EXPECT_EQ(line.right, 49) << "the name's drawn width, " << c.image_width;
+    }
+
+    // A name the panel meets already found is drawn struck out.
+    BoxGridSlot taken(40, 10);
+    taken.set_position({10, 5});
+    taken.set_size({40, 30});
+    taken.mark_taken();
+    EXPECT_FALSE(taken.striking());
+    EXPECT_FLOAT_EQ(taken.progress(), 1.0f);
+    EXPECT_FLOAT_EQ(taken.alpha(), 0.5f) << "as a line strike ends";
+    const RedLine line = red_line(taken);
+    EXPECT_EQ(line.top, 20);
+    EXPECT_EQ(line.right, 49);
 }
 
 TEST(TakeEffects, TheFlightEndsInTheSlotFittedToTheObjectsShape)

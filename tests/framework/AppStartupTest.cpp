@@ -6,6 +6,7 @@
 
 #include "support/AppTestDoubles.h"
 #include "framework/core/util/Paths.h"
+#include "platform/win/win_backend_headless.h"
 
 using namespace apptest;
 using Kiln::DemoCommand;
@@ -101,6 +102,32 @@ TEST_F(Startup, TheNoDeviceBoxSaysWhyTheDeviceFailed)
                              u"d3d::DeviceMode::create. No one valid Direct3D devices can be found.\n"
                              u"Desktop: 2560 x 1440, D3DFMT_X8R8G8B8, 60 Hz; window 640 x 480.");
     EXPECT_TRUE(app->mNoDevice);
+}
+
+// Without a display the program must not run unseen: Init ends before any
+// window or sound, says why on stderr and in the log, and the run ends on an
+// error.
+TEST_F(Startup, NoDisplayEndsInitBeforeAnyWindow)
+{
+    auto display = std::make_unique<platform::headless_window_backend>();
+    display->refuse_start("no display could be opened (no X here)");
+    ASSERT_TRUE(platform::select_window_backend(std::move(display)));
+    auto app = MakeApp();
+    ::testing::internal::CaptureStderr();
+    app->Init();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Product cannot start: no display could be opened (no X here)\n");
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_TRUE(app->mNoDevice) << "the run ends on an error";
+    EXPECT_FALSE(app->mInitialized);
+    EXPECT_EQ(app->mMainWindow.load(), nullptr);
+    EXPECT_EQ(parts.sound, nullptr);
+    Events().clear();
+    app->Start();
+    EXPECT_TRUE(Events().empty()) << "the loop ran";
+    app.reset();
+    platform::reset_window_system();
+    platform::select_window_backend(nullptr);
 }
 
 TEST_F(Startup, NoDeviceEndsInitBeforeSoundAndStartReturnsAtOnce)

@@ -251,6 +251,35 @@ TEST_F(PakArchiveTest, MissingOrEmptyFileMountsNothing)
     EXPECT_TRUE(mPak.GetDirectory().empty());
 }
 
+// The start-up tells an archive that is not there (no error) from one that
+// is there but cannot be used (the reason goes into the box that ends the
+// program).
+TEST_F(PakArchiveTest, MountingSaysWhyAnArchiveThatIsThereCannotBeUsed)
+{
+    std::string cut = RawPak().Add("a.txt", "0123456789").Bytes();
+    cut.resize(cut.size() - 4);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* reason; // empty: no damage reported
+    } cases[] = {
+        {"missing", mTemp.Path("missing.pak"), ""},
+        {"missing folder", mTemp.Path("none/missing.pak"), ""},
+        {"empty", WriteArchive("zero.pak", ""), "empty, or not a regular file"},
+        {"a folder", mTemp.Path(), "Is a directory"},
+        {"random bytes", WriteArchive("random.pak", "\x13\x99 no archive at all"), "not a pak archive"},
+        {"cut off", WriteArchive("cut.pak", cut), "the data of 'a.txt' lies beyond the end of the file"},
+    };
+    for (const auto& c : cases) {
+        std::string damage = "left over";
+        EXPECT_FALSE(mPak.MountArchive(c.path, damage)) << c.what;
+        EXPECT_EQ(damage, c.reason) << c.what;
+    }
+    std::string damage = "left over";
+    EXPECT_TRUE(mPak.MountArchive(Pack("good.pak", {{"a.txt", "good"}}), damage));
+    EXPECT_EQ(damage, "");
+}
+
 TEST_F(PakArchiveTest, ArchiveKeyIsASetting)
 {
     const std::string path = Pack("keyed.pak", {{"a.txt", "keyed"}}, 0x5A);

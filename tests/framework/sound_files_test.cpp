@@ -2,11 +2,13 @@
 // truncated), the golden cache bytes and their checks against the source,
 // Ogg Vorbis, AU with its mu-law table, MPEG audio, and the file callbacks.
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/pak/PakFileAccess.h"
+#include "platform/posix/file.h"
 #include "sound_fixture.h"
 
 using namespace soundtest;
@@ -201,6 +203,22 @@ TEST_F(SoundFiles, WritingACacheFailsCleanly)
     platform::audio::set_failure_for_tests(platform::audio::failing_call::lock, platform::audio::err_invalid_call);
     EXPECT_FALSE(Kiln::WriteCachedWav(manager.get(), 1, "c.wav", "x"));
     EXPECT_FALSE(std::filesystem::exists("c.wav"));
+}
+
+// A cache is replaced whole or not at all: a full disk in the middle of a
+// write leaves the cache that was there.
+TEST_F(SoundFiles, ACacheWriteCutShortLeavesTheEarlierCache)
+{
+    ASSERT_TRUE(LoadWav(Wav(1, 22050, 16, "abcd")));
+    ASSERT_TRUE(Kiln::WriteCachedWav(manager.get(), 1, "c.wav", "first.ogg"));
+    const std::string before = folder.Read("c.wav");
+    platform::set_write_failure_for_tests(ENOSPC);
+    EXPECT_FALSE(Kiln::WriteCachedWav(manager.get(), 1, "c.wav", "second.ogg"));
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(folder.Read("c.wav"), before);
+    EXPECT_FALSE(std::filesystem::exists("c.wav.tmp"));
+    ASSERT_TRUE(Kiln::WriteCachedWav(manager.get(), 1, "c.wav", "second.ogg"));
+    EXPECT_NE(folder.Read("c.wav"), before);
 }
 
 TEST_F(SoundFiles, TheFileWriteTimeIsTheDiskTime)

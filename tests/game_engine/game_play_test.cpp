@@ -12,7 +12,9 @@
 #include <array>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +30,7 @@
 #include "game/engine/scene/KVSceneObjectTesting.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/session/NextScenePreparer.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
@@ -37,6 +40,8 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
+#include "game/logic/User.h"
+#include "platform/posix/file.h"
 #include "scene_doubles.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/kiln/ConfigStore.h"
@@ -152,6 +157,7 @@ public:
 
     bool with_effect = false;
     bool with_thread = true;
+    bool real_save = false;
     std::vector<std::string>* log = nullptr;
     std::shared_ptr<Effect> effect;
     std::shared_ptr<Effect> shown;
@@ -190,6 +196,8 @@ protected:
     {
         if (log)
             log->push_back("saved");
+        if (real_save)
+            KelvaneGame::save_after_scene_change();
     }
     bool ask(const std::string& text, const std::string&) override
     {
@@ -198,6 +206,7 @@ protected:
     }
     void notify(const std::string& text, const std::string&, bool) override { questions.push_back(text); }
 };
+const talvo::PersistentClass<PlayGame> play_game_factory("class engine_test::PlayGame");
 
 class GamePlay : public EngineFixture {
 protected:
@@ -272,13 +281,17 @@ protected:
     {
         custom(packet("change_scene", {{"name", name}, {"start_new", start_new ? "true" : "false"}}));
     }
-    // Updates until the pending change is done (a worker may take a while
-    // to be scheduled).
+    // Updates until the pending change is done, however long the worker
+    // takes; the limit only keeps a change that never ends from holding the
+    // run.
     void settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((game->is_scene_change_thread_running() || !game->update_enabled() || game->next_scene()) &&
-               std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (game->is_scene_change_thread_running() || !game->update_enabled() || game->next_scene()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the change of scene did not end";
+                return;
+            }
             session->update(0.01f);
             std::this_thread::yield();
         }
@@ -837,6 +850,59 @@ TEST_F(GamePlay, StoredActionsAreQueuedBeforeTheArrivalActionsAndTheGameIsSavedL
     EXPECT_EQ(changed.back(), "saved");
     session->update(0.1f);
     EXPECT_EQ(taken(), (Lines{"show_object:box", "execute:on_start", "execute:on_visit"}));
+}
+
+// The save after a change of scene that cannot be written tells the player
+// in the new scene; leaving for the menu is carried out by an update after
+// the change, going on keeps the game in play. With and without the worker.
+TEST_F(GamePlay, AFailedSaveAfterAChangeOfSceneLetsThePlayerLeaveOrGoOn)
+{
+    for (const bool with_thread : {false, true}) {
+        SCOPED_TRACE(with_thread ? "worker" : "no worker");
+        game = std::make_shared<PlayGame>();
+        game->log = &log;
+        game->real_save = true;
+        ASSERT_TRUE(game->init("root/kv_engine/scenario"));
+        session->set_user(std::make_shared<logic::User>(L"Anna", "0"));
+        start();
+        session->update(0.1f);
+        const auto saves = [] {
+            std::map<int, std::string> files;
+            for (int n = 0; n <= kv::last_save_backup; ++n)
+                if (std::filesystem::exists(kv::save_file_path("0", n)))
+                    files[n] = core_test::read_file(kv::save_file_path("0", n));
+            return files;
+        };
+        const std::map<int, std::string> before = saves();
+        ASSERT_EQ(before.count(0), 1u) << "the first scene's save";
+        std::vector<std::u16string> boxes;
+        int answer = platform::IDYES;
+        const auto previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+        platform::set_write_failure_for_tests(ENOSPC);
+        game->with_thread = with_thread;
+        change_to("attic");
+        settle();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(platform::utf16_from_utf8(kv::profiles_folder() + "/0\nNo space left on device.")),
+                  std::u16string::npos);
+        EXPECT_EQ(current(), "attic");
+        session->update(0.1f);
+        EXPECT_EQ(session->game(), game) << "the player goes on";
+
+        answer = platform::IDNO;
+        change_to("hall");
+        settle();
+        session->update(0.1f);
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(session->game(), nullptr) << "the player leaves";
+        platform::set_write_failure_for_tests(0);
+        EXPECT_EQ(saves(), before);
+        platform::set_message_box_hook(previous);
+        session->set_user(nullptr);
+    }
 }
 
 TEST_F(GamePlay, VisitOnceScenesStartAfreshAtEveryVisit)

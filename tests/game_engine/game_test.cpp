@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "talvo/kiln/NamedProperties.h"
+#include "tv/Exception.h"
 
 namespace {
 
@@ -327,6 +329,55 @@ TEST_F(Game, ANewGameReadsItsScenarioAndStartsAtAScene)
     EXPECT_EQ(other.scenario(), nullptr);
     EXPECT_EQ(other.object_count(), 0u);
     EXPECT_EQ(other.scenario_path(), "");
+}
+
+// The scenario and every level it names are read when a game starts, so a
+// damaged one ends the program before there is play to lose; a level that
+// is not there is no error (the scene is built without level properties).
+TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
+{
+    const auto level = [&](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(folder / "xml/levels");
+        core_test::write_file(folder / ("xml/levels/" + name + ".xml"), text);
+    };
+    level("hall", "<root><scenes><hall/></scenes></root>");
+    level("attic", "<root><scenes><attic/></scenes></root>");
+    {
+        GameDouble game;
+        ASSERT_TRUE(game.init("root/kv_engine/scenario")) << "cellar and garden have no level file";
+    }
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"a level cut off", [&] { level("attic", "<root><scenes><attic"); }, "xml/levels/attic.xml",
+         "it does not parse: at byte "},
+        {"a level of random bytes", [&] { level("attic", std::string("\x01\xFF<<\0>", 7)); }, "xml/levels/attic.xml",
+         "it does not parse"},
+        {"the scenario cut off", [&] { WriteScenario(std::string(enginetest::scenario_xml).substr(0, 120)); },
+         "xml/scenario.xml", "it does not parse: "},
+        {"the scenario missing", [&] { std::filesystem::remove(folder / "xml/scenario.xml"); }, "xml/scenario.xml",
+         "it is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScenario(enginetest::scenario_xml);
+        level("attic", "<root/>");
+        c.damage();
+        GameDouble game;
+        try {
+            game.init("root/kv_engine/scenario");
+            ADD_FAILURE() << "no error";
+        } catch (const talvo::ContentError& error) {
+            EXPECT_EQ(error.file(), c.file);
+            EXPECT_EQ(error.reason().rfind(c.reason, 0), 0u) << error.reason();
+            EXPECT_NE(std::string(error.what()).find(std::string("\"") + c.file + "\""), std::string::npos);
+        }
+        EXPECT_EQ(game.scenario(), nullptr);
+        EXPECT_EQ(game.object_count(), 0u);
+    }
 }
 
 TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)

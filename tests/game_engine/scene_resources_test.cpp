@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <stdexcept>
 #include <map>
@@ -266,25 +266,76 @@ TEST_F(SceneResources, ALoadingThreadAgainstTheMainThreadsReads)
     EXPECT_EQ(resources.image("p63"), nullptr);
 }
 
+// Lets a thread take a number of steps, then holds it before the next one
+// until the test lets more go; tells when the thread is held.
+class StepGate {
+public:
+    explicit StepGate(int allowed) : allowed_(allowed) {}
+
+    // Called by the thread before each step.
+    void pass()
+    {
+        std::unique_lock hold(lock_);
+        if (passed_ == allowed_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(hold, [this] { return passed_ < allowed_; });
+            held_ = false;
+        }
+        ++passed_;
+    }
+    // Blocks until the thread waits at the gate.
+    void wait_until_held()
+    {
+        std::unique_lock hold(lock_);
+        changed_.wait(hold, [this] { return held_; });
+    }
+    void allow(int more)
+    {
+        std::lock_guard hold(lock_);
+        allowed_ += more;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int allowed_;
+    int passed_ = 0;
+    bool held_ = false;
+};
+
 // The game screen's loading thread over a real resource set: the main
-// thread reads the counts, then stops it midway as a detach does; a step
-// that throws ends the thread without taking the program down.
+// thread reads the counts while it loads, then stops it midway as a detach
+// does; a step that throws ends the thread without taking the program down.
+// The gate holds the thread after eight steps, so the stop comes at the
+// same place however fast the thread runs.
 TEST_F(SceneResources, TheScreensLoadingThreadStopsWhenAskedAndEndsOnAThrow)
 {
     for (int i = 0; i < 64; ++i)
         Write("data/objects/hall/p" + std::to_string(i) + ".png");
     TestResources resources;
     resources.prepare_load("hall");
+    ASSERT_EQ(resources.resources_count(), 64u);
     std::atomic<bool> stop{false};
-    std::thread loading([&] { kv::scene_resources_thread(stop, [&] { return resources.load_step(); }); });
+    StepGate gate(8);
+    std::thread loading([&] {
+        kv::scene_resources_thread(stop, [&] {
+            gate.pass();
+            return resources.load_step();
+        });
+    });
     while (resources.loaded_count() < 8) {
         resources.image("p0");
     }
+    gate.wait_until_held();
+    EXPECT_EQ(resources.loaded_count(), 8u);
+    // The flag set while a step is under way ends the thread after that step.
     stop.store(true, std::memory_order_release);
+    gate.allow(1000);
     loading.join();
     const std::uint32_t stopped_at = resources.loaded_count();
-    EXPECT_GE(stopped_at, 8u);
-    EXPECT_LE(stopped_at, resources.resources_count());
+    EXPECT_EQ(stopped_at, 9u);
 
     stop = false;
     std::thread failing([&] {
@@ -295,10 +346,8 @@ TEST_F(SceneResources, TheScreensLoadingThreadStopsWhenAskedAndEndsOnAThrow)
         });
     });
     failing.join();
-    EXPECT_EQ(resources.loaded_count(), std::min<std::uint32_t>(stopped_at + 2, resources.resources_count()));
-    if (stopped_at + 2 <= resources.resources_count()) {
-        EXPECT_NE(log_text().find("disk gone"), std::string::npos);
-    }
+    EXPECT_EQ(resources.loaded_count(), stopped_at + 2);
+    EXPECT_NE(log_text().find("Loading the scene's resources stopped: disk gone"), std::string::npos);
 }
 
 } // namespace

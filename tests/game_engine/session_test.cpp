@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/FileLayout.h"
+#include "platform/posix/file.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/kiln/Paths.h"
@@ -64,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::set_write_failure_for_tests(0);
         kv::set_save_file_system(nullptr);
         fs::remove_all(kv::profiles_folder());
         app->mResourceRegistry.reset();
@@ -171,24 +177,37 @@ TEST_F(SavedGames, TheNewestReadableSaveIsLoadedWithItsBlocks)
     EXPECT_TRUE(kv::save_exists(player));
 }
 
-// Fails the chosen step of a write.
+// Fails the chosen step of a write, with the error code chosen (none: the
+// call failed without saying why).
 class FailingFiles : public kv::SaveFileSystem {
 public:
     std::string step;
+    int error = 0;
+    bool make_folders(const std::string& path) override { return !Fails("folders") && SaveFileSystem::make_folders(path); }
     int open_for_writing(const std::string& path) override
     {
-        return step == "open" ? -1 : SaveFileSystem::open_for_writing(path);
+        return Fails("open") ? -1 : SaveFileSystem::open_for_writing(path);
     }
     bool write(int file, const char* bytes, std::size_t count) override
     {
-        return step != "write" && SaveFileSystem::write(file, bytes, count);
+        return !Fails("write") && SaveFileSystem::write(file, bytes, count);
     }
-    bool flush(int file) override { return step != "flush" && SaveFileSystem::flush(file); }
-    bool close(int file) override { return SaveFileSystem::close(file) && step != "close"; }
+    bool flush(int file) override { return !Fails("flush") && SaveFileSystem::flush(file); }
+    bool close(int file) override { return SaveFileSystem::close(file) && !Fails("close"); }
     bool rename(const std::string& from, const std::string& to) override
     {
-        return !(step == "rename" && from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0) &&
+        return !(from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0 && Fails("rename")) &&
                SaveFileSystem::rename(from, to);
+    }
+
+private:
+    bool Fails(const char* this_step) const
+    {
+        if (step != this_step)
+            return false;
+        if (error != 0)
+            errno = error;
+        return true;
     }
 };
 
@@ -198,12 +217,16 @@ TEST_F(SavedGames, AFailedWriteLeavesThePreviousSaveLoadable)
         const char* step;
         bool rotated;
         const char* logged;
+        int error;
+        const char* reason; // told to the player
     } cases[] = {
-        {"open", false, "game.sav.tmp cannot be created"},
-        {"write", false, "game.sav.tmp cannot be written"},
-        {"flush", false, "game.sav.tmp cannot be flushed to the disk"},
-        {"close", false, "game.sav.tmp cannot be closed"},
-        {"rename", true, "cannot be renamed to"},
+        {"folders", false, "cannot be made", EACCES, "Permission denied"},
+        {"open", false, "game.sav.tmp cannot be created", 0, nullptr},
+        {"open", false, "game.sav.tmp cannot be created (Read-only file system)", EROFS, "Read-only file system"},
+        {"write", false, "game.sav.tmp cannot be written", ENOSPC, "No space left on device"},
+        {"flush", false, "game.sav.tmp cannot be flushed to the disk", EIO, "Input/output error"},
+        {"close", false, "game.sav.tmp cannot be closed", EDQUOT, "Disk quota exceeded"},
+        {"rename", true, "cannot be renamed to", EROFS, "Read-only file system"},
     };
     FailingFiles files;
     kv::set_save_file_system(&files);
@@ -214,7 +237,14 @@ TEST_F(SavedGames, AFailedWriteLeavesThePreviousSaveLoadable)
         ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
         const std::map<int, std::string> before = Files();
         files.step = c.step;
-        EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player)) << c.step;
+        files.error = c.error;
+        talvo::kiln::WriteFailure failure;
+        EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player, &failure)) << c.step;
+        EXPECT_EQ(failure.folder, kv::profiles_folder() + "/0") << c.step;
+        if (c.reason)
+            EXPECT_EQ(failure.reason, c.reason) << c.step;
+        else
+            EXPECT_EQ(failure.reason, Save(0) + ".tmp cannot be created") << "no system error: the step is the reason";
         EXPECT_FALSE(fs::exists(Save(0) + ".tmp")) << c.step;
         if (c.rotated) {
             EXPECT_FALSE(fs::exists(Save(0))) << c.step;
@@ -226,6 +256,80 @@ TEST_F(SavedGames, AFailedWriteLeavesThePreviousSaveLoadable)
         EXPECT_TRUE(kv::save_exists(player)) << c.step << ": the menu offers what a load finds";
         EXPECT_NE(log_text().find(c.logged), std::string::npos) << c.step << "\n" << log_text();
     }
+}
+
+// With the real file layer: a full disk, and a file where the player's
+// folder should be (which stops even a user whom permissions do not), leave
+// every save as it was and say where and why.
+TEST_F(SavedGames, AFullDiskOrAFileInTheWayChangesNothingAndSaysWhy)
+{
+    for (int n = 0; n <= kv::last_save_backup; ++n)
+        Write(Save(n), "save " + std::to_string(n));
+    const std::map<int, std::string> before = Files();
+    platform::set_write_failure_for_tests(ENOSPC);
+    talvo::kiln::WriteFailure full;
+    EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player, &full));
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(Files(), before) << "no backup moved, none dropped";
+    EXPECT_FALSE(fs::exists(Save(0) + ".tmp"));
+    EXPECT_EQ(full.folder, kv::profiles_folder() + "/0");
+    EXPECT_EQ(full.reason, "No space left on device");
+
+    fs::remove_all(kv::profiles_folder());
+    Write(kv::profiles_folder() + "/0", "a file");
+    talvo::kiln::WriteFailure blocked;
+    EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player, &blocked));
+    EXPECT_EQ(blocked.folder, kv::profiles_folder() + "/0");
+    EXPECT_EQ(blocked.reason, "Not a directory");
+    EXPECT_EQ(Read(kv::profiles_folder() + "/0"), "a file");
+
+    // Nothing to save is no failure to tell of.
+    talvo::kiln::WriteFailure none;
+    EXPECT_FALSE(kv::save_game(nullptr, player, &none));
+    app->mPlaying = true;
+    EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player, &none));
+    app->mPlaying = false;
+    EXPECT_FALSE(none.failed());
+}
+
+// The player is told where and why, and chooses: going on is the default
+// of a box on the way to the menu, quitting of one on the way out.
+TEST_F(SavedGames, AFailedSaveAsksThePlayerWhetherToGoOn)
+{
+    const talvo::kiln::WriteFailure failure{"/home/anna/.local/share/Orvelle/profiles/0", "No space left on device",
+                                            "detail"};
+    std::vector<platform::message_box_request> boxes;
+    int answer = 0;
+    const auto previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        boxes.push_back(r);
+        return answer != 0 ? answer : platform::message_box_default_answer(r.flags);
+    });
+    const struct {
+        kv::LeaveTo leave;
+        int answer;
+        bool goes_on;
+        const char16_t* leaving;
+    } cases[] = {
+        {kv::LeaveTo::menu, platform::IDYES, true, u"the game returns to the menu"},
+        {kv::LeaveTo::menu, platform::IDNO, false, u"the game returns to the menu"},
+        {kv::LeaveTo::menu, 0, true, u"the game returns to the menu"},
+        {kv::LeaveTo::desktop, platform::IDYES, true, u"the game ends"},
+        {kv::LeaveTo::desktop, platform::IDNO, false, u"the game ends"},
+        {kv::LeaveTo::desktop, 0, false, u"the game ends"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        answer = c.answer;
+        EXPECT_EQ(kv::goes_on_after_failed_save(failure, c.leave), c.goes_on) << c.answer;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].flags & platform::MB_TYPEMASK, platform::MB_YESNO);
+        EXPECT_EQ(boxes[0].text, u"The game could not be saved in the folder\n"
+                                 u"/home/anna/.local/share/Orvelle/profiles/0\n"
+                                 u"No space left on device.\n\n"
+                                 u"Go on playing? With No " +
+                                     std::u16string(c.leaving) + u", and what was done since the last save is lost.");
+    }
+    platform::set_message_box_hook(previous);
 }
 
 TEST_F(SavedGames, RefusedFilesAreSkippedLeftOnDiskAndNothingOfThemIsApplied)
@@ -275,6 +379,61 @@ TEST_F(SavedGames, RefusedFilesAreSkippedLeftOnDiskAndNothingOfThemIsApplied)
     EXPECT_EQ(statistics().game_counter(), 9u);
     EXPECT_EQ(statistics().game_time(), 99);
     EXPECT_EQ(grm->get_group("g")->ignores(), std::set<std::string>{"k9"});
+}
+
+// A save that a newer version of the game wrote, found by a load, keeps its
+// place: the saves after it rotate through the other places, and deleting
+// the ended game leaves it.
+TEST_F(SavedGames, ASaveOfANewerVersionIsNeitherRotatedAwayNorDeleted)
+{
+    statistics().apply_game_block({5, 55});
+    ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
+    std::string newer = Read(Save(0));
+    const std::size_t statistics_at = newer.find(std::string(Bytes().u32(0).u32(5).raw(std::string("\x37\0\0\0", 4))));
+    ASSERT_NE(statistics_at, std::string::npos);
+    newer[statistics_at] = 1;
+
+    const struct {
+        int place;                // of the newer version's save
+        std::vector<int> damaged; // places before it that do not read
+        float loaded;             // the play time the load gives
+    } cases[] = {{0, {}, 9.0f}, {3, {0, 1, 2}, 6.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        fs::remove_all(kv::profiles_folder());
+        for (int n = 0; n <= kv::last_save_backup; ++n)
+            ASSERT_TRUE(kv::save_game(MakeGame(static_cast<float>(n)), player));
+        for (int n : c.damaged)
+            Write(Save(n), "not a saved game");
+        Write(Save(c.place), newer);
+
+        const logic::SavedGameLoad found = kv::load_saved_game(player);
+        EXPECT_EQ(PlayTime(found.game), c.loaded);
+        EXPECT_EQ(found.skipped_damaged, !c.damaged.empty());
+        EXPECT_TRUE(found.skipped_newer_version);
+        EXPECT_EQ(found.current_needs_newer_version, c.place == 0);
+        EXPECT_NE(log_text().find("The saved game " + Save(c.place) +
+                                  " cannot be read: a newer version of the game "
+                                  "wrote it (Attempt to load a newer version (1) of io-block ws_ingame_data"),
+                  std::string::npos)
+            << log_text();
+
+        for (int n = 100; n <= 110; ++n)
+            ASSERT_TRUE(kv::save_game(MakeGame(static_cast<float>(n)), player));
+        const std::map<int, std::string> files = Files();
+        EXPECT_EQ(files.size(), 11u);
+        EXPECT_EQ(Read(Save(c.place)), newer);
+        std::set<std::string> saves; // the ten newest, one in each other place
+        for (const auto& [n, bytes] : files)
+            if (n != c.place)
+                saves.insert(bytes);
+        EXPECT_EQ(saves.size(), 10u);
+        EXPECT_EQ(saves.count(newer), 0u);
+        EXPECT_EQ(PlayTime(kv::load_game(player)), 110.0f) << "the newest save is not the first tried";
+
+        kv::delete_save(player);
+        EXPECT_EQ(Files(), (std::map<int, std::string>{{c.place, newer}}));
+    }
 }
 
 TEST_F(SavedGames, APlaybackWritesNothing)
@@ -416,6 +575,40 @@ TEST_F(SavedGames, TheSessionCarriesOutItsRequestsAtTheEndOfItsUpdate)
     session.dispatcher().dispatch(logic::BaseAction(actions::load_game));
     session.update(0.25f);
     EXPECT_EQ(session.game(), kept);
+}
+
+// A requested save that fails asks the player; leaving detaches the game,
+// going on keeps it, and the saves on disk stay as they were.
+TEST_F(SavedGames, TheSessionsFailedSaveLetsThePlayerLeaveOrGoOn)
+{
+    Session session(std::make_shared<MusicDouble>(), std::make_shared<HighScoresDouble>());
+    session.set_user(player);
+    auto game = MakeGame(1.0f);
+    session.attach_game(game, true);
+    ASSERT_TRUE(kv::save_game(game, player));
+    const std::map<int, std::string> before = Files();
+    std::vector<std::u16string> boxes;
+    int answer = platform::IDYES;
+    const auto previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    platform::set_write_failure_for_tests(ENOSPC);
+    session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session.update(0.25f);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"No space left on device"), std::u16string::npos);
+    EXPECT_EQ(session.game(), game) << "the player goes on";
+
+    answer = platform::IDNO;
+    session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session.update(0.25f);
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(session.game(), nullptr) << "the player leaves";
+    EXPECT_EQ(Files(), before);
+    platform::set_message_box_hook(previous);
+    session.set_user(nullptr);
 }
 
 TEST_F(SavedGames, AClosingSessionSavesItsPlayersProfile)

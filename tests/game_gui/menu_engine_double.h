@@ -56,10 +56,12 @@ public:
         return !typed ? "unknown" : typed->mode == 0 ? "casual" : typed->mode == 1 ? "expert" : "unknown";
     }
     bool save_exists(const std::shared_ptr<logic::User>&) override { return saved; }
-    std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>&) override
+    logic::SavedGameLoad load_game(const std::shared_ptr<logic::User>&) override
     {
         log.push_back("load save");
-        return stored_game;
+        logic::SavedGameLoad found = passed_over;
+        found.game = stored_game;
+        return found;
     }
     logic::Users* users(logic::BaseGameSession&) override
     {
@@ -78,6 +80,8 @@ public:
     bool starts = true;
     bool saved = false;
     std::shared_ptr<logic::BaseGame> stored_game;
+    // What the load passed over before stored_game.
+    logic::SavedGameLoad passed_over;
     // The players' folder; the test's own.
     std::string profiles;
     std::unique_ptr<logic::Users> players;

@@ -19,6 +19,7 @@
 #include "game_gui_fixture.h"
 #include "menu_engine_double.h"
 #include "platform/posix/process.h"
+#include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/gui/controls/EditBox.h"
 #include "talvo/kiln/gui/controls/ImageCheckButton.h"
@@ -359,6 +360,81 @@ TEST_F(NewPlayerTest, APlayerThatCannotBeSavedIsNotMadeCurrent)
     games->calculate();
     EXPECT_EQ(games->top(), screen) << "the screen stays for another try";
     std::filesystem::remove(profiles);
+}
+
+// The box names the folder and the reason; Retry tries again, Cancel drops
+// the player (the name stays free) and, for the first player, quits.
+TEST_F(NewPlayerTest, AnUnsavablePlayerIsToldWhereAndWhyAndMayRetryOrQuit)
+{
+    const std::string profiles = engine.profiles;
+    std::filesystem::remove_all(profiles);
+    core_test::write_file(profiles, "in the way");
+    std::vector<std::u16string> texts;
+    std::vector<std::uint32_t> flags;
+    std::function<int()> answer;
+    platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        texts.push_back(r.text);
+        flags.push_back(r.flags);
+        return answer();
+    });
+    const std::u16string where = platform::utf16_from_utf8(profiles + "/0");
+    const struct {
+        bool may_cancel;
+        std::vector<int> answers; // the last one after the obstacle went
+        bool made;
+        const char16_t* cancel;
+    } cases[] = {
+        {true, {platform::IDCANCEL}, false, u"go back."},
+        {false, {platform::IDRETRY, platform::IDRETRY}, true, u"quit the game."},
+        {false, {platform::IDRETRY, platform::IDCANCEL}, false, u"quit the game."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.may_cancel << " " << c.answers.size() << " " << c.made);
+        std::filesystem::remove_all(profiles);
+        core_test::write_file(profiles, "in the way");
+        Session().set_user(nullptr);
+        texts.clear();
+        flags.clear();
+        std::size_t asked = 0;
+        answer = [&] {
+            if (++asked == c.answers.size())
+                std::filesystem::remove(profiles);
+            return c.answers[asked - 1];
+        };
+        auto screen = Open(c.may_cancel);
+        screen->edit_box().set_text(L"Zed");
+        games->calculate();
+        screen->accept();
+        ASSERT_EQ(texts.size(), c.answers.size());
+        EXPECT_EQ(texts[0], u"The new player could not be saved in the folder\n" + where +
+                                u"\nNot a directory.\n\nRetry to try again, or Cancel to " + c.cancel);
+        EXPECT_EQ(flags[0] & platform::MB_TYPEMASK, platform::MB_RETRYCANCEL);
+        EXPECT_EQ(platform::message_box_default_answer(flags[0]), platform::IDCANCEL) << "an unseen box does not loop";
+        games->calculate();
+        if (c.made) {
+            ASSERT_NE(Session().user(), nullptr);
+            EXPECT_EQ(Session().user()->name(), L"Zed");
+            EXPECT_TRUE(std::filesystem::exists(profiles + "/0/user.dat"));
+            EXPECT_EQ(Users().last_user(), L"Zed");
+            EXPECT_NE(games->top(), screen);
+        } else {
+            EXPECT_EQ(Session().user(), nullptr);
+            EXPECT_FALSE(Users().has_user(L"Zed")) << "the name stays free";
+            EXPECT_FALSE(std::filesystem::exists(profiles + "/0")) << "the dropped player's folder stays";
+            if (c.may_cancel) {
+                EXPECT_EQ(games->top(), screen) << "back to the screen, which may be cancelled";
+                EXPECT_TRUE(screen->ok_button().enabled());
+            } else {
+                EXPECT_TRUE(games->stack_empty()) << "the game quits";
+            }
+        }
+        if (!games->stack_empty())
+            games->clear();
+        games->calculate();
+        Users().delete_user(L"Zed");
+        games->push(std::make_shared<talvo::kiln::BasicScreen>());
+        games->calculate();
+    }
 }
 
 TEST_F(MenuScreens, TheImageFaderFadesByTheStepAndCloses)

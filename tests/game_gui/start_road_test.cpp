@@ -229,6 +229,64 @@ TEST_F(StartRoad, AnUnreadableSaveIsReportedAndKeptAsideBeforeANewGame)
     EXPECT_TRUE(std::filesystem::exists(save + ".bad")) << "kept under another name";
 }
 
+// A continue that does not bring back the newest save tells the player
+// why; a save of a newer version is not called damaged and stays in place.
+TEST_F(StartRoad, AContinueThatLosesTheNewestSaveTellsThePlayer)
+{
+    const struct {
+        const char* what;
+        bool older_loads;
+        bool damaged;
+        bool newer;
+        bool current_newer;
+        std::string box; // its start; empty: no box
+        bool kept_aside;
+    } cases[] = {
+        {"the newest save reads", true, false, false, false, "", false},
+        {"the newest save is damaged", true, true, false, false,
+         "The newest saved game could not be read, so an older one was loaded.", false},
+        {"the newest save is a newer version's", true, false, true, true,
+         "The newest saved game needs a newer version of the game, so an older one was loaded.", false},
+        {"a damaged save and then a newer version's", true, true, true, false,
+         "The newest saved game needs a newer version of the game", false},
+        {"nothing reads", false, true, false, false, "The saved game cannot be read, so a new game starts.", true},
+        {"nothing reads, the newest a newer version's", false, true, true, true,
+         "The saved game needs a newer version of the game, so a new game starts. The saved game is kept", false},
+        {"nothing reads, a backup a newer version's", false, true, true, false,
+         "The saved game needs a newer version of the game, so a new game starts.", true},
+    };
+    const std::string save = kv::save_file_path("0", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(save).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(save).parent_path());
+        core_test::write_file(save, "the newest save");
+        engine.saved = true;
+        engine.stored_game = c.older_loads ? std::make_shared<TestGame>() : nullptr;
+        engine.passed_over.skipped_damaged = c.damaged;
+        engine.passed_over.skipped_newer_version = c.newer;
+        engine.passed_over.current_needs_newer_version = c.current_newer;
+        boxes.clear();
+        menu->continue_game();
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].substr(0, c.box.size()), c.box) << boxes[0];
+            // "damaged" only where a damaged save was kept aside.
+            EXPECT_EQ(boxes[0].find("damaged"), c.kept_aside ? boxes[0].find("damaged save is kept as") : std::string::npos)
+                << boxes[0];
+        }
+        if (c.older_loads)
+            EXPECT_EQ(Session().game(), engine.stored_game);
+        else
+            EXPECT_EQ(Session().game(), engine.made) << "a new game starts";
+        EXPECT_EQ(std::filesystem::exists(save), !c.kept_aside);
+        EXPECT_EQ(std::filesystem::exists(save + ".bad"), c.kept_aside);
+        Session().detach_game();
+    }
+}
+
 TEST_F(StartRoad, AGameThatCannotStartIsNotAttachedButCounted)
 {
     engine.starts = false;

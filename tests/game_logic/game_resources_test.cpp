@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ResourceImage.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/ResourcesLoader.h"
 #include "game/logic/ResourcesWalker.h"
@@ -255,6 +256,30 @@ TEST_F(ResourcesLoaderTest, TheDefaultFetchesFailLoudlyWithoutTheirManagers)
     app->mResourceRegistry.reset();
     EXPECT_ANY_THROW(loader.image("door"));
     EXPECT_THROW(loader.animation("anim"), std::runtime_error);
+}
+
+// A picture the game goes on without is left out with one line in the log
+// naming its file and why, however often it is asked for.
+TEST_F(ResourcesLoaderTest, ALeftOutPictureIsLoggedOnceWithItsFile)
+{
+    Kiln::RegisterImageResourceLoader(*grm);
+    Write("data/objects/cut_once.png", "\x89PNG\r\n\x1A\n cut off");
+    ResourcesLoader loader;
+    loader.fill(
+        ListWalker({{1, "gone", "data/objects/gone_once.png", false}, {1, "cut", "data/objects/cut_once.png", false}}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loader.image("gone"), nullptr);
+        EXPECT_EQ(loader.image("cut"), nullptr);
+    }
+    const std::string text = log_text();
+    const auto count = [&](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("The picture \"data/objects/gone_once.png\" is left out: it is missing\n"), 1) << text;
+    EXPECT_EQ(count("The picture \"data/objects/cut_once.png\" is left out: it cannot be read as a picture"), 1) << text;
 }
 
 class GameResourcesTest : public ResourcesLoaderTest {};

@@ -1,6 +1,8 @@
 // Players and their profiles on disk: ids, the list and last-user files,
 // damaged files, failed writes and recorded runs.
 
+#include <functional>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "game/logic/Users.h"
+#include "platform/posix/file.h"
 #include "tv/Factory.h"
 #include "tv/io/FileStream.h"
 #include "tv/io/Stream.h"
@@ -301,6 +304,115 @@ TEST_F(UsersTest, ADamagedListKeepsTheEntriesReadWhole)
     EXPECT_TRUE(huge.names().empty());
 }
 
+class DamagedListTest : public UsersTest {
+protected:
+    using Entries_ = std::vector<std::pair<std::wstring, std::string>>;
+
+    // Anna (0), Boris (1) and Clara (2) with their profiles; the list's bytes.
+    std::string ThreePlayers()
+    {
+        Users users(Profiles());
+        for (const wchar_t* name : {L"Anna", L"Boris", L"Clara"})
+            users.save_user(users.add_user(name));
+        return core_test::read_file(At("user_names.dat"));
+    }
+    // The list as the recovery leaves it: written whole, read again as it is.
+    void ExpectWrittenWhole(const Entries_& expected)
+    {
+        EXPECT_EQ(ListFile(), expected);
+        const std::string before = log_text();
+        Users again(Profiles());
+        EXPECT_EQ(Entries(again), expected);
+        EXPECT_EQ(log_text(), before) << "the written list is not whole";
+    }
+};
+
+// Whatever the damage, the entries read whole keep their names, the other
+// players come back from their folders, and the damaged file is kept.
+TEST_F(DamagedListTest, ADamagedListIsKeptAsideAndThePlayersComeBackFromTheirFolders)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& list)> damage;
+        Entries_ expected;
+    };
+    const Entries_ recovered = {{L"Player 1", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}};
+    const Case cases[] = {
+        {"empty", [](const std::string&) { return std::string(); }, recovered},
+        {"random bytes", [](const std::string&) { return std::string(64, '\xEE'); }, recovered},
+        {"only the header", [](const std::string& list) { return list.substr(0, 21); }, recovered},
+        {"cut in the second entry",
+         [](const std::string& list) { return list.substr(0, 50); },
+         {{L"Anna", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}}},
+        {"bytes after the last entry",
+         [](const std::string& list) { return list + "x"; },
+         {{L"Anna", "0"}, {L"Boris", "1"}, {L"Clara", "2"}}},
+        {"an id that is no folder number, a name like a recovered one",
+         [this](const std::string&) {
+             WriteList({{L"Anna", "0"}, {L"Boris", "01"}, {L"Player 2", "2"}}, 3);
+             return core_test::read_file(At("user_names.dat"));
+         },
+         {{L"Anna", "0"}, {L"Player 2", "2"}, {L"Player 2 (2)", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Profiles());
+        const std::string damaged = c.damage(ThreePlayers());
+        core_test::write_file(At("user_names.dat"), damaged);
+        Users users(Profiles());
+        EXPECT_EQ(Entries(users), c.expected);
+        EXPECT_EQ(core_test::read_file(At("user_names.dat.bad")), damaged);
+        EXPECT_NE(log_text().find("The player list " + At("user_names.dat") + " cannot be read whole"), std::string::npos);
+        EXPECT_NE(log_text().find("The damaged player list is kept as " + At("user_names.dat.bad")), std::string::npos);
+        ExpectWrittenWhole(c.expected);
+        EXPECT_FALSE(fs::exists(At("user_names.dat.bad2")));
+        // A player comes back with the profile and folder it had.
+        EXPECT_EQ(users.load_user(c.expected[1].first)->id(), c.expected[1].second);
+        EXPECT_TRUE(fs::exists(At(c.expected[1].second + "/user.dat")));
+    }
+}
+
+// Only numbered folders with a profile are players; a second damage keeps
+// the first copy.
+TEST_F(DamagedListTest, OnlyFoldersWithAProfileComeBackAndEarlierCopiesStay)
+{
+    ThreePlayers();
+    fs::remove(At("1/user.dat"));
+    core_test::write_file(At("1/game.sav"), "a save without a player");
+    fs::create_directories(At("7"));
+    fs::create_directories(At("01"));
+    core_test::write_file(At("01/user.dat"), "x");
+    core_test::write_file(At("user_names.dat.bad"), "an earlier copy");
+    core_test::write_file(At("user_names.dat"), "damaged");
+    Users users(Profiles());
+    EXPECT_EQ(Entries(users), (Entries_{{L"Player 1", "0"}, {L"Player 3", "2"}}));
+    EXPECT_EQ(core_test::read_file(At("user_names.dat.bad")), "an earlier copy");
+    EXPECT_EQ(core_test::read_file(At("user_names.dat.bad2")), "damaged");
+    // A new player does not take the folder that holds a save.
+    EXPECT_EQ(users.add_user(L"Dora")->id(), "3");
+}
+
+// While the damaged list cannot be kept aside, nothing writes over it; the
+// players still come back for this run.
+TEST_F(DamagedListTest, ADamagedListThatCannotBeKeptAsideIsNeverWrittenOver)
+{
+    ThreePlayers();
+    core_test::write_file(At("user_names.dat"), "damaged");
+    platform::set_write_failure_for_tests(ENOSPC);
+    Users users(Profiles());
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(Entries(users), (Entries_{{L"Player 1", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}}));
+    EXPECT_FALSE(fs::exists(At("user_names.dat.bad")));
+    EXPECT_NE(
+        log_text().find("The damaged player list could not be kept aside and is not written over: " + At("user_names.dat")),
+        std::string::npos);
+    users.add_user(L"Dora");
+    users.delete_user(L"Player 1");
+    EXPECT_EQ(core_test::read_file(At("user_names.dat")), "damaged");
+    EXPECT_NE(log_text().find("The player list is not written"), std::string::npos);
+    EXPECT_TRUE(users.has_user(L"Dora"));
+}
+
 TEST_F(UsersTest, AFailedWriteLeavesTheOldFileAndIsLogged)
 {
     Users users(Profiles());
@@ -311,6 +423,34 @@ TEST_F(UsersTest, AFailedWriteLeavesTheOldFileAndIsLogged)
     users.add_user(L"Boris");
     EXPECT_EQ(core_test::read_file(At("user_names.dat")), before);
     EXPECT_NE(log_text().find("Profile file not written"), std::string::npos);
+}
+
+// A profile or list that cannot be written says in which folder and why, so
+// the player can be told; a profiles folder under a file stops even a user
+// whom permissions do not stop.
+TEST_F(UsersTest, AFailedSaveSaysWhereAndWhy)
+{
+    core_test::write_file(folder / "blocked", "a file");
+    Users users(folder / "blocked/profiles");
+    const std::shared_ptr<User> anna = users.add_user(L"Anna");
+    talvo::kiln::WriteFailure failure;
+    EXPECT_FALSE(users.save_user(anna, &failure));
+    EXPECT_EQ(failure.folder, folder / "blocked/profiles/0");
+    EXPECT_EQ(failure.reason, "Not a directory");
+    talvo::kiln::WriteFailure list;
+    EXPECT_FALSE(users.save_list(&list));
+    EXPECT_EQ(list.folder, folder / "blocked/profiles");
+    EXPECT_EQ(list.reason, "Not a directory");
+    EXPECT_NE(log_text().find("Profile file not written: cannot create the folder " + folder / "blocked/profiles/0" +
+                              " (Not a directory)"),
+              std::string::npos)
+        << log_text();
+
+    Users fine(Profiles());
+    talvo::kiln::WriteFailure none;
+    EXPECT_TRUE(fine.save_user(fine.add_user(L"Boris"), &none));
+    EXPECT_TRUE(fine.save_list(&none));
+    EXPECT_FALSE(none.failed());
 }
 
 class UsersReplayTest : public apptest::AppFixture {
@@ -373,6 +513,43 @@ TEST_F(UsersReplayTest, AReplayReadsTheRecordedProfilesAfterTheyChanged)
     EXPECT_EQ(user->strings(), (std::set<std::string>{"recorded"}));
     app.mPlaying = false;
     EXPECT_FALSE(fs::exists(Profiles()));
+}
+
+// A recording made over a damaged list plays back with the same players
+// and leaves the disk alone.
+TEST_F(UsersReplayTest, AReplayOverADamagedListFindsThePlayersTheRecordingFound)
+{
+    {
+        Users users(Profiles());
+        users.save_user(users.add_user(L"Anna"));
+        users.save_user(users.add_user(L"Boris"));
+    }
+    const std::string list = core_test::read_file(Profiles() + "/user_names.dat");
+    core_test::write_file(Profiles() + "/user_names.dat", list.substr(0, list.size() - 3));
+    std::map<std::string, std::vector<std::uint8_t>> store;
+    std::vector<std::pair<std::wstring, std::string>> recorded;
+    {
+        apptest::TestApp app;
+        app.mRecording = true;
+        Users users(Profiles());
+        for (std::size_t i = 0; i < users.entry_count(); ++i)
+            recorded.push_back(users.entry(i));
+        app.mRecording = false;
+        store = app.mDemoFiles;
+    }
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1], (std::pair<std::wstring, std::string>{L"Player 2", "1"}));
+    const std::string written = core_test::read_file(Profiles() + "/user_names.dat");
+    apptest::TestApp app;
+    app.mDemoFiles = store;
+    app.mPlaying = true;
+    Users users(Profiles());
+    app.mPlaying = false;
+    EXPECT_EQ(users.entry_count(), 2u);
+    for (std::size_t i = 0; i < users.entry_count() && i < recorded.size(); ++i)
+        EXPECT_EQ(users.entry(i), recorded[i]);
+    EXPECT_EQ(core_test::read_file(Profiles() + "/user_names.dat"), written);
+    EXPECT_FALSE(fs::exists(Profiles() + "/user_names.dat.bad2"));
 }
 
 } // namespace

@@ -162,6 +162,38 @@ TEST_F(FontLookup, FindBuildsTheFontOfAPathAndNothingForAMissingOne)
     EXPECT_EQ(AsImageFont(font).GetFontData()->mApp, app.get());
 }
 
+// A font that cannot be read is no font to draw with: no box of its own is
+// shown, and the lookup names the file the failure
+// lies in (the picture, when only the picture is damaged) for the box that
+// ends the program.
+TEST_F(FontLookup, AFontThatCannotBeReadIsAContentErrorNamingItsFile)
+{
+    std::ofstream(Path("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1A\n cut off";
+    std::ofstream(Path("picture.txt"), std::ios::binary) << "CreateLayer Main;\nLayerSetImage Main 'broken.png';\n";
+    std::ofstream(Path("wrong.txt"), std::ios::binary) << "CreateLayer Main;\nNoSuchCommand;\n";
+    const struct {
+        const char* descriptor;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"picture.txt", Path("broken.png"), "the picture of the font "},
+        {"wrong.txt", Path("wrong.txt"), "its descriptor is wrong (Unknown Command)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.descriptor);
+        try {
+            Kiln::ResourceFont::Find(Path(c.descriptor));
+            ADD_FAILURE() << "no error";
+        } catch (const talvo::ContentError& error) {
+            EXPECT_EQ(error.file(), c.file);
+            EXPECT_EQ(error.reason().rfind(c.reason, 0), 0u) << error.reason();
+        }
+        // Asked again, the same answer, from the same resource.
+        EXPECT_THROW(Kiln::ResourceFont::Find(Path(c.descriptor)), talvo::ContentError);
+    }
+    EXPECT_TRUE(boxes.empty()) << "a box of the font's own";
+}
+
 TEST_F(FontLookup, AFontTypeOfAnotherClassGivesNoFont)
 {
     struct OtherLoader : talvo::resources::ResourceLoader {

@@ -17,6 +17,7 @@
 #include "framework/graphics/image/ImageWriter.h"
 #include "picture_files.h"
 #include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "tv/Exception.h"
 
@@ -94,6 +95,18 @@ TEST_F(ResourceImages, AMissingPictureLeavesAnEmptyResourceThatCountsAsInUse)
     EXPECT_TRUE(resource.GetImageWatch().GetPath().empty());
     resource.check_reload();
     EXPECT_TRUE(resource.is_empty());
+}
+
+TEST_F(ResourceImages, APictureThatCannotBeHadIsLoggedWithItsNameAndWhy)
+{
+    testsupport::ErrorLogCapture warnings(talvo::log_warning);
+    fs::create_directories(Path("pictures"));
+    core_test::write_file(Path("pictures/broken.png"), "not a picture");
+    Kiln::ResourceImageLoader loader;
+    loader.report_empty(Path("pictures/none.png"), "");
+    loader.report_empty(Path("pictures/broken.png"), "");
+    EXPECT_EQ(warnings.Text(), "[] warning: The picture " + Path("pictures/none.png") + " is missing\n" +
+                                   "[] warning: The picture " + Path("pictures/broken.png") + " cannot be read\n");
 }
 
 TEST_F(ResourceImages, ALinkedPictureIsNeverWatchedOrReloaded)

@@ -130,28 +130,34 @@ TEST_F(PathsTest, TheLocalizerReplacesOnlyALeadingDataFolder)
     EXPECT_EQ(kiln::PathLocalizer("zz").localize("data/gui/a.png"), "data/gui/a.png");
 }
 
-TEST_F(PathsTest, AMissingPublisherFileIsCreatedWithTheDefaults)
+TEST_F(PathsTest, AMissingPublisherFileGivesTheDefaultsAndIsNotCreated)
 {
     std::string publisher;
     kiln::read_publisher_file(publisher);
     EXPECT_EQ(kiln::language(), "en");
     EXPECT_EQ(publisher, "talvorin");
-    talvo::kiln::xml::Document document("./publisher/app.xml");
-    std::wstring value;
-    EXPECT_TRUE(talvo::kiln::xml::get_attribute(document.nodes(), "app", "language", value));
-    EXPECT_EQ(value, L"en");
-    EXPECT_TRUE(talvo::kiln::xml::get_attribute(document.nodes(), "app", "publisher", value));
-    EXPECT_EQ(value, L"talvorin");
+    EXPECT_FALSE(core_test::exists(folder / "publisher"));
 }
 
-TEST_F(PathsTest, ThePublisherFileFillsOnlyWhatIsEmptyAndCompletesItself)
+TEST_F(PathsTest, ThePublisherFileFillsOnlyWhatIsEmptyAndIsNeverWritten)
 {
-    Write("publisher/app.xml", "<app language=\"de\"/>");
+    // A file whose app element is not the top one has nothing to give; it
+    // stays as it is.
+    const std::string nested = "<root><app language=\"de\" publisher=\"x\"/></root>";
+    Write("publisher/app.xml", nested);
     std::string publisher;
+    kiln::read_publisher_file(publisher);
+    EXPECT_EQ(kiln::language(), "en");
+    EXPECT_EQ(publisher, "talvorin");
+    EXPECT_EQ(Read("publisher/app.xml"), nested);
+
+    kiln::set_language("");
+    publisher.clear();
+    Write("publisher/app.xml", "<app language=\"de\"/>");
     kiln::read_publisher_file(publisher);
     EXPECT_EQ(kiln::language(), "de");
     EXPECT_EQ(publisher, "talvorin");
-    EXPECT_NE(Read("publisher/app.xml").find("publisher=\"talvorin\""), std::string::npos);
+    EXPECT_EQ(Read("publisher/app.xml"), "<app language=\"de\"/>");
 
     kiln::set_language("fr");
     std::string other = "big";
@@ -159,7 +165,6 @@ TEST_F(PathsTest, ThePublisherFileFillsOnlyWhatIsEmptyAndCompletesItself)
     kiln::read_publisher_file(other); // both known: the file is not read
     EXPECT_EQ(kiln::language(), "fr");
     EXPECT_EQ(other, "big");
-    EXPECT_EQ(Read("publisher/app.xml"), "<app language=\"de\" publisher=\"x\"/>");
 }
 
 TEST_F(PathsTest, APublisherFileThatDoesNotParseIsNeitherReadNorRewritten)

@@ -130,6 +130,29 @@ TEST_F(SoundsTest, ARequiredSoundThatStillFailsIsLogged)
     EXPECT_EQ(sound->loads.size(), tried);
 }
 
+TEST_F(SoundsTest, WithoutPlaceholdersNothingIsWrittenAndAMissingSoundIsLoggedOnce)
+{
+    kiln::set_sound_placeholders(false);
+    EXPECT_EQ(kiln::load_sound("data/sounds/door.ogg", false), -1);
+    EXPECT_EQ(kiln::load_sound("data/sounds/door.ogg", true), -1);
+    EXPECT_EQ(kiln::load_sound("data/sounds/door.ogg", true), -1);
+    EXPECT_EQ(sound->loads.size(), 1u);
+    EXPECT_FALSE(kiln::make_placeholder_wav("data/sounds/door.wav"));
+    EXPECT_FALSE(kiln::make_sound_placeholder("data/sounds/door"));
+    EXPECT_FALSE(Exists("data/sounds/door.wav"));
+    EXPECT_FALSE(Exists("data/sounds"));
+    const std::string text = log_text();
+    const std::string line = "can't load sound: data\\sounds\\door.ogg";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+
+    // A file that is there still loads, and an existing file still counts.
+    Write("data/sounds/bell.wav", "x");
+    EXPECT_NE(kiln::load_sound("data/sounds/bell", true), -1);
+    EXPECT_TRUE(kiln::make_placeholder_wav("data/sounds/bell.wav"));
+}
+
 TEST_F(SoundsTest, PlaceholdersAreWrittenOnlyBelowTheContentFolder)
 {
     const std::string outside = folder / "outside.wav";

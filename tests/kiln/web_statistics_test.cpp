@@ -416,7 +416,8 @@ TEST_F(StatisticsTest, FinishWaitsABoundedTimeForASenderThatHangs)
     ws.finish();
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(ws.sender_running());
-    EXPECT_LT(took, std::chrono::seconds(WebStatistics::transfer_timeout));
+    EXPECT_LT(took, std::chrono::seconds(WebStatistics::transfer_timeout))
+        << "finish waited for the transfer's own limit instead of cutting it short";
     EXPECT_EQ(ReadState().queue.size(), 3u); // start, hardware, exit
     ws.finish();                             // once only
     EXPECT_EQ(ReadState().queue.size(), 3u);
@@ -427,6 +428,9 @@ TEST_F(StatisticsTest, FinishSendsTheExitLineAndWaitsForIt)
     testnet::LocalServer server(testnet::Reply(ok_reply));
     WebStatistics ws;
     Prepare(ws, server.Url());
+    // However slow the machine, the sender is waited for: the wait's end
+    // would cut the transfer short.
+    ws.set_finish_wait_ms(120000);
     ws.start(StatePath());
     ws.wait_for_sender();
     ws.finish();

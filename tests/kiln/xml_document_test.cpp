@@ -174,6 +174,69 @@ TEST_F(XmlDocumentTest, SavedValuesAndTextsLoadBackTheSame)
     }
 }
 
+TEST_F(XmlDocumentTest, WhatTheReaderCannotTakeBackIsReplacedAndTheFileStillLoads)
+{
+    // Read back from a value and from an element's text in UTF-8 and in the
+    // code page; null: the value itself.
+    const struct {
+        const char* what;
+        std::wstring value;
+        const wchar_t* value_utf8;
+        const wchar_t* value_cp;
+        const wchar_t* text_utf8;
+        const wchar_t* text_cp;
+    } cases[] = {
+        {"a control character", L"a\017b", nullptr, nullptr, L"a\uFFFDb", L"a?b"},
+        {"a zero character", std::wstring(L"a\0b", 3), nullptr, nullptr, L"a\uFFFDb", L"a?b"},
+        {"quoted control characters", L"\"\x01\x1F\"", nullptr, nullptr, L"\"\uFFFD\uFFFD\"", L"\"??\""},
+        {"blanks", L"a\tb\013c", nullptr, nullptr, L"a b c", L"a b c"},
+        {"a carriage return", L"a\r\nb", L"a\nb", L"a\nb", L"a\nb", L"a\nb"},
+        {"the end of a CDATA section", L"]]>", nullptr, nullptr, nullptr, nullptr},
+        {"a numeric reference", L"&#15;&#x41;", nullptr, nullptr, nullptr, nullptr},
+        {"a comment", L"<!-- x -->", nullptr, nullptr, nullptr, nullptr},
+        {"both quotes", L"'\"'", nullptr, nullptr, nullptr, nullptr},
+        {"a lone surrogate", L"a\xD800z", L"a\uFFFDz", L"a?z", L"a\uFFFDz", L"a?z"},
+        {"noncharacters", L"\uFFFE\uFFFF", L"\uFFFD\uFFFD", L"??", L"\uFFFD\uFFFD", L"??"},
+        {"beyond Unicode", L"a\x110000", L"a\uFFFD", L"a?", L"a\uFFFD", L"a?"},
+        {"the code page's empty byte", L"\x98", nullptr, nullptr, nullptr, nullptr},
+        {"outside the code page", L"\u4E2D\u0410", nullptr, L"?\u0410", nullptr, L"?\u0410"},
+    };
+    for (const int utf8 : {1, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (utf8 ? " in UTF-8" : " in the code page"));
+            Document document;
+            document.set_utf8(utf8);
+            const NodePtr root = create_node(document.nodes(), "root");
+            root->set_attribute("v", c.value);
+            append_child(root, "t")->text = c.value;
+            ASSERT_TRUE(document.save(folder / "odd.xml"));
+            Document loaded;
+            ASSERT_TRUE(loaded.load(folder / "odd.xml")) << log_text();
+            const wchar_t* value = utf8 ? c.value_utf8 : c.value_cp;
+            const wchar_t* text = utf8 ? c.text_utf8 : c.text_cp;
+            EXPECT_EQ(select_node(loaded.nodes(), "root")->attribute("v")->text(), value ? value : c.value);
+            EXPECT_EQ(select_node(loaded.nodes(), "root/t")->text, text ? text : c.value);
+            // Saved again, it reads back the same.
+            ASSERT_TRUE(loaded.save(folder / "again.xml"));
+            Document again;
+            ASSERT_TRUE(again.load(folder / "again.xml"));
+            EXPECT_EQ(again.save_text(), loaded.save_text());
+        }
+    }
+}
+
+TEST_F(XmlDocumentTest, AControlCharacterReadBetweenQuotesInTextIsSavedReadably)
+{
+    // The reader takes the character between the quotes; the writer writes
+    // the quotes as entities, so it would stand outside them.
+    Document document = Load(std::string("<t>\"\x0F\"</t>"));
+    EXPECT_EQ(document.nodes().front()->text, L"\"\x0F\"");
+    ASSERT_TRUE(document.save(folder / "out.xml"));
+    Document loaded;
+    ASSERT_TRUE(loaded.load(folder / "out.xml")) << Read("out.xml");
+    EXPECT_EQ(loaded.nodes().front()->text, L"\"?\"");
+}
+
 TEST_F(XmlDocumentTest, EightBitFilesAreReadAsCodePage1251)
 {
     Document document = Load("<root name=\"\xC0\xE1\">\xC2</root>");
@@ -196,9 +259,12 @@ TEST_F(XmlDocumentTest, AByteOrderMarkChoosesUtf8ForReadingAndWriting)
 TEST_F(XmlDocumentTest, AMissingFileGivesFalseAndNoNodes)
 {
     Document document = Load("<a/>");
+    EXPECT_EQ(document.load_error(), "");
     EXPECT_FALSE(document.load(folder / "missing.xml"));
     EXPECT_TRUE(document.nodes().empty());
+    EXPECT_EQ(document.load_error(), "it is missing or cannot be opened");
     EXPECT_FALSE(document.load(""));
+    EXPECT_EQ(document.load_error(), "no file is named");
 }
 
 TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason)
@@ -225,6 +291,12 @@ TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason)
         EXPECT_FALSE(document.load(folder / "broken.xml"));
         EXPECT_TRUE(document.nodes().empty());
         EXPECT_NE(log_text().find("Cannot read " + folder / "broken.xml" + c.logged), std::string::npos) << log_text();
+        // The reason, for the box that ends a game that cannot go without
+        // the file.
+        EXPECT_EQ(document.load_error(), std::string("it does not parse") + c.logged);
+        Write("good.xml", "<good/>");
+        EXPECT_TRUE(document.load(folder / "good.xml"));
+        EXPECT_EQ(document.load_error(), "");
         Document constructed(folder / "broken.xml");
         EXPECT_TRUE(constructed.nodes().empty());
     }

@@ -181,19 +181,33 @@ INSTANTIATE_TEST_SUITE_P(Steps, AppStepTest,
                              return name;
                          });
 
-TEST_F(AppTest, TheConfigurationIsLoadedOnceAndBothFilesAreWritten)
+TEST_F(AppTest, TheConfigurationIsLoadedOnceAndOnlyTheUserFileIsWritten)
 {
+    // A first start: no file anywhere, which is no error.
+    testsupport::ErrorLogCapture errors;
     StudioApp& a = Make();
     a.load_config();
     a.load_config();
     EXPECT_EQ(a.configs_loaded, 1);
     EXPECT_EQ(a.publisher(), "talvorin");
     EXPECT_EQ(a.language(), "en");
-    const std::string app_file = core_paths::read(Folder() + "/config/config.cfg.xml");
-    EXPECT_NE(app_file.find("dt=\"0.0320000015\""), std::string::npos) << app_file;
-    EXPECT_NE(app_file.find("mouse_hover_time=\"-1\""), std::string::npos);
+    EXPECT_EQ(errors.Text(), "");
+    // The defaults hold in memory; the program's folder gains nothing.
+    EXPECT_EQ(talvo::kiln::app_config().get_value<std::string>("app/@dt", ""), "0.0320000015");
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/config"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/publisher"));
     EXPECT_TRUE(std::filesystem::exists(ProductFolder() + "config/config_user.cfg.xml"));
-    EXPECT_TRUE(std::filesystem::exists(Folder() + "/publisher/app.xml"));
+}
+
+TEST_F(AppTest, AnApplicationFileIsReadAndNeverRewritten)
+{
+    std::filesystem::create_directories(Folder() + "/config");
+    const std::string text = "<root><app dt=\"0.02\"/></root>";
+    core_paths::write(Folder() + "/config/config.cfg.xml", text);
+    Make().load_config();
+    EXPECT_EQ(talvo::kiln::app_config().get_value<float>("app/@dt", 0.0f), 0.02f);
+    EXPECT_TRUE(talvo::kiln::app_config().has("app/@mouse_hover_time"));
+    EXPECT_EQ(core_paths::read(Folder() + "/config/config.cfg.xml"), text);
 }
 
 TEST_F(AppTest, AUserFileBesideTheProgramIsCopiedToTheProductFolder)

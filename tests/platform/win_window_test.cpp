@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
+#include "platform/win/win_backend.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
@@ -46,6 +50,30 @@ TEST(WinConstants, RecordedNumbersHaveThePlatformValues)
     };
     for (const auto& [value, expected] : table)
         EXPECT_EQ(value, expected);
+}
+
+// With no display and no driver named, SDL's display does not start, and it
+// says why, rather than running on the "dummy" driver unseen; naming the
+// "dummy" driver still runs without a screen. In a process of its own: SDL's
+// video starts once a process.
+TEST(WinDisplay, WithoutADisplayTheVideoDoesNotStartUnlessTheDummyDriverIsNamed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto start = [](const char* driver) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (driver)
+            ::setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            ::unsetenv("SDL_VIDEODRIVER");
+        const std::unique_ptr<platform::window_backend> backend = platform::make_sdl_window_backend();
+        const bool started = backend->start();
+        const bool again = backend->start();
+        std::fprintf(stderr, "[%s]\n", backend->start_failure().c_str());
+        std::_Exit(started && again && backend->headless() ? 0 : 7);
+    };
+    EXPECT_EXIT(start(nullptr), ::testing::ExitedWithCode(7), "no display could be opened.*SDL_VIDEODRIVER=dummy");
+    EXPECT_EXIT(start("dummy"), ::testing::ExitedWithCode(0), "\\[\\]");
 }
 
 TEST_F(WinWindow, CreationSendsCreateSizeAndMoveWithClientGeometry)

@@ -600,7 +600,7 @@ TEST_F(ProgramStart, AnErrorLeavingTheStartIsLoggedAfterTheUnwindingAndEndsWithA
     std::filesystem::create_directories(Folder() + "/game/xml");
     std::ofstream(Folder() + "/game/xml/properties.xml") << "<root><unclosed></root>";
     const int code = ov::main(nullptr);
-    EXPECT_EQ(code, ov::exit_failure);
+    EXPECT_EQ(code, ov::exit_content_unusable);
     EXPECT_EQ(Kiln::GetKilnApp(), nullptr) << "the application object is gone";
 }
 

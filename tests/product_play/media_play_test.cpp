@@ -22,7 +22,8 @@
 // | 10. ambient sounds of the scene                     | studio, rung, hall_again    |
 // | 10. the music playlist takes the scene's mode       | hall, studio                |
 // | 11. particles following a scene object              | studio, rung, film_later    |
-// | 11. a flip-book animation on a dialog's page        | ringing, rung, reel_gone    |
+// | 11. a flip-book animation on a dialog's page        | ringing, rung, reel_third,  |
+// |                                                     | film_later, reel_gone       |
 // | 12. a VP8 video on a scene object's 3-D quad        | studio, film_later          |
 //
 // Audio stays silent headless: the checks read what the scene's ambient
@@ -116,9 +117,10 @@ const WaitScript& script()
         {"studio", in_scene("studio"), 400, Click(300, 340)},
         {"ringing", nullptr, 200, nothing},
         {"rung", nullptr, 1300, nothing},
+        {"reel_third", nullptr, 1000, nothing},
         // The video goes on to its green frames; a press ends the reel's
         // dialog, and the studio's door leads back to the hall.
-        {"film_later", nullptr, 3000, Click(500, 650)},
+        {"film_later", nullptr, 2000, Click(500, 650)},
         {"reel_gone", nullptr, 800, Click(70, 320)},
         // The studio again, as it was left; the bell rings once more.
         {"hall_again", in_scene("hall"), 800, Click(700, 150)},
@@ -203,12 +205,15 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
     EXPECT_EQ(state("rung", "sounds"), "chime playing; hum playing");
 
     // The bell's dialog shows the reel, a flip-book of three frames of a
-    // second each cut from one picture: its first frame, then its second;
-    // a press ends the dialog and takes the reel away.
+    // second each cut from one picture: its first frame, its second, its
+    // third; it turns on past its three seconds until a press ends the
+    // dialog and takes the reel away.
     EXPECT_TRUE(Shows(recorded, "studio", 804, 164, 0x1C3A3Au)) << "the reel, before the bell";
     EXPECT_TRUE(Shows(recorded, "ringing", 804, 164, 0xE04040u)) << "the reel's first frame";
     EXPECT_TRUE(Shows(recorded, "ringing", 781, 141, 0x000000u)) << "the reel's frame edge";
     EXPECT_TRUE(Shows(recorded, "rung", 804, 164, 0x4060E0u)) << "the reel's second frame";
+    EXPECT_TRUE(Shows(recorded, "reel_third", 804, 164, 0xE0E0E0u)) << "the reel's third frame";
+    EXPECT_TRUE(Shows(recorded, "film_later", 781, 141, 0x000000u)) << "the reel, still turning before the press";
     EXPECT_TRUE(Shows(recorded, "reel_gone", 804, 164, 0x1C3A3Au)) << "the reel after its dialog";
 
     // The video's later (green) frames.

@@ -238,6 +238,8 @@ struct PlayRun {
     std::uint64_t ready_since_ms = 0;
     // The texts of the message boxes the program showed.
     std::vector<std::string> boxes;
+    // The player's answer to a box; without one, the default button's.
+    std::function<int(const platform::message_box_request&)> answer;
 };
 inline PlayRun* g_run = nullptr;
 
@@ -482,7 +484,7 @@ protected:
         const platform::sleep_hook old_sleep = platform::set_sleep_hook(&run_sleep);
         const auto old_box = platform::set_message_box_hook([](const platform::message_box_request& r) {
             g_run->boxes.push_back(std::string(r.text.begin(), r.text.end()));
-            return platform::message_box_default_answer(r.flags);
+            return g_run->answer ? g_run->answer(r) : platform::message_box_default_answer(r.flags);
         });
         ov::start_process();
         compose::InstallParts();
@@ -648,6 +650,23 @@ inline ::testing::AssertionResult Redder(const PlayRun& run, const std::string& 
     if (channel(got, 16) > channel(got, 0))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << " at " << x << "," << y << " shows " << std::hex << got;
+}
+
+// The number of pixels of a rectangle of the frame within the rounding of
+// the drawing's colour conversions of a colour.
+inline int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height,
+                           std::uint32_t rgb)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
+            count += near ? 1 : 0;
+        }
+    return count;
 }
 
 // The number of near-white pixels in a rectangle of the frame.

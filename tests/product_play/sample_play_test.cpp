@@ -24,6 +24,7 @@ const Script& script()
         {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
         {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
         {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {5200, nullptr, [](auto& d, auto w) { move(d, w, 512, 410); }},
         {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
         {8000, "scene", [](auto& d, auto w) { click(d, w, 512, 392); }},
         {9500, "mini_game", [](auto& d, auto w) { click(d, w, 502, 384); }},
@@ -70,6 +71,13 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "credits", 100, 100, 0x101010u));
     EXPECT_TRUE(Shows(recorded, "credits", 820, 672, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu_again", 420, 545, 0x405080u));
+    // The button under the cursor (options) shows its lighter face; the
+    // log-off line names the player, so it is wider than "LOG OFF" alone
+    // (84 pixels about the middle).
+    EXPECT_TRUE(Shows(recorded, "menu_again", 420, 385, 0x5068A0u)) << "the pointed button";
+    EXPECT_TRUE(Shows(recorded, "menu_again", 420, 305, 0x405080u)) << "a button not pointed at";
+    EXPECT_TRUE(Shows(recorded, "menu", 420, 385, 0x405080u));
+    EXPECT_GT(white_pixels(recorded, "menu", 412, 620, 50, 40), 10) << "the log-off line names no player";
     // The garden scene: its background's grass and soil, and two of its
     // items drawn over them.
     EXPECT_NE(recorded.seen["scene"].top_screen.find("GameScreen"), std::string::npos);

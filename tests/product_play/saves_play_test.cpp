@@ -2,15 +2,19 @@
 // run driven by its own input script on a display without a screen: the
 // options changed in one run hold and apply in the next, a game left by the
 // in-game menu continues where it was left, the saved games rotate and fall
-// back over a damaged file, and unreadable profiles, saves and high scores
+// back over a damaged file (and say so), a damaged player list gives its
+// players back, and unreadable profiles, saves and high scores
 // are set aside or replaced without a crash; two players keep their own
 // progress; with the difficulty choice's content, a new game asks casual or
 // expert, and the continued game keeps the mode, its inventory and the
-// hint's charge.
+// hint's charge. A home folder that takes no files and a full disk are told
+// (the folder and the reason) before anything is lost, and the player
+// chooses to go on, to leave or to quit.
 //
 // With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
 // there as a PPM picture and the home folder is left in /tmp for a look.
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,6 +25,7 @@
 #include "framework/pak/PakArchive.h"
 #include "game/engine/session/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "platform/posix/file.h"
 #include "play_fixture.h"
 
 namespace {
@@ -52,18 +57,36 @@ auto ClickIn(const View& view, int x, int y) { return Click(view.x(x), view.y(y)
 // The menu's buttons (middles of their rows).
 constexpr int play_y = 330, options_y = 410, exit_y = 570;
 // The options popup (400 x 300): check boxes of 32 at x 40, y 44 (full
-// screen), 80 (wide screen), 116 (custom cursor); volume sliders 300 wide
+// screen), 80 (wide screen), 116 (custom cursor); volume sliders 260 wide
 // (thumb 16, 24 high) at y 156 and 188; ok and cancel window buttons
 // (140 x 50) at x 40 and 220, y 220.
 constexpr int options_w = 400, options_h = 300;
 constexpr int box_x = 56, full_screen_y = 60, wide_screen_y = 96, custom_cursor_y = 132;
-constexpr int slider_x = 40, slider_track = 300 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
+constexpr int slider_x = 40, slider_track = 260 - 16, sfx_y = 168, music_y = 200, options_ok_x = 110,
               options_buttons_y = 245;
-constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u;
+constexpr std::uint32_t unchecked = 0x808080u, checked = 0x30C030u, thumb = 0xE0E0E0u, groove = 0x1C2414u;
+// Each box's label beside it (from x 90, 200 wide), each slider's at its
+// right end (from x 316, 72 wide); their colour.
+constexpr int box_label_x = 90, box_label_w = 200, slider_label_x = 316, slider_label_w = 72;
+constexpr std::uint32_t label_colour = 0xF0E0B0u;
 // The in-game menu (400 x 360): save and exit (200 x 60) at (100, 250).
 constexpr int game_menu_w = 400, game_menu_h = 360;
-// New or continue (480 x 200): new at (10, 120), continue at (170, 120).
+// New or continue (480 x 200): new at (10, 120), continue at (170, 120),
+// cancel at (330, 120), each 140 x 50; the title's line at y 30, 40 high.
 constexpr int choice_w = 480, choice_h = 200;
+constexpr int choice_button_x[] = {10, 170, 330}, choice_button_y = 120, choice_button_w = 140, choice_button_h = 50;
+// The captions' and titles' colours of the sample's popups.
+constexpr std::uint32_t title_gold = 0xF0D060u;
+
+// Whether the frame shows a caption's white text in the rectangle.
+::testing::AssertionResult Captioned(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
+{
+    const int count = white_pixels(run, name, x, y, width, height);
+    if (count >= 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << count << " caption pixels in " << width << " x " << height
+                                         << " at " << x << "," << y;
+}
 
 // The proposed name of a new player: longer than the 12 characters the
 // name field takes, and not ASCII.
@@ -175,6 +198,15 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     EXPECT_TRUE(Shows(run1, "options", x0 + box_x, y0 + custom_cursor_y, checked));
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track + 8, y0 + sfx_y, thumb)) << "effects at 100";
     EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track / 2 + 8, y0 + music_y, thumb)) << "music at 50";
+    // Each box and each slider has its label; the sliders run on a groove.
+    for (int y : {full_screen_y, wide_screen_y, custom_cursor_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + box_label_x, y0 + y - 16, box_label_w, 32, label_colour), 50)
+            << "the label of the box at " << y;
+    for (int y : {sfx_y, music_y})
+        EXPECT_GT(coloured_pixels(run1, "options", x0 + slider_label_x, y0 + y - 12, slider_label_w, 24, label_colour), 50)
+            << "the label of the slider at " << y;
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + 20, y0 + music_y, groove)) << "the music slider's groove";
+    EXPECT_TRUE(Shows(run1, "options", x0 + slider_x + slider_track - 20, y0 + music_y, groove)) << "its far end";
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + full_screen_y, unchecked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + wide_screen_y, checked));
     EXPECT_TRUE(Shows(run1, "options_changed", x0 + box_x, y0 + custom_cursor_y, unchecked));
@@ -339,6 +371,13 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
               ov::exit_normal);
     EXPECT_FALSE(run2.gave_up);
     EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen"));
+    // The choice's title and its three buttons' captions.
+    for (int x : choice_button_x)
+        EXPECT_TRUE(Captioned(run2, "choice", narrow.popup_x(choice_w, x), popup_y(choice_h, choice_button_y),
+                              choice_button_w, choice_button_h));
+    EXPECT_GT(coloured_pixels(run2, "choice", narrow.popup_x(choice_w, 0), popup_y(choice_h, 30), choice_w, 40, title_gold),
+              100)
+        << "the choice's title";
     EXPECT_TRUE(On(run2, "continued", "OVGameScreen"));
     EXPECT_TRUE(Shows(run2, "continued", 100, 100, grass));
     EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the found apple came back";
@@ -370,8 +409,16 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     const std::map<int, std::string> after3 = saves();
     EXPECT_TRUE(Kept(after2, after3));
 
+    const auto all_boxes = [](const PlayRun& run) {
+        std::string text;
+        for (const std::string& box : run.boxes)
+            text += "[" + box + "] ";
+        return text;
+    };
+
     // Run 4: the newest save is cut short: the one before it, the mini game
-    // half-way, is continued; the damaged file is kept as a backup.
+    // half-way, is continued, and the player is told; the damaged file is
+    // kept as a backup.
     const fs::path newest = Find("game.sav");
     const std::string damaged = after3.at(0).substr(0, after3.at(0).size() / 2);
     Write(newest, damaged);
@@ -386,6 +433,9 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     EXPECT_FALSE(run4.gave_up);
     EXPECT_TRUE(Shows(run4, "continued", 100, 100, blocks_background)) << "the backup was not continued";
     EXPECT_TRUE(Shows(run4, "continued", 450, 384, 0x0080E0u));
+    ASSERT_EQ(run4.boxes.size(), 1u) << all_boxes(run4);
+    EXPECT_NE(run4.boxes[0].find("The newest saved game could not be read, so an older one was loaded."), std::string::npos)
+        << run4.boxes[0];
     std::map<int, std::string> damaged_set = after3;
     damaged_set[0] = damaged;
     const std::map<int, std::string> after4 = saves();
@@ -405,12 +455,6 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
                    20000),
               ov::exit_normal);
     EXPECT_FALSE(run5.gave_up);
-    const auto all_boxes = [](const PlayRun& run) {
-        std::string text;
-        for (const std::string& box : run.boxes)
-            text += "[" + box + "] ";
-        return text;
-    };
     ASSERT_EQ(run5.boxes.size(), 1u) << all_boxes(run5);
     EXPECT_NE(run5.boxes[0].find("The saved game cannot be read, so a new game starts."), std::string::npos)
         << run5.boxes[0];
@@ -471,8 +515,12 @@ Input Reading(GameState& state, Input input)
 }
 
 // The difficulty choice's popup (480 x 300, centred): casual and expert
-// buttons (180 x 60) at (40, 200) and (260, 200).
+// buttons (180 x 60) at (40, 200) and (260, 200), each mode's words above
+// its button from y 110, the title in the stripe across the top (40 high).
 constexpr int difficulty_w = 480, difficulty_h = 300;
+constexpr int difficulty_button_x[] = {40, 260}, difficulty_button_y = 200, difficulty_button_w = 180,
+              difficulty_button_h = 60, difficulty_info_y = 110;
+constexpr std::uint32_t difficulty_words = 0xF0E0B0u;
 constexpr std::uint32_t difficulty_panel = 0x30283Cu, casual_face = 0x40A060u, expert_face = 0xC04040u;
 // The hint button's faces, the library's wall, the torch.
 constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, library_wall = 0x304060u, torch = 0xFF4010u;
@@ -549,6 +597,19 @@ TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 10), popup_y(difficulty_h, 100), difficulty_panel));
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 60), popup_y(difficulty_h, 210), casual_face));
     EXPECT_TRUE(Shows(run1, "difficulty", narrow.popup_x(difficulty_w, 280), popup_y(difficulty_h, 210), expert_face));
+    // Its title, each button's caption and the words above each button.
+    EXPECT_GT(coloured_pixels(run1, "difficulty", narrow.popup_x(difficulty_w, 0), popup_y(difficulty_h, 0), difficulty_w,
+                              40, title_gold),
+              100)
+        << "the choice's title";
+    for (int x : difficulty_button_x) {
+        EXPECT_TRUE(Captioned(run1, "difficulty", narrow.popup_x(difficulty_w, x),
+                              popup_y(difficulty_h, difficulty_button_y), difficulty_button_w, difficulty_button_h));
+        EXPECT_GT(coloured_pixels(run1, "difficulty", narrow.popup_x(difficulty_w, x),
+                                  popup_y(difficulty_h, difficulty_info_y), difficulty_button_w, 40, difficulty_words),
+                  100)
+            << "the words of the mode at " << x;
+    }
     EXPECT_EQ(garden1.scene, "garden");
     EXPECT_EQ(garden1.mode, "expert");
     EXPECT_FLOAT_EQ(garden1.hint_time, 60.0f) << "expert recharges the hint at half the speed";
@@ -755,6 +816,63 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     EXPECT_EQ(Read(folder / "user.dat.bad"), "not a profile");
 }
 
+// A player list that cannot be read loses no player: the damaged list is
+// kept beside the new one, the player comes back from their folder (under
+// a name of the list's making, as the name lived only in the list) and
+// continues the saved game.
+TEST_F(SavesPlay, PlayersComeBackAfterTheListIsDamaged)
+{
+    const int menu_x = narrow.menu_x();
+    const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    constexpr int list_w = 400, list_h = 300;
+    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
+    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
+    // Run 1: a player finds the apple and leaves by the menu.
+    const Script first = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "scene", Click(232, 592), "OVGameScreen"},
+        {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {7000, nullptr, save_and_exit, "GameMenuScreen"},
+        {8500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 20000), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up);
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty()) << Listing();
+    ASSERT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+
+    // Cut inside the only entry, as a write cut short would leave it.
+    const std::string list = Read(profiles / "user_names.dat");
+    const std::string damaged = list.substr(0, list.size() - 4);
+    Write(profiles / "user_names.dat", damaged);
+
+    // Run 2: the list offers the player, whose game continues without the
+    // apple.
+    const Script second = {
+        {1500, "list", slot(0), "SelectPlayerScreen"},
+        {2000, "selected", list_button(20), "SelectPlayerScreen"},
+        {3500, "menu", Click(menu_x, play_y), "MainMenu"},
+        {5000, "choice", choose_continue, "NewOrContinueGameScreen"},
+        {7000, "continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
+        {8000, nullptr, save_and_exit, "GameMenuScreen"},
+        {9500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 25000), ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(On(run2, "list", "SelectPlayerScreen")) << "the player did not come back";
+    EXPECT_TRUE(On(run2, "choice", "NewOrContinueGameScreen")) << "the player's saved game was not found";
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the saved progress did not come back";
+    EXPECT_TRUE(run2.boxes.empty());
+    EXPECT_EQ(Read(profiles / "user_names.dat.bad"), damaged) << "the damaged list was not kept";
+    EXPECT_NE(Read(profiles / "user_names.dat").find(Utf16Bytes(u"Player 1")), std::string::npos);
+    EXPECT_FALSE(fs::exists(profiles / "1")) << "the player came back as a new one";
+    EXPECT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+}
+
 void Type(platform::headless_window_backend& display, platform::hwnd w, const std::u16string& text)
 {
     for (int i = 0; i < 16; ++i)
@@ -824,6 +942,121 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     const std::string names = Read(profiles / "user_names.dat");
     EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos);
     EXPECT_EQ(names.find(Utf16Bytes(u"BORIS")), std::string::npos);
+}
+
+// A home folder that takes no files (here a file stands where the
+// user-data folder should be, which stops even a user whom permissions do
+// not): the new player cannot be saved, and the box says in which folder
+// and why. Retry tries again; Cancel ends the program cleanly.
+TEST_F(SavesPlay, AnUnwritableHomeIsToldAndThePlayerMayQuit)
+{
+    Write(fs::path(home_) / "data", "not a folder");
+    const Script script = {
+        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+    };
+    PlayRun run;
+    int asked = 0;
+    run.answer = [&](const platform::message_box_request& r) {
+        if (r.text.find(u"The new player could not be saved") == std::u16string::npos)
+            return platform::message_box_default_answer(r.flags);
+        return ++asked == 1 ? platform::IDRETRY : platform::IDCANCEL;
+    };
+    ASSERT_EQ(Play(run, script, 20000), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the program did not end";
+    EXPECT_TRUE(On(run, "new_player", "NewPlayerScreen"));
+    EXPECT_EQ(asked, 2) << "Retry asks again";
+    std::vector<std::string> told;
+    for (const std::string& box : run.boxes)
+        if (box.find("The new player could not be saved") != std::string::npos)
+            told.push_back(box);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(" in the folder\n" + home_ + "/data/"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("/profiles/0\nNot a directory."), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Cancel to quit the game."), std::string::npos) << told[0];
+    EXPECT_EQ(Read(fs::path(home_) / "data"), "not a folder");
+}
+
+// A game whose save cannot be written (the disk is full) tells the player
+// before leaving the scene, at save and exit and at a change of scene; the
+// player goes on playing or returns to the menu; the saves on disk stay as
+// they were.
+TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
+{
+    const int menu_x = narrow.menu_x();
+    const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto play = [&](PlayRun& run, const WaitScript& steps) {
+        run.steps = &steps;
+        run.give_up_ms = 60000;
+        return SamplePlay::Play(run, "orvelle");
+    };
+    struct DiskFull {
+        ~DiskFull() { platform::set_write_failure_for_tests(0); }
+    } disk_full_ends;
+
+    // Run 1: a game with the apple found, left by the menu.
+    const WaitScript first = {
+        {"new_player", top_screen_is("NewPlayerScreen"), 600, Key(platform::VK_RETURN)},
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"garden", in_scene("garden"), 800, Click(232, 592)},
+        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run1;
+    ASSERT_EQ(play(run1, first), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    const fs::path folder = Find("game.sav").parent_path();
+    ASSERT_FALSE(folder.empty()) << Listing();
+    const auto saves = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = Read(entry.path());
+        return files;
+    };
+
+    // Run 2: the game is continued and the disk fills. Save and exit tells
+    // and the player goes on; the gate to the hall tells and the player goes
+    // on; save and exit tells again and the player returns to the menu.
+    std::map<std::string, std::string> before;
+    const Input fill_the_disk = [&](Display& d, platform::hwnd w) {
+        before = saves();
+        platform::set_write_failure_for_tests(ENOSPC);
+        key(d, w, platform::VK_ESCAPE);
+    };
+    const WaitScript second = {
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("garden"), 800, fill_the_disk},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"still_playing", top_screen_is("OVGameScreen"), 800, Click(60, 300)},
+        {"hall", in_scene("hall"), 1500, Key(platform::VK_ESCAPE)},
+        {"game_menu_again", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run2;
+    std::vector<int> answers = {platform::IDYES, platform::IDYES, platform::IDNO};
+    std::size_t asked = 0;
+    run2.answer = [&](const platform::message_box_request& r) {
+        return asked < answers.size() ? answers[asked++] : platform::message_box_default_answer(r.flags);
+    };
+    ASSERT_EQ(play(run2, second), ov::exit_normal);
+    platform::set_write_failure_for_tests(0);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the continued game";
+    EXPECT_TRUE(On(run2, "still_playing", "OVGameScreen")) << "the game left although the player went on";
+    EXPECT_TRUE(Shows(run2, "still_playing", 232, 592, soil)) << "still the garden";
+    EXPECT_TRUE(On(run2, "hall", "OVGameScreen"));
+    EXPECT_TRUE(On(run2, "menu_after", "MainMenu"));
+    ASSERT_EQ(run2.boxes.size(), 3u);
+    for (const std::string& box : run2.boxes) {
+        EXPECT_NE(box.find("The game could not be saved in the folder\n" + folder.string() + "\nNo space left on device."),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("With No the game returns to the menu"), std::string::npos) << box;
+    }
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(saves(), before) << "a save on disk changed";
 }
 
 } // namespace

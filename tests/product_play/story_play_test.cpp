@@ -19,10 +19,12 @@
 // | 7. the journal gets a record                     | gear_taken, answered_help                          |
 // | 7. the journal read, opened by its button        | journal, journal_closed                            |
 // | 7. the journal's records kept in the saved game  | cellar_again, then continued (a second run)        |
-// | 7. the guide book opens                          | guide, guide_book, guide_closed                    |
+// | 7. the guide book opens, its back button closes it | guide, guide_book, guide_back_pointed, guide_closed |
 // | 8. a balloon with marked-up text                 | parlour, balloon                                   |
-// | 8. a question with two answers, different actions | question, answered_help, question_again, answer_pointed,
-// answered_leave | | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+// | 8. a question with two answers, different actions | question, answered_help, question_again,          |
+// |                                                  | answer_pointed, answered_leave                     |
+// | 8. the answers' gifts taken into the inventory   | key_taken, coin_taken, gifts_in_inventory          |
+// | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
 
 #include <map>
 #include <string>
@@ -45,8 +47,30 @@ using namespace product_play;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 120000;
 
-// The keeper's two answers, the lines below his question.
-constexpr int HELP_X = 690, HELP_Y = 181, LEAVE_X = 690, LEAVE_Y = 197;
+// The keeper's two answers, the lines below his question (16 high, 8
+// apart, the first 8 below the question's line).
+constexpr int HELP_X = 690, HELP_Y = 190, LEAVE_X = 690, LEAVE_Y = 214;
+constexpr int QUESTION_TOP = 158, HELP_TOP = 182, LEAVE_TOP = 206;
+// The keeper's gifts, which appear at his hand, and the inventory's first
+// two places (80 x 80) while it is open.
+constexpr int GIFT_KEY_X = 620, GIFT_KEY_Y = 436, GIFT_COIN_X = 636, GIFT_COIN_Y = 494;
+constexpr int INVENTORY_PLACE_X[] = {112, 212}, INVENTORY_PLACE_Y = 676;
+constexpr std::uint32_t gift_key = 0xE0E020u, gift_coin = 0xE08020u;
+
+// The guide book (sample/story.py): its panel of pictures 133 x 100 in
+// three columns, 153 apart, rows 120 apart, from (112, 120); the frame
+// (400 x 300) a picture grows into, the scene's words under it; the title;
+// the back button (140 x 50).
+constexpr int GUIDE_PANEL_X = 112, GUIDE_PANEL_Y = 120, GUIDE_STEP_X = 153, GUIDE_STEP_Y = 120;
+constexpr int GUIDE_OPENED_X = 612, GUIDE_OPENED_Y = 120, GUIDE_WORDS_Y = 440;
+constexpr int GUIDE_BACK_LEFT = 772, GUIDE_BACK_TOP = 640, GUIDE_BACK_X = 842, GUIDE_BACK_Y = 665;
+constexpr std::uint32_t guide_page = 0x203828u, guide_frame = 0x101C14u, guide_lock = 0x808890u, guide_words = 0xF0E0B0u,
+                        guide_title = 0xF0D060u, caption_white = 0xFFFFFFu, caption_gold = 0xF0D060u;
+constexpr std::uint32_t parlour_wall = 0x2A4A5Au, parlour_floor = 0x403020u, workshop_wall = 0x4A3A2Au;
+
+// The middle of the picture of the book's scene at that place.
+int guide_cell_x(int place) { return GUIDE_PANEL_X + (place % 3) * GUIDE_STEP_X + 66; }
+int guide_cell_y(int place) { return GUIDE_PANEL_Y + (place / 3) * GUIDE_STEP_Y + 50; }
 
 // The window shows the middle of the screen-wide scenes: window x = scene
 // x - 128. Rectangles are those of sample/sample_world.py and sample/story.py.
@@ -92,16 +116,24 @@ const WaitScript& script()
         {"question_again", nullptr, 800, [](auto& d, auto w) { move(d, w, LEAVE_X, LEAVE_Y); }},
         {"answer_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, LEAVE_X, LEAVE_Y); }},
         // The letter's item dialog, closed by a click.
-        {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
+        // The gifts at the keeper's hand go into the inventory, where
+        // pointing at its strip shows them; then the letter.
+        {"answered_leave", nullptr, 1000, [](auto& d, auto w) { click(d, w, GIFT_KEY_X, GIFT_KEY_Y); }},
+        {"key_taken", nullptr, 1500, [](auto& d, auto w) { click(d, w, GIFT_COIN_X, GIFT_COIN_Y); }},
+        {"coin_taken", nullptr, 1500, [](auto& d, auto w) { move(d, w, 512, 758); }},
+        {"gifts_in_inventory", nullptr, 1000, [](auto& d, auto w) { move(d, w, 512, 300); }},
+        {nullptr, nullptr, 1000, [](auto& d, auto w) { click(d, w, 800, 508); }},
         {"item_dialog", nullptr, 800, [](auto& d, auto w) { click(d, w, 300, 300); }},
         // The journal's button opens it; its close button closes it.
         {"item_dialog_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 200, 32); }},
         {"journal", nullptr, 1000, [](auto& d, auto w) { click(d, w, 512, 664); }},
         // The guide's button opens the guide book on the parlour's picture;
-        // a click shows the pictures of the scenes, another closes the book.
+        // a click puts it back among the pictures of the scenes, and the
+        // back button closes the book.
         {"journal_closed", nullptr, 800, [](auto& d, auto w) { click(d, w, 824, 32); }},
         {"guide", nullptr, 1500, [](auto& d, auto w) { click(d, w, 100, 700); }},
-        {"guide_book", nullptr, 1000, [](auto& d, auto w) { click(d, w, 100, 700); }},
+        {"guide_book", nullptr, 1000, [](auto& d, auto w) { move(d, w, GUIDE_BACK_X, GUIDE_BACK_Y); }},
+        {"guide_back_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, GUIDE_BACK_X, GUIDE_BACK_Y); }},
         // The way back: the parlour's left door to the workshop as it was
         // left, the workshop's left door to the cellar.
         {"guide_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
@@ -111,22 +143,6 @@ const WaitScript& script()
         {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     return steps;
-}
-
-// The number of pixels of a rectangle of the frame within the rounding of
-// the drawing's colour conversions of a colour.
-int coloured_pixels(const PlayRun& run, const std::string& name, int x, int y, int width, int height, std::uint32_t rgb)
-{
-    int count = 0;
-    for (int row = y; row < y + height; ++row)
-        for (int col = x; col < x + width; ++col) {
-            const std::uint32_t c = pixel(run, name, col, row);
-            bool near = true;
-            for (int shift : {0, 8, 16})
-                near = near && std::abs(channel(c, shift) - channel(rgb, shift)) <= 8;
-            count += near ? 1 : 0;
-        }
-    return count;
 }
 
 // The state the play reads beside the fixture's: the journal's records in
@@ -258,25 +274,40 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_EQ(state("question", "dialog"), "shown");
     EXPECT_TRUE(Shows(recorded, "question", 540, 205, 0xF8F0D8u)) << "the balloon of the question and its answers";
     EXPECT_EQ(coloured_pixels(recorded, "question", 530, 150, 316, 60, 0xE02020u), 0);
-    EXPECT_GT(coloured_pixels(recorded, "question", 600, 174, 200, 15, 0x302010u), 40) << "the first answer";
-    EXPECT_GT(coloured_pixels(recorded, "question", 600, 190, 200, 15, 0x302010u), 40) << "the second answer";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, QUESTION_TOP, 200, 16, 0x302010u), 40) << "the question";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, HELP_TOP, 200, 16, 0x302010u), 40) << "the first answer";
+    EXPECT_GT(coloured_pixels(recorded, "question", 600, LEAVE_TOP, 200, 16, 0x302010u), 40) << "the second answer";
+    // The lines stand apart: nothing is drawn between them.
+    EXPECT_EQ(coloured_pixels(recorded, "question", 600, QUESTION_TOP + 16, 200, HELP_TOP - QUESTION_TOP - 16, 0x302010u), 0)
+        << "the question touches its first answer";
+    EXPECT_EQ(coloured_pixels(recorded, "question", 600, HELP_TOP + 16, 200, LEAVE_TOP - HELP_TOP - 16, 0x302010u), 0)
+        << "the answers touch";
     // "help": the key, the keeper's record in the journal; not the coin.
     EXPECT_EQ(state("answered_help", "dialog"), "none");
     EXPECT_EQ(counter("answered_help", "answered_help"), 1);
     EXPECT_EQ(counter("answered_help", "answered_leave"), 0);
     EXPECT_EQ(state("answered_help", "records"), "gear keeper");
-    EXPECT_TRUE(Shows(recorded, "answered_help", 254, 565, 0xE0E020u)) << "the key";
-    EXPECT_TRUE(Shows(recorded, "answered_help", 274, 664, 0x403020u)) << "the coin of the other answer";
+    EXPECT_TRUE(Shows(recorded, "answered_help", 604, 424, gift_key)) << "the key";
+    EXPECT_TRUE(Shows(recorded, "answered_help", GIFT_COIN_X, GIFT_COIN_Y, parlour_wall)) << "the coin of the other answer";
     // Asked again, "leave": the coin.
     EXPECT_EQ(state("question_again", "dialog"), "shown");
     // The answer under the cursor takes its active colour, the other not.
-    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, 174, 200, 32, 0xC02020u), 0);
-    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, 190, 200, 15, 0xC02020u), 40) << "the pointed answer";
-    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, 174, 200, 15, 0xC02020u), 0) << "the other answer";
+    EXPECT_EQ(coloured_pixels(recorded, "question_again", 600, HELP_TOP, 200, LEAVE_TOP + 16 - HELP_TOP, 0xC02020u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "answer_pointed", 600, LEAVE_TOP, 200, 16, 0xC02020u), 40) << "the pointed answer";
+    EXPECT_EQ(coloured_pixels(recorded, "answer_pointed", 600, HELP_TOP, 200, 16, 0xC02020u), 0) << "the other answer";
     EXPECT_EQ(counter("answered_leave", "answered_help"), 1);
     EXPECT_EQ(counter("answered_leave", "answered_leave"), 1);
     EXPECT_EQ(state("answered_leave", "records"), "gear keeper");
-    EXPECT_TRUE(Shows(recorded, "answered_leave", 274, 664, 0xE08020u)) << "the coin";
+    EXPECT_TRUE(Shows(recorded, "answered_leave", GIFT_COIN_X, GIFT_COIN_Y, gift_coin)) << "the coin";
+    // A click takes each gift from the keeper's hand into the inventory.
+    EXPECT_TRUE(Shows(recorded, "key_taken", 604, 424, parlour_wall)) << "the key is still there";
+    EXPECT_TRUE(Shows(recorded, "coin_taken", GIFT_COIN_X, GIFT_COIN_Y, parlour_wall)) << "the coin is still there";
+    EXPECT_GT(coloured_pixels(recorded, "gifts_in_inventory", INVENTORY_PLACE_X[0], INVENTORY_PLACE_Y, 80, 80, gift_key),
+              100)
+        << "the key in the inventory";
+    EXPECT_GT(coloured_pixels(recorded, "gifts_in_inventory", INVENTORY_PLACE_X[1], INVENTORY_PLACE_Y, 80, 80, gift_coin),
+              100)
+        << "the coin in the inventory";
 
     // The letter's item dialog: its big picture and its text.
     EXPECT_EQ(state("item_dialog", "dialog"), "shown");
@@ -298,14 +329,33 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_EQ(state("journal_closed", "journal"), "closed");
     EXPECT_TRUE(Shows(recorded, "journal_closed", 300, 100, 0x2A4A5Au)) << "the journal is still there";
 
-    // The guide book opens on the parlour's picture over the whole screen,
-    // then shows the pictures of the scenes, and closes.
-    EXPECT_TRUE(Shows(recorded, "guide", 300, 10, 0x2A4A5Au)) << "the parlour's picture over the interface";
-    EXPECT_TRUE(Shows(recorded, "guide", 300, 700, 0x202020u)) << "the parlour's picture";
-    EXPECT_TRUE(Shows(recorded, "guide_book", 300, 400, 0x203828u)) << "the guide's picture";
-    EXPECT_EQ(coloured_pixels(recorded, "guide_book", 0, 0, 1024, 768, 0x2A4A5Au), 133 * 70) << "the parlour's picture";
-    EXPECT_EQ(coloured_pixels(recorded, "guide_book", 0, 0, 1024, 768, 0x4A3A2Au), 133 * 70) << "the workshop's picture";
-    EXPECT_TRUE(Shows(recorded, "guide_closed", 300, 400, 0x2A4A5Au)) << "the guide is still there";
+    // The guide book opens on the parlour's picture grown into its frame,
+    // with the parlour's name and words under it, over the interface; its
+    // title and its back button's caption show.
+    EXPECT_TRUE(Shows(recorded, "guide", 300, 10, guide_page)) << "the guide's page over the interface";
+    EXPECT_TRUE(Shows(recorded, "guide", GUIDE_OPENED_X + 200, GUIDE_OPENED_Y + 50, parlour_wall)) << "the parlour's wall";
+    EXPECT_TRUE(Shows(recorded, "guide", GUIDE_OPENED_X + 200, GUIDE_OPENED_Y + 280, parlour_floor))
+        << "the parlour's floor";
+    EXPECT_TRUE(Shows(recorded, "guide", GUIDE_OPENED_X + 200, GUIDE_OPENED_Y + 302, guide_frame))
+        << "the parlour's picture beyond its frame";
+    EXPECT_TRUE(Shows(recorded, "guide", guide_cell_x(5), guide_cell_y(5), guide_frame)) << "the parlour's place, empty";
+    EXPECT_GT(coloured_pixels(recorded, "guide", GUIDE_OPENED_X, GUIDE_WORDS_Y, 400, 60, guide_words), 200)
+        << "the parlour's name and words";
+    EXPECT_GT(coloured_pixels(recorded, "guide", 412, 40, 200, 40, guide_title), 50) << "the guide's title";
+    EXPECT_GT(coloured_pixels(recorded, "guide", GUIDE_BACK_LEFT, GUIDE_BACK_TOP, 140, 50, caption_white), 40)
+        << "the back button's caption";
+    // A click puts the picture back in its place among the scenes' pictures:
+    // those of the scenes visited, the others locked. The words go.
+    EXPECT_TRUE(Shows(recorded, "guide_book", guide_cell_x(5), guide_cell_y(5) - 30, parlour_wall)) << "the parlour";
+    EXPECT_TRUE(Shows(recorded, "guide_book", guide_cell_x(4), guide_cell_y(4) - 30, workshop_wall)) << "the workshop";
+    EXPECT_TRUE(Shows(recorded, "guide_book", guide_cell_x(6), guide_cell_y(6) + 10, guide_lock)) << "the studio, locked";
+    EXPECT_TRUE(Shows(recorded, "guide_book", GUIDE_OPENED_X + 200, GUIDE_OPENED_Y + 50, guide_frame)) << "an empty frame";
+    EXPECT_EQ(coloured_pixels(recorded, "guide_book", GUIDE_OPENED_X, GUIDE_WORDS_Y, 400, 60, guide_words), 0);
+    // The back button, pointed at, shows its caption in gold; its click
+    // closes the book over the parlour.
+    EXPECT_GT(coloured_pixels(recorded, "guide_back_pointed", GUIDE_BACK_LEFT, GUIDE_BACK_TOP, 140, 50, caption_gold), 40)
+        << "the back button's caption, pointed at";
+    EXPECT_TRUE(Shows(recorded, "guide_closed", 300, 400, parlour_wall)) << "the parlour after the guide";
     EXPECT_TRUE(Shows(recorded, "guide_closed", 10, 10, 0x402818u)) << "the interface's strip";
 
     // The workshop again is the workshop as it was left.

@@ -117,6 +117,24 @@ const WaitScript& script()
 
 class WholeGamePlay : public SamplePlay {};
 
+// The number of pixels of a rectangle of the frame that pass a test of
+// their red, green and blue.
+template <class Test>
+int pixels_where(const PlayRun& run, const std::string& name, int x, int y, int width, int height, Test test)
+{
+    int count = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const std::uint32_t c = pixel(run, name, col, row);
+            count += test(channel(c, 16), channel(c, 8), channel(c, 0)) ? 1 : 0;
+        }
+    return count;
+}
+
+// The word list's names (240, 224, 176) and the strike line (pure red).
+bool name_colour(int r, int g, int b) { return r > 200 && g > 200 && b > 140 && b < 200; }
+bool strike_red(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }
+
 TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
 {
     PlayRun recorded;
@@ -129,11 +147,18 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     const auto at = [&](const char* name) -> const Checkpoint& { return recorded.seen[name]; };
 
     // The interface along the top: its strip, and the word list of the
-    // garden's three items, where a found item's name turns white.
+    // garden's three items, centred in the list's 48 rows (the names' 16
+    // rows from 24); a found item's name is struck out through its middle
+    // and stays so.
     EXPECT_TRUE(Shows(recorded, "garden", 10, 10, 0x402818u)) << "the interface's strip";
     EXPECT_TRUE(Shows(recorded, "garden", 280, 12, 0x201008u)) << "the word list";
-    EXPECT_EQ(white_pixels(recorded, "garden", 272, 8, 480, 48), 0);
-    EXPECT_GT(white_pixels(recorded, "apple_found", 272, 8, 480, 48), 20) << "the apple's name is not marked found";
+    EXPECT_GT(pixels_where(recorded, "garden", 272, 24, 480, 16, name_colour), 100) << "the names";
+    EXPECT_EQ(pixels_where(recorded, "garden", 272, 8, 480, 16, name_colour), 0) << "names above the middle";
+    EXPECT_EQ(pixels_where(recorded, "garden", 272, 40, 480, 16, name_colour), 0) << "names on the bottom edge";
+    EXPECT_EQ(pixels_where(recorded, "garden", 272, 8, 480, 48, strike_red), 0);
+    EXPECT_GT(pixels_where(recorded, "apple_found", 272, 31, 480, 2, strike_red), 30) << "the apple's name is not struck";
+    EXPECT_EQ(pixels_where(recorded, "apple_found", 272, 8, 480, 23, strike_red), 0) << "a line above the name";
+    EXPECT_EQ(pixels_where(recorded, "apple_found", 272, 33, 480, 23, strike_red), 0) << "a line below the name's middle";
     // The buttons of 3-D animations on the strip: the hint, charged, and
     // the menu. A press spends the hint's charge: the charging face.
     EXPECT_TRUE(Shows(recorded, "garden", 20, 12, 0x3070C0u)) << "the charged hint button";

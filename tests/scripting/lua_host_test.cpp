@@ -6,7 +6,9 @@
 #include <luabind/luabind.hpp>
 
 #include "engine_bindings_fixture.h"
+#include "scripting/host/ScriptMessageBox.h"
 #include "scripting_fixture.h"
+#include "support/ErrorLogCapture.h"
 
 using namespace scripting_test;
 
@@ -152,6 +154,20 @@ TEST_F(LuaPrint, PrintConvertsAnsiTextForTheBox)
     ASSERT_EQ(run("print('\\207\\240\\232')"), ""); // three letters of code page 1251
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "\xD0\x9F\xD1\x80\xD0\xB8");
+}
+
+TEST_F(LuaHost, ErrorBoxesAreLoggedAndMessagesAreNot)
+{
+    testsupport::ErrorLogCapture errors;
+    ASSERT_EQ(run("function fails() error('bad thing', 0) end"), "");
+    EXPECT_THROW(luabind::call_function<void>(L, "fails"), luabind::error);
+    lua_settop(L, 0);
+    kv::show_script_message_box("a message", "Lua Message", platform::MB_OK | platform::MB_ICONINFORMATION);
+    kv::show_script_message_box("it broke\n\nTerminate?", "Error", platform::MB_YESNO | platform::MB_ICONERROR);
+    ASSERT_EQ(boxes.size(), 3u);
+    const std::string indent(10, ' ');
+    EXPECT_EQ(errors.Text(),
+              "[] error: Lua Error: bad thing\n[] error: Error: it broke\n" + indent + "\n" + indent + "Terminate?\n");
 }
 
 TEST_F(LuaHost, ErrorOfACallFromTheEngineShowsTheBoxAndKeepsTheMessage)

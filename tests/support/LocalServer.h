@@ -97,13 +97,18 @@ private:
         mChanged.notify_all();
     }
 
-    static std::string ReadRequest(net::socket_handle s)
+    // Reads until the head and the announced body are in, the client closes
+    // or fails, or the server stops; a slow client is waited for.
+    std::string ReadRequest(net::socket_handle s)
     {
         std::string request;
         char chunk[4096];
         std::size_t wanted = std::string::npos;
         while (request.size() < wanted) {
-            if (net::wait_socket(s, false, 2000) != net::wait_result::ready)
+            const net::wait_result waited = net::wait_socket(s, false, 20);
+            if (waited == net::wait_result::timed_out && !mStop)
+                continue;
+            if (waited != net::wait_result::ready)
                 break;
             const std::int64_t n = net::receive_some(s, chunk, sizeof chunk);
             if (n == -2)

@@ -340,7 +340,7 @@ public:
     std::uint32_t mPrimaryThreadId = 0; // the system's id of the thread that ran Init
     std::atomic<bool> mHiddenAfterCrash{false};
     std::atomic<bool> mShutdown{false};
-    bool mNoDevice = false; // no 3-D device could be made: the run ends on an error
+    bool mNoDevice = false; // no display or no 3-D device: the run ends on an error
     bool mExitToTop = false;
     bool mWindowed = true;
     bool mPhysicallyWindowed = true;

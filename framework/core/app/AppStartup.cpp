@@ -218,9 +218,13 @@ void KilnAppBase::Init()
             talvo::log_warning.write("Cannot change the working folder to ") << mProgramFolder << '\n';
     }
 
-    // "main.pak" overrides every archive mounted before it; a missing one is no error.
-    if (PakInterface* pak = Kiln::SharedPakInterfacePtr())
-        pak->MountArchive("main.pak");
+    // "main.pak" overrides every archive mounted before it; a missing one is
+    // no error, a damaged one ends the start.
+    if (PakInterface* pak = Kiln::SharedPakInterfacePtr()) {
+        std::string damage;
+        if (!pak->MountArchive("main.pak", damage) && !damage.empty())
+            TALVO_THROW(talvo::ContentError("main.pak", "the archive is damaged: " + damage));
+    }
 
     mNotifyMessage = register_window_message(ToUtf16(mProductName + "Notify"));
     mInstanceMutex = create_instance_mutex(ToUtf16(mProductName + "Mutex"));

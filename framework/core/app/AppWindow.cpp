@@ -139,6 +139,16 @@ void KilnAppBase::ClampToWorkArea(int& x, int& y, int outerWidth, int outerHeigh
 
 void KilnAppBase::MakeWindow()
 {
+    // Without a display the run would go on unseen: it ends on an error.
+    if (!ensure_video()) {
+        const std::string why = video_failure();
+        std::fprintf(stderr, "%s cannot start: %s\n", mProductName.empty() ? "The program" : mProductName.c_str(),
+                     why.c_str());
+        talvo::log_error << "No display: " << why << std::endl;
+        mNoDevice = true;
+        mShutdown = true;
+        return;
+    }
     if (hwnd old = mMainWindow.exchange(nullptr)) {
         set_window_user_data(old, nullptr);
         destroy_window(old);

@@ -11,6 +11,7 @@
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/core/util/Paths.h"
 #include "platform/posix/file.h"
+#include "tv/File.h"
 
 namespace Kiln {
 
@@ -295,14 +296,14 @@ bool FModMusicInterface::WriteCachedSample(fmod::sample sample, const std::strin
     if (!mFmod->FSOUND_Sample_Lock(sample, 0, static_cast<std::int32_t>(dataSize), &first, &second, &firstLength,
                                    &secondLength))
         return false;
-    const std::string path = platform::resolve_path(cacheFile);
-    bool ok = false;
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        ok = firstLength == dataSize && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-             std::fwrite(first, 1, firstLength, out) == firstLength;
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok)
-            platform::remove_file(path.c_str());
+    // Made whole in memory, then put in place at once: a write cut short
+    // leaves the cache file it had, or none.
+    bool ok = firstLength == dataSize;
+    if (ok) {
+        std::string bytes(reinterpret_cast<const char*>(header.data()), header.size());
+        bytes.append(static_cast<const char*>(first), firstLength);
+        std::string error;
+        ok = talvo::save_file_replacing(cacheFile, bytes, error);
     }
     mFmod->FSOUND_Sample_Unlock(sample, first, second, firstLength, secondLength);
     return ok;

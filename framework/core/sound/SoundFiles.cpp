@@ -15,6 +15,7 @@
 #include "framework/core/sound/FModInstance.h"
 #include "framework/pak/PakFileAccess.h"
 #include "platform/posix/file.h"
+#include "tv/File.h"
 
 namespace Kiln {
 
@@ -337,11 +338,6 @@ bool WriteCachedWav(DSoundManager* manager, std::int32_t id, const std::string& 
     LockedBuffer locked(buffer, length);
     if (!locked || locked.Bytes() != length)
         return false;
-    const std::string path = platform::resolve_path(cacheFile);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-
     audio::wave_format format;
     buffer->get_format(&format, audio::wave_format_size, nullptr);
     format = audio::pcm_format(format.channels, format.samples_per_sec, format.bits_per_sample);
@@ -386,20 +382,16 @@ bool WriteCachedWav(DSoundManager* manager, std::int32_t id, const std::string& 
     put("data", 4);
     put32(length);
 
-    bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-    std::uint8_t scrambled[16384];
-    for (std::uint32_t at = 0; ok && at < length;) {
-        const std::uint32_t n = std::min<std::uint32_t>(sizeof scrambled, length - at);
-        std::memcpy(scrambled, locked.Data() + at, n);
-        Scramble(scrambled, n, kSoundCacheKey);
-        ok = std::fwrite(scrambled, 1, n, out) == n;
-        at += n;
-    }
-    ok = std::fclose(out) == 0 && ok;
-    ok = locked.Unlock() && ok;
-    if (!ok)
-        platform::remove_file(path.c_str());
-    return ok;
+    // The whole file is made in memory and then replaces the cache at once: a
+    // write cut short leaves the cache file it had, or none.
+    std::string bytes(reinterpret_cast<const char*>(header.data()), header.size());
+    bytes.resize(header.size() + length);
+    std::memcpy(bytes.data() + header.size(), locked.Data(), length);
+    Scramble(reinterpret_cast<std::uint8_t*>(bytes.data() + header.size()), length, kSoundCacheKey);
+    if (!locked.Unlock())
+        return false;
+    std::string error;
+    return talvo::save_file_replacing(cacheFile, bytes, error);
 }
 
 // Ogg Vorbis.

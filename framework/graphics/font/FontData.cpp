@@ -287,7 +287,9 @@ bool FontData::ReportError(const std::wstring& text)
     }
     mError = text;
     mErrorReports.push_back(whole);
-    if (mApp)
+    if (mFailedFile.empty())
+        mFailedFile = mSourceFile;
+    if (mApp && mShowErrors)
         ShowError(whole);
     return false;
 }
@@ -634,8 +636,11 @@ bool FontData::HandleCommand(ListDataElement& command)
                 return true;
             }
             std::shared_ptr<Image> image = FindImage(path);
-            if (!image)
+            if (!image) {
+                if (mFailedFile.empty())
+                    mFailedFile = path;
                 return ReportError(L"Failed to Load Image");
+            }
             layer.mImage = image;
             mImageMap[path] = std::move(image);
             return true;

@@ -119,6 +119,11 @@ public:
     std::string mFontErrorHeader;
     // Every report, in order, also without an application to show them.
     std::vector<std::string> mErrorReports;
+    // Off: reports are only kept, for a creator that tells the player itself.
+    bool mShowErrors = true;
+    // The file the first failure lies in: the picture of a layer that could
+    // not be loaded, else the descriptor. Empty while nothing failed.
+    std::string mFailedFile;
 
     // Characters records (256 a page) and kerning entries all layers may
     // hold together; copying layers would otherwise grow without bound.

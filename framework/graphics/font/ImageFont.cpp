@@ -167,9 +167,12 @@ IntRect& ActiveFontLayer::SetRect(std::uint32_t ch)
 // ---------------------------------------------------------------------------
 // Construction
 
-ImageFont::ImageFont(KilnAppBase* app, const std::string& descriptorPath)
+ImageFont::ImageFont(KilnAppBase* app, const std::string& descriptorPath) : ImageFont(app, descriptorPath, true) {}
+
+ImageFont::ImageFont(KilnAppBase* app, const std::string& descriptorPath, bool showErrors)
 {
     Attach(new FontData);
+    mFontData->mShowErrors = showErrors;
     mFontData->Load(app, descriptorPath);
     mPointSize = mFontData->mDefaultPointSize;
     GenerateActiveLayers();
@@ -232,6 +235,7 @@ void ImageFont::Reload()
         return;
     KilnAppBase* app = mFontData->mApp;
     const std::string path = mFontData->mSourceFile;
+    const bool showErrors = mFontData->mShowErrors;
     // The old layers go with the old data, also when the new one fails.
     mActiveLayerList.clear();
     mAscent = 0;
@@ -240,6 +244,7 @@ void ImageFont::Reload()
     mLineSpacingOffset = 0;
     Detach();
     Attach(new FontData);
+    mFontData->mShowErrors = showErrors;
     mFontData->Load(app, path);
     mPointSize = mFontData->mDefaultPointSize;
     GenerateActiveLayers();

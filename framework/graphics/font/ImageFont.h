@@ -52,6 +52,10 @@ public:
     // From a font descriptor. A descriptor that fails leaves a font that
     // draws nothing and measures 0; the creator tests the font data.
     ImageFont(KilnAppBase* app, const std::string& descriptorPath);
+    // The same; with showErrors off a failure is only kept in the font data
+    // (its reports and its failed file), for a creator that tells the
+    // player itself.
+    ImageFont(KilnAppBase* app, const std::string& descriptorPath, bool showErrors);
     // From an image strip and a width file.
     ImageFont(const std::shared_ptr<Image>& image, const std::string& widthFilePath);
     // One layer holding the image, no glyphs yet; the caller fills the

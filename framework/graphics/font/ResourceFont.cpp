@@ -5,7 +5,10 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/font/ImageFont.h"
 #include "framework/pak/PakFileAccess.h"
+#include "framework/core/util/Strings.h"
+#include "framework/graphics/font/FontData.h"
 #include "tv/Exception.h"
+#include "tv/Log.h"
 
 namespace Kiln {
 
@@ -13,9 +16,28 @@ ResourceFont::ResourceFont(const std::string& path, const std::string& data) : R
 {
     if (!ExistsPakOrDisk(path))
         return;
-    mFont = std::make_shared<ImageFont>(GetKilnApp(), path);
+    mFont = std::make_shared<ImageFont>(GetKilnApp(), path, false);
+    NoteFailure();
     mDescriptorWatch.SetPath(path);
     mDescriptorWatch.mCallback = [this] { reload(); };
+}
+
+void ResourceFont::NoteFailure()
+{
+    mFailedFile.clear();
+    mFailure.clear();
+    const auto* font = dynamic_cast<const ImageFont*>(mFont.get());
+    const FontData* data = font ? font->GetFontData() : nullptr;
+    if (!data || data->mInitialized)
+        return;
+    mFailedFile = data->mFailedFile.empty() ? path() : data->mFailedFile;
+    if (mFailedFile != path())
+        mFailure = "the picture of the font " + path() + " cannot be loaded";
+    else if (!data->mErrorReports.empty())
+        mFailure = "its descriptor is wrong (" + WStringToString(data->mError) + ")";
+    else
+        mFailure = "it cannot be read";
+    talvo::log_error.write("The font \"") << mFailedFile << "\" cannot be used: " << mFailure << '\n';
 }
 
 ResourceFont::~ResourceFont() = default;
@@ -28,6 +50,8 @@ std::shared_ptr<Font> ResourceFont::Find(const std::string& name)
         TALVO_THROW(talvo::Exception("Font resources need the application's resource manager"));
     const std::shared_ptr<talvo::resources::Resource> resource = manager->load(TypeName(), name, "");
     const auto* font = dynamic_cast<const ResourceFont*>(resource.get());
+    if (font && !font->GetFailedFile().empty())
+        TALVO_THROW(talvo::ContentError(font->GetFailedFile(), font->GetFailure()));
     return font ? font->GetFont() : nullptr;
 }
 
@@ -48,6 +72,7 @@ void ResourceFont::reload()
     if (!font)
         return;
     font->Reload();
+    NoteFailure();
     fire_reload_callbacks();
 }
 

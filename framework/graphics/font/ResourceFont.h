@@ -17,15 +17,18 @@ class Font;
 class ResourceFont : public talvo::resources::Resource {
 public:
     // Builds the image font of the descriptor at path; a missing descriptor
-    // leaves the resource empty. A descriptor that fails still gives a font
-    // (one that draws nothing); its creator tests the font data.
+    // leaves the resource empty. A descriptor that fails (or a picture of
+    // it) still gives a font, one that draws nothing: the failure is logged
+    // once, with the file it lies in, and Find reports it.
     ResourceFont(const std::string& path, const std::string& data);
     ~ResourceFont() override;
 
     static const char* TypeName() { return "kiln::font"; }
     // The shared font of the name from the application's resource manager;
     // empty when the descriptor is missing or the manager gives a resource
-    // of another class. Throws when the application has no resource manager.
+    // of another class. Throws when the application has no resource manager,
+    // and talvo::ContentError (naming the descriptor or its picture) when
+    // the font cannot be read: text in it would stay blank.
     static std::shared_ptr<Font> Find(const std::string& name);
 
     std::uint32_t size() const override;
@@ -40,9 +43,16 @@ public:
 
     const std::shared_ptr<Font>& GetFont() const { return mFont; }
     const ResourceFileWatch& GetDescriptorWatch() const { return mDescriptorWatch; }
+    // The file the font's failure lies in and why; empty when it loaded.
+    const std::string& GetFailedFile() const { return mFailedFile; }
+    const std::string& GetFailure() const { return mFailure; }
 
 private:
+    void NoteFailure();
+
     std::shared_ptr<Font> mFont;
+    std::string mFailedFile;
+    std::string mFailure;
     ResourceFileWatch mDescriptorWatch;
 };
 

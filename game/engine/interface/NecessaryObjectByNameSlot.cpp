@@ -98,17 +98,25 @@ std::shared_ptr<Kiln::MemoryImage> NecessaryObjectByNameSlot::on_create_image()
     return image;
 }
 
-void NecessaryObjectByNameSlot::draw(Kiln::Graphics& graphics)
+Kiln::IntRect NecessaryObjectByNameSlot::drawn_rect()
 {
     if (!image_)
         rebuild_image();
     if (!image_ || image_->GetWidth() <= 0)
+        return {};
+    const float scale = static_cast<float>(size_.width) / static_cast<float>(image_->GetWidth());
+    const float height = static_cast<float>(image_->GetHeight()) * scale;
+    const int y = position_.y + static_cast<int>(static_cast<float>(size_.height) - height + 0.5f) / 2;
+    return {position_.x, y, size_.width, static_cast<int>(height + 0.5f)};
+}
+
+void NecessaryObjectByNameSlot::draw(Kiln::Graphics& graphics)
+{
+    const Kiln::IntRect drawn = drawn_rect();
+    if (!image_ || image_->GetWidth() <= 0)
         return;
     const float scale = static_cast<float>(size_.width) / static_cast<float>(image_->GetWidth());
-    const int y =
-        position_.y +
-        static_cast<int>(static_cast<float>(size_.height) - static_cast<float>(image_->GetHeight()) * scale + 0.5f) / 2;
-    talvo::kiln::draw_image_scaled_alpha(image_.get(), &graphics, position_.x, y, alpha_, scale, 0);
+    talvo::kiln::draw_image_scaled_alpha(image_.get(), &graphics, drawn.x, drawn.y, alpha_, scale, 0);
 }
 
 void NecessaryObjectByNameSlot::update(float) {}
@@ -210,10 +218,20 @@ void Ambrith3NecessaryObjectByNameSlot::strike_out(std::function<void()> on_done
     strike_time_ = 0.0f;
     if (strike_animation_) {
         strike_animation_->set_time(0.0f);
-        const math::Dimensions2<int> size = image_size();
+        // On the name as drawn: scaled to the slot's width, centred in its height.
+        const Kiln::IntRect drawn = drawn_rect();
         strike_animation_->set_position(
-            {static_cast<float>(position_.x + size.width / 2), static_cast<float>(position_.y + size.height / 2)});
+            {static_cast<float>(drawn.x + drawn.width / 2), static_cast<float>(drawn.y + drawn.height / 2)});
     }
+}
+
+void Ambrith3NecessaryObjectByNameSlot::mark_taken()
+{
+    set_color(settings_.taken_color);
+    on_done_ = {};
+    progress_ = 1.0f;
+    if (!strike_animation_)
+        set_alpha(0.5f);
 }
 
 void Ambrith3NecessaryObjectByNameSlot::update(float elapsed)
@@ -245,12 +263,13 @@ void Ambrith3NecessaryObjectByNameSlot::draw(Kiln::Graphics& graphics)
         strike_animation_->render(graphics);
         return;
     }
-    const math::Dimensions2<int> size = image_size();
-    const int y = position_.y + size.height / 2;
-    const int length = static_cast<int>(static_cast<float>(size.width) * progress_ + 0.5f);
+    // Through the middle of the name as drawn, across its drawn width.
+    const Kiln::IntRect drawn = drawn_rect();
+    const int y = drawn.y + drawn.height / 2;
+    const int length = static_cast<int>(static_cast<float>(drawn.width) * progress_ + 0.5f);
     const Kiln::Color saved = graphics.GetColor();
     graphics.SetColor(Kiln::Color(255, 0, 0, 255));
-    graphics.FillRect(position_.x, y, length, 1);
+    graphics.FillRect(drawn.x, y, length, 1);
     graphics.SetColor(saved);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 #include "tv/math/Dimensions2.h"
 #include "tv/math/Point2.h"
 
@@ -71,6 +72,9 @@ public:
     void rebuild_image();
     // Renders first when there is no image; (0, 0) when there is still none.
     math::Dimensions2<int> image_size();
+    // Where draw puts the image: the slot's width, the scaled height centred
+    // in the slot's; empty without an image.
+    Kiln::IntRect drawn_rect();
 
 protected:
     std::weak_ptr<logic::BaseSceneObject> object_;
@@ -117,7 +121,9 @@ public:
     void strike_out(std::function<void()> on_done) override;
     std::shared_ptr<Kiln::MemoryImage> on_create_image() override;
 
-    void mark_taken() { set_color(settings_.taken_color); }
+    // A name found before the panel saw it struck: drawn as a finished strike,
+    // in the taken colour with its line (or the animation's end).
+    void mark_taken();
     void set_strike_animation(std::shared_ptr<talvo::kiln::a3d::AnimationRender> animation);
     const std::shared_ptr<talvo::kiln::a3d::AnimationRender>& strike_animation() const { return strike_animation_; }
     float progress() const { return progress_; }

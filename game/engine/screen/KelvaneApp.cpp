@@ -31,8 +31,10 @@ bool KelvaneApp::can_close()
 {
     if (gui::GameScreenSystem* system = screen_system()) {
         const std::shared_ptr<logic::BaseGameSession> session = system->session();
-        if (session && session->user() && session->game())
-            save_game(session->game(), session->user());
+        talvo::kiln::WriteFailure failure;
+        if (session && session->user() && session->game() && !save_game(session->game(), session->user(), &failure) &&
+            failure.failed() && goes_on_after_failed_save(failure, LeaveTo::desktop))
+            return false;
         if (gui::is_survey_mode() && !survey_) {
             survey_ = create_survey_screen();
             if (survey_) {

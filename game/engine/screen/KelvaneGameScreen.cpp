@@ -12,6 +12,7 @@
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/gui/menus/GameMenuScreen.h"
+#include "talvo/kiln/gui/Skin.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/gui/menus/MenuRenderables.h"
 #include "game/gui/menus/OptionsScreen.h"
@@ -238,6 +239,14 @@ void KelvaneGameScreen::attach(gui::GameScreenSystem& system)
     const std::shared_ptr<logic::BaseGameSession> session = system.session();
     if (!session)
         return;
+    // The in-game menu is the player's way out of a game: made once here,
+    // before any play, a picture it cannot go without ends the program
+    // while there is no progress to lose. Its buttons' pictures are read
+    // from the properties every game menu uses; without the main skin no
+    // menu can be made at all.
+    if (talvo::kiln::skin()) {
+        const GameMenuScreen checked(system);
+    }
     listeners_ = std::make_unique<logic::PacketActionRegistrator>(&session->dispatcher());
     const ActionListener listener = [this](const logic::BaseAction& action) { on_action(action); };
     for (const logic::ActionKey& key :
@@ -406,7 +415,12 @@ void KelvaneGameScreen::on_focus()
             game_system().push_popup(options_);
     } else if (result == menu_save_and_exit) {
         if (const std::shared_ptr<logic::BaseGameSession> session = game_system().session()) {
-            save_game(session->game(), session->user());
+            // A save that fails is told before the game goes: the player may
+            // stay and try again later.
+            talvo::kiln::WriteFailure failure;
+            if (!save_game(session->game(), session->user(), &failure) && failure.failed() &&
+                goes_on_after_failed_save(failure, LeaveTo::menu))
+                return;
             session->detach_game();
         }
     }

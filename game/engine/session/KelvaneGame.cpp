@@ -23,6 +23,7 @@
 #include "talvo/kiln/NamedProperties.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/XmlDocument.h"
+#include "tv/Exception.h"
 #include "tv/Log.h"
 #include "tv/io/Containers.h"
 #include "tv/io/SharedPtr.h"
@@ -121,10 +122,16 @@ bool KelvaneGame::init(const std::string& scenario_path)
 
 bool KelvaneGame::load_scenario()
 {
-    const talvo::kiln::xml::Document document(scenario_xml_path());
+    // The game cannot go on without its scenario, nor past a level that does
+    // not parse: both are found here, before any play there is to lose.
+    const std::string& path = scenario_xml_path();
+    talvo::kiln::xml::Document document;
+    if (!document.load(path))
+        TALVO_THROW(talvo::ContentError(path, document.load_error()));
     const talvo::kiln::xml::NodePtr scenes = talvo::kiln::xml::select_node(document.nodes(), scenario_path_ + "/scenes");
     if (!scenes)
         return false;
+    check_scenario_levels(*scenes);
     scenario_ = create_scenario();
     return scenario_->set_scenes(*scenes);
 }

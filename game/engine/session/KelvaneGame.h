@@ -226,7 +226,9 @@ protected:
     virtual std::shared_ptr<Kiln::Image> capture_screen();
     // A new scene of the scenario (empty when the scenario makes none).
     std::shared_ptr<logic::BaseScene> create_scenario_scene(std::uint32_t index);
-    // Saves the session's game for its player.
+    // Saves the session's game for its player. When that fails the player
+    // is told and may choose to leave for the menu, which the next update
+    // does.
     virtual void save_after_scene_change();
     // Reads the current scene's level again, makes the game objects and the
     // global scripts anew and has the new scene replace the old one in this
@@ -243,6 +245,7 @@ protected:
     float play_time_ = 0.0f;
     bool scenario_completed_ = false;
     bool survey_requested_ = false;
+    bool leave_requested_ = false;
     bool game_start_actions_pending_ = true;
     std::map<std::string, Packets> stored_actions_;
     std::set<std::string> global_marks_;
@@ -295,6 +298,8 @@ private:
     void load_next_scene_resources() noexcept;
     void enter_new_scene();
     void end_game(bool survey);
+    // Back to the menu without a save: the session lets the game go.
+    void leave_game();
     void remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable);
     // The change of scene holds the demo suspended from its request until
     // the new scene is in place with its resources and its picture has

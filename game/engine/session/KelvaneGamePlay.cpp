@@ -399,6 +399,9 @@ void KelvaneGame::on_update(float elapsed)
         end_game(true);
     } else if (scenario_completed_) {
         end_game(false);
+    } else if (leave_requested_) {
+        leave_requested_ = false;
+        leave_game();
     }
 }
 
@@ -473,6 +476,16 @@ void KelvaneGame::end_game(bool survey)
     if (user && save_exists(user))
         delete_save(user);
     dispatcher.dispatch(ScenarioCompleteRecord(play_time, user, self, std::move(screen)));
+}
+
+void KelvaneGame::leave_game()
+{
+    // The session drops the game when it detaches it: this keeps it alive
+    // until the update returns.
+    if (logic::BaseGameSession* session = this->session()) {
+        const std::shared_ptr<logic::BaseGame> self = session->game();
+        session->detach_game();
+    }
 }
 
 // Preparation of the next scenes.
@@ -714,9 +727,14 @@ void KelvaneGame::save_after_scene_change()
     logic::BaseGameSession* session = this->session();
     if (!session)
         return;
-    if (session->user())
-        save_game(session->game(), session->user());
-    else
+    if (session->user()) {
+        // The game cannot leave in the middle of its change: the player's
+        // choice is carried out by the next update.
+        talvo::kiln::WriteFailure failure;
+        if (!save_game(session->game(), session->user(), &failure) && failure.failed() &&
+            !goes_on_after_failed_save(failure, LeaveTo::menu))
+            leave_requested_ = true;
+    } else
         talvo::log_error << "The game was not saved after the change of scene: no player" << std::endl;
 }
 

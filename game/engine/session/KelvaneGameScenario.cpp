@@ -9,6 +9,7 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"
 #include "talvo/kiln/Paths.h"
+#include "talvo/kiln/PugiXmlNodeReader.h"
 #include "tv/Exception.h"
 #include "tv/Log.h"
 #include "tv/Profiler.h"
@@ -43,6 +44,25 @@ bool is_plain_scene_name(const std::string& name)
 } // namespace
 
 std::string level_file_path(const std::string& scene) { return "xml/levels/" + scene + ".xml"; }
+
+void check_scenario_levels(const talvo::kiln::xml::Node& scenes)
+{
+    for (const talvo::kiln::xml::NodePtr& entry : scenes.children) {
+        // Such a name is refused when its scene is made.
+        if (!entry || !is_content_path(entry->name) || entry->name.find_first_of("/\\") != std::string::npos)
+            continue;
+        const std::string path = level_file_path(entry->name);
+        // The reader the level's properties are loaded with.
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(path, document);
+        if (result.status == pugi::status_ok || result.status == pugi::status_file_not_found)
+            continue;
+        if (result.status == pugi::status_io_error)
+            TALVO_THROW(talvo::ContentError(path, "it cannot be read"));
+        TALVO_THROW(talvo::ContentError(path, "it does not parse: at byte " + std::to_string(result.offset) + ": " +
+                                                  result.description()));
+    }
+}
 
 KelvaneGameScenario::~KelvaneGameScenario() = default;
 

@@ -98,7 +98,9 @@ void KelvaneGameSession::on_update(float elapsed)
     music_->update(elapsed);
     if (save_requested_) {
         save_requested_ = false;
-        save_game(game(), user());
+        talvo::kiln::WriteFailure failure;
+        if (!save_game(game(), user(), &failure) && failure.failed() && !goes_on_after_failed_save(failure, LeaveTo::menu))
+            detach_game();
     }
     if (load_requested_) {
         load_requested_ = false;

@@ -1,16 +1,24 @@
 #include "game/engine/session/SavedGames.h"
 
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/SavedGameLoad.h"
 #include "game/logic/User.h"
 #include "game/logic/Users.h"
+#include "platform/posix/error.h"
 #include "platform/posix/file.h"
+#include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "talvo/kiln/DemoIFStream.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/WebStatistics.h"
+#include "tv/Exception.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"
 #include "tv/Profiler.h"
@@ -51,23 +59,33 @@ std::string serialise(const std::shared_ptr<logic::BaseGame>& game)
     return bytes.str();
 }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
 // The temporary file written, flushed and closed; removed on any failure.
-bool write_whole(SaveFileSystem& files, const std::string& temporary, const std::string& bytes, std::string& step)
+bool write_whole(SaveFileSystem& files, const std::string& temporary, const std::string& bytes,
+                 talvo::kiln::WriteFailure& failure)
 {
+    const auto failed_to = [&](const char* step) {
+        talvo::kiln::set_write_failure(failure, folder_of(temporary), temporary + " " + step);
+    };
+    platform::set_last_error(0);
     const int file = files.open_for_writing(temporary);
     if (file < 0) {
-        step = "cannot be created";
+        failed_to("cannot be created");
         return false;
     }
+    platform::set_last_error(0);
     bool ok = files.write(file, bytes.data(), bytes.size());
     if (!ok)
-        step = "cannot be written";
+        failed_to("cannot be written");
+    platform::set_last_error(0);
     if (ok && !files.flush(file)) {
-        step = "cannot be flushed to the disk";
+        failed_to("cannot be flushed to the disk");
         ok = false;
     }
+    platform::set_last_error(0);
     if (!files.close(file) && ok) {
-        step = "cannot be closed";
+        failed_to("cannot be closed");
         ok = false;
     }
     if (!ok)
@@ -75,29 +93,56 @@ bool write_whole(SaveFileSystem& files, const std::string& temporary, const std:
     return ok;
 }
 
-// game.sav becomes game1.sav, each backup moves up one, game10.sav goes.
-void rotate_backups(SaveFileSystem& files, const std::string& id)
+// The save files that a load found written by a newer version of the game,
+// with their last-write times. They stay where they are: rotation passes
+// over them and nothing deletes them. A file changed since is another one.
+std::map<std::string, std::uint64_t>& newer_version_saves()
 {
-    const std::string current = save_file_path(id, 0);
-    if (!files.exists(current))
+    static std::map<std::string, std::uint64_t> files;
+    return files;
+}
+
+bool from_newer_version(const std::string& path)
+{
+    const auto found = newer_version_saves().find(path);
+    return found != newer_version_saves().end() && found->second == talvo::file_time(path.c_str());
+}
+
+// The places a save and its backups rotate through, newest first: "game.sav"
+// and game1.sav to game10.sav, less those that hold a newer version's save.
+std::vector<std::string> rotation_places(const std::string& id)
+{
+    std::vector<std::string> places;
+    for (int n = 0; n <= last_save_backup; ++n) {
+        std::string path = save_file_path(id, n);
+        if (!from_newer_version(path))
+            places.push_back(std::move(path));
+    }
+    return places;
+}
+
+// The newest place becomes the next, each backup moves up one place, the
+// one in the last place goes.
+void rotate_backups(SaveFileSystem& files, const std::vector<std::string>& places)
+{
+    // With a single place the new save replaces the old one by its rename.
+    if (places.size() < 2 || !files.exists(places.front()))
         return;
-    int highest = 0;
-    for (int n = last_save_backup; n >= first_save_backup && highest == 0; --n)
-        if (files.exists(save_file_path(id, n)))
-            highest = n;
-    if (highest == last_save_backup) {
-        if (!files.remove(save_file_path(id, last_save_backup)))
-            talvo::log_error << "The oldest saved game could not be removed: " << save_file_path(id, last_save_backup)
-                             << std::endl;
-        highest = last_save_backup - 1;
+    std::size_t highest = 0;
+    for (std::size_t k = places.size() - 1; k >= 1 && highest == 0; --k)
+        if (files.exists(places[k]))
+            highest = k;
+    if (highest == places.size() - 1) {
+        if (!files.remove(places.back()))
+            talvo::log_error << "The oldest saved game could not be removed: " << places.back() << std::endl;
+        --highest;
     }
-    for (int k = highest; k >= first_save_backup; --k) {
-        const std::string from = save_file_path(id, k);
-        if (files.exists(from) && !files.rename(from, save_file_path(id, k + 1)))
-            talvo::log_error << "A saved game's backup could not be moved: " << from << std::endl;
+    for (std::size_t k = highest; k >= 1; --k) {
+        if (files.exists(places[k]) && !files.rename(places[k], places[k + 1]))
+            talvo::log_error << "A saved game's backup could not be moved: " << places[k] << std::endl;
     }
-    if (!files.rename(current, save_file_path(id, first_save_backup)))
-        talvo::log_error << "The saved game could not become a backup: " << current << std::endl;
+    if (!files.rename(places.front(), places[1]))
+        talvo::log_error << "The saved game could not become a backup: " << places.front() << std::endl;
 }
 
 // What a saved game holds besides the game, applied only when all of it
@@ -206,7 +251,8 @@ SaveFileSystem* set_save_file_system(SaveFileSystem* files)
     return before;
 }
 
-bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player)
+bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player,
+               talvo::kiln::WriteFailure* failure)
 {
     if (talvo::kiln::replaying_recorded_input())
         return false;
@@ -215,66 +261,120 @@ bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_p
         talvo::log_error << "No game saved: " << (game ? "no player is chosen" : "no game is played") << std::endl;
         return false;
     }
+    talvo::kiln::WriteFailure own;
+    talvo::kiln::WriteFailure& why = failure ? *failure : own;
     std::string path;
     std::string bytes;
     try {
         path = save_file_path(player->id(), 0);
         bytes = serialise(game);
     } catch (const std::exception& e) {
+        // No folder to tell of: the player's id makes no file name.
         talvo::log_error << "No game saved: " << e.what() << std::endl;
         return false;
     }
     if (bytes.empty()) {
-        talvo::log_error << "No game saved: the game could not be written into " << path << std::endl;
+        why = {folder_of(path), "the game's data could not be written out", "the game could not be written into " + path};
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
+        return false;
+    }
+    const std::vector<std::string> places = rotation_places(player->id());
+    if (places.empty()) {
+        why = {folder_of(path), "every saved game there was written by a newer version of the game",
+               "every saved game in " + folder_of(path) + " was written by a newer version of the game"};
+        talvo::log_error << "No game saved: every saved game of the player was written by a newer version of the game"
+                         << std::endl;
         return false;
     }
     SaveFileSystem& files = save_file_system();
     const std::string temporary = path + ".tmp";
-    files.make_folders(path);
-    std::string step;
-    if (!write_whole(files, temporary, bytes, step)) {
-        talvo::log_error << "No game saved: " << temporary << " " << step << std::endl;
+    path = places.front();
+    platform::set_last_error(0);
+    if (!files.make_folders(path)) {
+        talvo::kiln::set_write_failure(why, folder_of(path), "the folder " + folder_of(path) + " cannot be made");
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
         return false;
     }
-    rotate_backups(files, player->id());
+    if (!write_whole(files, temporary, bytes, why)) {
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
+        return false;
+    }
+    rotate_backups(files, places);
+    platform::set_last_error(0);
     if (!files.rename(temporary, path)) {
+        talvo::kiln::set_write_failure(why, folder_of(path), temporary + " cannot be renamed to " + path);
         files.remove(temporary);
-        talvo::log_error << "No game saved: " << temporary << " cannot be renamed to " << path << std::endl;
+        talvo::log_error << "No game saved: " << why.detail << std::endl;
         return false;
     }
     return true;
 }
 
-std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player)
+bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo leave)
+{
+    const bool to_menu = leave == LeaveTo::menu;
+    const std::string text = "The game could not be saved in the folder\n" + failure.folder + "\n" + failure.reason +
+                             ".\n\nGo on playing? With No " + (to_menu ? "the game returns to the menu" : "the game ends") +
+                             ", and what was done since the last save is lost.";
+    const std::uint32_t flags = platform::MB_YESNO | platform::MB_ICONWARNING | (to_menu ? 0u : platform::MB_DEFBUTTON2);
+    const bool go_on =
+        platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Game not saved", flags) != platform::IDNO;
+    talvo::log_warning << (go_on ? "The player goes on playing" : "The player leaves the game") << " without a save"
+                       << std::endl;
+    return go_on;
+}
+
+logic::SavedGameLoad load_saved_game(const std::shared_ptr<logic::User>& player)
 {
     talvo::ProfileBlock block("load_game");
+    logic::SavedGameLoad found;
     if (!player)
-        return {};
+        return found;
     for (int n = 0; n <= last_save_backup; ++n) {
         std::string path;
         try {
             path = save_file_path(player->id(), n);
         } catch (const std::exception& e) {
             talvo::log_error << "No saved game loaded: " << e.what() << std::endl;
-            return {};
+            return found;
         }
+        newer_version_saves().erase(path);
         Candidate candidate;
         try {
             talvo::kiln::DemoIFStream in(path.c_str());
             if (!in.is_open())
                 continue;
             candidate = read_candidate(in);
+        } catch (const talvo::ContentError&) {
+            // The game's own files are damaged, not the save: no older save
+            // would do better.
+            throw;
+        } catch (const talvo::io::IOVersionException& e) {
+            talvo::log_error << "The saved game " << path << " cannot be read: a newer version of the game wrote it ("
+                             << e.what() << "); it is kept, and an older one is tried" << std::endl;
+            if (const std::uint64_t time = talvo::file_time(path.c_str()); time != 0)
+                newer_version_saves()[path] = time;
+            found.skipped_newer_version = true;
+            found.current_needs_newer_version = found.current_needs_newer_version || n == 0;
+            continue;
         } catch (const std::exception& e) {
             talvo::log_error << "The saved game " << path << " cannot be read (" << e.what() << "); an older one is tried"
                              << std::endl;
+            found.skipped_damaged = true;
             continue;
         }
         talvo::kiln::WebStatistics::instance().apply_game_block(candidate.statistics);
         if (talvo::resources::GroupResourceManager* grm = talvo::kiln::group_resource_manager())
             grm->apply_ignores(std::move(candidate.ignores));
-        return candidate.game;
+        found.game = std::move(candidate.game);
+        return found;
     }
-    return {};
+    return found;
+}
+
+std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player)
+{
+    return load_saved_game(player).game;
 }
 
 bool save_exists(const std::shared_ptr<logic::User>& player)
@@ -302,7 +402,9 @@ void delete_save(const std::shared_ptr<logic::User>& player)
     SaveFileSystem& files = save_file_system();
     for (int n = 0; n <= last_save_backup; ++n) {
         const std::string path = save_file_path(player->id(), n);
-        if (files.exists(path) && !files.remove(path))
+        if (from_newer_version(path))
+            talvo::log_error << "The saved game " << path << " of a newer version of the game is kept" << std::endl;
+        else if (files.exists(path) && !files.remove(path))
             talvo::log_error << "The saved game could not be deleted: " << path << std::endl;
     }
 }

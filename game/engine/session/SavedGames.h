@@ -9,8 +9,9 @@
 // rename that fails leaves the shift done and no "game.sav" (as does a
 // crash between the two steps), so the save before it is game1.sav. A
 // failed save removes its temporary file (a crash may leave it; the next
-// save truncates it) and is logged; the complete save before it always
-// stays under a name that loading tries.
+// save truncates it), is logged and says where and why it failed, so the
+// player can be told; the complete save before it always stays under a
+// name that loading tries.
 //
 // Loading tries "game.sav", then game1.sav to game10.sav. A candidate is
 // read whole (the game, the statistics block, the resource manager's
@@ -19,6 +20,11 @@
 // Whether a save exists asks for the same eleven files, so the menu offers
 // to continue whenever a load has a file to try.
 //
+// A file that a newer version of the game wrote (a block of a version this
+// one does not know) is never moved or deleted once a load has found it:
+// saves and their backups rotate through the other places, and deleting
+// the ended game keeps it. The newer version finds it where it left it.
+//
 // File layout: the object-stream header, int32 0, the game by reference,
 // the statistics block, the resource manager's block.
 
@@ -26,6 +32,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "game/logic/SavedGameLoad.h"
+#include "talvo/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
 class BaseGame;
@@ -58,13 +67,25 @@ SaveFileSystem& save_file_system();
 SaveFileSystem* set_save_file_system(SaveFileSystem* files);
 
 // Writes the player's saved game; nothing while a recorded run is played
-// back, nor without a game. False when nothing was saved (logged).
-bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player);
+// back, nor without a game. False when nothing was saved (logged); when the
+// save was tried and failed, the failure says in which folder and why.
+bool save_game(const std::shared_ptr<logic::BaseGame>& game, const std::shared_ptr<logic::User>& player,
+               talvo::kiln::WriteFailure* failure = nullptr);
+
+// Where the game goes when the player gives up on a failed save.
+enum class LeaveTo { menu, desktop };
+// Tells the player that the game could not be saved, in which folder and
+// why, and asks whether to go on playing (true) or to leave all the same,
+// losing what was done since the last save. Going on is the default when
+// leaving is for the menu; quitting is, when the player asked to quit.
+bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo leave);
 // The bytes save_game writes for the game; empty when it could not be
 // serialised (logged).
 std::string saved_game_bytes(const std::shared_ptr<logic::BaseGame>& game);
 // The newest saved game of the player that reads whole, its statistics and
-// ignore sets applied; empty when none does.
+// ignore sets applied, and what was passed over to reach it.
+logic::SavedGameLoad load_saved_game(const std::shared_ptr<logic::User>& player);
+// The game alone; empty when no file reads whole.
 std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
 // Whether any file that load_game tries exists: "game.sav" or a backup. A
 // replay gets the answer its recording got.

@@ -19,7 +19,7 @@
 #include "game/logic/PropertyPaths.h"
 #include "talvo/a3d/ImageDrawing.h"
 #include "talvo/kiln/DemoIFStream.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlDocument.h"
 #include "talvo/kiln/gui/Skin.h"
 #include "talvo/kiln/gui/controls/TextSpotProp.h"
@@ -190,7 +190,7 @@ bool HighScores::save() const
         }
         talvo::create_folders(path_.c_str());
         std::string error;
-        if (!talvo::kiln::save_file_replacing(path_, bytes.str(), error)) {
+        if (!talvo::save_file_replacing(path_, bytes.str(), error)) {
             talvo::log_error.write("The high scores were not saved: ") << error << '\n';
             return false;
         }

@@ -22,7 +22,6 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/User.h"
-#include "platform/posix/file.h"
 #include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "talvo/kiln/ResourceManager.h"
@@ -36,6 +35,7 @@
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/File.h"
+#include "tv/Folder.h"
 #include "tv/Log.h"
 #include "tv/Text.h"
 
@@ -64,18 +64,12 @@ std::string keep_unreadable_save_aside(const std::string& player_id)
     const std::string path = save_file_path(player_id, 0);
     if (!talvo::file_exists(path.c_str()))
         return {};
-    for (int n = 1; n < 1000; ++n) {
-        const std::string aside = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
-        if (talvo::file_exists(aside.c_str()))
-            continue;
-        if (platform::rename_file(path.c_str(), aside.c_str())) {
-            talvo::log_error.write("The unreadable saved game is kept as ") << aside << '\n';
-            return aside;
-        }
-        break;
-    }
-    talvo::log_error.write("The unreadable saved game could not be kept aside: ") << path << '\n';
-    return {};
+    const std::string aside = talvo::move_aside(path, ".bad");
+    if (aside.empty())
+        talvo::log_error.write("The unreadable saved game could not be kept aside: ") << path << '\n';
+    else
+        talvo::log_error.write("The unreadable saved game is kept as ") << aside << '\n';
+    return aside;
 }
 
 MainMenuScreen::MainMenuScreen(gui::GameScreenSystem& system) : gui::BaseMainMenuScreen(system)
@@ -297,8 +291,12 @@ void MainMenuScreen::preload_start_scene()
 
 std::shared_ptr<BaseRenderable> MainMenuScreen::create_background()
 {
-    auto background = std::make_shared<MenuRenderable>("main_menu/background", resources_of(game_system()));
-    background->load();
+    const std::string name = "main_menu/background";
+    const std::shared_ptr<GameResources> resources = resources_of(game_system());
+    auto background = std::make_shared<MenuRenderable>(name, resources);
+    // The menu is nothing without its picture.
+    if (!background->load() && resources)
+        TALVO_THROW(resources->unusable_gui_picture(name));
     background_ = background;
     return background;
 }
@@ -423,16 +421,31 @@ void MainMenuScreen::start_new_game()
 void MainMenuScreen::continue_game()
 {
     const std::shared_ptr<logic::BaseGameSession>& session = game_system().session();
-    if (std::shared_ptr<logic::BaseGame> game = session ? menu_engine().load_game(session->user()) : nullptr) {
+    const logic::SavedGameLoad found = session ? menu_engine().load_game(session->user()) : logic::SavedGameLoad{};
+    if (found.game) {
+        // The player is told when the newest progress does not come back.
+        if (found.skipped_newer_version)
+            platform::message_box(nullptr,
+                                  u"The newest saved game needs a newer version of the game, so an older one was "
+                                  u"loaded. The newer one is kept for that version.",
+                                  u"Saved game", warning_box);
+        else if (found.skipped_damaged)
+            platform::message_box(nullptr,
+                                  u"The newest saved game could not be read, so an older one was loaded. The latest "
+                                  u"progress may be missing.",
+                                  u"Saved game", warning_box);
         set_stop_when_inactive(true);
-        session->attach_game(game, true);
+        session->attach_game(found.game, true);
         return;
     }
     talvo::log_error.write("\nCan't load game, start new\n\n");
+    // A save of a newer version stays where that version looks for it.
     std::string aside;
-    if (session && session->user())
+    if (!found.current_needs_newer_version && session && session->user())
         aside = keep_unreadable_save_aside(session->user()->id());
-    std::string text = "The saved game cannot be read, so a new game starts.";
+    std::string text = found.skipped_newer_version ? "The saved game needs a newer version of the game, so a new game "
+                                                     "starts. The saved game is kept for that version."
+                                                   : "The saved game cannot be read, so a new game starts.";
     if (!aside.empty())
         text += " The damaged save is kept as " + aside + ".";
     platform::message_box(nullptr, utf16_of(text), u"Saved game", warning_box);

@@ -34,7 +34,7 @@ bool MenuEngine::start_scene(logic::BaseGame&, std::uint32_t) { missing("scenari
 std::shared_ptr<talvo::io::Object> MenuEngine::make_difficulty_rules(int) { missing("difficulty"); }
 std::string MenuEngine::difficulty_mode_name(const talvo::io::Object&) { missing("difficulty"); }
 bool MenuEngine::save_exists(const std::shared_ptr<logic::User>&) { missing("saved game"); }
-std::shared_ptr<logic::BaseGame> MenuEngine::load_game(const std::shared_ptr<logic::User>&) { missing("saved game"); }
+logic::SavedGameLoad MenuEngine::load_game(const std::shared_ptr<logic::User>&) { missing("saved game"); }
 logic::Users* MenuEngine::users(logic::BaseGameSession&) { missing("player list"); }
 HighScores* MenuEngine::high_scores(logic::BaseGameSession&) { missing("high-score table"); }
 void MenuEngine::enter_music_mode(logic::BaseGameSession&, const std::string&) { missing("music playlist"); }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/SavedGameLoad.h"
+
 namespace Kiln {
 class Image;
 }
@@ -49,9 +51,10 @@ public:
     virtual std::shared_ptr<talvo::io::Object> make_difficulty_rules(int mode);
     virtual std::string difficulty_mode_name(const talvo::io::Object& rules);
 
-    // Whether the player's "game.sav" exists; the newest readable save.
+    // Whether the player's "game.sav" exists; the newest readable save and
+    // what was passed over to reach it.
     virtual bool save_exists(const std::shared_ptr<logic::User>& player);
-    virtual std::shared_ptr<logic::BaseGame> load_game(const std::shared_ptr<logic::User>& player);
+    virtual logic::SavedGameLoad load_game(const std::shared_ptr<logic::User>& player);
 
     // The session's parts; null when the session has none.
     virtual logic::Users* users(logic::BaseGameSession& session);

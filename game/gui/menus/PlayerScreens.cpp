@@ -12,6 +12,7 @@
 #include "game/logic/PropertyPaths.h"
 #include "platform/posix/process.h"
 #include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/a3d/ImageDrawing.h"
 #include "framework/core/widgets/WidgetManager.h"
@@ -469,14 +470,32 @@ void NewPlayerScreen::accept()
     if (name.empty() || users->has_user(name))
         return;
     std::shared_ptr<logic::User> user = users->add_user(name);
-    if (!users->save_user(user)) {
-        talvo::log_error.write("The new player could not be saved\n");
-        platform::message_box(nullptr, u"The new player could not be saved.", u"Error", 0x00000010u);
-        return;
+    // The list is written with the profile too: whether add_user could write
+    // it is known only so, and a retry must write both.
+    talvo::kiln::WriteFailure failure;
+    while (!users->save_user(user, &failure) || !users->save_list(&failure)) {
+        talvo::log_error.write("The new player could not be saved: ") << failure.detail << '\n';
+        if (!retry_after_failed_save(failure)) {
+            // The player is not kept: the name stays free and the folder goes.
+            users->delete_user(name);
+            if (!may_cancel_)
+                system_.clear();
+            return;
+        }
     }
     system_.session()->set_user(user);
     users->set_last_user(name);
     system_.pop();
+}
+
+bool NewPlayerScreen::retry_after_failed_save(const talvo::kiln::WriteFailure& failure) const
+{
+    const std::string text = "The new player could not be saved in the folder\n" + failure.folder + "\n" + failure.reason +
+                             ".\n\nRetry to try again, or Cancel to " + (may_cancel_ ? "go back." : "quit the game.");
+    // Cancel is the default, so a box nobody sees does not ask for ever.
+    return platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Error",
+                                 platform::MB_RETRYCANCEL | platform::MB_ICONERROR | platform::MB_DEFBUTTON2) ==
+           platform::IDRETRY;
 }
 
 void NewPlayerScreen::set_font(const std::string& name)

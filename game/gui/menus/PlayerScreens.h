@@ -121,8 +121,10 @@ public:
     std::shared_ptr<talvo::kiln::ScreenEffect> create_push_effect() override { return push_effect_; }
 
     // Creates and saves the player, makes it current and the last player
-    // and pops the top screen. A player that cannot be saved is shown as
-    // an error and logged, and is not made current.
+    // and pops the top screen. A player that cannot be saved is logged and
+    // the box names the folder and the reason: Retry tries again; Cancel
+    // drops the player (the name stays free) and, when this screen cannot
+    // be cancelled (there is no player yet), quits the game.
     void accept();
     void on_text_entered(const std::wstring&) { accept(); }
     void set_font(const std::string& name);
@@ -135,6 +137,9 @@ public:
     bool may_cancel() const { return may_cancel_; }
 
 private:
+    // Whether the player asks to try the save again.
+    bool retry_after_failed_save(const talvo::kiln::WriteFailure& failure) const;
+
     gui::GameScreenSystem& system_;
     bool may_cancel_;
     std::shared_ptr<Kiln::Image> background_;

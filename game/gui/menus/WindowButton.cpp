@@ -5,6 +5,8 @@
 #include "game/gui/menus/MenuEngine.h"
 #include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
 #include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "game/logic/GameResources.h"
+#include "tv/Exception.h"
 
 namespace talvo::kiln_game::gui {
 
@@ -19,9 +21,14 @@ std::shared_ptr<ButtonWithSpots> make_window_button(const std::string& path, con
     const std::string skin_id = holder->get_string("skin_id", "simple");
     button->set_property_holder(holder);
     const std::string skin = "root/common/window_buttons/" + skin_id;
-    button->add_spot(make_image_button_spot(skin + "/back", talvo::kiln::common_property_manager_id,
-                                            make_game_resources_image_loader(resources)),
-                     0);
+    const auto face = make_image_button_spot(skin + "/back", talvo::kiln::common_property_manager_id,
+                                             make_game_resources_image_loader(resources));
+    // Without its picture the button has no size and takes no click: the
+    // player could not leave the popup.
+    const std::string face_name = face->holder().get_string("normal_image", "");
+    if (const std::shared_ptr<GameResources> shared = resources.lock(); shared && !face_name.empty() && !face->image(0))
+        TALVO_THROW(shared->unusable_gui_picture(face_name));
+    button->add_spot(face, 0);
     auto caption =
         make_text_button_spot(skin_text_of("root/buttons/@" + caption_name), skin + "/text",
                               talvo::kiln::common_property_manager_id, make_game_resources_font_loader(resources));

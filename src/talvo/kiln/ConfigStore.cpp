@@ -6,7 +6,7 @@
 
 #include "framework/core/xml/XmlParser.h"
 #include "talvo/kiln/ConfigValues.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlText.h"
 #include "tv/Log.h"
 

@@ -206,21 +206,21 @@ std::string PathLocalizer::localize(const std::string& path) {
 
 void read_publisher_file(std::string& publisher) {
   if (!language().empty() && !publisher.empty()) return;
+  // The file belongs to the installation: it is read, never written.
   const std::string path = publisher_file_name;
-  if (!Kiln::PakOrDiskFileExists(path)) xml::Document().save(path);
   xml::Document document;
-  if (!document.load(path)) return;
-  auto read_or_add = [&](const char* name, const wchar_t* fallback) {
+  if (Kiln::PakOrDiskFileExists(path)) {
+    if (!document.load(path)) return;
+  } else {
+    path_log() << "No publisher file " << path << ": the defaults hold" << std::endl;
+  }
+  auto read = [&](const char* name, const wchar_t* fallback) {
     std::wstring value;
-    if (!xml::get_attribute(document.nodes(), "app", name, value)) {
-      value = fallback;
-      xml::add_attribute(document.nodes(), "app", name, value);
-    }
+    if (!xml::get_attribute(document.nodes(), "app", name, value)) value = fallback;
     return to_narrow_string(value);
   };
-  if (language().empty()) set_language(read_or_add("language", L"en"));
-  if (publisher.empty()) publisher = read_or_add("publisher", L"talvorin");
-  document.save(path);
+  if (language().empty()) set_language(read("language", L"en"));
+  if (publisher.empty()) publisher = read("publisher", L"talvorin");
 }
 
 namespace paths_testing {

@@ -75,8 +75,8 @@ class PathLocalizer : public resources::PathLocalizer {
 inline constexpr const char* publisher_file_name = "./publisher/app.xml";
 
 // Reads the publisher file unless the language and the publisher are both
-// known: fills in what is empty (the language is the process-wide one) and
-// writes missing defaults back into the file, creating it when missing.
+// known: fills in what is empty (the language is the process-wide one), with
+// defaults for what it lacks; it is never written, and if it does not parse nothing changes.
 void read_publisher_file(std::string& publisher);
 
 namespace paths_testing {

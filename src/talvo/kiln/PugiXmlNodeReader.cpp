@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "talvo/kiln/PakFiles.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlOverlays.h"
 #include "talvo/kiln/XmlText.h"
 #include "tv/Exception.h"

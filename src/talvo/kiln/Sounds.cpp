@@ -1,6 +1,7 @@
 #include "talvo/kiln/Sounds.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +42,8 @@ struct SoundState {
   std::mutex lock;  // counts and failed paths
   std::map<std::int32_t, int> counts;
   std::set<std::string> failed;
+  std::set<std::string> reported;  // required paths logged as missing
+  std::atomic<bool> placeholders{true};
   // Main thread only.
   std::map<std::int32_t, Play> plays;
   std::uint32_t next_handle = 1;
@@ -101,6 +104,15 @@ bool stays_below_content_folder(std::string_view path) {
   return true;
 }
 
+// A required sound that cannot be loaded, once per path. Called with the
+// state's lock held.
+void report_missing(SoundState& s, const std::string& path, Kiln::SoundManager& manager) {
+  if (!s.reported.insert(path).second) return;
+  if (LogEntry e = log_error.open_entry(); e.stream)
+    *e.stream << "can't load sound: " << path
+              << " num loaded sources: " << manager.GetLoadedSoundCount() << std::endl;
+}
+
 void log_refused_placeholder(const std::string& path) {
   if (LogEntry e = log_error.open_entry(); e.stream)
     *e.stream << "placeholder sound not written outside the content folder: " << path << std::endl;
@@ -158,18 +170,26 @@ std::int32_t load_sound(const std::string& path, bool required) {
   SoundState& s = state();
   std::lock_guard hold(s.lock);
   const std::string p = to_backslashes(path);
-  if (!required && s.failed.contains(p)) return -1;
   Kiln::SoundManager* manager = sound_manager();
+  const bool placeholders = s.placeholders.load();
+  // Only a placeholder could change what an earlier load found.
+  if ((!required || !placeholders) && s.failed.contains(p)) {
+    if (required && manager) report_missing(s, p, *manager);
+    return -1;
+  }
   // Without a sound manager nothing can load, and nothing is learnt.
   if (!manager) return -1;
   const std::string base = path_without_extension(p);
   std::int32_t id = manager->LoadSoundByPath(base);
   if (id == -1) {
-    if (required) {
+    if (required && placeholders) {
       make_placeholder_wav(base + ".wav");
       id = manager->LoadSoundByPath(base);
     }
-    if (id == -1) s.failed.insert(p);
+    // The game goes on without it, named in the log once.
+    if (id == -1 && s.failed.insert(p).second && !required)
+      log_error << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
+                << std::endl;
   }
   if (id != -1) {
     ++s.counts[id];
@@ -177,13 +197,13 @@ std::int32_t load_sound(const std::string& path, bool required) {
     // find it again.
     s.failed.erase(p);
   }
-  if (id == -1 && required) {
-    if (LogEntry e = log_error.open_entry(); e.stream)
-      *e.stream << "can't load sound: " << p
-                << " num loaded sources: " << manager->GetLoadedSoundCount() << std::endl;
-  }
+  if (id == -1 && required) report_missing(s, p, *manager);
   return id;
 }
+
+void set_sound_placeholders(bool on) { state().placeholders = on; }
+
+bool sound_placeholders() { return state().placeholders; }
 
 void release_sound(std::int32_t id) {
   if (id == -1) return;
@@ -386,6 +406,7 @@ std::string placeholder_wav_bytes() {
 }
 
 bool make_placeholder_wav(const std::string& path) {
+  if (!sound_placeholders()) return Kiln::ExistsPakOrDisk(path);
   if (!stays_below_content_folder(path)) {
     log_refused_placeholder(path);
     return false;
@@ -414,7 +435,9 @@ void reset() {
     std::lock_guard hold(s.lock);
     s.counts.clear();
     s.failed.clear();
+    s.reported.clear();
   }
+  s.placeholders = true;
   s.plays.clear();
   s.next_handle = 1;
   std::lock_guard hold(s.music_lock);

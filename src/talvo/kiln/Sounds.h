@@ -87,6 +87,12 @@ bool make_placeholder_wav(const std::string& path);
 // The placeholder for a sound path: path_without_extension + ".wav". A
 // path whose earlier load failed is tried again at its next load.
 bool make_sound_placeholder(const std::string& path);
+// Whether placeholder files are written at all (on by default). They go
+// into the content folder, so the program keeps them for its design mode;
+// when off, make_placeholder_wav writes nothing, a required sound that is
+// missing is not tried again, and each missing sound is logged once.
+void set_sound_placeholders(bool on);
+bool sound_placeholders();
 
 namespace sound_testing {
 // Forgets every count, failure and handle without touching the sound

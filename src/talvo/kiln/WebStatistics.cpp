@@ -11,7 +11,6 @@
 #include "platform/posix/process.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/SafeSave.h"
 #include "tv/File.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlOverlays.h"
 #include "talvo/kiln/XmlText.h"
 #include "tv/Folder.h"
@@ -52,20 +52,25 @@ NodePtr new_node(const std::string& name) {
   return node;
 }
 
-// False, with the reason logged, when the parser stopped on an error or the
-// file ended inside an element: such a file does not parse.
-bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements,
-                  const std::string& path) {
-  if (parser.HasFailed()) {
-    xml_log() << "Cannot read " << path << ": line " << parser.GetCurrentLineNum() << ": "
-              << detail::narrow(parser.GetErrorText()) << std::endl;
-    return false;
-  }
-  if (open_elements > 0) {
-    xml_log() << "Cannot read " << path << ": the file ends inside an element" << std::endl;
-    return false;
-  }
-  return true;
+// Why the parser stopped, or the file ended inside an element: such a file
+// does not parse. Empty when it parsed whole.
+std::string parse_failure(const Kiln::XMLParser& parser, std::size_t open_elements) {
+  if (parser.HasFailed())
+    return "line " + std::to_string(parser.GetCurrentLineNum()) + ": " +
+           detail::narrow(parser.GetErrorText());
+  if (open_elements > 0) return "the file ends inside an element";
+  return {};
+}
+
+// False, with the reason logged (and kept in reason, when given), when the
+// file does not parse.
+bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements, const std::string& path,
+                  std::string* reason = nullptr) {
+  std::string failure = parse_failure(parser, open_elements);
+  if (failure.empty()) return true;
+  xml_log() << "Cannot read " << path << ": " << failure << std::endl;
+  if (reason) *reason = std::move(failure);
+  return false;
 }
 
 // Reads the elements of an open file into the list: each element with its
@@ -74,7 +79,8 @@ bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements,
 // reading. Nesting is followed on a stack of its own; elements nested deeper
 // than max_depth are left out with everything inside them. False when the
 // file does not parse (logged).
-bool read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path) {
+bool read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path,
+                std::string& reason) {
   const Kiln::XMLParser::Encoding encoding = parser.GetEncoding();
   std::vector<NodePtr> open;
   std::size_t skipped = 0;  // open elements left out
@@ -107,14 +113,14 @@ bool read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path)
         if (!open.empty()) open.back()->text = detail::parser_text(element.mValue, encoding);
         break;
       case Kiln::XMLElement::TYPE_END:
-        if (open.empty()) return parsed_whole(parser, 0, path);
+        if (open.empty()) return parsed_whole(parser, 0, path, &reason);
         open.pop_back();
         break;
       default:
         break;
     }
   }
-  return parsed_whole(parser, open.size() + skipped, path);
+  return parsed_whole(parser, open.size() + skipped, path, &reason);
 }
 
 // The items of an overlay file, or false (logged) when it does not parse:
@@ -191,6 +197,46 @@ std::string line_end() { return "\r\n"; }
 
 std::string name_text(const std::string& name, std::int32_t utf8) {
   return utf8 == 1 ? detail::utf8_from_narrow(name) : name;
+}
+
+// What the reader cannot take back: the two noncharacters its UTF-8 decoder
+// refuses and, in an element's text, the control characters it refuses
+// outside quotes (the blanks it folds stay).
+bool unreadable(wchar_t c, bool element_text) {
+  if (c == 0xFFFE || c == 0xFFFF) return true;
+  return element_text && c < 0x20 && !(c >= 0x09 && c <= 0x0D);
+}
+
+void escape(std::string& out, const std::wstring& text, std::int32_t utf8, bool element_text) {
+  if (utf8 != 0 && utf8 != 1) return;
+  std::wstring escaped;
+  escaped.reserve(text.size());
+  for (const wchar_t c : text) {
+    switch (c) {
+      case L'&':
+        escaped += L"&amp;";
+        break;
+      case L'"':
+        escaped += L"&quot;";
+        break;
+      case L'<':
+        escaped += L"&lt;";
+        break;
+      case L'>':
+        escaped += L"&gt;";
+        break;
+      case L'\'':
+        escaped += L"&apos;";
+        break;
+      case L'\n':
+        escaped += L"&cr;";
+        break;
+      default:
+        // The code page has no U+FFFD either: it becomes '?' there.
+        escaped += unreadable(c, element_text) ? L'\uFFFD' : c;
+    }
+  }
+  out += utf8 == 1 ? detail::utf8(escaped) : detail::narrow(escaped);
 }
 
 }  // namespace
@@ -321,20 +367,30 @@ Document::Document(const std::string& path) {
 
 bool Document::load(const std::string& path) {
   nodes_.clear();
+  load_error_.clear();
   std::string file = path;
   std::replace(file.begin(), file.end(), '/', '\\');
-  if (file.empty()) return false;
+  if (file.empty()) {
+    load_error_ = "no file is named";
+    return false;
+  }
   try {
     Kiln::XMLParser parser;
-    if (!parser.OpenFile(file)) return false;
+    if (!parser.OpenFile(file)) {
+      load_error_ = "it is missing or cannot be opened";
+      return false;
+    }
     utf8_ = parser.GetEncoding() == Kiln::XMLParser::ENCODING_UTF8 ? 1 : 0;
-    if (!read_nodes(parser, nodes_, path)) {
+    std::string reason;
+    if (!read_nodes(parser, nodes_, path, reason)) {
       nodes_.clear();
+      load_error_ = "it does not parse: " + reason;
       return false;
     }
   } catch (const std::exception& error) {
     xml_log() << "Cannot read " << path << ": " << error.what() << std::endl;
     nodes_.clear();
+    load_error_ = error.what();
     return false;
   }
   for (const std::string& overlay : detail::overlays_of(detail::OverlayKind::node_tree, file)) {
@@ -380,34 +436,7 @@ void write_indent(std::string& out, int depth) {
 }
 
 void write_escaped(std::string& out, const std::wstring& text, std::int32_t utf8) {
-  if (utf8 != 0 && utf8 != 1) return;
-  std::wstring escaped;
-  escaped.reserve(text.size());
-  for (const wchar_t c : text) {
-    switch (c) {
-      case L'&':
-        escaped += L"&amp;";
-        break;
-      case L'"':
-        escaped += L"&quot;";
-        break;
-      case L'<':
-        escaped += L"&lt;";
-        break;
-      case L'>':
-        escaped += L"&gt;";
-        break;
-      case L'\'':
-        escaped += L"&apos;";
-        break;
-      case L'\n':
-        escaped += L"&cr;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  out += utf8 == 1 ? detail::utf8(escaped) : detail::narrow(escaped);
+  escape(out, text, utf8, false);
 }
 
 void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8) {
@@ -446,7 +475,7 @@ void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8
   if (!node.text.empty()) {
     out += line_end();
     write_indent(out, depth + 1);
-    write_escaped(out, node.text, utf8);
+    escape(out, node.text, utf8, true);
   }
   out += line_end();
   write_indent(out, depth);

@@ -68,6 +68,9 @@ class Document {
   // the file ends inside an element; logged with the line). An overlay
   // that does not parse is logged and left out whole.
   bool load(const std::string& path);
+  // Why the last load failed ("it is missing or cannot be opened", "it
+  // does not parse: line 3: ..."); empty after a load that succeeded.
+  const std::string& load_error() const noexcept { return load_error_; }
   // Writes the document (CR LF line ends, windows-1251 or, when utf8 is 1,
   // UTF-8 with a byte-order mark), creating the path's folders. The file is
   // replaced only once the whole text is written; a failure is logged and
@@ -85,6 +88,7 @@ class Document {
  private:
   NodeList nodes_;
   std::int32_t utf8_ = 0;
+  std::string load_error_;
 };
 
 // The node at the path: the first of each name, level by level; empty when
@@ -116,8 +120,14 @@ void clear_overlays();
 void write_indent(std::string& out, int depth);
 // The text with quotes, apostrophes, angle brackets and line feeds (and
 // first the ampersand) written as entities, in code page 1251 (flag 0) or
-// UTF-8 (flag 1); nothing for another flag.
+// UTF-8 (flag 1); nothing for another flag. Between the double quotes of a
+// value the reader takes every character back but U+FFFE and U+FFFF, which
+// are written as U+FFFD ('?' in the code page), and carriage returns, which
+// it drops.
 void write_escaped(std::string& out, const std::wstring& text, std::int32_t utf8);
+// The node's text is escaped the same way, and the control characters the
+// reader refuses outside quotes (not the blanks, which it folds) become
+// U+FFFD too.
 void write_node(std::string& out, const Node& node, int depth, std::int32_t utf8);
 
 }  // namespace talvo::kiln::xml

@@ -107,11 +107,22 @@ public:
         const auto found = files.find(path);
         return std::make_shared<FakeResource>(path, options, found == files.end(), found == files.end() ? 0 : found->second);
     }
+    void report_empty(const std::string& name, const std::string&) override
+    {
+        std::lock_guard hold(lock_);
+        reported_.push_back(name);
+    }
 
     std::vector<std::string> calls() const
     {
         std::lock_guard hold(lock_);
         return calls_;
+    }
+    // The names the manager reported as empty.
+    std::vector<std::string> reported() const
+    {
+        std::lock_guard hold(lock_);
+        return reported_;
     }
     int call_count(const std::string& path) const
     {
@@ -133,6 +144,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::vector<std::string> calls_;
+    std::vector<std::string> reported_;
 };
 
 // A manager without threads: the test runs the ruler's and the loaders'

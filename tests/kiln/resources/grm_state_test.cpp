@@ -2,6 +2,7 @@
 // the byte layout, the version and data-version checks, and damaged,
 // truncated or oversized input.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "grm_fixture.h"
+#include "platform/posix/file.h"
 #include "tv/io/Stream.h"
 
 namespace {
@@ -214,6 +216,37 @@ TEST_F(GrmStateTest, AStateFileThatCannotBeWrittenIsIgnored)
     grm.start(folder / "blocked", "", 1); // a folder where the file should be
     grm.save_state();
     SUCCEED();
+}
+
+// A full disk in the middle of the write leaves the file of the last run
+// whole, and says so in the log.
+TEST_F(GrmStateTest, AStateFileIsReplacedWholeOrNotAtAll)
+{
+    AddFiles({"a", "b"});
+    Start();
+    grm.push_group("g");
+    grm.load(kType, "a", "");
+    grm.pop_group();
+    grm.save_state();
+    const std::string before = core_test::read_file(StatePath());
+    ASSERT_FALSE(before.empty());
+
+    grm.push_group("h");
+    grm.load(kType, "b", "");
+    grm.pop_group();
+    platform::set_write_failure_for_tests(ENOSPC);
+    grm.save_state();
+    platform::set_write_failure_for_tests(0);
+    EXPECT_EQ(core_test::read_file(StatePath()), before);
+    EXPECT_FALSE(std::filesystem::exists(StatePath() + ".tmp"));
+    EXPECT_NE(log_text().find("The resource manager's state was not written to " + StatePath()), std::string::npos)
+        << log_text();
+
+    grm.save_state();
+    ManualGrm next;
+    next.start(StatePath(), "", 7);
+    EXPECT_NE(next.find_group("h"), nullptr) << "the next save was not written";
+    next.stop();
 }
 
 TEST_F(GrmStateTest, TheIgnoreBlockHasTheDocumentedLayout)

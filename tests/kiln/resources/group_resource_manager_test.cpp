@@ -106,6 +106,16 @@ TEST_F(GroupResourceManagerTest, CachedResourcesAreSharedAndCountedAsChanges)
     EXPECT_EQ(grm.measured_load_times().count(key_of("a")), 1u);
 }
 
+TEST_F(GroupResourceManagerTest, AnEmptyResourceIsCachedAndReportedOnce)
+{
+    Start();
+    const auto first = grm.load(kType, "missing", "");
+    const auto second = grm.load(kType, "missing", "");
+    EXPECT_TRUE(first->is_empty());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(loader->reported(), std::vector<std::string>{"missing"});
+}
+
 TEST_F(GroupResourceManagerTest, ALoaderFailureReachesTheCallerAndLeavesNothingBehind)
 {
     loader->failing.insert("bad");

@@ -55,7 +55,7 @@ TEST_F(ResourceCoreTest, LocalisedPathsFallBackToTheNameOnlyWhenTheyDiffer)
         const char* prefix; // "" localizes to the name itself; null: no localizer
         std::vector<std::string> files;
         std::vector<std::string> expected_calls;
-        bool expected_empty;
+        bool expected_empty; // and then reported to the loader by its name, once
         std::string expected_path;
     };
     const Case cases[] = {
@@ -64,6 +64,7 @@ TEST_F(ResourceCoreTest, LocalisedPathsFallBackToTheNameOnlyWhenTheyDiffer)
         {"language file missing", "lang/", {"a.png"}, {"lang/a.png", "a.png"}, false, "a.png"},
         {"both missing: the second result", "lang/", {}, {"lang/a.png", "a.png"}, true, "a.png"},
         {"localised path equals the name", "", {}, {"a.png"}, true, "a.png"},
+        {"missing without localizer", nullptr, {}, {"a.png"}, true, "a.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +79,7 @@ TEST_F(ResourceCoreTest, LocalisedPathsFallBackToTheNameOnlyWhenTheyDiffer)
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(fresh->calls(), c.expected_calls);
         EXPECT_EQ(result->is_empty(), c.expected_empty);
+        EXPECT_EQ(fresh->reported(), c.expected_empty ? std::vector<std::string>{"a.png"} : std::vector<std::string>{});
         EXPECT_EQ(result->path(), c.expected_path);
         EXPECT_EQ(result->options(), "opt");
     }

@@ -17,6 +17,7 @@
 #include "talvo/a3d/AnimationLoader.h"
 #include "talvo/kiln/AppConfigValues.h"
 #include "talvo/kiln/ConfigStore.h"
+#include "talvo/kiln/PakFiles.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/WindowPos.h"
@@ -151,6 +152,21 @@ App::~App() {
   }
 }
 
+namespace {
+
+// A configuration file that is not there is normal (its defaults hold); one
+// that is there but cannot be opened is an error.
+void report_missing_config(const char* which, const std::string& path) {
+  if (Kiln::PakOrDiskFileExists(path)) {
+    talvo::log_error << "Cannot open the " << which << " configuration file " << path << std::endl;
+    return;
+  }
+  talvo::log_info << "No " << which << " configuration file " << path << ": the defaults hold"
+                  << std::endl;
+}
+
+}  // namespace
+
 void App::on_config_loaded() {}
 
 bool App::can_close() { return true; }
@@ -162,18 +178,20 @@ void App::load_config() {
   if (impl_->config_loaded) return;
   impl_->config_loaded = true;
 
+  // The application file belongs to the installation: it is only read, and
+  // the keys it lacks take their defaults in memory.
   const std::string app_file = app_config_path(impl_->config_name);
-  if (!app_config().load(app_file))
-    talvo::log_error.write("Cannot load application configuration file") << '\n';
-  if (app_config().sync_values()) {
-    create_folders(app_file.c_str());
-    app_config().save(app_file);
-  }
+  if (!app_config().load(app_file)) report_missing_config("application", app_file);
+  app_config().sync_values();
 
+  // A first start has no user file yet.
   const std::string user_file = user_config_path(impl_->config_name);
-  if (!user_config().load(user_file) &&
-      !user_config().load(user_config_fallback_path(impl_->config_name)))
-    talvo::log_error.write("Cannot load user configuration file") << '\n';
+  const std::string fallback_file = user_config_fallback_path(impl_->config_name);
+  if (!user_config().load(user_file) && !user_config().load(fallback_file)) {
+    const bool fallback_there =
+        Kiln::PakOrDiskFileExists(fallback_file) && !Kiln::PakOrDiskFileExists(user_file);
+    report_missing_config("user", fallback_there ? fallback_file : user_file);
+  }
   user_config().sync_values();
   create_folders(user_file.c_str());
   user_config().save(user_file);

@@ -59,8 +59,8 @@ class App : public Kiln::KilnAppBase {
   virtual bool can_close();
 
   // Reads the publisher file and sets the product folder; the first call
-  // also loads both configuration files (writing them back with their
-  // defaults).
+  // also loads both configuration files (defaults for what they lack) and
+  // writes the user file into the product folder, never the program's.
   void load_config();
   ScreenSystem* screen_system() const;
   ResourceManager* resource_manager() const;

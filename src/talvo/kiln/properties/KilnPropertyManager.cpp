@@ -13,7 +13,7 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "talvo/kiln/PugiXmlNodeReader.h"
-#include "talvo/kiln/SafeSave.h"
+#include "tv/File.h"
 #include "talvo/kiln/XmlText.h"
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/kiln/properties/PropertyWnd.h"

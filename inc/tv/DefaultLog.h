@@ -1,0 +1,23 @@
+#pragma once
+
+// The log a player can find: without a log settings file, errors and
+// warnings go to a file in the user's data folder.
+
+#include <string>
+
+namespace talvo {
+
+// When there is no log settings file, switches errors and warnings of every
+// channel on (after log_init switched everything off) and lets the process
+// log hold its entries in memory until set_default_log_file names the file;
+// nothing is written beside the program. True when the default log is on.
+bool start_default_log();
+
+// Names the default log's file, an absolute path, and writes what was held
+// into it. The file is never made in the program's folders: when its folder
+// takes no file, the next writable folder outside them is used. Nothing when
+// the default log is off. Entries still held when the process ends go to
+// the standard error.
+void set_default_log_file(const std::string& path);
+
+}  // namespace talvo

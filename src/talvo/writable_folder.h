@@ -1,0 +1,15 @@
+#pragma once
+
+// The search of open_in_writable_folder for files that must stay out of the
+// program's own folders.
+
+#include "tv/File.h"
+
+namespace talvo::detail {
+
+// open_in_writable_folder; without program_folders neither the executable's
+// folder nor the current folder (the program may run from its install
+// folder) is tried.
+bool open_in_writable_folder(File& file, const char* path, int mode, bool program_folders);
+
+}  // namespace talvo::detail

@@ -1,0 +1,93 @@
+// The log a player can find: without a settings file, errors and warnings
+// wait in memory until the file in the user's data folder is named, and
+// nothing is written beside the program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/core_fixture.h"
+#include "tv/DefaultLog.h"
+#include "tv/Log.h"
+
+using core_test::exists;
+using core_test::read_file;
+using core_test::write_file;
+
+namespace {
+
+class DefaultLog : public core_test::LogFixture {
+ protected:
+  void SetUp() override {
+    LogFixture::SetUp();
+    environment.set("XDG_DATA_HOME", folder / "data");
+    std::filesystem::create_directories(folder / "user");
+    std::filesystem::create_directories(folder / "data");
+    // As the program starts.
+    talvo::register_library_log_channels();
+    talvo::log_init(talvo::log_all_flags, -2147483647);
+  }
+  std::string user_log() {
+    talvo::log_file_stream()->flush();
+    return read_file(folder / "user/game.log");
+  }
+
+  core_test::EnvironmentOverride environment;
+};
+
+}  // namespace
+
+TEST_F(DefaultLog, ErrorsAndWarningsWaitForTheFileAndNothingGoesBesideTheProgram) {
+  write_file(folder / "user/game.log", "the run before");
+  talvo::LogChannel early("default.early", talvo::log_error_flag);
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::LogChannel late("default.late", talvo::log_warning_flag);
+  talvo::LogChannel chatty("default.info", talvo::log_info_flag);
+  early << "one" << std::endl;
+  talvo::log_warning << "two" << std::endl;
+  chatty << "not kept" << std::endl;
+  talvo::log_info << "not kept" << std::endl;
+  late << "three" << std::endl;
+  talvo::log_file_stream()->flush();
+  EXPECT_FALSE(exists(folder / "game.log"));
+  EXPECT_EQ(read_file(folder / "user/game.log"), "the run before");
+
+  talvo::set_default_log_file(folder / "user/game.log");
+  EXPECT_EQ(read_file(folder / "user/game.prev.log"), "the run before");
+  talvo::log_error << "four" << std::endl;
+  talvo::log_exception_channel() << "five" << std::endl;
+  EXPECT_EQ(user_log(),
+            "[default.early] error: one\n[] warning: two\n[default.late] warning: three\n"
+            "[] error: four\n[exception] error: five\n");
+  EXPECT_FALSE(exists(folder / "game.log"));
+}
+
+TEST_F(DefaultLog, ARunWithoutErrorsStillStartsItsOwnLog) {
+  write_file(folder / "user/game.log", "the run before");
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::set_default_log_file(folder / "user/game.log");
+  EXPECT_EQ(read_file(folder / "user/game.log"), "");
+  EXPECT_EQ(read_file(folder / "user/game.prev.log"), "the run before");
+}
+
+TEST_F(DefaultLog, ASettingsFileKeepsItOff) {
+  write_file(folder / "game.log.ini", "; the developer's choice: nothing\n");
+  EXPECT_FALSE(talvo::start_default_log());
+  talvo::log_error << "not kept" << std::endl;
+  talvo::set_default_log_file(folder / "user/game.log");
+  talvo::log_error << "not kept either" << std::endl;
+  talvo::log_file_stream()->flush();
+  EXPECT_FALSE(exists(folder / "user/game.log"));
+  EXPECT_FALSE(exists(folder / "game.log"));
+}
+
+TEST_F(DefaultLog, AFolderThatTakesNoFileLeavesTheProgramsFolderOut) {
+  write_file(folder / "blocker", "a file, not a folder");
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::log_error << "kept" << std::endl;
+  talvo::set_default_log_file(folder / "blocker/game.log");
+  talvo::log_file_stream()->flush();
+  EXPECT_FALSE(exists(folder / "game.log"));
+  EXPECT_EQ(read_file(folder / "data/game/game.log"), "[] error: kept\n");
+}
