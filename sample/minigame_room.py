@@ -25,7 +25,7 @@ DOOR_COLOUR = 0xFF804020
 # The starters: game name, kind, colour. Each is STARTER_SIZE at
 # (STARTER_X + i * STARTER_STEP, STARTER_Y).
 STARTERS = [
-    ("riddle", "riddle", 0xFFC0C0C0),
+    ("riddle", "swap_blocks", 0xFFC0C0C0),
     ("swap", "swap_blocks", 0xFF8040A0),
     ("move", "move_blocks", 0xFF40A080),
     ("monolith", "monolith_plate", 0xFF606060),
@@ -43,7 +43,7 @@ LAMP_Y = 150
 LAMP_SIZE = (80, 16)
 
 
-# Games that open only once a mark is set, and the mark: the placeholder's
+# Games that open only once a mark is set, and the mark: the riddle's
 # completion sets it.
 MARKED = {"bees": "riddle_solved"}
 
@@ -62,9 +62,14 @@ EXIT_COLOUR = 0xFFA02020
 GAME_BACKGROUND = 0xFF181828
 CELL = 100
 
-# The swap blocks: two cells whose blocks start swapped.
+# The swap blocks: two cells whose blocks start swapped. The riddle and the
+# swap's follow-up are small swaps of their own, each with its blocks'
+# colours: games a player can play, where a game the engine does not know
+# would show its developer's placeholder.
 SWAP_BOARD = (OFFSET + 412, 334)
 SWAP_BLOCKS = [("block_b", 0xFF20A0C0), ("block_a", 0xFFE08020)]
+RIDDLE_BLOCKS = [("block_b", 0xFFC040C0), ("block_a", 0xFF40C0C0)]
+SEQUEL_BLOCKS = [("block_b", 0xFFE0E040), ("block_a", 0xFF8080FF)]
 
 # The move blocks: a row of three cells; the block starts on the first and
 # must reach the last, from where it glides out.
@@ -246,6 +251,21 @@ def ring_picture():
     return picture
 
 
+def swap_xml(blocks):
+    """The keys of a swap of two cells whose blocks start swapped, on the
+    swap's board."""
+    (first, _), (second, _) = blocks
+    x, y = SWAP_BOARD
+    return """table_dim="2; 1">
+          <table>
+            <y_1>
+              <x_1 type="%s" need_type="%s"/>
+              <x_2 type="%s" need_type="%s"/>
+            </y_1>
+          </table>
+          <board position="%d; %d" dimensions="%d; %d" time="0.3"/>""" % (first, second, second, first, x, y, 2 * CELL, CELL)
+
+
 def mini_games_xml():
     (first, _), (second, _) = SWAP_BLOCKS
     # The exit rectangle is read in the coordinates of the cursor's events:
@@ -257,11 +277,11 @@ def mini_games_xml():
     riddle_solved = solved("riddle").replace('actions="hide_object; show_object"',
                                               'actions="hide_object; show_object; set_global_mark"')
     return """      <mini_games>
-        <riddle>
+        <riddle %s %s
           <on_complete %s            <set_global_mark name="riddle_solved"/>
           </on_complete>
         </riddle>
-        <swap table_dim="2; 1" %s attached_mini_game_type="riddle" attached_mini_game_name="sequel">
+        <swap table_dim="2; 1" %s attached_mini_game_type="swap_blocks" attached_mini_game_name="sequel">
           <table>
             <y_1>
               <x_1 type="%s" need_type="%s"/>
@@ -271,7 +291,7 @@ def mini_games_xml():
           <board position="%d; %d" dimensions="%d; %d" time="0.3"/>
           <on_complete %s          </on_complete>
         </swap>
-        <sequel time_to_skip="2">
+        <sequel time_to_skip="2" %s %s
           <on_complete actions="show_object">
             <show_object name="lamp_sequel"/>
           </on_complete>
@@ -330,8 +350,9 @@ def mini_games_xml():
           <on_complete %s          </on_complete>
         </shyup>
 %s      </mini_games>""" % (
-        riddle_solved,
+        exit_keys, swap_xml(RIDDLE_BLOCKS), riddle_solved,
         exit_keys, first, second, second, first, SWAP_BOARD[0], SWAP_BOARD[1], 2 * CELL, CELL, solved("swap"),
+        exit_keys, swap_xml(SEQUEL_BLOCKS),
         exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
         "; ".join(MONOLITH_ORDER),
         pipes_x, pipes_y, PIPES_SUBMIT[0], PIPES_SUBMIT[1], solved("pipes"),
@@ -414,9 +435,10 @@ def write_files(write, xml, data, animation):
         write(data, folder + "%s.png" % name, plain(pw, ph, PLATE_COLOUR).png())
         write(data, folder + "%s_shine.png" % name, plain(pw, ph, SHINE_COLOUR).png())
     games = folder + "mini_games/"
-    write(data, games + "swap/background.png", game_background(SWAP_BOARD, 2).png())
-    for name, colour in SWAP_BLOCKS:
-        write(data, games + "swap/%s.png" % name, plain(CELL, CELL, colour).png())
+    for game, blocks in (("swap", SWAP_BLOCKS), ("riddle", RIDDLE_BLOCKS), ("sequel", SEQUEL_BLOCKS)):
+        write(data, games + "%s/background.png" % game, game_background(SWAP_BOARD, 2).png())
+        for name, colour in blocks:
+            write(data, games + "%s/%s.png" % (game, name), plain(CELL, CELL, colour).png())
     write(data, games + "move/background.png", game_background(MOVE_BOARD, 3).png())
     write(data, games + "move/user_1.png", plain(CELL, CELL, MOVE_BLOCK_COLOUR).png())
     write(data, games + "pipes/background.png", pipes_background().png())

@@ -36,11 +36,13 @@ constexpr int bat_x = 730, bat_y = 220;
 constexpr int bee_y = 630;
 int bee_x(int index) { return 142 + index * 100; }
 constexpr int door_x = 932, door_y = 468;
-// The placeholder game's two buttons and every framework game's exit
-// rectangle.
-constexpr int complete_x = 512, complete_y = 483;
-constexpr int leave_x = 512, leave_y = 518;
+// Every framework game's exit rectangle; the edge between the two blocks
+// of a swap, which swaps them.
 constexpr int exit_x = 964, exit_y = 110;
+constexpr int swap_edge_x = 502, swap_edge_y = 384;
+// The riddle's and the follow-up's blocks (each a swap of two), as they
+// start, at the left and the right cell.
+constexpr std::uint32_t riddle_left = 0xE060E0u, riddle_right = 0x60E0E0u, sequel_left = 0xC0C060u, sequel_right = 0xA0A0DFu;
 // The interface's skip button, over the hint button.
 constexpr int skip_x = 72, skip_y = 32;
 // The item lock's starter below the row and its lamp, the key lying in the
@@ -51,10 +53,10 @@ constexpr int key_slot_x = 152, key_slot_y = 716;
 constexpr int lock_x = 512, lock_y = 384;
 
 // The play: the menu's play button opens the garden, its door the room.
-// The bee rondo's starter does nothing yet. The placeholder game is left by
-// its button and started again, then completed, which sets the bee rondo's
-// mark. The swap blocks are solved by one swap; their follow-up, a
-// placeholder, comes up beneath; the interface's skip button does nothing
+// The bee rondo's starter does nothing yet. The riddle, a swap of two
+// blocks, is left by its exit rectangle and started again, then solved,
+// which sets the bee rondo's mark. The swap blocks are solved by one swap;
+// their follow-up, another swap, comes up beneath; the interface's skip button does nothing
 // at once and skips it once its two seconds have run. The move block is
 // dragged one cell, the game left by its exit rectangle and started again
 // with the block where it was left, then dragged onto its target. The
@@ -80,11 +82,11 @@ const Script& script()
         {5400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
         {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
         {8800, "bees_locked", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
-        {9500, "riddle", [](auto& d, auto w) { click(d, w, leave_x, leave_y); }},
+        {9500, "riddle", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
         {11000, "riddle_left", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
-        {12500, "riddle_again", [](auto& d, auto w) { click(d, w, complete_x, complete_y); }},
+        {12500, "riddle_again", [](auto& d, auto w) { click(d, w, swap_edge_x, swap_edge_y); }},
         {14000, "riddle_solved", [](auto& d, auto w) { click(d, w, starter_x(swap), starter_y); }},
-        {15500, "swap", [](auto& d, auto w) { click(d, w, 502, 384); }},
+        {15500, "swap", [](auto& d, auto w) { click(d, w, swap_edge_x, swap_edge_y); }},
         {16800, "sequel", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
         {17300, "sequel_unskipped", [](auto&, auto) {}},
         {19500, "sequel_skippable", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
@@ -200,16 +202,20 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     for (int index : {riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt})
         EXPECT_TRUE(Unsolved(recorded, "room", index)) << index;
 
-    // The bee rondo opens only once the placeholder's completion has set
-    // its mark: before, its starter does nothing.
+    // The bee rondo opens only once the riddle's completion has set its
+    // mark: before, its starter does nothing.
     EXPECT_TRUE(Shows(recorded, "bees_locked", 100, 450, room_colour)) << "the bee rondo started without the mark";
 
-    // The placeholder: its panel over the room; left, it leaves the room as
-    // it was; started again and completed, its starter goes.
-    EXPECT_TRUE(Shows(recorded, "riddle", 512, 250, 0x6464FFu)) << "the placeholder's panel";
+    // The riddle: its own swap of two blocks, a game like the others (the
+    // engine's placeholder panel would be 0x6464FF); left, it leaves the
+    // room as it was; started again and solved, its starter goes.
+    EXPECT_TRUE(Shows(recorded, "riddle", 100, 400, game_background));
+    EXPECT_TRUE(Shows(recorded, "riddle", 450, 384, riddle_left)) << "the riddle's blocks";
+    EXPECT_TRUE(Shows(recorded, "riddle", 560, 384, riddle_right));
+    EXPECT_FALSE(Shows(recorded, "riddle", 512, 250, 0x6464FFu)) << "the placeholder's panel";
     EXPECT_TRUE(Unsolved(recorded, "riddle_left", riddle));
-    EXPECT_TRUE(Shows(recorded, "riddle_left", 100, 450, room_colour)) << "the placeholder is still up";
-    EXPECT_TRUE(Shows(recorded, "riddle_again", 512, 250, 0x6464FFu)) << "the placeholder did not start again";
+    EXPECT_TRUE(Shows(recorded, "riddle_left", 100, 450, room_colour)) << "the riddle is still up";
+    EXPECT_TRUE(Shows(recorded, "riddle_again", 450, 384, riddle_left)) << "the riddle did not start again";
     EXPECT_TRUE(Solved(recorded, "riddle_solved", riddle));
 
     // The swap blocks start swapped; one swap solves them, and their
@@ -217,10 +223,11 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "swap", 100, 400, game_background));
     EXPECT_TRUE(Shows(recorded, "swap", 450, 384, 0x0080E0u));
     EXPECT_TRUE(Shows(recorded, "swap", 560, 384, 0xC0A000u));
-    EXPECT_TRUE(Shows(recorded, "sequel", 512, 250, 0x6464FFu)) << "the follow-up is not up";
+    EXPECT_TRUE(Shows(recorded, "sequel", 450, 384, sequel_left)) << "the follow-up is not up";
+    EXPECT_TRUE(Shows(recorded, "sequel", 560, 384, sequel_right));
     // The skip button skips it only after its time to skip.
-    EXPECT_TRUE(Shows(recorded, "sequel_unskipped", 512, 250, 0x6464FFu)) << "skipped before its time";
-    EXPECT_TRUE(Shows(recorded, "sequel_skippable", 512, 250, 0x6464FFu));
+    EXPECT_TRUE(Shows(recorded, "sequel_unskipped", 450, 384, sequel_left)) << "skipped before its time";
+    EXPECT_TRUE(Shows(recorded, "sequel_skippable", 450, 384, sequel_left));
     EXPECT_TRUE(Shows(recorded, "sequel_solved", starter_x(swap), sequel_lamp_y, lamp_colour));
     EXPECT_TRUE(Shows(recorded, "sequel_solved", 100, 450, room_colour));
     EXPECT_TRUE(Solved(recorded, "sequel_solved", swap)) << "the swap blocks' completion";
