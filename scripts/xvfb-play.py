@@ -399,8 +399,10 @@ def play(desktop, program, first, difficulty):
             desktop.xdotool("key", "Return")
             game.wait_until("menu", (100, 100), MENU_BACKGROUND)
             menu = game.settle("menu")
-            # On the first desktop the pointer rests on Play: its pointed face.
-            if not near(game.probe(menu, (416, 304)), MENU_BUTTON_POINTED if first else MENU_BUTTON):
+            # On the first desktop the pointer rests on Play, which shows its
+            # pointed face once the program hears of the pointer.
+            face = game.probe(menu, (416, 304))
+            if not near(face, MENU_BUTTON) and not (first and near(face, MENU_BUTTON_POINTED)):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
             game.click(MENU_PLAY, move=not first)
             if difficulty:
