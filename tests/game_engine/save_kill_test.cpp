@@ -8,12 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,8 +144,11 @@ TEST_F(SaveKills, EveryKillLeavesTheLastCompletedSaveOrTheOneInProgress)
         // first save begins.
         const int lines = std::uniform_int_distribution<int>(round == 0 ? 2 : 0, 9)(random);
         ASSERT_TRUE(writer.read_lines(lines)) << "the writer ended by itself";
-        for (int spin = std::uniform_int_distribution<int>(0, 20000)(random); spin > 0; --spin)
-            sched_yield();
+        // A pause of up to 20 ms then varies the moment of the kill. A
+        // pause, not a count of yields: on a busy machine each yield gives
+        // the processor away for a whole time slice, and a round took
+        // minutes.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
         ASSERT_TRUE(writer.kill_and_drain()) << "the writer failed before it was killed";
         ++kills;
         const Progress& p = writer.progress();
