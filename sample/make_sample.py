@@ -218,14 +218,12 @@ def credits_back_picture():
 
 
 def new_player_picture():
+    """The panel behind the name field; its OK button draws its own face."""
     w, h = NEW_PLAYER
     picture = Picture(w, h, 0xFF304060)
     picture.text(w // 2 - caption_width("NEW PLAYER", 4) // 2, 30, "NEW PLAYER", 4, 0xFFF0D060)
     x, y, ew, eh = NEW_PLAYER_EDIT
     picture.fill(x, y, ew, eh, 0xFFE0E0E0)
-    x, y, bw, bh = NEW_PLAYER_OK
-    picture.fill(x, y, bw, bh, 0xFF405080)
-    picture.text(x + (bw - caption_width("OK", 4)) // 2, y + (bh - 28) // 2, "OK", 4, 0xFFFFFFFF)
     return picture
 
 
@@ -253,6 +251,41 @@ LayerSetCharWidths Main (' ') (12);
 SetDefaultPointSize 14;
 """ % (" ".join("'%s'" % c for c in chars), " ".join("(%d 0 12 16)" % (i * 12) for i in range(len(chars))),
        " ".join("12" for _ in chars))
+    return picture, descriptor
+
+
+# The faces of the text buttons' fonts: each glyph fills an opaque cell of
+# the button's colour, so a label is a button face as large as the area the
+# button answers to (a text button takes the size of its label).
+BUTTON_CELL = (24, 48)
+BUTTON_FACES = [("button", 0xFF405080, 0xFFFFFFFF), ("button_active", 0xFF5870B0, 0xFFF0D060),
+                ("button_disabled", 0xFF404858, 0xFF9098A8)]
+
+
+def button_font_picture(face, ink):
+    """The glyph table at four times its size, centred in cells of the face
+    colour, the space included, and the descriptor of its one layer."""
+    chars = sorted(GLYPHS)
+    chars += [c.lower() for c in chars if c.isalpha()]
+    cw, ch = BUTTON_CELL
+    picture = Picture(len(chars) * cw, ch, face)
+    for index, char in enumerate(chars):
+        picture.text(index * cw + (cw - 20) // 2, (ch - 28) // 2, char.upper(), 4, ink)
+    descriptor = """# A text button's face: one %d x %d cell per character.
+Define Chars (%s);
+Define Cells (%s);
+Define Widths (%s);
+CreateLayer Main;
+LayerSetImage Main '%%s.png';
+LayerSetAscent Main %d;
+LayerSetDefaultHeight Main %d;
+LayerSetPointSize Main %d;
+LayerSetImageMap Main Chars Cells;
+LayerSetCharWidths Main Chars Widths;
+SetDefaultPointSize %d;
+""" % (cw, ch, " ".join("'%s'" % c for c in chars), " ".join("(%d 0 %d %d)" % (i * cw, cw, ch) for i in
+                                                            range(len(chars))),
+       " ".join(str(cw) for _ in chars), ch, ch, ch, ch)
     return picture, descriptor
 
 
@@ -342,7 +375,7 @@ def properties_xml():
     </main_menu>
     <new_player>
       <edit %s max_chars="12"/>
-      <ok %s/>
+      <ok %s text_key="root/new_player_buttons/@ok"/>
     </new_player>
     <credits>
       <exit_button %s>
@@ -564,6 +597,7 @@ def menus_main_menu_xml():
 def menus_texts_xml():
     return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n'
             '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
+            '  <new_player_buttons ok=" OK "/>\n'
             '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
             'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
             difficulty.texts_xml())
@@ -627,6 +661,8 @@ def language_properties_xml():
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
             '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
+            '<menu normal_font="button" active_font="button_active" selected_font="button_active" '
+            'disabled_font="button_disabled"/>'
             '</button_styles><new_or_continue_game><title font="sample" color="240; 208; 96; 255" align="center"/>'
             '</new_or_continue_game>' + difficulty.lang_gui_xml(caption_style()) +
             "</gui><common><window_buttons>" + skins + "</window_buttons></common>" + story().lang_xml() + "</root>\n")
@@ -711,6 +747,10 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         font, widths = font_picture()
         write(data, "data/fonts/sample.png", font.png())
         write(data, "data/fonts/sample.txt", widths)
+        for name, face, ink in BUTTON_FACES:
+            font, descriptor = button_font_picture(face, ink)
+            write(data, "data/fonts/%s.png" % name, font.png())
+            write(data, "data/fonts/%s.txt" % name, descriptor % name)
         # take_item_by_name: the engine's sound for an item taken by its name.
         for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990)):
             path = os.path.join(data, "data/sounds/%s.wav" % name)

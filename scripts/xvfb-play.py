@@ -3,9 +3,9 @@
 
 For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
 folder (on the desktops after the first with the difficulty variant's
-main.pak beside it), makes the new player (Enter), checks the menu's
-pixels, clicks Play (without a mouse motion before it on the first desktop,
-with one on the others), chooses casual with the mouse where the difficulty
+main.pak beside it), makes the new player (a click on OK, without a mouse
+motion just before it on the first desktop, with one on the others), checks
+the menu's pixels, clicks Play, chooses casual with the mouse where the difficulty
 is asked (its title and captions checked), checks the garden's and its
 interface's pixels, opens the guide and closes it by its back button (its
 title, words and caption checked), plays the garden to its end as
@@ -82,7 +82,10 @@ OPTIONS_FULL_SCREEN = (368, 294)
 OPTIONS_OK = (422, 479)
 # The window's frame around its client area: left, top, right, bottom.
 WINDOW_FRAME = (3, 22, 3, 3)
+# The new-player panel's OK: the middle of its face, and a point of the
+# face beside its caption.
 NEW_PLAYER_OK = (512, 459)
+NEW_PLAYER_OK_FACE = (470, 440)
 
 # The colours of SDL's message box on X.
 BOX_BACKGROUND = 0x383635
@@ -387,24 +390,24 @@ def play(desktop, program, first, difficulty):
             print("  window %dx%d at %d,%d" % (w, h, x, y))
             if x < 0 or y < 0 or x + w > desktop.width or y + h > desktop.height:
                 raise Failure("the window does not fit the desktop")
-            # The new player with the name proposed; on the first desktop
-            # the pointer rests on Play from before the menu shows, so the
-            # menu's first click comes without a motion before it.
+            # The new player with the name proposed, by a click on OK; on the
+            # first desktop the pointer rests on OK a while before, so the
+            # click comes without a motion just before it.
             # The first picture may take long on a loaded machine or a
             # sanitizer build.
-            game.wait_until("new_player", NEW_PLAYER_OK, MENU_BUTTON, timeout=180.0)
+            game.wait_until("new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
             if first:
-                game.point_at(MENU_PLAY)
+                game.point_at(NEW_PLAYER_OK)
                 time.sleep(0.5)
-            desktop.xdotool("key", "Return")
+            game.click(NEW_PLAYER_OK, move=not first)
             game.wait_until("menu", (100, 100), MENU_BACKGROUND)
             menu = game.settle("menu")
-            # On the first desktop the pointer rests on Play, which shows its
-            # pointed face once the program hears of the pointer.
+            # The pointer may rest on a button, which shows its pointed face
+            # once the program hears of the pointer.
             face = game.probe(menu, (416, 304))
             if not near(face, MENU_BUTTON) and not (first and near(face, MENU_BUTTON_POINTED)):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
-            game.click(MENU_PLAY, move=not first)
+            game.click(MENU_PLAY)
             if difficulty:
                 choose_difficulty(game)
             game.wait_until("garden", (100, 100), GARDEN_GRASS)

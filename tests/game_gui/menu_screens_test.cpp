@@ -27,6 +27,9 @@
 #include "talvo/kiln/gui/controls/PropertySpotHolder.h"
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "game/gui/menus/MenuButton.h"
+#include "framework/core/app/App.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "text_fonts.h"
 #include "game/logic/FileLayout.h"
 #include <filesystem>
 #include <cwchar>
@@ -46,8 +49,10 @@ protected:
                          "<slot_1 position=\"0; 0\" dimensions=\"100; 20\"/>"
                          "<slot_2 position=\"0; 20\" dimensions=\"100; 20\"/>"
                          "<slot_3 position=\"0; 40\" dimensions=\"100; 20\"/>"
-                         "</slots></select_player></gui></root>");
-        MakeTexts("<root/>");
+                         "</slots></select_player>"
+                         "<new_player><ok position=\"160; 170\" dimensions=\"160; 50\" text_key=\"root/buttons/@ok\"/>"
+                         "</new_player></gui></root>");
+        MakeTexts("<root><buttons ok=\" OK \"/></root>");
         kv::register_config_values();
         engine.profiles = folder / "profiles";
         games->push(std::make_shared<talvo::kiln::BasicScreen>());
@@ -343,6 +348,64 @@ TEST_F(NewPlayerTest, EmptyAndTakenNamesAreRefusedButCaseAndSpacesAreNot)
     screen->on_escape();
     games->calculate();
     EXPECT_EQ(games->top(), screen) << "may not be cancelled";
+}
+
+// The OK is a text button as large as its label, centred in its layout
+// rectangle (here 160, 170, 160 x 50 in a 480 x 240 panel, centred on the
+// 800 x 600 screen). Through the widget manager a click on the label makes
+// the player; a click beside it, or a press and a release of which only one
+// falls on it, makes none. A button that renders no label (no font) has
+// no size and so takes no click anywhere.
+TEST_F(NewPlayerTest, OkTakesAClickOnItsLabelOnly)
+{
+    // " OK " in a font of 10 x 20 cells: 40 x 20 at (160 + 60, 170 + 15) in
+    // the panel, whose corner lies at (160, 180).
+    constexpr int label_x = 160 + 220, label_y = 180 + 185, label_w = 40, label_h = 20;
+    const struct {
+        const char* what;
+        bool font;
+        int press_x, press_y, release_x, release_y;
+        bool made;
+    } cases[] = {
+        {"top left", true, label_x, label_y, label_x, label_y, true},
+        {"bottom right", true, label_x + label_w - 1, label_y + label_h - 1, label_x + label_w - 1, label_y + label_h - 1,
+         true},
+        {"beside", true, label_x - 1, label_y + 5, label_x - 1, label_y + 5, false},
+        {"released beside", true, label_x + 5, label_y + 5, label_x + 5, label_y + label_h, false},
+        {"pressed beside", true, label_x + 5, label_y - 1, label_x + 5, label_y + 5, false},
+        {"no label", false, 160 + 240, 180 + 195, 160 + 240, 180 + 195, false},
+    };
+    Kiln::WidgetManager& manager = *app->mWidgetManager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(engine.profiles);
+        engine.players.reset();
+        Session().set_user(nullptr);
+        auto screen = std::make_shared<kv::NewPlayerScreen>(*games, false);
+        screen->control().set_dimensions({480, 240});
+        if (c.font)
+            screen->ok_button().set_font(std::make_shared<guitest::TestFont>(20, 15, 10));
+        screen->ok_button().center();
+        games->push_popup(screen);
+        // The panel takes clicks once it has faded in.
+        for (int step = 0; step < 30; ++step)
+            games->calculate();
+        if (c.font)
+            EXPECT_EQ(screen->ok_button().absolute_position(), (Point2<int>{label_x, label_y}));
+        // The widget manager's own handling, past the test application's
+        // recording double.
+        manager.Kiln::WidgetManager::HandleMouseMove(c.press_x, c.press_y);
+        manager.Kiln::WidgetManager::HandleMouseDown(c.press_x, c.press_y, 1);
+        manager.Kiln::WidgetManager::HandleMouseMove(c.release_x, c.release_y);
+        manager.Kiln::WidgetManager::HandleMouseUp(c.release_x, c.release_y, 1);
+        games->calculate();
+        EXPECT_EQ(Users().has_user(L"operator-wit"), c.made);
+        EXPECT_EQ(games->top() != screen, c.made);
+        if (games->top() == screen) {
+            games->pop();
+            games->calculate();
+        }
+    }
 }
 
 TEST_F(NewPlayerTest, APlayerThatCannotBeSavedIsNotMadeCurrent)

@@ -107,7 +107,7 @@ void read_media_state(std::map<std::string, std::string>& state)
 const WaitScript& script()
 {
     static const WaitScript steps = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, Key(platform::VK_RETURN)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
         // The garden's gate leads to the hall, whose small door high on the
         // wall leads to the studio.

@@ -73,8 +73,8 @@ constexpr int lock_x = 512, lock_y = 384;
 const Script& script()
 {
     static const Script steps = {
-        {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
-        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
+        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 330); }, "MainMenu"},
         // The change of scene suspends the demo: the checkpoint before it
         // comes well before the click, so that the replay, whose frames fall
         // on other updates, keeps it before the change too.

@@ -47,6 +47,7 @@
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
 #include "talvo/kiln/Paths.h"
+#include "talvo/kiln/gui/screens/BasicScreen.h"
 #include "talvo/kiln/WebStatistics.h"
 
 namespace product_play {
@@ -87,6 +88,12 @@ inline Input Key(int vk)
 }
 inline void nothing(Display&, platform::hwnd) {}
 
+// The new-player panel's OK, as a player clicks it: the middle of its face
+// on the 4:3 play area that fills the display's 1024 x 768 full screen.
+// The panel takes clicks once it has faded in, so a timed step waits for
+// it to settle on top.
+inline Input ClickNewPlayerOk() { return Click(512, 459); }
+
 inline std::string top_screen(App& app)
 {
     auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
@@ -120,6 +127,23 @@ inline Condition top_screen_is(std::string part)
     return [part](App& app) { return top_screen(app).find(part) != std::string::npos; };
 }
 
+// Whether the top screen takes the mouse: its controls are active (a
+// screen's resources load on threads in real time) and it has faded in.
+inline bool top_takes_clicks(App& app)
+{
+    auto* game_app = dynamic_cast<talvo::kiln_game::gui::App*>(&app);
+    if (!game_app || !game_app->screen_system())
+        return false;
+    auto* top = dynamic_cast<talvo::kiln::BasicScreen*>(game_app->screen_system()->top().get());
+    return top && top->control().visible() && top->control().activated() && !top->push_effect();
+}
+
+// A screen of that name is on top and takes the mouse.
+inline Condition clickable_screen(std::string part)
+{
+    return [part](App& app) { return top_screen(app).find(part) != std::string::npos && top_takes_clicks(app); };
+}
+
 // The scene is in place and no change of scene is under way.
 inline Condition in_scene(std::string name)
 {
@@ -133,9 +157,10 @@ inline Condition in_scene(std::string name)
 // One step of a timed script: at `at_ms` of virtual time the presented
 // frame is kept under `name` (when it has one), then the input is posted.
 // With a `screen`, the step also waits until a screen of that name has been
-// on top for `settle_ms` (screens load on threads in real time, so one run
-// may take more virtual time than another), and keeps the script's gap to
-// the step before.
+// on top for `settle_ms` and takes the mouse (screens load on threads in
+// real time, so one run may take more virtual time than another). A step
+// that comes late moves the rest of the script as late, so every step keeps
+// its gap to the step before.
 struct ScriptStep {
     std::uint64_t at_ms;
     const char* name;
@@ -226,10 +251,10 @@ struct PlayRun {
     // A frame drawn since the last sleep shows the state after the current
     // update; checkpoints keep only such frames.
     int presents_seen = 0;
-    // Timed script: the checkpoint waiting for a fresh frame, when the step
-    // before fired, and since when the top screen is on top.
+    // Timed script: the checkpoint waiting for a fresh frame, how late the
+    // script runs, and since when the top screen is on top.
     std::vector<std::string> waiting;
-    std::uint64_t last_step_ms = 0;
+    std::uint64_t late_ms = 0;
     std::string top;
     std::uint64_t top_since_ms = 0;
     // Waiting script: where the current step is, and since when its
@@ -313,13 +338,12 @@ inline void timed_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_f
         run.top_since_ms = elapsed;
     }
     const auto ready = [&](const ScriptStep& step) {
-        if (elapsed < step.at_ms)
+        if (elapsed < step.at_ms + run.late_ms)
             return false;
         if (!step.screen)
             return true;
-        const std::uint64_t gap = run.next_step == 0 ? step.at_ms : step.at_ms - script[run.next_step - 1].at_ms;
-        return elapsed >= run.last_step_ms + gap && top.find(step.screen) != std::string::npos &&
-               elapsed >= run.top_since_ms + settle_ms;
+        return top.find(step.screen) != std::string::npos && elapsed >= run.top_since_ms + settle_ms &&
+               top_takes_clicks(app);
     };
     while (run.waiting.empty() && run.next_step < script.size() && ready(script[run.next_step])) {
         // The input goes once the checkpoint's frame is kept.
@@ -329,7 +353,7 @@ inline void timed_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_f
             break;
         }
         ++run.next_step;
-        run.last_step_ms = elapsed;
+        run.late_ms = elapsed - step.at_ms;
         step.input(*run.display, main);
     }
 }

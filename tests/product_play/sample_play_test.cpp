@@ -10,7 +10,8 @@ namespace {
 
 using namespace product_play;
 
-// The sample's play: the new player is made with the name proposed, the
+// The sample's play: the new player is made with the name proposed (a
+// click on OK), the
 // credits are opened from the menu and closed by their back button, the
 // menu's play button opens the garden scene. A click on its box starts the
 // blocks mini game, solved by one swap at the edge between its two blocks,
@@ -21,8 +22,8 @@ using namespace product_play;
 const Script& script()
 {
     static const Script steps = {
-        {1500, "new_player", [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
-        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
+        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 490); }, "MainMenu"},
         {4500, "credits", [](auto& d, auto w) { click(d, w, 902, 698); }},
         {5200, nullptr, [](auto& d, auto w) { move(d, w, 512, 410); }},
         {6000, "menu_again", [](auto& d, auto w) { click(d, w, 512, 330); }},
@@ -61,7 +62,8 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     // background beside the buttons and the first and last buttons' faces,
     // one to one: the window shows the middle of the wider screen.
     EXPECT_TRUE(Shows(recorded, "new_player", 500, 385, 0xE0E0E0u));
-    EXPECT_TRUE(Shows(recorded, "new_player", 440, 440, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "new_player", 470, 440, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "new_player", 458, 440, 0x304060u)) << "the OK's face is as large as its label";
     EXPECT_TRUE(Shows(recorded, "menu", 100, 600, 0x203050u));
     EXPECT_TRUE(Shows(recorded, "menu", 420, 305, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu", 605, 595, 0x405080u));

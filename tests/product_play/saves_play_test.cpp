@@ -178,7 +178,7 @@ TEST_F(SavesPlay, OptionsHoldAcrossRunsAndApplyAtOnce)
     // is 4:3), image cursors, effects at 100 and music at 50.
     const int x0 = narrow.popup_x(options_w, 0), y0 = popup_y(options_h, 0);
     const Script first = {
-        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
         {3000, "menu", ClickIn(narrow, narrow.menu_x(), options_y), "MainMenu"},
         {4500, "options", ClickIn(narrow, x0 + box_x, y0 + full_screen_y), "OptionsScreen"},
         {4700, nullptr, ClickIn(narrow, x0 + box_x, y0 + wide_screen_y), "OptionsScreen"},
@@ -344,7 +344,7 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     // Run 1: a new game; the apple is found; the game is left by the menu.
     PlayRun run1;
     ASSERT_EQ(Play(run1,
-                   with({{1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+                   with({{1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
                          {3000, "menu", Click(menu_x, play_y), "MainMenu"},
                          {5000, "scene", Click(232, 592), "OVGameScreen"}},
                         leave_by_the_menu(6000)),
@@ -580,7 +580,7 @@ TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
     // lead to the library, whose torch goes into the inventory.
     GameState garden1, hint_spent1, library1, leaving1;
     const WaitScript first = with({
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, Key(platform::VK_RETURN)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, Click(menu_x, play_y)},
         {"difficulty", top_screen_is("KVSelectDifficultScreen"), 600, expert},
         {"garden", in_scene("garden"), 800, Reading(garden1, Click(72, 32))},
@@ -756,8 +756,9 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     // Run 1: the proposed name is taken; a game is saved by the menu.
     const Script first = {
-        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
         {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+        // The game is left by the in-game menu.
         {5000, "scene", Key(platform::VK_ESCAPE), "OVGameScreen"},
         {6000, "game_menu", save_and_exit, "GameMenuScreen"},
         {7500, "menu_after", Click(menu_x, exit_y), "MainMenu"},
@@ -781,9 +782,10 @@ TEST_F(SavesPlay, ProfilesAndHighScoresSurviveDamage)
     // Run 2, over a damaged profile and a damaged high-score table.
     Write(folder / "user.dat", "not a profile");
     Write(profiles / "kv_engine.hs", "not a table");
+    const auto cancel_choice = Click(narrow.popup_x(choice_w, 400), popup_y(choice_h, 144));
     const Script second = {
         {1500, "menu", Click(menu_x, play_y), "MainMenu"},
-        {3000, "choice", Key(platform::VK_ESCAPE), "NewOrContinueGameScreen"},
+        {3000, "choice", cancel_choice, "NewOrContinueGameScreen"},
         {4500, "menu_again", Click(menu_x, exit_y), "MainMenu"},
     };
     PlayRun run2;
@@ -894,7 +896,7 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
     const Script script = {
         // The first player finds the apple and leaves by the menu.
-        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
         {3000, "menu", Click(menu_x, play_y), "MainMenu"},
         {5000, "first_scene", Click(232, 592), "OVGameScreen"},
         {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
@@ -903,7 +905,7 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
         {8500, "first_menu", logoff, "MainMenu"},
         {10000, "list", list_button(145), "SelectPlayerScreen"},
         {11500, "new_player_2", [](auto& d, auto w) { Type(d, w, u"BORIS"); }, "NewPlayerScreen"},
-        {12000, nullptr, Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {12000, nullptr, ClickNewPlayerOk(), "NewPlayerScreen"},
         // The second player's game starts afresh.
         {13500, "second_menu", Click(menu_x, play_y), "MainMenu"},
         {15500, "second_scene", Key(platform::VK_ESCAPE), "OVGameScreen"},

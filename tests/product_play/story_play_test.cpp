@@ -77,7 +77,7 @@ int guide_cell_y(int place) { return GUIDE_PANEL_Y + (place / 3) * GUIDE_STEP_Y 
 const WaitScript& script()
 {
     static const WaitScript steps = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
         // The way down: the garden's gate, the hall's right door, the
         // library's book, the cellar's right door.

@@ -45,7 +45,7 @@ constexpr std::uint64_t give_up_ms = 120000;
 const WaitScript& script()
 {
     static const WaitScript steps = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
         // Through the garden's gate, the hall's and the library's right
         // doors to the study.

@@ -53,7 +53,7 @@ Condition prepared(std::string name)
 const WaitScript& script()
 {
     static const WaitScript steps = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, [](auto& d, auto w) { key(d, w, platform::VK_RETURN); }},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
         // The garden: the apple is found before the player leaves.
         // The hint button, charged at the start, spends its charge.
