@@ -4,8 +4,8 @@ A row of starters along the top of the room: a click on one starts its mini
 game, with settings written here, each small enough to solve by a few
 moves. Solving one hides its starter and shows a lamp beneath it; the
 monolith plates and the room's other pieces lie below the row. The bat is
-the room's one find: shooting it completes the room, which lights the
-hunt's lamp. The door back to the garden stands at the bottom right.
+the room's one find, shown by the hunt's starter: shooting it completes the
+room, which lights the hunt's lamp. The door back to the garden stands at the bottom right.
 
 All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
@@ -211,8 +211,10 @@ def level_objects():
                      % (name, x, y))
     x, y, _, _ = BAT
     # The bat flies once the room has begun: its flying state shows the
-    # animation of its own folder.
-    lines.append('        <bat object_type="item_by_name" position="%d; %d" deep_level="10">' % (x, y))
+    # animation of its own folder. It stays hidden until the hunt starts and
+    # shows it: while the hunt runs only the bat takes a click.
+    lines.append('        <bat object_type="item_by_name" position="%d; %d" deep_level="10" visible="false">'
+                 % (x, y))
     lines.append('          <states>')
     lines.append('            <flying resource_id="bat/bat"/>')
     lines.append('          </states>')

@@ -271,9 +271,13 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y, 0xC08020u)) << "the first bee button";
     EXPECT_TRUE(Solved(recorded, "bees_solved", bees));
 
-    // The hunt: the room's bat, an animation, is shot and flies off; it was
-    // the room's last find, and the room's completion lights the lamp.
-    EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the bat";
+    // The hunt: the room's bat, an animation hidden until its hunt starts,
+    // shows; it is shot and flies off; it was the room's last find, and the
+    // room's completion lights the lamp. The room's clicks reach its objects
+    // again (the key and the lock's starter below).
+    EXPECT_TRUE(Shows(recorded, "room", bat_x, bat_y, room_colour)) << "the bat shows before its hunt";
+    EXPECT_TRUE(Shows(recorded, "bees_solved", bat_x, bat_y, room_colour)) << "the bat shows before its hunt";
+    EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the hunt shows no bat";
     EXPECT_TRUE(Solved(recorded, "hunt_solved", hunt));
     EXPECT_TRUE(Shows(recorded, "hunt_solved", bat_x, bat_y, room_colour)) << "the bat is still there";
 
