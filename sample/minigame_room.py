@@ -122,9 +122,12 @@ BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
 
 def skip_xml(indicator):
     """The skip button over the hint button of the indicator at `indicator`
-    (its rectangle): the hint turns into it while a game can be skipped."""
+    (its rectangle): the hint turns into it while a game can be skipped. Its
+    disabled face is the charging button's."""
     _, _, w, h = indicator
-    return '          <skip position="0; 0" dimensions="%d; %d"/>' % (w, h)
+    return ('          <skip position="0; 0" dimensions="%d; %d" animation_normal="animations/skip_normal" '
+            'animation_active="animations/skip_active" animation_selected="animations/skip_active" '
+            'animation_disabled="animations/skip_charging"/>' % (w, h))
 
 
 # The bat the hunt shoots: one of the room's finds, a still animation.

@@ -470,13 +470,13 @@ def common_xml(more_skins=""):
         for folder, buttons in (("game_menu", GAME_MENU_BUTTONS), ("options", OPTIONS_BUTTONS))
         for name, _, _ in buttons)
     return """  <common>
-    <params enabled_interface_modes="inventory; item_by_name; tasks; item_by_contour; inventory_item_task"/>
+    <params enabled_interface_modes="%s"/>
 %s
     <window_buttons>
 %s
 %s
     </window_buttons>
-  </common>""" % (story().common_xml(), skins, more_skins)
+  </common>""" % (INTERFACE_MODES, story().common_xml(), skins, more_skins)
 
 
 def write_gui(write, data):
@@ -601,6 +601,17 @@ HINT_BUTTON = (OFFSET + 16, 8, 112, 48)
 HINT_FACE = 0xFF3070C0
 HINT_ACTIVE = 0xFF50A0F0
 HINT_CHARGING = 0xFF606060
+# The panels of the interface that every scene shows from the start: the
+# text tasks and the collect-items panel belong to the game, not to a
+# scene, so the storeroom shows them while the player is there (its visit
+# switches them on, the study's off, task_rooms.py).
+INTERFACE_MODES = "inventory; item_by_name; item_by_contour"
+
+# The skip button takes the hint button's place while a block of play may
+# be skipped; its charging face shows until the block has run long enough.
+SKIP_FACE = 0xFFC07020
+SKIP_ACTIVE = 0xFFE09040
+SKIP_CHARGING = 0xFF806850
 MENU_FACE = 0xFF405080
 MENU_ACTIVE = 0xFF5068A0
 
@@ -614,6 +625,9 @@ ANIMATIONS = [
     ("animations/hint_normal", "hint_normal_face", HINT_BUTTON, "HINT", HINT_FACE),
     ("animations/hint_active", "hint_active_face", HINT_BUTTON, "HINT", HINT_ACTIVE),
     ("animations/hint_charging", "hint_charging_face", HINT_BUTTON, "HINT", HINT_CHARGING),
+    ("animations/skip_normal", "skip_normal_face", HINT_BUTTON, "SKIP", SKIP_FACE),
+    ("animations/skip_active", "skip_active_face", HINT_BUTTON, "SKIP", SKIP_ACTIVE),
+    ("animations/skip_charging", "skip_charging_face", HINT_BUTTON, "SKIP", SKIP_CHARGING),
 ]
 
 

@@ -152,12 +152,23 @@ def clock_picture():
     return picture
 
 
-def drawer_picture():
+def drawer_picture(open_=False):
     _, _, w, h = DRAWER
     picture = base.Picture(w, h, DRAWER_COLOUR)
-    picture.fill(8, 8, w - 16, h - 16, 0xFF704020)
+    picture.fill(8, 8, w - 16, h - 16, 0xFF201008 if open_ else 0xFF704020)
     picture.fill(w // 2 - 16, h // 2 - 4, 32, 8, 0xFFE0C040)
     return picture
+
+
+def paste(picture, part, rect):
+    """Draws the opaque pixels of `part` into `picture` at the rectangle's
+    corner."""
+    x0, y0 = rect[0], rect[1]
+    for y in range(part.height):
+        for x in range(part.width):
+            argb = part.pixels[y * part.width + x]
+            if argb >> 24 and 0 <= x0 + x < picture.width and 0 <= y0 + y < picture.height:
+                picture.pixels[(y0 + y) * picture.width + x0 + x] = argb
 
 
 def level_xml(scene, objects, on_start, extra=""):
@@ -191,6 +202,18 @@ def exits_xml(scene):
       </params>""" % (len(CONTOURS), "; ".join(name for name, _, _, _ in exits), rects)
 
 
+# The interface panels of the storeroom's visits, and of the study's,
+# through which the player leaves it: the game's task panels show only in
+# the storeroom.
+STOREROOM_MODES = world.INTERFACE_MODES + "; tasks; inventory_item_task"
+
+
+def switch_modes_xml(modes):
+    return """        <on_visit actions="switch_interface_mode">
+          <switch_interface_mode mode="%s"/>
+        </on_visit>""" % modes
+
+
 def study_level_xml():
     """The gems are taken by type once the scene has started the type's
     task; the silhouettes' objects are listed from the default group."""
@@ -202,13 +225,15 @@ def study_level_xml():
           <items_by_type_task name="%s"/>
           <enable_items_by_contour group="default_contour"/>
         </on_start>""" % GEM_TYPE
-    return level_xml("study", gems + "\n" + contours, on_start)
+    return level_xml("study", gems + "\n" + contours, on_start + "\n" + switch_modes_xml(world.INTERFACE_MODES))
 
 
 def storeroom_level_xml():
     """The clock and the drawer each end a text task; the hammer and the saw
     are the collect-items task's, taken into the inventory. The scene's
-    start enters the tidying block; its skip shows the sub-scene "tidy"."""
+    start enters the tidying block, the stretch of play that does the
+    tasks: its skip does what they would, winding the clock, opening the
+    drawer and taking the tools, and shows the sub-scene "tidy"."""
     objects = """        <clock object_type="material" %s deep_level="5">
           <actions actions="set_task_complete">
             <set_task_complete name="wind_clock"/>
@@ -229,10 +254,16 @@ def storeroom_level_xml():
           <enter_skipable_block name="%s" time="%d"/>
         </on_start>
         <skipable_blocks>
-          <%s actions="show_sub_scene">
+          <%s actions="set_task_complete_1; set_task_complete_2; take_object_1; take_object_2; show_sub_scene">
+            <set_task_complete_1 name="%s"/>
+            <set_task_complete_2 name="%s"/>
+            <take_object_1 name="hammer"/>
+            <take_object_2 name="saw"/>
             <show_sub_scene name="tidy"/>
           </%s>
-        </skipable_blocks>""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDY_BLOCK, TIDY_BLOCK)
+        </skipable_blocks>
+%s""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDY_BLOCK, TASKS[0][0], TASKS[1][0], TIDY_BLOCK,
+         switch_modes_xml(STOREROOM_MODES))
     tidy = """      <sub_scenes>
         <tidy>
           <objects>
@@ -306,10 +337,12 @@ def write_content(write, xml, data, a3dquad):
     for name, picture in (("clock", clock_picture()), ("drawer", drawer_picture()), ("hammer", hammer_picture()),
                           ("saw", saw_picture())):
         write(data, "data/objects/storeroom/%s.png" % name, picture.png())
+    # The tidy storeroom: the clock wound and the drawer open, the tools
+    # gone into the inventory and their shelf empty.
     tidy = room_picture(TIDY_WALL, STOREROOM_FLOOR, (LEFT_DOOR,))
     tidy.fill(*TIDY_SHELF, TIDY_SHELF_COLOUR)
-    tidy.fill(TIDY_SHELF[0] + 40, TIDY_SHELF[1] - 48, HAMMER[2], HAMMER[3], HAMMER_HEAD)
-    tidy.fill(TIDY_SHELF[0] + 240, TIDY_SHELF[1] - 48, SAW[2], SAW[3], SAW_BLADE)
+    paste(tidy, clock_picture(), CLOCK)
+    paste(tidy, drawer_picture(open_=True), DRAWER)
     write(data, "data/objects/storeroom/sub_scenes/tidy/tidy_background.png", tidy.png())
     write(data, "data/gui/inventory/hammer.png", hammer_picture().png())
     write(data, "data/gui/inventory/saw.png", saw_picture().png())

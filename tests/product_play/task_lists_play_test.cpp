@@ -9,15 +9,15 @@
 //
 // | capability                                  | checkpoints                                         |
 // |---------------------------------------------|-----------------------------------------------------|
-// | 1. scenes joined by exit rectangles         | library, study, storeroom, study_again               |
+// | 1. scenes joined by exit rectangles         | library, study, storeroom, study_between, study_again |
 // | 3. find by type (the inventory's type slot) | study, gem_taken, gems_collected                    |
 // | 3. find by silhouette (the board)           | study, fish_found, contours_found                   |
-// | 3. the text task list                       | storeroom, clock_wound, drawer_opened                |
-// | 3. the collect-items panel                  | storeroom, hammer_taken, saw_taken                   |
+// | 3. the text task list                       | storeroom, clock_wound, study_between, storeroom_again, skipped |
+// | 3. the collect-items panel                  | storeroom, hammer_taken, study_between, skipped     |
 // | 6. the hint: a press marks a findable item  | study, hint_shown                                   |
 // | 6. the hint: charging (its time left shown) | hint_shown, charge_tip, hint_charging, penalty_over |
 // | 6. the click penalty                        | four_misses, penalty, penalty_over                  |
-// | 6. the skip button on a skippable block     | storeroom, saw_taken, skipped                        |
+// | 6. the skip button on a skippable block     | storeroom, storeroom_again, skipped                 |
 // | 1. a sub-scene (shown by the skip)          | skipped                                             |
 
 #include <cstdio>
@@ -76,15 +76,19 @@ const WaitScript& script()
         // Under the veil a click does nothing.
         {"penalty", nullptr, 400, [](auto& d, auto w) { click(d, w, 954, 320); }},
         {"penalty_over", nullptr, 2500, [](auto& d, auto w) { click(d, w, 954, 320); }},
-        // The storeroom lists two text tasks and the two items to collect.
+        // The storeroom lists two text tasks and the two items to collect:
+        // the clock is wound and the hammer taken by hand.
         {"storeroom", in_scene("storeroom"), 1500, [](auto& d, auto w) { click(d, w, 340, 260); }},
-        {"clock_wound", nullptr, 1000, [](auto& d, auto w) { click(d, w, 640, 500); }},
-        {"drawer_opened", nullptr, 1000, [](auto& d, auto w) { click(d, w, 288, 584); }},
-        {"hammer_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 868, 344); }},
+        {"clock_wound", nullptr, 1000, [](auto& d, auto w) { click(d, w, 288, 584); }},
+        // The study, left to in the middle of the tasks, shows none of the
+        // storeroom's panels; back in the storeroom they show again.
+        {"hammer_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"study_between", in_scene("study"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
         // The tidying block has run its three seconds: the skip button, in
-        // the hint button's place, skips it to the tidy storeroom.
-        {"saw_taken", nullptr, 2000, [](auto& d, auto w) { click(d, w, 72, 32); }},
-        {"skipped", nullptr, 1000, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        // the hint button's place, skips it to the tidy storeroom, doing
+        // what was left of its tasks: the drawer is opened and the saw taken.
+        {"storeroom_again", in_scene("storeroom"), 1000, [](auto& d, auto w) { click(d, w, 72, 32); }},
+        {"skipped", nullptr, 2000, [](auto& d, auto w) { click(d, w, 70, 320); }},
         // Back in the study, as it was left; then out by the in-game menu.
         {"study_again", in_scene("study"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
@@ -167,7 +171,7 @@ int pixels_of(const PlayRun& run, const std::string& name, int x, int y, int wid
 constexpr std::uint32_t study_wall = 0x305048u, study_floor = 0x203028u, storeroom_wall = 0x584030u,
                         storeroom_floor = 0x382418u, door_panel = 0x503820u, board = 0x182838u, ring = 0xF040F0u,
                         hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u, hammer_head = 0x707880u,
-                        saw_blade = 0xD0D8E0u, tip = 0xF0D060u;
+                        saw_blade = 0xD0D8E0u, tip = 0xF0D060u, skip_face = 0xC07020u, skip_charging = 0x806850u;
 
 // The pixels of the time left's colour above the hint button, as a mask.
 std::vector<bool> tip_text(const PlayRun& run, const std::string& name)
@@ -303,35 +307,47 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_EQ(state("clock_wound", "tasks"), "open_drawer");
     EXPECT_GT(white_pixels(recorded, "clock_wound", lines_x, line_y[0], line_width, line_height), 50);
     EXPECT_EQ(white_pixels(recorded, "clock_wound", lines_x, line_y[1], line_width, line_height), 0);
-    EXPECT_EQ(state("drawer_opened", "tasks"), "");
-    EXPECT_EQ(white_pixels(recorded, "drawer_opened", lines_x, line_y[0], line_width, 2 * line_height), 0);
 
     const auto in_panel = [&](const char* name, std::uint32_t rgb) {
         return pixels_of(recorded, name, collect_x, collect_y, collect_width, collect_height, rgb);
     };
     EXPECT_GT(in_panel("storeroom", hammer_head), 100) << "the hammer's picture";
     EXPECT_GT(in_panel("storeroom", saw_blade), 100) << "the saw's picture";
-    EXPECT_TRUE(Shows(recorded, "drawer_opened", 288, 584, hammer_handle)) << "the hammer";
-    EXPECT_TRUE(Shows(recorded, "drawer_opened", 868, 344, saw_blade)) << "the saw";
+    EXPECT_TRUE(Shows(recorded, "clock_wound", 288, 584, hammer_handle)) << "the hammer";
+    EXPECT_TRUE(Shows(recorded, "clock_wound", 868, 344, saw_blade)) << "the saw";
     EXPECT_EQ(state("hammer_taken", "slots"), "hammer");
     EXPECT_TRUE(Shows(recorded, "hammer_taken", 288, 584, storeroom_floor)) << "the hammer is still there";
     EXPECT_EQ(in_panel("hammer_taken", hammer_head), 0) << "the hammer is still to collect";
     EXPECT_GT(in_panel("hammer_taken", saw_blade), 100);
-    EXPECT_EQ(state("saw_taken", "slots"), "hammer saw");
-    EXPECT_TRUE(Shows(recorded, "saw_taken", 868, 344, storeroom_wall)) << "the saw is still there";
-    EXPECT_EQ(in_panel("saw_taken", saw_blade), 0) << "the saw is still to collect";
 
-    // The storeroom's start enters the tidying block, in place of the hint;
-    // once it has run its three seconds the skip button skips it, and the
-    // skip's actions show the tidy storeroom.
+    // The task panels are the storeroom's: the study, with a task and an
+    // item still to do, shows neither the task's line nor the saw's
+    // picture over its wall; the storeroom shows them again.
+    EXPECT_EQ(state("study_between", "tasks"), "open_drawer");
+    EXPECT_EQ(white_pixels(recorded, "study_between", lines_x, line_y[0], line_width, line_height), 0);
+    EXPECT_EQ(in_panel("study_between", saw_blade), 0) << "the collect-items panel in the study";
+    EXPECT_TRUE(Shows(recorded, "study_between", 100, 100, study_wall));
+    EXPECT_GT(white_pixels(recorded, "storeroom_again", lines_x, line_y[0], line_width, line_height), 50);
+    EXPECT_GT(in_panel("storeroom_again", saw_blade), 100);
+
+    // The storeroom's start enters the tidying block: the skip button takes
+    // the hint button's place, charging, and once the block has run its
+    // three seconds it skips it: the drawer's task is done, the saw taken
+    // into the inventory and the tidy storeroom shown; the hint comes back.
     EXPECT_EQ(state("storeroom", "block"), "tidy_up");
     EXPECT_LT(number("storeroom", "progress"), 1.0f);
-    EXPECT_FALSE(Shows(recorded, "storeroom", 20, 12, hint_face)) << "the hint button beside the block";
-    EXPECT_FALSE(Shows(recorded, "storeroom", 20, 12, hint_charging)) << "the hint button beside the block";
-    EXPECT_EQ(state("saw_taken", "block"), "tidy_up");
-    EXPECT_FLOAT_EQ(number("saw_taken", "progress"), 1.0f);
-    EXPECT_EQ(at("saw_taken").sub_scene, "");
+    EXPECT_TRUE(Shows(recorded, "storeroom", 20, 12, skip_charging)) << "no charging skip button";
+    EXPECT_EQ(state("storeroom_again", "block"), "tidy_up");
+    EXPECT_FLOAT_EQ(number("storeroom_again", "progress"), 1.0f);
+    EXPECT_TRUE(Shows(recorded, "storeroom_again", 20, 12, skip_face) ||
+                Shows(recorded, "storeroom_again", 20, 12, 0xE09040u))
+        << "no skip button";
+    EXPECT_EQ(at("storeroom_again").sub_scene, "");
     EXPECT_EQ(state("skipped", "block"), "");
+    EXPECT_EQ(state("skipped", "tasks"), "");
+    EXPECT_EQ(state("skipped", "slots"), "hammer saw");
+    EXPECT_EQ(white_pixels(recorded, "skipped", lines_x, line_y[0], line_width, 2 * line_height), 0);
+    EXPECT_EQ(in_panel("skipped", saw_blade), 0) << "the saw is still to collect";
     EXPECT_EQ(at("skipped").sub_scene, "tidy");
     EXPECT_TRUE(Shows(recorded, "skipped", 300, 400, 0x607048u)) << "the tidy storeroom's wall";
     EXPECT_TRUE(Shows(recorded, "skipped", 500, 308, 0xA07040u)) << "the shelf";
