@@ -405,7 +405,7 @@ def play(desktop, program, first, difficulty):
             # The pointer may rest on a button, which shows its pointed face
             # once the program hears of the pointer.
             face = game.probe(menu, (416, 304))
-            if not near(face, MENU_BUTTON) and not (first and near(face, MENU_BUTTON_POINTED)):
+            if not near(face, MENU_BUTTON) and not near(face, MENU_BUTTON_POINTED):
                 raise Failure("the menu shows no Play button (%s)" % menu.path)
             game.click(MENU_PLAY)
             if difficulty:
