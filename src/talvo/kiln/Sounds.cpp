@@ -186,9 +186,11 @@ std::int32_t load_sound(const std::string& path, bool required) {
       make_placeholder_wav(base + ".wav");
       id = manager->LoadSoundByPath(base);
     }
-    // The game goes on without it, named in the log once.
+    // The game goes on without it, named in the log once. Optional sounds
+    // are looked for by convention (a button's, a mini game's), so their
+    // absence is only a warning.
     if (id == -1 && s.failed.insert(p).second && !required)
-      log_error << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
+      log_warning << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
                 << std::endl;
   }
   if (id != -1) {
