@@ -191,7 +191,7 @@ std::int32_t load_sound(const std::string& path, bool required) {
     // absence is only a warning.
     if (id == -1 && s.failed.insert(p).second && !required)
       log_warning << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
-                << std::endl;
+                  << std::endl;
   }
   if (id != -1) {
     ++s.counts[id];
