@@ -168,6 +168,11 @@ function(orvelle_test name)
   add_executable(${name} ${sources})
   _orvelle_batch_sources(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
+  # The debug builds compile test code unoptimised, in half the time; the
+  # libraries under test keep their level.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
 

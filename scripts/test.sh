@@ -37,4 +37,11 @@ cmake --build --preset tsan
 step "tsan: tests"
 ctest --preset tsan -j"$jobs"
 prune tsan
+
+step "check: build the plays"
+cmake --preset check
+cmake --build --preset check --target product_play_tests
+step "check: the plays"
+ctest --preset check -j"$jobs" -R '^product_play_tests'
+prune check
 step "done"

@@ -16,28 +16,39 @@
 #include "framework/graphics/MemoryImage.h"
 #include "skin_fixture.h"
 #include "support/AppTestDoubles.h"
+#include "talvo/kiln/AnimationData.h"
 #include "talvo/kiln/ResourceManager.h"
 #include "talvo/kiln/properties/SysFontCache.h"
 
-namespace talvo::kiln {
-// What the doubles hand out stands behind these pointers.
-class AnimationData {
-public:
-    explicit AnimationData(std::string made) : how(std::move(made)) {}
-    std::string how;
-};
-namespace a3d {
+// The player's library is not linked here: what the double hands out
+// stands behind its pointers.
+namespace talvo::kiln::a3d {
 class AnimationRender {
 public:
     std::shared_ptr<Animation> animation;
 };
-} // namespace a3d
-} // namespace talvo::kiln
+} // namespace talvo::kiln::a3d
 
 namespace {
 
 using talvo::kiln::AnimationData;
 using talvo::kiln::Skin;
+
+// Frame data that tells how the double made it.
+class MadeData : public AnimationData {
+public:
+    explicit MadeData(std::string made) : how(std::move(made)) {}
+    std::uint32_t frame_count() const override { return 0; }
+    talvo::kiln::FrameSize frame_size() const override { return {}; }
+    talvo::kiln::AnimationFrame frame(unsigned) const override { return {}; }
+    std::string how;
+};
+
+std::string How(const std::shared_ptr<AnimationData>& data)
+{
+    const auto* made = dynamic_cast<const MadeData*>(data.get());
+    return made ? made->how : "(not the double's)";
+}
 using talvo::kiln::SkinPartUnavailable;
 
 // An application whose image getter knows some paths and notes the asks.
@@ -66,18 +77,18 @@ public:
     std::shared_ptr<AnimationData> load_optimized(const std::string& path) override
     {
         calls.push_back("load " + path);
-        return optimized.count(path) ? std::make_shared<AnimationData>("optimized " + path) : nullptr;
+        return optimized.count(path) ? std::make_shared<MadeData>("optimized " + path) : nullptr;
     }
     std::shared_ptr<AnimationData> regular_of_image(const Kiln::Image& image) override
     {
         calls.push_back("image " + image.GetFilePath());
-        return std::make_shared<AnimationData>("regular of " + image.GetFilePath());
+        return std::make_shared<MadeData>("regular of " + image.GetFilePath());
     }
     std::shared_ptr<AnimationData> regular(const talvo::math::Dimensions2<int>& size,
                                            const talvo::math::Dimensions2<int>& grid) override
     {
         calls.push_back("grid");
-        return std::make_shared<AnimationData>("regular " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+        return std::make_shared<MadeData>("regular " + std::to_string(size.width) + "x" + std::to_string(size.height) +
                                                " in " + std::to_string(grid.width) + "x" + std::to_string(grid.height));
     }
     std::set<std::string> optimized;
@@ -252,8 +263,8 @@ TEST_F(SkinResourcesTest, FrameDataComesFromTheCompanionFileElseFromTheImageGrid
     frames->optimized.insert("data/fire_anim.dat");
     app->images["data/smoke.png"] = MakeImage("data/smoke.png");
 
-    EXPECT_EQ(skin->animation_data("data/fire.png")->how, "optimized data/fire_anim.dat");
-    EXPECT_EQ(skin->animation_data("data/smoke.png")->how, "regular of data/smoke.png");
+    EXPECT_EQ(How(skin->animation_data("data/fire.png")), "optimized data/fire_anim.dat");
+    EXPECT_EQ(How(skin->animation_data("data/smoke.png")), "regular of data/smoke.png");
     EXPECT_EQ(skin->animation_data("data/none.png"), nullptr);
     frames->calls.clear();
     // Both cached: under the name, and under the image's path.
@@ -266,7 +277,7 @@ TEST_F(SkinResourcesTest, FrameDataComesFromTheCompanionFileElseFromTheImageGrid
     EXPECT_NE(skin->animation_data_of_image(loose), skin->animation_data_of_image(loose));
 
     const auto grid = skin->animation_data_for_frames("data/strip.png", {100, 50}, {4, 2});
-    EXPECT_EQ(grid->how, "regular 100x50 in 4x2");
+    EXPECT_EQ(How(grid), "regular 100x50 in 4x2");
     EXPECT_EQ(skin->animation_data_for_frames("data/strip.png", {1, 1}, {1, 1}), grid);
     EXPECT_NE(skin->animation_data_for_frames("", {1, 1}, {1, 1}), skin->animation_data_for_frames("", {1, 1}, {1, 1}));
     EXPECT_EQ(talvo::kiln::animation_data_path("images/fire.png"), "images/fire_anim.dat");
