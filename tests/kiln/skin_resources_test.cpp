@@ -89,7 +89,7 @@ public:
     {
         calls.push_back("grid");
         return std::make_shared<MadeData>("regular " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                               " in " + std::to_string(grid.width) + "x" + std::to_string(grid.height));
+                                          " in " + std::to_string(grid.width) + "x" + std::to_string(grid.height));
     }
     std::set<std::string> optimized;
     std::vector<std::string> calls;
