@@ -100,12 +100,7 @@ void require_documents(const std::vector<std::pair<std::string, bool>>& document
         const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(file, document);
         if (result.status == pugi::status_ok || (optional && result.status == pugi::status_file_not_found))
             continue;
-        if (result.status == pugi::status_file_not_found)
-            TALVO_THROW(talvo::ContentError(file, "it is missing"));
-        if (result.status == pugi::status_io_error)
-            TALVO_THROW(talvo::ContentError(file, "it cannot be read"));
-        TALVO_THROW(talvo::ContentError(file, "it does not parse: at byte " + std::to_string(result.offset) + ": " +
-                                                  result.description()));
+        TALVO_THROW(talvo::ContentError(file, talvo::kiln::xml::xml_failure_reason(result)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/posix/process.h"
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/XmlDocument.h"
+#include "tv/Exception.h"
 
 namespace {
 
@@ -167,13 +168,20 @@ TEST_F(PathsTest, ThePublisherFileFillsOnlyWhatIsEmptyAndIsNeverWritten)
     EXPECT_EQ(other, "big");
 }
 
-TEST_F(PathsTest, APublisherFileThatDoesNotParseIsNeitherReadNorRewritten)
+// A publisher file that is there but unusable ends the start, naming the
+// file and the reason: its defaults would move the player's folder.
+TEST_F(PathsTest, APublisherFileThatDoesNotParseEndsTheStartAndIsNotRewritten)
 {
     const std::string broken = "<app language=\"de\" publisher=\"x\"></apps>";
     Write("publisher/app.xml", broken);
     std::string publisher;
-    kiln::read_publisher_file(publisher);
-    EXPECT_EQ(kiln::language(), "");
+    try {
+        kiln::read_publisher_file(publisher);
+        ADD_FAILURE() << "no error";
+    } catch (const talvo::ContentError& error) {
+        EXPECT_EQ(error.file(), "publisher/app.xml");
+        EXPECT_EQ(error.reason().rfind("it does not parse: at byte ", 0), 0u) << error.reason();
+    }
     EXPECT_EQ(publisher, "");
     EXPECT_EQ(Read("publisher/app.xml"), broken);
 }

@@ -5,8 +5,10 @@
 
 #include "framework/pak/PakArchive.h"
 #include "talvo/kiln/PakFiles.h"
+#include "talvo/kiln/PugiXmlNodeReader.h"
 #include "talvo/kiln/XmlDocument.h"
 #include "talvo/kiln/XmlText.h"
+#include "tv/Exception.h"
 #include "tv/File.h"
 #include "tv/Folder.h"
 #include "tv/Log.h"
@@ -206,11 +208,18 @@ std::string PathLocalizer::localize(const std::string& path) {
 
 void read_publisher_file(std::string& publisher) {
   if (!language().empty() && !publisher.empty()) return;
-  // The file belongs to the installation: it is read, never written.
+  // The file belongs to the installation: it is read, never written. One
+  // that is there but unusable ends the start: its defaults would put the
+  // player's folder, and so their saves, somewhere else.
   const std::string path = publisher_file_name;
   xml::Document document;
   if (Kiln::PakOrDiskFileExists(path)) {
-    if (!document.load(path)) return;
+    if (!document.load(path)) {
+      pugi::xml_document parsed;
+      const pugi::xml_parse_result result = xml::read_xml_file(path, parsed);
+      TALVO_THROW(ContentError(path.substr(2),
+                               result ? "it cannot be read" : xml::xml_failure_reason(result)));
+    }
   } else {
     path_log() << "No publisher file " << path << ": the defaults hold" << std::endl;
   }

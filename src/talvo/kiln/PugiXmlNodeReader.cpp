@@ -132,6 +132,13 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
   return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
 }
 
+std::string xml_failure_reason(const pugi::xml_parse_result& result) {
+  if (result.status == pugi::status_file_not_found) return "it is missing";
+  if (result.status == pugi::status_io_error) return "it cannot be read";
+  return "it does not parse: at byte " + std::to_string(result.offset) + ": " +
+         result.description();
+}
+
 bool PugiXmlNodeReader::load(const std::string& path) {
   const pugi::xml_parse_result result = read_xml_file(path, *this);
   if (result.status == pugi::status_file_not_found) {

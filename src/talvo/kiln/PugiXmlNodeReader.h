@@ -41,6 +41,9 @@ class PugiXmlNodeReader : public pugi::xml_document {
 // the archives nor the disk have it, status_io_error when it exists but
 // cannot be opened.
 pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document& document);
+// Why a file read so did not give a document, for a player's box: "it is
+// missing", "it cannot be read" or "it does not parse: at byte N: ...".
+std::string xml_failure_reason(const pugi::xml_parse_result& result);
 
 // The first element at the path from the document node; empty when missing.
 pugi::xml_node find_element(const PugiXmlNodeReader& reader, const std::string& path);
