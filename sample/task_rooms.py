@@ -347,13 +347,15 @@ def write_content(write, xml, data, a3dquad):
     write(data, "data/gui/inventory/hammer.png", hammer_picture().png())
     write(data, "data/gui/inventory/saw.png", saw_picture().png())
     # The hint's marker and the click penalty's veil: 3-D animations of one
-    # quad in a folder of their own.
+    # quad in a folder of their own. The veil stands still, so that it covers
+    # the strip at the top as well.
     write(data, "data/gui/game/hint_ring.png", ring_picture().png())
     write(data, "data/gui/game/fog.png", base.Picture(WIDTH, HEIGHT, FOG_COLOUR).png())
     for name, texture, w, h, extra in (("hint_anim", "hint_ring.png", HINT_RING, HINT_RING, ["0", "centred"]),
-                                       ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT, [str(FOG_SECONDS)]),
+                                       ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT,
+                                        [str(FOG_SECONDS), "still"]),
                                        ("click_penalty_overed_fog_wide", "fog.png", WIDTH, HEIGHT,
-                                        [str(FOG_SECONDS)])):
+                                        [str(FOG_SECONDS), "still"])):
         path = os.path.join(data, "data/gui/game/%s.a3d" % name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run([a3dquad, path, texture, str(w), str(h)] + extra, check=True)
