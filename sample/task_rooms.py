@@ -307,8 +307,11 @@ def lang_gui_xml(interface_more=""):
 
 def texts_xml():
     """The language's texts of the tasks and of the charging hint's time
-    left, under "root"."""
-    return "  <tasks %s/>\n  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n" % " ".join(
+    left, under "root". The tasks' node also holds the title of a find whose
+    parts are listed as one entry (the hall's vase): its name and, while two
+    or more parts are left, their number."""
+    return ("  <tasks %s><multi_item_by_name title=\"%%name%% %%count%%\"/></tasks>\n"
+            "  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n") % " ".join(
         '%s="%s"' % pair for pair in TASKS)
 
 
