@@ -247,7 +247,8 @@ def scene_level_xml(scene, objects, extra=""):
 
 def hall_level_xml():
     """The hall: its lever shows the sub-scene "lit", a brighter room with a
-    lamp, in place of the dark one."""
+    lamp, in place of the dark one. Its items carry their sizes: the hint
+    points at the middle of an item's rectangle."""
     # The vase's entry on the list stands for its two halves, whose own
     # group is never enabled.
     objects = """        <vase group="hall_items"/>
@@ -262,19 +263,19 @@ def hall_level_xml():
           <objects>
             <lit_background object_type="image" position="0; 0" deep_level="0"/>
             <lamp object_type="image" position="%d; %d" deep_level="5"/>
-            <candle object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+            <candle object_type="item_by_name" group="hall_items" %s deep_level="10">
               <task dependencies="vase_left; vase_right"/>
             </candle>
             <vase_left object_type="item_by_name" group="never_enabled" multi_object_name="vase"
-                       position="%d; %d" deep_level="10"/>
+                       %s deep_level="10"/>
             <vase_right object_type="item_by_name" group="never_enabled" multi_object_name="vase"
-                        position="%d; %d" deep_level="10"/>
-            <coin object_type="item_by_name" group="hall_items" position="%d; %d" deep_level="10">
+                        %s deep_level="10"/>
+            <coin object_type="item_by_name" group="hall_items" %s deep_level="10">
               <task dependencies="candle"/>
             </coin>
           </objects>
         </lit>
-      </sub_scenes>""" % (LAMP[:2] + CANDLE[:2] + VASE_LEFT[:2] + VASE_RIGHT[:2] + COIN[:2])
+      </sub_scenes>""" % (LAMP[:2] + tuple(base.rect_keys(rect) for rect in (CANDLE, VASE_LEFT, VASE_RIGHT, COIN)))
     return scene_level_xml("hall", objects, sub_scenes)
 
 

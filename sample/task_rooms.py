@@ -307,8 +307,11 @@ def lang_gui_xml(interface_more=""):
 
 def texts_xml():
     """The language's texts of the tasks and of the charging hint's time
-    left, under "root"."""
-    return "  <tasks %s/>\n  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n" % " ".join(
+    left, under "root". The tasks' node also holds the title of a find whose
+    parts are listed as one entry (the hall's vase): its name and, while two
+    or more parts are left, their number."""
+    return ("  <tasks %s><multi_item_by_name title=\"%%name%% %%count%%\"/></tasks>\n"
+            "  <screens><game charge_hint=\"%%min%%:%%sec%%\"/></screens>\n") % " ".join(
         '%s="%s"' % pair for pair in TASKS)
 
 
@@ -347,13 +350,15 @@ def write_content(write, xml, data, a3dquad):
     write(data, "data/gui/inventory/hammer.png", hammer_picture().png())
     write(data, "data/gui/inventory/saw.png", saw_picture().png())
     # The hint's marker and the click penalty's veil: 3-D animations of one
-    # quad in a folder of their own.
+    # quad in a folder of their own. The veil stands still, so that it covers
+    # the strip at the top as well.
     write(data, "data/gui/game/hint_ring.png", ring_picture().png())
     write(data, "data/gui/game/fog.png", base.Picture(WIDTH, HEIGHT, FOG_COLOUR).png())
     for name, texture, w, h, extra in (("hint_anim", "hint_ring.png", HINT_RING, HINT_RING, ["0", "centred"]),
-                                       ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT, [str(FOG_SECONDS)]),
+                                       ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT,
+                                        [str(FOG_SECONDS), "still"]),
                                        ("click_penalty_overed_fog_wide", "fog.png", WIDTH, HEIGHT,
-                                        [str(FOG_SECONDS)])):
+                                        [str(FOG_SECONDS), "still"])):
         path = os.path.join(data, "data/gui/game/%s.a3d" % name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run([a3dquad, path, texture, str(w), str(h)] + extra, check=True)

@@ -259,6 +259,30 @@ TEST_F(Shyup, EveryItemOnItsPlaceCompletesAfterTheClosingFade)
     EXPECT_TRUE(object->is_complete());
 }
 
+TEST_F(Shyup, TheFadesStandWhereTheBoardDoesWhenTheLayersAreShifted)
+{
+    // In the 4:3 layout the screen's layers lie at the negated wide-screen
+    // offset; a fade's snapshot is drawn in a layer too. The drags go in
+    // unshifted layers, as the pointer double gives board coordinates.
+    const auto shift = [this](int x) {
+        for (auto& layer : screen->layers)
+            layer.set_position({x, 0});
+    };
+    shift(-128);
+    Play();
+    ASSERT_NE(object->fade_in_fader(), nullptr);
+    EXPECT_EQ(object->fade_in_fader()->position(), (talvo::math::Point2<int>{0, 0}));
+    RunFaders(1.0f);
+    object->update(0.0f);
+    shift(0);
+    Drag(0, 200, 0);
+    Drag(1, 200, 100);
+    shift(-128);
+    object->update(0.0f);
+    ASSERT_NE(object->completion_fader(), nullptr);
+    EXPECT_EQ(object->completion_fader()->position(), (talvo::math::Point2<int>{0, 0}));
+}
+
 TEST_F(Shyup, TheRecordAndALoadDuringTheClosingFade)
 {
     Play();

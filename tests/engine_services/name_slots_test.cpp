@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "talvo/kiln/gui/controls/Animation3dButton.h"
@@ -130,6 +131,78 @@ TEST_F(GridList, AShownOrHiddenListedObjectRefreshesThePanel)
     EXPECT_EQ(panel->invalidations, before);
     tell("hide_object", "cup");
     EXPECT_EQ(panel->invalidations, before + 1);
+}
+
+// A font of 10 x 10 letters that notes the colour of each text it draws.
+class NotingFont : public Kiln::Font {
+public:
+    int GetAscent() override { return 8; }
+    int GetHeight() override { return 10; }
+    int StringWidth(const std::wstring& text) override { return int(text.size()) * 10; }
+    void DrawString(Kiln::Graphics&, int, int, const std::wstring&, const Kiln::Color& color, const Kiln::IntRect&) override
+    {
+        colours.push_back(color.mRed);
+    }
+    std::unique_ptr<Kiln::Font> Duplicate() override { return std::make_unique<NotingFont>(); }
+    std::vector<int> colours;
+};
+
+TEST_F(GridList, AHiddenNameIsDrawnInTheHiddenLookAndAnEntryOfPartsShowsWithItsParts)
+{
+    // A name is hidden while its object is not shown; an entry for several
+    // parts has no picture and shows while one of its parts does. Without
+    // a hidden font the main font draws the hidden name.
+    struct Case {
+        const char* what;
+        bool multi;
+        bool shown[2]; // the object's own (the first) or its parts'
+        bool hidden_font;
+        int colour; // red of the colour drawn: 1 main, 2 hidden
+        bool by_hidden_font;
+    };
+    const Case cases[] = {
+        {"a shown object", false, {true, false}, true, 1, false},
+        {"a hidden object", false, {false, false}, true, 2, true},
+        {"a hidden object, no hidden font", false, {false, false}, false, 2, false},
+        {"parts, one shown", true, {true, false}, false, 1, false},
+        {"parts, none shown", true, {false, false}, false, 2, false},
+    };
+    grid();
+    for (const Case& c : cases) {
+        std::shared_ptr<Findable> object;
+        std::vector<std::shared_ptr<Findable>> parts;
+        if (c.multi) {
+            auto multi = std::make_shared<MultiFindable>("vase");
+            multi->set_visible(false);
+            for (int i = 0; i < 2; ++i) {
+                parts.push_back(add("half" + std::to_string(i)));
+                parts.back()->set_visible(c.shown[i]);
+                multi->part_list.push_back(parts.back());
+            }
+            object = multi;
+            scene->push_back_object(object);
+        } else {
+            object = add("cup");
+            object->set_visible(c.shown[0]);
+        }
+        auto main_font = std::make_shared<NotingFont>();
+        auto hidden_font = std::make_shared<NotingFont>();
+        kv::GridSlotSettings settings;
+        settings.main_font = main_font;
+        settings.hidden_font = c.hidden_font ? hidden_font : nullptr;
+        settings.hidden_color = Kiln::Color(2, 0, 0, 255);
+        settings.column_width = 1000;
+        kv::Ambrith3NecessaryObjectByNameSlot slot(object, settings);
+        slot.set_color(Kiln::Color(1, 0, 0, 255));
+        const std::wstring title = object->task_title();
+        EXPECT_EQ(slot.image_size(), (talvo::math::Dimensions2<int>(int(title.size()) * 10, 10))) << c.what;
+        const auto& drawn = c.by_hidden_font ? hidden_font->colours : main_font->colours;
+        EXPECT_EQ(drawn, std::vector<int>{c.colour}) << c.what;
+        EXPECT_TRUE((c.by_hidden_font ? main_font : hidden_font)->colours.empty()) << c.what;
+        scene->remove_object(object.get());
+        for (const auto& part : parts)
+            scene->remove_object(part.get());
+    }
 }
 
 // A slot whose image is a filled rectangle of the given size.

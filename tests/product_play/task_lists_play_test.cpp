@@ -293,6 +293,7 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "four_misses", 300, 100, study_wall));
     EXPECT_TRUE(Veiled(recorded, "penalty", 300, 100, study_wall)) << "no veil";
     EXPECT_TRUE(Veiled(recorded, "penalty", 954, 260, door_panel)) << "no veil";
+    EXPECT_TRUE(Veiled(recorded, "penalty", 20, 12, hint_charging)) << "the strip at the top is bare";
     EXPECT_EQ(at("penalty_over").scene, "study") << "the door's click went through the penalty";
     EXPECT_TRUE(Shows(recorded, "penalty_over", 300, 100, study_wall)) << "the veil stays";
 

@@ -205,6 +205,12 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_EQ(at("hall_lit").listed, "vase");
     EXPECT_TRUE(Shows(recorded, "hall_lit", 316, 450, 0xF0E8D0u)) << "the candle";
     EXPECT_EQ(at("vase_half_found").listed, "vase");
+    // The vase's name, with the number of its halves while two are left.
+    const int vase_name = pixels_where(recorded, "hall_lit", 272, 24, 480, 16, name_colour);
+    EXPECT_GT(vase_name, 40) << "no name on the list";
+    EXPECT_GT(pixels_where(recorded, "vase_half_found", 272, 24, 480, 16, name_colour), 40) << "no name on the list";
+    EXPECT_GT(vase_name, pixels_where(recorded, "vase_half_found", 272, 24, 480, 16, name_colour))
+        << "the number of halves left";
     EXPECT_TRUE(Shows(recorded, "vase_half_found", 610, 452, 0xB0A0D0u)) << "the first half is still there";
     EXPECT_TRUE(Shows(recorded, "vase_half_found", 826, 332, 0x3050C0u)) << "the second half";
     EXPECT_EQ(at("vase_found").listed, "candle");

@@ -8,9 +8,10 @@
 // and back once.
 //
 // With "centred" after SECONDS the quad's centre, not its top-left corner,
-// lies on the origin.
+// lies on the origin. With "still" after SECONDS the quad stays where it is
+// for that many seconds: a cover that must not leave an edge bare.
 //
-//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred]]
+//     a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred | still]]
 //
 // With --path it writes instead a motion without a picture: a named
 // transformation NAME that goes in a straight line from the origin to
@@ -35,7 +36,7 @@ using Keys = talvo::g::LinearInterpolator<talvo::g::LinearKey<Vector3f>>;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred]]\n"
+    std::fprintf(stderr, "usage: a3dquad OUT.a3d TEXTURE WIDTH HEIGHT [SECONDS [NAME X Y | centred | still]]\n"
                          "       a3dquad --path OUT.a3d NAME DX DY SECONDS\n");
     return 2;
 }
@@ -102,7 +103,8 @@ int main(int argc, char** argv)
         return write(argv[2], animation);
     }
     const bool centred = argc == 7 && std::string(argv[6]) == "centred";
-    if (argc != 5 && argc != 6 && argc != 9 && !centred)
+    const bool still = argc == 7 && std::string(argv[6]) == "still";
+    if (argc != 5 && argc != 6 && argc != 9 && !centred && !still)
         return usage();
     const float width = std::strtof(argv[3], nullptr);
     const float height = std::strtof(argv[4], nullptr);
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
     if (seconds > 0) {
         talvo::RefPtr<Keys> keys(new Keys());
         keys->add_key({Vector3f{x, y, 0}, 0});
-        keys->add_key({Vector3f{x, y - height / 10, 0}, seconds / 2});
+        keys->add_key({Vector3f{x, still ? y : y - height / 10, 0}, seconds / 2});
         keys->add_key({Vector3f{x, y, 0}, seconds});
         o->transformation.position = keys;
         o->transformation.max_time = seconds;

@@ -5,6 +5,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/engine/scene/SceneServices.h"
 #include "game/engine/services/ItemsByNameLookups.h"
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/BaseGame.h"
@@ -165,9 +166,22 @@ void Ambrith3NecessaryObjectByNameSlot::set_strike_animation(std::shared_ptr<tal
 bool Ambrith3NecessaryObjectByNameSlot::hidden_in_scene() const
 {
     const auto object = object_.lock();
-    const auto* renderable = dynamic_cast<const RenderableSceneObjectFace*>(object.get());
-    if (!renderable || renderable->shown())
+    if (!object)
         return false;
+    // An entry for several objects has no picture of its own: it shows
+    // while one of its parts does.
+    if (const auto* multi = dynamic_cast<const MultiItemByNameSceneObjectFace*>(object.get())) {
+        for (const auto& part : multi->parts()) {
+            const auto alive = part.lock();
+            const auto* renderable = dynamic_cast<const RenderableSceneObjectFace*>(alive.get());
+            if (renderable && renderable->shown())
+                return false;
+        }
+    } else {
+        const auto* renderable = dynamic_cast<const RenderableSceneObjectFace*>(object.get());
+        if (!renderable || renderable->shown())
+            return false;
+    }
     ProfileBlock block("Ambrith3NecessaryObjectByNameSlot::on_create_image::hidden_object");
     if (!object->scene())
         return false;
@@ -185,7 +199,9 @@ std::shared_ptr<Kiln::MemoryImage> Ambrith3NecessaryObjectByNameSlot::on_create_
     Kiln::Color color = color_;
     if (hidden_in_scene()) {
         color = settings_.hidden_color;
-        font = settings_.hidden_font;
+        // Without a font of their own hidden names keep the main one.
+        if (settings_.hidden_font)
+            font = settings_.hidden_font;
     }
     talvo::kiln::TextMarkup markup;
     markup.set_text(title_);

@@ -70,7 +70,9 @@ std::shared_ptr<AlphaFaderImageRenderable> make_control_fader(talvo::kiln::Contr
 {
     std::shared_ptr<Kiln::Image> snapshot = talvo::kiln::create_control_image(control);
     auto fader = std::make_shared<AlphaFaderImageRenderable>(std::move(snapshot), 0, from, to, seconds, true);
-    fader->set_position(control.absolute_position());
+    // The snapshot is drawn in a render layer, which lies where the control's
+    // own layer does: the control's place in its layer, not on the screen.
+    fader->set_position(control.position());
     fader->on_complete = std::move(on_end);
     return fader;
 }

@@ -83,7 +83,8 @@ std::shared_ptr<SceneResourcesObject> stand_alone_resources(const logic::BaseSce
 bool resources_ready(const logic::BaseSceneObject& object);
 
 // A snapshot of the control fading between the opacities over the seconds,
-// removed at its end, where it runs the callable.
+// at the control's place in its layer, removed at its end, where it runs the
+// callable.
 std::shared_ptr<AlphaFaderImageRenderable> make_control_fader(talvo::kiln::Control& control, float from, float to,
                                                               float seconds, std::function<void()> on_end);
 
