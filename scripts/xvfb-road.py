@@ -47,6 +47,7 @@ STUDY = 0x305048
 STOREROOM = 0x584030
 ROOM_OF_GAMES = 0x283848
 FRAMEWORK_GAME = 0x181828
+LOCK = 0x707888  # the inventory lock's plate
 LAMP = 0xF0E040
 STRIP = 0x402818
 GAME_MENU = 0x283848
@@ -64,7 +65,7 @@ ARRIVE = {
     "parlour": (WALL, PARLOUR),
     "study": (WALL, STUDY),
     "storeroom": (WALL, STOREROOM),
-    "room of mini games": ((500, 300), ROOM_OF_GAMES),
+    "room of mini games": ((300, 250), ROOM_OF_GAMES),
 }
 
 # The interface's buttons on the strip, the pause menu's resume, the doors.
@@ -174,12 +175,13 @@ STOREROOM_PLAY = [
 ROOM_OF_GAMES_PLAY = [
     ("riddle's starter", "click", starter(0), (100, 100), FRAMEWORK_GAME),
     ("riddle's blocks swapped", "click", (502, 384), lamp(0), LAMP),
-    ("bat hunt's starter", "click", starter(9), (730, 220), 0x402040),
+    ("bat hunt's starter", "click", starter(9), (730, 220), 0x600060),  # the bat as the hunt draws it
     ("bat", "click", (730, 220), lamp(9), LAMP),
     ("key", "click", (170, 490), (170, 490), ROOM_OF_GAMES),
-    ("brown box", "click", (60, 490), (100, 100), FRAMEWORK_GAME),
-    ("inventory pointed at", "move", INVENTORY_EDGE, None, None),
-    ("key in hand", "click", INVENTORY_FIRST, None, None),
+    ("brown box", "click", (60, 490), (450, 300), LOCK),
+    ("inventory pointed at", "move", INVENTORY_EDGE, (900, 700), INVENTORY),
+    # The lock's key lies in the fifth slot, after what the walk carries.
+    ("key in hand", "click", (560, 716), None, None),
     ("key on the lock", "click", (512, 384), (60, 538), LAMP),
 ]
 
