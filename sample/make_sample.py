@@ -751,8 +751,10 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
             font, descriptor = button_font_picture(face, ink)
             write(data, "data/fonts/%s.png" % name, font.png())
             write(data, "data/fonts/%s.txt" % name, descriptor % name)
-        # take_item_by_name: the engine's sound for an item taken by its name.
-        for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990)):
+        # take_item_by_name and miss_click: the engine's sounds for an item
+        # taken by its name and for a click on nothing in a scene.
+        for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990),
+                                ("miss_click", 330)):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)

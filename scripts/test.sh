@@ -29,6 +29,8 @@ step "dev: tests"
 ctest --preset dev -j"$jobs"
 step "dev: the sample in a real X server"
 ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-play.py build/dev
+step "dev: README's road through the sample in a real X server"
+ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-road.py build/dev
 prune dev
 
 step "tsan: build"

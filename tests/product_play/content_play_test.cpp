@@ -198,7 +198,7 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
     };
     // A game starts: the new player takes the name proposed, the menu's PLAY.
     const WaitScript to_play = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, Key(platform::VK_RETURN)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
         {"played", top_screen_is("GameScreen"), 2000, nothing},
     };
@@ -235,7 +235,7 @@ TEST_F(ContentPlay, OptionalContentMayBeAbsent)
     });
     PlayRun run;
     const WaitScript steps = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 500, Key(platform::VK_RETURN)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, Click(512, 570)},
     };
     EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);

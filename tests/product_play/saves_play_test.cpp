@@ -832,7 +832,7 @@ TEST_F(SavesPlay, PlayersComeBackAfterTheListIsDamaged)
     const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
     // Run 1: a player finds the apple and leaves by the menu.
     const Script first = {
-        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
         {3000, "menu", Click(menu_x, play_y), "MainMenu"},
         {5000, "scene", Click(232, 592), "OVGameScreen"},
         {6000, nullptr, Key(platform::VK_ESCAPE), "OVGameScreen"},
@@ -954,7 +954,7 @@ TEST_F(SavesPlay, AnUnwritableHomeIsToldAndThePlayerMayQuit)
 {
     Write(fs::path(home_) / "data", "not a folder");
     const Script script = {
-        {1500, "new_player", Key(platform::VK_RETURN), "NewPlayerScreen"},
+        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
     };
     PlayRun run;
     int asked = 0;
@@ -998,7 +998,7 @@ TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
 
     // Run 1: a game with the apple found, left by the menu.
     const WaitScript first = {
-        {"new_player", top_screen_is("NewPlayerScreen"), 600, Key(platform::VK_RETURN)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
         {"garden", in_scene("garden"), 800, Click(232, 592)},
         {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
