@@ -171,9 +171,10 @@ public:
     float play_time() const noexcept { return play_time_; }
 
     // A change of scene is under way (its effect or its capture is shown).
-    // While the demo is suspended for a loading or a fade the objects wait:
-    // the number of updates such a stretch lasts differs between a recorded
-    // and a replayed run, and the scenes must come out of it as they went in.
+    // While the demo is suspended (a change of scene, a loading, a fade) the
+    // objects wait: the number of updates such a stretch lasts differs
+    // between a recorded and a replayed run, and the scenes must come out of
+    // it as they went in.
     bool objects_held() const override;
     bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
     bool is_scene_change_thread_running() const noexcept

@@ -407,10 +407,11 @@ void KelvaneGame::on_update(float elapsed)
 
 bool KelvaneGame::objects_held() const
 {
+    // The change of scene's own hold too lasts as long as its loading and
+    // its picture take: a new scene that ran under it would come out of it
+    // with more or fewer updates run (and numbers drawn) from run to run.
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    // The change of scene's own hold lasts as long in every run: the new
-    // scene sets itself up under its picture.
-    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying) && !app->IsDemoSuspendedOnlyBy(this);
+    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying);
 }
 
 void KelvaneGame::hold_demo(bool hold)
@@ -720,6 +721,10 @@ void KelvaneGame::enter_new_scene()
         }
     prepare_next_scenes_resources();
     save_after_scene_change();
+    // What the entry drew, from the same numbers in every run, stays drawn
+    // when the hold ends.
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying))
+        app->KeepDemoSuspensionRandoms();
 }
 
 void KelvaneGame::save_after_scene_change()
