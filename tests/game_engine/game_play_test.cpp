@@ -710,7 +710,9 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
 // other work (a fade) has on it, and keeps its own while the new scene's
 // resources load. While the demo is held, by others or by the change, the
 // scene's objects wait, since such a stretch lasts longer or shorter from run
-// to run.
+// to run; only the scene just entered sets itself up under the change's own
+// hold, in one update once its resources are in, and the hold lasts until it
+// has.
 TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
 {
     // Scenes with resources not loaded yet: no picture of the old scene.
@@ -734,6 +736,9 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     EXPECT_TRUE(app.mDemoSuspended) << "the change ended the fade's hold";
     EXPECT_TRUE(game->objects_held());
     app.SetDemoSuspended(false, &fade);
+    EXPECT_TRUE(app.mDemoSuspended) << "the scene has not set itself up";
+    EXPECT_FALSE(game->objects_held()) << "the scene's setup";
+    session->update(0.1f);
     EXPECT_FALSE(app.mDemoSuspended);
     EXPECT_FALSE(game->objects_held());
 
@@ -742,7 +747,7 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     session->update(0.1f);
     ASSERT_EQ(current(), "cellar");
     EXPECT_TRUE(app.mDemoSuspended) << "while the resources load";
-    EXPECT_TRUE(game->objects_held()) << "under the change's own hold";
+    EXPECT_TRUE(game->objects_held()) << "while the resources load";
     session->update(0.1f);
     EXPECT_TRUE(app.mDemoSuspended);
     kv::testing::set_resources_idle_probe([] { return true; });
@@ -755,8 +760,9 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
 
 // A scene entered under the change's hold draws the same numbers in a
 // recorded and a replayed run, on or off the worker, however many updates its
-// loading took: its entry draws from where the hold began, its objects wait
-// out the hold, and their first update goes on after the entry's numbers.
+// loading took: its entry draws from where the hold began, its setup update
+// under the hold goes on after them, its objects then wait out the hold, and
+// their next update goes on after the setup's numbers.
 TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadingTook)
 {
     plan().drawing = {"attic"};
@@ -794,9 +800,10 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
             const auto drawer = kv::find_scene_object_of<Drawer>(*game->current_scene_);
             ASSERT_NE(drawer, nullptr);
             const auto& draws = drawer->draws;
-            ASSERT_GE(draws.size(), 4u);
+            ASSERT_EQ(draws.size(), 5u);
             EXPECT_TRUE(draws[0].first) << "the entry draws under the hold";
-            for (std::size_t i = 1; i < draws.size(); ++i)
+            EXPECT_TRUE(draws[1].first) << "the setup draws under the hold";
+            for (std::size_t i = 2; i < draws.size(); ++i)
                 EXPECT_FALSE(draws[i].first) << "draw " << i << " made under the hold";
             std::vector<std::int32_t> values;
             for (const auto& draw : draws)
