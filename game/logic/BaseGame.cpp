@@ -125,6 +125,7 @@ void BaseGame::update(float elapsed)
         for (const std::shared_ptr<BaseGameObject>& object : walk)
             if (object->game())
                 object->on_update(elapsed);
+        on_objects_updated();
     }
     on_update(elapsed);
 }
@@ -166,6 +167,7 @@ void BaseGame::load(talvo::io::IStream& stream)
 
 void BaseGame::on_update(float) {}
 bool BaseGame::objects_held() const { return false; }
+void BaseGame::on_objects_updated() {}
 void BaseGame::on_game_object_added(const std::shared_ptr<BaseGameObject>&) {}
 void BaseGame::on_game_object_removed(const std::shared_ptr<BaseGameObject>&) {}
 

@@ -9,10 +9,12 @@ namespace platform {
 
 constexpr int crand_max = 0x7FFF;
 
-// Next number, 0 .. 32767. Like the C library's, one state per process.
+// Next number, 0 .. 32767. Like the C library's, the state is the calling
+// thread's: a thread starts at seed 1, and what a worker draws never moves
+// another thread's sequence.
 int crand();
 void csrand(std::uint32_t seed);
-// The generator's state, which csrand puts back.
+// The calling thread's state, which csrand puts back.
 std::uint32_t crand_state();
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +72,33 @@ TEST(NextRandomInt, SideScopesDrawFromTheTwister)
         EXPECT_EQ(Kiln::NextRandomInt(), 1351727964);
     }
     EXPECT_EQ(Kiln::NextRandomInt(), 18467); // untouched by the side scope
+}
+
+// Another thread's draws (a scene prepared on a worker) follow its own
+// sequences, from seed 1 and outside any side scope, and leave the calling
+// thread's sequence and twister where they were, whatever the timing.
+TEST(NextRandomInt, AnotherThreadDrawsItsOwnSequences)
+{
+    Kiln::SeedRandom(5489);
+    platform::csrand(1);
+    EXPECT_EQ(Kiln::NextRandomInt(), 41);
+    std::vector<std::int32_t> theirs;
+    {
+        Kiln::RandomSideScope scope;
+        std::thread([&theirs] {
+            for (int i = 0; i < 3; ++i)
+                theirs.push_back(Kiln::NextRandomInt());
+            platform::csrand(99);
+            Kiln::SeedRandom(99);
+            Kiln::RandomSideScope inner;
+            theirs.push_back(Kiln::NextRandomInt());
+        }).join();
+        EXPECT_EQ(Kiln::NextRandomInt(), 1351727964) << "the twister moved";
+    }
+    Kiln::MersenneTwister seeded;
+    seeded.Seed(99);
+    EXPECT_EQ(theirs, (std::vector<std::int32_t>{41, 18467, 6334, seeded.NextInt()}));
+    EXPECT_EQ(Kiln::NextRandomInt(), 18467) << "the C library's sequence moved";
 }
 
 TEST(NextRandomInt, LeavingAnUnenteredScopeKeepsTheCounterAtZero)

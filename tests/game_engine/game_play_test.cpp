@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "framework/core/util/Random.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/session/GameConditions.h"
@@ -37,10 +38,12 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
 #include "game/logic/User.h"
+#include "platform/posix/crand.h"
 #include "platform/posix/file.h"
 #include "scene_doubles.h"
 #include "support/AppTestDoubles.h"
@@ -85,9 +88,34 @@ const talvo::PersistentClass<InventoryDouble> inventory_factory("class engine_te
 const talvo::PersistentClass<HintDouble> hint_factory("class engine_test::Hint");
 const talvo::PersistentClass<ZoomedDouble> zoomed_factory("class engine_test::Zoomed");
 
+// Draws a number when attached and one on each update, kept with whether
+// the demo was held then.
+class Drawer : public PlainObject {
+public:
+    void on_game_attached() override
+    {
+        PlainObject::on_game_attached();
+        draw();
+    }
+    void on_update(float elapsed) override
+    {
+        PlainObject::on_update(elapsed);
+        draw();
+    }
+    std::vector<std::pair<bool, std::int32_t>> draws;
+
+private:
+    void draw()
+    {
+        const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+        draws.emplace_back(app && app->mDemoSuspended, Kiln::NextRandomInt());
+    }
+};
+
 // What the builder does for each scene, and the gate a test may hold it at.
 struct BuildPlan {
     std::set<std::string> visit_once;
+    std::set<std::string> drawing;
     std::map<std::string, std::vector<std::string>> exits;
     std::set<std::string> throwing;
     std::atomic<bool> hold{false};
@@ -117,6 +145,8 @@ public:
         auto* engine_scene = static_cast<kv::KelvaneScene*>(scene.get());
         engine_scene->set_visit_once(p.visit_once.count(entry.name) != 0);
         scene->push_back_object(std::make_shared<FakeResources>());
+        if (p.drawing.count(entry.name) != 0)
+            scene->push_back_object(std::make_shared<Drawer>());
         const auto exits = p.exits.find(entry.name);
         if (exits != p.exits.end())
             static_cast<ExitsDouble&>(engine_scene->exit_rects()).exits = exits->second;
@@ -215,6 +245,7 @@ protected:
         EngineFixture::SetUp();
         WriteScenario(play_scenario);
         plan().visit_once.clear();
+        plan().drawing.clear();
         plan().exits.clear();
         plan().throwing.clear();
         plan().hold = false;
@@ -677,9 +708,11 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
 
 // The change holds the demo under its own name: it never ends a hold that
 // other work (a fade) has on it, and keeps its own while the new scene's
-// resources load. While others hold the demo the scene's objects wait, since
-// such a stretch lasts longer or shorter from run to run; under the change's
-// own hold they run.
+// resources load. While the demo is held, by others or by the change, the
+// scene's objects wait, since such a stretch lasts longer or shorter from run
+// to run; only the scene just entered sets itself up under the change's own
+// hold, in one update once its resources are in, and the hold lasts until it
+// has.
 TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
 {
     // Scenes with resources not loaded yet: no picture of the old scene.
@@ -703,6 +736,9 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     EXPECT_TRUE(app.mDemoSuspended) << "the change ended the fade's hold";
     EXPECT_TRUE(game->objects_held());
     app.SetDemoSuspended(false, &fade);
+    EXPECT_TRUE(app.mDemoSuspended) << "the scene has not set itself up";
+    EXPECT_FALSE(game->objects_held()) << "the scene's setup";
+    session->update(0.1f);
     EXPECT_FALSE(app.mDemoSuspended);
     EXPECT_FALSE(game->objects_held());
 
@@ -711,12 +747,73 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     session->update(0.1f);
     ASSERT_EQ(current(), "cellar");
     EXPECT_TRUE(app.mDemoSuspended) << "while the resources load";
-    EXPECT_FALSE(game->objects_held()) << "under the change's own hold";
+    EXPECT_TRUE(game->objects_held()) << "while the resources load";
     session->update(0.1f);
     EXPECT_TRUE(app.mDemoSuspended);
     kv::testing::set_resources_idle_probe([] { return true; });
     session->update(0.1f);
     EXPECT_FALSE(app.mDemoSuspended) << "the resources have loaded";
+    // The game goes before the application.
+    session.reset();
+    game.reset();
+}
+
+// A scene entered under the change's hold draws the same numbers in a
+// recorded and a replayed run, on or off the worker, however many updates its
+// loading took: its entry draws from where the hold began, its setup update
+// under the hold goes on after them, its objects then wait out the hold, and
+// their next update goes on after the setup's numbers.
+TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadingTook)
+{
+    plan().drawing = {"attic"};
+    plan().visit_once = {"attic"};
+    const apptest::FakeParts parts;
+    apptest::TestApp app;
+    app.mRecording = true;
+    std::atomic<bool> idle{true};
+    kv::testing::set_resources_idle_probe([&idle] { return idle.load(); });
+    start();
+    std::vector<std::pair<bool, std::int32_t>> first;
+    for (const bool with_thread : {false, true})
+        for (const int loading : {0, 1, 4}) {
+            SCOPED_TRACE(testing::Message() << (with_thread ? "worker" : "in place") << ", loading " << loading);
+            game->with_thread = with_thread;
+            idle = true;
+            change_to("cellar");
+            settle();
+            session->update(0.1f);
+            ASSERT_FALSE(app.mDemoSuspended);
+            Kiln::SeedRandom(7);
+            platform::csrand(7);
+            idle = loading == 0;
+            change_to("attic");
+            settle();
+            ASSERT_EQ(current(), "attic");
+            for (int i = 0; i < loading; ++i)
+                session->update(0.1f);
+            idle = true;
+            for (int i = 0; i < 10 && app.mDemoSuspended; ++i)
+                session->update(0.1f);
+            ASSERT_FALSE(app.mDemoSuspended);
+            for (int i = 0; i < 3; ++i)
+                session->update(0.1f);
+            const auto drawer = kv::find_scene_object_of<Drawer>(*game->current_scene_);
+            ASSERT_NE(drawer, nullptr);
+            const auto& draws = drawer->draws;
+            ASSERT_EQ(draws.size(), 5u);
+            EXPECT_TRUE(draws[0].first) << "the entry draws under the hold";
+            EXPECT_TRUE(draws[1].first) << "the setup draws under the hold";
+            for (std::size_t i = 2; i < draws.size(); ++i)
+                EXPECT_FALSE(draws[i].first) << "draw " << i << " made under the hold";
+            std::vector<std::int32_t> values;
+            for (const auto& draw : draws)
+                values.push_back(draw.second);
+            EXPECT_EQ(std::set<std::int32_t>(values.begin(), values.end()).size(), values.size()) << "a number drawn again";
+            if (first.empty())
+                first = draws;
+            EXPECT_EQ(draws, first);
+        }
+    kv::testing::set_resources_idle_probe([] { return true; });
     // The game goes before the application.
     session.reset();
     game.reset();

@@ -144,13 +144,16 @@ inline Condition clickable_screen(std::string part)
     return [part](App& app) { return top_screen(app).find(part) != std::string::npos && top_takes_clicks(app); };
 }
 
-// The scene is in place and no change of scene is under way.
+// The scene is in place, no change of scene is under way and the demo runs
+// again: a hold (a loading) lasts as long as the machine takes, so a wait
+// counted from inside it could post its input while the demo is held, in
+// one run and not in another.
 inline Condition in_scene(std::string name)
 {
-    return [name](App&) {
+    return [name](App& app) {
         const kv::KelvaneGame* game = running_game();
         return game && current_scene_name() == name && !game->next_scene() && !game->is_changing_scene() &&
-               !game->is_scene_change_thread_running();
+               !game->is_scene_change_thread_running() && !app.mDemoSuspended;
     };
 }
 

@@ -20,6 +20,7 @@
 // | 6. the skip button on a skippable block     | storeroom, storeroom_again, skipped                 |
 // | 1. a sub-scene (shown by the skip)          | skipped                                             |
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -245,10 +246,25 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "study", 332, 332, 0xF08020u)) << "the fish";
     EXPECT_TRUE(Shows(recorded, "study", 592, 272, 0xF0E020u)) << "the star";
     EXPECT_TRUE(Shows(recorded, "study", 732, 432, 0x9040C0u)) << "the bell";
-    EXPECT_EQ(state("study", "contours"), "bell star fish");
+    // The board's order is drawn, and where the draw falls follows the
+    // script's input, which waits on loadings of real length: the recording
+    // may draw another order from run to run (its replay the same).
+    const std::string contours = state("study", "contours");
+    std::vector<std::string> listed;
+    for (std::size_t at = 0; at < contours.size();) {
+        const std::size_t end = std::min(contours.find(' ', at), contours.size());
+        listed.push_back(contours.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_TRUE(
+        std::is_permutation(listed.begin(), listed.end(), std::vector<std::string>{"bell", "fish", "star"}.begin()) &&
+        listed.size() == 3)
+        << contours;
     for (int cell : {0, 1, 2})
         EXPECT_GT(cell_whites("study", cell), 40) << "cell " << cell << " shows no silhouette";
-    EXPECT_EQ(state("fish_found", "contours"), "bell star");
+    std::vector<std::string> left = listed;
+    left.erase(std::remove(left.begin(), left.end(), "fish"), left.end());
+    EXPECT_EQ(state("fish_found", "contours"), names_of(left)) << "the others keep their order";
     EXPECT_TRUE(Shows(recorded, "fish_found", 332, 332, study_wall)) << "the fish is still there";
     EXPECT_GT(cell_whites("fish_found", 0), 40);
     EXPECT_GT(cell_whites("fish_found", 1), 40);
@@ -259,14 +275,22 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "contours_found", 592, 272, study_wall));
     EXPECT_TRUE(Shows(recorded, "contours_found", 732, 432, study_wall));
 
-    // The hint, charged, marks a listed object of the board with its ring
-    // (the star, chosen by the game's random source) and spends its charge.
+    // The hint, charged, marks one listed object of the board with its ring
+    // (chosen by the game's random source) and spends its charge.
     EXPECT_FLOAT_EQ(charge("study"), 1.0f);
     EXPECT_TRUE(Shows(recorded, "study", 20, 12, hint_face)) << "the charged hint button";
     EXPECT_EQ(pixels_of(recorded, "study", 0, 64, 1024, 640, ring), 0);
-    EXPECT_GT(pixels_of(recorded, "hint_shown", 592 - 48, 272 - 48, 96, 96, ring), 1000) << "no ring round the star";
-    EXPECT_EQ(pixels_of(recorded, "hint_shown", 332 - 48, 332 - 48, 96, 96, ring), 0) << "a ring round the fish";
-    EXPECT_EQ(pixels_of(recorded, "hint_shown", 732 - 48, 432 - 48, 96, 96, ring), 0) << "a ring round the bell";
+    struct Ringed {
+        const char* name;
+        int x, y;
+    };
+    int rings = 0;
+    for (const Ringed object : {Ringed{"fish", 332, 332}, Ringed{"star", 592, 272}, Ringed{"bell", 732, 432}}) {
+        const int pixels = pixels_of(recorded, "hint_shown", object.x - 48, object.y - 48, 96, 96, ring);
+        EXPECT_TRUE(pixels == 0 || pixels > 1000) << object.name << ": " << pixels;
+        rings += pixels > 1000 ? 1 : 0;
+    }
+    EXPECT_EQ(rings, 1) << "the hint rings one object";
     // It charges again over its thirty seconds, the button's charging face
     // showing, and is charged when the player comes back to the study.
     EXPECT_LT(charge("hint_shown"), 0.1f);

@@ -250,6 +250,10 @@ public:
     // reaches (a new scene entered) after updates whose number differs
     // between runs. Otherwise nothing.
     void RestartDemoSuspensionRandoms();
+    // While the demo is suspended: the end of the suspension puts the random
+    // sequences back where they are now, keeping what that work drew.
+    // Otherwise nothing.
+    void KeepDemoSuspensionRandoms();
     // Whether the holder is the only one holding the demo suspended.
     bool IsDemoSuspendedOnlyBy(const void* holder) const
     {

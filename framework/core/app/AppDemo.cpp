@@ -259,6 +259,14 @@ void KilnAppBase::RestartDemoSuspensionRandoms()
     platform::csrand(mDemoSuspendedRand);
 }
 
+void KilnAppBase::KeepDemoSuspensionRandoms()
+{
+    if (!mDemoSuspended)
+        return;
+    SaveRandomState();
+    mDemoSuspendedRand = platform::crand_state();
+}
+
 void KilnAppBase::RoundTripDemoBuffer(Buffer& buffer)
 {
     if (IsRecordingDemo()) {

@@ -11,10 +11,12 @@ constexpr std::uint32_t kMatrix = 0x9908B0DFu;
 constexpr std::uint32_t kUpper = 0x80000000u;
 constexpr std::uint32_t kLower = 0x7FFFFFFFu;
 
-// Ready before any dynamic initialisation can draw numbers.
-constinit MersenneTwister g_generator;
-constinit MersenneTwister g_saved;
-constinit std::int32_t g_sideScopes = 0;
+// Ready before any dynamic initialisation can draw numbers. Each thread
+// has its own, as it has its own C library sequence: a worker's draws never
+// move the main thread's numbers, whatever the timing.
+constinit thread_local MersenneTwister g_generator;
+constinit thread_local MersenneTwister g_saved;
+constinit thread_local std::int32_t g_sideScopes = 0;
 
 } // namespace
 

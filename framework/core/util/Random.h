@@ -1,7 +1,8 @@
 #pragma once
 // The framework's random numbers: the C library's sequence in ordinary code,
 // a Mersenne twister inside side scopes (work whose amount differs between a
-// recorded and a replayed run).
+// recorded and a replayed run). Generators and scopes are the calling
+// thread's; the program seeds the main thread's.
 
 #include <cstdint>
 

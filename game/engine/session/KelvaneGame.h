@@ -171,10 +171,13 @@ public:
     float play_time() const noexcept { return play_time_; }
 
     // A change of scene is under way (its effect or its capture is shown).
-    // While the demo is suspended for a loading or a fade the objects wait:
-    // the number of updates such a stretch lasts differs between a recorded
-    // and a replayed run, and the scenes must come out of it as they went in.
+    // While the demo is suspended (a change of scene, a loading, a fade) the
+    // objects wait: the number of updates such a stretch lasts differs
+    // between a recorded and a replayed run, and the scenes must come out of
+    // it as they went in. Only a scene just entered sets itself up under the
+    // change's own hold, in one update once its resources are in.
     bool objects_held() const override;
+    void on_objects_updated() override;
     bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
     bool is_scene_change_thread_running() const noexcept
     {
@@ -308,6 +311,8 @@ private:
 
     std::thread scene_change_thread_;
     bool demo_held_ = false;
+    // The scene just entered has not run its setup update under the hold.
+    bool scene_setup_pending_ = false;
     std::atomic<bool> scene_change_thread_running_{false};
     std::string old_scene_name_;
 };

@@ -373,7 +373,9 @@ void KelvaneGame::on_update(float elapsed)
     }
     play_time_ += elapsed;
     if (show_scene_renderable_ && finished_or_removed(*show_scene_renderable_)) {
-        hold_demo(false);
+        // A scene not set up yet keeps the hold; the check below ends it.
+        if (!scene_setup_pending_)
+            hold_demo(false);
         remove_renderable(show_scene_renderable_);
     }
     if (fading_ambients_) {
@@ -390,9 +392,10 @@ void KelvaneGame::on_update(float elapsed)
         start_scene_change();
     if (change_scene_effect_ && finished_or_removed(*change_scene_effect_))
         remove_renderable(change_scene_effect_);
-    // A change with no picture to fade ends its hold once the new scene's
-    // resources have loaded.
-    if (demo_held_ && !next_scene_ && !is_changing_scene() && !is_scene_change_thread_running() && resources_idle())
+    // A change ends its hold once its picture has faded (or it had none), the
+    // new scene's resources have loaded and it has set itself up.
+    if (demo_held_ && !next_scene_ && !is_changing_scene() && !is_scene_change_thread_running() && resources_idle() &&
+        !scene_setup_pending_)
         hold_demo(false);
     if (survey_requested_) {
         survey_requested_ = false;
@@ -407,10 +410,25 @@ void KelvaneGame::on_update(float elapsed)
 
 bool KelvaneGame::objects_held() const
 {
+    // The change of scene's own hold too lasts as long as its loading and
+    // its picture take: a new scene that ran under it would come out of it
+    // with more or fewer updates run (and numbers drawn) from run to run.
+    // Its one setup update, once its resources are in, is the same in every
+    // run.
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    // The change of scene's own hold lasts as long in every run: the new
-    // scene sets itself up under its picture.
-    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying) && !app->IsDemoSuspendedOnlyBy(this);
+    if (!app || !app->mDemoSuspended || !(app->mRecording || app->mPlaying))
+        return false;
+    return !(scene_setup_pending_ && app->IsDemoSuspendedOnlyBy(this) && !next_scene_ && !is_scene_change_thread_running() &&
+             resources_idle());
+}
+
+void KelvaneGame::on_objects_updated()
+{
+    if (!std::exchange(scene_setup_pending_, false))
+        return;
+    // What the setup drew stays drawn when the hold ends.
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying))
+        app->KeepDemoSuspensionRandoms();
 }
 
 void KelvaneGame::hold_demo(bool hold)
@@ -606,8 +624,9 @@ void KelvaneGame::start_scene_change()
     }
     change_scene();
     // The request suspended the demo. Without the old scene's fading
-    // picture the hold ends once the new scene's resources have loaded.
-    if (!is_changing_scene() && resources_idle())
+    // picture the hold ends once the new scene's resources have loaded and
+    // it has set itself up.
+    if (!is_changing_scene() && resources_idle() && !scene_setup_pending_)
         hold_demo(false);
 }
 
@@ -720,6 +739,13 @@ void KelvaneGame::enter_new_scene()
         }
     prepare_next_scenes_resources();
     save_after_scene_change();
+    // What the entry drew, from the same numbers in every run, stays drawn
+    // when the hold ends; the scene then sets itself up under the hold.
+    scene_setup_pending_ = false;
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying)) {
+        app->KeepDemoSuspensionRandoms();
+        scene_setup_pending_ = app->mDemoSuspended && demo_held_;
+    }
 }
 
 void KelvaneGame::save_after_scene_change()
