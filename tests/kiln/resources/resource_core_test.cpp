@@ -126,6 +126,9 @@ TEST_F(ResourceCoreTest, SettingTheSameLocalizerAgainKeepsIt)
     EXPECT_EQ(manager.localizer(), first);
     manager.set_localizer(new PrefixLocalizer("b/", &destroyed));
     EXPECT_EQ(destroyed, 1);
+    // The count lives on this test's stack: the last localizer goes first.
+    manager.set_localizer(nullptr);
+    EXPECT_EQ(destroyed, 2);
 }
 
 TEST(ResourceCallbacks, FireInAscendingIdOrderAndAnEmptyOneThrows)
