@@ -272,7 +272,6 @@ def swap_xml(blocks):
 
 
 def mini_games_xml():
-    (first, _), (second, _) = SWAP_BLOCKS
     # The exit rectangle is read in the coordinates of the cursor's events:
     # the window's, which shows the screen OFFSET further left.
     x, y, w, h = EXIT_RECT
@@ -286,14 +285,7 @@ def mini_games_xml():
           <on_complete %s            <set_global_mark name="riddle_solved"/>
           </on_complete>
         </riddle>
-        <swap table_dim="2; 1" %s attached_mini_game_type="swap_blocks" attached_mini_game_name="sequel">
-          <table>
-            <y_1>
-              <x_1 type="%s" need_type="%s"/>
-              <x_2 type="%s" need_type="%s"/>
-            </y_1>
-          </table>
-          <board position="%d; %d" dimensions="%d; %d" time="0.3"/>
+        <swap %s attached_mini_game_type="swap_blocks" attached_mini_game_name="sequel" %s
           <on_complete %s          </on_complete>
         </swap>
         <sequel time_to_skip="2" %s %s
@@ -356,7 +348,7 @@ def mini_games_xml():
         </shyup>
 %s      </mini_games>""" % (
         exit_keys, swap_xml(RIDDLE_BLOCKS), riddle_solved,
-        exit_keys, first, second, second, first, SWAP_BOARD[0], SWAP_BOARD[1], 2 * CELL, CELL, solved("swap"),
+        exit_keys, swap_xml(SWAP_BLOCKS), solved("swap"),
         exit_keys, swap_xml(SEQUEL_BLOCKS),
         exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
         "; ".join(MONOLITH_ORDER),
