@@ -727,7 +727,7 @@ void MusicSeeds(const fs::path& root)
         if (!music)
             throw std::runtime_error("no sample library for the music cache seeds");
         int id = 0;
-        for (const std::string& name : {"theme", "a-longer-name"}) {
+        for (const std::string name : {"theme", "a-longer-name"}) {
             std::ofstream(name + ".ogg", std::ios::binary) << wavs[id % 3];
             if (!music->LoadSample(++id, name, true))
                 throw std::runtime_error("cannot write a music cache seed");

@@ -44,9 +44,6 @@ step "check: build the plays"
 cmake --preset check
 cmake --build --preset check --target product_play_tests
 step "check: the plays"
-# The media play's replay can differ from its recording at the reel's third
-# frame on this build when the machine is busy; until that is mended it runs
-# on the dev build alone.
-ctest --preset check -j"$jobs" -R '^product_play_tests' -E 'MediaPlay'
+ctest --preset check -j"$jobs" -R '^product_play_tests'
 prune check
 step "done"

@@ -121,10 +121,11 @@ void BaseGame::update(float elapsed)
     if (!update_enabled())
         return;
     if (!objects_held()) {
+        const float step = time_held() ? 0.0f : elapsed;
         const std::vector<std::shared_ptr<BaseGameObject>> walk = objects_;
         for (const std::shared_ptr<BaseGameObject>& object : walk)
             if (object->game())
-                object->on_update(elapsed);
+                object->on_update(step);
         on_objects_updated();
     }
     on_update(elapsed);
@@ -167,6 +168,7 @@ void BaseGame::load(talvo::io::IStream& stream)
 
 void BaseGame::on_update(float) {}
 bool BaseGame::objects_held() const { return false; }
+bool BaseGame::time_held() const { return false; }
 void BaseGame::on_objects_updated() {}
 void BaseGame::on_game_object_added(const std::shared_ptr<BaseGameObject>&) {}
 void BaseGame::on_game_object_removed(const std::shared_ptr<BaseGameObject>&) {}

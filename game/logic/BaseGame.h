@@ -59,8 +59,9 @@ public:
     // erased. Empty when the object is not in the list.
     std::shared_ptr<BaseGameObject> remove_game_object(BaseGameObject* object);
 
-    // While enabled: each game object's on_update and on_objects_updated
-    // (unless objects_held), then the game's own.
+    // While enabled: each game object's on_update (with no elapsed time
+    // while time_held) and on_objects_updated (unless objects_held), then the
+    // game's own.
     void update(float elapsed);
     // Disablings nest; the game runs while the level is 0 or more.
     void disable_update() noexcept;
@@ -80,6 +81,10 @@ public:
     virtual void on_update(float elapsed);
     // Whether the objects' updates wait (the game's own runs): false here.
     virtual bool objects_held() const;
+    // Whether the game's time stands still: its objects update with no
+    // elapsed time and the screen's scene and interface layers wait. False
+    // here.
+    virtual bool time_held() const;
     // After the objects' updates, when they ran: nothing here.
     virtual void on_objects_updated();
     virtual void on_game_object_added(const std::shared_ptr<BaseGameObject>& object);

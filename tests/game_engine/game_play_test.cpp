@@ -100,9 +100,11 @@ public:
     void on_update(float elapsed) override
     {
         PlainObject::on_update(elapsed);
+        elapsed_total += elapsed;
         draw();
     }
     std::vector<std::pair<bool, std::int32_t>> draws;
+    float elapsed_total = 0;
 
 private:
     void draw()
@@ -762,7 +764,8 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
 // recorded and a replayed run, on or off the worker, however many updates its
 // loading took: its entry draws from where the hold began, its setup update
 // under the hold goes on after them, its objects then wait out the hold, and
-// their next update goes on after the setup's numbers.
+// their next update goes on after the setup's numbers. The hold's steps
+// follow real time, so its objects see none of their time.
 TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadingTook)
 {
     plan().drawing = {"attic"};
@@ -789,11 +792,13 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
             change_to("attic");
             settle();
             ASSERT_EQ(current(), "attic");
+            // The hold's steps are as long as the machine makes them.
+            const float hold_step = 0.05f * static_cast<float>(loading + 1);
             for (int i = 0; i < loading; ++i)
-                session->update(0.1f);
+                session->update(hold_step);
             idle = true;
             for (int i = 0; i < 10 && app.mDemoSuspended; ++i)
-                session->update(0.1f);
+                session->update(hold_step);
             ASSERT_FALSE(app.mDemoSuspended);
             for (int i = 0; i < 3; ++i)
                 session->update(0.1f);
@@ -809,6 +814,7 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
             for (const auto& draw : draws)
                 values.push_back(draw.second);
             EXPECT_EQ(std::set<std::int32_t>(values.begin(), values.end()).size(), values.size()) << "a number drawn again";
+            EXPECT_FLOAT_EQ(drawer->elapsed_total, 0.3f) << "the time its objects saw";
             if (first.empty())
                 first = draws;
             EXPECT_EQ(draws, first);

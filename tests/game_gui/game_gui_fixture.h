@@ -42,6 +42,8 @@ class TestGame : public logic::BaseGame {
 public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
+    bool time_held() const override { return held; }
+    bool held = false;
 };
 
 // Logs "<name> move x y h", "<name> down h", "<name> up h" (h: 1 when a

@@ -299,6 +299,27 @@ TEST_F(GameGuiFixture, FreezingStopsOnlyItsLayerAndLayerTwoCannotBeFrozen)
     EXPECT_FALSE(Screen().control_layer().visible());
 }
 
+// While the game's time stands still (a demo's suspended steps follow real
+// time), the scene and the interface wait and the top layer goes on.
+TEST_F(GameGuiFixture, WhileTheGamesTimeStandsStillOnlyTheTopLayerGoesOn)
+{
+    const std::shared_ptr<TestGame> game = AttachGame();
+    float before[3];
+    for (int layer = 0; layer < 3; ++layer)
+        before[layer] = Screen().render_layer(layer)->accumulated();
+    game->held = true;
+    games->calculate();
+    games->calculate();
+    const float held[3] = {0.0f, 0.0f, 0.02f};
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_FLOAT_EQ(Screen().render_layer(layer)->accumulated() - before[layer], held[layer]) << layer;
+    game->held = false;
+    games->calculate();
+    const float after[3] = {0.01f, 0.01f, 0.03f};
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_FLOAT_EQ(Screen().render_layer(layer)->accumulated() - before[layer], after[layer]) << layer;
+}
+
 // Scene input. ----------------------------------------------------------------------
 
 class InputTest : public GameGuiFixture {

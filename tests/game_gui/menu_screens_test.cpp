@@ -390,8 +390,9 @@ TEST_F(NewPlayerTest, OkTakesAClickOnItsLabelOnly)
         // The panel takes clicks once it has faded in.
         for (int step = 0; step < 30; ++step)
             games->calculate();
-        if (c.font)
+        if (c.font) {
             EXPECT_EQ(screen->ok_button().absolute_position(), (Point2<int>{label_x, label_y}));
+        }
         // The widget manager's own handling, past the test application's
         // recording double.
         manager.Kiln::WidgetManager::HandleMouseMove(c.press_x, c.press_y);

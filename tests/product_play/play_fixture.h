@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -529,6 +531,29 @@ protected:
         return code;
     }
 
+    // Where two frames differ: the box around the differing pixels and the
+    // first one's colours.
+    static std::string frame_difference(const Checkpoint& a, const Checkpoint& b)
+    {
+        if (a.frame.size() != b.frame.size() || a.width == 0)
+            return "in size";
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        std::size_t first = a.frame.size();
+        for (std::size_t i = 0; i < a.frame.size(); ++i)
+            if (a.frame[i] != b.frame[i]) {
+                const int x = int(i % a.width), y = int(i / a.width);
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                first = std::min(first, i);
+            }
+        if (right < 0)
+            return "nowhere";
+        std::ostringstream out;
+        out << "in (" << left << ", " << top << ")-(" << right << ", " << bottom << "), first " << std::hex << a.frame[first]
+            << " recorded, " << b.frame[first] << " replayed";
+        return out.str();
+    }
+
     // Replays the demo of a recorded run and expects the same frames (and
     // the same screens, scenes and lists) at the same updates.
     void ExpectReplaySame(const PlayRun& recorded)
@@ -563,7 +588,7 @@ protected:
             EXPECT_EQ(state, expected_state) << name;
             EXPECT_TRUE(checkpoint.frame == original.frame)
                 << "the replay's frame differs at " << name << " (update " << original.update << ", replayed at "
-                << replayed.replay_updates.at(name) << ")";
+                << replayed.replay_updates.at(name) << ") " << frame_difference(original, checkpoint);
         }
     }
 

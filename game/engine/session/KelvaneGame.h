@@ -177,6 +177,11 @@ public:
     // it as they went in. Only a scene just entered sets itself up under the
     // change's own hold, in one update once its resources are in.
     bool objects_held() const override;
+    // The steps of a suspended demo follow real time, so the game's time
+    // stands still through them: a scene's setup under the change's hold
+    // runs with no elapsed time, and what the scene shows comes out of the
+    // hold as it went in.
+    bool time_held() const override;
     void on_objects_updated() override;
     bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
     bool is_scene_change_thread_running() const noexcept

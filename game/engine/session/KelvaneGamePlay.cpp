@@ -387,7 +387,7 @@ void KelvaneGame::on_update(float elapsed)
     }
     collect_prepared_scenes();
     if (current_scene_ && resources_idle() && !objects_held())
-        lua_->update(elapsed);
+        lua_->update(time_held() ? 0.0f : elapsed);
     if (!is_scene_change_thread_running() && next_scene_)
         start_scene_change();
     if (change_scene_effect_ && finished_or_removed(*change_scene_effect_))
@@ -406,6 +406,12 @@ void KelvaneGame::on_update(float elapsed)
         leave_requested_ = false;
         leave_game();
     }
+}
+
+bool KelvaneGame::time_held() const
+{
+    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying);
 }
 
 bool KelvaneGame::objects_held() const

@@ -129,9 +129,13 @@ void BaseGameScreen::update()
     if (system_.is_paused())
         return;
     const float seconds = system_.step_seconds();
-    if (render_layer0_.enabled())
+    // The scene and the interface wait while the game's time stands still;
+    // the top layer (a change of scene's picture, the loading) goes on.
+    const std::shared_ptr<logic::BaseGameSession>& session = system_.session();
+    const bool held = session && session->game() && session->game()->time_held();
+    if (render_layer0_.enabled() && !held)
         render_layer0_.add_time(seconds);
-    if (render_layer1_.enabled())
+    if (render_layer1_.enabled() && !held)
         render_layer1_.add_time(seconds);
     render_layer2_.add_time(seconds);
 }
