@@ -60,6 +60,15 @@ function(_orvelle_link_headers tree)
   endforeach()
 endfunction()
 
+# Test and fuzz harness code keeps AddressSanitizer in the sanitizer build
+# but leaves out the undefined-behaviour checks, which double its compile
+# time; the libraries it drives keep both.
+function(orvelle_harness_code target)
+  if(ORVELLE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 function(_orvelle_layer_rank out name)
   list(FIND ORVELLE_LAYERS ${name} rank)
   set(${out} ${rank} PARENT_SCOPE)
@@ -173,6 +182,7 @@ function(orvelle_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  orvelle_harness_code(${name})
   orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
 
