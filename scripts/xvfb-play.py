@@ -19,7 +19,7 @@ must hold the error. Screenshots go to OUT (default build/xvfb-play).
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 
-The desktops are the X displays N, N + 1, ... (default 90).
+The desktops are the X displays N, N + 1, ... (default: free ones the X server picks).
 """
 
 import argparse
@@ -104,24 +104,41 @@ def run(*args, env=None, check=True):
 
 
 class Desktop:
+    """An Xvfb server of the size; on the display number given, or on a free
+    one the server picks (so runs side by side never share a display)."""
+
     def __init__(self, number, width, height, out):
         self.number, self.width, self.height, self.out = number, width, height, out
-        self.env = dict(os.environ, DISPLAY=":%d" % number)
+        self.env = None
         self.server = None
         self.shots = 0
 
     def __enter__(self):
-        socket = "/tmp/.X11-unix/X%d" % self.number
-        if os.path.exists(socket):
-            os.unlink(socket)
-        self.server = subprocess.Popen(
-            ["Xvfb", ":%d" % self.number, "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
+        screen = ["-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+        if self.number is None:
+            read, write = os.pipe()
+            self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write)] + screen, pass_fds=(write,),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as answer:
+                text = answer.readline().strip()
+            if not text.isdigit():
+                raise Failure("Xvfb did not start")
+            self.number = int(text)
+        else:
+            socket = "/tmp/.X11-unix/X%d" % self.number
             if os.path.exists(socket):
-                return self
-            time.sleep(0.1)
-        raise Failure("Xvfb :%d did not start" % self.number)
+                os.unlink(socket)
+            self.server = subprocess.Popen(["Xvfb", ":%d" % self.number] + screen,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists(socket):
+                    break
+                time.sleep(0.1)
+            else:
+                raise Failure("Xvfb :%d did not start" % self.number)
+        self.env = dict(os.environ, DISPLAY=":%d" % self.number)
+        return self
 
     def __exit__(self, *exc):
         self.server.terminate()
@@ -577,7 +594,8 @@ def main(argv):
     parser.add_argument("build")
     parser.add_argument("sizes", nargs="*", default=["2560x1440", "1366x768"])
     parser.add_argument("--out", default=None)
-    parser.add_argument("--display", type=int, default=90, help="the first X display's number; one more per size")
+    parser.add_argument("--display", type=int, default=None,
+                        help="the first X display's number, one more per size (default: free ones)")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
     if not os.path.exists(program):
@@ -595,7 +613,8 @@ def main(argv):
         width, height = (int(v) for v in size.split("x"))
         print("desktop %dx%d" % (width, height))
         try:
-            with Desktop(options.display + index, width, height, out) as desktop:
+            number = None if options.display is None else options.display + index
+            with Desktop(number, width, height, out) as desktop:
                 # The desktops after the first play with the difficulty choice.
                 play(desktop, with_choice if index > 0 else program, first=index == 0, difficulty=index > 0)
                 print("  played to the exit")

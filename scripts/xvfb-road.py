@@ -340,7 +340,7 @@ def main(argv):
     parser.add_argument("build")
     parser.add_argument("--size", default="1366x768")
     parser.add_argument("--out", default=None)
-    parser.add_argument("--display", type=int, default=92)
+    parser.add_argument("--display", type=int, default=None, help="the X display's number (default: a free one)")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
     if not os.path.exists(program):
