@@ -421,11 +421,10 @@ bool KelvaneGame::objects_held() const
     // with more or fewer updates run (and numbers drawn) from run to run.
     // Its one setup update, once its resources are in, is the same in every
     // run.
-    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    if (!app || !app->mDemoSuspended || !(app->mRecording || app->mPlaying))
+    if (!time_held())
         return false;
-    return !(scene_setup_pending_ && app->IsDemoSuspendedOnlyBy(this) && !next_scene_ && !is_scene_change_thread_running() &&
-             resources_idle());
+    return !(scene_setup_pending_ && Kiln::GetKilnApp()->IsDemoSuspendedOnlyBy(this) && !next_scene_ &&
+             !is_scene_change_thread_running() && resources_idle());
 }
 
 void KelvaneGame::on_objects_updated()
