@@ -7,8 +7,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   framework/core/sound/FModInstance.cpp
   framework/graphics/MemoryImageTransform.cpp
   framework/graphics/font/SysFont.cpp
-  game/engine/session/KelvaneGamePlay.cpp
-  game/engine/session/TutorialProfileObject.cpp
   game/engine/developer/DeepLevelMapControl.cpp
   game/engine/developer/ObjectNamesReport.cpp
   game/engine/interface/GuideControl.cpp
@@ -16,6 +14,8 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/engine/mini_games/StarSkyMiniGame.cpp
   game/engine/services/NecessaryObjectsByNameSceneObject.cpp
   game/engine/services/NecessaryObjectsByTypeSceneObject.cpp
+  game/engine/session/KelvaneGamePlay.cpp
+  game/engine/session/TutorialProfileObject.cpp
   game/gui/menus/PlayerScreens.cpp
   platform/audio/fmod.cpp
   platform/posix/file.cpp
@@ -29,63 +29,11 @@ set(ORVELLE_STAND_ALONE_SOURCES
   src/talvo/kiln/gui/controls/TextSpot.cpp
   src/talvo/kiln/gui/screens/DefaultLogoScreen.cpp
   src/talvo/kiln/gui/screens/GrmLoadingScreen.cpp
-  tests/a3d/animation_pixel_test.cpp
-  tests/a3d/animation_query_test.cpp
-  tests/a3d/animation_render_test.cpp
-  tests/a3d/controller_test.cpp
-  tests/a3d/image_drawing_test.cpp
-  tests/core/property_test.cpp
-  tests/d3di/d3ddraw_xvfb_test.cpp
   tests/d3di/d3di_batch_test.cpp
-  tests/engine_interface/block_games_test.cpp
-  tests/engine_interface/find_differencies_test.cpp
-  tests/engine_interface/game_objects_test.cpp
-  tests/engine_interface/guide_test.cpp
-  tests/engine_interface/helpers_test.cpp
-  tests/engine_interface/inventory_item_lock_test.cpp
-  tests/engine_interface/mini_game_test.cpp
   tests/engine_interface/shyup_test.cpp
-  tests/engine_interface/star_sky_test.cpp
-  tests/engine_interface/zoomed_content_test.cpp
-  tests/engine_inventory/fly_renderables_test.cpp
-  tests/engine_inventory/inventory_panel_test.cpp
-  tests/engine_inventory/inventory_test.cpp
-  tests/engine_inventory/slot_entries_test.cpp
-  tests/engine_inventory/slot_renderables_test.cpp
-  tests/engine_objects/tutorial_container_test.cpp
-  tests/engine_services/object_motion_test.cpp
-  tests/engine_services/show_hide_test.cpp
-  tests/engine_services/skipable_blocks_test.cpp
-  tests/framework/DemoPlaybackTest.cpp
-  tests/framework/DemoReplayTest.cpp
-  tests/framework/music_test.cpp
-  tests/game_engine/ambrith3_test.cpp
-  tests/game_engine/game_play_test.cpp
-  tests/game_engine/scene_actions_test.cpp
-  tests/game_gui/app_test.cpp
-  tests/game_gui/dialog_spots_test.cpp
   tests/game_logic/action_queries_test.cpp
-  tests/game_logic/action_reader_test.cpp
   tests/game_logic/conditions_test.cpp
-  tests/game_logic/inventory_chapters_test.cpp
-  tests/game_logic/owners_test.cpp
-  tests/game_logic/persistent_factories_test.cpp
-  tests/graphics/FontDataTest.cpp
-  tests/graphics/FontTest.cpp
-  tests/graphics/ImageDecoderTest.cpp
-  tests/graphics/ImageFileTest.cpp
-  tests/graphics/ImageFontTest.cpp
-  tests/graphics/ImageLinkTest.cpp
-  tests/graphics/ImageToolsPartsTest.cpp
-  tests/graphics/MemoryImageTransformTest.cpp
-  tests/graphics/ResourceImageTest.cpp
-  tests/graphics/VP8VideoImageTest.cpp
-  tests/graphics/graphics_image_test.cpp
   tests/kiln_gui/push_buttons_test.cpp
-  tests/kiln_gui/static_controls_test.cpp
-  tests/kiln_gui/text_spot_prop_test.cpp
-  tests/kiln_gui/tooltip_test.cpp
-  tests/kiln_gui/visibility_effects_test.cpp
   tests/platform/d3d9_device_test.cpp
   tests/platform/d3d9_factory_test.cpp
   tests/platform/d3d9_pipeline_blit_test.cpp
@@ -93,10 +41,4 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/platform/d3d9_pipeline_geometry_test.cpp
   tests/platform/d3d9_pipeline_present_test.cpp
   tests/platform/d3d9_resource_test.cpp
-  tests/product_play/media_play_test.cpp
-  tests/product_play/mini_games_play_test.cpp
-  tests/product_play/saves_play_test.cpp
-  tests/product_play/story_play_test.cpp
-  tests/product_play/task_lists_play_test.cpp
-  tests/product_play/whole_game_test.cpp
 )

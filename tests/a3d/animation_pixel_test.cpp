@@ -11,6 +11,8 @@
 #include "a3d_device_fixture.h"
 #include "a3d_scene.h"
 
+namespace animation_pixel_test {
+
 using namespace a3d_scene;
 
 namespace {
@@ -241,3 +243,5 @@ TEST_F(AnimationPixels, AnOpaqueTextureIsOpaqueUpToItsEdgesOnBothPaths)
         }
     }
 }
+
+} // namespace animation_pixel_test

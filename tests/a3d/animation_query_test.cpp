@@ -10,6 +10,8 @@
 
 #include "a3d_scene.h"
 
+namespace animation_query_test {
+
 using namespace a3d_scene;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(AnimationQueries, TexelsWrapOnlyOnPowerOfTwoTextures)
     auto none = std::make_shared<Kiln::MemoryImage>();
     EXPECT_EQ(sample_texel(identity, none.get(), 0, 0, true, true), Kiln::Color(0, 0, 0, 0));
 }
+
+} // namespace animation_query_test

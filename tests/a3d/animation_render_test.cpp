@@ -17,6 +17,8 @@
 #include "talvo/a3d/AnimationRender.h"
 #include "talvo/a3d/SoundFunctions.h"
 
+namespace animation_render_test {
+
 using namespace a3d_scene;
 
 namespace {
@@ -388,3 +390,5 @@ TEST_F(AnimationPlayerPixels, PixelsAreTakenInTheAnimationsOwnCoordinatesMirrore
     EXPECT_NE(player.pixel_at({3, 2}), 0u);
     EXPECT_EQ(player.pixel_at({-3, 2}), 0u);
 }
+
+} // namespace animation_render_test

@@ -11,6 +11,8 @@
 #include "talvo/a3d/Controller.h"
 #include "tv/Factory.h"
 
+namespace controller_test {
+
 using a3d_test::Bytes;
 using a3d_test::Reader;
 using talvo::RefPtr;
@@ -294,3 +296,5 @@ TEST(ControlledObject, DamagedListsEndWithTheStreamFailure)
         EXPECT_LE(map.controllers.size(), 1u) << c.what;
     }
 }
+
+} // namespace controller_test

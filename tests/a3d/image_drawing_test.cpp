@@ -12,6 +12,8 @@
 #include "recording_image.h"
 #include "talvo/a3d/ImageDrawing.h"
 
+namespace image_drawing_test {
+
 using namespace a3d_scene;
 using namespace talvo::kiln;
 
@@ -268,3 +270,5 @@ TEST(AnimatedCursor, DrawsItsAnimationAtTheCursorWithAGrowingTime)
     empty.draw(g, 1, 1);
     EXPECT_EQ(dest.calls.size(), 1u);
 }
+
+} // namespace image_drawing_test

@@ -13,6 +13,8 @@
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
 
+namespace property_test {
+
 namespace {
 
 using namespace talvo::properties;
@@ -657,3 +659,5 @@ TEST(Properties, SetWithoutManagerCanStillChange) {
 }
 
 }  // namespace
+
+}  // namespace property_test

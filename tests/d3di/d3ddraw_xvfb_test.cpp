@@ -17,7 +17,7 @@
 #include <X11/Xutil.h>
 
 namespace d3ddraw_test {
-namespace {
+namespace d3ddraw_xvfb_test {
 
 // Pixels of a rectangle of the X screen, read through libX11 loaded at run
 // time (the test program does not link it).
@@ -157,5 +157,5 @@ TEST_F(D3dRealWindow, AScreenshotOfTheWindowShowsThePresentedScene)
     EXPECT_EQ(different, 0u);
 }
 
-} // namespace
+} // namespace d3ddraw_xvfb_test
 } // namespace d3ddraw_test

@@ -20,6 +20,8 @@
 #include "talvo/kiln/properties/KilnPropertyHolder.h"
 #include "tv/io/Stream.h"
 
+namespace block_games_test {
+
 namespace {
 
 using namespace guidetest;
@@ -551,3 +553,5 @@ TEST_F(MoveBlocks, TheRecordAndEveryMalformedBoard)
 }
 
 } // namespace
+
+} // namespace block_games_test

@@ -25,6 +25,8 @@
 #include "tv/io/SharedPtr.h"
 #include "tv/io/Stream.h"
 
+namespace find_differencies_test {
+
 namespace {
 
 using namespace guidetest;
@@ -463,3 +465,5 @@ TEST(DifferencesEntry, ItsRecordIsTheByNameRecordAfterAVersionAndItIsMadeForItsT
 }
 
 } // namespace
+
+} // namespace find_differencies_test

@@ -21,6 +21,8 @@
 #include "support/stream_bytes.h"
 #include "tv/io/Stream.h"
 
+namespace game_objects_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -356,3 +358,5 @@ TEST_F(GameObjects, TheShineFollowsTheCursorFromExitToExit)
 }
 
 } // namespace
+
+} // namespace game_objects_test

@@ -24,6 +24,8 @@
 #include "talvo/kiln/gui/controls/Input.h"
 #include "tv/io/Stream.h"
 
+namespace guide_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -339,3 +341,5 @@ TEST_F(Guide, TheGuideObjectShowsItsButtonAndOpensTheBook)
 }
 
 } // namespace
+
+} // namespace guide_test

@@ -19,6 +19,8 @@
 #include "talvo/kiln/gui/controls/ImagePushButton.h"
 #include "talvo/kiln/gui/controls/ScrollBarControl.h"
 
+namespace helpers_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -301,3 +303,5 @@ TEST_F(ScenePlayer, OnlyForTheCurrentSceneAndOnlyWhileItLives)
 }
 
 } // namespace
+
+} // namespace helpers_test

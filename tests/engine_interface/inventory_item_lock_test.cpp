@@ -24,6 +24,8 @@
 #include "talvo/a3d/AnimationRender.h"
 #include "tv/io/Stream.h"
 
+namespace inventory_item_lock_test {
+
 namespace {
 
 namespace mg = talvo::kiln::mini_games;
@@ -354,3 +356,5 @@ TEST_F(LockGame, TheRecordKeepsThePlacesAndWhatIsPlaced)
 }
 
 } // namespace
+
+} // namespace inventory_item_lock_test

@@ -32,6 +32,8 @@
 #include "talvo/kiln/gui/controls/Input.h"
 #include "tv/io/Stream.h"
 
+namespace mini_game_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -416,3 +418,5 @@ TEST_F(MiniGames, ResourcesByShortNameAndNothingOnceTheSceneLetThemGo)
 }
 
 } // namespace
+
+} // namespace mini_game_test

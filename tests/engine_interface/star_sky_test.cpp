@@ -30,6 +30,8 @@
 #include "talvo/kiln/gui/controls/PropertySpotHolder.h"
 #include "tv/io/Stream.h"
 
+namespace star_sky_test {
+
 namespace {
 
 using namespace guidetest;
@@ -650,3 +652,5 @@ TEST_F(StarSky, AFolderOutsideTheContentLoadsNoStars)
 }
 
 } // namespace
+
+} // namespace star_sky_test

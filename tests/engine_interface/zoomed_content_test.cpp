@@ -32,6 +32,8 @@
 #include "tv/Vitality.h"
 #include "tv/io/Stream.h"
 
+namespace zoomed_content_test {
+
 namespace {
 
 using namespace guidetest;
@@ -373,3 +375,5 @@ TEST_F(Zoomed, TheSuccessActionsRunOnTheLiveSceneOnly)
 }
 
 } // namespace
+
+} // namespace zoomed_content_test

@@ -15,6 +15,8 @@
 #include "game/engine/inventory/FlyRenderables.h"
 #include "inventory_fixture.h"
 
+namespace fly_renderables_test {
+
 namespace {
 
 using namespace invtest;
@@ -226,3 +228,5 @@ TEST(FlyRenderables, AWhirlCompletesInTheDrawAfterItsControllerFinished)
 }
 
 } // namespace
+
+} // namespace fly_renderables_test

@@ -19,6 +19,8 @@
 #include "talvo/kiln/gui/controls/Events.h"
 #include "talvo/kiln/gui/controls/Input.h"
 
+namespace inventory_panel_test {
+
 namespace {
 
 using namespace invtest;
@@ -412,3 +414,5 @@ TEST_F(InventoryMakesPanelTest, TheInventoryMakesThePanelAndTheDialogFlight)
 }
 
 } // namespace
+
+} // namespace inventory_panel_test

@@ -19,6 +19,8 @@
 #include "talvo/kiln/NamedProperties.h"
 #include "tv/io/SharedPtr.h"
 
+namespace inventory_test {
+
 namespace {
 
 using namespace invtest;
@@ -596,3 +598,5 @@ TEST_F(InventoryTest, ASavedGameComesBackWithItsSlotsAndCompletesItsFlightsAtThe
 }
 
 } // namespace
+
+} // namespace inventory_test

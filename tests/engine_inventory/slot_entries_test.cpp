@@ -16,6 +16,8 @@
 #include "inventory_fixture.h"
 #include "tv/io/SharedPtr.h"
 
+namespace slot_entries_test {
+
 namespace {
 
 using namespace invtest;
@@ -308,3 +310,5 @@ TEST_F(SlotEntriesTest, TheRecordsOpenWithZeroVersionsAndCarryTheStateAndTheSour
 }
 
 } // namespace
+
+} // namespace slot_entries_test

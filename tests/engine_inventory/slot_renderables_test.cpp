@@ -18,6 +18,8 @@
 #include "panel_doubles.h"
 #include "talvo/kiln/gui/controls/TextSpot.h"
 
+namespace slot_renderables_test {
+
 namespace {
 
 using namespace invtest;
@@ -288,3 +290,5 @@ TEST_F(SlotRenderablesTest, TheTypeCounterShowsCollectedOfNeededAndChangesWithTh
 }
 
 } // namespace
+
+} // namespace slot_renderables_test

@@ -27,6 +27,8 @@
 #include "support/AppTestDoubles.h"
 #include "talvo/a3d/ImagePixels.h"
 
+namespace tutorial_container_test {
+
 namespace {
 
 using namespace objectstest;
@@ -221,3 +223,5 @@ TEST_F(TutorialContainer, TheContainerDialogsPagesGetTheDarkenedScreenAndTheBall
 }
 
 } // namespace
+
+} // namespace tutorial_container_test

@@ -12,6 +12,8 @@
 #include "logic_doubles.h"
 #include "service_doubles.h"
 
+namespace object_motion_test {
+
 namespace {
 
 using namespace servicetest;
@@ -356,3 +358,5 @@ TEST_F(SubScenes, TheRecordKeepsTheMembersAndTheCurrentName)
 }
 
 } // namespace
+
+} // namespace object_motion_test

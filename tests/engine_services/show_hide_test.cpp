@@ -8,6 +8,8 @@
 #include "logic_doubles.h"
 #include "service_doubles.h"
 
+namespace show_hide_test {
+
 namespace {
 
 using namespace servicetest;
@@ -221,3 +223,5 @@ TEST_F(ShowHide, TheRecordCarriesFadeOutsAndPendingRemovals)
 }
 
 } // namespace
+
+} // namespace show_hide_test

@@ -9,6 +9,8 @@
 #include "game/engine/services/SkipableBlocksManager.h"
 #include "service_doubles.h"
 
+namespace skipable_blocks_test {
+
 namespace {
 
 using namespace servicetest;
@@ -263,3 +265,5 @@ TEST(StatisticsNames, OnlyBytesThatCannotEndAFieldStayAsTheyAre)
 }
 
 } // namespace
+
+} // namespace skipable_blocks_test

@@ -11,6 +11,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 
+namespace demo_playback_test {
+
 using namespace apptest;
 using Kiln::DemoCommand;
 
@@ -617,3 +619,5 @@ TEST_F(Playback, ADamagedStreamIsRefusedWhole)
     EXPECT_EQ(message, "Invalid demo file.");
     EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
 }
+
+} // namespace demo_playback_test

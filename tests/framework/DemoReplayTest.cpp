@@ -16,6 +16,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 
+namespace demo_replay_test {
+
 using namespace apptest;
 using namespace platform;
 
@@ -467,3 +469,5 @@ TEST_F(DemoReplay, ADamagedRecordingEndsTheProgramBeforeAnyUpdate)
         EXPECT_EQ(boxes[0].text, u"Invalid demo file.");
     }
 }
+
+} // namespace demo_replay_test

@@ -17,6 +17,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 
+namespace music_test {
+
 using namespace soundtest;
 using Kiln::BassMusicInterface;
 using Kiln::MusicInterface;
@@ -376,3 +378,5 @@ TEST_F(MusicParts, TheMakerChoosesTheBackEnd)
 }
 
 } // namespace
+
+} // namespace music_test

@@ -25,6 +25,8 @@
 #include "talvo/kiln/properties/KilnPropertyManager.h"
 #include "tv/properties/PropertySet.h"
 
+namespace ambrith3_test {
+
 namespace {
 
 using enginetest::hex;
@@ -410,3 +412,5 @@ TEST(ParsePointText, TakesTheFirstTwoIntegers)
 }
 
 } // namespace
+
+} // namespace ambrith3_test

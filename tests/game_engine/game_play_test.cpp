@@ -52,6 +52,8 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 
+namespace game_play_test {
+
 namespace {
 
 using namespace enginetest;
@@ -1223,3 +1225,5 @@ TEST_F(GamePlay, AGameReadFromItsSaveHasItsSceneResourcesLoadedWhenAttached)
 }
 
 } // namespace
+
+} // namespace game_play_test

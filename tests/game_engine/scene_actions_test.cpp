@@ -28,6 +28,8 @@
 #include "talvo/kiln/properties/ValueSelecters.h"
 #include "support/ErrorLogCapture.h"
 
+namespace scene_actions_test {
+
 namespace {
 
 using namespace enginetest;
@@ -252,3 +254,5 @@ TEST_F(SceneActions, ChangeableSpotsComeFromThePacketsPropertyTree)
 }
 
 } // namespace
+
+} // namespace scene_actions_test

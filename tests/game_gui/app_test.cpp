@@ -22,6 +22,8 @@
 #include "talvo/kiln/Paths.h"
 #include "talvo/kiln/gui/screens/BasicScreen.h"
 
+namespace app_test {
+
 namespace {
 
 namespace gui = talvo::kiln_game::gui;
@@ -111,3 +113,5 @@ TEST_F(GameAppTest, TheApplicationIsFinishedWhenTheLastScreenIsPopped)
 }
 
 } // namespace
+
+} // namespace app_test

@@ -9,7 +9,7 @@
 #include "gui_probes.h"
 
 namespace gamegui {
-namespace {
+namespace dialog_spots_test {
 
 using guitest::BlankImage;
 using guitest::PixelAt;
@@ -203,5 +203,5 @@ TEST_F(ColorSpotTest, FillsWithTheColourAlphaScaledByTheSpotAlpha)
     EXPECT_NEAR(static_cast<int>(PixelAt(*full, 3, 3) >> 24), 150, 2);
 }
 
-} // namespace
+} // namespace dialog_spots_test
 } // namespace gamegui

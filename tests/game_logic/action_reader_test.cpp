@@ -23,6 +23,8 @@
 #include "talvo/kiln/ConfigStore.h"
 #include "tv/properties/Holder.h"
 
+namespace action_reader_test {
+
 namespace {
 
 using namespace enginetest;
@@ -500,3 +502,5 @@ TEST_F(ActionReaderTest, OldBlinkSettingsMoveToTheObjectTheyName)
 }
 
 } // namespace
+
+} // namespace action_reader_test

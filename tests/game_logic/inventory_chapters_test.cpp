@@ -24,6 +24,8 @@
 #include "tv/properties/Holder.h"
 #include "tv/properties/PropertySet.h"
 
+namespace inventory_chapters_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -346,3 +348,5 @@ TEST_F(ChapterMigrationTest, AChapterNamedAfterItsItemDoesNotCopyItsOwnCopies)
 }
 
 } // namespace
+
+} // namespace inventory_chapters_test

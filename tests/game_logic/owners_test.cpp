@@ -22,6 +22,8 @@
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
+namespace owners_test {
+
 namespace {
 
 using logictest::Bytes;
@@ -855,3 +857,5 @@ TEST_F(Owners, ATruncatedPlayerFileThrows)
 }
 
 } // namespace
+
+} // namespace owners_test

@@ -20,6 +20,8 @@
 #include "tv/Factory.h"
 #include "tv/io/Stream.h"
 
+namespace persistent_factories_test {
+
 namespace {
 
 using logictest::memory;
@@ -251,3 +253,5 @@ TEST(EngineFactory, CreatesDistinctObjectsDestroysNullAndRefusesToCopy)
 }
 
 } // namespace
+
+} // namespace persistent_factories_test

@@ -10,6 +10,8 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/font/FontData.h"
 
+namespace font_data_test {
+
 namespace {
 
 class SizedImage : public Kiln::Image {
@@ -391,3 +393,5 @@ TEST_F(FontDataTest, WidthFilesThatEndEarlyOrBreakOff)
 }
 
 } // namespace
+
+} // namespace font_data_test

@@ -5,6 +5,8 @@
 
 #include "framework/graphics/Font.h"
 
+namespace font_test {
+
 namespace {
 
 // A font whose strings are three pixels per character.
@@ -58,3 +60,5 @@ TEST(Font, BaseMeasuresNothing)
     EXPECT_EQ(font.GetHeight(), 0);
     EXPECT_GT(font.GetMemorySize(), 0);
 }
+
+} // namespace font_test

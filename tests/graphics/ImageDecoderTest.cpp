@@ -10,6 +10,8 @@
 #include "framework/graphics/image/ImageDecoders.h"
 #include "support/core_fixture.h"
 
+namespace image_decoder_test {
+
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -442,3 +444,5 @@ TEST(ImageDecoders, FilesAreReadFromTheDisk)
 }
 
 } // namespace
+
+} // namespace image_decoder_test

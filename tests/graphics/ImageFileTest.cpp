@@ -23,6 +23,8 @@
 #include "picture_files.h"
 #include "support/core_fixture.h"
 
+namespace image_file_test {
+
 using pictures::Bytes;
 
 namespace {
@@ -757,3 +759,5 @@ TEST(ImageWriters, AFailedWriteLeavesNoPartialFile)
 }
 
 } // namespace
+
+} // namespace image_file_test

@@ -19,6 +19,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/GraphicsTestUtil.h"
 
+namespace image_font_test {
+
 using graphics_recording::RecordingImage;
 using Kiln::Color;
 using Kiln::ImageFont;
@@ -471,3 +473,5 @@ TEST_F(ImageFontTest, GlyphsAreTintedIntoAMemoryImage)
     EXPECT_EQ(graphics_test::PixelAt(*target, 3, 0), 0xFF2040C0u);
     EXPECT_EQ(graphics_test::PixelAt(*target, 2, 0), 0xFF000000u);
 }
+
+} // namespace image_font_test

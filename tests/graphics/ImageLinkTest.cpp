@@ -13,6 +13,8 @@
 #include "picture_files.h"
 #include "support/core_fixture.h"
 
+namespace image_link_test {
+
 namespace {
 
 using Kiln::ImageLinkInfo;
@@ -256,3 +258,5 @@ TEST_F(ImageLinks, LoaderThreadsShareTheRegistry)
 }
 
 } // namespace
+
+} // namespace image_link_test

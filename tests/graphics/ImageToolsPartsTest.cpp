@@ -22,6 +22,8 @@
 #include "platform/d3d9/present.h"
 #include "tv/g/Image.h"
 
+namespace image_tools_parts_test {
+
 namespace {
 
 class TextureOf : public Kiln::TextureRecord {
@@ -194,3 +196,5 @@ TEST_F(ImageToolsParts, WritersRefuseWhatTheyCannotWrite)
     EXPECT_FALSE(ImageLib::WritePngFile(Path("c.png"), empty));
     EXPECT_FALSE(ImageLib::WriteJpegFile(Path("c.jpg"), empty, 50));
 }
+
+} // namespace image_tools_parts_test

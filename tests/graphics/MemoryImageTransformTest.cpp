@@ -9,6 +9,8 @@
 
 #include "support/GraphicsTestUtil.h"
 
+namespace memory_image_transform_test {
+
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;
 using graphics_test::Noise;
@@ -490,3 +492,5 @@ TEST(MemoryImageStretch, MirroredStretchShowsTheStretchedPictureFromBehind)
         }
     }
 }
+
+} // namespace memory_image_transform_test

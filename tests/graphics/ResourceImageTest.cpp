@@ -21,6 +21,8 @@
 #include "support/core_fixture.h"
 #include "tv/Exception.h"
 
+namespace resource_image_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -313,3 +315,5 @@ TEST_F(ImageLookup, TheImageFaceAppliesManifestSettings)
 }
 
 } // namespace
+
+} // namespace resource_image_test

@@ -14,6 +14,8 @@
 #include "support/core_fixture.h"
 #include "support/video_fixtures.h"
 
+namespace vp8_video_image_test {
+
 using namespace video_test;
 
 namespace {
@@ -535,3 +537,5 @@ TEST_F(VP8Video, FramesLargerThanTheLargestTextureAreRefusedBeforeAnyPixelIsMade
     }
     Kiln::SetVideoFrameMaximum(maxWidth, maxHeight);
 }
+
+} // namespace vp8_video_image_test

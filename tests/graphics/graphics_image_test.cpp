@@ -12,6 +12,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"
 
+namespace graphics_image_test {
+
 using graphics_recording::RecordingImage;
 using graphics_recording::SizedImage;
 using Kiln::AffineTransform;
@@ -426,3 +428,5 @@ TEST(GraphicsImagePixels, StretchedDrawsOnMemoryImages)
     EXPECT_GT((pixels[2] >> 8) & 0xFF, 0u);
     EXPECT_GT((pixels[2] >> 16) & 0xFF, 0u);
 }
+
+} // namespace graphics_image_test

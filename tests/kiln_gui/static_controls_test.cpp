@@ -22,6 +22,8 @@
 #include "talvo/kiln/gui/controls/StaticText.h"
 #include "talvo/kiln/gui/controls/TextSpot.h"
 
+namespace static_controls_test {
+
 namespace {
 
 using namespace guitest;
@@ -279,3 +281,5 @@ TEST_F(StaticAnimationTest, ThePlayerAdvancesWithTheControlAndDraws)
 }
 
 } // namespace
+
+} // namespace static_controls_test

@@ -14,6 +14,8 @@
 #include "talvo/kiln/gui/controls/TextSpotProp.h"
 #include "text_fonts.h"
 
+namespace text_spot_prop_test {
+
 namespace {
 
 using talvo::kiln::TextSpotProp;
@@ -180,3 +182,5 @@ TEST_F(TextSpotPropTest, WithoutAFontLoaderTheSkinServesAndWithoutASkinTheTextFa
 }
 
 } // namespace
+
+} // namespace text_spot_prop_test

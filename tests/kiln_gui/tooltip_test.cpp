@@ -17,6 +17,8 @@
 #include "talvo/a3d/Animation.h"
 #include "talvo/kiln/gui/controls/Tooltip.h"
 
+namespace tooltip_test {
+
 namespace {
 
 using namespace guitest;
@@ -236,3 +238,5 @@ TEST_F(TooltipTest, ADestroyedShownTooltipLeavesTheManagersSlot)
 }
 
 } // namespace
+
+} // namespace tooltip_test

@@ -12,6 +12,8 @@
 #include "gui_probes.h"
 #include "talvo/kiln/gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
 
+namespace visibility_effects_test {
+
 namespace {
 
 using namespace guitest;
@@ -163,3 +165,5 @@ TEST_F(AlphaFadeTest, ThePictureIsDrawnWithTheOpacity)
 }
 
 } // namespace
+
+} // namespace visibility_effects_test

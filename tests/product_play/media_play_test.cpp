@@ -45,6 +45,8 @@
 #include "play_fixture.h"
 #include "scripting/wrappers/LuaGameScripts.h"
 
+namespace media_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -267,3 +269,5 @@ TEST_F(MediaPlay, StudioScriptsSoundsParticlesAndVideoPlayedAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace media_play_test

@@ -6,6 +6,8 @@
 
 #include "play_fixture.h"
 
+namespace mini_games_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -318,3 +320,5 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace mini_games_play_test

@@ -28,6 +28,8 @@
 #include "platform/posix/file.h"
 #include "play_fixture.h"
 
+namespace saves_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -1062,3 +1064,5 @@ TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
 }
 
 } // namespace
+
+} // namespace saves_play_test

@@ -40,6 +40,8 @@
 #include "game/logic/EngineAccess.h"
 #include "play_fixture.h"
 
+namespace story_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -394,3 +396,5 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace story_play_test

@@ -33,6 +33,8 @@
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "play_fixture.h"
 
+namespace task_lists_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -395,3 +397,5 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace task_lists_play_test

@@ -28,6 +28,8 @@
 
 #include "play_fixture.h"
 
+namespace whole_game_test {
+
 namespace {
 
 using namespace product_play;
@@ -296,3 +298,5 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace whole_game_test
