@@ -27,15 +27,27 @@ cmake --preset dev
 cmake --build --preset dev
 step "dev: tests"
 ctest --preset dev -j"$jobs"
-step "dev: the sample in a real X server"
-ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-play.py build/dev
-step "dev: README's road through the sample in a real X server"
-ASAN_OPTIONS=detect_leaks=0 scripts/xvfb-road.py build/dev
-prune dev
-
-step "tsan: build"
+# The X plays mostly wait on the screen: the tsan tree builds beside them, at
+# a lower priority so that the plays keep their pace.
+step "dev: the sample and README's road in a real X server; tsan: build"
+x_log=$(mktemp)
+setsid bash -c 'export ASAN_OPTIONS=detect_leaks=0
+  echo "-- the sample in a real X server"
+  scripts/xvfb-play.py build/dev || exit 1
+  echo "-- README'"'"'s road through the sample in a real X server"
+  scripts/xvfb-road.py build/dev' >"$x_log" 2>&1 &
+x_plays=$!
+trap 'kill -- -"$x_plays" 2>/dev/null || true' EXIT
 cmake --preset tsan
-cmake --build --preset tsan
+nice -n 10 cmake --build --preset tsan
+step "dev: the X plays' end"
+x_status=0
+wait "$x_plays" || x_status=$?
+trap - EXIT
+cat "$x_log"
+rm -f "$x_log"
+if [ "$x_status" != 0 ]; then exit "$x_status"; fi
+prune dev
 step "tsan: tests"
 ctest --preset tsan -j"$jobs"
 prune tsan
