@@ -13,8 +13,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "peer_support.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/Interpolator.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/Interpolator.h"
 
 namespace {
 

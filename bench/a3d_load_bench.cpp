@@ -22,8 +22,8 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "peer_support.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationLoader.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationLoader.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "peer_support.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/MatrixBuilders.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/MatrixBuilders.h"
 
 namespace {
 

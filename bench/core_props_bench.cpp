@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/Timer.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/Timer.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

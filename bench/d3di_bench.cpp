@@ -22,9 +22,9 @@
 
 #include <unistd.h>
 
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/ScreenImage.h"
-#include "d3d/interface/TextureData.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/ScreenImage.h"
+#include "framework/d3d_interface/TextureData.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/graphics/Graphics.h"
@@ -33,9 +33,9 @@
 #include "platform/d3d9/pipeline.h"
 #include "platform/win/win_window.h"
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/d3d/D3d.h"
-#include "tv/g/d3d/Device.h"
-#include "tv/g/d3d/DeviceMode.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d/Device.h"
+#include "framework/d3d/DeviceMode.h"
 
 namespace {
 

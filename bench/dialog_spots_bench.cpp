@@ -33,9 +33,9 @@
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "peer_support.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

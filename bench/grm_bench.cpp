@@ -23,7 +23,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "resources/GroupResourceManager.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace {
 

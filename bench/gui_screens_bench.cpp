@@ -13,7 +13,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "peer_support.h"
 #include "pixman_support.h"
-#include "talvo/kiln/gui/screens/InactiveScreenDrawer.h"
+#include "studio/kiln_gui/screens/InactiveScreenDrawer.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/WebStatistics.h"
+#include "studio/kiln/WebStatistics.h"
 
 namespace {
 

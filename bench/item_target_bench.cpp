@@ -15,8 +15,8 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "pixman_support.h"
-#include "talvo/kiln/ImageTests.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/kiln/ImageTests.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace {
 

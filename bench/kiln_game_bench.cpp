@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "peer_support.h"
-#include "talvo/kiln_game/WayPoints.h"
+#include "studio/kiln_game/WayPoints.h"
 
 namespace {
 

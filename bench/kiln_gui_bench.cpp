@@ -17,7 +17,7 @@
 #include "framework/graphics/font/ImageFont.h"
 #include "framework/graphics/font/SysFont.h"
 #include "peer_support.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ObjectRefs.h"
 #include "peer_support.h"
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 
 namespace {
 

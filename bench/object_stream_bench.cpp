@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "peer_support.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
-#include "tv/Factory.h"
-#include "tv/File.h"
-#include "tv/io/FileStream.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/File.h"
+#include "talvo/io/FileStream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "pixman_support.h"
-#include "tv/g/AlphaK.h"
-#include "tv/g/Image.h"
-#include "tv/g/Scale.h"
+#include "raster/AlphaK.h"
+#include "raster/Image.h"
+#include "raster/Scale.h"
 
 using namespace talvo::g;
 using namespace bench;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pixman_support.h"
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 using namespace talvo::g;
 using namespace bench;

@@ -30,10 +30,10 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 #include "peer_support.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/Factory.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/Factory.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "game/engine/scene/SceneObjectCreation.h"
 #include "peer_support.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

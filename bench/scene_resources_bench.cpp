@@ -24,7 +24,7 @@
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/scene/SceneResourcesObject.h"
-#include "talvo/kiln/Paths.h"
+#include "studio/kiln/Paths.h"
 
 namespace {
 

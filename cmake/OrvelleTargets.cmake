@@ -5,7 +5,7 @@
 # trees of symbolic links, one public and one private tree per library, so a
 # source sees the public headers of the libraries it links and its own
 # private ones, nothing else. A header's include name is its path from the
-# project root with a leading "inc/" or "src/" dropped.
+# project root.
 #
 # Layers: ORVELLE_LAYERS (top-level CMakeLists.txt) lists the libraries lowest
 # first; a library may link only libraries below it. The layer check test
@@ -42,11 +42,10 @@ function(_orvelle_batch_sources target)
 endfunction()
 set(ORVELLE_INCLUDE_TREES ${CMAKE_BINARY_DIR}/include)
 set(ORVELLE_LAYER_MANIFEST ${CMAKE_BINARY_DIR}/layers.txt)
-file(WRITE ${ORVELLE_LAYER_MANIFEST} "")
+file(WRITE ${ORVELLE_LAYER_MANIFEST} "root ${PROJECT_SOURCE_DIR}\n")
 
 function(_orvelle_include_name out file)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
-  string(REGEX REPLACE "^(inc|src)/" "" rel "${rel}")
   set(${out} ${rel} PARENT_SCOPE)
 endfunction()
 

@@ -5,6 +5,8 @@
 set(ORVELLE_STAND_ALONE_SOURCES
   framework/core/demo/DemoJumpDialog.cpp
   framework/core/sound/FModInstance.cpp
+  framework/d3d_interface/D3DDrawSlots.cpp
+  framework/d3d_interface/TextureData.cpp
   framework/graphics/MemoryImageTransform.cpp
   framework/graphics/font/SysFont.cpp
   game/engine/developer/DeepLevelMapControl.cpp
@@ -20,17 +22,15 @@ set(ORVELLE_STAND_ALONE_SOURCES
   platform/audio/fmod.cpp
   platform/posix/file.cpp
   scripting/bindings/LuaObjectPictures.cpp
-  src/d3d/interface/D3DDrawSlots.cpp
-  src/d3d/interface/TextureData.cpp
-  src/talvo/a3d/AnimationQueries.cpp
-  src/talvo/kiln/ConfigValues.cpp
-  src/talvo/kiln/Sounds.cpp
-  src/talvo/kiln/gui/SkinResources.cpp
-  src/talvo/kiln/gui/controls/TextSpot.cpp
-  src/talvo/kiln/gui/screens/DefaultLogoScreen.cpp
-  src/talvo/kiln/gui/screens/GrmLoadingScreen.cpp
-  tests/d3di/d3di_batch_test.cpp
-  tests/engine_interface/shyup_test.cpp
+  studio/a3d/AnimationQueries.cpp
+  studio/kiln/ConfigValues.cpp
+  studio/kiln/Sounds.cpp
+  studio/kiln/gui/SkinResources.cpp
+  studio/kiln_gui/controls/TextSpot.cpp
+  studio/kiln_gui/screens/DefaultLogoScreen.cpp
+  studio/kiln_gui/screens/GrmLoadingScreen.cpp
+  tests/d3d_interface/d3di_batch_test.cpp
+  tests/game_engine/interface/shyup_test.cpp
   tests/game_logic/action_queries_test.cpp
   tests/game_logic/conditions_test.cpp
   tests/kiln_gui/push_buttons_test.cpp

@@ -3,7 +3,7 @@
 #include "compose/ApplicationParts.h"
 #include "compose/MenuEngineParts.h"
 
-#include "d3d/interface/Install.h"
+#include "framework/d3d_interface/Install.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/core/app/Graphics.h"
@@ -19,7 +19,7 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "talvo/a3d/Registry.h"
+#include "studio/a3d/Registry.h"
 #include "game/engine/EngineClasses.h"
 #include "game/engine/renderables/InputMasks.h"
 #include "game/engine/renderables/EffectRenderables.h"
@@ -35,7 +35,7 @@
 #include "game/logic/PersistentFactories.h"
 #include "game/logic/SelecterRegistry.h"
 #include "scripting/bindings/LuaProperties.h"
-#include "tv/g/d3d/Shaders.h"
+#include "framework/d3d/Shaders.h"
 #include "resources/GroupResourceManager.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/Interpolator.h"
-#include "talvo/a3d/Registry.h"
-#include "talvo/a3d/TextureControllers.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/Interpolator.h"
+#include "studio/a3d/Registry.h"
+#include "studio/a3d/TextureControllers.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 namespace {

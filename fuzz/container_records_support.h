@@ -17,8 +17,8 @@
 #include "game/engine/services/BlinksSceneObject.h"
 #include "game/engine/services/ClickPenaltySceneObject.h"
 #include "game/logic/BaseObjects.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::container_records {
 

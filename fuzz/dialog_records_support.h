@@ -10,8 +10,8 @@
 
 #include "game/engine/screen/KVDialogs.h"
 #include "game/gui/dialogs/DialogManager.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::dialog_records {
 

@@ -12,10 +12,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "fuzz_support.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/Registry.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/Registry.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/a3d/Animation.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

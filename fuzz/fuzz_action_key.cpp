@@ -11,8 +11,8 @@
 #include "fuzz_support.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ActionVocabulary.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

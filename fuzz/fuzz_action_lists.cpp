@@ -18,10 +18,10 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/Holder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/AnimationData.h"
+#include "studio/kiln/AnimationData.h"
 
 using talvo::kiln::AnimationOptimizedData;
 

@@ -23,9 +23,9 @@
 #include "game/logic/PropertyLevels.h"
 #include "platform/win/win_dialogs.h"
 #include "scripting/host/LuaHost.h"
-#include "talvo/kiln/ListText.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ListText.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

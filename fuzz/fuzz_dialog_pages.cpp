@@ -12,9 +12,9 @@
 
 #include "fuzz_support.h"
 #include "game/gui/dialogs/DialogPageEditing.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "grm_support.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "record_round_trip.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace kv = talvo::kiln_game::kv_engine;
 

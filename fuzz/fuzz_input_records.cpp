@@ -14,7 +14,7 @@
 #include "record_round_trip.h"
 #include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/services/ObjectsCoverMask.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

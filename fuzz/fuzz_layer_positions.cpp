@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln_game/LayerPositions.h"
+#include "studio/kiln_game/LayerPositions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

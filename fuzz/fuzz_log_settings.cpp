@@ -7,8 +7,8 @@
 
 #include "fuzz_support.h"
 #include "platform/posix/process.h"
-#include "tv/Log.h"
-#include "tv/LogTesting.h"
+#include "talvo/Log.h"
+#include "talvo/LogTesting.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "lua_game_scripts_fixture.h"
 #include "scripting/wrappers/LuaGameScripts.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ extern "C" {
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/bindings/LuaSerializers.h"
 #include "scripting/host/LuaHost.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/Stream.h"
 
 using talvo::kiln_game::NamedProperties;
 

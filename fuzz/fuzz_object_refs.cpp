@@ -9,8 +9,8 @@
 
 #include "fuzz_support.h"
 #include "logic_graph.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

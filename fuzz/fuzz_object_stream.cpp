@@ -8,8 +8,8 @@
 
 #include "fuzz_support.h"
 #include "object_graph.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "fuzz_support.h"
-#include "talvo/kiln/ParticleEmitter.h"
-#include "talvo/kiln/ParticleEmitterSet.h"
+#include "studio/kiln/ParticleEmitter.h"
+#include "studio/kiln/ParticleEmitterSet.h"
 
 namespace {
 

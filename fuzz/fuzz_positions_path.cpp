@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/PositionsPath.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/PositionsPath.h"
+#include "talvo/io/Stream.h"
 
 using talvo::kiln::PositionsPath;
 

@@ -13,9 +13,9 @@
 #include "fuzz_support.h"
 #include "game/engine/scene/SceneObjectCreation.h"
 #include "game/logic/ConfigSwitches.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/Holder.h"
 
 namespace {
 

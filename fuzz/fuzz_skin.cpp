@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace {
 

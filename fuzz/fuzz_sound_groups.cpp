@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "record_round_trip.h"
 #include "game/engine/services/SoundsSceneObject.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace kv = talvo::kiln_game::kv_engine;
 

@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "star_sky_support.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace {
 

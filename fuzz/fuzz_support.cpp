@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace fuzz {
 

@@ -9,8 +9,8 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "tv/Text.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "talvo/Text.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "fuzz_support.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "tv/Text.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "talvo/Text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/WebStatistics.h"
+#include "studio/kiln/WebStatistics.h"
 
 using talvo::kiln::WebStatistics;
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace {
 

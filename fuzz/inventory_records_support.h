@@ -15,11 +15,11 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventorySlotGameObject.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/Factory.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/Factory.h"
 #include "game/logic/ActionExecutor.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::inventory_records {
 

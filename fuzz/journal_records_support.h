@@ -13,8 +13,8 @@
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
 #include "game/logic/BaseObjects.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::journal_records {
 

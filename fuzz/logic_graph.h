@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/logic/BaseObjects.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 

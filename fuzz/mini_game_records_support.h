@@ -28,8 +28,8 @@
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/logic/PersistentFactories.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::mini_game_records {
 

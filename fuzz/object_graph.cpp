@@ -2,9 +2,9 @@
 
 #include <typeinfo>
 
-#include "tv/Factory.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace fuzz {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
-#include "tv/io/Stream.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/engine/mini_games/PipesBoard.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::pipes_board {
 

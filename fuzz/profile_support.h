@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/logic/User.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 

@@ -13,9 +13,9 @@
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/logic/PersistentFactories.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 

@@ -23,9 +23,9 @@
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 #include "game/engine/scene/ScriptSceneObject.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz {
 

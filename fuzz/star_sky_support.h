@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/engine/mini_games/StarSkyMiniGame.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::star_sky {
 

@@ -14,9 +14,9 @@
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/Factory.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace fuzz::task_list_records {
 

@@ -1,9 +1,9 @@
-#include "tv/g/AlphaK.h"
+#include "raster/AlphaK.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "tv/g/RowWalk.h"
+#include "raster/RowWalk.h"
 
 namespace talvo::g {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "tv/g/Assign.h"
-#include "tv/g/Blend.h"
+#include "raster/Assign.h"
+#include "raster/Blend.h"
 
 namespace talvo::g {
 

@@ -1,11 +1,11 @@
-#include "tv/g/Assign.h"
+#include "raster/Assign.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#include "tv/g/RowWalk.h"
+#include "raster/RowWalk.h"
 
 namespace talvo::g {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "tv/g/Op.h"
-#include "tv/g/Pixel.h"
+#include "raster/Op.h"
+#include "raster/Pixel.h"
 
 namespace talvo::g {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "tv/g/Pixel.h"
+#include "raster/Pixel.h"
 
 namespace talvo::g {
 

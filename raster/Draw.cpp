@@ -1,6 +1,6 @@
-#include "tv/g/Draw.h"
+#include "raster/Draw.h"
 
-#include "tv/g/RowWalk.h"
+#include "raster/RowWalk.h"
 
 namespace talvo::g {
 

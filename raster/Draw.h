@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "tv/g/Assign.h"
-#include "tv/g/Blend.h"
+#include "raster/Assign.h"
+#include "raster/Blend.h"
 
 namespace talvo::g {
 

@@ -1,4 +1,4 @@
-#include "tv/g/Fill.h"
+#include "raster/Fill.h"
 
 #include <cstddef>
 #include <cstring>

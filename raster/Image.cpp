@@ -1,12 +1,12 @@
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tv/Exception.h"
-#include "tv/g/Assign.h"
-#include "tv/g/Fill.h"
-#include "tv/g/Op.h"
+#include "talvo/Exception.h"
+#include "raster/Assign.h"
+#include "raster/Fill.h"
+#include "raster/Op.h"
 
 namespace talvo::g {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "tv/g/PelFmt.h"
-#include "tv/g/Rect.h"
+#include "raster/PelFmt.h"
+#include "raster/Rect.h"
 
 namespace talvo::g {
 

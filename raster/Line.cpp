@@ -1,10 +1,10 @@
-#include "tv/g/Line.h"
+#include "raster/Line.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::g {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tv/g/Op.h"
+#include "raster/Op.h"
 
 namespace talvo::g {
 

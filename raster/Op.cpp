@@ -1,8 +1,8 @@
-#include "tv/g/Op.h"
+#include "raster/Op.h"
 
-#include "tv/Exception.h"
-#include "tv/g/Assign.h"
-#include "tv/g/Fill.h"
+#include "talvo/Exception.h"
+#include "raster/Assign.h"
+#include "raster/Fill.h"
 
 namespace talvo::g {
 

@@ -31,9 +31,9 @@
 
 #include <cstdint>
 
-#include "tv/g/Image.h"
-#include "tv/g/Pixel.h"
-#include "tv/g/Rect.h"
+#include "raster/Image.h"
+#include "raster/Pixel.h"
+#include "raster/Rect.h"
 
 namespace talvo::g {
 

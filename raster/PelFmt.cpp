@@ -1,4 +1,4 @@
-#include "tv/g/PelFmt.h"
+#include "raster/PelFmt.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tv/g/Pixel.h"
+#include "raster/Pixel.h"
 
 namespace talvo::g {
 

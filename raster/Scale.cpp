@@ -1,11 +1,11 @@
-#include "tv/g/Scale.h"
+#include "raster/Scale.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#include "tv/Exception.h"
-#include "tv/g/Collectors.h"
+#include "talvo/Exception.h"
+#include "raster/Collectors.h"
 
 namespace talvo::g {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 namespace talvo::g {
 

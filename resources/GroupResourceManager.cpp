@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "resources/GroupResourceManagerParts.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::resources {
 

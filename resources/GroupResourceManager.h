@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "resources/ResourceManager.h"
-#include "tv/Timer.h"
+#include "talvo/Timer.h"
 
 namespace talvo::io {
 class IStream;

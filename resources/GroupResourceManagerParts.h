@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::resources {
 

@@ -19,11 +19,11 @@
 #include <utility>
 
 #include "resources/GroupResourceManager.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
-#include "tv/io/FileStream.h"
-#include "tv/io/Stream.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
+#include "talvo/io/FileStream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::resources {
 

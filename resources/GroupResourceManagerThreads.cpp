@@ -10,10 +10,10 @@
 #include "platform/posix/thread_priority.h"
 #include "resources/GroupResourceManager.h"
 #include "resources/GroupResourceManagerParts.h"
-#include "tv/Exception.h"
-#include "tv/File.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "talvo/Exception.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::resources {
 

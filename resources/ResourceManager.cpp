@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::resources {
 
@@ -33,6 +33,8 @@ std::shared_ptr<Resource> ResourceManager::do_load(const std::string& type, cons
                                                    const std::string& options)
 {
     const auto found = loaders_.find(type);
+    // The location names the file as reports have always named it ("src/..."):
+    // stored reports and tests compare it.
     if (found == loaders_.end() || !found->second) {
         const SourceLocation where{"src/resources/ResourceManager", 37, "talvo::resources::ResourceManager::do_load"};
         LoadError error("no loader for type" + type);

@@ -13,7 +13,7 @@ scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset release >/dev/null
 cmake --build build/release --target orvelle orvelle_sample
-cd build/release/game
+cd build/release/compose
 if [[ $headless == 1 ]]; then
   # Without input the program runs until it is stopped: a run still going
   # after SECONDS_TO_RUN seconds (default 20) passes; an earlier failure fails.

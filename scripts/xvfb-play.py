@@ -597,7 +597,7 @@ def main(argv):
     parser.add_argument("--display", type=int, default=None,
                         help="the first X display's number, one more per size (default: free ones)")
     options = parser.parse_args(argv)
-    program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
+    program = os.path.abspath(os.path.join(options.build, "compose", "orvelle"))
     if not os.path.exists(program):
         print("no program at %s" % program, file=sys.stderr)
         return 1

@@ -342,7 +342,7 @@ def main(argv):
     parser.add_argument("--out", default=None)
     parser.add_argument("--display", type=int, default=None, help="the X display's number (default: a free one)")
     options = parser.parse_args(argv)
-    program = os.path.abspath(os.path.join(options.build, "game", "orvelle"))
+    program = os.path.abspath(os.path.join(options.build, "compose", "orvelle"))
     if not os.path.exists(program):
         print("no program at %s" % program, file=sys.stderr)
         return 1

@@ -1,4 +1,4 @@
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 
 #include <cstdio>
 #include <typeindex>
@@ -82,6 +82,8 @@ void FactoryExc::describe(char* buffer) const {
   std::snprintf(buffer, message_size, "Factory<%s> not found", name_.c_str());
 }
 
+// The location names the file as reports have always named it ("src/..."):
+// stored reports and tests compare it.
 void throw_factory_exception(const std::string& name) {
   detail::throw_reported(
       SourceLocation{"src/talvo/AbstractFactory", 306, "talvo::throw_factory_exception"},

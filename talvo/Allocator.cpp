@@ -1,8 +1,8 @@
-#include "tv/Allocator.h"
+#include "talvo/Allocator.h"
 
 #include <new>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo {
 namespace {
@@ -36,6 +36,8 @@ Allocator::~Allocator() {
 void* Allocator::allocate(std::size_t size) {
   default_allocator();
   void* p = current ? current->do_allocate(size) : ::operator new(size, std::nothrow);
+  // The location names the file as reports have always named it ("src/..."):
+  // stored reports and tests compare it.
   if (!p) {
     detail::throw_reported(SourceLocation{"src/talvo/Allocator", 25, "talvo::Allocator::allocate"},
                            Exception("Allocator: Memory allocation failed."));

@@ -1,4 +1,4 @@
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace talvo::io::stream {
 

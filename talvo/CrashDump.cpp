@@ -1,4 +1,4 @@
-#include "tv/CrashDump.h"
+#include "talvo/CrashDump.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <ostream>
 #include <thread>
 
-#include "tv/CallStack.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/CallStack.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 namespace talvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 #include <cxxabi.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/posix/debug.h"
 #include "platform/posix/error.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo {
 namespace {

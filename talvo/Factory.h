@@ -33,9 +33,9 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "tv/Exception.h"
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
+#include "talvo/Exception.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
 
 namespace talvo {
 

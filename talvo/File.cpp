@@ -1,4 +1,4 @@
-#include "tv/File.h"
+#include "talvo/File.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
 #include "platform/posix/process.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
 #include "writable_folder.h"
 
 namespace talvo {

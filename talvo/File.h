@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo {
 

@@ -1,4 +1,4 @@
-#include "tv/io/FileStream.h"
+#include "talvo/io/FileStream.h"
 
 #include <algorithm>
 

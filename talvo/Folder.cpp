@@ -1,4 +1,4 @@
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 #include <cerrno>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace talvo {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/File.h"
+#include "talvo/File.h"
 
 namespace talvo {
 

@@ -1,4 +1,4 @@
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "platform/posix/debug.h"
-#include "tv/DefaultLog.h"
-#include "tv/File.h"
-#include "tv/LogTesting.h"
+#include "talvo/DefaultLog.h"
+#include "talvo/File.h"
+#include "talvo/LogTesting.h"
 #include "writable_folder.h"
 
 namespace talvo {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/posix/debug.h"
-#include "tv/Exception.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 namespace talvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tv/Log.h"
-#include "tv/Timer.h"
+#include "talvo/Log.h"
+#include "talvo/Timer.h"
 
 namespace talvo {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::properties {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "tv/properties/Holder.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::properties {
 

@@ -3,9 +3,9 @@
 
 #include "platform/posix/file.h"
 #include "platform/posix/lock_file.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::properties {
 

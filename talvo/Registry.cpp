@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "io_log.h"
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 namespace talvo::io {
 namespace {

@@ -1,9 +1,11 @@
 #include "factory_record.h"
 #include "io_log.h"
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 namespace talvo::io {
 
+// The location names the file as reports have always named it ("src/..."):
+// stored reports and tests compare it.
 bool Registry1::write_factory(OStream& stream, std::string_view name) {
   return detail::write_factory_record<Failure>(
       stream, name, written_names_, detail::ZeroWord::before_id,

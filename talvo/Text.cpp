@@ -1,4 +1,4 @@
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 #include <array>
 #include <charconv>

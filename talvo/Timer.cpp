@@ -1,4 +1,4 @@
-#include "tv/Timer.h"
+#include "talvo/Timer.h"
 
 #include "platform/posix/clock.h"
 

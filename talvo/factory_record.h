@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "io_log.h"
-#include "tv/Exception.h"
-#include "tv/io/Registry.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Registry.h"
 
 namespace talvo::io::detail {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::io::detail {
 

@@ -1,16 +1,16 @@
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 #include <typeinfo>
 
-#include "tv/Allocator.h"
-#include "tv/Factory.h"
+#include "talvo/Allocator.h"
+#include "talvo/Factory.h"
 #include "io_log.h"
 #include "platform/posix/utf.h"
-#include "tv/io/Registry.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/Registry.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace talvo::io {
 namespace {
@@ -162,6 +162,8 @@ std::string Stream::identification_() const {
 void Stream::throw_failure_(const ErrorInfo* info) {
   const TextualErrorInfo io_error("i/o error");
   const ErrorInfo& given = info ? *info : io_error;
+  // The location names the file as reports have always named it ("src/..."):
+  // stored reports and tests compare it.
   static constexpr SourceLocation location{"src/talvo/stream", 75,
                                            "talvo::io::Stream::throw_failure_"};
   if (given.subject && *given.subject) ::talvo::detail::throw_reported(location, Failure(given));

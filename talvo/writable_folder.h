@@ -3,7 +3,7 @@
 // The search of open_in_writable_folder for files that must stay out of the
 // program's own folders.
 
-#include "tv/File.h"
+#include "talvo/File.h"
 
 namespace talvo::detail {
 

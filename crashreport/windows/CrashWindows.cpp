@@ -7,7 +7,7 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace Kiln {
 

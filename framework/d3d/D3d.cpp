@@ -1,4 +1,4 @@
-#include "tv/g/d3d/D3d.h"
+#include "framework/d3d/D3d.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/File.h"
-#include "tv/Log.h"
-#include "tv/g/d3d/Formats.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
+#include "framework/d3d/Formats.h"
 
 namespace talvo::g::d3d {
 

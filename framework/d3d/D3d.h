@@ -13,7 +13,7 @@
 
 #include "platform/d3d9/results.h"
 #include "platform/d3d9/types.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo {
 class LogChannel;

@@ -1,14 +1,14 @@
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/d3d/Font.h"
-#include "tv/g/d3d/Formats.h"
-#include "tv/g/d3d/Resource.h"
-#include "tv/g/d3d/Shaders.h"
-#include "tv/g/d3d/VertexBuffer.h"
+#include "framework/d3d/Font.h"
+#include "framework/d3d/Formats.h"
+#include "framework/d3d/Resource.h"
+#include "framework/d3d/Shaders.h"
+#include "framework/d3d/VertexBuffer.h"
 
 namespace talvo::g::d3d {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/d3d9/states.h"
-#include "tv/g/d3d/D3d.h"
-#include "tv/g/d3d/DeviceMode.h"
-#include "tv/g/d3d/Matrix4.h"
-#include "tv/g/d3d/Surface.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d/DeviceMode.h"
+#include "framework/d3d/Matrix4.h"
+#include "framework/d3d/Surface.h"
 
 namespace talvo::g::d3d {
 

@@ -1,9 +1,9 @@
-#include "tv/g/d3d/DeviceMode.h"
+#include "framework/d3d/DeviceMode.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "tv/g/d3d/Formats.h"
+#include "framework/d3d/Formats.h"
 
 namespace talvo::g::d3d {
 

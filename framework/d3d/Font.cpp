@@ -1,4 +1,4 @@
-#include "tv/g/d3d/Font.h"
+#include "framework/d3d/Font.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/font/font.h"
-#include "tv/Text.h"
-#include "tv/g/d3d/Device.h"
-#include "tv/g/d3d/Texture.h"
+#include "talvo/Text.h"
+#include "framework/d3d/Device.h"
+#include "framework/d3d/Texture.h"
 
 namespace talvo::g::d3d {
 

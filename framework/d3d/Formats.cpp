@@ -1,10 +1,10 @@
-#include "tv/g/d3d/Formats.h"
+#include "framework/d3d/Formats.h"
 
 #include <charconv>
 #include <initializer_list>
 #include <vector>
 
-#include "tv/g/Pixel.h"
+#include "raster/Pixel.h"
 
 namespace talvo::g::d3d {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tv/g/d3d/D3d.h"
+#include "framework/d3d/D3d.h"
 
 namespace talvo::g::d3d {
 

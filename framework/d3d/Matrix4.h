@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tv/math/Vector3.h"
+#include "talvo/math/Vector3.h"
 
 namespace Kiln {
 

@@ -1,10 +1,10 @@
-#include "tv/g/d3d/Resource.h"
+#include "framework/d3d/Resource.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 namespace talvo::g::d3d {
 

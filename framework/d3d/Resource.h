@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "tv/g/d3d/D3d.h"
+#include "framework/d3d/D3d.h"
 
 namespace talvo::g::d3d {
 

@@ -1,8 +1,8 @@
-#include "tv/g/d3d/Shaders.h"
+#include "framework/d3d/Shaders.h"
 
-#include "tv/Factory.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::g::d3d {
 

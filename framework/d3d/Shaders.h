@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::g::d3d {
 

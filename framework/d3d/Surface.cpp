@@ -1,7 +1,7 @@
-#include "tv/g/d3d/Surface.h"
+#include "framework/d3d/Surface.h"
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/d3d/Formats.h"
+#include "framework/d3d/Formats.h"
 
 namespace talvo::g::d3d {
 

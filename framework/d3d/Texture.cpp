@@ -1,13 +1,13 @@
-#include "tv/g/d3d/Texture.h"
+#include "framework/d3d/Texture.h"
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/Scale.h"
-#include "tv/g/d3d/Device.h"
-#include "tv/g/d3d/Formats.h"
+#include "raster/Scale.h"
+#include "framework/d3d/Device.h"
+#include "framework/d3d/Formats.h"
 
 namespace talvo::g::d3d {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/d3d9/resources.h"
-#include "tv/g/PelFmt.h"
-#include "tv/g/d3d/Resource.h"
-#include "tv/g/d3d/Surface.h"
+#include "raster/PelFmt.h"
+#include "framework/d3d/Resource.h"
+#include "framework/d3d/Surface.h"
 
 namespace talvo::g::d3d {
 

@@ -1,9 +1,9 @@
-#include "tv/g/d3d/VertexBuffer.h"
+#include "framework/d3d/VertexBuffer.h"
 
 #include <limits>
 
 #include "platform/d3d9/d3d9.h"
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 namespace talvo::g::d3d {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/d3d9/resources.h"
-#include "tv/g/d3d/Resource.h"
+#include "framework/d3d/Resource.h"
 
 namespace talvo::g::d3d {
 

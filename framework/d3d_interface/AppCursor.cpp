@@ -1,10 +1,10 @@
-#include "d3d/interface/AppCursor.h"
+#include "framework/d3d_interface/AppCursor.h"
 
 #include <utility>
 
-#include "d3d/interface/CursorImageDrawer.h"
-#include "d3d/interface/D3DImage.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/D3DImage.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
 
 namespace Kiln {

@@ -1,8 +1,8 @@
-#include "d3d/interface/Clipping.h"
+#include "framework/d3d_interface/Clipping.h"
 
 #include <algorithm>
 
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

@@ -1,8 +1,8 @@
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 
 #include <utility>
 
-#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Image.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "d3d/interface/CursorDrawer.h"
+#include "framework/d3d_interface/CursorDrawer.h"
 
 namespace Kiln {
 

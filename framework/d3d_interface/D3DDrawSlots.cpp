@@ -1,7 +1,7 @@
-#include "d3d/interface/D3DDrawSlots.h"
+#include "framework/d3d_interface/D3DDrawSlots.h"
 
-#include "d3d/interface/D3DImageSlots.h"
-#include "d3d/interface/ScreenImageBase.h"
+#include "framework/d3d_interface/D3DImageSlots.h"
+#include "framework/d3d_interface/ScreenImageBase.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Kiln {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "tv/g/d3d/Vertices.h"
+#include "framework/d3d/Vertices.h"
 
 namespace talvo::g::d3d {
 class Device;

@@ -1,6 +1,6 @@
-#include "d3d/interface/D3DImage.h"
+#include "framework/d3d_interface/D3DImage.h"
 
-#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
 
 namespace Kiln {

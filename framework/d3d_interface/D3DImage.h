@@ -2,7 +2,7 @@
 // A memory image whose drawing slots go to the 3-D interface: the base of
 // the render-target image. Without an interface every slot does nothing.
 
-#include "d3d/interface/D3DDrawSlots.h"
+#include "framework/d3d_interface/D3DDrawSlots.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Kiln {

@@ -1,10 +1,10 @@
-#include "d3d/interface/D3DImageSlots.h"
+#include "framework/d3d_interface/D3DImageSlots.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "d3d/interface/D3DDrawing.h"
-#include "d3d/interface/D3DDrawingInternal.h"
+#include "framework/d3d_interface/D3DDrawing.h"
+#include "framework/d3d_interface/D3DDrawingInternal.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"

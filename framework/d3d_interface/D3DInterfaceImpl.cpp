@@ -1,6 +1,6 @@
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/ScreenImage.h"
-#include "d3d/interface/AppCursor.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/ScreenImage.h"
+#include "framework/d3d_interface/AppCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/DXError.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/video/VideoImage.h"
-#include "tv/Timer.h"
-#include "tv/g/d3d/D3d.h"
-#include "tv/g/d3d/DeviceMode.h"
-#include "tv/g/d3d/Formats.h"
+#include "talvo/Timer.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d/DeviceMode.h"
+#include "framework/d3d/Formats.h"
 
 namespace Kiln {
 

@@ -11,7 +11,7 @@
 // AddRTImage, RemoveRTImage and SetCursorDrawer, which take the lock.
 // Textures are only ever created on the main thread.
 
-#include "d3d/interface/Install.h"
+#include "framework/d3d_interface/Install.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,11 +21,11 @@
 #include <thread>
 
 #include "platform/d3d9/d3d9.h"
-#include "d3d/interface/CursorDrawer.h"
-#include "d3d/interface/ScreenImageBase.h"
-#include "d3d/interface/TextureData.h"
+#include "framework/d3d_interface/CursorDrawer.h"
+#include "framework/d3d_interface/ScreenImageBase.h"
+#include "framework/d3d_interface/TextureData.h"
 #include "framework/core/app/D3DInterface.h"
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

@@ -1,6 +1,6 @@
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/DXError.h"
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/DXError.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Kiln {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"

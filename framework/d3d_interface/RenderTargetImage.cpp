@@ -1,14 +1,14 @@
-#include "d3d/interface/RenderTargetImage.h"
+#include "framework/d3d_interface/RenderTargetImage.h"
 
 #include <cstring>
 
-#include "d3d/interface/D3DDrawingInternal.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/D3DDrawingInternal.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/DXError.h"
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
-#include "tv/Profiler.h"
-#include "tv/g/d3d/Device.h"
+#include "talvo/Profiler.h"
+#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

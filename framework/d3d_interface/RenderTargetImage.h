@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "d3d/interface/D3DImage.h"
+#include "framework/d3d_interface/D3DImage.h"
 #include "platform/d3d9/states.h"
 #include "platform/d3d9/types.h"
-#include "tv/g/d3d/Surface.h"
+#include "framework/d3d/Surface.h"
 
 namespace Kiln {
 

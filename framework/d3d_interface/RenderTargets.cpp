@@ -1,6 +1,6 @@
-#include "d3d/interface/RenderTargets.h"
+#include "framework/d3d_interface/RenderTargets.h"
 
-#include "d3d/interface/RenderTargetImage.h"
+#include "framework/d3d_interface/RenderTargetImage.h"
 
 namespace Kiln {
 

@@ -1,18 +1,18 @@
-#include "d3d/interface/ScreenImage.h"
+#include "framework/d3d_interface/ScreenImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "d3d/interface/D3DDrawingInternal.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/DXError.h"
-#include "d3d/interface/RenderTargetImage.h"
+#include "framework/d3d_interface/D3DDrawingInternal.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/DXError.h"
+#include "framework/d3d_interface/RenderTargetImage.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "tv/g/d3d/Device.h"
+#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

@@ -1,4 +1,4 @@
-#include "d3d/interface/TextureData.h"
+#include "framework/d3d_interface/TextureData.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <utility>
 
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/DXError.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/d3d9/d3d9.h"
-#include "tv/Profiler.h"
-#include "tv/g/d3d/Device.h"
-#include "tv/g/d3d/Surface.h"
+#include "talvo/Profiler.h"
+#include "framework/d3d/Device.h"
+#include "framework/d3d/Surface.h"
 
 namespace Kiln {
 

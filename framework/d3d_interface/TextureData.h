@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/graphics/TextureRecord.h"
-#include "tv/g/d3d/D3d.h"
+#include "framework/d3d/D3d.h"
 
 namespace talvo::g::d3d {
 class Device;

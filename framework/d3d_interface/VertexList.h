@@ -10,7 +10,7 @@
 #include <new>
 #include <type_traits>
 
-#include "tv/g/d3d/Vertices.h"
+#include "framework/d3d/Vertices.h"
 
 namespace Kiln {
 

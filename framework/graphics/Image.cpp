@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace Kiln {
 

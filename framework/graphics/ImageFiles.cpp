@@ -2,7 +2,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 namespace Kiln {
 

@@ -3,4 +3,4 @@
 // lowest layer that uses it; this header lets graphics code name it from
 // here.
 
-#include "tv/g/d3d/Matrix4.h"
+#include "framework/d3d/Matrix4.h"

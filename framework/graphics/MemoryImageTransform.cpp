@@ -14,7 +14,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelMath.h"
 #include "framework/graphics/SoftwareTriangles.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace Kiln {
 

@@ -1,6 +1,6 @@
 #include "framework/graphics/ResourceFileWatch.h"
 
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 namespace Kiln {
 

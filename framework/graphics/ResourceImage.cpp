@@ -7,8 +7,8 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 namespace {

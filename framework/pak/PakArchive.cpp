@@ -11,7 +11,7 @@
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace {
 

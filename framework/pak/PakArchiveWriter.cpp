@@ -5,7 +5,7 @@
 
 #include "platform/posix/dirs.h"
 #include "platform/posix/file.h"
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 namespace Kiln {
 

@@ -11,7 +11,7 @@
 
 #include "framework/pak/PakArchive.h"
 #include "platform/posix/file.h"
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 struct PakFindHandle {
     bool mDiskPhase = false;

@@ -6,7 +6,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace Kiln {
 

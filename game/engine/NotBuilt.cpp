@@ -1,6 +1,6 @@
 #include "game/engine/NotBuilt.h"
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

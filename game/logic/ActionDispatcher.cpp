@@ -4,8 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game {
 

@@ -10,10 +10,10 @@
 #include "game/logic/DeveloperModules.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/PropertyLevels.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/Holder.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

@@ -1,6 +1,6 @@
 #include "game/logic/ActionKey.h"
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::logic {
 

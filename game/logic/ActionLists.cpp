@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,9 +4,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

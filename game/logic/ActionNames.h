@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::properties {
 class PropertyHolder;

@@ -10,10 +10,10 @@
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/ListText.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ListText.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

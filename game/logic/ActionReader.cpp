@@ -10,13 +10,13 @@
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/SelecterRegistry.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

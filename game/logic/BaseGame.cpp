@@ -10,10 +10,10 @@
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/User.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ResourceManager.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::logic {
 

@@ -3,7 +3,7 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::logic {
 

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "tv/Vitality.h"
-#include "tv/io/Object.h"
+#include "talvo/Vitality.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::kiln_game {
 class ActionDispatcher;

@@ -18,10 +18,10 @@
 #include "game/logic/SelecterRegistry.h"
 #include "game/logic/SurveyMode.h"
 #include "scripting/host/LuaConditionCall.h"
-#include "talvo/kiln/ListText.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/ListText.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

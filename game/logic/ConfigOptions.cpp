@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "game/logic/ConfigSwitches.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigValues.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/logic/ConfigSwitchesTesting.h"
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/ConfigValues.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,9 +4,9 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyLevels.h"
 #include "platform/module/module.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

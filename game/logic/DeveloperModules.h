@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win/win_types.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace platform {
 class module;

@@ -19,14 +19,14 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

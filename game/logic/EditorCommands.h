@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::properties {
 class Properties;

@@ -1,7 +1,7 @@
 #include "game/logic/EngineAccess.h"
 
 #include "framework/core/app/App.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::kv_engine {
 

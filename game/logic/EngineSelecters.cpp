@@ -10,8 +10,8 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "tables/MiniGameKinds.h"
-#include "talvo/kiln/PakFiles.h"
-#include "tv/Log.h"
+#include "studio/kiln/PakFiles.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game {
 

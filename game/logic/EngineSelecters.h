@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/logic/SelecterRegistry.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln_game {
 

@@ -7,10 +7,10 @@
 
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/Users.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

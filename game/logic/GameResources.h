@@ -11,7 +11,7 @@
 
 #include "game/logic/ResourceDescription.h"
 #include "game/logic/ResourcesLoader.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game {
 

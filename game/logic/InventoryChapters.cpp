@@ -10,9 +10,9 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "tv/Profiler.h"
-#include "tv/Text.h"
-#include "tv/properties/Holder.h"
+#include "talvo/Profiler.h"
+#include "talvo/Text.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

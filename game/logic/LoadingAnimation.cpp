@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "talvo/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceA3d.h"
 
 namespace talvo::kiln_game::kv_engine {
 

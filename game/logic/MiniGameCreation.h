@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/logic/BaseObjects.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::kv_engine {
 

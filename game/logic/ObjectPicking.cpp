@@ -9,11 +9,11 @@
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Log.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

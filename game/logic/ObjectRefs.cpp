@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::logic {
 namespace detail {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "game/logic/BaseObjects.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::logic {
 namespace detail {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game {
 

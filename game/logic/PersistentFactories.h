@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "tables/PersistentNames.h"
-#include "tv/Factory.h"
-#include "tv/io/Object.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::kiln_game {
 

@@ -6,7 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/ImageTests.h"
+#include "studio/kiln/ImageTests.h"
 
 namespace talvo::kiln_game::kv_engine {
 

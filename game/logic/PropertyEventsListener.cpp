@@ -4,8 +4,8 @@
 
 #include "game/logic/ActionLists.h"
 #include "game/logic/ActionReader.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/logic/PropertyLevels.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "game/logic/ConfigSwitches.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::kv_engine {
 

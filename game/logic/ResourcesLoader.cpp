@@ -7,10 +7,10 @@
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "game/logic/ResourcesWalker.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/Sounds.h"
-#include "tv/Log.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/Sounds.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game {
 

@@ -7,11 +7,11 @@
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakFileAccess.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game {
 

@@ -1,8 +1,8 @@
 #include "game/logic/User.h"
 
 #include "game/logic/ObjectRefs.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::logic {
 

@@ -6,12 +6,12 @@
 
 #include "platform/posix/debug.h"
 #include "platform/posix/file.h"
-#include "talvo/kiln/DemoIFStream.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/DemoIFStream.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::logic {
 

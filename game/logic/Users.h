@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/logic/User.h"
-#include "talvo/kiln/SafeSave.h"
+#include "studio/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
 

@@ -6,9 +6,9 @@
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "game/logic/DeveloperModules.h"
 #include "platform/d3d9/machine.h"
-#include "talvo/kiln/NetworkLibrary.h"
-#include "tv/Log.h"
-#include "tv/g/d3d/D3d.h"
+#include "studio/kiln/NetworkLibrary.h"
+#include "talvo/Log.h"
+#include "framework/d3d/D3d.h"
 
 namespace talvo::kiln_game::orvelle {
 

@@ -8,9 +8,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/product/ProductScreens.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::orvelle {
 namespace {

@@ -5,7 +5,7 @@
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln_game::orvelle {
 namespace {

@@ -13,8 +13,8 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/RenderLayers.h"
 #include "game/product/ProductGame.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln_game::orvelle {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "game/gui/menus/MainMenuScreen.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace talvo::kiln_game {
 class GameResources;

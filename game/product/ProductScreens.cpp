@@ -18,8 +18,8 @@
 #include "game/product/ProductGame.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/InterfaceParts.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::orvelle {
 

@@ -25,7 +25,7 @@ extern "C" {
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/host/LuaMessageBox.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

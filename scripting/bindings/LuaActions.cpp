@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "talvo/kiln/ConfigAttribute.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/ConfigAttribute.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln_game {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "tv/Vitality.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/Vitality.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 class Control;

@@ -6,8 +6,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
 #include "scripting/bindings/LuaViews.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Text.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scripting/bindings/LuaValueTypes.h"
-#include "talvo/a3d/Interpolator.h"
+#include "studio/a3d/Interpolator.h"
 
 namespace talvo::kiln_game {
 

@@ -5,8 +5,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game {
 

@@ -6,8 +6,8 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,8 +9,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game {
 

@@ -1,6 +1,6 @@
 #include "scripting/bindings/LuaSoundWrapper.h"
 
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 namespace talvo::kiln_game::kv_engine {
 

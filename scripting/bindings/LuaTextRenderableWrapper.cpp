@@ -4,11 +4,11 @@
 
 #include "framework/core/types/Color.h"
 #include "scripting/bindings/LuaValueTypes.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln_game/GameHelpers.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln_game/GameHelpers.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

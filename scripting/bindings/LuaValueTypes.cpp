@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace talvo::math {
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Point3.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Point3.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::math {
 

@@ -10,7 +10,7 @@ extern "C" {
 }
 
 #include "scripting/bindings/LuaSerializers.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game {
 

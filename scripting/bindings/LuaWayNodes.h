@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scripting/bindings/LuaValueTypes.h"
-#include "talvo/kiln_game/WayPoints.h"
+#include "studio/kiln_game/WayPoints.h"
 
 namespace talvo::kiln_game {
 // The search cache a map keeps between searches.

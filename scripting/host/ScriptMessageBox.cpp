@@ -5,8 +5,8 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

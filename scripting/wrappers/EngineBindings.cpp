@@ -24,7 +24,7 @@
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/wrappers/LuaSceneMiniGameWrapper.h"
 #include "scripting/wrappers/LuaSceneScriptWrapper.h"
-#include "talvo/kiln/Utils.h"
+#include "studio/kiln/Utils.h"
 
 namespace talvo::kiln_game::kv_engine {
 

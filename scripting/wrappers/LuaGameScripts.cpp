@@ -10,11 +10,11 @@
 #include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptStreams.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "scripting/wrappers/LuaProfileBlocksTesting.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/ConfigValues.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigValues.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

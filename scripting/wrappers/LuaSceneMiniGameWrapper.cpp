@@ -4,12 +4,12 @@
 #include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/wrappers/LuaScriptStreams.h"
-#include "talvo/kiln/ConfigAttribute.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ConfigAttribute.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/WebStatistics.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,8 +8,8 @@
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptStreams.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scripting/bindings/LuaEngineFaces.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game {
 class NamedProperties;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,8 +12,8 @@ extern "C" {
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/LuaInstances.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

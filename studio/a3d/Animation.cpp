@@ -1,10 +1,10 @@
-#include "talvo/a3d/Animation.h"
+#include "studio/a3d/Animation.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "talvo/a3d/StreamRead.h"
-#include "tv/io/Registry.h"
+#include "studio/a3d/StreamRead.h"
+#include "talvo/io/Registry.h"
 
 namespace talvo::kiln::a3d {
 namespace {

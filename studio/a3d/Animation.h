@@ -18,12 +18,12 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/Interpolator.h"
-#include "talvo/a3d/RayPick.h"
-#include "talvo/a3d/RenderChunks.h"
-#include "tv/math/Point2.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/Interpolator.h"
+#include "studio/a3d/RayPick.h"
+#include "studio/a3d/RenderChunks.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

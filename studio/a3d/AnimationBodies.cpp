@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/StreamRead.h"
-#include "talvo/a3d/TextureControllers.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/StreamRead.h"
+#include "studio/a3d/TextureControllers.h"
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationDrawing.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationDrawing.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln::a3d {
 namespace {

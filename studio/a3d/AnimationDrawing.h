@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/MatrixBuilders.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/MatrixBuilders.h"
 
 namespace Kiln {
 class ImageGraphics;

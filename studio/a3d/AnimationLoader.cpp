@@ -1,4 +1,4 @@
-#include "talvo/a3d/AnimationLoader.h"
+#include "studio/a3d/AnimationLoader.h"
 
 #include <cctype>
 
@@ -8,14 +8,14 @@
 #include "framework/graphics/video/VP8VideoImage.h"
 #include "framework/graphics/video/VideoImage.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/TrackSounds.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/PakIFStream.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/TrackSounds.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/PakIFStream.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln::a3d {
 namespace {

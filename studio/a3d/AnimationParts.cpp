@@ -1,11 +1,11 @@
-#include "talvo/a3d/AnimationParts.h"
+#include "studio/a3d/AnimationParts.h"
 
 #include <cmath>
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/video/VideoImage.h"
-#include "talvo/a3d/MatrixBuilders.h"
-#include "talvo/a3d/TextureControllers.h"
+#include "studio/a3d/MatrixBuilders.h"
+#include "studio/a3d/TextureControllers.h"
 
 namespace talvo::kiln::a3d {
 

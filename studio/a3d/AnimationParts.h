@@ -10,10 +10,10 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/Controller.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/Interpolator.h"
-#include "talvo/a3d/Values.h"
+#include "studio/a3d/Controller.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/Interpolator.h"
+#include "studio/a3d/Values.h"
 
 namespace Kiln {
 class Image;

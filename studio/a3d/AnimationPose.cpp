@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationDrawing.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationDrawing.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln::a3d {
 namespace {

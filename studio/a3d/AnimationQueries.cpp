@@ -8,9 +8,9 @@
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationDrawing.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationDrawing.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -1,7 +1,7 @@
 // The animation player: time, placement, sound tracks, drawing and hit
 // tests of one playing instance.
 
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,8 +10,8 @@
 #include "framework/core/util/Strings.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/posix/crand.h"
-#include "talvo/a3d/SoundFunctions.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/SoundFunctions.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/Animation.h"
+#include "studio/a3d/Animation.h"
 
 namespace Kiln {
 class Graphics;

@@ -1,10 +1,10 @@
-#include "talvo/a3d/Controller.h"
+#include "studio/a3d/Controller.h"
 
 #include <cmath>
 
-#include "talvo/a3d/StreamRead.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/StreamRead.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::g {
 

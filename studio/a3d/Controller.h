@@ -10,8 +10,8 @@
 #include <limits>
 #include <list>
 
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::g {
 

@@ -1,10 +1,10 @@
-#include "talvo/a3d/Controllers.h"
+#include "studio/a3d/Controllers.h"
 
 #include <algorithm>
 
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/StreamRead.h"
-#include "tv/io/SharedPtr.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/StreamRead.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace talvo::g {
 

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/Controller.h"
-#include "talvo/a3d/Interpolator.h"
-#include "tv/RefPtr.h"
+#include "studio/a3d/Controller.h"
+#include "studio/a3d/Interpolator.h"
+#include "talvo/RefPtr.h"
 
 namespace talvo::kiln::a3d {
 class Object;

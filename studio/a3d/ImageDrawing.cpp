@@ -1,4 +1,4 @@
-#include "talvo/a3d/ImageDrawing.h"
+#include "studio/a3d/ImageDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationDrawing.h"
-#include "talvo/a3d/ImagePixels.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationDrawing.h"
+#include "studio/a3d/ImagePixels.h"
 
 namespace talvo::kiln {
 namespace {

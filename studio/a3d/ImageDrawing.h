@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "d3d/interface/CursorDrawer.h"
+#include "framework/d3d_interface/CursorDrawer.h"
 #include "framework/core/types/Color.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

@@ -1,4 +1,4 @@
-#include "talvo/a3d/ImagePixels.h"
+#include "studio/a3d/ImagePixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "talvo/a3d/Interpolator.h"
+#include "studio/a3d/Interpolator.h"
 
-#include "talvo/a3d/StreamRead.h"
+#include "studio/a3d/StreamRead.h"
 
 namespace talvo::g {
 namespace key_io {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/a3d/Values.h"
-#include "tv/io/Object.h"
-#include "tv/io/Stream.h"
-#include "tv/math/Vector3.h"
+#include "studio/a3d/Values.h"
+#include "talvo/io/Object.h"
+#include "talvo/io/Stream.h"
+#include "talvo/math/Vector3.h"
 
 namespace talvo::g {
 

@@ -1,4 +1,4 @@
-#include "talvo/a3d/MatrixBuilders.h"
+#include "studio/a3d/MatrixBuilders.h"
 
 #include <cmath>
 

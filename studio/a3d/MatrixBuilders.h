@@ -4,7 +4,7 @@
 // depth 0 to 1 (see Kiln::Matrix4).
 
 #include "framework/graphics/Matrix4.h"
-#include "tv/math/Vector3.h"
+#include "talvo/math/Vector3.h"
 
 namespace talvo::kiln::a3d {
 

@@ -5,7 +5,7 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/graphics/Matrix4.h"
-#include "tv/math/Vector3.h"
+#include "talvo/math/Vector3.h"
 
 namespace Kiln {
 class Image;

@@ -1,11 +1,11 @@
-#include "talvo/a3d/Registry.h"
+#include "studio/a3d/Registry.h"
 
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controllers.h"
-#include "talvo/a3d/Interpolator.h"
-#include "talvo/a3d/TextureAnimation.h"
-#include "talvo/a3d/TextureControllers.h"
-#include "tv/Factory.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controllers.h"
+#include "studio/a3d/Interpolator.h"
+#include "studio/a3d/TextureAnimation.h"
+#include "studio/a3d/TextureControllers.h"
+#include "talvo/Factory.h"
 
 namespace talvo::kiln::a3d {
 

@@ -1,6 +1,6 @@
-#include "talvo/a3d/SoundFunctions.h"
+#include "studio/a3d/SoundFunctions.h"
 
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 namespace talvo::kiln::a3d {
 namespace {

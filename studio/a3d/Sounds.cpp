@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/TrackSounds.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/a3d/StreamRead.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/TrackSounds.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/a3d/StreamRead.h"
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -1,6 +1,6 @@
-#include "talvo/a3d/StreamRead.h"
+#include "studio/a3d/StreamRead.h"
 
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 namespace talvo::a3d_io {
 

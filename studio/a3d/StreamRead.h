@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tv/Factory.h"
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::a3d_io {
 

@@ -1,10 +1,10 @@
-#include "talvo/a3d/TextureAnimation.h"
+#include "studio/a3d/TextureAnimation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "talvo/a3d/StreamRead.h"
-#include "tv/io/Containers.h"
+#include "studio/a3d/StreamRead.h"
+#include "talvo/io/Containers.h"
 
 namespace talvo::kiln::a3d {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "talvo/a3d/Interpolator.h"
-#include "tv/io/Object.h"
+#include "studio/a3d/Interpolator.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::kiln::a3d {
 

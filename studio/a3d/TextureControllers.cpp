@@ -1,11 +1,11 @@
-#include "talvo/a3d/TextureControllers.h"
+#include "studio/a3d/TextureControllers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/video/VideoImage.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "tv/io/SharedPtr.h"
+#include "studio/a3d/AnimationParts.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace talvo::kiln::a3d {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "framework/graphics/Matrix4.h"
-#include "talvo/a3d/Controller.h"
-#include "talvo/a3d/Interpolator.h"
-#include "talvo/a3d/TextureAnimation.h"
+#include "studio/a3d/Controller.h"
+#include "studio/a3d/Interpolator.h"
+#include "studio/a3d/TextureAnimation.h"
 
 namespace talvo::kiln::a3d {
 

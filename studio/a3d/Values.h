@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tv/math/Vector3.h"
+#include "talvo/math/Vector3.h"
 
 namespace talvo::math {
 

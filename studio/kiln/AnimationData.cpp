@@ -1,13 +1,13 @@
-#include "talvo/kiln/AnimationData.h"
+#include "studio/kiln/AnimationData.h"
 
 #include <algorithm>
 
 #include "framework/graphics/Image.h"
 #include "framework/pak/PakFileAccess.h"
-#include "talvo/kiln/PakIFStream.h"
-#include "tv/File.h"
-#include "tv/Log.h"
-#include "tv/io/FileStream.h"
+#include "studio/kiln/PakIFStream.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
+#include "talvo/io/FileStream.h"
 
 namespace talvo::kiln {
 

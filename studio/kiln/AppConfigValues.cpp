@@ -1,4 +1,4 @@
-#include "talvo/kiln/AppConfigValues.h"
+#include "studio/kiln/AppConfigValues.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -6,7 +6,7 @@
 
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/ConfigValues.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/ConfigAttribute.h"
+#include "studio/kiln/ConfigAttribute.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo {
 
@@ -19,6 +19,8 @@ namespace talvo::kiln {
 namespace {
 
 // The places every conversion failure is reported from.
+// The location names the file as reports have always named it ("src/..."):
+// stored reports and tests compare it.
 constexpr SourceLocation int_location{"src/talvo/kiln/ConfigAttribute", 49,
                                       "talvo::kiln::ConfigAttribute::operator int"};
 constexpr SourceLocation uint_location{"src/talvo/kiln/ConfigAttribute", 61,

@@ -1,14 +1,14 @@
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 #include <algorithm>
 #include <set>
 #include <string_view>
 
 #include "framework/core/xml/XmlParser.h"
-#include "talvo/kiln/ConfigValues.h"
-#include "tv/File.h"
-#include "talvo/kiln/XmlText.h"
-#include "tv/Log.h"
+#include "studio/kiln/ConfigValues.h"
+#include "talvo/File.h"
+#include "studio/kiln/XmlText.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

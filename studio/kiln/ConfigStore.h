@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/kiln/ConfigAttribute.h"
+#include "studio/kiln/ConfigAttribute.h"
 
 namespace talvo::kiln {
 

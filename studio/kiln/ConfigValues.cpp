@@ -1,10 +1,10 @@
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/ConfigValues.h"
 
 #include <charconv>
 #include <stdexcept>
 
 #include "framework/core/app/App.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

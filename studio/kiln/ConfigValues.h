@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/DemoIFStream.h"
+#include "studio/kiln/DemoIFStream.h"
 
 #include <algorithm>
 #include <cstring>

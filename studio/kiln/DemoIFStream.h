@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln {
 

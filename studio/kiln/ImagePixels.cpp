@@ -1,4 +1,4 @@
-#include "talvo/kiln/ImagePixels.h"
+#include "studio/kiln/ImagePixels.h"
 
 #include <algorithm>
 

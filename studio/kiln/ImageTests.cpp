@@ -1,4 +1,4 @@
-#include "talvo/kiln/ImageTests.h"
+#include "studio/kiln/ImageTests.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/ListText.h"
+#include "studio/kiln/ListText.h"
 
 #include <cctype>
 

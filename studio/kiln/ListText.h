@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/SplitList.h"
+#include "studio/kiln/SplitList.h"
 
 namespace talvo::kiln_game {
 

@@ -1,9 +1,9 @@
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 #include <cstdint>
 
-#include "talvo/kiln/ConfigAttribute.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ConfigAttribute.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::io {
 class IStream;

@@ -1,10 +1,10 @@
-#include "talvo/kiln/NetworkLibrary.h"
+#include "studio/kiln/NetworkLibrary.h"
 
 #include <curl/curl.h>
 
 #include <mutex>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/PSDWriter.h"
+#include "studio/kiln/PSDWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 
 #include "framework/graphics/Image.h"
 #include "platform/posix/file.h"
-#include "talvo/kiln/ImagePixels.h"
-#include "tv/Log.h"
+#include "studio/kiln/ImagePixels.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/PakFiles.h"
+#include "studio/kiln/PakFiles.h"
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakFileAccess.h"

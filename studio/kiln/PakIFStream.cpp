@@ -1,4 +1,4 @@
-#include "talvo/kiln/PakIFStream.h"
+#include "studio/kiln/PakIFStream.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include <streambuf>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 struct PakFile;
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/ParticleEmitter.h"
+#include "studio/kiln/ParticleEmitter.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "talvo/kiln/ParticleEmitterSet.h"
+#include "studio/kiln/ParticleEmitterSet.h"
 
 #include <cmath>
 #include <utility>

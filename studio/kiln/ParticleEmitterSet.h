@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "talvo/kiln/ParticleEmitter.h"
+#include "studio/kiln/ParticleEmitter.h"
 
 namespace Kiln {
 class Graphics;

@@ -1,18 +1,18 @@
-#include "talvo/kiln/Paths.h"
+#include "studio/kiln/Paths.h"
 
 #include <mutex>
 #include <vector>
 
 #include "framework/pak/PakArchive.h"
-#include "talvo/kiln/PakFiles.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "talvo/kiln/XmlText.h"
-#include "tv/Exception.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/PakFiles.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
+#include "studio/kiln/XmlDocument.h"
+#include "studio/kiln/XmlText.h"
+#include "talvo/Exception.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -1,12 +1,12 @@
-#include "talvo/kiln/PositionsPath.h"
+#include "studio/kiln/PositionsPath.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/Image.h"
-#include "talvo/kiln/ImagePixels.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ImagePixels.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln {
 

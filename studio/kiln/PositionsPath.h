@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -1,15 +1,15 @@
-#include "talvo/kiln/PugiXmlNodeReader.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
-#include "talvo/kiln/PakFiles.h"
-#include "tv/File.h"
-#include "talvo/kiln/XmlOverlays.h"
-#include "talvo/kiln/XmlText.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "studio/kiln/PakFiles.h"
+#include "talvo/File.h"
+#include "studio/kiln/XmlOverlays.h"
+#include "studio/kiln/XmlText.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln::xml {
 
@@ -147,6 +147,8 @@ bool PugiXmlNodeReader::load(const std::string& path) {
     const std::string text = "Error loading " + path +
                              " error offset: " + std::to_string(result.offset) +
                              " error description: " + result.description();
+    // The location names the file as reports have always named it ("src/..."):
+    // stored reports and tests compare it.
     throw_runtime_error(SourceLocation{"src/talvo/kiln/PugiXmlNodeReader", __LINE__,
                                        "talvo::kiln::xml::PugiXmlNodeReader::load"},
                         text.c_str());

@@ -1,11 +1,11 @@
-#include "talvo/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceA3d.h"
 
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceManager.h"
+#include "studio/kiln/ResourceManager.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/ResourceManager.h"
+#include "studio/kiln/ResourceManager.h"
 
 #include <atomic>
 #include <string_view>
@@ -7,9 +7,9 @@
 #include "framework/core/util/Paths.h"
 #include "framework/pak/PakFileAccess.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 
@@ -57,6 +57,8 @@ bool ResourceManager::load_next() {
     ++loaded_count_;
     return true;
   }
+  // The location names the file as reports have always named it ("src/..."):
+  // stored reports and tests compare it.
   if (HadError()) {
     const SourceLocation where{"src/talvo/kiln/ResourceManager", 72,
                                "talvo::kiln::ResourceManager::load_next"};

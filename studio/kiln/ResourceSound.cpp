@@ -1,10 +1,10 @@
-#include "talvo/kiln/ResourceSound.h"
+#include "studio/kiln/ResourceSound.h"
 
 #include <stdexcept>
 
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/Sounds.h"
 
 namespace talvo::kiln {
 

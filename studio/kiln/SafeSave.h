@@ -3,7 +3,7 @@
 // The core library's whole-file writer, under the names the application
 // layer uses.
 
-#include "tv/File.h"
+#include "talvo/File.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 #include <array>
 #include <atomic>
@@ -16,9 +16,9 @@
 #include "platform/posix/crand.h"
 #include "platform/posix/dirs.h"
 #include "platform/posix/file.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

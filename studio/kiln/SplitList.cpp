@@ -1,6 +1,6 @@
-#include "talvo/kiln/SplitList.h"
+#include "studio/kiln/SplitList.h"
 
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln {
 

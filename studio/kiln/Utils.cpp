@@ -1,4 +1,4 @@
-#include "talvo/kiln/Utils.h"
+#include "studio/kiln/Utils.h"
 
 #include <algorithm>
 #include <cmath>

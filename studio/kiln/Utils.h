@@ -9,8 +9,8 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class KilnAppBase;

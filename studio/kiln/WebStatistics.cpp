@@ -1,4 +1,4 @@
-#include "talvo/kiln/WebStatistics.h"
+#include "studio/kiln/WebStatistics.h"
 
 #include <curl/curl.h>
 
@@ -11,14 +11,14 @@
 #include "platform/posix/process.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/Text.h"
-#include "tv/crypt/Hash.h"
-#include "tv/io/FileStream.h"
-#include "tv/io/Stream.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/Text.h"
+#include "talvo/crypt/Hash.h"
+#include "talvo/io/FileStream.h"
+#include "talvo/io/Stream.h"
 
 #ifndef ORVELLE_STATISTICS_HOST
 #define ORVELLE_STATISTICS_HOST ""

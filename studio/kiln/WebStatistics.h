@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "tv/Timer.h"
+#include "talvo/Timer.h"
 
 namespace talvo::io {
 class IStream;

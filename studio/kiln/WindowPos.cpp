@@ -1,4 +1,4 @@
-#include "talvo/kiln/WindowPos.h"
+#include "studio/kiln/WindowPos.h"
 
 #include <algorithm>
 #include <charconv>

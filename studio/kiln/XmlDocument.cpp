@@ -1,4 +1,4 @@
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/XmlDocument.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
-#include "tv/File.h"
-#include "talvo/kiln/XmlOverlays.h"
-#include "talvo/kiln/XmlText.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "studio/kiln/XmlOverlays.h"
+#include "studio/kiln/XmlText.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln::xml {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/XmlOverlays.h"
+#include "studio/kiln/XmlOverlays.h"
 
 #include <algorithm>
 #include <map>

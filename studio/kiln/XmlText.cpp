@@ -1,7 +1,7 @@
-#include "talvo/kiln/XmlText.h"
+#include "studio/kiln/XmlText.h"
 
 #include "platform/posix/utf.h"
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln::detail {
 

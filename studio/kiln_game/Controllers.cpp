@@ -1,4 +1,4 @@
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 #include <algorithm>
 

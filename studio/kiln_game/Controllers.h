@@ -9,8 +9,8 @@
 #include <list>
 #include <memory>
 
-#include "talvo/a3d/Interpolator.h"
-#include "tv/math/Point2.h"
+#include "studio/a3d/Interpolator.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln_game/GameHelpers.h"
+#include "studio/kiln_game/GameHelpers.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/ListText.h"
+#include "studio/kiln/ListText.h"
 
 namespace Kiln {
 class Font;

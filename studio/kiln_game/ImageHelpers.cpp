@@ -1,4 +1,4 @@
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/ImagePixels.h"
-#include "tv/Exception.h"
-#include "tv/Folder.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/ImagePixels.h"
+#include "talvo/Exception.h"
+#include "talvo/Folder.h"
 
 namespace talvo::kiln_game {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -1,11 +1,11 @@
-#include "talvo/kiln_game/LayerPositions.h"
+#include "studio/kiln_game/LayerPositions.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game {
 namespace {

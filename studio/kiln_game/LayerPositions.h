@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game {
 

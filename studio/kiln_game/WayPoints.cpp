@@ -1,11 +1,11 @@
-#include "talvo/kiln_game/WayPoints.h"
+#include "studio/kiln_game/WayPoints.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
 
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game {
 namespace {

@@ -1,4 +1,4 @@
-#include "tv/crypt/Hash.h"
+#include "talvo/crypt/Hash.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::crypt {
 

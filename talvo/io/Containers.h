@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::io {
 

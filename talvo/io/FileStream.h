@@ -16,8 +16,8 @@
 #include <streambuf>
 #include <string>
 
-#include "tv/File.h"
-#include "tv/io/Stream.h"
+#include "talvo/File.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::io {
 

@@ -21,9 +21,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tv/Exception.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "talvo/Exception.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::io {
 

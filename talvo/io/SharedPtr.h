@@ -18,10 +18,10 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "tv/Factory.h"
-#include "tv/RefPtr.h"
-#include "tv/io/Object.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/RefPtr.h"
+#include "talvo/io/Object.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::io {
 namespace stream {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "tv/Exception.h"
-#include "tv/io/Object.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Object.h"
 
 static_assert(std::endian::native == std::endian::little,
               "object streams assume a little-endian host");

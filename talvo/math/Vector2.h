@@ -2,7 +2,7 @@
 
 // Two-component offsets.
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::math {
 

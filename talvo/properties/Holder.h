@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::properties {
 

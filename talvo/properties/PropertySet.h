@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/properties/PropertyValueUpdaterBase.h"
+#include "talvo/properties/PropertyValueUpdaterBase.h"
 
 namespace talvo::properties {
 

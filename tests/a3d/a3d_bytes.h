@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "talvo/a3d/Registry.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Registry.h"
+#include "talvo/io/Stream.h"
 
 namespace a3d_test {
 

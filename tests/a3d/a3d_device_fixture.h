@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "d3d/interface/Install.h"
+#include "framework/d3d_interface/Install.h"
 #include "framework/core/app/D3DInterface.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
@@ -16,8 +16,8 @@
 #include "platform/d3d9/machine.h"
 #include "platform/posix/process.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/a3d/Animation.h"
-#include "tv/g/d3d/D3d.h"
+#include "studio/a3d/Animation.h"
+#include "framework/d3d/D3d.h"
 
 namespace a3d_scene {
 

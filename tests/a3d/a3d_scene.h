@@ -15,9 +15,9 @@
 
 #include "A3dFixtureWriter.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/Registry.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/Registry.h"
+#include "talvo/io/Stream.h"
 
 namespace a3d_scene {
 

@@ -8,9 +8,9 @@
 
 #include "A3dFixtureWriter.h"
 #include "a3d_bytes.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/TextureControllers.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/TextureControllers.h"
+#include "talvo/io/Stream.h"
 
 using a3d_fixture::AnimationForm;
 using a3d_fixture::ObjectForm;

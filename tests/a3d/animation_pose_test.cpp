@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "a3d_scene.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controllers.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controllers.h"
 
 using namespace a3d_scene;
 using talvo::g::Controller;

@@ -14,8 +14,8 @@
 #include "a3d_scene.h"
 #include "platform/posix/crand.h"
 #include "recording_image.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/SoundFunctions.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/SoundFunctions.h"
 
 namespace animation_render_test {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "a3d_bytes.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controller.h"
-#include "tv/Factory.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controller.h"
+#include "talvo/Factory.h"
 
 namespace controller_test {
 

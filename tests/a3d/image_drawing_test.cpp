@@ -10,7 +10,7 @@
 #include "a3d_device_fixture.h"
 #include "a3d_scene.h"
 #include "recording_image.h"
-#include "talvo/a3d/ImageDrawing.h"
+#include "studio/a3d/ImageDrawing.h"
 
 namespace image_drawing_test {
 

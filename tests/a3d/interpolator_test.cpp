@@ -8,7 +8,7 @@
 #include <string>
 
 #include "a3d_bytes.h"
-#include "talvo/a3d/Interpolator.h"
+#include "studio/a3d/Interpolator.h"
 
 using a3d_test::Bytes;
 using a3d_test::Reader;

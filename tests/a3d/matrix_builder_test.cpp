@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/MatrixBuilders.h"
-#include "talvo/a3d/Registry.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/MatrixBuilders.h"
+#include "studio/a3d/Registry.h"
+#include "talvo/io/Stream.h"
 
 using Kiln::Matrix4;
 using namespace talvo::kiln::a3d;

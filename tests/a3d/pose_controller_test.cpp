@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "a3d_bytes.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Controllers.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Controllers.h"
 
 using a3d_test::Bytes;
 using a3d_test::Reader;

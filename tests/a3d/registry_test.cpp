@@ -7,10 +7,10 @@
 #include <typeinfo>
 
 #include "a3d_bytes.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/Registry.h"
-#include "talvo/a3d/TextureControllers.h"
-#include "tv/Factory.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/Registry.h"
+#include "studio/a3d/TextureControllers.h"
+#include "talvo/Factory.h"
 
 using a3d_test::Bytes;
 using a3d_test::Reader;

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "a3d_scene.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/MatrixBuilders.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/MatrixBuilders.h"
 
 using namespace a3d_scene;
 using talvo::g::Controller;

@@ -7,8 +7,8 @@
 
 #include "a3d_bytes.h"
 #include "framework/graphics/video/VideoImage.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/TextureControllers.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/TextureControllers.h"
 
 using a3d_test::Reader;
 using Kiln::Matrix4;

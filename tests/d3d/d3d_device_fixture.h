@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "d3d_fixture.h"
-#include "tv/g/d3d/Device.h"
-#include "tv/g/d3d/DeviceMode.h"
+#include "framework/d3d/Device.h"
+#include "framework/d3d/DeviceMode.h"
 
 namespace d3d_test {
 

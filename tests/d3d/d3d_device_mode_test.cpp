@@ -6,7 +6,7 @@
 
 #include "d3d_fixture.h"
 #include "platform/d3d9/machine.h"
-#include "tv/g/d3d/DeviceMode.h"
+#include "framework/d3d/DeviceMode.h"
 
 namespace d3d_test {
 namespace {

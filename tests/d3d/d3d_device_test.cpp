@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "d3d_device_fixture.h"
-#include "tv/g/d3d/Font.h"
-#include "tv/g/d3d/Resource.h"
-#include "tv/g/d3d/Shaders.h"
-#include "tv/g/d3d/VertexBuffer.h"
+#include "framework/d3d/Font.h"
+#include "framework/d3d/Resource.h"
+#include "framework/d3d/Shaders.h"
+#include "framework/d3d/VertexBuffer.h"
 
 namespace d3d_test {
 namespace {

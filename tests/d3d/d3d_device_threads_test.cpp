@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "d3d_device_fixture.h"
-#include "tv/g/d3d/Texture.h"
+#include "framework/d3d/Texture.h"
 
 namespace d3d_test {
 namespace {

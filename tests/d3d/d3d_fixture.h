@@ -11,9 +11,9 @@
 #include "support/core_fixture.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
-#include "tv/Log.h"
-#include "tv/LogTesting.h"
-#include "tv/g/d3d/D3d.h"
+#include "talvo/Log.h"
+#include "talvo/LogTesting.h"
+#include "framework/d3d/D3d.h"
 
 namespace d3d_test {
 

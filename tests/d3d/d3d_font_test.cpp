@@ -8,8 +8,8 @@
 
 #include "d3d_device_fixture.h"
 #include "platform/font/font.h"
-#include "tv/g/d3d/Font.h"
-#include "tv/g/d3d/Texture.h"
+#include "framework/d3d/Font.h"
+#include "framework/d3d/Texture.h"
 
 namespace d3d_test {
 namespace {

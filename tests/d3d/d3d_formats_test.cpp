@@ -4,8 +4,8 @@
 #include <string>
 
 #include "d3d_fixture.h"
-#include "tv/g/Pixel.h"
-#include "tv/g/d3d/Formats.h"
+#include "raster/Pixel.h"
+#include "framework/d3d/Formats.h"
 
 namespace d3d_test {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "tv/g/Image.h"
-#include "tv/g/d3d/Matrix4.h"
-#include "tv/math/Vector3.h"
+#include "raster/Image.h"
+#include "framework/d3d/Matrix4.h"
+#include "talvo/math/Vector3.h"
 
 namespace d3d_test {
 namespace {

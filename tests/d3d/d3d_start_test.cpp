@@ -6,8 +6,8 @@
 
 #include "d3d_fixture.h"
 #include "platform/posix/folders.h"
-#include "tv/g/d3d/D3d.h"
-#include "tv/g/d3d/Formats.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d/Formats.h"
 
 namespace d3d_test {
 namespace {

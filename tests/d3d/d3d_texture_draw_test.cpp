@@ -5,8 +5,8 @@
 
 #include "d3d_device_fixture.h"
 #include "platform/d3d9/pipeline.h"
-#include "tv/g/d3d/Font.h"
-#include "tv/g/d3d/Texture.h"
+#include "framework/d3d/Font.h"
+#include "framework/d3d/Texture.h"
 
 namespace d3d_test {
 namespace {

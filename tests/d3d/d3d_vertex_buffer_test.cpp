@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "d3d_device_fixture.h"
-#include "tv/g/d3d/VertexBuffer.h"
+#include "framework/d3d/VertexBuffer.h"
 
 namespace d3d_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "platform/d3d9/present.h"
 
 namespace d3ddraw_test {

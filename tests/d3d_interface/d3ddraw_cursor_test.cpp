@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "d3d/interface/AppCursor.h"
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/AppCursor.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 
 namespace d3ddraw_test {
 namespace {

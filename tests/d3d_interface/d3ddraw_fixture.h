@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "d3d/interface/AppCursor.h"
-#include "d3d/interface/D3DDrawing.h"
-#include "d3d/interface/RenderTargetImage.h"
-#include "d3d/interface/ScreenImage.h"
+#include "framework/d3d_interface/AppCursor.h"
+#include "framework/d3d_interface/D3DDrawing.h"
+#include "framework/d3d_interface/RenderTargetImage.h"
+#include "framework/d3d_interface/ScreenImage.h"
 #include "d3di_fixture.h"
 #include "framework/core/widgets/WidgetManager.h"
-#include "tv/g/d3d/Vertices.h"
+#include "framework/d3d/Vertices.h"
 
 namespace d3ddraw_test {
 

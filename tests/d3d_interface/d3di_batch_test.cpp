@@ -5,8 +5,8 @@
 
 #include <numeric>
 
-#include "d3d/interface/Clipping.h"
-#include "tv/g/d3d/BatchRenderer.h"
+#include "framework/d3d_interface/Clipping.h"
+#include "framework/d3d/BatchRenderer.h"
 
 namespace d3di_test {
 namespace {

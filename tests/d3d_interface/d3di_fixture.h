@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "support/AppTestDoubles.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
-#include "d3d/interface/DXError.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/DXError.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
-#include "tv/LogTesting.h"
-#include "tv/g/d3d/D3d.h"
+#include "talvo/LogTesting.h"
+#include "framework/d3d/D3d.h"
 
 namespace d3di_test {
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "d3d/interface/CursorDrawer.h"
+#include "framework/d3d_interface/CursorDrawer.h"
 
 namespace d3di_test {
 namespace {

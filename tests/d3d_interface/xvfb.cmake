@@ -1,5 +1,5 @@
 # The 3-D interface drawing into a real X window, checked against a
-# screenshot taken from the X server (tests/d3di/d3ddraw_xvfb_test.cpp),
+# screenshot taken from the X server (tests/d3d_interface/d3ddraw_xvfb_test.cpp),
 # started under xvfb-run; reported as skipped where xvfb-run is missing.
 # Include after d3di_tests is defined.
 if(TARGET d3di_tests)

@@ -12,7 +12,7 @@
 #include "platform/posix/process.h"
 #include "platform/posix/shell.h"
 #include "platform/win/win_clipboard.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "support/AppTestDoubles.h"
 #include "TempFolder.h"
 #include "widget_test_support.h"

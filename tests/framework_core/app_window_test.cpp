@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "support/AppTestDoubles.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 using namespace apptest;
 using namespace platform;

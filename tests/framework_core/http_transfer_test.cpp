@@ -13,7 +13,7 @@
 #include "support/AppTestDoubles.h"
 #include "support/LocalServer.h"
 #include "support/core_fixture.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 using namespace Kiln;
 using testnet::LocalServer;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/ButtonWidget.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

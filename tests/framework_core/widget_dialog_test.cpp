@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/Dialog.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "support/AppTestDoubles.h"
 #include "widget_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/EditWidget.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

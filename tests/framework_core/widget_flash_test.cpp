@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/widgets/FlashWidget.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 #include "support/ErrorLogCapture.h"
 #include "widget_test_support.h"
 

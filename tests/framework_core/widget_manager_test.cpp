@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -1,4 +1,4 @@
-# The application in a real X window (tests/framework/AppSmokeTest.cpp),
+# The application in a real X window (tests/framework_core/app_smoke_test.cpp),
 # started under xvfb-run; reported as skipped where xvfb-run is missing.
 # Include after framework_tests is defined.
 if(TARGET framework_tests)

@@ -20,7 +20,7 @@
 #include "framework/graphics/TextureRecord.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "platform/d3d9/present.h"
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 namespace image_tools_parts_test {
 

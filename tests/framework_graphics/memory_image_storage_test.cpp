@@ -6,7 +6,7 @@
 
 #include "support/GraphicsTestUtil.h"
 #include "framework/graphics/TextureRecord.h"
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;

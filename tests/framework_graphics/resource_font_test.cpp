@@ -20,7 +20,7 @@
 #include "framework/graphics/font/ResourceFont.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 #include "resources/ResourceManager.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace resource_image_test {
 

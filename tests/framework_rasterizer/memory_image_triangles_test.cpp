@@ -11,7 +11,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "support/GraphicsTestUtil.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;

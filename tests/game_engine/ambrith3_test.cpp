@@ -22,8 +22,8 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace ambrith3_test {
 
@@ -253,7 +253,7 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 
 #include "game/engine/scene/Ambrith3Scene.h"
 #include "game/logic/ActionExecutor.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "game/logic/PersistentFactories.h"
 #include "support/core_fixture.h"
 #include "support/stream_bytes.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 #include "support/scene_double.h"
 
 namespace enginetest {

@@ -47,7 +47,7 @@
 #include "platform/posix/file.h"
 #include "scene_doubles.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"

@@ -18,8 +18,8 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/Exception.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/Exception.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "support/core_fixture.h"
 #include "game/engine/session/MusicPlaylist.h"
 #include "platform/posix/crand.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/engine/scene/ItemsByType.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/SharedPtr.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace {
 

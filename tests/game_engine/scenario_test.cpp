@@ -16,7 +16,7 @@
 #include "game/engine/NotBuilt.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace {
 

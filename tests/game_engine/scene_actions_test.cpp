@@ -21,11 +21,11 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyLevels.h"
 #include "scene_doubles.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "support/ErrorLogCapture.h"
 
 namespace scene_actions_test {

@@ -19,11 +19,11 @@
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace enginetest {
 

@@ -15,8 +15,8 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyLevels.h"
 #include "scene_action_doubles.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace enginetest {
 

@@ -24,7 +24,7 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneServices.h"
 #include "../game_logic/resources_fixture.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

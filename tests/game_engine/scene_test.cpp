@@ -18,7 +18,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "scene_doubles.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ extern "C" {
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
 #include "scene_kinds_fixture.h"
@@ -37,7 +37,7 @@ extern "C" {
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "game/engine/scene/KVSceneObjectTesting.h"
 #include "support/stream_bytes.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 #include "scripting/wrappers/EngineBindings.h"
 #include "support/ErrorLogCapture.h"
 

@@ -27,10 +27,10 @@
 #include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "tv/Log.h"
-#include "tv/LogTesting.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/WebStatistics.h"
+#include "talvo/Log.h"
+#include "talvo/LogTesting.h"
 
 namespace {
 

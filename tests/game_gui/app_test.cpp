@@ -17,10 +17,10 @@
 #include "platform/posix/process.h"
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace app_test {
 

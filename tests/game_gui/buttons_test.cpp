@@ -17,10 +17,10 @@
 #include "game/gui/menus/MenuButton.h"
 #include "game/logic/GameResources.h"
 #include "game_gui_fixture.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "control_doubles.h"
 #include "gui_probes.h"
 #include "support/SoundDoubles.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/gui/controls/TextSpotProp.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "tv/Factory.h"
-#include "talvo/kiln/SplitList.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
+#include "studio/kiln/WebStatistics.h"
+#include "talvo/Factory.h"
+#include "studio/kiln/SplitList.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace gamegui {
 namespace {

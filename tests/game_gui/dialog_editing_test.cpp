@@ -13,10 +13,10 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/PropertyWndBridge.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/PropertyWndBridge.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "screen_fixture.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace gamegui {
 

@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/GameResources.h"
 #include "game_gui_fixture.h"
 #include "A3dFixtureWriter.h"
-#include "talvo/a3d/AnimationLoader.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/a3d/AnimationLoader.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "support/core_fixture.h"
 #include "game/gui/menus/HighScores.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

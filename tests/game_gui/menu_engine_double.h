@@ -13,7 +13,7 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/Users.h"
 #include "game_gui_fixture.h"
-#include "tv/io/Object.h"
+#include "talvo/io/Object.h"
 
 namespace gamegui {
 

@@ -11,8 +11,8 @@
 #include "game/gui/dialogs/Arrangers.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game_gui_fixture.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

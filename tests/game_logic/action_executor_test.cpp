@@ -21,9 +21,9 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/logic/ActionKey.h"
 #include "game/logic/ActionVocabulary.h"
 #include "logic_fixture.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

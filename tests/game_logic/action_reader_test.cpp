@@ -20,8 +20,8 @@
 #include "game/logic/DeveloperModules.h"
 #include "support/core_fixture.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/properties/Holder.h"
 
 namespace action_reader_test {
 

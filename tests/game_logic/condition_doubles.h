@@ -20,8 +20,8 @@ extern "C" {
 #include "game/logic/ActionLists.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/SelecterRegistry.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace enginetest {
 

@@ -27,7 +27,7 @@ extern "C" {
 #include "platform/win/win_dialogs.h"
 #include "scripting/host/LuaHost.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigValues.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/logic/DeveloperModules.h"
 #include "platform/posix/process.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

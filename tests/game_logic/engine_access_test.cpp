@@ -12,9 +12,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/Paths.h"
+#include "studio/kiln/Paths.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "resources_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/Sounds.h"
 
 namespace {
 

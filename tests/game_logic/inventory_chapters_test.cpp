@@ -20,9 +20,9 @@
 #include "game/logic/PropertyLevels.h"
 #include "platform/win/win_dialogs.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace inventory_chapters_test {
 

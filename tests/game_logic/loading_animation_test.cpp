@@ -12,8 +12,8 @@
 #include "game/logic/LoadingAnimation.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/kiln/ResourceA3d.h"
+#include "studio/a3d/Animation.h"
+#include "studio/kiln/ResourceA3d.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "game/logic/ObjectRefs.h"
 #include "logic_fixture.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

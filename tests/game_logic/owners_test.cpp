@@ -19,8 +19,8 @@
 #include "logic_fixture.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace owners_test {
 

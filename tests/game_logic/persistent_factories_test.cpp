@@ -17,8 +17,8 @@
 #include "game/logic/PersistentFactories.h"
 #include "logic_fixture.h"
 #include "tables/PersistentNames.h"
-#include "tv/Factory.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/Stream.h"
 
 namespace persistent_factories_test {
 

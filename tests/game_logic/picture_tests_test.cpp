@@ -8,7 +8,7 @@
 
 #include "engine_doubles.h"
 #include "game/logic/PictureTests.h"
-#include "talvo/kiln/ImageTests.h"
+#include "studio/kiln/ImageTests.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/PropertyPaths.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "game/logic/ResourcesWalker.h"
 #include "resources_fixture.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 namespace {
 

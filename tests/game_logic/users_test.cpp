@@ -14,9 +14,9 @@
 #include "support/core_fixture.h"
 #include "game/logic/Users.h"
 #include "platform/posix/file.h"
-#include "tv/Factory.h"
-#include "tv/io/FileStream.h"
-#include "tv/io/Stream.h"
+#include "talvo/Factory.h"
+#include "talvo/io/FileStream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

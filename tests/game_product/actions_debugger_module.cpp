@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/logic/DeveloperModules.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "support/core_fixture.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/DeveloperModules.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/NetworkLibrary.h"
-#include "tv/Log.h"
-#include "tv/g/d3d/D3d.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/NetworkLibrary.h"
+#include "talvo/Log.h"
+#include "framework/d3d/D3d.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "kiln_fixture.h"
-#include "talvo/kiln/AnimationData.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/AnimationData.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

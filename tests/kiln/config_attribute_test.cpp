@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
-#include "talvo/kiln/ConfigAttribute.h"
+#include "studio/kiln/ConfigAttribute.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "kiln_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/ConfigValues.h"
+#include "studio/kiln/ConfigValues.h"
 
 namespace {
 

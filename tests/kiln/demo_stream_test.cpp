@@ -12,8 +12,8 @@
 
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/DemoIFStream.h"
-#include "tv/io/FileStream.h"
+#include "studio/kiln/DemoIFStream.h"
+#include "talvo/io/FileStream.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace kilntest {
 

@@ -15,8 +15,8 @@
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "kiln_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/ResourceManager.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/ResourceManager.h"
 
 namespace {
 

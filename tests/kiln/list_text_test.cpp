@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "talvo/kiln/NetworkLibrary.h"
+#include "studio/kiln/NetworkLibrary.h"
 
 TEST(NetworkLibrary, OnlyTheFirstOfManyCallersInitialisesIt)
 {

@@ -7,8 +7,8 @@
 
 #include "framework/pak/PakFileAccess.h"
 #include "kiln_fixture.h"
-#include "talvo/kiln/PakIFStream.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/PakIFStream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "framework/graphics/Image.h"
 #include "platform/posix/crand.h"
-#include "talvo/kiln/ParticleEmitterSet.h"
+#include "studio/kiln/ParticleEmitterSet.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "framework/graphics/Image.h"
 #include "kiln_fixture.h"
 #include "platform/posix/crand.h"
-#include "talvo/kiln/ParticleEmitter.h"
+#include "studio/kiln/ParticleEmitter.h"
 
 namespace {
 

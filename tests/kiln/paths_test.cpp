@@ -7,9 +7,9 @@
 
 #include "kiln_fixture.h"
 #include "platform/posix/process.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/Exception.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/Exception.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/PositionsPath.h"
-#include "tv/Exception.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/PositionsPath.h"
+#include "talvo/Exception.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/posix/file.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/posix/utf.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

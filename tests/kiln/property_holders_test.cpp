@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/properties/ValueText.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "kiln_fixture.h"
 #include "support/ErrorLogCapture.h"
 #include "platform/posix/process.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "talvo/kiln/properties/PropertyWndBridge.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "studio/kiln/properties/PropertyWndBridge.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

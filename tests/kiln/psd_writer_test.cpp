@@ -13,7 +13,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/PSDWriter.h"
+#include "studio/kiln/PSDWriter.h"
 
 namespace {
 

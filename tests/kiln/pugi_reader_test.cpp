@@ -8,7 +8,7 @@
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
 
 namespace {
 

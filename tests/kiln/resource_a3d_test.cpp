@@ -13,9 +13,9 @@
 #include "kiln_fixture.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/PakFiles.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
+#include "studio/kiln/PakFiles.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
 
 namespace {
 

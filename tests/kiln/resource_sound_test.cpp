@@ -12,9 +12,9 @@
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/Sounds.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/SafeSave.h"
+#include "studio/kiln/SafeSave.h"
 
 namespace {
 

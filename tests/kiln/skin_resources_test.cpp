@@ -16,9 +16,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "skin_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/AnimationData.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/AnimationData.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 // The player's library is not linked here: what the double hands out
 // stands behind its pointers.

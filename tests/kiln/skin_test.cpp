@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "skin_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
+#include "studio/kiln/ConfigStore.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/posix/crand.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 namespace {
 

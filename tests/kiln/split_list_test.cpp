@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/SplitList.h"
+#include "studio/kiln/SplitList.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/win_window.h"
-#include "talvo/kiln/Utils.h"
+#include "studio/kiln/Utils.h"
 
 namespace {
 

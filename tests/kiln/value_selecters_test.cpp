@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "platform/win/win_constants.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace {
 

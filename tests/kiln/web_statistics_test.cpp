@@ -13,9 +13,9 @@
 #include "support/LocalServer.h"
 #include "support/core_fixture.h"
 #include "support/fake_clock.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "tv/io/FileStream.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/WebStatistics.h"
+#include "talvo/io/FileStream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

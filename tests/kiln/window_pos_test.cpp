@@ -8,7 +8,7 @@
 #include "platform/win/win_registry.h"
 #include "platform/win/win_window.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/WindowPos.h"
+#include "studio/kiln/WindowPos.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace {
 

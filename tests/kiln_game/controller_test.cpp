@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 using namespace talvo::kiln_game;
 

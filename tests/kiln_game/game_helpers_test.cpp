@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "talvo/kiln_game/GameHelpers.h"
+#include "studio/kiln_game/GameHelpers.h"
 
 using namespace talvo::kiln_game;
 

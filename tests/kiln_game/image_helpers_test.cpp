@@ -13,8 +13,8 @@
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "support/core_fixture.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 using namespace talvo::kiln_game;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/core_fixture.h"
-#include "talvo/kiln_game/LayerPositions.h"
+#include "studio/kiln_game/LayerPositions.h"
 
 using core_test::TempFolder;
 using talvo::kiln_game::LayerPositions;

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "talvo/kiln_game/WayPoints.h"
+#include "studio/kiln_game/WayPoints.h"
 
 using namespace talvo::kiln_game;
 

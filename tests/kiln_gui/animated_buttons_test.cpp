@@ -16,9 +16,9 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/AnimationData.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/SkinParts.h"
-#include "talvo/kiln/gui/controls/AnimationSpot.h"
-#include "tv/Exception.h"
+#include "studio/kiln/AnimationData.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/gui/SkinParts.h"
+#include "studio/kiln_gui/controls/AnimationSpot.h"
+#include "talvo/Exception.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "control_doubles.h"
 #include "gui_probes.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/gui/controls/BasicButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/ResourceManager.h"
+#include "studio/kiln/ResourceManager.h"
 
 namespace guitest {
 

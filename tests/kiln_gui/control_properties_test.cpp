@@ -11,9 +11,9 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "graphics_recording.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/EditBox.h"
-#include "talvo/kiln/gui/controls/Slidebar.h"
+#include "studio/kiln_gui/controls/EditBox.h"
+#include "studio/kiln_gui/controls/Slidebar.h"
 #include "text_fonts.h"
 
 namespace {

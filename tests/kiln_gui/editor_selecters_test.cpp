@@ -16,10 +16,10 @@
 #include "graphics_recording.h"
 #include "skin_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace {
 

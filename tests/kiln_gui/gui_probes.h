@@ -9,11 +9,11 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/ControlVisibilityChangeEffect.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ControlVisibilityChangeEffect.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace guitest {
 

@@ -11,7 +11,7 @@
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "gui_probes.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace {
 

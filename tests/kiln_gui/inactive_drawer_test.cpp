@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "screen_fixture.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/gui/SkinParts.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/gui/screens/InactiveScreenDrawer.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/gui/SkinParts.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/InactiveScreenDrawer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

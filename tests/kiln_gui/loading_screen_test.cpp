@@ -11,8 +11,8 @@
 
 #include "platform/win/win_time.h"
 #include "screen_fixture.h"
-#include "talvo/kiln/gui/screens/GrmLoadingScreen.h"
-#include "talvo/kiln/gui/screens/ScreenEffect.h"
+#include "studio/kiln_gui/screens/GrmLoadingScreen.h"
+#include "studio/kiln_gui/screens/ScreenEffect.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "framework/graphics/image/ImageWriter.h"
 #include "screen_fixture.h"
 #include "support/ErrorLogCapture.h"
-#include "talvo/a3d/AnimationLoader.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/screens/DefaultLogoScreen.h"
-#include "talvo/kiln/gui/screens/LogoFaderScreen.h"
+#include "studio/a3d/AnimationLoader.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/screens/DefaultLogoScreen.h"
+#include "studio/kiln_gui/screens/LogoFaderScreen.h"
 
 namespace {
 

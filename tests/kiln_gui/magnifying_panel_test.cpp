@@ -10,9 +10,9 @@
 
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/MacOSLikePanel.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/MacOSLikePanel.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "gui_probes.h"
 #include "platform/font/font.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/ImageCheckButton.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/StringPushButton.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln_gui/controls/ImageCheckButton.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/StringPushButton.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace {
 

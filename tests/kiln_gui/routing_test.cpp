@@ -10,8 +10,8 @@
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
-#include "talvo/kiln/gui/controls/KilnInputProcessor.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln_gui/controls/KilnInputProcessor.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "screen_fixture.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/gui/screens/ScreenEffect.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/ScreenEffect.h"
 
 namespace {
 

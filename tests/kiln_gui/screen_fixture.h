@@ -13,11 +13,11 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "gui_probes.h"
-#include "resources/grm_fixture.h"
+#include "grm_fixture.h"
 #include "skin_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace guitest {
 

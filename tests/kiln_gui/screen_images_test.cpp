@@ -8,7 +8,7 @@
 
 #include "a3d_device_fixture.h"
 #include "gui_probes.h"
-#include "talvo/kiln/app/ScreenImages.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "talvo/kiln/gui/screens/Screens.h"
+#include "studio/kiln_gui/screens/Screens.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "gui_probes.h"
 #include "platform/win/win_time.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/gui/controls/KilnInputProcessor.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln_gui/controls/KilnInputProcessor.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace {
 

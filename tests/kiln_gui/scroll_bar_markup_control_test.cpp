@@ -10,10 +10,10 @@
 
 #include "framework/core/app/Graphics.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/ScrollBarControl.h"
-#include "talvo/kiln/gui/controls/StaticTextMarkup.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/ScrollBarControl.h"
+#include "studio/kiln_gui/controls/StaticTextMarkup.h"
 #include "text_fonts.h"
 
 namespace {

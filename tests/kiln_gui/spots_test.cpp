@@ -14,12 +14,12 @@
 #include "framework/graphics/Graphics.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/ImageSpot.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln_gui/controls/ImageSpot.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

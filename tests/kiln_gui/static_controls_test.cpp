@@ -15,12 +15,12 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/gui/controls/ImageSpot.h"
-#include "talvo/kiln/gui/controls/StaticAnimation3D.h"
-#include "talvo/kiln/gui/controls/StaticImage.h"
-#include "talvo/kiln/gui/controls/StaticText.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_gui/controls/ImageSpot.h"
+#include "studio/kiln_gui/controls/StaticAnimation3D.h"
+#include "studio/kiln_gui/controls/StaticImage.h"
+#include "studio/kiln_gui/controls/StaticText.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace static_controls_test {
 

@@ -11,7 +11,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "graphics_recording.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "text_fonts.h"
 
 namespace {

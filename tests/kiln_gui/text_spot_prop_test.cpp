@@ -11,7 +11,7 @@
 
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/kiln/gui/controls/TextSpotProp.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "text_fonts.h"
 
 namespace text_spot_prop_test {

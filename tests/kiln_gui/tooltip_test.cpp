@@ -14,8 +14,8 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
+#include "studio/a3d/Animation.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
 
 namespace tooltip_test {
 

@@ -10,7 +10,7 @@
 
 #include "a3d_device_fixture.h"
 #include "gui_probes.h"
-#include "talvo/kiln/gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
+#include "studio/kiln_gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
 
 namespace visibility_effects_test {
 

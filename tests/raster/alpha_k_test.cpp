@@ -8,8 +8,8 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/Exception.h"
-#include "tv/g/AlphaK.h"
+#include "talvo/Exception.h"
+#include "raster/AlphaK.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

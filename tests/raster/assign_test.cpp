@@ -6,9 +6,9 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/Exception.h"
-#include "tv/g/Assign.h"
-#include "tv/g/Image.h"
+#include "talvo/Exception.h"
+#include "raster/Assign.h"
+#include "raster/Image.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "reference.h"
-#include "tv/g/Collectors.h"
+#include "raster/Collectors.h"
 
 using namespace talvo::g;
 

@@ -4,7 +4,7 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

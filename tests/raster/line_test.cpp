@@ -10,8 +10,8 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/Exception.h"
-#include "tv/g/Line.h"
+#include "talvo/Exception.h"
+#include "raster/Line.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

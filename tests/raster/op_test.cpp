@@ -6,10 +6,10 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/Exception.h"
-#include "tv/g/Assign.h"
-#include "tv/g/Fill.h"
-#include "tv/g/Op.h"
+#include "talvo/Exception.h"
+#include "raster/Assign.h"
+#include "raster/Fill.h"
+#include "raster/Op.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

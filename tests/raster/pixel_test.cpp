@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "reference.h"
-#include "tv/g/PelFmt.h"
-#include "tv/g/Pixel.h"
+#include "raster/PelFmt.h"
+#include "raster/Pixel.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tv/Exception.h"
-#include "tv/g/Image.h"
+#include "talvo/Exception.h"
+#include "raster/Image.h"
 
 namespace raster_test {
 

@@ -7,7 +7,7 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "tv/g/Scale.h"
+#include "raster/Scale.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

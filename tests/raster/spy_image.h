@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/g/Image.h"
+#include "raster/Image.h"
 
 namespace raster_test {
 

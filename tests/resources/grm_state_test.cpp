@@ -15,7 +15,7 @@
 
 #include "grm_fixture.h"
 #include "platform/posix/file.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

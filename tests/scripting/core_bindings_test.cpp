@@ -10,10 +10,10 @@
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/bindings/LuaProperties.h"
 #include "scripting/bindings/LuaViews.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/wrappers/LuaScriptFaces.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln_game/GameHelpers.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln_game/GameHelpers.h"
 
 namespace scripting_test {
 

@@ -13,8 +13,8 @@
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "support/ErrorLogCapture.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core_bindings_fixture.h"
 #include "framework/core/widgets/WidgetManager.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "engine_doubles.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"

@@ -13,7 +13,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaObjectPictures.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace {
 

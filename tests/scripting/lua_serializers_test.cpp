@@ -10,7 +10,7 @@
 #include "scripting/bindings/LuaSerializers.h"
 #include "scripting/bindings/LuaViews.h"
 #include "support/ErrorLogCapture.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "scripting/bindings/LuaTextRenderableWrapper.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaViews.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/wrappers/LuaProfileBlocksTesting.h"
 #include "scripting_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/ConfigStore.h"
+#include "talvo/Profiler.h"
 
 using namespace scripting_test;
 

@@ -11,9 +11,9 @@
 #include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaProperties.h"
 #include "scripting/bindings/LuaViews.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/Holder.h"
 
 namespace {
 

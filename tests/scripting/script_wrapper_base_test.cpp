@@ -14,7 +14,7 @@
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptWrapperBase.h"
 #include "support/ErrorLogCapture.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

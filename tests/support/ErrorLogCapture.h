@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 namespace testsupport {
 

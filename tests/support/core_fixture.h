@@ -16,8 +16,8 @@
 
 #include "platform/posix/debug.h"
 #include "platform/posix/process.h"
-#include "tv/Log.h"
-#include "tv/LogTesting.h"
+#include "talvo/Log.h"
+#include "talvo/LogTesting.h"
 
 namespace core_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "tv/CallStack.h"
+#include "talvo/CallStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tv/io/Containers.h"
+#include "talvo/io/Containers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stream_fixture.h"
-#include "tv/Allocator.h"
+#include "talvo/Allocator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tv/CrashDump.h"
+#include "talvo/CrashDump.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "support/core_fixture.h"
-#include "tv/DefaultLog.h"
-#include "tv/Log.h"
+#include "talvo/DefaultLog.h"
+#include "talvo/Log.h"
 
 using core_test::exists;
 using core_test::read_file;

@@ -1,4 +1,4 @@
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "support/core_fixture.h"
 #include "platform/posix/error.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 namespace {
 

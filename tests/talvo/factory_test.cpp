@@ -1,4 +1,4 @@
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 
 #include <gtest/gtest.h>
 

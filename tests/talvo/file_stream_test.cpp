@@ -1,4 +1,4 @@
-#include "tv/io/FileStream.h"
+#include "talvo/io/FileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "support/core_fixture.h"
 #include "stream_fixture.h"
-#include "tv/io/Registry.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/Registry.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tv/File.h"
+#include "talvo/File.h"
 
 #include <gtest/gtest.h>
 

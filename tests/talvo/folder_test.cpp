@@ -1,4 +1,4 @@
-#include "tv/Folder.h"
+#include "talvo/Folder.h"
 
 #include <gtest/gtest.h>
 

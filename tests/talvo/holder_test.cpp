@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "stream_fixture.h"
 #include "support/core_fixture.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 using core_test::exists;
 using core_test::read_file;

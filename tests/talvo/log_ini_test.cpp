@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "support/core_fixture.h"
-#include "tv/Exception.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 using core_test::exists;
 using core_test::write_file;

@@ -1,4 +1,4 @@
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/core_fixture.h"
 #include "platform/posix/file.h"
 #include "platform/posix/process.h"
-#include "tv/File.h"
+#include "talvo/File.h"
 
 using core_test::exists;
 using core_test::read_file;

@@ -1,5 +1,5 @@
-#include "tv/crypt/Hash.h"
-#include "tv/Log.h"
+#include "talvo/crypt/Hash.h"
+#include "talvo/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 namespace {
 

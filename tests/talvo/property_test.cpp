@@ -9,9 +9,9 @@
 
 #include "support/core_fixture.h"
 #include "platform/posix/file.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace property_test {
 

@@ -1,4 +1,4 @@
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 #include "support/core_fixture.h"
 #include "stream_fixture.h"
-#include "tv/Allocator.h"
+#include "talvo/Allocator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tv/RefPtr.h"
+#include "talvo/RefPtr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "stream_fixture.h"
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace stream_test {
 

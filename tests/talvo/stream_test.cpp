@@ -1,4 +1,4 @@
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stream_fixture.h"
-#include "tv/io/Registry.h"
+#include "talvo/io/Registry.h"
 
 namespace {
 

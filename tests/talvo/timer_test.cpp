@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
-#include "tv/Timer.h"
+#include "talvo/Timer.h"
 
 namespace {
 

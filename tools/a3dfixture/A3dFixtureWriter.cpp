@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "talvo/a3d/Registry.h"
-#include "talvo/a3d/TextureControllers.h"
-#include "tv/Factory.h"
+#include "studio/a3d/Registry.h"
+#include "studio/a3d/TextureControllers.h"
+#include "talvo/Factory.h"
 
 namespace a3d_fixture {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/a3d/Animation.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "talvo/io/Stream.h"
 
 namespace a3d_fixture {
 

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "A3dFixtureWriter.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/Interpolator.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/Interpolator.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/posix/process.h"
 #include "platform/win/win_time.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

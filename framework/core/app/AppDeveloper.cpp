@@ -17,8 +17,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/posix/memory_status.h"
 #include "platform/win/win_time.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

@@ -24,7 +24,7 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

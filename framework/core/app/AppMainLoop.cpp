@@ -16,8 +16,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace Kiln {
 

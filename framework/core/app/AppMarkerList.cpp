@@ -17,8 +17,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace Kiln {
 

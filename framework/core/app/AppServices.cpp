@@ -25,9 +25,9 @@
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace Kiln {
 

@@ -23,9 +23,9 @@
 #include "platform/posix/process.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_time.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace Kiln {
 

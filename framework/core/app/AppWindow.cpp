@@ -11,7 +11,7 @@
 #include "platform/posix/debug.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

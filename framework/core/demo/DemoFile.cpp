@@ -5,8 +5,8 @@
 #include "framework/core/util/Paths.h"
 #include "platform/posix/crand.h"
 #include "platform/posix/file.h"
-#include "tv/File.h"
-#include "tv/Log.h"
+#include "talvo/File.h"
+#include "talvo/Log.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "framework/core/util/Random.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_time.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

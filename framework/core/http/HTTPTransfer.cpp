@@ -8,7 +8,7 @@
 #include "platform/net/net.h"
 #include "platform/posix/clock.h"
 #include "platform/win/win_time.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

@@ -11,7 +11,7 @@
 #include "framework/core/util/Paths.h"
 #include "framework/core/util/System.h"
 #include "framework/core/xml/XmlParser.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

@@ -8,7 +8,7 @@
 #include "framework/core/util/Strings.h"
 #include "framework/pak/PakFileAccess.h"
 #include "platform/audio/output.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

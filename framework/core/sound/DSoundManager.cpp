@@ -8,7 +8,7 @@
 #include "framework/core/util/Paths.h"
 #include "platform/audio/output.h"
 #include "platform/win/win_time.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

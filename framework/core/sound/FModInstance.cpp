@@ -3,7 +3,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

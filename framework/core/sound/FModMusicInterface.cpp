@@ -11,7 +11,7 @@
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/core/util/Paths.h"
 #include "platform/posix/file.h"
-#include "tv/File.h"
+#include "talvo/File.h"
 
 namespace Kiln {
 

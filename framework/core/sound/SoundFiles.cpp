@@ -15,7 +15,7 @@
 #include "framework/core/sound/FModInstance.h"
 #include "framework/pak/PakFileAccess.h"
 #include "platform/posix/file.h"
-#include "tv/File.h"
+#include "talvo/File.h"
 
 namespace Kiln {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "tv/Text.h"
+#include "talvo/Text.h"
 
 namespace Kiln {
 

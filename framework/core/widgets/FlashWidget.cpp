@@ -5,7 +5,7 @@
 #include "framework/core/app/App.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/WidgetManager.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

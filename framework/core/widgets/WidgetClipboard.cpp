@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace Kiln {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/core/app/Graphics.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

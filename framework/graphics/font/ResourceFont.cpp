@@ -7,8 +7,8 @@
 #include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
 #include "framework/graphics/font/FontData.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

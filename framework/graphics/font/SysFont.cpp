@@ -11,7 +11,7 @@
 #include "framework/graphics/font/FontData.h"
 #include "framework/graphics/font/ImageFont.h"
 #include "platform/font/font.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 

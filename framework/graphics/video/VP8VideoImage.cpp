@@ -3,8 +3,8 @@
 #include "framework/core/app/VideoDecodeTime.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/IntRect.h"
-#include "tv/Profiler.h"
-#include "tv/Timer.h"
+#include "talvo/Profiler.h"
+#include "talvo/Timer.h"
 
 namespace Kiln {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::logic {
 class BaseSceneObject;

@@ -10,11 +10,11 @@
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Exception.h"
-#include "tv/Text.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Exception.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

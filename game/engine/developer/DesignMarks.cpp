@@ -5,10 +5,10 @@
 #include "framework/graphics/font/SysFont.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

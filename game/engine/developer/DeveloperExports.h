@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {
 class BasePSDLayer;

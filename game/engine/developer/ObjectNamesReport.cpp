@@ -10,12 +10,12 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/ResourcesWalker.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
-#include "tv/Text.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
+#include "studio/kiln/gui/Skin.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

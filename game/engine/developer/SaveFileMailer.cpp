@@ -10,9 +10,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/session/SavedGames.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "tv/Log.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "talvo/Log.h"
 
 #ifndef ORVELLE_SAVE_FILE_RECIPIENT
 #define ORVELLE_SAVE_FILE_RECIPIENT "save-files@localhost"

@@ -19,10 +19,10 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "tv/Folder.h"
-#include "tv/Log.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/ResourceManager.h"
+#include "talvo/Folder.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

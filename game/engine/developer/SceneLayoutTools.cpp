@@ -21,11 +21,11 @@
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/Log.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/Log.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "game/engine/interface/HintGameObject.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game {
 class ActionDispatcher;

@@ -9,9 +9,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

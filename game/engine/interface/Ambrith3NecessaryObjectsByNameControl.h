@@ -12,7 +12,7 @@
 
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln_game::gui {
 class StaticSpotsPanel;

@@ -17,10 +17,10 @@
 
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Image;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "talvo/a3d/Animation.h"
+#include "studio/a3d/Animation.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln::a3d {
 class Animation;

@@ -14,14 +14,14 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/StaticAnimation3D.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/StaticAnimation3D.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

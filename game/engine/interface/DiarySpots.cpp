@@ -5,10 +5,10 @@
 
 #include "framework/graphics/Image.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "tv/math/Dimensions2.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "talvo/math/Dimensions2.h"
 
 namespace Kiln {
 class Graphics;

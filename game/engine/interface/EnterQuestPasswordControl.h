@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace Kiln {
 class Font;

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "game/gui/dialogs/Arrangers.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/ScrollBarControl.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/ScrollBarControl.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Image;

@@ -7,9 +7,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -6,7 +6,7 @@
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

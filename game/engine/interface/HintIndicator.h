@@ -9,9 +9,9 @@
 
 #include "framework/core/types/Color.h"
 #include "game/engine/session/TutorialProfileObject.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -14,10 +14,10 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/ExitHint.h"
 #include "framework/core/app/App.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/services/ObjectControllers.h"
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 #include "framework/core/types/DrawTypes.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

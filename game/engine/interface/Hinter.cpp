@@ -25,8 +25,8 @@
 #include "game/logic/ActionQueries.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

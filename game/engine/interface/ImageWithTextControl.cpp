@@ -4,13 +4,13 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Text.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace Kiln {
 class Image;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/ControlVisibilityChangeEffect.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ControlVisibilityChangeEffect.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Image;

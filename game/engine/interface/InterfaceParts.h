@@ -13,7 +13,7 @@
 #include <string>
 
 #include "game/logic/EngineFaces.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 class Control;

@@ -13,10 +13,10 @@
 #include "framework/core/types/Color.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Font;

@@ -10,10 +10,10 @@
 #include "game/logic/ActionQueries.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

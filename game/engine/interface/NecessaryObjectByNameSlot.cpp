@@ -11,10 +11,10 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

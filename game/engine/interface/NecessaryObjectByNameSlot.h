@@ -14,8 +14,8 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/core/types/IntRect.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

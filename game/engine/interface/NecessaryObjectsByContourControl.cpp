@@ -17,12 +17,12 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/PictureTests.h"
 #include "tables/StringKeys.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

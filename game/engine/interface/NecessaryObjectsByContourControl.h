@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Dimensions2.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Dimensions2.h"
 
 namespace Kiln {
 class Image;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/logic/BaseObjects.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -12,8 +12,8 @@
 
 #include "framework/core/types/Color.h"
 #include "game/engine/interface/InterfaceParts.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Font;

@@ -12,10 +12,10 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

@@ -8,10 +8,10 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyPaths.h"
-#include "talvo/kiln/gui/controls/StaticImage.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/StaticImage.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -13,11 +13,11 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -15,8 +15,8 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/ObjectRefs.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

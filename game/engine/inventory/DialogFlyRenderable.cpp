@@ -10,10 +10,10 @@
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "tables/StringKeys.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

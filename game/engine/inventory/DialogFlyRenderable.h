@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "game/engine/inventory/FlyRenderables.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln::a3d {
 class Animation;

@@ -7,7 +7,7 @@
 #include "game/engine/inventory/InventoryControl.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/services/ObjectControllers.h"
-#include "talvo/kiln/Utils.h"
+#include "studio/kiln/Utils.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -10,9 +10,9 @@
 
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -18,7 +18,7 @@
 #include "game/engine/scene/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -8,8 +8,8 @@
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PropertyPaths.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

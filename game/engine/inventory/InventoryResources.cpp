@@ -7,7 +7,7 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace talvo::kiln_game::kv_engine {
 

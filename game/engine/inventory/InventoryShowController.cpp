@@ -7,10 +7,10 @@
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/EngineAccess.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/PositionsPath.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
+#include "studio/kiln/PositionsPath.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

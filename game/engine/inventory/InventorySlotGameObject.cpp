@@ -7,11 +7,11 @@
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/SelecterRegistry.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

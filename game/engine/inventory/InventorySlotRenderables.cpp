@@ -18,13 +18,13 @@
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/SelecterRegistry.h"
 #include "tables/StringKeys.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
-#include "tv/Text.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,8 +12,8 @@
 
 #include "framework/core/types/Color.h"
 #include "game/logic/RenderLayers.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

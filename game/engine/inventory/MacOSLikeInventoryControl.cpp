@@ -12,12 +12,12 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "tables/StringKeys.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/MacOSLikePanel.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/MacOSLikePanel.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,12 +12,12 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

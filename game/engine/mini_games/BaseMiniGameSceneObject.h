@@ -18,8 +18,8 @@
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

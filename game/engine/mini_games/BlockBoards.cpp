@@ -4,7 +4,7 @@
 
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/services/ServiceStreams.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {
 namespace {

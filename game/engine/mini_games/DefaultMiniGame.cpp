@@ -8,10 +8,10 @@
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/services/ServiceStreams.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Text.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Text.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {
 

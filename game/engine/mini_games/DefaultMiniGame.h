@@ -8,7 +8,7 @@
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
 
 namespace talvo::kiln::mini_games {
 

@@ -17,10 +17,10 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -12,13 +12,13 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {
 

@@ -7,10 +7,10 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

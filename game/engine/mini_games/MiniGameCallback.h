@@ -10,8 +10,8 @@
 
 #include "game/engine/mini_games/MiniGameControl.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
 

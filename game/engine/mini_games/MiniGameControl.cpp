@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln::mini_games {
 

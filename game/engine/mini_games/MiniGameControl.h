@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln::events {
 class Event;

@@ -8,9 +8,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BlockBoards.h"
 #include "game/engine/mini_games/MiniGameControl.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Graphics;

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "framework/graphics/MemoryImage.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::pipes {
 namespace {

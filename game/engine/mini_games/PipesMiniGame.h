@@ -15,9 +15,9 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Image;

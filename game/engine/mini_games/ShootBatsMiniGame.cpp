@@ -18,12 +18,12 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/Log.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/Log.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

@@ -19,10 +19,10 @@
 #include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
 #include "game/engine/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -8,8 +8,8 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/logic/EngineAccess.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

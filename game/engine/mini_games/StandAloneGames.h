@@ -12,8 +12,8 @@
 #include "game/logic/BaseObjects.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

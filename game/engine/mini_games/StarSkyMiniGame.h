@@ -21,12 +21,12 @@
 #include "game/engine/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

@@ -8,13 +8,13 @@
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
 #include "game/engine/services/ServiceStreams.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/StaticImage.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/StaticImage.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {
 namespace {

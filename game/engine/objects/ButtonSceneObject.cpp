@@ -6,9 +6,9 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

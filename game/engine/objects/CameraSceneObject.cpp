@@ -18,10 +18,10 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "platform/posix/utf.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,13 +12,13 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

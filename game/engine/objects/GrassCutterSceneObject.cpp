@@ -9,10 +9,10 @@
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/BaseGame.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/engine/objects/MaterialSceneObject.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

@@ -7,10 +7,10 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/Conditions.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

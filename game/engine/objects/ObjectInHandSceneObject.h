@@ -15,7 +15,7 @@
 
 #include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/objects/MaterialSceneObject.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -1,10 +1,10 @@
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 
 #include "game/engine/scene/KelvaneScene.h"
-#include "talvo/kiln/Utils.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Utils.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -24,11 +24,11 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln::a3d {
 class Animation;

@@ -11,7 +11,7 @@
 
 #include "game/engine/services/ObjectControllers.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

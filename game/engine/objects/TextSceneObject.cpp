@@ -10,14 +10,14 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/posix/utf.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Text.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -13,9 +13,9 @@
 #include "game/logic/ActionQueries.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Utils.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,12 +4,12 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Text.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

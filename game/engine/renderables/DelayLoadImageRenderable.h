@@ -9,7 +9,7 @@
 
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/SceneResourcesObjectFace.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class MemoryImage;

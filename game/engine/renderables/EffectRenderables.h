@@ -11,8 +11,8 @@
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/ParticleEmitter.h"
-#include "talvo/kiln/ParticleEmitterSet.h"
+#include "studio/kiln/ParticleEmitter.h"
+#include "studio/kiln/ParticleEmitterSet.h"
 
 namespace Kiln {
 class Font;

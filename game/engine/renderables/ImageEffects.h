@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "game/engine/renderables/ImageRenderable.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace Kiln {
 class MemoryImage;

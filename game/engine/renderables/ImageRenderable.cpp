@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/ImageDrawing.h"
+#include "studio/a3d/ImageDrawing.h"
 
 namespace talvo::kiln_game {
 

@@ -4,8 +4,8 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

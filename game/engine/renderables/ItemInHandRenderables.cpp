@@ -12,15 +12,15 @@
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "game/engine/services/ObjectControllers.h"
-#include "talvo/kiln/Utils.h"
+#include "studio/kiln/Utils.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/InventoryChapters.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln_game/Controllers.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_game/Controllers.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Image;

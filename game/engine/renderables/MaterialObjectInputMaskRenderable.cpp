@@ -4,7 +4,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/InputMasks.h"
-#include "talvo/a3d/ImageDrawing.h"
+#include "studio/a3d/ImageDrawing.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -7,8 +7,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "platform/win/win_time.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Utils.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -13,10 +13,10 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

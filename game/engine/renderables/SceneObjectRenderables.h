@@ -12,8 +12,8 @@
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "tv/math/Vector2.h"
+#include "studio/a3d/AnimationRender.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class MemoryImage;

@@ -9,10 +9,10 @@
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/engine/services/ObjectControllers.h"
 #include "platform/posix/crand.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,7 +14,7 @@
 #include "framework/core/types/DrawTypes.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 namespace talvo::kiln::a3d {
 class Animation;

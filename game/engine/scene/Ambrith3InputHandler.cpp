@@ -16,10 +16,10 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PictureTests.h"
 #include "game/logic/PropertyPaths.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

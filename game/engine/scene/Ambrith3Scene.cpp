@@ -12,13 +12,13 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/Text.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/Text.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {
 

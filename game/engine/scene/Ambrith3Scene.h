@@ -9,8 +9,8 @@
 #include <string>
 
 #include "game/engine/scene/KelvaneScene.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
 

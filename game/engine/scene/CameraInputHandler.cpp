@@ -9,7 +9,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EngineAccess.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

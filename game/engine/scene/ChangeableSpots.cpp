@@ -4,10 +4,10 @@
 
 #include "game/logic/ActionQueries.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "tv/Log.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "talvo/Log.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogSpotChanges.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -6,7 +6,7 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "game/engine/scene/SceneBuilder.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game::logic {
 class BaseScene;

@@ -5,8 +5,8 @@
 
 #include "game/engine/scene/KVSceneObjectTesting.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ResourceManager.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

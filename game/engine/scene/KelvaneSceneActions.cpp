@@ -30,12 +30,12 @@
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
 #include "scripting/wrappers/LuaSceneCalls.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/WebStatistics.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

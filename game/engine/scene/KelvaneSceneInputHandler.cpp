@@ -29,12 +29,12 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
 #include "framework/graphics/Image.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

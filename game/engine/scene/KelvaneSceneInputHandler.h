@@ -18,7 +18,7 @@
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::logic {
 class BaseAction;

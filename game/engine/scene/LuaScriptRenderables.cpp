@@ -12,8 +12,8 @@
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln_game/GameHelpers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

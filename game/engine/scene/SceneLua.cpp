@@ -9,7 +9,7 @@
 #include "game/engine/objects/RenderableSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/logic/BaseObjects.h"
-#include "tv/properties/Holder.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::logic {
 class BaseScene;

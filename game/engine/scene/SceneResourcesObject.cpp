@@ -10,13 +10,13 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/ResourceSound.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

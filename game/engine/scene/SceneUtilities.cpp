@@ -2,10 +2,10 @@
 
 #include "framework/core/util/Random.h"
 #include "game/engine/scene/SceneServices.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::kv_engine {
 

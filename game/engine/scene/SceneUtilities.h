@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::logic {
 class BaseSceneObject;

@@ -17,9 +17,9 @@
 #include "game/logic/ObjectRefs.h"
 #include "scripting/wrappers/LuaSceneMiniGameWrapper.h"
 #include "scripting/wrappers/LuaSceneScriptHandle.h"
-#include "tv/Log.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/Log.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,12 +8,12 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
 #include "tables/StringKeys.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 

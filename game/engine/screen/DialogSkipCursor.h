@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "d3d/interface/CursorDrawer.h"
-#include "tv/math/Point2.h"
+#include "framework/d3d_interface/CursorDrawer.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

@@ -8,7 +8,7 @@
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ConfigSwitches.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,12 +14,12 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/Text.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/Text.h"
 #include <utility>
 #include "game/logic/EngineFaces.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -11,13 +11,13 @@
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/WebStatistics.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "game/gui/menus/GameScreenSystem.h"
 
 namespace talvo::kiln {

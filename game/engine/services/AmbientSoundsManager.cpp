@@ -4,8 +4,8 @@
 
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/ResourceDescription.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/Sounds.h"
 
 namespace talvo::kiln_game::kv_engine {
 

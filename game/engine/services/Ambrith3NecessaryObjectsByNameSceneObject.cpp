@@ -14,9 +14,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PictureTests.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -17,12 +17,12 @@
 #include "game/logic/Conditions.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

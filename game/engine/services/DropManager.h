@@ -10,7 +10,7 @@
 
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneServices.h"
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,10 +14,10 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Text.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

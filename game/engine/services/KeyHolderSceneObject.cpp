@@ -6,8 +6,8 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
-#include "talvo/kiln/ListText.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ListText.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

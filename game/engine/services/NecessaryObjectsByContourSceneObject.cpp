@@ -17,11 +17,11 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyPaths.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

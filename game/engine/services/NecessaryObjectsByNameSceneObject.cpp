@@ -27,13 +27,13 @@
 #include "game/logic/PictureTests.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/engine/services/ObjectControllers.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

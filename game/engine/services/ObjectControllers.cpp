@@ -8,11 +8,11 @@
 
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/logic/BaseGame.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln_game/Controllers.h"
+#include "studio/kiln_game/Controllers.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

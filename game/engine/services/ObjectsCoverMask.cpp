@@ -7,7 +7,7 @@
 #include "game/engine/services/ServiceStreams.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {
 

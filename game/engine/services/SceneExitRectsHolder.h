@@ -20,10 +20,10 @@
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

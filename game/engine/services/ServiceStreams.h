@@ -10,9 +10,9 @@
 
 #include "game/logic/BaseObjects.h"
 #include "game/logic/ObjectRefs.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine::service_io {
 

@@ -13,8 +13,8 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyPaths.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

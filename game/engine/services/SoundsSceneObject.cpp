@@ -12,13 +12,13 @@
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/ResourceDescription.h"
 #include "platform/posix/crand.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

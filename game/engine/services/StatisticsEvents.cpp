@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "talvo/kiln/WebStatistics.h"
+#include "studio/kiln/WebStatistics.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -6,8 +6,8 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/Conditions.h"
 #include "game/engine/services/ServiceStreams.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

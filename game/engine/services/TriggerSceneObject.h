@@ -10,7 +10,7 @@
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -11,13 +11,13 @@
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,7 +14,7 @@
 
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneServices.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln {
 class ImagePushButton;

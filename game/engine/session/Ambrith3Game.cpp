@@ -14,12 +14,12 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -19,11 +19,11 @@
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::kv_engine {
 

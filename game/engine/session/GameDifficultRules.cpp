@@ -1,6 +1,6 @@
 #include "game/engine/session/GameDifficultRules.h"
 
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tv/io/Object.h"
+#include "talvo/io/Object.h"
 
 namespace talvo::kiln_game::kv_engine {
 

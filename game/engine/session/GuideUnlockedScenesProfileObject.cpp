@@ -4,8 +4,8 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
-#include "tv/io/Containers.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,12 +8,12 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/Text.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {
 

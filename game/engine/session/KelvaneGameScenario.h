@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/engine/scene/SceneBuilder.h"
-#include "talvo/kiln/XmlDocument.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game::logic {
 class BaseScene;

@@ -11,8 +11,8 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

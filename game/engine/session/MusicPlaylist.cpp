@@ -6,10 +6,10 @@
 
 #include "game/logic/FileLayout.h"
 #include "platform/posix/crand.h"
-#include "talvo/kiln/PakFiles.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/PakFiles.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 

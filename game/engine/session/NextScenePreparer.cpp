@@ -5,7 +5,7 @@
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

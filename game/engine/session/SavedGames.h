@@ -34,7 +34,7 @@
 #include <string>
 
 #include "game/logic/SavedGameLoad.h"
-#include "talvo/kiln/SafeSave.h"
+#include "studio/kiln/SafeSave.h"
 
 namespace talvo::kiln_game::logic {
 class BaseGame;

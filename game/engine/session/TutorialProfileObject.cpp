@@ -21,11 +21,11 @@
 #include "game/logic/Actions.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/ImagePixels.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "tv/Log.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/ImagePixels.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "talvo/Log.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::gui {
 

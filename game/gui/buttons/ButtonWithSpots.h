@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "talvo/kiln/gui/controls/BasicButton.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

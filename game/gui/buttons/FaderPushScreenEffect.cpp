@@ -5,10 +5,10 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace talvo::kiln_game::gui {
 

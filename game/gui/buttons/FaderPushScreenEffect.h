@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "talvo/kiln/gui/screens/ScreenEffect.h"
+#include "studio/kiln_gui/screens/ScreenEffect.h"
 
 namespace Kiln {
 class MemoryImage;

@@ -3,7 +3,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/Animation.h"
+#include "studio/a3d/Animation.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace talvo::kiln_game {
 class GameResources;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -1,7 +1,7 @@
 #include "game/gui/dialogs/BaloonSettings.h"
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln_game::gui {
 namespace {

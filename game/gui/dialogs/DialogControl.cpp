@@ -5,9 +5,9 @@
 #include "framework/core/app/App.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::gui {
 

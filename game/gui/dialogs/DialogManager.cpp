@@ -3,11 +3,11 @@
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "tv/io/Containers.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/WebStatistics.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "talvo/io/Containers.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -6,12 +6,12 @@
 
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Text.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln_game::gui {
 

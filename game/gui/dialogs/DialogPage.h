@@ -16,7 +16,7 @@
 #include "game/gui/dialogs/DialogControl.h"
 #include "game/gui/dialogs/DialogPageSpot.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -5,11 +5,11 @@
 
 #include "framework/graphics/Image.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "talvo/kiln/gui/controls/AnimationSpot.h"
+#include "studio/kiln_gui/controls/AnimationSpot.h"
 
 namespace talvo::kiln::a3d {
 class AnimationRender;

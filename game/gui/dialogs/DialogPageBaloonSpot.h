@@ -16,10 +16,10 @@
 #include "framework/core/types/Color.h"
 #include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Font;

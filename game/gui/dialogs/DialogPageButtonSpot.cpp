@@ -4,14 +4,14 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/ListText.h"
-#include "talvo/kiln/SplitList.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/ListText.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
 namespace {

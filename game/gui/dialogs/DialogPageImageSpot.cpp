@@ -3,11 +3,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace talvo::kiln_game::gui {
 

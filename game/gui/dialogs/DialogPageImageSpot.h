@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "tv/math/Dimensions2.h"
+#include "talvo/math/Dimensions2.h"
 
 namespace Kiln {
 class Image;

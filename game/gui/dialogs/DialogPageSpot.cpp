@@ -8,8 +8,8 @@
 #include "game/gui/dialogs/DialogControl.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/gui/dialogs/DialogPageTextSpot.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -17,10 +17,10 @@
 #include "framework/core/types/Color.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -4,14 +4,14 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/gui/controls/TextSpotProp.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace Kiln {
 class Font;

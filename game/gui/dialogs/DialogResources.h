@@ -10,8 +10,8 @@
 #include <string>
 
 #include "game/logic/ActionLists.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "tv/io/Object.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "talvo/io/Object.h"
 
 namespace Kiln {
 class Font;

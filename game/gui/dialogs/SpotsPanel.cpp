@@ -3,12 +3,12 @@
 #include "framework/graphics/Font.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln_game::gui {
 

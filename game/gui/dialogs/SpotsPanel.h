@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

@@ -11,7 +11,7 @@
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/app/App.h"
+#include "studio/kiln_gui/app/App.h"
 
 namespace talvo::kiln_game::gui {
 

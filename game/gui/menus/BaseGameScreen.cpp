@@ -10,8 +10,8 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "tv/Log.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {
 

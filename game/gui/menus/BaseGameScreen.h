@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "tv/Vitality.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/Vitality.h"
 
 namespace talvo::kiln_game::logic {
 class BaseAction;

@@ -8,13 +8,13 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/GameResources.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/screens/DefaultLogoScreen.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/screens/DefaultLogoScreen.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace talvo::kiln_game::kv_engine {
 

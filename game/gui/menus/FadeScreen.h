@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace talvo::kiln_game::kv_engine {
 

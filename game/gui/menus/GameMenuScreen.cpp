@@ -9,9 +9,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/GameResources.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/TextSpotProp.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,7 +8,7 @@
 
 #include "game/gui/buttons/FaderPushScreenEffect.h"
 #include "game/logic/ActionKey.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace Kiln {
 class Image;

@@ -1,6 +1,6 @@
 #include "game/gui/menus/GameScreenSystem.h"
 
-#include "d3d/interface/CursorImageDrawer.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "framework/core/app/App.h"
 #include "game/gui/menus/BaseGameScreen.h"
 #include "game/logic/ActionDispatcher.h"
@@ -10,8 +10,8 @@
 #include "game/logic/GameResources.h"
 #include "platform/win/win_constants.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "tv/Log.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "game/logic/EngineFaces.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace Kiln {
 class BaseCursorDrawer;

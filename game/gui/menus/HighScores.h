@@ -17,8 +17,8 @@
 
 #include "framework/core/types/Color.h"
 #include "game/gui/buttons/FaderPushScreenEffect.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Font;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/StringPushButton.h"
+#include "studio/kiln_gui/controls/StringPushButton.h"
 
 namespace talvo::kiln {
 class ControlPropertyHolder;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "game/logic/FileLayout.h"
-#include "tv/Log.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -1,6 +1,6 @@
 #include "game/gui/menus/MenuMusicTimer.h"
 
-#include "talvo/kiln/Sounds.h"
+#include "studio/kiln/Sounds.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -9,7 +9,7 @@
 
 #include "game/gui/buttons/FaderPushScreenEffect.h"
 #include "game/logic/RenderLayers.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace Kiln {
 class Image;

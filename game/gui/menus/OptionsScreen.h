@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/gui/buttons/FaderPushScreenEffect.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace Kiln {
 class Image;

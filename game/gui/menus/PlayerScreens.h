@@ -11,7 +11,7 @@
 #include "framework/core/types/Color.h"
 #include "game/gui/buttons/FaderPushScreenEffect.h"
 #include "game/logic/Users.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace Kiln {
 class Font;

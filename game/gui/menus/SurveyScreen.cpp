@@ -17,13 +17,13 @@
 #include "game/logic/SurveyMode.h"
 #include "platform/posix/process.h"
 #include "platform/posix/shell.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Log.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace talvo::kiln_game {
 class BaseRenderable;

@@ -3,10 +3,10 @@
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/menus/MenuEngine.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "game/logic/GameResources.h"
-#include "tv/Exception.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::gui {
 

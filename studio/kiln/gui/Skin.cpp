@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/gui/Skin.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,23 +11,25 @@
 #include "framework/core/xml/XmlParser.h"
 #include "platform/posix/file.h"
 #include "platform/posix/lock_file.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/XmlText.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/XmlText.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 
 namespace {
 
+// The location names the file as reports have always named it ("src/..."):
+// stored reports and tests compare it.
 constexpr const char* skin_source = "src/talvo/kiln/gui/Skin";
 
 LogChannel& skin_log() {

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
-#include "talvo/kiln/gui/SkinParts.h"
-#include "tv/Text.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
+#include "studio/kiln/gui/SkinParts.h"
+#include "talvo/Text.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace Kiln {
 class Font;

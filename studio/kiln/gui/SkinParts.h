@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tv/math/Dimensions2.h"
+#include "talvo/math/Dimensions2.h"
 
 namespace Kiln {
 class Image;

@@ -12,19 +12,21 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/font/ImageFont.h"
 #include "framework/graphics/font/ResourceFont.h"
-#include "talvo/kiln/PakFiles.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "tv/Exception.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/PakFiles.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "talvo/Exception.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 
 namespace {
 
+// The location names the file as reports have always named it ("src/..."):
+// stored reports and tests compare it.
 constexpr const char* skin_source = "src/talvo/kiln/gui/Skin";
 
 LogChannel& skin_log() {

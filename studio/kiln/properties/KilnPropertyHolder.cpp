@@ -1,9 +1,9 @@
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 

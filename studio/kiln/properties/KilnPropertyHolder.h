@@ -9,10 +9,10 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
-#include "tv/properties/Holder.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::kiln {
 

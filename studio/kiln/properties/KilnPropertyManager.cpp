@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,13 +12,13 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/PugiXmlNodeReader.h"
-#include "tv/File.h"
-#include "talvo/kiln/XmlText.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
+#include "talvo/File.h"
+#include "studio/kiln/XmlText.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 

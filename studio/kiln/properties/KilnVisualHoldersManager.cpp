@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 
 #include <algorithm>
 #include <map>
@@ -13,9 +13,9 @@
 #include "framework/graphics/font/SysFont.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace talvo::kiln {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/PropertyWnd.h"
+#include "studio/kiln/properties/PropertyWnd.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,9 +6,9 @@
 
 #include "framework/core/app/App.h"
 #include "platform/module/module.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

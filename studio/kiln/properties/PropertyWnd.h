@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/properties/PropertyWndInterface.h"
+#include "studio/kiln/properties/PropertyWndInterface.h"
 
 namespace platform {
 class module;

@@ -1,7 +1,7 @@
-#include "talvo/kiln/properties/PropertyWndBridge.h"
+#include "studio/kiln/properties/PropertyWndBridge.h"
 
-#include "talvo/kiln/properties/PropertyWnd.h"
-#include "tv/Log.h"
+#include "studio/kiln/properties/PropertyWnd.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/font/SysFont.h"

@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 #include <stdexcept>
 

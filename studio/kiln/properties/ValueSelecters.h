@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueText.h"
 
 namespace talvo::properties {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueText.h"
 
 #include <charconv>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/core/types/Color.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
 
 namespace talvo::kiln {
 

@@ -1,9 +1,9 @@
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 #include <vector>
 
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/properties/Holder.h"
 
 namespace talvo::properties {
 

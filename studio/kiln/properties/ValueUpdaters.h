@@ -12,10 +12,10 @@
 #include <type_traits>
 
 #include "framework/core/types/Color.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
-#include "tv/math/Vector2.h"
-#include "tv/properties/PropertyValueUpdaterBase.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
+#include "talvo/math/Vector2.h"
+#include "talvo/properties/PropertyValueUpdaterBase.h"
 
 namespace talvo::properties {
 

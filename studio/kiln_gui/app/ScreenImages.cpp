@@ -1,19 +1,19 @@
-#include "talvo/kiln/app/ScreenImages.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "d3d/interface/RenderTargets.h"
+#include "framework/d3d_interface/RenderTargets.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -1,11 +1,11 @@
-#include "talvo/kiln/gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
+#include "studio/kiln_gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
 
 #include <utility>
 
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln {
 

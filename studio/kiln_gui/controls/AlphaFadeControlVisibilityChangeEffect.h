@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "talvo/kiln/gui/controls/ControlVisibilityChangeEffect.h"
+#include "studio/kiln_gui/controls/ControlVisibilityChangeEffect.h"
 
 namespace Kiln {
 class Image;

@@ -1,9 +1,9 @@
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
 
 #include "framework/core/types/Color.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/a3d/Animation.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/gui/controls/BasicButton.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace Kiln {
 class Image;

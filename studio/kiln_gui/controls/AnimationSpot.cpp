@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/AnimationSpot.h"
+#include "studio/kiln_gui/controls/AnimationSpot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "tv/Exception.h"
-#include "tv/Profiler.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln/gui/Skin.h"
+#include "talvo/Exception.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 namespace {

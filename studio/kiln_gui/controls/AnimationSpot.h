@@ -12,10 +12,10 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/AnimationData.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "tv/g/d3d/Matrix4.h"
-#include "tv/math/Dimensions2.h"
+#include "studio/kiln/AnimationData.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "framework/d3d/Matrix4.h"
+#include "talvo/math/Dimensions2.h"
 
 namespace Kiln {
 class Image;

@@ -1,13 +1,13 @@
-#include "talvo/kiln/gui/controls/BasicButton.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/Sounds.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "tv/Text.h"
-#include "tv/Vitality.h"
+#include "studio/kiln/Sounds.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "talvo/Text.h"
+#include "talvo/Vitality.h"
 
 namespace talvo::kiln {
 

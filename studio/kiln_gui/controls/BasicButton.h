@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace Kiln {
 class Image;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
 
 #include <algorithm>
 #include <limits>

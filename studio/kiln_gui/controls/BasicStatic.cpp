@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/BasicStatic.h"
+#include "studio/kiln_gui/controls/BasicStatic.h"
 
 namespace talvo::kiln {
 

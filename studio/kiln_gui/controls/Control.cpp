@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,14 +8,14 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/ControlVisibilityChangeEffect.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/Profiler.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/ControlVisibilityChangeEffect.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/Profiler.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "framework/core/widgets/Widget.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Vitality.h"
-#include "tv/math/Dimensions2.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Vitality.h"
+#include "talvo/math/Dimensions2.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class Graphics;

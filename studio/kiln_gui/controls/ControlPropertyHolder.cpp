@@ -1,11 +1,11 @@
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 

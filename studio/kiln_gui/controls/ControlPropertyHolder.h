@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace talvo::kiln {
 

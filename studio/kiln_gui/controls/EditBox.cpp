@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/EditBox.h"
+#include "studio/kiln_gui/controls/EditBox.h"
 
 #include <map>
 #include <stdexcept>
@@ -6,8 +6,8 @@
 #include "framework/core/widgets/Widget.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/EditorSelecters.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
 
 #include <stdexcept>
 
@@ -7,14 +7,14 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "talvo/kiln/properties/ValueText.h"
-#include "tv/Text.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/ValueText.h"
+#include "talvo/Text.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {
 

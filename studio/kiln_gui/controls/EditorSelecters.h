@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

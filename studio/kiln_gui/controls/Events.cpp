@@ -1,6 +1,6 @@
-#include "talvo/kiln/gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Events.h"
 
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace talvo::kiln {
 

@@ -1,8 +1,8 @@
-#include "talvo/kiln/gui/controls/ImageCheckButton.h"
+#include "studio/kiln_gui/controls/ImageCheckButton.h"
 
 #include "framework/core/app/Graphics.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln {
 

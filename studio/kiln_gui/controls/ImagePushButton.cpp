@@ -1,13 +1,13 @@
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
 
 #include <stdexcept>
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Text.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/BasicButton.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
 
 namespace Kiln {
 class Image;

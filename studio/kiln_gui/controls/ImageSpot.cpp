@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/ImageSpot.h"
+#include "studio/kiln_gui/controls/ImageSpot.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/core/types/IntRect.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
 
 namespace Kiln {
 class Image;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace talvo::kiln {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tv/math/Point2.h"
+#include "talvo/math/Point2.h"
 
 namespace talvo::kiln {
 

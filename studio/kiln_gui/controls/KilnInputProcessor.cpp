@@ -1,11 +1,11 @@
-#include "talvo/kiln/gui/controls/KilnInputProcessor.h"
+#include "studio/kiln_gui/controls/KilnInputProcessor.h"
 
 #include <string>
 
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "tv/Text.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "talvo/Text.h"
 
 namespace talvo::kiln {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "framework/core/widgets/WidgetManager.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace talvo::kiln {
 

@@ -1,12 +1,12 @@
-#include "talvo/kiln/gui/controls/MacOSLikePanel.h"
+#include "studio/kiln_gui/controls/MacOSLikePanel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln {
 

@@ -1,8 +1,8 @@
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 
-#include "talvo/kiln/gui/controls/BasicSpot.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln {
 

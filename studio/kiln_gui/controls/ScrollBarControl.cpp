@@ -1,13 +1,13 @@
-#include "talvo/kiln/gui/controls/ScrollBarControl.h"
+#include "studio/kiln_gui/controls/ScrollBarControl.h"
 
 #include <algorithm>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

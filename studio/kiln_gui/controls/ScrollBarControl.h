@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
 
 namespace Kiln {
 class Image;

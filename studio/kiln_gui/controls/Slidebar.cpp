@@ -1,10 +1,10 @@
-#include "talvo/kiln/gui/controls/Slidebar.h"
+#include "studio/kiln_gui/controls/Slidebar.h"
 
 #include <map>
 #include <stdexcept>
 
 #include "framework/core/widgets/Widget.h"
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace talvo::kiln {
 

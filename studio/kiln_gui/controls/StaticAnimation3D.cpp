@@ -1,6 +1,6 @@
-#include "talvo/kiln/gui/controls/StaticAnimation3D.h"
+#include "studio/kiln_gui/controls/StaticAnimation3D.h"
 
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace talvo::kiln {
 

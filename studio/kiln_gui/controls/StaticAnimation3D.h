@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln {
 

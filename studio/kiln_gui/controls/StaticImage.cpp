@@ -1,9 +1,9 @@
-#include "talvo/kiln/gui/controls/StaticImage.h"
+#include "studio/kiln_gui/controls/StaticImage.h"
 
 #include "framework/graphics/Image.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/ImageSpot.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/ImageSpot.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln {
 

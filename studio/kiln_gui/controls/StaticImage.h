@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/BasicStatic.h"
+#include "studio/kiln_gui/controls/BasicStatic.h"
 
 namespace Kiln {
 class Image;

@@ -1,11 +1,11 @@
-#include "talvo/kiln/gui/controls/StaticText.h"
+#include "studio/kiln_gui/controls/StaticText.h"
 
 #include <cmath>
 
 #include "framework/graphics/Font.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln {
 

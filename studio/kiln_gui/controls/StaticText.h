@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/gui/controls/BasicStatic.h"
+#include "studio/kiln_gui/controls/BasicStatic.h"
 
 namespace Kiln {
 class Font;

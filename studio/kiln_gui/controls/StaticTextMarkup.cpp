@@ -1,8 +1,8 @@
-#include "talvo/kiln/gui/controls/StaticTextMarkup.h"
+#include "studio/kiln_gui/controls/StaticTextMarkup.h"
 
 #include <stdexcept>
 
-#include "talvo/kiln/gui/Skin.h"
+#include "studio/kiln/gui/Skin.h"
 
 namespace talvo::kiln {
 

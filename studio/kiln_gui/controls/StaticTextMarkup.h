@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/BasicStatic.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/BasicStatic.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/StringPushButton.h"
+#include "studio/kiln_gui/controls/StringPushButton.h"
 
 #include <stdexcept>
 
@@ -6,8 +6,8 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace talvo::kiln {
 

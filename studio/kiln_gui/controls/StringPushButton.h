@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/gui/controls/BasicButton.h"
+#include "studio/kiln_gui/controls/BasicButton.h"
 
 namespace Kiln {
 class Font;

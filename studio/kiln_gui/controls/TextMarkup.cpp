@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/ImageDrawing.h"
-#include "talvo/kiln/Paths.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Paths.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "framework/core/app/Graphics.h"
 #include "framework/core/types/IntRect.h"
 #include "framework/graphics/Font.h"
-#include "tv/Profiler.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/gui/controls/BasicSpot.h"
+#include "studio/kiln_gui/controls/BasicSpot.h"
 
 namespace Kiln {
 class Font;

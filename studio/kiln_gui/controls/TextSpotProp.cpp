@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/TextSpotProp.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "framework/graphics/Font.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln {
 

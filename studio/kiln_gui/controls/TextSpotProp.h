@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "talvo/kiln/gui/controls/FontLoader.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

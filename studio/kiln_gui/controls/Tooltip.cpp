@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/controls/Tooltip.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Image.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/ValueUpdaters.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/Animation.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

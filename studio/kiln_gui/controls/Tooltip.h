@@ -13,7 +13,7 @@
 #include <string>
 
 #include "framework/graphics/Matrix4.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace Kiln {
 class Image;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,20 +11,20 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/WebStatistics.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/screens/GrmLoadingScreen.h"
-#include "talvo/kiln/gui/screens/InactiveScreenDrawer.h"
-#include "talvo/kiln/gui/screens/ScreenEffect.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
-#include "tv/Exception.h"
-#include "tv/File.h"
-#include "tv/Profiler.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln/WebStatistics.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/screens/GrmLoadingScreen.h"
+#include "studio/kiln_gui/screens/InactiveScreenDrawer.h"
+#include "studio/kiln_gui/screens/ScreenEffect.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "talvo/Exception.h"
+#include "talvo/File.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

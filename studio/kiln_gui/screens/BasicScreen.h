@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/screens/Screens.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/screens/Screens.h"
 
 namespace Kiln {
 class Graphics;

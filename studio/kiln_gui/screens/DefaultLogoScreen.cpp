@@ -1,14 +1,14 @@
-#include "talvo/kiln/gui/screens/DefaultLogoScreen.h"
+#include "studio/kiln_gui/screens/DefaultLogoScreen.h"
 
 #include <stdexcept>
 
 #include "framework/graphics/ResourceImage.h"
 #include "framework/pak/PakArchive.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceA3d.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "tv/File.h"
-#include "tv/Folder.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/ResourceManager.h"
+#include "talvo/File.h"
+#include "talvo/Folder.h"
 
 namespace talvo::kiln {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "talvo/kiln/gui/screens/LogoFaderScreen.h"
+#include "studio/kiln_gui/screens/LogoFaderScreen.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/GrmLoadingScreen.h"
+#include "studio/kiln_gui/screens/GrmLoadingScreen.h"
 
 #include <stdexcept>
 #include <utility>
@@ -7,9 +7,9 @@
 #include "framework/graphics/Graphics.h"
 #include "platform/win/win_time.h"
 #include "resources/GroupResourceManager.h"
-#include "talvo/kiln/ResourceManager.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 namespace talvo::kiln {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace talvo::kiln {
 

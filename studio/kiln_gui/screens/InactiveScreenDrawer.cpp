@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/InactiveScreenDrawer.h"
+#include "studio/kiln_gui/screens/InactiveScreenDrawer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,10 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/app/ScreenImages.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "tv/Profiler.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::kiln {
 

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/LogoFaderScreen.h"
+#include "studio/kiln_gui/screens/LogoFaderScreen.h"
 
 #include <utility>
 
@@ -6,9 +6,9 @@
 #include "framework/core/widgets/FlashWidget.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "talvo/kiln/Utils.h"
-#include "talvo/kiln/gui/controls/Events.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/Utils.h"
+#include "studio/kiln_gui/controls/Events.h"
 
 namespace talvo::kiln {
 

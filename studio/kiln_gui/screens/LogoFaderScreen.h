@@ -14,7 +14,7 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 
 namespace Kiln {
 class FlashWidget;

@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/ScreenEffect.h"
+#include "studio/kiln_gui/screens/ScreenEffect.h"
 
 namespace talvo::kiln {
 

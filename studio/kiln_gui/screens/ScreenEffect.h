@@ -10,7 +10,7 @@
 // create_pop_effect returned while it runs and lets go of it when it ends;
 // whoever made it may keep it longer. Main thread only.
 
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace Kiln {
 class Graphics;

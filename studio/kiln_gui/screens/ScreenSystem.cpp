@@ -1,4 +1,4 @@
-#include "talvo/kiln/gui/screens/ScreenSystem.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,15 +8,15 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/AppConfigValues.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/KilnInputProcessor.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
-#include "tv/Log.h"
-#include "tv/Vitality.h"
+#include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/KilnInputProcessor.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
+#include "talvo/Log.h"
+#include "talvo/Vitality.h"
 
 namespace talvo::kiln {
 

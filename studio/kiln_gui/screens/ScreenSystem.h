@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "platform/win/win_constants.h"
-#include "talvo/kiln/gui/screens/Screens.h"
-#include "tv/math/Point2.h"
+#include "studio/kiln_gui/screens/Screens.h"
+#include "talvo/math/Point2.h"
 
 namespace Kiln {
 class WidgetManager;

@@ -1,11 +1,11 @@
-#include "talvo/kiln/gui/screens/Screens.h"
+#include "studio/kiln_gui/screens/Screens.h"
 
 #include <algorithm>
 #include <set>
 #include <stdexcept>
 
-#include "tv/Log.h"
-#include "tv/Profiler.h"
+#include "talvo/Log.h"
+#include "talvo/Profiler.h"
 
 namespace talvo::screens {
 

@@ -8,7 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/developer/DesignMarks.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/SysFontCache.h"
 #include "tool_doubles.h"
 #include "tool_fixture.h"
 

@@ -9,11 +9,11 @@
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyEventsListener.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 #include "tool_doubles.h"
 #include "tool_fixture.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

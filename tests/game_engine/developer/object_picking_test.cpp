@@ -8,9 +8,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/ObjectPicking.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/properties/KilnVisualHoldersManager.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "tool_doubles.h"
 #include "tool_fixture.h"
 

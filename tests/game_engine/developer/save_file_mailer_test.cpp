@@ -12,7 +12,7 @@
 #include "game/engine/developer/SaveFileMailer.h"
 #include "game/logic/PersistentFactories.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/Paths.h"
+#include "studio/kiln/Paths.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace tooltest {
 

@@ -8,7 +8,7 @@
 
 #include "engine_doubles.h"
 #include "game/engine/services/ObjectsCoverMask.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace block_games_test {
 

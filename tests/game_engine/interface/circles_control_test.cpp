@@ -21,10 +21,10 @@
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/logic/ResourceDescription.h"
 #include "interface_harness.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

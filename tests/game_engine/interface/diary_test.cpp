@@ -13,8 +13,8 @@
 #include "game/engine/interface/DiaryGameObject.h"
 #include "interface_harness.h"
 #include "support/stream_bytes.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

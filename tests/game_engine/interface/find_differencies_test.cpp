@@ -20,10 +20,10 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace find_differencies_test {
 

@@ -19,7 +19,7 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "interface_harness.h"
 #include "support/stream_bytes.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace game_objects_test {
 

@@ -19,10 +19,10 @@
 #include "game/logic/User.h"
 #include "interface_harness.h"
 #include "support/stream_bytes.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "talvo/io/Stream.h"
 
 namespace guide_test {
 

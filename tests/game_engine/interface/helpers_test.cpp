@@ -16,8 +16,8 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/ScrollBarControl.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/ScrollBarControl.h"
 
 namespace helpers_test {
 

@@ -11,10 +11,10 @@
 #include "framework/graphics/Graphics.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintIndicator.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 #include "interface_harness.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/ResourcesWalker.h"
 #include "resources/ResourceManager.h"
-#include "talvo/kiln/gui/controls/Control.h"
-#include "talvo/kiln/properties/KilnPropertyHolder.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "talvo/kiln/properties/SysFontCache.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/SysFontCache.h"
 
 namespace guidetest {
 

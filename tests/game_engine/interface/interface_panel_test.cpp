@@ -10,7 +10,7 @@
 
 #include "game/engine/interface/InterfaceControl.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace {
 

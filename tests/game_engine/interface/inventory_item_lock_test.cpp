@@ -19,10 +19,10 @@
 #include "a3d_scene.h"
 #include "framework/graphics/Graphics.h"
 #include "interface_harness.h"
-#include "talvo/a3d/Animation.h"
-#include "talvo/a3d/AnimationParts.h"
-#include "talvo/a3d/AnimationRender.h"
-#include "tv/io/Stream.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationParts.h"
+#include "studio/a3d/AnimationRender.h"
+#include "talvo/io/Stream.h"
 
 namespace inventory_item_lock_test {
 

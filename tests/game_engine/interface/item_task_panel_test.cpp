@@ -15,11 +15,11 @@
 #include "game/logic/ActionExecutor.h"
 #include "support/core_fixture.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace {
 

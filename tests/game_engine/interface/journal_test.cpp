@@ -15,8 +15,8 @@
 #include "game/engine/interface/DiarySpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

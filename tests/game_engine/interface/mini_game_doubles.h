@@ -12,8 +12,8 @@
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace minigametest {
 

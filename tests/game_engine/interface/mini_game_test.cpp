@@ -28,9 +28,9 @@
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "talvo/io/Stream.h"
 
 namespace mini_game_test {
 

@@ -14,7 +14,7 @@
 #include "game/engine/mini_games/MonolithMiniGame.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/mini_games/PipesBoard.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

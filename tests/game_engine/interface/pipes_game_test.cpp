@@ -18,10 +18,10 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

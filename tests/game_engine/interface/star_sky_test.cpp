@@ -23,12 +23,12 @@
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/renderables/ImageEffects.h"
-#include "../game_logic/resources_fixture.h"
+#include "../../game_logic/resources_fixture.h"
 #include "interface_harness.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "talvo/io/Stream.h"
 
 namespace star_sky_test {
 

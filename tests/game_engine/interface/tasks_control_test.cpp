@@ -11,10 +11,10 @@
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ActionExecutor.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "talvo/kiln/gui/Skin.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/ObjectRefs.h"
 #include "panel_doubles.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/MacOSLikePanel.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/MacOSLikePanel.h"
 
 namespace {
 

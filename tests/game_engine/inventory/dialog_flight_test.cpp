@@ -21,7 +21,7 @@
 #include "game/engine/inventory/DialogFlyRenderable.h"
 #include "game/engine/inventory/InventoryShowController.h"
 #include "panel_doubles.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "game/engine/scene/ItemsByType.h"
 #include "game/engine/inventory/DialogFlyRenderable.h"
 #include "panel_doubles.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace inventory_panel_test {
 

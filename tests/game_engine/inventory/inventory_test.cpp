@@ -16,8 +16,8 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"
-#include "talvo/kiln/NamedProperties.h"
-#include "tv/io/SharedPtr.h"
+#include "studio/kiln/NamedProperties.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace inventory_test {
 

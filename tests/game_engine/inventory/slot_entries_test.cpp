@@ -14,7 +14,7 @@
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace slot_entries_test {
 

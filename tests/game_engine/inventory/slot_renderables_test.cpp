@@ -16,7 +16,7 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/scene/ItemsByType.h"
 #include "panel_doubles.h"
-#include "talvo/kiln/gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace slot_renderables_test {
 

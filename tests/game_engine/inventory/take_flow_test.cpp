@@ -21,7 +21,7 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"
-#include "talvo/kiln/NamedProperties.h"
+#include "studio/kiln/NamedProperties.h"
 
 namespace {
 

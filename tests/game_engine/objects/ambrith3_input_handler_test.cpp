@@ -11,7 +11,7 @@
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/ActionExecutor.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"
 
 namespace {

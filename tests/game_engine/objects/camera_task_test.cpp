@@ -14,7 +14,7 @@
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace {
 

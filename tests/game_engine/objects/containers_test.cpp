@@ -13,7 +13,7 @@
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/engine/renderables/ContainerZoomRenderable.h"
 #include "game/logic/EngineAccess.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/renderables/SceneResourcesObjectFace.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/PropertySpotHolder.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "studio/kiln_gui/controls/Input.h"
 #include "objects_fixture.h"
 
 namespace {

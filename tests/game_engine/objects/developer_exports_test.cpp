@@ -15,8 +15,8 @@
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourceDescription.h"
 #include "objects_fixture.h"
-#include "talvo/kiln/PSDWriter.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/PSDWriter.h"
+#include "talvo/properties/Holder.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/MaterialObjectInputMaskRenderable.h"
 #include "objects_fixture.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace {
 

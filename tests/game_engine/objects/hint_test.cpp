@@ -18,7 +18,7 @@
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "objects_fixture.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

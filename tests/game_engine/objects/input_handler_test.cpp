@@ -24,7 +24,7 @@
 #include "game/engine/services/StatisticsEvents.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/logic/ResourcesWalker.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

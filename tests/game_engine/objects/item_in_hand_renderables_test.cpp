@@ -11,7 +11,7 @@
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/objects/InventoryItemSceneObjects.h"
-#include "talvo/a3d/AnimationRender.h"
+#include "studio/a3d/AnimationRender.h"
 #include "game/engine/renderables/ItemInHandRenderables.h"
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"

@@ -11,8 +11,8 @@
 #include "game/engine/screen/KVDialogs.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
-#include "tv/io/SharedPtr.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "objects_fixture.h"
-#include "talvo/kiln_game/ImageHelpers.h"
+#include "studio/kiln_game/ImageHelpers.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "scene_doubles.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/PropertySet.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
 #include "support/property_managers_bridge.h"
 
 namespace objectstest {

@@ -31,8 +31,8 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/MiniGameCreationTesting.h"
 #include "objects_fixture.h"
-#include "talvo/kiln/XmlDocument.h"
-#include "tv/properties/Holder.h"
+#include "studio/kiln/XmlDocument.h"
+#include "talvo/properties/Holder.h"
 
 namespace {
 

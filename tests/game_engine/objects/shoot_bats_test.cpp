@@ -18,7 +18,7 @@
 #include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/EngineAccess.h"
 #include "objects_fixture.h"
-#include "tv/io/SharedPtr.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace {
 

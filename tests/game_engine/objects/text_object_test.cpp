@@ -7,7 +7,7 @@
 #include "game/engine/objects/TextSceneObject.h"
 #include "objects_fixture.h"
 #include "platform/win/win_dialogs.h"
-#include "talvo/kiln/gui/controls/TextMarkup.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "objects_fixture.h"
 #include "resources/ResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/a3d/ImagePixels.h"
+#include "studio/a3d/ImagePixels.h"
 
 namespace tutorial_container_test {
 

@@ -8,10 +8,10 @@
 #include "game/engine/services/ZoomObjectsManager.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/gui/controls/Input.h"
-#include "talvo/kiln/gui/controls/Tooltip.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln_gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Tooltip.h"
 
 namespace {
 

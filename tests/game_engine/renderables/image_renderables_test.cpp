@@ -12,8 +12,8 @@
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "renderables_fixture.h"
-#include "talvo/kiln/properties/SysFontCache.h"
-#include "tv/Text.h"
+#include "studio/kiln/properties/SysFontCache.h"
+#include "talvo/Text.h"
 #include "framework/graphics/font/SysFont.h"
 
 namespace {

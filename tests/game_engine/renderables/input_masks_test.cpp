@@ -14,8 +14,8 @@
 #include "renderables_fixture.h"
 #include "resources/ResourceManager.h"
 #include "support/AppTestDoubles.h"
-#include "talvo/kiln_game/ImageHelpers.h"
-#include "tv/Exception.h"
+#include "studio/kiln_game/ImageHelpers.h"
+#include "talvo/Exception.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "game/engine/renderables/SceneObjectRenderables.h"
 #include "game/logic/BaseObjects.h"
 #include "renderables_fixture.h"
-#include "tv/io/Stream.h"
-#include "tv/properties/Holder.h"
-#include "tv/properties/PropertySet.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 #include "support/core_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "tv/Factory.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/Factory.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "support/core_fixture.h"
-#include "tv/Factory.h"
+#include "talvo/Factory.h"
 #include "screen_fixture_engine.h"
 #include "support/ErrorLogCapture.h"
-#include "talvo/kiln/gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Events.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "game/logic/User.h"
 #include "game_gui_fixture.h"
 #include "menu_engine_double.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
-#include "talvo/kiln/gui/controls/ImagePushButton.h"
-#include "talvo/kiln/properties/PropertyWnd.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "studio/kiln/properties/PropertyWnd.h"
 
 namespace {
 

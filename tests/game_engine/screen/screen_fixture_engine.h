@@ -14,9 +14,9 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game_gui_fixture.h"
-#include "talvo/kiln/ConfigStore.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln_game/GameHelpers.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln_game/GameHelpers.h"
 #include "support/scene_double.h"
 
 namespace enginescreen {

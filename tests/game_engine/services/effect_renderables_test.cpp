@@ -8,7 +8,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/renderables/EffectRenderables.h"
-#include "talvo/kiln/gui/controls/Control.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/services/ObjectControllers.h"
 #include "service_doubles.h"

@@ -8,7 +8,7 @@
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/engine/services/SceneExitRectsHolder.h"
 #include "service_doubles.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 
 namespace {
 

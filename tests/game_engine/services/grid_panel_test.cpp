@@ -11,8 +11,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/Ambrith3NecessaryObjectsByNameControl.h"
 #include "tables/StringKeys.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 #include "task_list_doubles.h"
 
 namespace {

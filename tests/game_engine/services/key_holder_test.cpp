@@ -12,7 +12,7 @@
 #include "game/engine/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "logic_doubles.h"
-#include "tv/io/Stream.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

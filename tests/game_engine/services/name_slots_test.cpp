@@ -10,7 +10,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "talvo/kiln/gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "task_list_doubles.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/posix/crand.h"
 #include "service_doubles.h"
 #include "support/stream_bytes.h"
-#include "talvo/kiln/ResourceSound.h"
-#include "talvo/kiln/properties/KilnPropertyManager.h"
-#include "tv/io/Stream.h"
+#include "studio/kiln/ResourceSound.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "talvo/io/Stream.h"
 
 namespace {
 

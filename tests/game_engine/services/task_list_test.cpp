@@ -9,7 +9,7 @@
 #include "game/engine/NotBuilt.h"
 #include "support/core_fixture.h"
 #include "task_list_doubles.h"
-#include "talvo/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

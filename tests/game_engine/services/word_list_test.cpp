@@ -11,8 +11,8 @@
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 #include "task_list_doubles.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "game/product/ProductGame.h"
 #include "game/product/ProductScreens.h"
 #include "inventory_fixture.h"
-#include "talvo/kiln/gui/controls/Events.h"
-#include "talvo/kiln/gui/controls/Input.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/Input.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <gtest/gtest.h>
 
 #include "compose/Compose.h"
-#include "d3d/interface/D3DImage.h"
-#include "d3d/interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/D3DImage.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/scene/KelvaneScene.h"
@@ -48,9 +48,9 @@
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
-#include "talvo/kiln/Paths.h"
-#include "talvo/kiln/gui/screens/BasicScreen.h"
-#include "talvo/kiln/WebStatistics.h"
+#include "studio/kiln/Paths.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "studio/kiln/WebStatistics.h"
 
 namespace product_play {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "talvo/kiln/properties/PropertyWndInterface.h"
+#include "studio/kiln/properties/PropertyWndInterface.h"
 
 namespace {
 

@@ -1,0 +1,2 @@
+// Not listed among the manifest's headers.
+#include "high/Unlisted.h"
