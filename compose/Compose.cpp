@@ -115,7 +115,7 @@ void InstallParts()
     Kiln::InstallRegistryParts();
     InstallApplicationParts();
     InstallScriptParts();
-    // The scenes' services built so far; the rest fail with NotBuilt.
+    // The scenes' services built so far; the rest fail with NotInstalled.
     static talvo::kiln_game::kv_engine::EngineSceneServicesFactory scene_services;
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
     static talvo::kiln_game::kv_engine::EngineSceneObjectEffects object_effects;

@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/logic/PersistentFactories.h"
 #include "record_round_trip.h"
 #include "mini_game_records_support.h"
@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // A record may name any saved class; one whose parts this program does
     // not build yet (a scene without its dialog manager, say) fails loudly
-    // with NotBuilt, which is no fault of the readers.
+    // with NotInstalled, which is no fault of the readers.
     try {
         return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
             data, size, [](const auto& object) { return records::write(object); });
-    } catch (const records::kv::NotBuilt&) {
+    } catch (const records::kv::NotInstalled&) {
         return 0;
     }
 }

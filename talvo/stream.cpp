@@ -195,29 +195,30 @@ Registry& Stream::ensure_registry_() {
   return *registry_;
 }
 
-std::int64_t Stream::tell_(std::ios_base::openmode which) {
-  if (bad() || !buffer_) return -1;
-  std::streampos pos;
+template <class Call>
+auto Stream::guarded_(Call&& call) -> decltype(call()) {
   try {
-    pos = buffer_->pubseekoff(0, std::ios_base::cur, which);
+    return call();
   } catch (...) {
     state_ |= eofbit | badbit;
     throw;
   }
+}
+
+std::int64_t Stream::tell_(std::ios_base::openmode which) {
+  if (bad() || !buffer_) return -1;
+  const std::streampos pos =
+      guarded_([&] { return buffer_->pubseekoff(0, std::ios_base::cur, which); });
   return pos == std::streampos(-1) ? -1 : static_cast<std::int64_t>(std::streamoff(pos));
 }
 
 std::int64_t Stream::seek_(std::int64_t offset, std::ios_base::seekdir dir,
                            std::ios_base::openmode which) {
   if (bad() || !buffer_) return -1;
-  std::streampos pos;
-  try {
-    pos = dir == std::ios_base::beg ? buffer_->pubseekpos(std::streampos(offset), which)
-                                    : buffer_->pubseekoff(offset, dir, which);
-  } catch (...) {
-    state_ |= eofbit | badbit;
-    throw;
-  }
+  const std::streampos pos = guarded_([&] {
+    return dir == std::ios_base::beg ? buffer_->pubseekpos(std::streampos(offset), which)
+                                     : buffer_->pubseekoff(offset, dir, which);
+  });
   return pos == std::streampos(-1) ? -1 : static_cast<std::int64_t>(std::streamoff(pos));
 }
 
@@ -251,13 +252,9 @@ bool OStream::write_bytes(const void* data, std::size_t count) {
       return true;
     }
   }
-  std::streamsize written;
-  try {
-    written = buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(count));
-  } catch (...) {
-    state_ |= eofbit | badbit;
-    throw;
-  }
+  const std::streamsize written = guarded_([&] {
+    return buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(count));
+  });
   if (written != static_cast<std::streamsize>(count)) {
     setstate(failbit | badbit);
     return false;
@@ -287,12 +284,7 @@ void OStream::write_header() {
 }
 
 void OStream::save_guarded_(const Object& object) {
-  try {
-    object.save(*this);
-  } catch (...) {
-    state_ |= eofbit | badbit;
-    throw;
-  }
+  guarded_([&] { object.save(*this); });
 }
 
 void OStream::write_object(const Object* object) {
@@ -390,13 +382,9 @@ bool IStream::read_bytes(void* data, std::size_t count) {
       return true;
     }
   }
-  std::streamsize got;
-  try {
-    got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
-  } catch (...) {
-    state_ |= eofbit | badbit;
-    throw;
-  }
+  const std::streamsize got = guarded_([&] {
+    return buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
+  });
   if (got != static_cast<std::streamsize>(count)) {
     setstate(failbit | badbit);
     return false;
@@ -406,13 +394,9 @@ bool IStream::read_bytes(void* data, std::size_t count) {
 
 std::size_t IStream::read_some(void* data, std::size_t count) {
   if (!read_guard_()) return 0;
-  std::streamsize got;
-  try {
-    got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
-  } catch (...) {
-    state_ |= eofbit | badbit;
-    throw;
-  }
+  std::streamsize got = guarded_([&] {
+    return buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
+  });
   if (got < 0) got = 0;
   if (static_cast<std::size_t>(got) < count) setstate(got == 0 ? failbit | badbit : failbit);
   return static_cast<std::size_t>(got);

@@ -9,6 +9,7 @@
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
 #include "platform/win/win_window.h"
+#include "platform/win/win_constants.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
@@ -19,8 +20,6 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-constexpr int key_escape = 27;
-constexpr int key_enter = 13;
 constexpr int arrow_cursor = 0;
 
 void report_missing(const char* what)
@@ -182,9 +181,9 @@ void Control::select()
 
 void Control::key(int code)
 {
-    if (code == key_escape)
+    if (code == platform::VK_ESCAPE)
         cancelled = true;
-    else if (code == key_enter && multiple)
+    else if (code == platform::VK_RETURN && multiple)
         done = true;
 }
 

@@ -153,6 +153,10 @@ class Stream {
   std::int64_t tell_(std::ios_base::openmode which);
   std::int64_t seek_(std::int64_t offset, std::ios_base::seekdir dir,
                      std::ios_base::openmode which);
+  // Returns what the call returns; a throw from the buffer or an object
+  // leaves the stream bad and goes on up.
+  template <class Call>
+  auto guarded_(Call&& call) -> decltype(call());
 
   std::string name_;
   std::streambuf* buffer_ = nullptr;

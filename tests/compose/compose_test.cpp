@@ -40,7 +40,7 @@ extern "C" {
 #include "scripting/wrappers/EngineBindings.h"
 #include "scripting/wrappers/LuaSceneCalls.h"
 #include "game/engine/renderables/InputMasks.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/PropertyLevels.h"
@@ -195,8 +195,8 @@ TEST_F(Compose, TheMenusGetTheLayersGameAndTheSessionTheMenusHighScores)
     EXPECT_NE(std::dynamic_pointer_cast<kv::Ambrith3Game>(kv::menu_engine().create_game(kv::MenuEngine::GameKind::ambrith3)),
               nullptr);
     compose::ResetParts();
-    EXPECT_THROW(kv::make_high_score_table(), kv::NotBuilt);
-    EXPECT_THROW(kv::make_music_playlist(), kv::NotBuilt);
+    EXPECT_THROW(kv::make_high_score_table(), kv::NotInstalled);
+    EXPECT_THROW(kv::make_music_playlist(), kv::NotInstalled);
 }
 
 TEST_F(Compose, CirclesObjectsGetTheEnginesRingControl)
@@ -204,7 +204,7 @@ TEST_F(Compose, CirclesObjectsGetTheEnginesRingControl)
     namespace kv = talvo::kiln_game::kv_engine;
     compose::InstallParts();
     const kv::CirclesControlFactory installed = kv::set_circles_control_factory(nullptr);
-    EXPECT_TRUE(installed) << "attaching a circles object no longer fails with NotBuilt";
+    EXPECT_TRUE(installed) << "attaching a circles object no longer fails with NotInstalled";
     kv::set_circles_control_factory(installed);
     compose::ResetParts();
     EXPECT_FALSE(kv::set_circles_control_factory(nullptr));

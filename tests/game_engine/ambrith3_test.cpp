@@ -15,7 +15,7 @@
 #include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/scene/Ambrith3Scene.h"
 #include "game/engine/session/GamePlayFaces.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/inventory/Ambrith3InventoryGameObject.h"

@@ -13,7 +13,7 @@
 
 #include "engine_fixture.h"
 #include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

@@ -13,7 +13,7 @@
 #include "game/engine/scene/Ambrith3Scene.h"
 #include "game/engine/scene/HiddenObjectsSceneBuilder.h"
 #include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/logic/PropertyLevels.h"
 #include "studio/kiln/XmlDocument.h"

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
@@ -422,12 +422,12 @@ TEST_F(SceneKinds, ServicesWithoutTheirOperationsFailLoudly)
     }
     game->add_game_object(cellar);
     cellar->push_back_object(std::make_shared<ActionObject>("jar", log()));
-    EXPECT_THROW(run(packet("show_object", {{"name", "jar"}})), kv::NotBuilt);
-    EXPECT_THROW(run(packet("hide_all_zoomed")), kv::NotBuilt);
+    EXPECT_THROW(run(packet("show_object", {{"name", "jar"}})), kv::NotInstalled);
+    EXPECT_THROW(run(packet("hide_all_zoomed")), kv::NotInstalled);
     game->remove_game_object(cellar.get());
     kv::set_scene_action_parts(nullptr);
-    EXPECT_THROW(run(packet("start_trigger", {{"name", "bell"}})), kv::NotBuilt);
-    EXPECT_THROW(run(packet("restore_object", {{"name", "vase"}})), kv::NotBuilt);
+    EXPECT_THROW(run(packet("start_trigger", {{"name", "bell"}})), kv::NotInstalled);
+    EXPECT_THROW(run(packet("restore_object", {{"name", "vase"}})), kv::NotInstalled);
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneServices.h"
 #include "../game_logic/resources_fixture.h"
@@ -182,7 +182,7 @@ TEST_F(SceneResources, WithoutAnInputMaskLoaderTheMaskFailsLoudlyAndLoadingGoesO
     EXPECT_EQ(resources.loaded_count(), 2u);
     EXPECT_EQ(resources.image("inputs/a_input"), nullptr);
     EXPECT_NE(resources.image("z"), nullptr);
-    EXPECT_NE(log_text().find("The input-mask loader is not built yet"), std::string::npos);
+    EXPECT_NE(log_text().find("The input-mask loader is not installed"), std::string::npos);
 }
 
 TEST_F(SceneResources, AnEmptyFolderIsCompleteAtOnce)

@@ -12,7 +12,7 @@
 
 #include "engine_fixture.h"
 #include "game/engine/scene/KVSceneObjectTesting.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneUtilities.h"
 #include "game/logic/ActionVocabulary.h"
@@ -254,9 +254,9 @@ TEST_F(SceneTest, WithoutServicesTheSceneFailsLoudly)
     kv::set_scene_services_factory(nullptr);
     kv::KelvaneScene scene("hall");
     EXPECT_FALSE(scene.has_services());
-    EXPECT_THROW(saved(scene), kv::NotBuilt);
-    EXPECT_THROW(scene.dialog_manager(), kv::NotBuilt);
-    EXPECT_THROW(scene.create_input_handler(), kv::NotBuilt);
+    EXPECT_THROW(saved(scene), kv::NotInstalled);
+    EXPECT_THROW(scene.dialog_manager(), kv::NotInstalled);
+    EXPECT_THROW(scene.create_input_handler(), kv::NotInstalled);
     kv::set_scene_services_factory(&services.factory);
 }
 

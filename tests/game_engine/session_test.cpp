@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/session/TutorialProfileObject.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -638,11 +638,11 @@ TEST_F(SavedGames, TheScreenSystemsMakeTheirSessionsFromTheInstalledParts)
 {
     kv::Ambrith3ScreenSystem ambrith3(*app);
     kv::KelvaneScreenSystem kelvane(*app);
-    EXPECT_THROW(kelvane.create_session(), kv::NotBuilt) << "no parts installed";
+    EXPECT_THROW(kelvane.create_session(), kv::NotInstalled) << "no parts installed";
 
     auto scores = std::make_shared<HighScoresDouble>();
     const auto previous_scores = kv::set_high_score_table_maker([&] { return scores; });
-    EXPECT_THROW(ambrith3.create_session(), kv::NotBuilt) << "the music is still missing";
+    EXPECT_THROW(ambrith3.create_session(), kv::NotInstalled) << "the music is still missing";
     const auto previous_music = kv::set_music_playlist_maker([] { return std::make_shared<MusicDouble>(); });
 
     const auto engines = std::dynamic_pointer_cast<kv::KelvaneGameSession>(kelvane.create_session());

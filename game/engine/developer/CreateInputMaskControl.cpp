@@ -22,13 +22,11 @@
 #include "talvo/Log.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
+#include "platform/win/win_constants.h"
 
 namespace talvo::kiln_game::kv_engine {
 
 namespace {
-
-constexpr int enter_key = 13;
-constexpr int escape_key = 27;
 
 talvo::LogChannel& log()
 {
@@ -93,10 +91,10 @@ talvo::kiln::EventProcessResult CreateInputMaskControl::process_event(const talv
         const math::Point2<int> at = press->position();
         points.push_back({at.x + offset.x, at.y + offset.y});
     } else if (const auto* key = dynamic_cast<const talvo::kiln::KeyPressEvent*>(&event)) {
-        if (key->key() == enter_key) {
+        if (key->key() == platform::VK_RETURN) {
             make_mask();
             done = true;
-        } else if (key->key() == escape_key) {
+        } else if (key->key() == platform::VK_ESCAPE) {
             done = true;
         }
         if (done)

@@ -41,7 +41,6 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 const std::string indicator_path = "root/gui/interface/hint/indicator";
-constexpr int ctrl_key = 17;
 
 HinterMaker& hinter_maker()
 {
@@ -243,7 +242,7 @@ void KVDoHint::do_hint()
     if (shown) {
         if (direct)
             owner_.add_charge(-owner_.direct_hint_price());
-        if (cheat_enabled() && KelvaneGameScreen::InputHandler::key_held()(ctrl_key)) {
+        if (cheat_enabled() && KelvaneGameScreen::InputHandler::key_held()(platform::VK_CONTROL)) {
             const std::string text = (direct ? std::string() : found_scene + ": ") + hint->describe();
             platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Hint",
                                   platform::MB_OK | platform::MB_ICONINFORMATION);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {
@@ -22,7 +22,7 @@ InterfaceParts* interface_parts() { return installed_parts(); }
 InterfaceParts& require_interface_parts(const char* what)
 {
     if (!installed_parts())
-        not_built(what);
+        not_installed(what);
     return *installed_parts();
 }
 

@@ -6,7 +6,7 @@
 // the scene's exit rectangles by name. Each class implements its face when
 // it lands; the composition installs the maker of buttons and panels.
 //
-// Without installed parts, making a button or a panel throws NotBuilt.
+// Without installed parts, making a button or a panel throws NotInstalled.
 
 #include <functional>
 #include <memory>
@@ -79,7 +79,7 @@ public:
 // Installs the parts (null: none) and returns the ones before. Main thread.
 InterfaceParts* set_interface_parts(InterfaceParts* parts);
 InterfaceParts* interface_parts();
-// The installed parts; throws NotBuilt naming what when none are installed.
+// The installed parts; throws NotInstalled naming what when none are installed.
 InterfaceParts& require_interface_parts(const char* what);
 
 // The intermediate game's balance of interface show (+1) and hide (-1)

@@ -38,6 +38,7 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/Text.h"
+#include "platform/win/win_constants.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -511,7 +512,7 @@ void NecessaryObjectsByNameControl::take_cheat(const math::Point2<int>& position
     logic::BaseScene* scene = list_.scene();
     if (!clicked || !scene)
         return;
-    const bool ctrl = KelvaneGameScreen::InputHandler::key_held()(ctrl_key);
+    const bool ctrl = KelvaneGameScreen::InputHandler::key_held()(platform::VK_CONTROL);
 
     if (const Object by_type = hint_object_finder()(*scene, item_name(*clicked))) {
         const auto* kind = dynamic_cast<const ItemByTypeSceneObjectFace*>(by_type.get());

@@ -43,8 +43,6 @@ public:
     // hint search); the take cheat asks it first.
     using HintObjectFinder = std::function<Object(logic::BaseScene& scene, const std::string& name)>;
 
-    static constexpr int ctrl_key = 17;
-
     // The list is not owned and outlives the panel.
     explicit NecessaryObjectsByNameControl(NecessaryObjectsByNameSceneObject& list);
     ~NecessaryObjectsByNameControl() override;

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
@@ -207,7 +207,7 @@ void InventoryControl::on_select_press(const math::Point2<int>& position)
     if (held) {
         const auto hand = std::dynamic_pointer_cast<InventoryHandInterface>(handler);
         if (!hand)
-            not_built("The hand of the scene input handler");
+            not_installed("The hand of the scene input handler");
         if (const auto item = std::dynamic_pointer_cast<InventoryItemGameObject>(entry)) {
             if (item->name() != held->item_name()) {
                 hand->use_item_in_hand(held, item->scene_object());

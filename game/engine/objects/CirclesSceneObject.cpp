@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -132,7 +132,7 @@ void CirclesSceneObject::take_object(const std::shared_ptr<MaterialSceneObject>&
     if (!instantly) {
         in_flight_.insert(object);
         if (!control_)
-            not_built("CirclesControl");
+            not_installed("CirclesControl");
         control_->fly_in(object, flight_done(object));
         object->hide();
         return;
@@ -156,7 +156,7 @@ void CirclesSceneObject::fly_object_from(const std::shared_ptr<MaterialSceneObje
 {
     in_flight_.insert(object);
     if (!control_)
-        not_built("CirclesControl");
+        not_installed("CirclesControl");
     control_->fly_in_from(object, image, position, flight_done(object));
     object->hide();
 }
@@ -267,7 +267,7 @@ void CirclesSceneObject::on_game_attached()
 
     const CirclesControlFactory& factory = control_factory();
     if (!factory)
-        not_built("CirclesControl");
+        not_installed("CirclesControl");
     control_ = factory(*this);
     logic::scene_object_dispatcher(*this).dispatch(logic::AttachControlAction(control_->control(), 0, 0));
 

@@ -59,7 +59,7 @@ public:
 
 using CirclesControlFactory = std::function<std::shared_ptr<CirclesControlFace>(CirclesSceneObject&)>;
 // Installs the maker of ring controls (empty: none) and returns the one
-// before. Without one, attaching a circles object throws NotBuilt.
+// before. Without one, attaching a circles object throws NotInstalled.
 CirclesControlFactory set_circles_control_factory(CirclesControlFactory factory);
 
 class CirclesSceneObject : public MaterialSceneObject, public CirclesSceneObjectFace, public CirclesHandOverInterface {

@@ -30,15 +30,13 @@
 #include "talvo/Text.h"
 #include "talvo/io/Containers.h"
 #include "talvo/io/Stream.h"
+#include "platform/win/win_constants.h"
 
 namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
 using properties::PropertyHolder;
-
-constexpr int key_up = 0x26;
-constexpr int key_down = 0x28;
 
 std::function<std::shared_ptr<ScenePictures>(const logic::BaseScene&)>& pictures_probe()
 {
@@ -94,12 +92,12 @@ class DeepLevelListener : public kiln::KilnVisualHoldersEventListener {
 public:
     void on_key_down(kiln::RectanglePropertyHolderBase* holder, int key) override
     {
-        if (!holder || !control_pressed() || (key != key_up && key != key_down))
+        if (!holder || !control_pressed() || (key != platform::VK_UP && key != platform::VK_DOWN))
             return;
         properties::Property* property = holder->find_or_add_property("deep_level", "0");
         if (!property)
             return;
-        const int level = properties::text_to_int(property->value()) + (key == key_up ? 1 : -1);
+        const int level = properties::text_to_int(property->value()) + (key == platform::VK_UP ? 1 : -1);
         property->set_value(std::to_string(level));
     }
 };

@@ -1,6 +1,6 @@
 #include "game/engine/objects/SceneObjectEffects.h"
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -18,7 +18,7 @@ SceneObjectEffectsFactory* set_scene_object_effects_factory(SceneObjectEffectsFa
 SceneObjectEffectsFactory& scene_object_effects_factory()
 {
     if (!installed_factory)
-        not_built("ParticlesRenderable and RenderableSceneObjectWaveController");
+        not_installed("ParticlesRenderable and RenderableSceneObjectWaveController");
     return *installed_factory;
 }
 

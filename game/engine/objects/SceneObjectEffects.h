@@ -4,7 +4,7 @@
 // follow its picture, and the input lock of the scene's input handler. The
 // effect classes implement these faces; the composition installs the
 // factory that makes them. Without a factory, asking for a particle
-// emitter or a wave fails with NotBuilt.
+// emitter or a wave fails with NotInstalled.
 
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@ public:
 
 // Installs the factory (null: none) and returns the one before. Main thread.
 SceneObjectEffectsFactory* set_scene_object_effects_factory(SceneObjectEffectsFactory* factory);
-// Throws NotBuilt without a factory.
+// Throws NotInstalled without a factory.
 SceneObjectEffectsFactory& scene_object_effects_factory();
 
 // The two input-lock counters of the scene's input handler: clicks are

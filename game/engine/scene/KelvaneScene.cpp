@@ -7,7 +7,7 @@
 #include "game/engine/scene/KVSceneObject.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneLua.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneUtilities.h"
@@ -150,7 +150,7 @@ template <class T>
 T& need(const std::unique_ptr<T>& service, const char* what)
 {
     if (!service)
-        not_built(what);
+        not_installed(what);
     return *service;
 }
 
@@ -317,7 +317,7 @@ std::shared_ptr<logic::BaseInputHandler> KelvaneScene::create_input_handler()
 {
     SceneServicesFactory* factory = scene_services_factory();
     if (!factory)
-        not_built("KelvaneSceneInputHandler");
+        not_installed("KelvaneSceneInputHandler");
     return factory->make_input_handler(*this);
 }
 
@@ -808,7 +808,7 @@ std::uint32_t KelvaneScene::play_dialog_sound(const std::string& name, bool comm
 {
     SceneServicesFactory* factory = scene_services_factory();
     if (!factory)
-        not_built("The scene sounds of dialogs");
+        not_installed("The scene sounds of dialogs");
     return common ? factory->play_sound(name) : factory->play_scene_sound(name, *this, false);
 }
 

@@ -122,7 +122,7 @@ public:
     // now and again at every edit; released when the scene leaves the game.
     void bind_action_lists(const std::string& path, const std::string& manager_id);
 
-    // Accessors; those of services throw NotBuilt without them.
+    // Accessors; those of services throw NotInstalled without them.
     KVDialogManagerFace& dialog_manager() const;
     DropManagerFace& drop_manager() const;
     // The close-ups; the hint asks it whether hints are allowed.

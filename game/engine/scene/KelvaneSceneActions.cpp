@@ -12,7 +12,7 @@
 
 #include "game/engine/scene/ChangeableSpots.h"
 #include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneUtilities.h"
@@ -73,13 +73,13 @@ bool point(const NamedProperties& packet, const char* key, Kiln::IntPoint& out)
     return true;
 }
 
-// The face of the service; NotBuilt naming what without it.
+// The face of the service; NotInstalled naming what without it.
 template <class Face, class Service>
 Face& service_face(Service* service, const char* what)
 {
     auto* face = dynamic_cast<Face*>(service);
     if (!face)
-        not_built(what);
+        not_installed(what);
     return *face;
 }
 
@@ -93,7 +93,7 @@ SceneActionParts& parts(const char* what)
 {
     SceneActionParts* installed = scene_action_parts();
     if (!installed)
-        not_built(what);
+        not_installed(what);
     return *installed;
 }
 
@@ -348,7 +348,7 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
             return;
         SceneServicesFactory* factory = scene_services_factory();
         if (!factory)
-            not_built("The scene's sounds");
+            not_installed("The scene's sounds");
         factory->play_scene_sound(name, *this, false);
     } else if (kind == "set_sound_group_volume" || kind == "enable_sound_group") {
         float volume = 0.0f;
@@ -416,7 +416,7 @@ void KelvaneScene::handle_custom_action(const NamedProperties& packet)
         if (relative) {
             const auto* turned = face_of<RenderableObjectActionsFace>(object);
             if (!turned)
-                not_built("The angle of renderable objects");
+                not_installed("The angle of renderable objects");
             target += turned->angle();
         }
         service_face<RotationActionsFace>(&rotations(), "Rotating objects")

@@ -7,7 +7,7 @@
 // and the objects it makes (triggers, objects restored from the level
 // file). Each class implements its face when it lands; the handler finds a
 // face with a dynamic cast of the service or object and, where a service
-// lacks it, throws NotBuilt naming what is missing. An object without the
+// lacks it, throws NotInstalled naming what is missing. An object without the
 // face of a kind is skipped as an object of another class.
 
 #include <memory>

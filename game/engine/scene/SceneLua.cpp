@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/objects/LuaRenderableSceneObject.h"
 #include "game/engine/objects/RenderableSceneObject.h"
@@ -55,7 +55,7 @@ std::int32_t KelvaneSceneLuaSource::play_scene_sound(const std::string& name, bo
 {
     SceneServicesFactory* factory = scene_services_factory();
     if (!factory)
-        not_built("The scene sounds of scripts");
+        not_installed("The scene sounds of scripts");
     return static_cast<std::int32_t>(factory->play_scene_sound(name, scene_, loop));
 }
 

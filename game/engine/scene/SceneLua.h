@@ -44,7 +44,7 @@ public:
 
     KelvaneScene& scene() const noexcept { return scene_; }
 
-    // Through the scene services' factory; NotBuilt without one.
+    // Through the scene services' factory; NotInstalled without one.
     std::int32_t play_scene_sound(const std::string& name, bool loop) override;
     // The length of the scene's sound of the name.
     float scene_sound_length(const std::string& name) override;

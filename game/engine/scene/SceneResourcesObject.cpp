@@ -5,7 +5,7 @@
 
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
@@ -60,7 +60,7 @@ void KVResourcesLoader::load_image(ResourceData& record)
     }
     InputMaskLoaderFace* masks = input_mask_loader();
     if (!masks)
-        not_built("The input-mask loader");
+        not_installed("The input-mask loader");
     record.image = masks->load_input_mask(record.path);
 }
 

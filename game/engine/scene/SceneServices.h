@@ -9,7 +9,7 @@
 //
 // Without an installed factory a scene has no services: an operation that
 // needs one (saving, loading, an accessor, the input handler) throws
-// NotBuilt naming it.
+// NotInstalled naming it.
 
 #include <cstdint>
 #include <memory>

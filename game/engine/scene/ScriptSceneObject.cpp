@@ -7,7 +7,7 @@
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/scene/LuaActionListening.h"
 #include "game/engine/scene/LuaScriptRenderables.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneLua.h"
 #include "game/engine/renderables/LuaDebugDrawRenderable.h"
 #include "game/logic/ActionDispatcher.h"

@@ -25,6 +25,7 @@
 #include "game/logic/EngineAccess.h"
 #include "platform/win/win_title.h"
 #include "platform/win/win_window.h"
+#include "platform/win/win_constants.h"
 #include "resources/GroupResourceManager.h"
 #include "scripting/host/LuaGarbage.h"
 #include "studio/kiln/ConfigStore.h"
@@ -43,29 +44,6 @@ namespace {
 
 constexpr int interface_layer = 1;
 constexpr int progress_layer = 2;
-
-enum Key : int {
-    key_escape = 27,
-    key_f = 70,
-    key_g = 71,
-    key_i = 73,
-    key_k = 75,
-    key_l = 76,
-    key_m = 77,
-    key_n = 78,
-    key_p = 80,
-    key_r = 82,
-    key_s = 83,
-    key_t = 84,
-    key_u = 85,
-    key_f1 = 112,
-    key_f10 = 121,
-    key_f11 = 122,
-    key_control = 17,
-    key_alt = 18,
-};
-
-enum MenuResult : int { menu_resume = 1, menu_options = 2, menu_save_and_exit = 3 };
 
 bool saved_game_mailer_enabled() { return talvo::kiln::app_config().get_value<bool>("debug/@saved_game_mailer", false); }
 
@@ -114,25 +92,26 @@ talvo::kiln::EventProcessResult KelvaneGameScreen::InputHandler::process_event(c
     return not_handled;
 }
 
+// Keys are the platform's virtual-key codes; a letter's code is its capital.
 void KelvaneGameScreen::InputHandler::on_key(int key)
 {
     const bool design = design_mode();
     switch (key) {
-    case key_escape:
+    case platform::VK_ESCAPE:
         screen_.dispatch(logic::BaseAction(actions::want_game_menu));
         break;
-    case key_u:
+    case 'U':
         if (design)
             screen_.dispatch(logic::BaseAction(actions::user_defined));
         break;
-    case key_f1:
+    case platform::VK_F1:
         if (saved_game_mailer_enabled() && Kiln::GetKilnApp() && Kiln::GetKilnApp()->mWindowed) {
             const std::shared_ptr<logic::BaseGameSession> session = screen_.game_system().session();
             if (session && session->game())
                 screen_.send_save_file(session->game());
         }
         break;
-    case key_f10:
+    case platform::VK_F10:
         if (ActionsDebugger* debugger = ActionsDebugger::instance()) {
             if (debugger->is_shown())
                 debugger->hide();
@@ -145,51 +124,51 @@ void KelvaneGameScreen::InputHandler::on_key(int key)
     }
     if (!cheat_enabled())
         return;
-    const bool control = key_held()(key_control);
+    const bool control = key_held()(platform::VK_CONTROL);
     switch (key) {
-    case key_f:
+    case 'F':
         talvo::Profiler::write_report(0.1f);
         talvo::Profiler::reset();
         break;
-    case key_g:
+    case 'G':
         collect_lua_garbage();
         break;
-    case key_i:
+    case 'I':
         screen_.dispatch(logic::BaseAction(control ? actions::draw_deep_level_map : actions::draw_input_masks));
         break;
-    case key_k:
+    case 'K':
         if (design)
             screen_.dispatch(logic::BaseAction(actions::draw_marks));
         break;
-    case key_l:
+    case 'L':
         screen_.dispatch(logic::BaseAction(actions::load_game));
         break;
-    case key_m:
+    case 'M':
         if (design)
             screen_.dispatch(logic::BaseAction(actions::reread_layer_positions));
         break;
-    case key_n:
+    case 'N':
         screen_.dispatch(logic::BaseAction(actions::make_scene_objects_name_html));
         break;
-    case key_p:
+    case 'P':
         if (control)
-            screen_.dispatch(logic::FlagAction(actions::glue_scene_objects, key_held()(key_alt)));
+            screen_.dispatch(logic::FlagAction(actions::glue_scene_objects, key_held()(platform::VK_MENU)));
         else
             screen_.dispatch(logic::FlagAction(actions::make_psd_from_scene, false));
         break;
-    case key_r:
+    case 'R':
         screen_.dispatch(logic::FlagAction(actions::restart_current_scene, control));
         break;
-    case key_s:
+    case 'S':
         screen_.dispatch(logic::BaseAction(actions::save_game));
         break;
-    case key_t:
+    case 'T':
         if (control)
             screen_.dispatch(logic::BaseAction(actions::import_scene_from_psd));
         else
             screen_.dispatch(logic::FlagAction(actions::make_psd_from_scene, true));
         break;
-    case key_f11:
+    case platform::VK_F11:
         screen_.dispatch(logic::BaseAction(actions::cheat_start_next_scene));
         break;
     default:
@@ -409,11 +388,11 @@ void KelvaneGameScreen::on_focus()
     else if (const auto* face = dynamic_cast<const GameMenuResultFace*>(game_menu_.get()))
         result = face->result();
     game_menu_.reset();
-    if (result == menu_options) {
+    if (result == GameMenuScreen::options) {
         options_ = create_options_screen();
         if (options_)
             game_system().push_popup(options_);
-    } else if (result == menu_save_and_exit) {
+    } else if (result == GameMenuScreen::save_and_exit) {
         if (const std::shared_ptr<logic::BaseGameSession> session = game_system().session()) {
             // A save that fails is told before the game goes: the player may
             // stay and try again later.

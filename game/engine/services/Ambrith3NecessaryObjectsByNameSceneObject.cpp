@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
 #include "game/engine/renderables/ImageRenderable.h"
 #include "game/engine/renderables/TakeItemByNameRenderables.h"
@@ -160,7 +160,7 @@ void Ambrith3NecessaryObjectsByNameSceneObject::on_entry_removed(std::size_t pos
 std::shared_ptr<NecessaryObjectsByNameControlFace> Ambrith3NecessaryObjectsByNameSceneObject::create_control()
 {
     if (!grid_panel_maker())
-        not_built("Ambrith3NecessaryObjectsByNameControl");
+        not_installed("Ambrith3NecessaryObjectsByNameControl");
     return grid_panel_maker()(*this);
 }
 

@@ -43,7 +43,7 @@ public:
     void on_game_detached() override;
     // The entry's place turns inactive with the object's current title.
     void on_entry_removed(std::size_t position) override;
-    // The grid panel through the installed maker; NotBuilt without one.
+    // The grid panel through the installed maker; NotInstalled without one.
     std::shared_ptr<NecessaryObjectsByNameControlFace> create_control() override;
     // A burn-out where the object lies; the target is not used.
     std::shared_ptr<TakeItemByNameRenderable>

@@ -2,7 +2,7 @@
 // The scene services this layer builds (showing and hiding, drops,
 // rotations, skippable blocks, sub-scenes, close-ups). The others, the input handler
 // and the sounds come from later layers: without them the factory leaves
-// those services empty and throws NotBuilt for the rest.
+// those services empty and throws NotInstalled for the rest.
 
 #include <string>
 #include <vector>

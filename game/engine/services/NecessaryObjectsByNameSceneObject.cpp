@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "framework/core/util/Random.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
 #include "game/engine/interface/NecessaryObjectByNameSlot.h"
@@ -337,7 +337,7 @@ void NecessaryObjectsByNameSceneObject::recreate_control()
 std::shared_ptr<NecessaryObjectsByNameControlFace> NecessaryObjectsByNameSceneObject::create_control()
 {
     if (!panel_maker())
-        not_built("NecessaryObjectsByNameControl");
+        not_installed("NecessaryObjectsByNameControl");
     return panel_maker()(*this);
 }
 

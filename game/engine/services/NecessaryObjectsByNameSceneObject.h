@@ -108,7 +108,7 @@ public:
 
     // Called just before a taken entry is erased from the shown ones.
     virtual void on_entry_removed(std::size_t position);
-    // The engine's panel through the installed maker; NotBuilt without one.
+    // The engine's panel through the installed maker; NotInstalled without one.
     virtual std::shared_ptr<NecessaryObjectsByNameControlFace> create_control();
     // Dispatches "attach_control" with the panel, the control layer and
     // the deep level.

@@ -13,7 +13,7 @@
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneUtilities.h"
@@ -213,7 +213,7 @@ void KelvaneGame::handle_custom_action(const NamedProperties& packet)
         if (packet.get_string("mode", mode)) {
             auto* session = dynamic_cast<KelvaneGameSession*>(this->session());
             if (!session || !session->music())
-                not_built("The music playlist of the game session");
+                not_installed("The music playlist of the game session");
             session->music()->enter_music_mode(mode);
         }
     } else if (kind == "remove_from_visited") {

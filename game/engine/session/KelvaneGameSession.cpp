@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/ActionDispatcher.h"
@@ -45,14 +45,14 @@ HighScoreTableMaker set_high_score_table_maker(HighScoreTableMaker maker)
 std::shared_ptr<MusicPlaylistFace> make_music_playlist()
 {
     if (!music_maker())
-        not_built("The session's music playlist");
+        not_installed("The session's music playlist");
     return music_maker()();
 }
 
 std::shared_ptr<HighScoreTableFace> make_high_score_table()
 {
     if (!high_score_maker())
-        not_built("The session's high-score table");
+        not_installed("The session's high-score table");
     return high_score_maker()();
 }
 

@@ -37,7 +37,7 @@ public:
 
 // The makers of the session's music and high-score table, which the
 // composition installs; each returns the previous one. Without one,
-// make_music_playlist and make_high_score_table fail with NotBuilt.
+// make_music_playlist and make_high_score_table fail with NotInstalled.
 using MusicPlaylistMaker = std::function<std::shared_ptr<MusicPlaylistFace>()>;
 using HighScoreTableMaker = std::function<std::shared_ptr<HighScoreTableFace>()>;
 MusicPlaylistMaker set_music_playlist_maker(MusicPlaylistMaker maker);

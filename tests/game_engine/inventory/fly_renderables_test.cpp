@@ -11,7 +11,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/inventory/FlyRenderables.h"
 #include "inventory_fixture.h"
 

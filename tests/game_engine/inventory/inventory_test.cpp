@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ObjectRefs.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "objects_fixture.h"
 
@@ -381,7 +381,7 @@ TEST_F(CirclesObjects, TheControlLeavesItsLayerBeforeItIsReleased)
 TEST_F(CirclesObjects, WithoutARingControlAttachingFailsLoudly)
 {
     const auto before = kv::set_circles_control_factory({});
-    EXPECT_THROW(add(std::make_shared<CirclesSceneObject>("other", 0)), kv::NotBuilt);
+    EXPECT_THROW(add(std::make_shared<CirclesSceneObject>("other", 0)), kv::NotInstalled);
     kv::set_circles_control_factory(before);
 }
 

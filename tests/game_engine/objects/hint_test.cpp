@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -215,7 +215,7 @@ TEST_F(Hints, AZoomedViewThatForbidsHintsClearsMarkersAndTurnsWantedHintsAway)
     // does not have: reaching it is the proof.
     added.clear();
     SetCharge(1.0f);
-    EXPECT_THROW(Want(cup), kv::NotBuilt);
+    EXPECT_THROW(Want(cup), kv::NotInstalled);
     EXPECT_TRUE(Rings().empty());
     zoom.allow_hints = true;
 }

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/objects/LuaRenderableSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
 #include "objects_fixture.h"
@@ -658,8 +658,8 @@ TEST_F(RenderableObjects, WithoutEffectClassesParticlesAndWavesFailLoudly)
     kv::SceneObjectEffectsFactory* before = kv::set_scene_object_effects_factory(nullptr);
     pictures->images["flag"] = solid(2, 2);
     auto flag = add(std::make_shared<RenderableSceneObject>("flag", 0));
-    EXPECT_THROW(flag->add_particles("x", ParticlesDescription()), kv::NotBuilt);
-    EXPECT_THROW(set_value(path_of("flag"), "waves", "soft"), kv::NotBuilt);
+    EXPECT_THROW(flag->add_particles("x", ParticlesDescription()), kv::NotInstalled);
+    EXPECT_THROW(set_value(path_of("flag"), "waves", "soft"), kv::NotInstalled);
     kv::set_scene_object_effects_factory(before);
 }
 

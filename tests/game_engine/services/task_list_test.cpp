@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "support/core_fixture.h"
 #include "task_list_doubles.h"
 #include "studio/kiln/properties/ValueSelecters.h"
@@ -468,7 +468,7 @@ TEST_F(TaskList, WithoutAPanelMakerTheListSaysThePanelIsNotBuilt)
 {
     kv::NecessaryObjectsByNameSceneObject::set_panel_maker({});
     kv::NecessaryObjectsByNameSceneObject lone;
-    EXPECT_THROW(lone.create_control(), kv::NotBuilt);
+    EXPECT_THROW(lone.create_control(), kv::NotInstalled);
 }
 
 TEST_F(TaskList, LookupsFindTheScenesFindableObjects)

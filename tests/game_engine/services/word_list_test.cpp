@@ -7,10 +7,11 @@
 
 #include "framework/graphics/Font.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/NotBuilt.h"
+#include "game/engine/NotInstalled.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
+#include "platform/win/win_constants.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "task_list_doubles.h"
@@ -57,7 +58,7 @@ protected:
         });
         previous_finder_ = Control::set_hint_object_finder([](logic::BaseScene&, const std::string&) { return nullptr; });
         previous_keys_ = kv::KelvaneGameScreen::InputHandler::key_held();
-        kv::KelvaneGameScreen::InputHandler::key_held() = [this](int key) { return key == Control::ctrl_key && ctrl; };
+        kv::KelvaneGameScreen::InputHandler::key_held() = [this](int key) { return key == platform::VK_CONTROL && ctrl; };
         session.dispatcher().add_listener(actions::want_hint, [this](const logic::BaseAction& action) {
             const auto& record = static_cast<const logic::ObjectAction&>(action);
             hints.push_back(kv::item_name(dynamic_cast<const logic::BaseSceneObject&>(*record.object)));
