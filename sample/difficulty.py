@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import tempfile
 
-from make_sample import Picture, caption_keys, rect_keys
+from common import Picture, caption_keys, rect_keys
 
 # The popup, centred on the screen, and its two buttons in it.
 PANEL = (480, 300)

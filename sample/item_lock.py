@@ -13,7 +13,7 @@ All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
 """
 
-from make_sample import OFFSET, HEIGHT, Picture
+from common import OFFSET, HEIGHT, Picture
 
 NAME = "lock"
 KIND = "inventory_item_lock"

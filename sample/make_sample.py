@@ -8,77 +8,31 @@ buttons lie, scene, items with alpha, credits, icon), makes a bitmap font
 picture from the glyph table, synthesises WAV sounds, writes the XML and
 "lua/main.lua", and packs the six archives into FOLDER/packages with
 pakpack; the room of mini games (minigame_room.py) has its still
-animations written by the project's a3dquad. The application
-configuration (windowed, no logo, no statistics, no pause on lost focus)
-goes to the configuration folder beside the program. Standard library
-only.
-"""
+animations written by the project's a3dquad. The rooms beyond the garden
+come from their own modules beside this one, the building blocks they and
+this script share (screen size, pictures, file writers) from common.py.
+The application configuration (windowed, no logo, no statistics, no pause
+on lost focus) goes to the configuration folder beside the program.
+Standard library only."""
 
 import argparse
 import math
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import wave
-import zlib
 
-WIDTH, HEIGHT = 1024, 768
-# The screens are wider than the play area; the window shows their middle.
-SCREEN_WIDTH = 1280
-OFFSET = (SCREEN_WIDTH - WIDTH) // 2
+from common import (GLYPHS, HEIGHT, OFFSET, OPTIONS_SLIDERS, SCREEN_WIDTH, Picture, caption_keys, caption_width,
+                    rect_keys, scene_picture, write, write_wav)
+import difficulty
+import media_room
+import minigame_room
+import sample_world
+import story
+import task_rooms
+
 LANG = "en"
-
-# A 5 x 7 glyph table: one string of 7 rows of 5 bits per character.
-GLYPHS = {
-    "A": "01110 10001 10001 11111 10001 10001 10001",
-    "B": "11110 10001 10001 11110 10001 10001 11110",
-    "C": "01110 10001 10000 10000 10000 10001 01110",
-    "D": "11110 10001 10001 10001 10001 10001 11110",
-    "E": "11111 10000 10000 11110 10000 10000 11111",
-    "F": "11111 10000 10000 11110 10000 10000 10000",
-    "G": "01110 10001 10000 10111 10001 10001 01111",
-    "H": "10001 10001 10001 11111 10001 10001 10001",
-    "I": "01110 00100 00100 00100 00100 00100 01110",
-    "K": "10001 10010 10100 11000 10100 10010 10001",
-    "L": "10000 10000 10000 10000 10000 10000 11111",
-    "M": "10001 11011 10101 10101 10001 10001 10001",
-    "N": "10001 11001 10101 10011 10001 10001 10001",
-    "O": "01110 10001 10001 10001 10001 10001 01110",
-    "P": "11110 10001 10001 11110 10000 10000 10000",
-    "R": "11110 10001 10001 11110 10100 10010 10001",
-    "S": "01111 10000 10000 01110 00001 00001 11110",
-    "T": "11111 00100 00100 00100 00100 00100 00100",
-    "U": "10001 10001 10001 10001 10001 10001 01110",
-    "V": "10001 10001 10001 10001 10001 01010 00100",
-    "W": "10001 10001 10001 10101 10101 10101 01010",
-    "X": "10001 10001 01010 00100 01010 10001 10001",
-    "Y": "10001 10001 01010 00100 00100 00100 00100",
-    " ": "00000 00000 00000 00000 00000 00000 00000",
-    # Digits and the colon, for times.
-    "0": "01110 10001 10011 10101 11001 10001 01110",
-    "1": "00100 01100 00100 00100 00100 00100 01110",
-    "2": "01110 10001 00001 00010 00100 01000 11111",
-    "3": "11110 00001 00001 01110 00001 00001 11110",
-    "4": "00010 00110 01010 10010 11111 00010 00010",
-    "5": "11111 10000 11110 00001 00001 10001 01110",
-    "6": "00110 01000 10000 11110 10001 10001 01110",
-    "7": "11111 00001 00010 00100 01000 01000 01000",
-    "8": "01110 10001 10001 01110 10001 10001 01110",
-    "9": "01110 10001 10001 01111 00001 00010 01100",
-    ":": "00000 01100 01100 00000 01100 01100 00000",
-    # The rest of the alphabet and some punctuation, for names and texts.
-    "J": "00111 00010 00010 00010 00010 10010 01100",
-    "Q": "01110 10001 10001 10001 10101 10010 01101",
-    "Z": "11111 00001 00010 00100 01000 10000 11111",
-    "?": "01110 10001 00001 00010 00100 00000 00100",
-    "!": "00100 00100 00100 00100 00100 00000 00100",
-    "-": "00000 00000 00000 11111 00000 00000 00000",
-    ".": "00000 00000 00000 00000 00000 01100 01100",
-    ",": "00000 00000 00000 00000 01100 00100 01000",
-}
 
 # The menu's buttons: name, caption, rectangle (x, y, width, height) on the
 # screen (the window shows them OFFSET further left).
@@ -100,47 +54,6 @@ CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
 NEW_PLAYER = (480, 240)
 NEW_PLAYER_EDIT = (40, 100, 400, 40)
 NEW_PLAYER_OK = (160, 170, 160, 50)
-
-
-class Picture:
-    """An ARGB picture written as a PNG."""
-
-    def __init__(self, width, height, argb=0xFF000000):
-        self.width, self.height = width, height
-        self.pixels = [argb] * (width * height)
-
-    def fill(self, x, y, w, h, argb):
-        for row in range(max(0, y), min(self.height, y + h)):
-            start = row * self.width
-            for col in range(max(0, x), min(self.width, x + w)):
-                self.pixels[start + col] = argb
-
-    def text(self, x, y, caption, scale, argb):
-        for index, char in enumerate(caption):
-            rows = GLYPHS.get(char, GLYPHS[" "]).split()
-            for r, bits in enumerate(rows):
-                for c, bit in enumerate(bits):
-                    if bit == "1":
-                        self.fill(x + (index * 6 + c) * scale, y + r * scale, scale, scale, argb)
-
-    def png(self):
-        raw = bytearray()
-        for row in range(self.height):
-            raw.append(0)
-            for argb in self.pixels[row * self.width:(row + 1) * self.width]:
-                raw += bytes(((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255))
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                + chunk(b"IEND", b""))
-
-
-def caption_width(caption, scale):
-    return (len(caption) * 6 - 1) * scale
 
 
 def menu_background():
@@ -179,12 +92,6 @@ def write_menu_buttons(write, data, a3dquad):
             write(data, folder + texture + ".png", menu_button_face(rect, caption, pointed).png())
             path = os.path.join(data, folder + "%s_%s.a3d" % (name, state))
             subprocess.run([a3dquad, path, texture + ".png", str(rect[2]), str(rect[3])], check=True)
-
-
-def scene_picture():
-    picture = Picture(SCREEN_WIDTH, HEIGHT, 0xFF306030)
-    picture.fill(0, 500, SCREEN_WIDTH, 268, 0xFF604020)
-    return picture
 
 
 def item_picture(argb):
@@ -289,37 +196,6 @@ SetDefaultPointSize %d;
     return picture, descriptor
 
 
-def write_wav(path, frequency, seconds=0.2, rate=22050):
-    frames = bytearray()
-    count = int(rate * seconds)
-    for i in range(count):
-        envelope = 1.0 - i / count
-        frames += struct.pack("<h", int(12000 * envelope * math.sin(2 * math.pi * frequency * i / rate)))
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(rate)
-        out.writeframes(bytes(frames))
-
-
-def write(root, relative, data):
-    path = os.path.join(root, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(data.encode("utf-8") if isinstance(data, str) else data)
-
-
-def rect_keys(rect):
-    x, y, w, h = rect
-    return 'position="%d; %d" dimensions="%d; %d"' % (x, y, w, h)
-
-
-def world():
-    """The scenes beyond the garden (sample_world.py beside this file)."""
-    import sample_world
-    return sample_world
-
-
 # What the engine reads under another name on a wide screen (any shape
 # but 4:3): the element at each path gets a copy under the new tag beside it,
 # and the attributes of an element a copy under the new name. The wide
@@ -358,12 +234,6 @@ def with_wide_variants(xml):
     return '<?xml version="1.0" encoding="utf-8"?>\n' + tree.tostring(root, encoding="unicode") + "\n"
 
 
-def story():
-    """The story rooms beyond the cellar (story.py beside this file)."""
-    import story as rooms
-    return rooms
-
-
 def properties_xml():
     buttons = menu_buttons_xml()
     return """<?xml version="1.0" encoding="utf-8"?>
@@ -396,10 +266,11 @@ def properties_xml():
   </kv_engine>
 </root>
 """ % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
-       "\n".join((menus_gui_xml(), world().gui_xml(minigame_room.skip_xml(world().HINT_BUTTON)), story().gui_xml(),
-                  task_rooms.gui_xml())),
+       "\n".join((menus_gui_xml(), sample_world.gui_xml(minigame_room.skip_xml(sample_world.HINT_BUTTON),
+                                                          story.interface_xml()),
+                  story.gui_xml(), task_rooms.gui_xml())),
        menus_common_xml(),
-       world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+       sample_world.scenario_scenes_xml() + minigame_room.scenario_entry() + story.scenario_scenes_xml() +
        task_rooms.scenario_entries())
 
 
@@ -416,7 +287,7 @@ def scenario_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (world().scenario_scenes_xml() + minigame_room.scenario_entry() + story().scenario_scenes_xml() +
+""" % (sample_world.scenario_scenes_xml() + minigame_room.scenario_entry() + story.scenario_scenes_xml() +
        task_rooms.scenario_entries())
 
 
@@ -432,9 +303,9 @@ def texts_xml():
 %s
   </object_names>
 </root>
-""" % (menus_texts_xml(), story().texts_xml(), task_rooms.texts_xml(),
+""" % (menus_texts_xml(), story.texts_xml(), task_rooms.texts_xml(),
        " ".join('%s="%s"' % (name, caption) for name, caption, _, _ in ITEMS),
-       world().object_names_xml() + minigame_room.object_names() + task_rooms.object_names_xml())
+       sample_world.object_names_xml() + minigame_room.object_names() + task_rooms.object_names_xml())
 
 
 # The garden's hidden items: name, caption, colour and top-left corner on
@@ -544,8 +415,8 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, world().garden_objects_xml(), blocks_xml(),
-       world().exits_xml("garden"))
+""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, sample_world.garden_objects_xml(), blocks_xml(),
+       sample_world.exits_xml("garden"))
 
 
 # ---------------------------------------------------------------------------
@@ -572,7 +443,6 @@ NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", 
 OPTIONS = (400, 300)
 CHECKBOX = 32
 OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
-OPTIONS_SLIDERS = [("sfx_volume", (40, 156, 260, 24)), ("music_volume", (40, 188, 260, 24))]
 OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
 # The labels: each check box's beside it, each slider's at its right end.
 OPTIONS_LABELS = [("full_screen_text", (90, 44, 200, 32)), ("wide_screen_text", (90, 80, 200, 32)),
@@ -626,16 +496,7 @@ def menus_gui_xml():
             '</new_or_continue_game>\n'
             "    <options>%s%s%s%s</options>"
             % (rect_keys(NEW_OR_CONTINUE_TITLE), buttons(NEW_OR_CONTINUE_BUTTONS), boxes, sliders,
-               world().options_buttons_xml(), labels))
-
-
-def caption_keys(size):
-    """A window button's caption: centred on the button, a pixel lower while
-    pressed."""
-    w, h = size
-    return ('normal_position="%d; %d" active_position="%d; %d" selected_position="%d; %d" '
-            'disabled_position="%d; %d" h_align="center" v_align="center"'
-            % (w // 2, h // 2, w // 2, h // 2, w // 2, h // 2 + 1, w // 2, h // 2))
+               sample_world.options_buttons_xml(), labels))
 
 
 def caption_style(font="sample"):
@@ -649,13 +510,13 @@ def menus_common_xml():
     skins = "".join('<%s><back normal_image="buttons/window_%s" active_image="buttons/window_%s_active" '
                     'selected_image="buttons/window_%s_active"/><text %s/></%s>'
                     % (name, name, name, name, caption_keys(size), name) for name, size in WINDOW_SKINS)
-    return world().common_xml(skins)
+    return sample_world.common_xml(skins, story.common_xml())
 
 
 def language_properties_xml():
     skins = "".join("<%s><text %s/></%s>" % (name, caption_style(), name) for name, _ in WINDOW_SKINS)
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + world().lang_gui_xml() +
-            task_rooms.lang_gui_xml(story().lang_interface_xml()) +
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<root><gui>' + sample_world.lang_gui_xml() +
+            task_rooms.lang_gui_xml(story.lang_interface_xml()) +
             '<options>' + "".join('<%s font="sample" color="%s"/>' % (name, OPTIONS_LABEL_COLOUR)
                                   for name, _ in OPTIONS_LABELS) +
             '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
@@ -665,7 +526,7 @@ def language_properties_xml():
             'disabled_font="button_disabled"/>'
             '</button_styles><new_or_continue_game><title font="sample" color="240; 208; 96; 255" align="center"/>'
             '</new_or_continue_game>' + difficulty.lang_gui_xml(caption_style()) +
-            "</gui><common><window_buttons>" + skins + "</window_buttons></common>" + story().lang_xml() + "</root>\n")
+            "</gui><common><window_buttons>" + skins + "</window_buttons></common>" + story.lang_xml() + "</root>\n")
 
 
 # The high-score table's default entries: name and time in seconds. They
@@ -718,14 +579,14 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         write(xml, "xml/properties.xml", with_wide_variants(properties_xml()))
         write(xml, "xml/scenario.xml", scenario_xml())
         write(xml, "xml/resources.xml", '<?xml version="1.0" encoding="utf-8"?>\n<resources/>\n')
-        write(xml, "xml/levels/common_scene.xml", world().common_scene_xml())
+        write(xml, "xml/levels/common_scene.xml", sample_world.common_scene_xml(story.common_dialogs_xml()))
         write(xml, "xml/levels/garden.xml", garden_level_xml())
-        world().write_content(write, xml, data)
-        world().write_animations(write, data, a3dquad)
+        sample_world.write_content(write, xml, data)
+        sample_world.write_animations(write, data, a3dquad)
         write_menu_buttons(write, data, a3dquad)
         media_room.write_files(write, xml, data, a3dquad, ivfplain)
-        story().write_content(write, xml, data)
-        story().write_animations(write, data, a3dquad)
+        story.write_content(write, xml, data)
+        story.write_animations(write, data, a3dquad)
         task_rooms.write_content(write, xml, data, a3dquad)
         write(xml_lang, "xml_%s/properties_%s.xml" % (LANG, LANG), with_wide_variants(language_properties_xml()))
         write(xml_lang, "xml_%s/%s.xml" % (LANG, LANG), texts_xml())
@@ -775,14 +636,6 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
             write(config, "config.cfg.xml", APP_CONFIG)
     finally:
         shutil.rmtree(stage, ignore_errors=True)
-
-
-# The room of mini games, in its own module; imported once the helpers it
-# takes from here exist.
-import minigame_room  # noqa: E402
-import media_room  # noqa: E402
-import difficulty  # noqa: E402
-import task_rooms  # noqa: E402
 
 
 def main(argv):

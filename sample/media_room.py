@@ -16,10 +16,10 @@ import os
 import struct
 import subprocess
 
-import make_sample as base
+import common
 
-OFFSET = base.OFFSET
-WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+OFFSET = common.OFFSET
+WIDTH, HEIGHT = common.SCREEN_WIDTH, common.HEIGHT
 
 SCENES = ["studio"]
 
@@ -103,10 +103,9 @@ def hall_exit():
 
 
 def studio_picture():
-    from sample_world import door
-    picture = base.Picture(WIDTH, HEIGHT, STUDIO_WALL)
+    picture = common.Picture(WIDTH, HEIGHT, STUDIO_WALL)
     picture.fill(0, 560, WIDTH, HEIGHT - 560, STUDIO_FLOOR)
-    door(picture, BACK_DOOR)
+    common.door(picture, BACK_DOOR)
     x, y, w, h = SCREEN
     picture.fill(x - 8, y - 8, w + 16, h + 16, SCREEN_FRAME)
     return picture
@@ -114,7 +113,7 @@ def studio_picture():
 
 def plain(rect, colour, rim=None):
     _, _, w, h = rect
-    picture = base.Picture(w, h, rim if rim is not None else colour)
+    picture = common.Picture(w, h, rim if rim is not None else colour)
     if rim is not None:
         picture.fill(8, 8, w - 16, h - 16, colour)
     return picture
@@ -123,7 +122,7 @@ def plain(rect, colour, rim=None):
 def reel_picture():
     """The reel's frames side by side, each a plain square with a dark edge."""
     _, _, w, h = REEL
-    picture = base.Picture(w * len(REEL_FRAMES), h, 0xFF000000)
+    picture = common.Picture(w * len(REEL_FRAMES), h, 0xFF000000)
     for index, colour in enumerate(REEL_FRAMES):
         picture.fill(index * w + 4, 4, w - 8, h - 8, colour)
     return picture
@@ -176,8 +175,7 @@ def studio_level_xml():
           </page_1>
         </reel>
       </dialogs>""" % (x, y, REEL[0], REEL[1], REEL_SECONDS, len(REEL_FRAMES))
-    from sample_world import scene_level_xml
-    return scene_level_xml("studio", objects, extra)
+    return common.scene_level_xml("studio", objects, exits()["studio"], extra)
 
 
 def exits():
@@ -215,14 +213,14 @@ def write_files(write, xml, data, a3dquad, ivfplain):
     write(data, folder + "slider.png", plain(SLIDER, SLIDER_COLOUR).png())
     write(data, folder + "signal.png", plain(SIGNAL, SIGNAL_COLOUR).png())
     write(data, folder + "reel.png", reel_picture().png())
-    write(data, "data/gui/particles/spark.png", base.Picture(SPARK_SIZE, SPARK_SIZE, SPARK_COLOUR).png())
+    write(data, "data/gui/particles/spark.png", common.Picture(SPARK_SIZE, SPARK_SIZE, SPARK_COLOUR).png())
     write(data, "data/psi/spark.psi", spark_settings())
     for relative, frequency, seconds in ((folder + "sounds/hum.wav", 110, 1.0),
                                          (folder + "sounds/chime.wav", 1760, 3.0),
                                          ("data/musics/studio.wav", 330, 1.0)):
         path = os.path.join(data, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        base.write_wav(path, frequency, seconds=seconds)
+        common.write_wav(path, frequency, seconds=seconds)
     # The playlist finds its songs by their ".ogg" names; the decoders tell
     # the file's kind by its first bytes.
     os.replace(os.path.join(data, "data/musics/studio.wav"), os.path.join(data, "data/musics/studio.ogg"))

@@ -11,7 +11,7 @@ All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
 """
 
-from make_sample import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
+from common import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
 import item_lock
 
 ROOM = "room"

@@ -13,19 +13,13 @@ import math
 import os
 import subprocess
 
-import make_sample as base
+import common
 import item_lock
 import media_room
 
 
-def story():
-    """The story rooms beyond the cellar (story.py beside this file)."""
-    import story as rooms
-    return rooms
-
-
-OFFSET = base.OFFSET
-WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+OFFSET = common.OFFSET
+WIDTH, HEIGHT = common.SCREEN_WIDTH, common.HEIGHT
 
 # The new scenes, in the scenario's order after the garden.
 SCENES = ["hall", "library", "cellar"] + media_room.SCENES
@@ -61,8 +55,6 @@ GATE_COLOUR = 0xFF806040
 HALL_WALL = 0xFF504070
 HALL_LIT_WALL = 0xFFB0A0D0
 HALL_FLOOR = 0xFF302818
-DOOR_COLOUR = 0xFF705030
-DOOR_PANEL = 0xFF503820
 LEVER_COLOUR = 0xFF909090
 LEVER_KNOB = 0xFFD02020
 LAMP_COLOUR = 0xFFF0E040
@@ -87,46 +79,38 @@ EXITS = {
 }
 
 
-def door(picture, rect):
-    x, y, w, h = rect
-    picture.fill(x, y, w, h, DOOR_COLOUR)
-    picture.fill(x + 12, y + 12, w - 24, h // 2 - 18, DOOR_PANEL)
-    picture.fill(x + 12, y + h // 2 + 6, w - 24, h // 2 - 18, DOOR_PANEL)
-    picture.fill(x + w - 24, y + h // 2 - 6, 12, 12, 0xFFE0C040)
-
-
 def hall_picture(wall):
-    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture = common.Picture(WIDTH, HEIGHT, wall)
     picture.fill(0, 560, WIDTH, HEIGHT - 560, HALL_FLOOR)
-    door(picture, LEFT_DOOR)
-    door(picture, RIGHT_DOOR)
+    common.door(picture, LEFT_DOOR)
+    common.door(picture, RIGHT_DOOR)
     media_room.hall_door(picture)
     return picture
 
 
 def library_picture():
-    picture = base.Picture(WIDTH, HEIGHT, LIBRARY_WALL)
+    picture = common.Picture(WIDTH, HEIGHT, LIBRARY_WALL)
     for y in (150, 300, 450, 600):
         picture.fill(OFFSET + 200, y, 624, 16, SHELF_COLOUR)
-    door(picture, LEFT_DOOR)
-    door(picture, RIGHT_DOOR)
+    common.door(picture, LEFT_DOOR)
+    common.door(picture, RIGHT_DOOR)
     return picture
 
 
 def cellar_picture(wall=CELLAR_WALL, stone=CELLAR_STONE):
-    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture = common.Picture(WIDTH, HEIGHT, wall)
     for row, y in enumerate(range(0, HEIGHT, 64)):
         for x in range((row % 2) * 64, WIDTH, 128):
             picture.fill(x + 4, y + 4, 56, 56, stone)
-    door(picture, LEFT_DOOR)
-    door(picture, RIGHT_DOOR)
+    common.door(picture, LEFT_DOOR)
+    common.door(picture, RIGHT_DOOR)
     return picture
 
 
 def gate_picture():
     """Bars with a cross piece: the garden's way to the hall."""
     _, _, w, h = GATE
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for x in range(0, w, 20):
         picture.fill(x, 0, 10, h, GATE_COLOUR)
     picture.fill(0, h // 2 - 8, w, 16, GATE_COLOUR)
@@ -135,7 +119,7 @@ def gate_picture():
 
 def lever_picture():
     _, _, w, h = LEVER
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(0, h - 16, w, 16, LEVER_COLOUR)
     picture.fill(w // 2 - 6, 10, 12, h - 26, LEVER_COLOUR)
     picture.fill(w // 2 - 14, 0, 28, 20, LEVER_KNOB)
@@ -145,7 +129,7 @@ def lever_picture():
 def lamp_picture():
     """A diamond of light."""
     _, _, w, h = LAMP
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
         picture.fill(w // 2 - half, y, 2 * half, 1, LAMP_COLOUR)
@@ -154,7 +138,7 @@ def lamp_picture():
 
 def candle_picture():
     _, _, w, h = CANDLE
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(6, 20, w - 12, h - 20, CANDLE_WAX)
     picture.fill(w // 2 - 5, 0, 10, 18, CANDLE_FLAME)
     return picture
@@ -163,7 +147,7 @@ def candle_picture():
 def vase_half_picture(left):
     """Half of a round vase: the left half bulges left, the right half right."""
     _, _, w, h = VASE_LEFT
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         bulge = int(w * (0.35 + 0.65 * math.sin(math.pi * y / h)))
         if left:
@@ -176,7 +160,7 @@ def vase_half_picture(left):
 def coin_picture():
     """A ring with a square hole."""
     _, _, w, h = COIN
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
@@ -189,7 +173,7 @@ def coin_picture():
 def torch_picture():
     """A stick with a flame on top."""
     _, _, w, h = TORCH
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(w // 2 - 6, 30, 12, h - 30, TORCH_STICK)
     for y in range(30):
         half = int((w // 2 - 2) * math.sin(math.pi * (y + 1) / 31))
@@ -199,28 +183,14 @@ def torch_picture():
 
 def book_picture():
     _, _, w, h = BOOK
-    picture = base.Picture(w, h, BOOK_COLOUR)
+    picture = common.Picture(w, h, BOOK_COLOUR)
     picture.fill(w - 14, 6, 8, h - 12, BOOK_PAGES)
     return picture
 
 
-def exit_actions_xml(scene, name):
-    """The end of an exit's node (no exit runs actions of its own yet)."""
-    return "/>"
-
-
 def exits_xml(scene):
-    """The "params" node with the scene's exit rectangles; the scene is kept
-    as the player leaves it (not made anew at every visit)."""
-    exits = EXITS.get(scene, [])
-    rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s%s'
-                      % (name, target, effect, base.rect_keys(rect), exit_actions_xml(scene, name))
-                      for name, rect, target, effect in exits)
-    return """      <params visit_once="false">
-        <exit_rects rects="%s">
-%s
-        </exit_rects>
-      </params>""" % ("; ".join(name for name, _, _, _ in exits), rects)
+    """The "params" node with the scene's exit rectangles."""
+    return common.exits_xml(EXITS.get(scene, []))
 
 
 def garden_objects_xml():
@@ -229,20 +199,7 @@ def garden_objects_xml():
 
 
 def scene_level_xml(scene, objects, extra=""):
-    return """<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <scenes>
-    <%s>
-      <objects>
-        <background object_type="image" position="0; 0" deep_level="0"/>
-%s
-      </objects>
-%s
-%s
-    </%s>
-  </scenes>
-</root>
-""" % (scene, objects, exits_xml(scene), extra, scene)
+    return common.scene_level_xml(scene, objects, EXITS.get(scene, []), extra)
 
 
 def hall_level_xml():
@@ -275,7 +232,7 @@ def hall_level_xml():
             </coin>
           </objects>
         </lit>
-      </sub_scenes>""" % (LAMP[:2] + tuple(base.rect_keys(rect) for rect in (CANDLE, VASE_LEFT, VASE_RIGHT, COIN)))
+      </sub_scenes>""" % (LAMP[:2] + tuple(common.rect_keys(rect) for rect in (CANDLE, VASE_LEFT, VASE_RIGHT, COIN)))
     return scene_level_xml("hall", objects, sub_scenes)
 
 
@@ -314,7 +271,7 @@ def cellar_level_xml():
 def brazier_picture(fire):
     """A bowl on a foot, with flames in it when lit."""
     _, _, w, h = BRAZIER
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(10, h - 40, w - 20, 16, BRAZIER_COLOUR)
     picture.fill(w // 2 - 8, h - 24, 16, 24, BRAZIER_COLOUR)
     if fire:
@@ -324,11 +281,12 @@ def brazier_picture(fire):
     return picture
 
 
-def common_scene_xml():
+def common_scene_xml(dialogs=""):
     """The common scene's level: the torch, a global inventory item, goes
     into the hand when clicked in the inventory; used on the cellar's
     brazier it lights the cellar and leaves the inventory; used anywhere
-    else it counts a wrong use and flies back."""
+    else it counts a wrong use and flies back. `dialogs` follows the
+    objects (the story's item dialog)."""
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <scenes>
@@ -354,7 +312,7 @@ def common_scene_xml():
     </common_scene>
   </scenes>
 </root>
-""" % (item_lock.common_scene_object(), story().common_dialogs_xml())
+""" % (item_lock.common_scene_object(), dialogs)
 
 
 def scenario_scenes_xml():
@@ -413,10 +371,10 @@ MENU_BUTTON_ACTIVE = 0xFF5068A0
 
 def popup_picture(size, colour, title, title_y=30):
     w, h = size
-    picture = base.Picture(w, h, colour)
+    picture = common.Picture(w, h, colour)
     picture.fill(0, 0, w, 4, 0xFFF0D060)
     picture.fill(0, h - 4, w, 4, 0xFFF0D060)
-    picture.text((w - base.caption_width(title, 4)) // 2, title_y, title, 4, 0xFFF0D060)
+    picture.text((w - common.caption_width(title, 4)) // 2, title_y, title, 4, 0xFFF0D060)
     return picture
 
 
@@ -430,7 +388,7 @@ def options_picture():
     """The options popup: its title above the check boxes, and a groove
     along each volume slider."""
     picture = popup_picture(OPTIONS_SIZE, OPTIONS_COLOUR, "OPTIONS", 8)
-    for _, (x, y, w, h) in base.OPTIONS_SLIDERS:
+    for _, (x, y, w, h) in common.OPTIONS_SLIDERS:
         picture.fill(x, y + h // 2 - 4, w, 8, SLIDER_GROOVE_EDGE)
         picture.fill(x + 1, y + h // 2 - 3, w - 2, 6, SLIDER_GROOVE)
     return picture
@@ -438,13 +396,13 @@ def options_picture():
 
 def button_face(rect, caption, colour):
     _, _, w, h = rect
-    picture = base.Picture(w, h, colour)
-    picture.text((w - base.caption_width(caption, 3)) // 2, (h - 21) // 2, caption, 3, 0xFFFFFFFF)
+    picture = common.Picture(w, h, colour)
+    picture.text((w - common.caption_width(caption, 3)) // 2, (h - 21) // 2, caption, 3, 0xFFFFFFFF)
     return picture
 
 
 def popup_buttons_xml(buttons):
-    return "\n".join('      <%s skin_id="%s" %s/>' % (name, name, base.rect_keys(rect)) for name, _, rect in buttons)
+    return "\n".join('      <%s skin_id="%s" %s/>' % (name, name, common.rect_keys(rect)) for name, _, rect in buttons)
 
 
 def options_buttons_xml():
@@ -452,19 +410,21 @@ def options_buttons_xml():
     return popup_buttons_xml(OPTIONS_BUTTONS)
 
 
-def gui_xml(hint_extra=""):
+def gui_xml(hint_extra="", interface_more=""):
     """The nodes of "root/gui" for the in-game menu and the interface; the
     options popup is the menus' (make_sample.py). `hint_extra` goes into the
-    hint indicator beside its button."""
+    hint indicator beside its button, `interface_more` into the interface
+    after its buttons (the story's journal and guide)."""
     return """    <game_menu>
 %s
     </game_menu>
-%s""" % (popup_buttons_xml(GAME_MENU_BUTTONS), interface_gui_xml(hint_extra))
+%s""" % (popup_buttons_xml(GAME_MENU_BUTTONS), interface_gui_xml(hint_extra, interface_more))
 
 
-def common_xml(more_skins=""):
+def common_xml(more_skins="", more_nodes=""):
     """The nodes of "root/common": the window-button skins of the popups,
-    with `more_skins` beside them."""
+    with `more_skins` beside them, and `more_nodes` (the story's balloons)
+    before them."""
     skins = "\n".join(
         '      <%s>\n        <back normal_image="%s/%s" active_image="%s/%s_active" selected_image="%s/%s_active"/>\n'
         '        <text/>\n      </%s>' % (name, folder, name, folder, name, folder, name, name)
@@ -477,7 +437,7 @@ def common_xml(more_skins=""):
 %s
 %s
     </window_buttons>
-  </common>""" % (INTERFACE_MODES, story().common_xml(), skins, more_skins)
+  </common>""" % (INTERFACE_MODES, more_nodes, skins, more_skins)
 
 
 def write_gui(write, data):
@@ -502,18 +462,18 @@ BY_NAME_COLOUR = 0xFF201008
 
 def interface_picture():
     _, _, w, h = INTERFACE
-    picture = base.Picture(w, h, INTERFACE_COLOUR)
+    picture = common.Picture(w, h, INTERFACE_COLOUR)
     picture.fill(0, h - 4, w, 4, INTERFACE_EDGE)
     return picture
 
 
 def by_name_picture():
     _, _, w, h = BY_NAME_PANEL
-    picture = base.Picture(w, h, BY_NAME_COLOUR)
+    picture = common.Picture(w, h, BY_NAME_COLOUR)
     return picture
 
 
-def interface_gui_xml(hint_extra=""):
+def interface_gui_xml(hint_extra="", more=""):
     """The nodes of "root/gui" for the interface panel and its word list.
     The panel slides 64 pixels in a quarter of a second. The list's one row
     is as high as its panel, which centres the names in it."""
@@ -525,8 +485,8 @@ def interface_gui_xml(hint_extra=""):
     </interface>
     <necessary_objects_by_name %s background="interface/by_name_bg" max_in_row="3" col_width="160"
                                row_height="48" first_pos_offset="0; 0"/>""" % (
-        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), story().interface_xml(),
-        base.rect_keys(BY_NAME_PANEL))
+        INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), more,
+        common.rect_keys(BY_NAME_PANEL))
 
 
 def lang_gui_xml():
@@ -553,7 +513,7 @@ LOCK_ON = 0xFFE0B030
 
 def inventory_picture():
     _, _, w, h = INVENTORY
-    picture = base.Picture(w, h, INVENTORY_COLOUR)
+    picture = common.Picture(w, h, INVENTORY_COLOUR)
     picture.fill(0, 0, w, 4, INTERFACE_EDGE)
     for x, y, pw, ph in INVENTORY_PLACES:
         picture.fill(x, y, pw, ph, INVENTORY_PLACE)
@@ -563,7 +523,7 @@ def inventory_picture():
 def lock_picture(colour, closed):
     """A padlock: the body, and the shackle shut or open."""
     _, _, w, h = LOCK
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(8, 28, w - 16, h - 28, colour)
     picture.fill(16, 8, 8, 20, colour)
     picture.fill(16, 4, w - 32, 8, colour)
@@ -573,7 +533,8 @@ def lock_picture(colour, closed):
 
 def inventory_xml():
     """The node "inventory" under "root/gui/interface"."""
-    places = "\n".join('          <slot_%d %s/>' % (i + 1, base.rect_keys(rect)) for i, rect in enumerate(INVENTORY_PLACES))
+    places = "\n".join('          <slot_%d %s/>' % (i + 1, common.rect_keys(rect))
+                       for i, rect in enumerate(INVENTORY_PLACES))
     return """      <inventory %s slots_count="%d" opened_offset="0; -100">
         <slots>
 %s
@@ -583,7 +544,7 @@ def inventory_xml():
           <unchecked normal_image="interface/lock_off" active_image="interface/lock_off"
                      selected_image="interface/lock_off"/>
         </lock>
-      </inventory>""" % (base.rect_keys(INVENTORY), len(INVENTORY_PLACES), places, base.rect_keys(LOCK))
+      </inventory>""" % (common.rect_keys(INVENTORY), len(INVENTORY_PLACES), places, common.rect_keys(LOCK))
 
 
 def write_inventory(write, data):
@@ -645,13 +606,13 @@ def buttons_gui_xml(hint_extra=""):
     indicators = "\n".join("""        <%s %s charge_time="30">
           <hint position="0; 0" dimensions="%d; %d" %s/>
 %s
-        </%s>""" % (node, base.rect_keys(HINT_BUTTON), w, h, hint, hint_extra, node)
+        </%s>""" % (node, common.rect_keys(HINT_BUTTON), w, h, hint, hint_extra, node)
                            for node in ("indicator", "indicator_wide"))
     return """      <menu %s %s/>
       <hint %s>
 %s
       </hint>""" % (
-        base.rect_keys(MENU_BUTTON),
+        common.rect_keys(MENU_BUTTON),
         animated_button_xml([("normal", "animations/menu_normal"), ("active", "animations/menu_active"),
                              ("selected", "animations/menu_active")]),
         'hint_start_pos="%d; %d"' % (HINT_BUTTON[0] + w // 2, HINT_BUTTON[1] + h // 2), indicators)

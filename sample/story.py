@@ -20,11 +20,14 @@ import math
 import os
 import subprocess
 
-import make_sample as base
+import common
+import media_room
+import minigame_room
 import sample_world as world
+import task_rooms
 
-OFFSET = base.OFFSET
-WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+OFFSET = common.OFFSET
+WIDTH, HEIGHT = common.SCREEN_WIDTH, common.HEIGHT
 
 SCENES = ["workshop", "parlour"]
 
@@ -137,7 +140,7 @@ def scenario_scenes_xml():
 def exits_xml(scene):
     exits = EXITS[scene]
     rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
-                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+                      % (name, target, effect, common.rect_keys(rect)) for name, rect, target, effect in exits)
     return """      <params visit_once="false">
         <exit_rects rects="%s">
 %s
@@ -148,16 +151,16 @@ def exits_xml(scene):
 # Pictures.
 
 def room_picture(wall, floor, doors):
-    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture = common.Picture(WIDTH, HEIGHT, wall)
     picture.fill(0, 560, WIDTH, HEIGHT - 560, floor)
     for rect in doors:
-        world.door(picture, rect)
+        common.door(picture, rect)
     return picture
 
 
 def chest_picture():
     _, _, w, h = CHEST
-    picture = base.Picture(w, h, CHEST_COLOUR)
+    picture = common.Picture(w, h, CHEST_COLOUR)
     picture.fill(0, 30, w, 12, CHEST_BAND)
     picture.fill(w // 2 - 10, 36, 20, 24, CHEST_BAND)
     return picture
@@ -166,7 +169,7 @@ def chest_picture():
 def closeup_picture():
     """The inside of the chest, seen close."""
     _, _, w, h = CLOSEUP
-    picture = base.Picture(w, h, CLOSEUP_EDGE)
+    picture = common.Picture(w, h, CLOSEUP_EDGE)
     picture.fill(12, 12, w - 24, h - 24, CLOSEUP_COLOUR)
     return picture
 
@@ -174,7 +177,7 @@ def closeup_picture():
 def gear_picture():
     """A wheel with eight teeth and a hole."""
     _, _, w, h = GEAR
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
@@ -188,7 +191,7 @@ def gear_picture():
 def crank_picture():
     """A bent handle: a bar and a grip."""
     _, _, w, h = CRANK
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(0, 14, w - 16, 12, CRANK_COLOUR)
     picture.fill(w - 20, 0, 20, h, CRANK_COLOUR)
     return picture
@@ -196,7 +199,7 @@ def crank_picture():
 
 def winch_picture():
     _, _, w, h = WINCH
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             if math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 2:
@@ -207,7 +210,7 @@ def winch_picture():
 
 def bucket_picture():
     _, _, w, h = BUCKET
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(8, h):
         inset = (h - y) // 6
         picture.fill(inset, y, w - 2 * inset, 1, BUCKET_COLOUR)
@@ -217,7 +220,7 @@ def bucket_picture():
 
 def violet_lamp_picture():
     _, _, w, h = VIOLET_LAMP
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(w // 2 - 6, 40, 12, h - 52, 0xFF404040)
     picture.fill(8, h - 12, w - 16, 12, 0xFF404040)
     for y in range(40):
@@ -229,15 +232,15 @@ def violet_lamp_picture():
 def writing_picture():
     """A word that only the violet beam shows."""
     _, _, w, h = WRITING
-    picture = base.Picture(w, h, 0x00000000)
-    picture.text((w - base.caption_width("NORTH", 8)) // 2, 2, "NORTH", 8, WRITING_COLOUR)
+    picture = common.Picture(w, h, 0x00000000)
+    picture.text((w - common.caption_width("NORTH", 8)) // 2, 2, "NORTH", 8, WRITING_COLOUR)
     return picture
 
 
 def beam_picture():
     """The lamps' beam: a round spot, opaque in the middle."""
     size = 200
-    picture = base.Picture(size, size, 0x00000000)
+    picture = common.Picture(size, size, 0x00000000)
     for y in range(size):
         for x in range(size):
             d = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5)
@@ -248,7 +251,7 @@ def beam_picture():
 
 def disc(size, colour, rim=None):
     w, h = size
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             d = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5)
@@ -260,7 +263,7 @@ def disc(size, colour, rim=None):
 def star_picture():
     """A five-pointed star."""
     _, _, w, h = STAR
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
@@ -274,7 +277,7 @@ def star_picture():
 def moon_picture():
     """A crescent."""
     _, _, w, h = MOON
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             inside = math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 1
@@ -287,7 +290,7 @@ def moon_picture():
 def gem_picture():
     """A diamond."""
     _, _, w, h = GEM
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         half = int((w // 2) * (1 - abs(y - h / 2) / (h / 2)))
         picture.fill(w // 2 - half, y, 2 * half, 1, GEM_COLOUR)
@@ -297,7 +300,7 @@ def gem_picture():
 def keeper_picture():
     """A figure: a round face over a long coat."""
     _, _, w, h = KEEPER
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(80):
         for x in range(w):
             if math.hypot(x - w / 2 + 0.5, y - 40 + 0.5) < 36:
@@ -310,7 +313,7 @@ def keeper_picture():
 
 def letter_picture(size=None):
     w, h = size or LETTER[2:]
-    picture = base.Picture(w, h, LETTER_COLOUR)
+    picture = common.Picture(w, h, LETTER_COLOUR)
     for x in range(w):
         y = int((h / 2) * (1 - abs(x - w / 2) / (w / 2)))
         picture.fill(x, y, 1, 2, 0xFF909090)
@@ -320,7 +323,7 @@ def letter_picture(size=None):
 
 def gift_key_picture():
     _, _, w, h = GIFT_KEY
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(0, 0, 28, h, GIFT_KEY_COLOUR)
     picture.fill(8, 8, 12, h - 16, 0x00000000)
     picture.fill(28, 12, w - 28, 8, GIFT_KEY_COLOUR)
@@ -330,7 +333,7 @@ def gift_key_picture():
 
 def gift_coin_picture():
     _, _, w, h = GIFT_COIN
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             if math.hypot(x - w / 2 + 0.5, y - h / 2 + 0.5) < w / 2 - 1:
@@ -340,7 +343,7 @@ def gift_coin_picture():
 
 def balloon_frame_picture():
     """The balloon's frame, cut in nine by 8-pixel borders."""
-    picture = base.Picture(32, 32, BALLOON_COLOUR)
+    picture = common.Picture(32, 32, BALLOON_COLOUR)
     picture.fill(0, 0, 32, 2, 0xFF302010)
     picture.fill(0, 30, 32, 2, 0xFF302010)
     picture.fill(0, 0, 2, 32, 0xFF302010)
@@ -349,7 +352,7 @@ def balloon_frame_picture():
 
 
 def journal_background():
-    picture = base.Picture(WIDTH, HEIGHT, JOURNAL_COLOUR)
+    picture = common.Picture(WIDTH, HEIGHT, JOURNAL_COLOUR)
     picture.fill(OFFSET + 112, 100, 380, 520, JOURNAL_PAGE)
     picture.fill(OFFSET + 532, 100, 380, 520, JOURNAL_PAGE)
     picture.text(OFFSET + 112, 40, "NOTES", 6, JOURNAL_PAGE)
@@ -359,7 +362,7 @@ def journal_background():
 def guide_background():
     """The book's page: a frame under the panel of pictures and another
     where a picture grows to."""
-    picture = base.Picture(WIDTH, HEIGHT, GUIDE_COLOUR)
+    picture = common.Picture(WIDTH, HEIGHT, GUIDE_COLOUR)
     for x, y, w, h in (GUIDE_PANEL[:2] + (GUIDE_PANEL[2] + GUIDE_SCROLL[2], GUIDE_PANEL[3]), GUIDE_OPENED):
         picture.fill(x - 8, y - 8, w + 16, h + 16, GUIDE_EDGE)
         picture.fill(x - 4, y - 4, w + 8, h + 8, GUIDE_FRAME)
@@ -369,7 +372,7 @@ def guide_background():
 def guide_locked():
     """The picture of a scene not yet visited: a padlock."""
     w, h = GUIDE_THUMB
-    picture = base.Picture(w, h, GUIDE_FRAME)
+    picture = common.Picture(w, h, GUIDE_FRAME)
     picture.fill(w // 2 - 20, h // 2 - 6, 40, 30, GUIDE_LOCK)
     picture.fill(w // 2 - 14, h // 2 - 26, 6, 20, GUIDE_LOCK)
     picture.fill(w // 2 + 8, h // 2 - 26, 6, 20, GUIDE_LOCK)
@@ -379,21 +382,18 @@ def guide_locked():
 
 def miniature(room, width=400, height=300):
     """The part of a screen-wide room picture the window shows, made small."""
-    picture = base.Picture(width, height)
+    picture = common.Picture(width, height)
     for y in range(height):
         row = (y * room.height // height) * room.width + OFFSET
         for x in range(width):
-            picture.pixels[y * width + x] = room.pixels[row + x * base.WIDTH // width]
+            picture.pixels[y * width + x] = room.pixels[row + x * common.WIDTH // width]
     return picture
 
 
 def guide_rooms():
     """Each scene of the book and its room picture."""
-    import media_room
-    import minigame_room
-    import task_rooms
     return {
-        "garden": base.scene_picture(),
+        "garden": common.scene_picture(),
         "hall": world.hall_picture(world.HALL_WALL),
         "library": world.library_picture(),
         "cellar": world.cellar_picture(),
@@ -614,7 +614,8 @@ def interface_xml():
     def button(rect, kind):
         states = 'animation_normal="animations/%s_normal" animation_active="animations/%s_active" ' \
                  'animation_selected="animations/%s_active"' % (kind, kind, kind)
-        return "\n".join('        <%s %s %s/>' % (node, base.rect_keys(rect), states) for node in ("button", "button_wide"))
+        return "\n".join('        <%s %s %s/>' % (node, common.rect_keys(rect), states)
+                         for node in ("button", "button_wide"))
 
     return """      <diary>
 %s
@@ -630,8 +631,9 @@ def interface_xml():
           <back %s/>
         </screen>
       </guide>""" % ((button(JOURNAL_BUTTON, "journal"), button(GUIDE_BUTTON, "guide")) + GUIDE_THUMB +
-                     (GUIDE_GAP, GUIDE_GAP) + GUIDE_OPENED + (base.rect_keys(GUIDE_PANEL), base.rect_keys(GUIDE_SCROLL))
-                     + GUIDE_TITLE_AT + GUIDE_WORDS_AT + (GUIDE_OPENED[2], base.rect_keys(GUIDE_BACK)))
+                     (GUIDE_GAP, GUIDE_GAP) + GUIDE_OPENED
+                     + (common.rect_keys(GUIDE_PANEL), common.rect_keys(GUIDE_SCROLL))
+                     + GUIDE_TITLE_AT + GUIDE_WORDS_AT + (GUIDE_OPENED[2], common.rect_keys(GUIDE_BACK)))
 
 
 def gui_xml():

@@ -13,11 +13,11 @@ and the saw still to be taken. Each room's left door leads back.
 import os
 import subprocess
 
-import make_sample as base
+import common
 import sample_world as world
 
-OFFSET = base.OFFSET
-WIDTH, HEIGHT = base.SCREEN_WIDTH, base.HEIGHT
+OFFSET = common.OFFSET
+WIDTH, HEIGHT = common.SCREEN_WIDTH, common.HEIGHT
 LEFT_DOOR, RIGHT_DOOR = world.LEFT_DOOR, world.RIGHT_DOOR
 
 SCENES = ["study", "storeroom"]
@@ -89,7 +89,7 @@ COLLECT_PICTURE = 64
 
 
 def shape_picture(w, h, colour, shape):
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     for y in range(h):
         for x in range(w):
             u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
@@ -108,15 +108,15 @@ def shape_picture(w, h, colour, shape):
 
 
 def room_picture(wall, floor, doors):
-    picture = base.Picture(WIDTH, HEIGHT, wall)
+    picture = common.Picture(WIDTH, HEIGHT, wall)
     picture.fill(0, 560, WIDTH, HEIGHT - 560, floor)
     for rect in doors:
-        world.door(picture, rect)
+        common.door(picture, rect)
     return picture
 
 
 def ring_picture():
-    picture = base.Picture(HINT_RING, HINT_RING, 0x00000000)
+    picture = common.Picture(HINT_RING, HINT_RING, 0x00000000)
     for y in range(HINT_RING):
         for x in range(HINT_RING):
             d = ((x + 0.5 - HINT_RING / 2) ** 2 + (y + 0.5 - HINT_RING / 2) ** 2) ** 0.5
@@ -127,7 +127,7 @@ def ring_picture():
 
 def hammer_picture():
     _, _, w, h = HAMMER
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(0, 0, 28, h, HAMMER_HEAD)
     picture.fill(28, h // 2 - 6, w - 28, 12, HAMMER_HANDLE)
     return picture
@@ -135,7 +135,7 @@ def hammer_picture():
 
 def saw_picture():
     _, _, w, h = SAW
-    picture = base.Picture(w, h, 0x00000000)
+    picture = common.Picture(w, h, 0x00000000)
     picture.fill(0, 8, 28, h - 16, SAW_HANDLE)
     for x in range(28, w):
         teeth = 6 if (x // 6) % 2 else 0
@@ -145,7 +145,7 @@ def saw_picture():
 
 def clock_picture():
     _, _, w, h = CLOCK
-    picture = base.Picture(w, h, CLOCK_COLOUR)
+    picture = common.Picture(w, h, CLOCK_COLOUR)
     picture.fill(8, 8, w - 16, w - 16, 0xFFF8F8F0)
     picture.fill(w // 2 - 2, 16, 4, w // 2 - 16, 0xFF202020)
     picture.fill(w // 2 - 24, h - 30, 48, 6, 0xFF806020)
@@ -154,7 +154,7 @@ def clock_picture():
 
 def drawer_picture(open_=False):
     _, _, w, h = DRAWER
-    picture = base.Picture(w, h, DRAWER_COLOUR)
+    picture = common.Picture(w, h, DRAWER_COLOUR)
     picture.fill(8, 8, w - 16, h - 16, 0xFF201008 if open_ else 0xFF704020)
     picture.fill(w // 2 - 16, h // 2 - 4, 32, 8, 0xFFE0C040)
     return picture
@@ -194,7 +194,7 @@ def level_xml(scene, objects, on_start, extra=""):
 def exits_xml(scene):
     exits = EXITS[scene]
     rects = "\n".join('          <%s exit_to_scene="%s" change_scene_effect="%s" %s/>'
-                      % (name, target, effect, base.rect_keys(rect)) for name, rect, target, effect in exits)
+                      % (name, target, effect, common.rect_keys(rect)) for name, rect, target, effect in exits)
     return """      <params visit_once="false" contour_task_list_size="%d">
         <exit_rects rects="%s">
 %s
@@ -218,9 +218,9 @@ def study_level_xml():
     """The gems are taken by type once the scene has started the type's
     task; the silhouettes' objects are listed from the default group."""
     gems = "\n".join('        <%s object_type="item_by_type" type_name="%s" %s deep_level="10"/>'
-                     % (name, GEM_TYPE, base.rect_keys(rect)) for name, rect, _, _ in GEMS)
+                     % (name, GEM_TYPE, common.rect_keys(rect)) for name, rect, _, _ in GEMS)
     contours = "\n".join('        <%s object_type="item_by_contour" %s deep_level="10"/>'
-                         % (name, base.rect_keys(rect)) for name, rect, _, _ in CONTOURS)
+                         % (name, common.rect_keys(rect)) for name, rect, _, _ in CONTOURS)
     on_start = """        <on_start actions="items_by_type_task; enable_items_by_contour">
           <items_by_type_task name="%s"/>
           <enable_items_by_contour group="default_contour"/>
@@ -246,7 +246,7 @@ def storeroom_level_xml():
         </drawer>
         <hammer object_type="global_inventory_item" %s deep_level="5"/>
         <saw object_type="global_inventory_item" %s deep_level="5"/>""" % tuple(
-        base.rect_keys(rect) for rect in (CLOCK, DRAWER, HAMMER, SAW))
+        common.rect_keys(rect) for rect in (CLOCK, DRAWER, HAMMER, SAW))
     on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task; enter_skipable_block">
           <activate_task_1 name="%s"/>
           <activate_task_2 name="%s"/>
@@ -292,8 +292,8 @@ def gui_xml():
     <tasks %s/>
     <inventory_item_task %s content_pos="0; 0" content_dim="%d; %d" items_offset="16; 0"
                          item_image_height="%d"/>""" % (
-        base.rect_keys(CONTOUR_PANEL), CONTOUR_CELL[0], CONTOUR_CELL[1], cells, base.rect_keys(TASKS_PANEL),
-        base.rect_keys(COLLECT_PANEL), w, h, COLLECT_PICTURE)
+        common.rect_keys(CONTOUR_PANEL), CONTOUR_CELL[0], CONTOUR_CELL[1], cells, common.rect_keys(TASKS_PANEL),
+        common.rect_keys(COLLECT_PANEL), w, h, COLLECT_PICTURE)
 
 
 def lang_gui_xml(interface_more=""):
@@ -334,7 +334,7 @@ def write_content(write, xml, data, a3dquad):
     write(data, "data/objects/study/inventory/%s_collected.png" % GEM_TYPE,
           shape_picture(64, 64, GEMS_COLLECTED, "star").png())
     write(data, "data/gui/interface/contours_back.png",
-          base.Picture(CONTOUR_PANEL[2], CONTOUR_PANEL[3], CONTOUR_PANEL_COLOUR).png())
+          common.Picture(CONTOUR_PANEL[2], CONTOUR_PANEL[3], CONTOUR_PANEL_COLOUR).png())
     write(data, "data/objects/storeroom/background.png", room_picture(STOREROOM_WALL, STOREROOM_FLOOR,
                                                                       (LEFT_DOOR,)).png())
     for name, picture in (("clock", clock_picture()), ("drawer", drawer_picture()), ("hammer", hammer_picture()),
@@ -353,7 +353,7 @@ def write_content(write, xml, data, a3dquad):
     # quad in a folder of their own. The veil stands still, so that it covers
     # the strip at the top as well.
     write(data, "data/gui/game/hint_ring.png", ring_picture().png())
-    write(data, "data/gui/game/fog.png", base.Picture(WIDTH, HEIGHT, FOG_COLOUR).png())
+    write(data, "data/gui/game/fog.png", common.Picture(WIDTH, HEIGHT, FOG_COLOUR).png())
     for name, texture, w, h, extra in (("hint_anim", "hint_ring.png", HINT_RING, HINT_RING, ["0", "centred"]),
                                        ("click_penalty_overed_fog", "fog.png", WIDTH, HEIGHT,
                                         [str(FOG_SECONDS), "still"]),
