@@ -182,7 +182,11 @@ TEST_F(Ambrith3, TheBalanceIsSavedWithTheGameAndAnOldBodyLoadsWithNone)
 TEST_F(Ambrith3, ALeftScenesPendingShowOfTheInterfaceCountsAsDoneWhenLoaded)
 {
     enginetest::InstalledServices services;
+    WriteScenario(R"(<?xml version="1.0" encoding="windows-1251"?>
+<root><kv_engine><scenario><scenes><cellar type="hidden_objects"/></scenes></scenario></kv_engine></root>
+)");
     GameUnderTest game;
+    ASSERT_TRUE(game.init("root/kv_engine/scenario"));
     game.scene_index_ = -1;
     auto cellar = std::make_shared<kv::KelvaneScene>("cellar");
     talvo::kiln_game::NamedProperties show("show_interface");

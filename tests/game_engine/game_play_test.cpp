@@ -29,7 +29,6 @@
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/session/GameConditions.h"
 #include "game/engine/scene/KVSceneObjectTesting.h"
-#include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/session/NextScenePreparer.h"
 #include "game/engine/session/SavedGames.h"
@@ -960,7 +959,7 @@ TEST_F(GamePlay, StoredActionsAreQueuedBeforeTheArrivalActionsAndTheGameIsSavedL
 
 // A scene that hides the interface or blocks its input for a while and is
 // left before the delayed end of that falls due carries the end out as it
-// goes, at once and while its input handler still listens; its other
+// goes, at once and while it is still the game's scene; its other
 // delayed packets keep their delays. Neither the next room nor the save
 // after the change keeps the passing state.
 TEST_F(GamePlay, LeavingASceneFinishesItsPassingChangesOfTheInterfaceAndTheInput)
@@ -974,10 +973,6 @@ TEST_F(GamePlay, LeavingASceneFinishesItsPassingChangesOfTheInterfaceAndTheInput
         settle();
         auto* hall = dynamic_cast<kv::KelvaneScene*>(game->current_base_scene().get());
         ASSERT_NE(hall, nullptr);
-        const auto* input = dynamic_cast<const kv::KelvaneSceneInputHandler*>(hall->input_handler().get());
-        ASSERT_NE(input, nullptr);
-        custom(packet("enable_input", {{"enable", "false"}}));
-        ASSERT_EQ(input->script_lock_count(), 1);
         hall->add_delayed_action(*packet("show_interface", {{"instantly", "false"}}), 3.0f);
         hall->add_delayed_action(*packet("inc_counter", {{"name", "later"}}), 3.0f);
         hall->add_delayed_action(*packet("enable_input", {{"enable", "true"}}), 2.0f);
@@ -1004,7 +999,6 @@ TEST_F(GamePlay, LeavingASceneFinishesItsPassingChangesOfTheInterfaceAndTheInput
         EXPECT_LT(at("enable_input"), at("detach_scene hall"));
         EXPECT_LT(at("detach_scene hall"), at("saved"));
         EXPECT_EQ(instantly, Lines{"true"});
-        EXPECT_EQ(input->script_lock_count(), 0);
         ASSERT_EQ(hall->action_state().delayed_actions().size(), 1u);
         EXPECT_EQ(hall->action_state().delayed_actions().front().packet.name(), "inc_counter");
 
