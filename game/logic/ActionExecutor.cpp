@@ -178,6 +178,20 @@ void ActionListSceneState::update(float seconds, ActionDispatcher& dispatcher)
     }
 }
 
+std::vector<NamedProperties> ActionListSceneState::take_delayed_actions(const std::set<std::string>& kinds)
+{
+    std::vector<NamedProperties> taken;
+    for (auto entry = delayed_.begin(); entry != delayed_.end();) {
+        if (kinds.count(entry->packet.name()) == 0) {
+            ++entry;
+            continue;
+        }
+        taken.push_back(std::move(entry->packet));
+        entry = delayed_.erase(entry);
+    }
+    return taken;
+}
+
 void ActionListSceneState::save(io::OStream& stream) const
 {
     stream.write_uint32(static_cast<std::uint32_t>(executed_once_.size()));

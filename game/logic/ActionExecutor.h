@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/logic/ActionLists.h"
 #include "game/logic/Actions.h"
@@ -69,6 +70,9 @@ public:
     // a "custom_action" and removed. Entries added during those dispatches
     // wait for the next update.
     void update(float seconds, ActionDispatcher& dispatcher);
+    // Takes out the delayed packets of the kinds named, in their order; the
+    // others keep their places and delays.
+    std::vector<NamedProperties> take_delayed_actions(const std::set<std::string>& kinds);
 
     // The marks (a count, then the texts), then the delayed packets (a
     // count, then for each the delay and the packet's record form).

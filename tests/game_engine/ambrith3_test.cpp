@@ -14,6 +14,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/scene/Ambrith3Scene.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/NotInstalled.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
@@ -21,7 +22,9 @@
 #include "game/engine/inventory/Ambrith3InventoryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"
+#include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
 
@@ -81,6 +84,7 @@ public:
 class GameUnderTest : public kv::Ambrith3Game {
 public:
     using KelvaneGame::scene_index_;
+    using KelvaneGame::scene_states_;
     int captures = 0;
 
 protected:
@@ -169,6 +173,37 @@ TEST_F(Ambrith3, TheBalanceIsSavedWithTheGameAndAnOldBodyLoadsWithNone)
     old.interface_shown();
     load(old, std::string(4, '\0') + engine_body);
     EXPECT_EQ(old.interface_balance(), 0) << "version 0 has no balance";
+}
+
+// A save written while a left scene still held the delayed show of the
+// interface it had hidden (the panel then stayed hidden in every room)
+// comes back with that show counted as done and gone from the scene; its
+// other delayed packets stay.
+TEST_F(Ambrith3, ALeftScenesPendingShowOfTheInterfaceCountsAsDoneWhenLoaded)
+{
+    enginetest::InstalledServices services;
+    WriteScenario(R"(<?xml version="1.0" encoding="windows-1251"?>
+<root><kv_engine><scenario><scenes><cellar type="hidden_objects"/></scenes></scenario></kv_engine></root>
+)");
+    GameUnderTest game;
+    ASSERT_TRUE(game.init("root/kv_engine/scenario"));
+    game.scene_index_ = -1;
+    auto cellar = std::make_shared<kv::KelvaneScene>("cellar");
+    talvo::kiln_game::NamedProperties show("show_interface");
+    show.set_bool_unchecked("instantly", false);
+    cellar->add_delayed_action(show, 1.5f);
+    cellar->add_delayed_action(talvo::kiln_game::NamedProperties("play_sound"), 1.5f);
+    game.scene_states_["cellar"] = {cellar, true};
+    game.interface_hidden();
+
+    GameUnderTest loaded;
+    load(loaded, saved(game));
+    EXPECT_EQ(loaded.interface_balance(), 0);
+    ASSERT_EQ(loaded.scene_states_.count("cellar"), 1u);
+    const auto* kept = dynamic_cast<const kv::KelvaneScene*>(loaded.scene_states_.at("cellar").scene.get());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->action_state().delayed_actions().size(), 1u);
+    EXPECT_EQ(kept->action_state().delayed_actions().front().packet.name(), "play_sound");
 }
 
 TEST_F(Ambrith3, EffectsArePickedByTheExactName)

@@ -957,6 +957,61 @@ TEST_F(GamePlay, StoredActionsAreQueuedBeforeTheArrivalActionsAndTheGameIsSavedL
     EXPECT_EQ(taken(), (Lines{"show_object:box", "execute:on_start", "execute:on_visit"}));
 }
 
+// A scene that hides the interface or blocks its input for a while and is
+// left before the delayed end of that falls due carries the end out as it
+// goes, at once and while it is still the game's scene; its other
+// delayed packets keep their delays. Neither the next room nor the save
+// after the change keeps the passing state.
+TEST_F(GamePlay, LeavingASceneFinishesItsPassingChangesOfTheInterfaceAndTheInput)
+{
+    for (const bool with_thread : {false, true}) {
+        SCOPED_TRACE(with_thread ? "worker" : "main thread");
+        game = std::make_shared<PlayGame>();
+        game->log = &log;
+        ASSERT_TRUE(game->init("root/kv_engine/scenario"));
+        start();
+        settle();
+        auto* hall = dynamic_cast<kv::KelvaneScene*>(game->current_base_scene().get());
+        ASSERT_NE(hall, nullptr);
+        hall->add_delayed_action(*packet("show_interface", {{"instantly", "false"}}), 3.0f);
+        hall->add_delayed_action(*packet("inc_counter", {{"name", "later"}}), 3.0f);
+        hall->add_delayed_action(*packet("enable_input", {{"enable", "true"}}), 2.0f);
+        std::vector<std::string> instantly;
+        logic::PacketActionRegistrator watch(&session->dispatcher());
+        watch.add(actions::custom_action, [&instantly](const logic::BaseAction& action) {
+            const NamedProperties& sent = static_cast<const kv::ActionPacket&>(action).packet;
+            std::string flag;
+            if (sent.name() == "show_interface" && sent.get_string("instantly", flag))
+                instantly.push_back(flag);
+        });
+        session->update(1.0f);
+        taken();
+
+        game->with_thread = with_thread;
+        change_to("attic");
+        settle();
+        const Lines changed = taken();
+        const auto at = [&changed](const std::string& line) {
+            return std::find(changed.begin(), changed.end(), line) - changed.begin();
+        };
+        ASSERT_LT(at("show_interface"), static_cast<std::ptrdiff_t>(changed.size()));
+        EXPECT_LT(at("show_interface"), at("enable_input"));
+        EXPECT_LT(at("enable_input"), at("detach_scene hall"));
+        EXPECT_LT(at("detach_scene hall"), at("saved"));
+        EXPECT_EQ(instantly, Lines{"true"});
+        ASSERT_EQ(hall->action_state().delayed_actions().size(), 1u);
+        EXPECT_EQ(hall->action_state().delayed_actions().front().packet.name(), "inc_counter");
+
+        // Back in the hall nothing of the visit before comes again.
+        change_to("hall");
+        settle();
+        session->update(5.0f);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "show_interface"), 0);
+        session->detach_game();
+        taken();
+    }
+}
+
 // The save after a change of scene that cannot be written tells the player
 // in the new scene; leaving for the menu is carried out by an update after
 // the change, going on keeps the game in play. With and without the worker.

@@ -12,6 +12,7 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneUtilities.h"
 #include "game/logic/ActionDispatcher.h"
+#include "game/logic/BaseGame.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
@@ -793,6 +794,25 @@ void KelvaneScene::queue_execute(const std::string& name)
     NamedProperties packet("execute");
     packet.set_string_unchecked("name", name);
     add_delayed_action(packet, 0.0f);
+}
+
+std::vector<NamedProperties> KelvaneScene::take_passing_changes()
+{
+    static const std::set<std::string> kinds{"show_interface", "hide_interface", "enable_input"};
+    std::vector<NamedProperties> taken = action_state_.take_delayed_actions(kinds);
+    for (NamedProperties& packet : taken)
+        if (packet.name() != "enable_input")
+            packet.set_bool_unchecked("instantly", true);
+    return taken;
+}
+
+void KelvaneScene::finish_passing_changes()
+{
+    if (!game() || !game()->session())
+        return;
+    ActionDispatcher& dispatcher = logic::game_object_dispatcher(*this);
+    for (const NamedProperties& packet : take_passing_changes())
+        dispatcher.dispatch(ActionPacket(packet));
 }
 
 void KelvaneScene::attach_dialog_control()

@@ -105,6 +105,13 @@ public:
     // A packet that runs at the scene's next update ("execute" with the
     // name, delay 0).
     void queue_execute(const std::string& name);
+    // Takes out the delayed packets that end a passing change of the
+    // interface or of the input ("show_interface", "hide_interface",
+    // "enable_input"), in order; an interface packet is made instant.
+    std::vector<NamedProperties> take_passing_changes();
+    // Carries those out at once: the scene is being left, and a change the
+    // player would have seen undone by staying must not outlive the visit.
+    void finish_passing_changes();
     bool has_event(const std::string& name) const { return events_.count(name) != 0; }
     void add_event(const std::string& name) { events_.insert(name); }
     void remove_event(const std::string& name) { events_.erase(name); }

@@ -13,6 +13,7 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/BaseGame.h"
 #include "game/logic/Actions.h"
 #include "game/logic/Conditions.h"
 #include "game/logic/EngineAccess.h"
@@ -126,6 +127,13 @@ void ClickPenaltySceneObject::on_game_attached()
 
 void ClickPenaltySceneObject::on_game_detached()
 {
+    // A veil ends with the scene's live time: a scene left or a game closed
+    // under it keeps neither the lock, the hidden cursor nor the veil.
+    if (penalty_renderable_) {
+        penalty_renderable_->remove();
+        penalty_renderable_.reset();
+        stop_penalty();
+    }
     KVSceneObject::on_game_detached();
     listeners_.reset();
     input_handler_ref_.reset();
@@ -241,7 +249,7 @@ void ClickPenaltySceneObject::stop_penalty()
     if (!handler)
         return;
     handler->enable_input(true, 0);
-    if (changes_cursor())
+    if (changes_cursor() && scene() && scene()->game() && scene()->game()->session())
         logic::scene_object_dispatcher(*this).dispatch(logic::SetCursorAction("normal"));
     on_penalty_finished();
 }

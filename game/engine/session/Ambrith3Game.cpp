@@ -10,6 +10,7 @@
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/engine/inventory/Ambrith3InventoryGameObject.h"
+#include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -99,6 +100,25 @@ void Ambrith3Game::load(talvo::io::IStream& stream)
     interface_balance_ = 0;
     if (version > 0)
         stream.read_value(interface_balance_);
+    // A save from before scenes finished their passing changes on leaving
+    // may keep a kept scene's pending show of the interface: the panel would
+    // stay hidden everywhere else. Those changes count as done.
+    for (auto& [name, state] : scene_states_) {
+        auto* scene = dynamic_cast<KelvaneScene*>(state.scene.get());
+        if (!scene || state.scene == current_scene_)
+            continue;
+        for (const NamedProperties& packet : scene->take_passing_changes()) {
+            if (packet.name() == "show_interface")
+                ++interface_balance_;
+            else if (packet.name() == "hide_interface")
+                --interface_balance_;
+            else if (auto* lock = dynamic_cast<SceneInputLockFace*>(scene->input_handler().get())) {
+                bool enable = false;
+                if (packet.get_bool("enable", enable))
+                    lock->enable_input(enable, 1);
+            }
+        }
+    }
 }
 
 std::shared_ptr<KelvaneGameScenario> Ambrith3Game::create_scenario() { return std::make_shared<Ambrith3GameScenario>(); }

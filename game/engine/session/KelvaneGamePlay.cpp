@@ -661,6 +661,10 @@ void KelvaneGame::leave_old_scene()
             }
             break;
         }
+        // While the old scene still listens: its input handler takes a
+        // pending "enable_input" as well as the panel its interface packets.
+        if (auto* leaving = dynamic_cast<KelvaneScene*>(current_scene_.get()))
+            leaving->finish_passing_changes();
         old_scene_name_ = current_scene_->name();
         const std::shared_ptr<logic::BaseScene> old = current_scene_;
         current_scene_ = next_scene_;

@@ -267,6 +267,36 @@ TEST_F(ClickPenalty, LeavingTheSceneEndsThePenaltyAtOnce)
     EXPECT_EQ(cursors, (Lines{"none", "normal"}));
 }
 
+// The veil is a passing state of the live scene: a scene that leaves the
+// game under it, or a game closed under it, keeps neither the veil, the
+// lock nor the hidden cursor.
+TEST_F(ClickPenalty, TheSceneLeavingTheGameEndsThePenalty)
+{
+    build();
+    for (int i = 0; i < 5; ++i)
+        press(nullptr);
+    const auto running = penalty->penalty_renderable();
+    ASSERT_TRUE(running);
+    game->remove_game_object(hall.get());
+    EXPECT_TRUE(running->is_removed());
+    EXPECT_FALSE(penalty->penalty_renderable());
+    EXPECT_EQ(handler->code_lock_count(), 0);
+    EXPECT_EQ(cursors, (Lines{"none", "normal"}));
+    EXPECT_EQ(penalty->events, (Lines{"started", "finished"}));
+}
+
+TEST_F(ClickPenalty, AGameClosedUnderThePenaltyEndsIt)
+{
+    build();
+    for (int i = 0; i < 5; ++i)
+        press(nullptr);
+    ASSERT_TRUE(penalty->penalty_renderable());
+    session.detach_game();
+    EXPECT_FALSE(penalty->penalty_renderable());
+    EXPECT_EQ(handler->code_lock_count(), 0);
+    EXPECT_EQ(penalty->events, (Lines{"started", "finished"}));
+}
+
 TEST_F(ClickPenalty, NoFogOrNoHandlerMeansNoPenalty)
 {
     build();
