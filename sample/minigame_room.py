@@ -362,6 +362,8 @@ def mini_games_xml():
 
 
 def room_level_xml():
+    # The room is kept as the player leaves it: a scene is made anew at
+    # every visit unless its params say otherwise.
     return """<?xml version="1.0" encoding="utf-8"?>
 <root>
   <scenes>
@@ -369,6 +371,7 @@ def room_level_xml():
       <objects>
 %s
       </objects>
+      <params visit_once="false"/>
 %s
       <stored_actions>
         <on_start actions="enable_group; set_object_state">

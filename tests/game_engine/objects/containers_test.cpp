@@ -497,4 +497,25 @@ TEST_F(Containers, ALoadedOpenContainerRebindsTheFader)
     EXPECT_FALSE(again->is_open());
 }
 
+// The player leaves the scene with the container open and comes back: it
+// is still open, its contents and fader with it, and the fader closes it.
+TEST_F(Containers, AnOpenContainerStaysOpenWhenItsSceneIsLeftAndEnteredAgain)
+{
+    auto container = chest();
+    container->click();
+    ASSERT_TRUE(container->is_open());
+    const auto before = fader();
+    ASSERT_TRUE(before);
+    const auto scene = game->remove_game_object(hall.get());
+    ASSERT_EQ(scene, hall);
+    game->add_game_object(hall);
+    hall->update(0.01f);
+    EXPECT_TRUE(container->is_open());
+    EXPECT_EQ(fader(), before);
+    EXPECT_TRUE(objects["key"]->visible());
+    EXPECT_TRUE(objects["coin"]->visible());
+    fader()->click();
+    EXPECT_FALSE(container->is_open());
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // without a screen: each game is started from its starter in the room,
 // solved by input alone, and its solving shows in the room (its starter
 // gone, its lamp lit). The item lock takes its key from the inventory. The
-// recorded demo replays with the same frames.
+// recorded demo replays with the same frames. The room keeps what was done
+// in it when the player leaves and comes back, and in a continued game.
 
 #include "play_fixture.h"
 
@@ -317,6 +318,98 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_NE(recorded.seen["menu_end"].top_screen.find("MainMenu"), std::string::npos);
 
     ExpectReplaySame(recorded);
+}
+
+// The room keeps what was done in it. Run 1: the riddle is solved, the
+// bat shot and the key taken; the door leads to the garden and back, and
+// the same room comes back with its lamps lit, its starters gone, no bat and
+// no key lying there, the key still in the inventory. The key then opens the
+// lock, and the game is left by the in-game menu. Run 2: "continue" gives
+// the room back as it was left: every solved game's lamp lit, the lock's
+// too, and the key neither in the room nor in the inventory.
+TEST_F(SamplePlay, TheRoomKeepsWhatWasDoneInItWhenLeftAndContinued)
+{
+    const Input point_at_the_inventory = [](Display& d, platform::hwnd w) { product_play::move(d, w, 512, 758); };
+    // The in-game menu's save and exit, the main menu's exit, and the
+    // choice's continue, each in the middle of its popup.
+    const WaitScript leave_by_the_menu = {
+        {nullptr, top_screen_is("OVGameScreen"), 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    const auto with_leaving = [&](WaitScript steps) {
+        steps.insert(steps.end(), leave_by_the_menu.begin(), leave_by_the_menu.end());
+        return steps;
+    };
+    const auto play = [&](PlayRun& run, const WaitScript& steps) {
+        run.steps = &steps;
+        run.give_up_ms = 60000;
+        return Play(run, "orvelle");
+    };
+
+    const WaitScript first = with_leaving({
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, Click(door_x, door_y)},
+        {"room", in_scene("room"), 800, Click(starter_x(riddle), starter_y)},
+        {"riddle", nullptr, 1500, Click(swap_edge_x, swap_edge_y)},
+        {"riddle_solved", nullptr, 1500, Click(starter_x(hunt), starter_y)},
+        {"hunt", nullptr, 1000, Click(bat_x, bat_y)},
+        {"hunt_solved", nullptr, 2000, Click(key_x, key_y)},
+        {"key_taken", nullptr, 1500, Click(door_x, door_y)},
+        {"garden_again", in_scene("garden"), 800, Click(door_x, door_y)},
+        {"room_again", in_scene("room"), 800, Click(lock_starter_x, lock_starter_y)},
+        {"lock", nullptr, 1500, point_at_the_inventory},
+        {"lock_inventory", nullptr, 1000, Click(key_slot_x, key_slot_y)},
+        {nullptr, nullptr, 800, Click(lock_x, lock_y)},
+        {"lock_solved", nullptr, 2500, nothing},
+    });
+    PlayRun run1;
+    ASSERT_EQ(play(run1, first), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    ASSERT_EQ(run1.seen.count("lock_solved"), 1u);
+    for (int index : {riddle, swap, hunt})
+        EXPECT_TRUE(Unsolved(run1, "room", index)) << index;
+    EXPECT_TRUE(Shows(run1, "room", 150, 480, key_colour)) << "the key";
+    EXPECT_TRUE(Solved(run1, "riddle_solved", riddle));
+    EXPECT_TRUE(Solved(run1, "hunt_solved", hunt));
+    EXPECT_TRUE(Shows(run1, "key_taken", 150, 480, room_colour)) << "the key is still in the room";
+    EXPECT_EQ(run1.seen["key_taken"].carried, 1u);
+
+    // Back from the garden: the same room, as it was left.
+    EXPECT_EQ(run1.seen["garden_again"].scene, "garden");
+    EXPECT_EQ(run1.seen["room_again"].scene_object, run1.seen["room"].scene_object) << "the room was made anew";
+    EXPECT_TRUE(Solved(run1, "room_again", riddle)) << "the riddle's lamp";
+    EXPECT_TRUE(Solved(run1, "room_again", hunt)) << "the hunt's lamp";
+    EXPECT_TRUE(Unsolved(run1, "room_again", swap));
+    EXPECT_TRUE(Shows(run1, "room_again", bat_x, bat_y, room_colour)) << "the shot bat is back";
+    EXPECT_TRUE(Shows(run1, "room_again", 150, 480, room_colour)) << "the key lies in the room again";
+    EXPECT_EQ(run1.seen["room_again"].carried, 1u) << "the key left the inventory";
+    EXPECT_TRUE(Shows(run1, "room_again", lock_starter_x, lock_starter_y, 0x906030u)) << "the lock's starter";
+    // The key opens the lock.
+    EXPECT_TRUE(Shows(run1, "lock_inventory", 125, 700, key_colour)) << "the key is not in the inventory";
+    EXPECT_TRUE(Shows(run1, "lock_solved", lock_starter_x, lock_lamp_y, lamp_colour)) << "the lock's lamp";
+    EXPECT_TRUE(Shows(run1, "lock_solved", lock_starter_x, lock_starter_y, room_colour)) << "the lock's starter";
+    EXPECT_EQ(run1.seen["lock_solved"].carried, 0u) << "the key was not spent";
+    EXPECT_TRUE(On(run1, "menu_after", "MainMenu"));
+
+    const WaitScript second = with_leaving({
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, Click(512, 428)},
+        {"continued", in_scene("room"), 800, nothing},
+    });
+    PlayRun run2;
+    ASSERT_EQ(play(run2, second), ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    ASSERT_EQ(run2.seen["continued"].scene, "room");
+    EXPECT_TRUE(Solved(run2, "continued", riddle)) << "the riddle's lamp";
+    EXPECT_TRUE(Solved(run2, "continued", hunt)) << "the hunt's lamp";
+    EXPECT_TRUE(Unsolved(run2, "continued", swap));
+    EXPECT_TRUE(Shows(run2, "continued", lock_starter_x, lock_lamp_y, lamp_colour)) << "the lock's lamp";
+    EXPECT_TRUE(Shows(run2, "continued", lock_starter_x, lock_starter_y, room_colour)) << "the lock's starter";
+    EXPECT_TRUE(Shows(run2, "continued", bat_x, bat_y, room_colour)) << "the shot bat is back";
+    EXPECT_TRUE(Shows(run2, "continued", 150, 480, room_colour)) << "the key lies in the room again";
+    EXPECT_EQ(run2.seen["continued"].carried, 0u) << "the spent key came back";
 }
 
 } // namespace
