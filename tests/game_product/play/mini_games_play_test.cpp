@@ -4,6 +4,8 @@
 // gone, its lamp lit). The item lock takes its key from the inventory. The
 // recorded demo replays with the same frames.
 
+#include <cmath>
+
 #include "play_fixture.h"
 
 namespace mini_games_play_test {
@@ -34,9 +36,14 @@ int starter_x(int index) { return 60 + index * 92; }
 enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt };
 // The bat the hunt shoots.
 constexpr int bat_x = 730, bat_y = 220;
-// The bee rondo's eight buttons in a row.
-constexpr int bee_y = 630;
-int bee_x(int index) { return 142 + index * 100; }
+// The bee rondo's ring, its eight buttons around it, each beyond its
+// place (the first to the right, the others clockwise), and the slots
+// between, where the rolls go when pushed out.
+constexpr int ring_x = 512, ring_y = 340;
+const double place_turn = std::atan(1.0);
+int bee_x(int index, int radius = 190) { return ring_x + static_cast<int>(std::lround(radius * std::cos(index * place_turn))); }
+int bee_y(int index, int radius = 190) { return ring_y + static_cast<int>(std::lround(radius * std::sin(index * place_turn))); }
+constexpr int slot_radius = 122;
 constexpr int door_x = 932, door_y = 468;
 // Every framework game's exit rectangle; the edge between the two blocks
 // of a swap, which swaps them.
@@ -104,58 +111,65 @@ const Script& script()
         {26900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 612, 384); }},
         {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
         {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
-        {31500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
-        {31800, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
-        {33500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
-        {36000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
-        {36500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
-        {40000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
-        {42000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
-        {42200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
-        {42400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
-        {42600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
-        {46000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
-        {48500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
-        {49000, "diffs_found", [](auto&, auto) {}},
-        {52000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
-        {54500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
-        {54800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
-        {55300, "sky_joined", [](auto&, auto) {}},
-        {58500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        {59500, "bees", [](auto&, auto) {}},
-        // The bee presses follow at 59500 + 300 ms each.
-        {64500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
-        {65500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
-        {67500, "hunt_solved", [](auto&, auto) {}},
+        {32200, "monolith", [](auto&, auto) {}},
+        {33000, "monolith_shown", [](auto& d, auto w) { click(d, w, 774, 350); }},
+        {33300, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
+        {35500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
+        {38000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
+        {38500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
+        {42000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
+        {44000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
+        {44200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
+        {44400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
+        {44600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
+        {48000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
+        {50500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
+        {51000, "diffs_found", [](auto&, auto) {}},
+        {54000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
+        {56500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
+        {56800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
+        {57300, "sky_joined", [](auto&, auto) {}},
+        {60500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        // A click on a blank place of the bee rondo (over the room's door)
+        // leaves neither the game nor the room; its exit leaves the game.
+        {61500, "bees", [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {62500, "bees_blank", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
+        {63500, "bees_left", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {64500, "bees_again", [](auto&, auto) {}},
+        {65050, "bees_tmp", [](auto&, auto) {}},
+        // The bee presses follow at 64600 + 300 ms each.
+        {69500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
+        {70500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
+        {72500, "hunt_solved", [](auto&, auto) {}},
         // The key goes into the inventory; the lock starts; the key taken
         // into the hand is refused away from the place and given back, then
         // put in its place, which opens the lock.
-        {68000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
-        {69500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
-        {71000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {72000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {72800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
-        {73600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {74400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {75200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
-        {75400, "key_placed", [](auto&, auto) {}},
-        {77000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {78000, "key_spent", [](auto&, auto) {}},
-        {78400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {81000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {82000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {83000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {87000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {88500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {73000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
+        {74500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
+        {76000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {77000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {77800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {78600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {79400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {80200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
+        {80400, "key_placed", [](auto&, auto) {}},
+        {82000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {83000, "key_spent", [](auto&, auto) {}},
+        {83400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {86000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {87000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {88000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {92000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {93500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     static const Script with_bees = [] {
         Script all = steps;
         // The presses that push every roll of the ring out, each once the
         // ring has come to rest.
         const int presses[] = {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6};
-        std::uint64_t at = 59600;
+        std::uint64_t at = 64600;
         for (int bee : presses) {
-            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y); }});
+            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y(bee)); }});
             at += 300;
         }
         std::stable_sort(all.begin(), all.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
@@ -192,10 +206,10 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
     recorded.script = &script();
-    recorded.give_up_ms = 95000;
+    recorded.give_up_ms = 101000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.seen.size(), 49u);
+    ASSERT_EQ(recorded.seen.size(), 53u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
@@ -270,7 +284,7 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Solved(recorded, "sky_solved", sky));
 
     // The bee rondo: its eight buttons, then every roll pushed out.
-    EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y, 0xC08020u)) << "the first bee button";
+    EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y(0), 0xC08020u)) << "the first bee button";
     EXPECT_TRUE(Solved(recorded, "bees_solved", bees));
 
     // The hunt: the room's bat, an animation hidden until its hunt starts,
