@@ -78,7 +78,9 @@ SEQUEL_BLOCKS = [("block_b", 0xFFE0E040), ("block_a", 0xFF8080FF)]
 MOVE_BOARD = (OFFSET + 362, 334)
 MOVE_BLOCK_COLOUR = 0xFF40C040
 
-# The monolith: three plates lit in turn, each with its shine.
+# The monolith: three plates, two of them lit in turn, each with its
+# shine, at the game's own pace (half a second for a shine's coming, its
+# stay, its going and the pause after it), which a player can follow.
 PLATES = [("plate_a", (OFFSET + 200, 300)), ("plate_b", (OFFSET + 462, 300)), ("plate_c", (OFFSET + 724, 300))]
 PLATE_SIZE = (100, 100)
 PLATE_COLOUR = 0xFF505050
@@ -294,7 +296,7 @@ def bees_background():
                 along = dx * math.cos(angle) + dy * math.sin(angle)
                 across = abs(-dx * math.sin(angle) + dy * math.cos(angle))
                 if slot_from <= along < slot_to and across < ROLL_SIZE[1] // 2 + 4:
-                    inner = slot_from + 2 <= along < slot_to - 2 and across < ROLL_SIZE[1] // 2 + 2
+                    inner = slot_from + 3 <= along < slot_to - 3 and across < ROLL_SIZE[1] // 2 + 2
                     picture.pixels[py * SCREEN_WIDTH + px] = GAME_BACKGROUND if inner else SLOT_COLOUR
                 elif slot_to <= along < link_to + 4 and across < 2:
                     picture.pixels[py * SCREEN_WIDTH + px] = BEE_COLOUR
