@@ -11,6 +11,8 @@ All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
 """
 
+import math
+
 from common import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
 import item_lock
 
@@ -76,7 +78,9 @@ SEQUEL_BLOCKS = [("block_b", 0xFFE0E040), ("block_a", 0xFF8080FF)]
 MOVE_BOARD = (OFFSET + 362, 334)
 MOVE_BLOCK_COLOUR = 0xFF40C040
 
-# The monolith: three plates lit in turn, each with its shine.
+# The monolith: three plates, two of them lit in turn, each with its
+# shine, at the game's own pace (half a second for a shine's coming, its
+# stay, its going and the pause after it), which a player can follow.
 PLATES = [("plate_a", (OFFSET + 200, 300)), ("plate_b", (OFFSET + 462, 300)), ("plate_c", (OFFSET + 724, 300))]
 PLATE_SIZE = (100, 100)
 PLATE_COLOUR = 0xFF505050
@@ -111,13 +115,42 @@ STAR_SIZE = 40
 STAR_COLOUR = 0xFFF0F0F0
 STARS_FOLDER = "sky_stars"
 
-# The bee rondo: eight bee buttons in a row under the ring; the presses
-# that push every roll out, found by a search over the ring's states.
-BEE_BUTTON_X, BEE_BUTTON_Y, BEE_BUTTON_STEP, BEE_BUTTON_SIZE = OFFSET + 112, 600, 100, 60
-BEE_COLOUR = 0xFFE0A000
-RING = (OFFSET + 412, 200, 200)
+# The bee rondo: a ring (its picture's left, top and size) with a roll at
+# each of its eight places, each place with its bee button beyond it. The
+# game's picture shows the rule: each place's slot outside the ring, where
+# its bee pushes the roll out, joined to the bee; every slot filled solves
+# it. The presses that push every roll out, found by a search over the
+# ring's states.
+RING = (OFFSET + 412, 240, 200)
 ROLL_SIZE = (24, 12)
+CLOSED_ROLL, OPENED_ROLL = 60, 110
+BEE_RADIUS, BEE_BUTTON_SIZE = 190, 60
+BEE_COLOUR = 0xFFE0A000
+SLOT_COLOUR = 0xFF505070
 BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
+# Seconds before the bee rondo's skip is ready (twice that in an expert
+# game).
+BEES_TIME_TO_SKIP = 15
+
+
+def ring_centre():
+    x, y, size = RING
+    return x + size // 2, y + size // 2
+
+
+def bee_place(index, radius):
+    """The point at `radius` from the ring's centre towards place `index`,
+    as the game draws its rolls: place 0 to the right, the places following
+    clockwise."""
+    angle = 2 * math.pi / 8 * index
+    cx, cy = ring_centre()
+    return cx + radius * math.cos(angle), cy + radius * math.sin(angle)
+
+
+def bee_button_rect(index):
+    x, y = bee_place(index, BEE_RADIUS)
+    half = BEE_BUTTON_SIZE // 2
+    return (int(round(x)) - half, int(round(y)) - half, BEE_BUTTON_SIZE, BEE_BUTTON_SIZE)
 
 
 def skip_xml(indicator):
@@ -240,9 +273,34 @@ def solved(name):
 
 
 def bee_buttons_xml():
-    return "\n".join('            <button_%d position="%d; %d" dimensions="%d; %d"/>'
-                     % (n, BEE_BUTTON_X + (n - 1) * BEE_BUTTON_STEP, BEE_BUTTON_Y, BEE_BUTTON_SIZE, BEE_BUTTON_SIZE)
+    return "\n".join('            <button_%d position="%d; %d" dimensions="%d; %d"/>' % ((n,) + bee_button_rect(n - 1))
                      for n in range(1, 9))
+
+
+def bees_background():
+    """The bee rondo's screen: the exit rectangle as every game's, and the
+    rule: a slot outside the ring at each place, where its roll goes when
+    pushed out, joined to the place's bee."""
+    picture = Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND)
+    x, y, w, h = EXIT_RECT
+    picture.fill(x, y, w, h, EXIT_COLOUR)
+    cx, cy = ring_centre()
+    slot_from, slot_to = OPENED_ROLL - 4, OPENED_ROLL + ROLL_SIZE[0] + 4
+    link_to = BEE_RADIUS - BEE_BUTTON_SIZE // 2
+    reach = link_to + 2
+    for py in range(cy - reach, cy + reach + 1):
+        for px in range(cx - reach, cx + reach + 1):
+            dx, dy = px + 0.5 - cx, py + 0.5 - cy
+            for index in range(8):
+                angle = 2 * math.pi / 8 * index
+                along = dx * math.cos(angle) + dy * math.sin(angle)
+                across = abs(-dx * math.sin(angle) + dy * math.cos(angle))
+                if slot_from <= along < slot_to and across < ROLL_SIZE[1] // 2 + 4:
+                    inner = slot_from + 3 <= along < slot_to - 3 and across < ROLL_SIZE[1] // 2 + 2
+                    picture.pixels[py * SCREEN_WIDTH + px] = GAME_BACKGROUND if inner else SLOT_COLOUR
+                elif slot_to <= along < link_to + 4 and across < 2:
+                    picture.pixels[py * SCREEN_WIDTH + px] = BEE_COLOUR
+    return picture
 
 
 def ring_picture():
@@ -301,7 +359,7 @@ def mini_games_xml():
           <on_complete %s          </on_complete>
         </move>
         <monolith phases_count="1">
-          <pahse_0 plates="%s" show_time="0.1" shine_time="0.2" hide_time="0.1" wait_next_time="0.1"/>
+          <pahse_0 plates="%s"/>
         </monolith>
         <pipes background="mini_games/pipes/background" board_offset="%d; %d" hint_time="1">
           <board dimensions="3; 1">
@@ -330,8 +388,8 @@ def mini_games_xml():
           <stars folder="%s"/>
           <on_complete %s          </on_complete>
         </sky>
-        <bees %s circle_pos="%d; %d" rotate_speed="20" roll_speed="20" closed_roll_from_center_distance="60"
-              opened_roll_from_center_distance="110">
+        <bees %s time_to_skip="%d" need_attach_effect="true" circle_pos="%d; %d" rotate_speed="20" roll_speed="20"
+              closed_roll_from_center_distance="%d" opened_roll_from_center_distance="%d">
           <bee_buttons>
 %s
           </bee_buttons>
@@ -355,7 +413,7 @@ def mini_games_xml():
         pipes_x, pipes_y, PIPES_SUBMIT[0], PIPES_SUBMIT[1], solved("pipes"),
         SCREEN_WIDTH, HEIGHT, OFFSET, HEIGHT, OFFSET + 512, HEIGHT, DIFF_SPOT[0], DIFF_SPOT[1], solved("diffs"),
         STARS_FOLDER, solved("sky"),
-        exit_keys, RING[0], RING[1], bee_buttons_xml(), solved("bees"),
+        exit_keys, BEES_TIME_TO_SKIP, RING[0], RING[1], CLOSED_ROLL, OPENED_ROLL, bee_buttons_xml(), solved("bees"),
         SCREEN_WIDTH, HEIGHT, fx, fy, fw, fh, SHYUP_GEM[0], SHYUP_GEM[1], GEM_SIZE, GEM_SIZE,
         SHYUP_PLACE[0], SHYUP_PLACE[1], GEM_SIZE, GEM_SIZE, solved("shyup"),
         item_lock.mini_game_xml(exit_keys))
@@ -459,7 +517,7 @@ def write_files(write, xml, data, animation):
                        % (name, x, y, STAR_SIZE, STAR_SIZE))
     write(data, stars + "layer_positions.xml",
           '<?xml version="1.0" encoding="utf-8"?>\n<root>\n%s\n</root>\n' % "\n".join(entries))
-    write(data, games + "bees/background.png", Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND).png())
+    write(data, games + "bees/background.png", bees_background().png())
     write(data, games + "bees/circle.png", ring_picture().png())
     write(data, games + "bees/roll.png", Picture(ROLL_SIZE[0], ROLL_SIZE[1], 0xFFF0F0F0).png())
     for n in range(1, 9):

@@ -5,6 +5,10 @@
 // recorded demo replays with the same frames. The room keeps what was done
 // in it when the player leaves and comes back, and in a continued game.
 
+#include <cmath>
+
+#include "framework/pak/PakArchive.h"
+#include "game/engine/scene/KelvaneScene.h"
 #include "play_fixture.h"
 
 namespace mini_games_play_test {
@@ -35,9 +39,21 @@ int starter_x(int index) { return 60 + index * 92; }
 enum Starter { riddle, swap, move, monolith, pipes, shyup, diffs, sky, bees, hunt };
 // The bat the hunt shoots.
 constexpr int bat_x = 730, bat_y = 220;
-// The bee rondo's eight buttons in a row.
-constexpr int bee_y = 630;
-int bee_x(int index) { return 142 + index * 100; }
+// The bee rondo's ring, its eight buttons around it, each beyond its
+// place (the first to the right, the others clockwise), and the slots
+// between, where the rolls go when pushed out.
+constexpr int ring_x = 512, ring_y = 340;
+const double place_turn = std::atan(1.0);
+int bee_x(int index, int radius = 190)
+{
+    return ring_x + static_cast<int>(std::lround(radius * std::cos(index * place_turn)));
+}
+int bee_y(int index, int radius = 190)
+{
+    return ring_y + static_cast<int>(std::lround(radius * std::sin(index * place_turn)));
+}
+// The slots' frame nearest the ring.
+constexpr int slot_edge = 107;
 constexpr int door_x = 932, door_y = 468;
 // Every framework game's exit rectangle; the edge between the two blocks
 // of a swap, which swaps them.
@@ -63,11 +79,13 @@ constexpr int lock_x = 512, lock_y = 384;
 // at once and skips it once its two seconds have run. The move block is
 // dragged one cell, the game left by its exit rectangle and started again
 // with the block where it was left, then dragged onto its target. The
-// monolith's plates are pressed in the order shown; the pipes' middle piece
+// monolith shows its plates one after the other over some seconds, then
+// they are pressed in the order shown; the pipes' middle piece
 // is turned and the board submitted; the shyup gem is carried onto its
 // place. The difference is found on the second board, the two stars are
-// joined and the bee rondo, open now, is solved by twelve presses of its
-// bees; the hunt's one bat is shot, which completes the room. The room's
+// joined; the bee rondo, open now, shows its exit and its rule; a click
+// on a blank place leaves nothing, its exit leaves it, and started again
+// it is solved by twelve presses of its bees; the hunt's one bat is shot, which completes the room. The room's
 // door leads back to the garden, whose three finds end the scenario; the
 // credits' back button and the menu's exit button end the run. Before the
 // door, the key lying in the room is taken into the inventory and the item
@@ -105,58 +123,64 @@ const Script& script()
         {26900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 612, 384); }},
         {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
         {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
-        {31500, "monolith", [](auto& d, auto w) { click(d, w, 774, 350); }},
-        {31800, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
-        {33500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
-        {36000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
-        {36500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
-        {40000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
-        {42000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
-        {42200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
-        {42400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
-        {42600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
-        {46000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
-        {48500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
-        {49000, "diffs_found", [](auto&, auto) {}},
-        {52000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
-        {54500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
-        {54800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
-        {55300, "sky_joined", [](auto&, auto) {}},
-        {58500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        {59500, "bees", [](auto&, auto) {}},
-        // The bee presses follow at 59500 + 300 ms each.
-        {64500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
-        {65500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
-        {67500, "hunt_solved", [](auto&, auto) {}},
+        {32200, "monolith", [](auto&, auto) {}},
+        {33000, "monolith_shown", [](auto& d, auto w) { click(d, w, 774, 350); }},
+        {33300, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
+        {35500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
+        {38000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
+        {38500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
+        {42000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
+        {44000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
+        {44200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
+        {44400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
+        {44600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
+        {48000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
+        {50500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
+        {51000, "diffs_found", [](auto&, auto) {}},
+        {54000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
+        {56500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
+        {56800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
+        {57300, "sky_joined", [](auto&, auto) {}},
+        {60500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        // A click on a blank place of the bee rondo (over the room's door)
+        // leaves neither the game nor the room; its exit leaves the game.
+        {61500, "bees", [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {62500, "bees_blank", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
+        {63500, "bees_left", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
+        {64500, "bees_again", [](auto&, auto) {}},
+        // The bee presses follow at 64600 + 300 ms each.
+        {69500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
+        {70500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
+        {72500, "hunt_solved", [](auto&, auto) {}},
         // The key goes into the inventory; the lock starts; the key taken
         // into the hand is refused away from the place and given back, then
         // put in its place, which opens the lock.
-        {68000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
-        {69500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
-        {71000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {72000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {72800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
-        {73600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {74400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {75200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
-        {75400, "key_placed", [](auto&, auto) {}},
-        {77000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {78000, "key_spent", [](auto&, auto) {}},
-        {78400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {81000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {82000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {83000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {87000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {88500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
+        {73000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
+        {74500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
+        {76000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {77000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {77800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
+        {78600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {79400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
+        {80200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
+        {80400, "key_placed", [](auto&, auto) {}},
+        {82000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
+        {83000, "key_spent", [](auto&, auto) {}},
+        {83400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
+        {86000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
+        {87000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
+        {88000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
+        {92000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
+        {93500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
     };
     static const Script with_bees = [] {
         Script all = steps;
         // The presses that push every roll of the ring out, each once the
         // ring has come to rest.
         const int presses[] = {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6};
-        std::uint64_t at = 59600;
+        std::uint64_t at = 64600;
         for (int bee : presses) {
-            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y); }});
+            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y(bee)); }});
             at += 300;
         }
         std::stable_sort(all.begin(), all.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
@@ -167,7 +191,9 @@ const Script& script()
 
 constexpr std::uint32_t room_colour = 0x283848u;
 constexpr std::uint32_t lamp_colour = 0xF0E040u;
-constexpr std::uint32_t game_background = 0x181828u;
+constexpr std::uint32_t game_background = 0x181828u, exit_colour = 0xA02020u;
+constexpr std::uint32_t shine_colour = 0xD0D080u, plate_colour = 0x707070u;
+constexpr std::uint32_t bee_slot_colour = 0x505070u, bee_colour = 0xE0A000u;
 constexpr std::uint32_t key_colour = 0xE0E0F0u, lock_colour = 0x707888u, hole_colour = 0x202020u, slot_colour = 0x302010u;
 
 // The starter of the index is up and its lamp off, or the other way round.
@@ -193,10 +219,10 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
     recorded.script = &script();
-    recorded.give_up_ms = 95000;
+    recorded.give_up_ms = 101000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
-    ASSERT_EQ(recorded.seen.size(), 49u);
+    ASSERT_EQ(recorded.seen.size(), 53u);
 
     // The garden's door, then the room with its starters up and no lamp.
     EXPECT_TRUE(Shows(recorded, "garden", door_x, door_y, 0xA06000u)) << "the door";
@@ -245,8 +271,11 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "move_again", 412, 384, 0x000000u));
     EXPECT_TRUE(Solved(recorded, "move_solved", move));
 
-    // The monolith plays on the room's own plates.
+    // The monolith plays on the room's own plates; its showing lasts long
+    // enough to follow: three seconds on, the second plate shines.
     EXPECT_TRUE(Unsolved(recorded, "monolith", monolith));
+    EXPECT_TRUE(Shows(recorded, "monolith", 250, 350, shine_colour)) << "the second plate does not shine";
+    EXPECT_TRUE(Shows(recorded, "monolith", 774, 350, plate_colour)) << "the first plate still shines";
     EXPECT_TRUE(Solved(recorded, "monolith_solved", monolith));
 
     // The pipes: the middle piece upright, then across; the submit solves.
@@ -270,8 +299,23 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "sky_joined", 520, 320, 0xFFFFFFu)) << "no line between the stars";
     EXPECT_TRUE(Solved(recorded, "sky_solved", sky));
 
-    // The bee rondo: its eight buttons, then every roll pushed out.
-    EXPECT_TRUE(Shows(recorded, "bees", bee_x(0), bee_y, 0xC08020u)) << "the first bee button";
+    // The bee rondo: the exit where every game has it; its rule, a slot
+    // beyond each place of the ring joined to the place's bee; a click on
+    // a blank place changes nothing, the exit leaves; started again, it is
+    // solved by pushing every roll out.
+    EXPECT_TRUE(Shows(recorded, "bees", exit_x, exit_y, exit_colour)) << "the exit";
+    for (int place = 0; place < 8; ++place) {
+        EXPECT_TRUE(Shows(recorded, "bees", bee_x(place), bee_y(place), 0xC08020u)) << "the bee of place " << place;
+        EXPECT_TRUE(Shows(recorded, "bees", bee_x(place, slot_edge), bee_y(place, slot_edge), bee_slot_colour))
+            << "the slot of place " << place;
+        EXPECT_TRUE(Shows(recorded, "bees", bee_x(place, 150), bee_y(place, 150), bee_colour))
+            << "the slot of place " << place << " is not joined to its bee";
+    }
+    EXPECT_TRUE(Shows(recorded, "bees_blank", 100, 450, game_background)) << "a blank place left the game";
+    EXPECT_EQ(recorded.seen["bees_blank"].scene, "room");
+    EXPECT_TRUE(Unsolved(recorded, "bees_left", bees));
+    EXPECT_TRUE(Shows(recorded, "bees_left", 100, 450, room_colour)) << "the exit did not leave the game";
+    EXPECT_TRUE(Shows(recorded, "bees_again", exit_x, exit_y, exit_colour)) << "the game did not start again";
     EXPECT_TRUE(Solved(recorded, "bees_solved", bees));
 
     // The hunt: the room's bat, an animation hidden until its hunt starts,
@@ -410,6 +454,83 @@ TEST_F(SamplePlay, TheRoomKeepsWhatWasDoneInItWhenLeftAndContinued)
     EXPECT_TRUE(Shows(run2, "continued", bat_x, bat_y, room_colour)) << "the shot bat is back";
     EXPECT_TRUE(Shows(run2, "continued", 150, 480, room_colour)) << "the key lies in the room again";
     EXPECT_EQ(run2.seen["continued"].carried, 0u) << "the spent key came back";
+}
+
+// The skippable block of the room's current mini game: its name, its time
+// to skip ("skip_time") and how far it has charged ("progress").
+void read_skip_state(std::map<std::string, std::string>& state)
+{
+    const kv::KelvaneGame* game = running_game();
+    const auto* scene = game ? dynamic_cast<const kv::KelvaneScene*>(game->current_base_scene().get()) : nullptr;
+    if (!scene)
+        return;
+    const auto& blocks = scene->skipable_blocks_manager();
+    state["block"] = blocks.current_block();
+    char text[32] = "0";
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(blocks.skip_time(state["block"])));
+    state["skip_time"] = text;
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(blocks.progress(state["block"])));
+    state["progress"] = text;
+}
+
+// In an expert game (the sample's difficulty variant) the bee rondo's skip
+// charges twice as long as in a casual one, from its own short time: it is
+// still charging twenty seconds in, ready after half a minute, and skipping
+// solves the game.
+TEST_F(SamplePlay, TheBeeRondosSkipIsReadyWithinHalfAMinuteInAnExpertGame)
+{
+    // The archives this test mounts stay with it: a later test in the same
+    // process must not see the variant's main.pak.
+    struct OwnArchives {
+        PakInterface archives;
+        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
+        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
+    } own_archives;
+    namespace fs = std::filesystem;
+    const fs::path program = fs::path(home_) / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
+        if (entry.path().filename() != "variants")
+            fs::create_directory_symlink(entry.path(), program / entry.path().filename());
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
+    ASSERT_TRUE(fs::exists(variant)) << "the sample has no difficulty variant";
+    fs::remove(program / "main.pak");
+    fs::create_symlink(variant, program / "main.pak");
+    fs::current_path(program);
+    platform::set_executable_path_override((program / "orvelle").string());
+
+    // The difficulty choice's expert button, on its panel of 480 x 300 in
+    // the middle of the play area.
+    const Input expert = Click((1024 - 480) / 2 + 350, (768 - 300) / 2 + 230);
+    const Input close = [](Display& d, platform::hwnd w) {
+        d.post(display_event::of_window(w, display_event::kind::close));
+    };
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"difficulty", top_screen_is("KVSelectDifficultScreen"), 600, expert},
+        {"garden", in_scene("garden"), 800, Click(door_x, door_y)},
+        {"room", in_scene("room"), 800, Click(starter_x(riddle), starter_y)},
+        {"riddle", nullptr, 1000, Click(swap_edge_x, swap_edge_y)},
+        {"riddle_solved", nullptr, 1500, Click(starter_x(bees), starter_y)},
+        {"bees", nullptr, 1000, nothing},
+        {"bees_charging", nullptr, 19000, nothing},
+        {"bees_skippable", nullptr, 11000, Click(skip_x, skip_y)},
+        {"bees_skipped", nullptr, 1500, close},
+    };
+    PlayRun run;
+    run.steps = &steps;
+    run.give_up_ms = 90000;
+    run.read_state = &read_skip_state;
+    ASSERT_EQ(SamplePlay::Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+    EXPECT_TRUE(Solved(run, "riddle_solved", riddle));
+    EXPECT_EQ(run.seen["bees"].state["block"], "mini_game_bees");
+    EXPECT_EQ(run.seen["bees"].state["skip_time"], "30.0") << "fifteen seconds, twice in an expert game";
+    EXPECT_EQ(run.seen["bees_charging"].state["block"], "mini_game_bees");
+    EXPECT_LT(std::stof(run.seen["bees_charging"].state["progress"]), 1.0f) << "ready too soon";
+    EXPECT_EQ(run.seen["bees_skippable"].state["progress"], "1.0000") << "not ready after half a minute";
+    EXPECT_TRUE(Solved(run, "bees_skipped", bees)) << "the skip did not solve the game";
 }
 
 } // namespace
