@@ -13,6 +13,7 @@ All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
 """
 
+import common
 from common import OFFSET, HEIGHT, Picture
 
 NAME = "lock"
@@ -41,17 +42,15 @@ OPENING_SECONDS = 0.6
 def level_objects():
     """The lock's lines in the room's level: its starter, its lamp and the
     key."""
-    x, y, _, _ = STARTER
     lx, ly, _, _ = LAMP
-    kx, ky, _, _ = KEY
     return "\n".join([
-        '        <starter_%s object_type="material" position="%d; %d" deep_level="5">' % (NAME, x, y),
+        '        <starter_%s object_type="material" %s deep_level="5">' % (NAME, common.rect_keys(STARTER)),
         '          <actions actions="start_mini_game">',
         '            <start_mini_game type="%s" name="%s"/>' % (KIND, NAME),
         '          </actions>',
         '        </starter_%s>' % NAME,
         '        <lamp_%s object_type="image" position="%d; %d" deep_level="5" visible="false"/>' % (NAME, lx, ly),
-        '        <%s object_type="global_inventory_item" position="%d; %d" deep_level="5"/>' % (ITEM, kx, ky),
+        '        <%s object_type="global_inventory_item" %s deep_level="5"/>' % (ITEM, common.rect_keys(KEY)),
     ])
 
 

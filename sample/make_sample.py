@@ -396,7 +396,7 @@ def garden_level_xml():
     <garden>
       <objects>
         <background object_type="image" position="0; 0" deep_level="0"/>
-        <box object_type="material" position="%d; %d" deep_level="5">
+        <box object_type="material" %s deep_level="5">
           <actions actions="start_mini_game">
             <start_mini_game type="swap_blocks" name="blocks"/>
           </actions>
@@ -415,7 +415,7 @@ def garden_level_xml():
     </garden>
   </scenes>
 </root>
-""" % (BOX[0], BOX[1], minigame_room.door_xml(), items, sample_world.garden_objects_xml(), blocks_xml(),
+""" % (rect_keys(BOX), minigame_room.door_xml(), items, sample_world.garden_objects_xml(), blocks_xml(),
        sample_world.exits_xml("garden"))
 
 
@@ -613,9 +613,10 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
             write(data, "data/fonts/%s.png" % name, font.png())
             write(data, "data/fonts/%s.txt" % name, descriptor % name)
         # take_item_by_name and miss_click: the engine's sounds for an item
-        # taken by its name and for a click on nothing in a scene.
+        # taken by its name and for a click on nothing in a scene;
+        # hint_exits: the hint's for the way to another room.
         for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990),
-                                ("miss_click", 330)):
+                                ("miss_click", 330), ("hint_exits", 1480)):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)

@@ -130,7 +130,7 @@ def reel_picture():
 
 def studio_level_xml():
     x, y = SPARKS_OFFSET
-    objects = """        <bell object_type="button" position="%d; %d" deep_level="5"/>
+    objects = """        <bell object_type="button" %s deep_level="5"/>
         <slider object_type="image" position="%d; %d" deep_level="6"/>
         <signal object_type="image" position="%d; %d" deep_level="6" visible="false"/>
         <screen object_type="image" position="%d; %d" deep_level="5">
@@ -138,7 +138,7 @@ def studio_level_xml():
             <playing resource_id="screen/screen"/>
           </states>
         </screen>""" % (
-        BELL[:2] + SLIDER[:2] + SIGNAL[:2] + SCREEN[:2])
+        (common.rect_keys(BELL),) + SLIDER[:2] + SIGNAL[:2] + SCREEN[:2])
     extra = """      <sounds groups="room; chimes">
         <room sounds="hum">
           <hum start_delay="0; 0" delay="0; 0"/>

@@ -13,6 +13,7 @@ further left).
 
 import math
 
+import common
 from common import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
 import item_lock
 
@@ -223,7 +224,8 @@ def level_objects():
     lines = ['        <background object_type="image" position="0; 0" deep_level="0"/>']
     for index, (name, kind, _) in enumerate(STARTERS):
         x, y, _, _ = starter_rect(index)
-        lines.append('        <starter_%s object_type="material" position="%d; %d" deep_level="5">' % (name, x, y))
+        lines.append('        <starter_%s object_type="material" %s deep_level="5">'
+                     % (name, common.rect_keys(starter_rect(index))))
         lines.append('          <actions actions="start_mini_game">')
         if name in MARKED:
             # This game opens only once the mark is set.
@@ -242,21 +244,18 @@ def level_objects():
     lines.append('        <lamp_sequel object_type="image" position="%d; %d" deep_level="5" visible="false"/>'
                  % (x, LAMP_Y + 2 * LAMP_SIZE[1]))
     for name, (x, y) in PLATES:
-        lines.append('        <%s object_type="material" position="%d; %d" deep_level="5"/>' % (name, x, y))
+        lines.append('        <%s object_type="material" %s deep_level="5"/>' % (name, common.rect_keys((x, y) + PLATE_SIZE)))
         lines.append('        <%s_shine object_type="image" position="%d; %d" deep_level="6" visible="false"/>'
                      % (name, x, y))
-    x, y, _, _ = BAT
     # The bat flies once the room has begun: its flying state shows the
     # animation of its own folder. It stays hidden until the hunt starts and
     # shows it: while the hunt runs only the bat takes a click.
-    lines.append('        <bat object_type="item_by_name" position="%d; %d" deep_level="10" visible="false">'
-                 % (x, y))
+    lines.append('        <bat object_type="item_by_name" %s deep_level="10" visible="false">' % common.rect_keys(BAT))
     lines.append('          <states>')
     lines.append('            <flying resource_id="bat/bat"/>')
     lines.append('          </states>')
     lines.append('        </bat>')
-    x, y, _, _ = DOOR
-    lines.append('        <door object_type="material" position="%d; %d" deep_level="5">' % (x, y))
+    lines.append('        <door object_type="material" %s deep_level="5">' % common.rect_keys(DOOR))
     lines.append('          <actions actions="change_scene">')
     lines.append('            <change_scene name="garden" start_new="false"/>')
     lines.append('          </actions>')
@@ -457,13 +456,12 @@ def scenario_entry():
 
 def door_xml():
     """The garden's door: a click on it leads into the room."""
-    x, y, _, _ = DOOR
-    return """        <door object_type="material" position="%d; %d" deep_level="5">
+    return """        <door object_type="material" %s deep_level="5">
           <actions actions="change_scene">
             <change_scene name="%s" start_new="false"/>
           </actions>
         </door>
-""" % (x, y, ROOM)
+""" % (common.rect_keys(DOOR), ROOM)
 
 
 def write_files(write, xml, data, animation):

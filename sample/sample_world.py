@@ -209,12 +209,12 @@ def hall_level_xml():
     # The vase's entry on the list stands for its two halves, whose own
     # group is never enabled.
     objects = """        <vase group="hall_items"/>
-        <lever object_type="material" position="%d; %d" deep_level="5">
+        <lever object_type="material" %s deep_level="5">
           <actions actions="show_sub_scene; enable_group">
             <show_sub_scene name="lit"/>
             <enable_group name="hall_items"/>
           </actions>
-        </lever>""" % LEVER[:2]
+        </lever>""" % common.rect_keys(LEVER)
     sub_scenes = """      <sub_scenes>
         <lit>
           <objects>
@@ -237,12 +237,13 @@ def hall_level_xml():
 
 
 def library_level_xml():
-    objects = """        <book object_type="material" position="%d; %d" deep_level="5">
+    objects = """        <book object_type="material" %s deep_level="5">
           <actions actions="change_scene">
             <change_scene name="cellar" effect="fade"/>
           </actions>
         </book>
-        <torch object_type="global_inventory_item" position="%d; %d" deep_level="5"/>""" % (BOOK[:2] + TORCH[:2])
+        <torch object_type="global_inventory_item" %s deep_level="5"/>""" % (common.rect_keys(BOOK),
+                                                                              common.rect_keys(TORCH))
     return scene_level_xml("library", objects)
 
 
@@ -250,7 +251,7 @@ def cellar_level_xml():
     """The dark cellar: the interface slides away as the player comes in
     and back three seconds later. The torch used on the brazier lights it:
     the sub-scene "lit" with the fire, in place of the dark room."""
-    objects = """        <brazier object_type="material" position="%d; %d" deep_level="5"/>""" % BRAZIER[:2]
+    objects = """        <brazier object_type="material" %s deep_level="5"/>""" % common.rect_keys(BRAZIER)
     extra = """      <sub_scenes>
         <lit>
           <objects>
@@ -618,9 +619,60 @@ def buttons_gui_xml(hint_extra=""):
         'hint_start_pos="%d; %d"' % (HINT_BUTTON[0] + w // 2, HINT_BUTTON[1] + h // 2), indicators)
 
 
+# The hint's way to another room: an arrow that swings on the exit (or the
+# object) leading there, pointing the way out. The hint search looks its
+# animation up as "game/exit_hint_" and the side of the screen the exit lies
+# on (the exits have no cursor animations of their own). Side, direction of
+# the arrow.
+EXIT_HINT_SIDES = [("left", (-1, 0)), ("right", (1, 0)), ("top", (0, -1)), ("bottom", (0, 1)),
+                   ("left_top", (-1, -1)), ("right_top", (1, -1))]
+EXIT_HINT_SIZE = 96
+EXIT_HINT_SECONDS = 5
+EXIT_HINT_COLOUR = 0xFF40F0F0
+EXIT_HINT_EDGE = 0xFF104040
+# The dot of the engine's own ring of dots (drawn at a quarter of its size),
+# which marks an object the player asked for by its name.
+HINT_DOT = 32
+HINT_DOT_COLOUR = 0xFFF040F0
+
+
+def exit_hint_picture(direction):
+    """An arrow through the middle of the picture, its head towards
+    `direction`, with a dark edge."""
+    size = EXIT_HINT_SIZE
+    dx, dy = direction
+    length = (dx * dx + dy * dy) ** 0.5
+    ux, uy = dx / length, dy / length
+    picture = common.Picture(size, size, 0x00000000)
+    half = size / 2
+    for y in range(size):
+        for x in range(size):
+            px, py = x + 0.5 - half, y + 0.5 - half
+            along = px * ux + py * uy          # towards the head
+            across = abs(-px * uy + py * ux)   # off the shaft
+            shaft = -40 <= along < 4 and across < 10
+            head = 4 <= along < 44 and across < (44 - along) * 0.75
+            edge_shaft = -44 <= along < 4 and across < 14
+            edge_head = 0 <= along < 48 and across < (48 - along) * 0.75 + 2
+            if shaft or head:
+                picture.pixels[y * size + x] = EXIT_HINT_COLOUR
+            elif edge_shaft or edge_head:
+                picture.pixels[y * size + x] = EXIT_HINT_EDGE
+    return picture
+
+
+def hint_dot_picture():
+    picture = common.Picture(HINT_DOT, HINT_DOT, 0x00000000)
+    for y in range(HINT_DOT):
+        for x in range(HINT_DOT):
+            if (x + 0.5 - HINT_DOT / 2) ** 2 + (y + 0.5 - HINT_DOT / 2) ** 2 < (HINT_DOT / 2) ** 2:
+                picture.pixels[y * HINT_DOT + x] = HINT_DOT_COLOUR
+    return picture
+
+
 def write_animations(write, data, a3dquad):
-    """The animated buttons' textures and animations, into the data archive's
-    staging folder."""
+    """The animated buttons' textures and animations, and the hint's exit
+    arrows, into the data archive's staging folder."""
     for name, texture, rect, caption, colour in ANIMATIONS:
         _, _, w, h = rect
         folder = "data/gui/" + name.rsplit("/", 1)[0]
@@ -628,6 +680,14 @@ def write_animations(write, data, a3dquad):
         path = os.path.join(data, "data/gui/%s.a3d" % name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run([a3dquad, path, texture + ".png", str(w), str(h)], check=True)
+    write(data, "data/gui/game/hint.png", hint_dot_picture().png())
+    for side, direction in EXIT_HINT_SIDES:
+        texture = "exit_hint_%s.png" % side
+        write(data, "data/gui/game/" + texture, exit_hint_picture(direction).png())
+        path = os.path.join(data, "data/gui/game/exit_hint_%s.a3d" % side)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([a3dquad, path, texture, str(EXIT_HINT_SIZE), str(EXIT_HINT_SIZE), str(EXIT_HINT_SECONDS),
+                        "centred"], check=True)
 
 
 def object_names_xml():

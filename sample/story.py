@@ -436,19 +436,19 @@ def workshop_level_xml():
     it, clicked, unlocks its journal record and leaves. The crank, carried
     to the winch, brings the bucket down. The violet lamp switches the
     ultra-violet light on."""
-    objects = """        <chest object_type="container" position="%d; %d" deep_level="5">
+    objects = """        <chest object_type="container" %s deep_level="5">
           <container items="closeup; gear" open_close_effect="zoom_from_point" show_time="0.3" hide_time="0.3"/>
         </chest>
         <closeup object_type="material" position="%d; %d" deep_level="60" visible="false"/>
-        <gear object_type="material" position="%d; %d" deep_level="61" visible="false">
+        <gear object_type="material" %s deep_level="61" visible="false">
           <actions actions="add_diary_record; hide_object">
             <add_diary_record name="gear"/>
             <hide_object name="gear"/>
           </actions>
         </gear>
-        <winch object_type="material" position="%d; %d" deep_level="5"/>
+        <winch object_type="material" %s deep_level="5"/>
         <bucket object_type="image" position="%d; %d" deep_level="6" visible="false"/>
-        <crank object_type="object_in_hand" position="%d; %d" deep_level="20">
+        <crank object_type="object_in_hand" %s deep_level="20">
           <use_on_objects objects="winch">
             <winch actions="show_object; inc_counter">
               <show_object name="bucket"/>
@@ -456,24 +456,24 @@ def workshop_level_xml():
             </winch>
           </use_on_objects>
         </crank>
-        <violet_lamp object_type="material" position="%d; %d" deep_level="5">
+        <violet_lamp object_type="material" %s deep_level="5">
           <actions actions="ultra_violet_on">
             <ultra_violet_on/>
           </actions>
         </violet_lamp>
         <writing object_type="ultra_violet" position="%d; %d" deep_level="4"/>
-        <medallion object_type="circles" position="%d; %d" deep_level="5">
+        <medallion object_type="circles" %s deep_level="5">
           <circles items="star; moon" open_time="0.3" close_time="0.3">
             <on_complete actions="show_object">
               <show_object name="gem"/>
             </on_complete>
           </circles>
         </medallion>
-        <star object_type="material" position="%d; %d" deep_level="6"/>
-        <moon object_type="material" position="%d; %d" deep_level="6"/>
+        <star object_type="material" %s deep_level="6"/>
+        <moon object_type="material" %s deep_level="6"/>
         <gem object_type="image" position="%d; %d" deep_level="7" visible="false"/>""" % (
-        CHEST[:2] + CLOSEUP[:2] + GEAR[:2] + WINCH[:2] + BUCKET[:2] + CRANK[:2] + VIOLET_LAMP[:2] + WRITING[:2]
-        + MEDALLION[:2] + STAR[:2] + MOON[:2] + GEM[:2])
+        (common.rect_keys(CHEST),) + CLOSEUP[:2] + (common.rect_keys(GEAR), common.rect_keys(WINCH)) + BUCKET[:2] + (common.rect_keys(CRANK), common.rect_keys(VIOLET_LAMP))
+        + WRITING[:2] + (common.rect_keys(MEDALLION), common.rect_keys(STAR), common.rect_keys(MOON)) + GEM[:2])
     return level_xml("workshop", objects)
 
 
@@ -499,19 +499,19 @@ def parlour_level_xml():
     """The keeper's dialog: a balloon, then the question; each answer shows
     its gift, counts itself and leaves the dialog. The letter opens its item
     dialog."""
-    objects = """        <keeper object_type="material" position="%d; %d" deep_level="5">
+    objects = """        <keeper object_type="material" %s deep_level="5">
           <actions actions="show_dialog">
             <show_dialog name="greeting"/>
           </actions>
         </keeper>
-        <letter object_type="material" position="%d; %d" deep_level="5">
+        <letter object_type="material" %s deep_level="5">
           <actions actions="show_inventory_item_dialog">
             <show_inventory_item_dialog inventory_item="letter"/>
           </actions>
         </letter>
-        <gift_key object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>
-        <gift_coin object_type="global_inventory_item" position="%d; %d" deep_level="6" visible="false"/>""" % (
-        KEEPER[:2] + LETTER[:2] + GIFT_KEY[:2] + GIFT_COIN[:2])
+        <gift_key object_type="global_inventory_item" %s deep_level="6" visible="false"/>
+        <gift_coin object_type="global_inventory_item" %s deep_level="6" visible="false"/>""" % tuple(
+        common.rect_keys(rect) for rect in (KEEPER, LETTER, GIFT_KEY, GIFT_COIN))
     answers = """              <actions>
                 <help actions="show_object; inc_counter; add_diary_record; current_dialog_next_page">
                   <show_object name="gift_key"/>

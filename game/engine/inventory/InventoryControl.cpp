@@ -150,8 +150,14 @@ talvo::kiln::EventFilterResult InventoryControl::filter_event(const talvo::kiln:
 talvo::kiln::EventProcessResult InventoryControl::process_event(const talvo::kiln::events::Event& event)
 {
     talvo::kiln::EventProcessResult result;
-    if (event.handled_by())
+    if (event.handled_by()) {
+        // A move onto one of the panel's own buttons still puts the cursor on
+        // the panel: a release of a hold asks where it is.
+        if (const auto* move = dynamic_cast<const talvo::kiln::PositionEvent*>(&event))
+            if (holds_control(event.handled_by()))
+                last_cursor_ = move->position();
         return result;
+    }
     if (const auto* move = dynamic_cast<const talvo::kiln::PositionEvent*>(&event)) {
         on_cursor_move(move->position(), result);
     } else if (const auto* press = dynamic_cast<const talvo::kiln::SelectPressEvent*>(&event)) {
@@ -163,6 +169,14 @@ talvo::kiln::EventProcessResult InventoryControl::process_event(const talvo::kil
             result.set();
     }
     return result;
+}
+
+bool InventoryControl::holds_control(const talvo::kiln::Control* control) const
+{
+    for (const talvo::kiln::Control* at = control ? control->parent() : nullptr; at; at = at->parent())
+        if (at == this)
+            return true;
+    return false;
 }
 
 void InventoryControl::on_cursor_move(const math::Point2<int>& position, talvo::kiln::EventProcessResult& result)

@@ -119,6 +119,8 @@ protected:
 
 private:
     void on_cursor_move(const math::Point2<int>& position, talvo::kiln::EventProcessResult& result);
+    // Whether the control lies inside the panel (a child, or deeper).
+    bool holds_control(const talvo::kiln::Control* control) const;
     void on_select_press(const math::Point2<int>& position);
     // The clicked entry goes to the first enabled circles object that wants
     // it; true when one took it.

@@ -148,6 +148,42 @@ TEST_F(InventoryPanelTest, LeavingClosesAfterTheDelayAndComingBackCancelsIt)
     }
 }
 
+// The pointer jumps from outside the panel onto one of the panel's own
+// buttons (the product's padlock), which takes the move: a hold released
+// there leaves the panel open. A move taken by a control outside the panel
+// does not put the cursor on it.
+TEST_F(InventoryPanelTest, AMoveOntoThePanelsOwnButtonKeepsItOpenWhenAHoldEnds)
+{
+    struct Case {
+        const char* what;
+        bool own;
+        kv::InventoryShowController::State after;
+    };
+    const Case cases[] = {
+        {"onto the panel's button", true, kv::InventoryShowController::opening},
+        {"onto another control", false, kv::InventoryShowController::closing},
+    };
+    for (const Case& c : cases) {
+        PanelWorld world;
+        TestPanel panel(world.inventory.get());
+        talvo::kiln::Control button;
+        panel.add_control(&button);
+        talvo::kiln::Control other;
+        kv::KVInventoryShowController controller(&panel);
+        move(panel, {150, 520});
+        move(panel, {50, 50});
+
+        input.set_cursor_position({450, 520});
+        talvo::kiln::PositionEvent taken(&input, {0, 0});
+        taken.set_handled_by(c.own ? &button : &other);
+        EXPECT_FALSE(panel.process_event(taken).get()) << c.what;
+        controller.open(1, 0.0f);
+        controller.release();
+        EXPECT_EQ(controller.state(), c.after) << c.what;
+        button.detach();
+    }
+}
+
 TEST_F(InventoryPanelTest, TransparentPixelsOfThePanelPictureAreNotThePanel)
 {
     // The left half of the picture is fully transparent.
