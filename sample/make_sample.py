@@ -452,12 +452,15 @@ OPTIONS_LABEL_COLOUR = "240; 224; 176; 255"
 
 
 # The main menu's log-off text button (on the screen, like the menu's
-# buttons) and the player list popup (400 x 300): four name lines, then
-# ok, new and delete text buttons.
+# buttons) and the player list popup (480 x 300): its title across the top,
+# four name lines, then ok, new and delete text buttons, whose faces are
+# their fonts' (as the new player's OK), each centred in a third of the
+# popup.
 LOGOFF = (OFFSET + 412, 620, 200, 40)
-SELECT_PLAYER = (400, 300)
-SELECT_PLAYER_SLOTS = [(40, 40 + 44 * n, 320, 36) for n in range(4)]
-SELECT_PLAYER_BUTTONS = [("ok", (20, 240, 110, 40)), ("new", (145, 240, 110, 40)), ("delete", (270, 240, 110, 40))]
+SELECT_PLAYER = (480, 300)
+SELECT_PLAYER_TITLE = (0, 6, 480, 30)
+SELECT_PLAYER_SLOTS = [(80, 40 + 44 * n, 320, 36) for n in range(4)]
+SELECT_PLAYER_BUTTONS = [("ok", (0, 236, 160, 48)), ("new", (160, 236, 160, 48)), ("delete", (320, 236, 160, 48))]
 
 
 def menus_main_menu_xml():
@@ -466,9 +469,10 @@ def menus_main_menu_xml():
 
 def menus_texts_xml():
     return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n'
-            '  <select_player_buttons ok="OK" new="NEW" delete="DELETE"/>\n'
+            '  <select_player_buttons ok=" OK " new=" NEW " delete="DELETE"/>\n'
             '  <new_player_buttons ok=" OK "/>\n'
-            '  <screens><new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
+            '  <screens><select_player title="CHOOSE A PLAYER"/>'
+            '<new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
             'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
             difficulty.texts_xml())
 
@@ -477,8 +481,8 @@ def select_player_xml():
     slots = "".join("<slot_%d %s/>" % (n + 1, rect_keys(rect)) for n, rect in enumerate(SELECT_PLAYER_SLOTS))
     buttons = "".join('<%s %s text_key="root/select_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
                       for name, rect in SELECT_PLAYER_BUTTONS)
-    return '    <select_player background="select_player/background"><slots>%s</slots>%s</select_player>' % (
-        slots, buttons)
+    return ('    <select_player background="select_player/background"><title %s rect_alignment_ver="center"/>'
+            '<slots>%s</slots>%s</select_player>' % (rect_keys(SELECT_PLAYER_TITLE), slots, buttons))
 
 
 def menus_gui_xml():
@@ -519,9 +523,11 @@ def language_properties_xml():
             task_rooms.lang_gui_xml(story.lang_interface_xml()) +
             '<options>' + "".join('<%s font="sample" color="%s"/>' % (name, OPTIONS_LABEL_COLOUR)
                                   for name, _ in OPTIONS_LABELS) +
-            '</options><select_player font="sample" selected_color="240; 208; 96; 255"/><button_styles>'
+            '</options><select_player font="sample" selected_color="240; 208; 96; 255">'
+            '<title font="sample" color="240; 208; 96; 255" align="center"/></select_player><button_styles>'
             '<logoff normal_font="sample" active_font="sample" selected_font="sample"/>'
-            '<select_player normal_font="sample" active_font="sample" selected_font="sample" disabled_font="sample"/>'
+            '<select_player normal_font="button" active_font="button_active" selected_font="button_active" '
+            'disabled_font="button_disabled"/>'
             '<menu normal_font="button" active_font="button_active" selected_font="button_active" '
             'disabled_font="button_disabled"/>'
             '</button_styles><new_or_continue_game><title font="sample" color="240; 208; 96; 255" align="center"/>'

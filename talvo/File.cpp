@@ -446,7 +446,11 @@ bool save_file_replacing(const std::string& path, std::string_view bytes, std::s
 bool create_folders_for(const std::string& path, WriteFailure& failure) {
   platform::set_last_error(0);
   if (create_folders(path.c_str())) return true;
+  // Resolving the path looks at folders that are not there and so sets the
+  // error of its own: the reason is the failed creation's.
+  const std::uint32_t code = platform::last_error();
   const std::string folder = folder_of(platform::resolve_path(path));
+  platform::set_last_error(code);
   set_write_failure(failure, folder, "cannot create the folder " + folder);
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/posix/debug.h"
 #include "platform/posix/file.h"
+#include "platform/posix/utf.h"
 #include "studio/kiln/DemoIFStream.h"
 #include "studio/kiln/Paths.h"
 #include "talvo/File.h"
@@ -50,6 +51,9 @@ std::u16string utf16(const std::wstring& text)
     return out;
 }
 
+// A player's name as the log writes it.
+std::string log_name(const std::wstring& name) { return platform::utf8_from_utf16(utf16(name)); }
+
 // Serialises through write into an object stream with header and replaces
 // the file with it. Nothing is written while a recording is played back.
 template <class Write>
@@ -85,9 +89,12 @@ enum class ListRead { missing, whole, damaged };
 
 // The entries of the list file that read whole, with ids that are folder
 // numbers and not taken by an entry before them. The file is damaged when
-// any entry is not such, or bytes follow the last one.
-ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, std::string>>& entries)
+// any entry is not such, or bytes follow the last one. Each entry dropped is
+// logged; unread counts the entries the file announces but that did not read.
+ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, std::string>>& entries,
+                   std::uint32_t& unread)
 {
+    unread = 0;
     try {
         kiln::DemoIFStream in(path.c_str());
         if (!in.is_open()) {
@@ -114,12 +121,15 @@ ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, 
         for (std::uint32_t i = 0; i < count; ++i) {
             std::wstring name;
             std::string id;
-            if (!in.read_wstring(name) || !in.read_string(id))
+            if (!in.read_wstring(name) || !in.read_string(id)) {
+                unread = count - i;
                 return ListRead::damaged;
+            }
             // An id that is no folder number, or one already taken, would
             // let a deletion reach the wrong folder.
             if (!Users::is_valid_id(id) || !ids.insert(id).second) {
-                talvo::log_error.write("Player list entry dropped: its id is no free folder number\n");
+                talvo::log_error.write("Player list entry dropped: the id of \"")
+                    << log_name(name) << "\" is no free folder number\n";
                 whole = false;
                 continue;
             }
@@ -135,17 +145,18 @@ ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, 
     }
 }
 
-// The ids of the player folders below the profiles folder (numbered
-// folders with a profile), in number order.
-std::vector<std::string> player_folders(const std::string& folder)
+// The numbered folders below the profiles folder, in number order, with
+// whether each holds a profile (only those are players).
+std::vector<std::pair<std::string, bool>> numbered_folders(const std::string& folder)
 {
-    std::vector<std::string> ids;
+    std::vector<std::pair<std::string, bool>> ids;
     for (const talvo::FileFinder::Record& record : talvo::FileFinder(folder + "/*", talvo::FileFinder::folders)) {
-        if (Users::is_valid_id(record.name) && talvo::file_exists(Users::user_file(folder, record.name).c_str()))
-            ids.push_back(record.name);
+        if (Users::is_valid_id(record.name))
+            ids.emplace_back(record.name, talvo::file_exists(Users::user_file(folder, record.name).c_str()));
     }
-    std::sort(ids.begin(), ids.end(),
-              [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+    });
     return ids;
 }
 
@@ -264,13 +275,19 @@ std::shared_ptr<User> Users::load_user(const std::wstring& name)
         if (platform::debugger_present())
             platform::debug_output("\nRecreate User: " + narrow + "\n\n");
         talvo::log_error.write("The profile of player \"")
-            << narrow << "\" cannot be read (" << e.what() << "); a fresh profile replaces it\n";
+            << log_name(name) << "\" cannot be read (" << e.what() << "); a fresh profile replaces it\n";
     }
     // The damaged file goes aside; the player's folder, with its saved games,
-    // stays.
-    if (!kiln::replaying_recorded_input() && talvo::move_aside(path, ".bad").empty())
+    // stays. The fresh profile takes its place at once, so the folder still
+    // holds a profile and a list rebuilt later finds the player.
+    std::shared_ptr<User> fresh = create_user(name, id);
+    if (kiln::replaying_recorded_input())
+        return fresh;
+    if (talvo::move_aside(path, ".bad").empty())
         talvo::log_error.write("The damaged profile could not be renamed aside: ") << path << '\n';
-    return create_user(name, id);
+    else
+        save_user(fresh);
+    return fresh;
 }
 
 bool Users::save_user(const std::shared_ptr<User>& user, kiln::WriteFailure* failure)
@@ -327,7 +344,8 @@ void Users::save_last_user()
 void Users::load_list()
 {
     std::vector<std::pair<std::wstring, std::string>> entries;
-    const ListRead read = read_list(impl_->list_path, entries);
+    std::uint32_t unread = 0;
+    const ListRead read = read_list(impl_->list_path, entries, unread);
     if (read == ListRead::missing)
         return;
     impl_->entries.clear();
@@ -337,27 +355,43 @@ void Users::load_list()
         impl_->entries.push_back({std::move(name), std::move(id)});
     }
     if (read == ListRead::damaged)
-        recover_list();
+        recover_list(unread);
 }
 
-void Users::recover_list()
+void Users::recover_list(std::uint32_t unread)
 {
     std::size_t found = 0;
-    for (const std::string& id : player_folders(impl_->folder)) {
+    std::vector<std::string> renamed;
+    std::vector<std::string> left_out;
+    for (const auto& [id, has_profile] : numbered_folders(impl_->folder)) {
         const bool listed =
             std::any_of(impl_->entries.begin(), impl_->entries.end(), [&](const Impl_::Entry& e) { return e.id == id; });
         if (listed)
             continue;
+        if (!has_profile) {
+            left_out.push_back(id);
+            continue;
+        }
         std::wstring name = L"Player " + std::to_wstring(std::stoul(id) + 1);
         for (int n = 2; has_user(name); ++n)
             name = L"Player " + std::to_wstring(std::stoul(id) + 1) + L" (" + std::to_wstring(n) + L")";
         impl_->entries.push_back({name, id});
         impl_->names.insert(name);
+        renamed.push_back("\"" + log_name(name) + "\" (folder " + id + ")");
         ++found;
     }
     talvo::log_error.write("The player list ")
         << impl_->list_path << " cannot be read whole; " << impl_->entries.size() - found
         << " players were read from it and " << found << " more found in their folders\n";
+    // What the rebuilt list drops or names anew, so a player who misses a
+    // name can find out why.
+    if (unread != 0)
+        talvo::log_error.write("The names of ") << unread << " players of the damaged list are lost\n";
+    for (const std::string& player : renamed)
+        talvo::log_error.write("A player whose name the damaged list lost comes back as ") << player << '\n';
+    for (const std::string& id : left_out)
+        talvo::log_error.write("The player folder ")
+            << impl_->folder << '/' << id << " holds no profile and is left out of the rebuilt player list\n";
     // A recorded run played back leaves the disk as it is.
     if (kiln::replaying_recorded_input())
         return;

@@ -45,7 +45,7 @@ public:
     // The player with its profile; empty when the name has no entry. A missing
     // profile gives a fresh player; an unreadable one is renamed aside
     // ("user.dat.bad") and a fresh player of the same id (and folder, so its
-    // saved games stay) comes back.
+    // saved games stay) comes back, its profile written at once.
     std::shared_ptr<User> load_user(const std::wstring& name);
     // False when the profile was not written (logged; the failure says where
     // and why).
@@ -58,7 +58,8 @@ public:
     // read whole and gets back the players whose folders hold a profile (as
     // "Player <id + 1>"); the damaged file is kept as "user_names.dat.bad"
     // (or .bad2 ...) and the list written anew. While the damaged file
-    // cannot be kept aside, the list is not written over.
+    // cannot be kept aside, the list is not written over. Entries dropped,
+    // names lost and numbered folders left out are logged.
     void load_list();
     // False when the list was not written (logged; the failure says where
     // and why).
@@ -76,7 +77,9 @@ public:
     std::pair<std::wstring, std::string> entry(std::size_t index) const;
 
 private:
-    void recover_list();
+    // Completes a damaged list from the player folders; unread: the entries
+    // the file announced but that did not read.
+    void recover_list(std::uint32_t unread);
 
     struct Impl_;
     std::unique_ptr<Impl_> impl_;

@@ -20,6 +20,7 @@
 #include "menu_engine_double.h"
 #include "platform/posix/process.h"
 #include "platform/posix/utf.h"
+#include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln_gui/controls/EditBox.h"
 #include "studio/kiln_gui/controls/ImageCheckButton.h"
@@ -499,6 +500,38 @@ TEST_F(NewPlayerTest, AnUnsavablePlayerIsToldWhereAndWhyAndMayRetryOrQuit)
         games->push(std::make_shared<talvo::kiln::BasicScreen>());
         games->calculate();
     }
+}
+
+// One Enter on a player that cannot be saved asks once: the name field's
+// Enter and the screen's Enter are the same key. With the field unfocused,
+// the screen's Enter still accepts.
+TEST_F(NewPlayerTest, OneEnterAnswersTheBoxOnce)
+{
+    const std::string profiles = engine.profiles;
+    std::filesystem::remove_all(profiles);
+    core_test::write_file(profiles, "in the way");
+    Kiln::WidgetManager& manager = *app->mWidgetManager;
+    for (const bool field_focused : {true, false}) {
+        SCOPED_TRACE(field_focused ? "in the name field" : "elsewhere");
+        boxes = 0;
+        auto screen = Open(true);
+        screen->edit_box().set_font(std::make_shared<guitest::TestFont>(20, 15, 10));
+        screen->edit_box().set_text(L"Zed");
+        for (int step = 0; step < 30; ++step)
+            games->calculate();
+        manager.SetFocusTo(field_focused ? &screen->edit_box() : nullptr);
+        // The widget manager's own handling, past the test application's
+        // recording double: the field, then the screens see the key.
+        manager.Kiln::WidgetManager::HandleKeyDown(platform::VK_RETURN);
+        manager.Kiln::WidgetManager::HandleKeyUp(platform::VK_RETURN);
+        games->calculate();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_FALSE(Users().has_user(L"Zed")) << "Cancel drops the player";
+        EXPECT_EQ(games->top(), screen);
+        games->pop();
+        games->calculate();
+    }
+    std::filesystem::remove(profiles);
 }
 
 TEST_F(MenuScreens, TheImageFaderFadesByTheStepAndCloses)

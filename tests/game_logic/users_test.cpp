@@ -190,12 +190,40 @@ TEST_F(UsersTest, AnUnreadableProfileIsSetAsideAndTheSavedGamesStay)
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->id(), "0");
     EXPECT_TRUE(user->strings().empty());
-    EXPECT_FALSE(fs::exists(At("0/user.dat")));
-    EXPECT_TRUE(fs::exists(At("0/user.dat.bad")));
+    EXPECT_EQ(core_test::read_file(At("0/user.dat.bad")), std::string("talvo::io::Stream\x02\0\0\0garbage", 28));
+    // The fresh profile is written at once, not first when the player leaves.
+    ASSERT_TRUE(fs::exists(At("0/user.dat")));
+    Users again(Profiles());
+    EXPECT_TRUE(again.load_user(L"Anna")->strings().empty());
+    EXPECT_FALSE(fs::exists(At("0/user.dat.bad2"))) << "the fresh profile reads";
     EXPECT_EQ(core_test::read_file(At("0/game.sav")), "saved game");
     EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Anna", "0"}, {L"Boris", "1"}}));
     EXPECT_NE(core_test::echoed().find("\nRecreate User: Anna\n\n"), std::string::npos);
     EXPECT_NE(log_text().find("cannot be read"), std::string::npos);
+}
+
+// A damaged profile, then a damaged list: the player whose profile was
+// replaced still has a profile in their folder, so the rebuilt list gives
+// them back with their saved games, and the log says under which name.
+TEST_F(UsersTest, APlayerWithAReplacedProfileSurvivesADamagedList)
+{
+    {
+        Users users(Profiles());
+        users.save_user(users.add_user(L"Anna"));
+        users.save_user(users.add_user(L"Boris"));
+        core_test::write_file(At("0/user.dat"), "not a profile");
+        core_test::write_file(At("0/game.sav"), "saved game");
+        ASSERT_NE(users.load_user(L"Anna"), nullptr);
+        // Boris is the one playing when the program ends; Anna's profile is
+        // never saved again.
+    }
+    core_test::write_file(At("user_names.dat"), "damaged");
+    Users users(Profiles());
+    EXPECT_EQ(Entries(users), (std::vector<std::pair<std::wstring, std::string>>{{L"Player 1", "0"}, {L"Player 2", "1"}}));
+    EXPECT_EQ(core_test::read_file(At("0/game.sav")), "saved game");
+    EXPECT_NE(log_text().find("A player whose name the damaged list lost comes back as \"Player 1\" (folder 0)"),
+              std::string::npos)
+        << log_text();
 }
 
 TEST_F(UsersTest, AProfileWithAnUnknownObjectClassIsSetAside)
@@ -335,35 +363,56 @@ TEST_F(DamagedListTest, ADamagedListIsKeptAsideAndThePlayersComeBackFromTheirFol
         const char* what;
         std::function<std::string(const std::string& list)> damage;
         Entries_ expected;
+        // What the log says of the players dropped or named anew.
+        std::vector<std::string> told;
     };
+    const std::string comes_back = "A player whose name the damaged list lost comes back as ";
     const Entries_ recovered = {{L"Player 1", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}};
+    const std::vector<std::string> all_renamed = {comes_back + "\"Player 1\" (folder 0)",
+                                                  comes_back + "\"Player 2\" (folder 1)",
+                                                  comes_back + "\"Player 3\" (folder 2)"};
     const Case cases[] = {
-        {"empty", [](const std::string&) { return std::string(); }, recovered},
-        {"random bytes", [](const std::string&) { return std::string(64, '\xEE'); }, recovered},
-        {"only the header", [](const std::string& list) { return list.substr(0, 21); }, recovered},
+        {"empty", [](const std::string&) { return std::string(); }, recovered, all_renamed},
+        {"random bytes", [](const std::string&) { return std::string(64, '\xEE'); }, recovered, all_renamed},
+        {"only the header", [](const std::string& list) { return list.substr(0, 21); }, recovered, all_renamed},
         {"cut in the second entry",
          [](const std::string& list) { return list.substr(0, 50); },
-         {{L"Anna", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}}},
+         {{L"Anna", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}},
+         {"The names of 2 players of the damaged list are lost", all_renamed[1], all_renamed[2]}},
         {"bytes after the last entry",
          [](const std::string& list) { return list + "x"; },
-         {{L"Anna", "0"}, {L"Boris", "1"}, {L"Clara", "2"}}},
+         {{L"Anna", "0"}, {L"Boris", "1"}, {L"Clara", "2"}},
+         {}},
         {"an id that is no folder number, a name like a recovered one",
          [this](const std::string&) {
              WriteList({{L"Anna", "0"}, {L"Boris", "01"}, {L"Player 2", "2"}}, 3);
              return core_test::read_file(At("user_names.dat"));
          },
-         {{L"Anna", "0"}, {L"Player 2", "2"}, {L"Player 2 (2)", "1"}}},
+         {{L"Anna", "0"}, {L"Player 2", "2"}, {L"Player 2 (2)", "1"}},
+         {"Player list entry dropped: the id of \"Boris\" is no free folder number",
+          comes_back + "\"Player 2 (2)\" (folder 1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Profiles());
         const std::string damaged = c.damage(ThreePlayers());
         core_test::write_file(At("user_names.dat"), damaged);
+        const std::size_t logged_before = log_text().size();
         Users users(Profiles());
+        const std::string logged = log_text().substr(logged_before);
         EXPECT_EQ(Entries(users), c.expected);
         EXPECT_EQ(core_test::read_file(At("user_names.dat.bad")), damaged);
         EXPECT_NE(log_text().find("The player list " + At("user_names.dat") + " cannot be read whole"), std::string::npos);
         EXPECT_NE(log_text().find("The damaged player list is kept as " + At("user_names.dat.bad")), std::string::npos);
+        std::size_t renamed = 0;
+        for (const std::string& line : c.told) {
+            EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+            renamed += line.find(comes_back) != std::string::npos;
+        }
+        std::size_t renamed_logged = 0;
+        for (std::size_t at = logged.find(comes_back); at != std::string::npos; at = logged.find(comes_back, at + 1))
+            ++renamed_logged;
+        EXPECT_EQ(renamed_logged, renamed) << logged;
         ExpectWrittenWhole(c.expected);
         EXPECT_FALSE(fs::exists(At("user_names.dat.bad2")));
         // A player comes back with the profile and folder it had.
@@ -386,6 +435,11 @@ TEST_F(DamagedListTest, OnlyFoldersWithAProfileComeBackAndEarlierCopiesStay)
     core_test::write_file(At("user_names.dat"), "damaged");
     Users users(Profiles());
     EXPECT_EQ(Entries(users), (Entries_{{L"Player 1", "0"}, {L"Player 3", "2"}}));
+    for (const char* id : {"1", "7"})
+        EXPECT_NE(
+            log_text().find("The player folder " + At(id) + " holds no profile and is left out of the rebuilt player list"),
+            std::string::npos)
+            << id;
     EXPECT_EQ(core_test::read_file(At("user_names.dat.bad")), "an earlier copy");
     EXPECT_EQ(core_test::read_file(At("user_names.dat.bad2")), "damaged");
     // A new player does not take the folder that holds a save.

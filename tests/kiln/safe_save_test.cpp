@@ -3,7 +3,10 @@
 // can be told.
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,37 @@ TEST_F(SafeSave, AFileWhereAFolderShouldBeIsNamedWithTheReason)
     EXPECT_EQ(opening.folder, folder / "home/profiles/0");
     EXPECT_EQ(opening.reason, "Not a directory");
     EXPECT_EQ(core_test::read_file(folder / "home"), "a file");
+}
+
+// The reason is that of the call that failed, not of a later look at
+// folders that are not there ("No such file or directory"): a link to
+// nowhere where a folder should be, and (for a user whom permissions stop)
+// a folder that takes no files.
+TEST_F(SafeSave, AFolderThatCannotBeMadeGivesTheReasonOfThatCall)
+{
+    const struct {
+        const char* what;
+        const char* blocked; // the folder in the way, below the test's folder
+        bool needs_permissions;
+        const char* reason;
+    } cases[] = {
+        {"a link to nowhere", "linked", false, "File exists"},
+        {"a folder that takes no files", "read_only", true, "Permission denied"},
+    };
+    std::filesystem::create_symlink(folder / "nowhere", folder / "linked");
+    std::filesystem::create_directories(folder / "read_only");
+    std::filesystem::permissions(folder / "read_only",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_permissions && ::geteuid() == 0)
+            continue; // permissions do not stop this user
+        const std::string target = folder / (std::string(c.blocked) + "/home/profiles/0/user.dat");
+        kiln::WriteFailure failure;
+        EXPECT_FALSE(kiln::create_folders_for(target, failure));
+        EXPECT_EQ(failure.reason, c.reason);
+    }
+    std::filesystem::permissions(folder / "read_only", std::filesystem::perms::owner_all);
 }
 
 TEST_F(SafeSave, ASaveThatWorksReplacesTheFileAndReportsNothing)

@@ -461,6 +461,14 @@ void NewPlayerScreen::on_escape()
         system_.pop();
 }
 
+void NewPlayerScreen::on_enter()
+{
+    const Kiln::WidgetManager* manager = edit_->manager;
+    if (manager && manager->focusWidget == edit_.get())
+        return;
+    accept();
+}
+
 void NewPlayerScreen::accept()
 {
     logic::Users* users = session_users(system_);

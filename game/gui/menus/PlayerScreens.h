@@ -116,7 +116,10 @@ public:
     // Enables ok for a name that is not empty and not a player's.
     void update() override;
     void on_escape() override;
-    void on_enter() override { accept(); }
+    // Accepts, unless the name field has the keyboard focus: its own Enter
+    // handler takes that key, and one key accepts once (a second accept
+    // would ask again after a player the box dropped).
+    void on_enter() override;
     void draw(Kiln::Graphics* g) override;
     std::shared_ptr<talvo::kiln::ScreenEffect> create_push_effect() override { return push_effect_; }
 

@@ -79,6 +79,15 @@ constexpr int choice_w = 480, choice_h = 200;
 constexpr int choice_button_x[] = {10, 170, 330}, choice_button_y = 120, choice_button_w = 140, choice_button_h = 50;
 // The captions' and titles' colours of the sample's popups.
 constexpr std::uint32_t title_gold = 0xF0D060u;
+// The player list (480 x 300): its title across the top (y 6, 30 high),
+// name lines of 36 every 44 from y 40 (x 80, 320 wide), then ok, new and
+// delete, each centred in a third of the popup, their middles at y 260;
+// the text buttons' faces (enabled and not).
+constexpr int list_w = 480, list_h = 300;
+constexpr int list_ok_x = 80, list_new_x = 240, list_delete_x = 400, list_buttons_y = 260;
+constexpr std::uint32_t button_face = 0x405080u, button_face_disabled = 0x404858u;
+Input ListButton(int x) { return Click(narrow.popup_x(list_w, x), popup_y(list_h, list_buttons_y)); }
+Input ListSlot(int n) { return Click(narrow.popup_x(list_w, 240), popup_y(list_h, 40 + 44 * n + 18)); }
 
 // Whether the frame shows a caption's white text in the rectangle.
 ::testing::AssertionResult Captioned(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
@@ -119,6 +128,12 @@ protected:
     int Play(PlayRun& run, const Script& script, std::uint64_t give_up_ms)
     {
         run.script = &script;
+        run.give_up_ms = give_up_ms;
+        return SamplePlay::Play(run, "orvelle");
+    }
+    int Play(PlayRun& run, const WaitScript& steps, std::uint64_t give_up_ms)
+    {
+        run.steps = &steps;
         run.give_up_ms = give_up_ms;
         return SamplePlay::Play(run, "orvelle");
     }
@@ -829,9 +844,6 @@ TEST_F(SavesPlay, PlayersComeBackAfterTheListIsDamaged)
     const int menu_x = narrow.menu_x();
     const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
-    constexpr int list_w = 400, list_h = 300;
-    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
-    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
     // Run 1: a player finds the apple and leaves by the menu.
     const Script first = {
         {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
@@ -856,8 +868,8 @@ TEST_F(SavesPlay, PlayersComeBackAfterTheListIsDamaged)
     // Run 2: the list offers the player, whose game continues without the
     // apple.
     const Script second = {
-        {1500, "list", slot(0), "SelectPlayerScreen"},
-        {2000, "selected", list_button(20), "SelectPlayerScreen"},
+        {1500, "list", ListSlot(0), "SelectPlayerScreen"},
+        {2000, "selected", ListButton(list_ok_x), "SelectPlayerScreen"},
         {3500, "menu", Click(menu_x, play_y), "MainMenu"},
         {5000, "choice", choose_continue, "NewOrContinueGameScreen"},
         {7000, "continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
@@ -892,10 +904,7 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     const int menu_x = narrow.menu_x();
     const auto save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
-    constexpr int list_w = 400, list_h = 300;
     const auto logoff = Click(menu_x, 640);
-    const auto list_button = [&](int x) { return Click(narrow.popup_x(list_w, x + 55), popup_y(list_h, 260)); };
-    const auto slot = [&](int n) { return Click(narrow.popup_x(list_w, 200), popup_y(list_h, 40 + 44 * n + 18)); };
     const Script script = {
         // The first player finds the apple and leaves by the menu.
         {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
@@ -905,7 +914,7 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
         {7000, nullptr, save_and_exit, "GameMenuScreen"},
         // Logged off, the list makes a second player.
         {8500, "first_menu", logoff, "MainMenu"},
-        {10000, "list", list_button(145), "SelectPlayerScreen"},
+        {10000, "list", ListButton(list_new_x), "SelectPlayerScreen"},
         {11500, "new_player_2", [](auto& d, auto w) { Type(d, w, u"BORIS"); }, "NewPlayerScreen"},
         {12000, nullptr, ClickNewPlayerOk(), "NewPlayerScreen"},
         // The second player's game starts afresh.
@@ -915,17 +924,17 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
         // Back to the first player (the second line: names in code-unit
         // order), who continues without the apple.
         {18000, nullptr, logoff, "MainMenu"},
-        {19500, "list_2", slot(1), "SelectPlayerScreen"},
-        {20000, "first_selected", list_button(20), "SelectPlayerScreen"},
+        {19500, "list_2", ListSlot(1), "SelectPlayerScreen"},
+        {20000, "first_selected", ListButton(list_ok_x), "SelectPlayerScreen"},
         {21500, nullptr, Click(menu_x, play_y), "MainMenu"},
         {23000, nullptr, choose_continue, "NewOrContinueGameScreen"},
         {25000, "first_continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
         {26000, nullptr, save_and_exit, "GameMenuScreen"},
         // The second player is deleted from the list.
         {27500, nullptr, logoff, "MainMenu"},
-        {29000, nullptr, slot(0), "SelectPlayerScreen"},
-        {29500, "second_selected", list_button(270), "SelectPlayerScreen"},
-        {30000, "deleted", list_button(20), "SelectPlayerScreen"},
+        {29000, nullptr, ListSlot(0), "SelectPlayerScreen"},
+        {29500, "second_selected", ListButton(list_delete_x), "SelectPlayerScreen"},
+        {30000, "deleted", ListButton(list_ok_x), "SelectPlayerScreen"},
         {31500, "last_menu", Click(menu_x, exit_y), "MainMenu"},
     };
     PlayRun run;
@@ -946,6 +955,79 @@ TEST_F(SavesPlay, EachPlayerKeepsTheirOwnProgress)
     const std::string names = Read(profiles / "user_names.dat");
     EXPECT_NE(names.find(Utf16Bytes(proposed_player)), std::string::npos);
     EXPECT_EQ(names.find(Utf16Bytes(u"BORIS")), std::string::npos);
+}
+
+// A damaged profile, then a damaged list: the profile put in the damaged
+// one's place is written at once, so when the list goes too the player
+// comes back from their folder (under a name of the list's making) with
+// their saved game, although another player was playing when the program
+// ended. The list shows its title and its
+// buttons' faces.
+TEST_F(SavesPlay, APlayerWhoseProfileWasReplacedComesBackAfterTheListIsDamaged)
+{
+    const int menu_x = narrow.menu_x();
+    const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const Input logoff = Click(menu_x, 640);
+    // Run 1: the first player finds the apple and leaves by the menu.
+    const WaitScript first = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"garden", in_scene("garden"), 800, Click(232, 592)},
+        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1, first, 60000), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    const fs::path profiles = Find("profiles");
+    ASSERT_FALSE(profiles.empty()) << Listing();
+    ASSERT_TRUE(fs::exists(profiles / "0" / "game.sav"));
+
+    // Run 2: the first player's profile is damaged and replaced at the
+    // start; a second player is made and is the one playing at the end.
+    Write(profiles / "0" / "user.dat", "not a profile");
+    const WaitScript second = {
+        {"menu", clickable_screen("MainMenu"), 600, logoff},
+        {"list", clickable_screen("SelectPlayerScreen"), 600, ListButton(list_new_x)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, [](auto& d, auto w) { Type(d, w, u"BORIS"); }},
+        {nullptr, nullptr, 300, ClickNewPlayerOk()},
+        {"second_menu", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run2;
+    ASSERT_EQ(Play(run2, second, 60000), ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up) << "stopped before step " << run2.next_step;
+    EXPECT_EQ(Read(profiles / "0" / "user.dat.bad"), "not a profile");
+    EXPECT_TRUE(fs::exists(profiles / "0" / "user.dat")) << "the fresh profile waited for an exit as the player";
+    EXPECT_TRUE(fs::exists(profiles / "1" / "user.dat"));
+    // The list's title, gold across its top, and its three buttons' faces.
+    const int list_x = narrow.popup_x(list_w, 0), list_y = popup_y(list_h, 0);
+    EXPECT_GE(coloured_pixels(run2, "list", list_x, list_y + 6, list_w, 30, title_gold), 100) << "no title";
+    for (const int x : {list_ok_x, list_new_x, list_delete_x})
+        EXPECT_GE(coloured_pixels(run2, "list", list_x + x - 40, list_y + list_buttons_y - 20, 80, 40, button_face), 1200)
+            << "no button face at " << x;
+
+    // Run 3, over a damaged list: both players come back; the first one
+    // continues without the apple.
+    Write(profiles / "user_names.dat", "damaged");
+    const WaitScript third = {
+        {"list", clickable_screen("SelectPlayerScreen"), 600, ListSlot(0)},
+        {nullptr, nullptr, 300, ListButton(list_ok_x)},
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("garden"), 800, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run3;
+    ASSERT_EQ(Play(run3, third, 60000), ov::exit_normal);
+    EXPECT_FALSE(run3.gave_up) << "stopped before step " << run3.next_step;
+    EXPECT_TRUE(On(run3, "choice", "NewOrContinueGameScreen")) << "the first player's saved game was not found";
+    EXPECT_TRUE(Shows(run3, "continued", 232, 592, soil)) << "the saved progress did not come back";
+    const std::string names = Read(profiles / "user_names.dat");
+    EXPECT_NE(names.find(Utf16Bytes(u"Player 1")), std::string::npos);
+    EXPECT_NE(names.find(Utf16Bytes(u"Player 2")), std::string::npos);
 }
 
 // A home folder that takes no files (here a file stands where the
@@ -978,6 +1060,55 @@ TEST_F(SavesPlay, AnUnwritableHomeIsToldAndThePlayerMayQuit)
     EXPECT_NE(told[0].find("/profiles/0\nNot a directory."), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("Cancel to quit the game."), std::string::npos) << told[0];
     EXPECT_EQ(Read(fs::path(home_) / "data"), "not a folder");
+}
+
+// A home whose data folder cannot be made: the box gives the reason of the
+// call that failed, not that of a later look at the folders that are not
+// there ("No such file or directory"); one Enter in the name field asks
+// once, and its Cancel ends the program. The data folder is a link to a
+// drive that is not there, and, for a user whom permissions stop, the home
+// takes no files.
+TEST_F(SavesPlay, AHomeThatTakesNoFilesGivesTheRealReasonOnceForOneEnter)
+{
+    const struct {
+        const char* what;
+        bool needs_permissions;
+        const char* reason;
+    } cases[] = {
+        {"a link to nowhere", false, "File exists"},
+        {"a read-only home", true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_permissions && ::geteuid() == 0)
+            continue; // permissions do not stop this user
+        fs::remove_all(fs::path(home_) / "data");
+        if (c.needs_permissions)
+            fs::permissions(home_, fs::perms::owner_read | fs::perms::owner_exec);
+        else
+            fs::create_symlink(fs::path(home_) / "not_mounted", fs::path(home_) / "data");
+        const WaitScript steps = {
+            {"new_player", clickable_screen("NewPlayerScreen"), 600, Key(platform::VK_RETURN)},
+        };
+        PlayRun run;
+        run.answer = [](const platform::message_box_request& r) {
+            if (r.text.find(u"The new player could not be saved") == std::u16string::npos)
+                return platform::message_box_default_answer(r.flags);
+            return platform::IDCANCEL;
+        };
+        const int status = Play(run, steps, 20000);
+        fs::permissions(home_, fs::perms::owner_all);
+        fs::remove(fs::path(home_) / "data");
+        EXPECT_EQ(status, ov::exit_normal);
+        EXPECT_FALSE(run.gave_up) << "the program did not end";
+        std::vector<std::string> told;
+        for (const std::string& box : run.boxes)
+            if (box.find("The new player could not be saved") != std::string::npos)
+                told.push_back(box);
+        ASSERT_EQ(told.size(), 1u) << "one Enter, one box";
+        EXPECT_NE(told[0].find(" in the folder\n" + home_ + "/data/"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(std::string("/profiles/0\n") + c.reason + "."), std::string::npos) << told[0];
+    }
 }
 
 // A game whose save cannot be written (the disk is full) tells the player
