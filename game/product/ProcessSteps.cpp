@@ -1,5 +1,6 @@
 #include "game/product/ProcessSteps.h"
 
+#include "framework/core/app/CloseSignals.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Random.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
@@ -19,6 +20,9 @@ bool start_process()
     const bool catching = Kiln::InstallCrashFilter();
     if (!catching)
         talvo::log_error << "The crash catcher cannot be installed" << std::endl;
+    if (!Kiln::InstallCloseSignals())
+        talvo::log_error << "SIGTERM, SIGHUP and SIGINT cannot be taken as a close: they end the program at once"
+                         << std::endl;
     talvo::kiln::init_network_library();
     talvo::g::d3d::log_channel();
     talvo::g::d3d::texture_log_channel();
@@ -33,6 +37,7 @@ void end_process()
     kv_engine::ActionsDebugger::destroy();
     kv_engine::close_profile_blocks();
     talvo::kiln::cleanup_network_library();
+    Kiln::RestoreCloseSignals();
     Kiln::RestoreCrashFilter();
 }
 

@@ -17,7 +17,8 @@ namespace talvo::kiln_game::orvelle {
 
 // In this order: the studio library's log channels, so they take their
 // settings records before the log is started; the program's two random
-// generators in their start state; the crash catcher; the network library,
+// generators in their start state; the crash catcher; the signals that
+// close the program as its window's close does; the network library,
 // once for the process; the Direct3D trace channels (a trace file is made
 // by its first line only); the device's adapter becomes the display the
 // program runs on (its desktop mode and mode list). False when the crash catcher cannot be installed
@@ -28,7 +29,8 @@ bool start_process();
 // holder and the actions debugger's holder detach their callbacks and
 // unload their modules; profile blocks a script left open are closed; the
 // network library is released; the signal handlers that were in force
-// before start_process come back.
+// before start_process come back (the close signals', then the crash
+// catcher's).
 void end_process();
 
 } // namespace talvo::kiln_game::orvelle

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/posix/close_signals.h"
 #include "platform/win/win_clipboard.h"
 #include "platform/win/win_backend.h"
 #include "platform/win/win_instance.h"
@@ -517,6 +518,36 @@ void pump_display_events()
     display_event e;
     while (next_display_event(e))
         handle(e);
+}
+
+close_signal_observer& signal_observer()
+{
+    static close_signal_observer observer = nullptr;
+    return observer;
+}
+
+// A signal that asks the program to end becomes the close that the close
+// button of the first window on the display makes; while there is none, it
+// waits.
+void deliver_close_signal()
+{
+    if (close_signal_waiting() == 0)
+        return;
+    layer_state& s = g();
+    int sig = 0;
+    {
+        lock_t l(s.lock);
+        hwnd target = nullptr;
+        for (const auto& p : s.windows)
+            if (p->native && (!target || (p->visible && !target->visible)))
+                target = p.get();
+        if (!target || (sig = take_close_signal()) == 0)
+            return;
+        const point p = s.cursor_pos;
+        enqueue(target, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
+    }
+    if (close_signal_observer observer = signal_observer())
+        observer(sig);
 }
 
 bool desktop_size(int& width, int& height)
@@ -1125,6 +1156,7 @@ bool peek_message(msg& out, hwnd filter, bool remove)
 {
     layer_state& s = g();
     pump_display_events();
+    deliver_close_signal();
     poll_instance_notifications();
     lock_t l(s.lock);
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -1169,7 +1201,7 @@ bool peek_message(msg& out, hwnd filter, bool remove)
 
 void wait_message(std::uint32_t ms)
 {
-    if (ms == 0)
+    if (ms == 0 || close_signal_waiting() != 0)
         return;
     if (sleep_is_hooked()) {
         sleep_ms(ms);
@@ -1464,6 +1496,13 @@ void reset_window_system()
     s.cursor_counter = 0;
     s.current_cursor = nullptr;
     backend().discard_events();
+}
+
+close_signal_observer set_close_signal_observer(close_signal_observer observer)
+{
+    const close_signal_observer before = signal_observer();
+    signal_observer() = observer;
+    return before;
 }
 
 } // namespace platform

@@ -156,6 +156,14 @@ std::u16string registered_message_name(std::uint32_t message);
 // Messages waiting in the queue (not counting timers and hover).
 std::size_t queued_message_count();
 
+// SIGTERM, SIGHUP and SIGINT, once their handlers are installed
+// (platform/posix/close_signals.h), are taken by peek_message and become
+// the WM_SYSCOMMAND SC_CLOSE of the first visible window on the display, as
+// its close button makes; the observer (none by default) is told the
+// signal's number then, on the pumping thread. Returns the one before.
+using close_signal_observer = void (*)(int signal);
+close_signal_observer set_close_signal_observer(close_signal_observer observer);
+
 // Timers: WM_TIMER with wparam id every interval ms, at most one waiting.
 bool set_timer(hwnd w, std::uintptr_t id, std::uint32_t interval_ms);
 bool kill_timer(hwnd w, std::uintptr_t id);

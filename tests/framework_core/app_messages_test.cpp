@@ -1,7 +1,11 @@
 // Queued input: what the update step records of each window message and how
 // it hands the message to the widget manager.
 
+#include <signal.h>
+
+#include "framework/core/app/CloseSignals.h"
 #include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
 
 using namespace apptest;
 using namespace platform;
@@ -231,6 +235,28 @@ TEST_F(Messages, CloseOfTheInvisibleWindowShutsDownToo)
     Pump(*app);
     EXPECT_TRUE(app->mShutdown);
     EXPECT_EQ(Texts(Recorded()), std::vector<std::string>{"L6"});
+}
+
+// SIGTERM (a logout, a shutdown) closes the application as the window's
+// close button does: the close of the main window, recorded as such, then
+// the shutdown; the log names the signal.
+TEST_F(Messages, ATerminationSignalClosesAsTheWindowsCloseButtonDoes)
+{
+    testsupport::ErrorLogCapture warnings(talvo::log_warning);
+    show_window(main, SW_SHOW);
+    Pump(*app);
+    app->mDemoBuffer.Clear();
+    app->mDemoNextStep = 0;
+    ASSERT_TRUE(Kiln::InstallCloseSignals());
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_FALSE(app->mShutdown) << "the handler itself does nothing";
+    Pump(*app);
+    Kiln::RestoreCloseSignals();
+    EXPECT_TRUE(app->mCloseRequested);
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_EQ(Texts(Recorded()), std::vector<std::string>{"L6"});
+    EXPECT_NE(warnings.Text().find("SIGTERM received: the program closes as when its window is closed"), std::string::npos)
+        << warnings.Text();
 }
 
 TEST_F(Messages, MinimizingMutesAndRestoringRedraws)

@@ -116,6 +116,7 @@ TEST_F(ProcessSteps, TheStartStepLeavesEveryObjectInItsStartState)
     const std::vector<std::string> seen = InChild([program] {
         platform::set_executable_path_override(program);
         const std::uintptr_t before = handler_of(SIGSEGV);
+        const std::uintptr_t term_before = handler_of(SIGTERM);
         // A draw before the start step: the step puts the twister back.
         {
             Kiln::RandomSideScope scope;
@@ -123,6 +124,7 @@ TEST_F(ProcessSteps, TheStartStepLeavesEveryObjectInItsStartState)
         }
         note(orvelle::start_process() ? "catcher installed" : "catcher missing");
         note(handler_of(SIGSEGV) != before ? "SIGSEGV caught" : "SIGSEGV not caught");
+        note(handler_of(SIGTERM) != term_before ? "SIGTERM taken as a close" : "SIGTERM not taken");
 
         std::mt19937 reference(4357);
         bool same = true;
@@ -151,12 +153,14 @@ TEST_F(ProcessSteps, TheStartStepLeavesEveryObjectInItsStartState)
             if (std::filesystem::exists(folder / name))
                 note(std::string(name) + " made");
         note(handler_of(SIGSEGV) == before ? "previous SIGSEGV handler back" : "SIGSEGV handler left");
+        note(handler_of(SIGTERM) == term_before ? "previous SIGTERM handler back" : "SIGTERM handler left");
         note(talvo::kiln::network_library_initialised() ? "network kept" : "network released");
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"catcher installed", "SIGSEGV caught", "program twister as mt19937(4357)",
-                                              "saved twister as mt19937(4357)", "network initialised",
-                                              "network initialised once", "assertion channel", "unnamed d3d trace",
-                                              "no Lua debug window", "previous SIGSEGV handler back", "network released"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"catcher installed", "SIGSEGV caught", "SIGTERM taken as a close",
+                                              "program twister as mt19937(4357)", "saved twister as mt19937(4357)",
+                                              "network initialised", "network initialised once", "assertion channel",
+                                              "unnamed d3d trace", "no Lua debug window", "previous SIGSEGV handler back",
+                                              "previous SIGTERM handler back", "network released"}));
 }
 
 TEST_F(ProcessSteps, TheHoldersDetachAndUnloadInTheReverseOrderOfTheirMaking)

@@ -3,11 +3,20 @@
 // save's number. Before each save it writes "b N" and after a completed one
 // "d N" on its standard output, a line at a time.
 //
-//     saved_game_writer FOLDER FIRST
+//     saved_game_writer FOLDER FIRST [hold]
 //
 // FOLDER is the working folder (with xml/scenario.xml); the user-data
 // folder comes from XDG_DATA_HOME, as in the test.
+//
+// With "hold" it takes SIGTERM, SIGHUP and SIGINT as the program does, as a
+// request to close, and stops half-way through writing each save: it writes
+// "w N" and goes on when a byte comes on its standard input, writing
+// "s SIGNAL" meanwhile when such a signal comes. After a save, a signal that
+// came is taken ("c SIGNAL"): one last save is made, as the program saves on
+// its window's close, and it ends with status 0. A second signal ends it at
+// once.
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +27,7 @@
 #include "engine_fixture.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/User.h"
+#include "platform/posix/close_signals.h"
 #include "platform/posix/process.h"
 
 namespace {
@@ -45,12 +55,57 @@ std::shared_ptr<enginetest::GameDouble> make_game(float play_time)
     return game;
 }
 
+bool report(const char* what, const char* text)
+{
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%s %s\n", what, text);
+    return ::write(1, line, static_cast<std::size_t>(length)) == length;
+}
+
+// The save being written.
+long g_saving = 0;
+
+// Waits for the byte that lets the save go on, telling of a signal that
+// comes meanwhile; false when the input ends.
+bool hold()
+{
+    if (!report('w', g_saving))
+        return false;
+    bool told = false;
+    for (;;) {
+        pollfd waits[2] = {{0, POLLIN, 0}, {platform::close_signal_descriptor(), POLLIN, 0}};
+        if (::poll(waits, told ? 1 : 2, -1) < 0)
+            continue;
+        if (!told && (waits[1].revents & POLLIN) != 0) {
+            told = true;
+            if (!report("s", platform::close_signal_name(platform::close_signal_waiting())))
+                return false;
+        }
+        if ((waits[0].revents & (POLLIN | POLLHUP)) != 0) {
+            char byte;
+            return ::read(0, &byte, 1) == 1;
+        }
+    }
+}
+
+// Writes the first half of a save, holds, then writes the rest.
+class HeldFiles : public kv::SaveFileSystem {
+public:
+    bool write(int file, const char* bytes, std::size_t count) override
+    {
+        const std::size_t half = count / 2;
+        return kv::SaveFileSystem::write(file, bytes, half) && hold() &&
+               kv::SaveFileSystem::write(file, bytes + half, count - half);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: saved_game_writer FOLDER FIRST\n");
+    const bool held = argc == 4 && std::string(argv[3]) == "hold";
+    if (argc != 3 && !held) {
+        std::fprintf(stderr, "usage: saved_game_writer FOLDER FIRST [hold]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -63,13 +118,27 @@ int main(int argc, char** argv)
     kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
     talvo::kiln_game::register_persistent_factories();
     const auto player = std::make_shared<logic::User>(L"Anna", "0");
-    // Until it is killed; a failed save ends it with an error.
-    for (;; ++n) {
+    HeldFiles held_files;
+    if (held) {
+        kv::set_save_file_system(&held_files);
+        if (!platform::install_close_signals())
+            return 4;
+    }
+    // Until it is killed or closed; a failed save ends it with an error.
+    for (bool closing = false;; ++n) {
+        g_saving = n;
         if (!report('b', n))
             return 3;
         if (!kv::save_game(make_game(static_cast<float>(n)), player))
             return 1;
         if (!report('d', n))
             return 3;
+        if (closing)
+            return 0;
+        if (const int signal = platform::take_close_signal()) {
+            closing = true;
+            if (!report("c", platform::close_signal_name(signal)))
+                return 3;
+        }
     }
 }

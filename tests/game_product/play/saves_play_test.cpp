@@ -15,6 +15,7 @@
 // there as a PPM picture and the home folder is left in /tmp for a look.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -494,6 +495,42 @@ TEST_F(SavesPlay, AGameLeftByTheMenuContinuesAsItWasLeft)
     EXPECT_FALSE(run6.gave_up);
     EXPECT_TRUE(run6.boxes.empty()) << all_boxes(run6);
     EXPECT_TRUE(Shows(run6, "new_game", 232, 592, apple)) << "the saved game was continued";
+}
+
+// A logout or a shutdown (SIGTERM) in the middle of play closes the program
+// as its window's close does: the game is saved as it is and the program
+// ends normally; the next run continues it with the apple found.
+TEST_F(SavesPlay, ASignalInPlayClosesTheProgramWithTheGameSaved)
+{
+    const int menu_x = narrow.menu_x();
+    const Input terminate = [](Display&, platform::hwnd) { ::raise(SIGTERM); };
+    PlayRun run1;
+    ASSERT_EQ(Play(run1,
+                   {{1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
+                    {3000, "menu", Click(menu_x, play_y), "MainMenu"},
+                    {5000, "scene", Click(232, 592), "OVGameScreen"},
+                    {6000, "signalled", terminate, "OVGameScreen"}},
+                   20000),
+              ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "the signal did not close the program";
+    EXPECT_TRUE(Shows(run1, "signalled", 232, 592, soil)) << "the apple was not found";
+    ASSERT_FALSE(Find("game.sav").empty()) << Listing();
+    EXPECT_TRUE(Find("game.sav.tmp").empty()) << Listing();
+
+    const auto choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    PlayRun run2;
+    ASSERT_EQ(
+        Play(run2,
+             {{1500, "menu", Click(menu_x, play_y), "MainMenu"},
+              {3000, "choice", choose_continue, "NewOrContinueGameScreen"},
+              {5000, "continued", Key(platform::VK_ESCAPE), "OVGameScreen"},
+              {6000, "game_menu", Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280)), "GameMenuScreen"},
+              {7500, "menu_after", Click(menu_x, exit_y), "MainMenu"}},
+             20000),
+        ov::exit_normal);
+    EXPECT_FALSE(run2.gave_up);
+    EXPECT_TRUE(Shows(run2, "continued", 100, 100, grass));
+    EXPECT_TRUE(Shows(run2, "continued", 232, 592, soil)) << "the apple found before the signal came back";
 }
 
 // The game in play and what of it a checkpoint reads beyond the fixture's.

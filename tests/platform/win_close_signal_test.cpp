@@ -1,0 +1,186 @@
+// SIGTERM, SIGHUP and SIGINT taken as the close of the program's window: the
+// handler notes the signal, the message pump makes of it the close button's
+// request to the window on the display, and a second signal ends the
+// process at once.
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "platform/posix/close_signals.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_time.h"
+#include "platform/win/win_window.h"
+#include "win_test_support.h"
+
+using namespace platform;
+using wintest::log;
+using wintest::recording_proc;
+
+namespace win_close_signal_test {
+namespace {
+
+std::vector<int>& observed()
+{
+    static std::vector<int> signals;
+    return signals;
+}
+
+void observe(int signal) { observed().push_back(signal); }
+
+std::uint32_t g_slept = 0;
+void count_sleep(std::uint32_t ms) { g_slept += ms; }
+
+bool readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+class CloseSignals : public wintest::WindowLayer {
+protected:
+    void SetUp() override
+    {
+        WindowLayer::SetUp();
+        ASSERT_TRUE(register_class("Signalled", 0, &recording_proc));
+        ASSERT_TRUE(install_close_signals());
+        previous_observer_ = set_close_signal_observer(&observe);
+        observed().clear();
+    }
+    void TearDown() override
+    {
+        set_close_signal_observer(previous_observer_);
+        remove_close_signals();
+        WindowLayer::TearDown();
+    }
+
+    hwnd Visible()
+    {
+        const hwnd w = create_window(0, "Signalled", u"game", WS_POPUP | WS_VISIBLE, 10, 10, 320, 200);
+        show_window(w, SW_SHOW);
+        return w;
+    }
+
+    // The messages the window's procedure received, in order.
+    std::vector<std::uint32_t> Received(hwnd w)
+    {
+        std::vector<std::uint32_t> out;
+        for (const auto& r : log())
+            if (r.window == w && (r.message == WM_SYSCOMMAND || r.message == WM_CLOSE || r.message == WM_DESTROY))
+                out.push_back(r.message);
+        return out;
+    }
+
+    close_signal_observer previous_observer_ = nullptr;
+};
+
+// Each of the three signals becomes the close button's request: the system
+// command SC_CLOSE, whose default handling sends WM_CLOSE, whose default
+// destroys the window. The observer hears of it once.
+TEST_F(CloseSignals, EachSignalBecomesTheCloseOfTheWindowOnTheDisplay)
+{
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(close_signal_name(sig));
+        remove_close_signals();
+        ASSERT_TRUE(install_close_signals());
+        observed().clear();
+        log().clear();
+        // A message-only window made first is not the one closed.
+        const hwnd hidden = create_window(0, "Signalled", u"", 0, 0, 0, 0, 0);
+        const hwnd w = Visible();
+        drain();
+        log().clear();
+
+        ASSERT_EQ(::raise(sig), 0);
+        EXPECT_EQ(close_signal_waiting(), sig);
+        EXPECT_TRUE(readable(close_signal_descriptor()));
+        const std::vector<msg> taken = drain();
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(taken.front().window, w);
+        EXPECT_EQ(taken.front().message, WM_SYSCOMMAND);
+        EXPECT_EQ(taken.front().wparam & 0xFFF0, SC_CLOSE);
+        EXPECT_EQ(Received(w), (std::vector<std::uint32_t>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+        EXPECT_TRUE(Received(hidden).empty());
+        EXPECT_FALSE(is_window(w));
+        EXPECT_EQ(observed(), std::vector<int>{sig});
+        EXPECT_EQ(close_signal_waiting(), 0);
+        EXPECT_FALSE(readable(close_signal_descriptor()));
+        EXPECT_EQ(take_close_signal(), 0) << "taken twice";
+        destroy_window(hidden);
+    }
+}
+
+// A signal that comes before the program has a window on the display waits
+// for one; the pump's wait does not hold it up meanwhile.
+TEST_F(CloseSignals, ASignalBeforeAnyWindowWaitsForTheFirst)
+{
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(drain().empty());
+    g_slept = 0;
+    const sleep_hook previous = set_sleep_hook(&count_sleep);
+    wait_message(500);
+    set_sleep_hook(previous);
+    EXPECT_EQ(g_slept, 0u);
+    EXPECT_EQ(close_signal_waiting(), SIGTERM);
+    EXPECT_TRUE(observed().empty());
+
+    const hwnd w = Visible();
+    drain();
+    EXPECT_EQ(Received(w), (std::vector<std::uint32_t>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(observed(), std::vector<int>{SIGTERM});
+}
+
+// The handlers in force before come back; a signal ignored before stays
+// ignored (a program started under nohup keeps SIGHUP ignored).
+TEST_F(CloseSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored)
+{
+    remove_close_signals();
+    const auto handler_of = [](int sig) {
+        struct sigaction now {};
+        ::sigaction(sig, nullptr, &now);
+        return now.sa_handler;
+    };
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    const auto term_before = handler_of(SIGTERM);
+
+    ASSERT_TRUE(install_close_signals());
+    EXPECT_TRUE(close_signals_installed());
+    EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    EXPECT_NE(handler_of(SIGTERM), term_before);
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_EQ(close_signal_waiting(), 0);
+
+    remove_close_signals();
+    EXPECT_FALSE(close_signals_installed());
+    EXPECT_EQ(close_signal_descriptor(), -1);
+    EXPECT_EQ(handler_of(SIGTERM), term_before);
+    EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
+}
+
+// A second signal ends the process at once by its default action, whether
+// the first was taken yet or not, and whichever of the three it is.
+TEST_F(CloseSignals, ASecondSignalEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto twice = [](int first, int second, bool take_first) {
+        remove_close_signals();
+        if (!install_close_signals())
+            std::_Exit(3);
+        ::raise(first);
+        if (take_first && take_close_signal() != first)
+            std::_Exit(4);
+        ::raise(second);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(twice(SIGTERM, SIGTERM, false), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(twice(SIGTERM, SIGTERM, true), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(twice(SIGHUP, SIGINT, true), ::testing::KilledBySignal(SIGINT), "");
+}
+
+} // namespace
+} // namespace win_close_signal_test
