@@ -115,5 +115,4 @@ private:
 // owner, when not empty, says whose picture it is.
 void report_left_out_picture(const std::string& path, const std::string& owner = {});
 
-
 } // namespace talvo::kiln_game

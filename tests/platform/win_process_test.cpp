@@ -198,8 +198,8 @@ TEST(WinMessageBox, EveryShownLineFitsTheBox)
 {
     const std::string path = "/home/a-player-with-a-long-name/.local/share/Talvorin/Orvelle/Publisher/"
                              "players/0123456789abcdef/saves/game.sav.tmp";
-    const std::string shown = wrap_message_box_text("The game cannot be saved in \"" + path +
-                                                    "\": No space left on device.\n\nRetry?");
+    const std::string shown =
+        wrap_message_box_text("The game cannot be saved in \"" + path + "\": No space left on device.\n\nRetry?");
     std::size_t start = 0;
     std::string joined;
     for (std::size_t end = shown.find('\n');; end = shown.find('\n', start)) {

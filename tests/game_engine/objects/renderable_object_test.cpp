@@ -420,8 +420,9 @@ TEST_F(RenderableObjects, AnObjectWithoutItsPictureIsLoggedOnceWithTheFile)
     ghost->set_state("normal");
     add(std::make_shared<RenderableSceneObject>("unpainted_urn", 1));
     const std::string text = log_text();
-    const std::string line = "The picture \"" + objects +
-                             "/unpainted_urn\" of the scene object \"unpainted_urn\" of the scene \"hall\" is left out: it is missing\n";
+    const std::string line =
+        "The picture \"" + objects +
+        "/unpainted_urn\" of the scene object \"unpainted_urn\" of the scene \"hall\" is left out: it is missing\n";
     const std::size_t first = text.find(line);
     EXPECT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
