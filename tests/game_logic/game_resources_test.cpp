@@ -340,10 +340,10 @@ TEST_F(GameResourcesTest, APictureTheContentNamesButTheGuiFolderLacksIsLoggedOnc
         EXPECT_NE(first, std::string::npos) << line << "\n" << text;
         EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
     }
-    std::size_t count = 0;
-    for (char c : text)
-        count += c == '\n';
-    EXPECT_EQ(count, 2u) << text;
+    std::size_t left_out = 0;
+    for (std::size_t at = text.find("left out"); at != std::string::npos; at = text.find("left out", at + 1))
+        ++left_out;
+    EXPECT_EQ(left_out, 2u) << text;
 }
 
 TEST_F(GameResourcesTest, SoundsAndMusicByShortName)

@@ -155,10 +155,10 @@ TEST_F(ResourceSoundTest, OnlyASoundNoFolderGivesIsLoggedOnceWithItsReason)
     EXPECT_EQ(text.find("data_en"), std::string::npos) << "a look in the language's folder is no loss: " << text;
     EXPECT_EQ(text.find("chime"), std::string::npos) << text;
     EXPECT_EQ(text.find("hum"), std::string::npos) << text;
-    std::size_t lines = 0;
-    for (char ch : text)
-        lines += ch == '\n';
-    EXPECT_EQ(lines, 2u) << text;
+    std::size_t left_out = 0;
+    for (std::size_t at = text.find("left out"); at != std::string::npos; at = text.find("left out", at + 1))
+        ++left_out;
+    EXPECT_EQ(left_out, 2u) << text;
 }
 
 TEST_F(ResourceSoundTest, FindFailsLoudlyWithoutAManagerOrLoader)

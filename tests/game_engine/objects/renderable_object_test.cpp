@@ -408,7 +408,7 @@ TEST_F(RenderableObjects, DesignModeMarksAMissingPictureAndTakesTheImagesSize)
 // is there but cannot be read was named by the scene's loader already.
 TEST_F(RenderableObjects, AnObjectWithoutItsPictureIsLoggedOnceWithTheFile)
 {
-    const std::string objects = talvo::kiln_game::scene_objects_folder("hall");
+    const std::string objects = talvo::kiln_game::kv_engine::scene_objects_folder("hall");
     std::filesystem::create_directories(objects);
     std::ofstream(objects + "/cracked_urn.png") << "not a picture";
     pictures->images["pot"] = solid(2, 2);
