@@ -11,6 +11,7 @@ namespace talvo {
 // channel on (after log_init switched everything off) and lets the process
 // log hold its entries in memory until set_default_log_file names the file;
 // nothing is written beside the program. True when the default log is on.
+// Called again, it lets errors and warnings pass again (after a log_init).
 bool start_default_log();
 
 // Names the default log's file, an absolute path, and writes what was held

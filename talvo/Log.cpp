@@ -528,11 +528,28 @@ void set_object_trace_file(const std::string& path) {
 
 bool object_trace_has_file() noexcept { return object_trace_file.load(std::memory_order_relaxed); }
 
+namespace {
+
+// The default log's rule: errors and warnings of every channel pass.
+void enable_default_log_severities(LogState& s) {
+  const int flags = log_error_flag | log_warning_flag;
+  s.master.enable(flags, LogSettings::all_levels);
+  s.defaults.enable(flags, LogSettings::all_levels);
+  for (auto& [name, record] : s.registry) record.enable(flags, LogSettings::all_levels);
+}
+
+}  // namespace
+
 bool start_default_log() {
   LogState& s = state();
   {
+    // Started before (at the program's first moment): its rule holds again
+    // after a later log_init.
     std::lock_guard<std::recursive_mutex> guard(s.lock);
-    if (s.default_log) return true;
+    if (s.default_log) {
+      enable_default_log_severities(s);
+      return true;
+    }
   }
   {
     // A settings file decides everything; opening it may log.
@@ -544,10 +561,7 @@ bool start_default_log() {
   {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.default_log = true;
-    const int flags = log_error_flag | log_warning_flag;
-    s.master.enable(flags, LogSettings::all_levels);
-    s.defaults.enable(flags, LogSettings::all_levels);
-    for (auto& [name, record] : s.registry) record.enable(flags, LogSettings::all_levels);
+    enable_default_log_severities(s);
   }
   // The buffer lock without the log lock, as everywhere.
   LogFileBuf& buffer = log_file_stream()->buffer();

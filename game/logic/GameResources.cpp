@@ -31,6 +31,17 @@ void GameResources::fill(ResourcesLoader& loader, const std::string& folder) con
     loader.fill(walker);
 }
 
+std::shared_ptr<Kiln::Image> GameResources::named_image(const std::string& name, const std::string& owner)
+{
+    if (name.empty())
+        return nullptr;
+    std::shared_ptr<Kiln::Image> found = gui_.image(name);
+    ResourceDescription description;
+    if (!found && !gui_.find_description(name, description))
+        report_left_out_picture(data_folder_ + "/" + gui_folder_ + "/" + name, owner);
+    return found;
+}
+
 talvo::ContentError GameResources::unusable_gui_picture(const std::string& name) const
 {
     ResourceDescription description;

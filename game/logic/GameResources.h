@@ -29,6 +29,11 @@ public:
     void load();
 
     std::shared_ptr<Kiln::Image> image(const std::string& name) { return gui_.image(name); }
+    // The gui picture that the content names for the owner (such as "the
+    // interface's background"): when the gui folder has none of the name,
+    // its file is named in the log once (a file that cannot be read was
+    // named by the loader). Empty for an empty name, without a line.
+    std::shared_ptr<Kiln::Image> named_image(const std::string& name, const std::string& owner);
     std::shared_ptr<kiln::a3d::Animation> animation(const std::string& name) { return gui_.animation(name); }
     std::shared_ptr<Kiln::Font> font(const std::string& name) { return fonts_.font(name); }
     std::shared_ptr<kiln::Sound> sound(const std::string& name) { return sounds_.sound(name); }

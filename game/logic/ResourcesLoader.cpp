@@ -28,9 +28,9 @@ MusicReferences& music_references()
     return references;
 }
 
-// A picture the game goes on without is named in the log once a run, from
-// whichever loader or thread meets it first.
-void report_dropped_picture(const std::string& path)
+} // namespace
+
+void report_left_out_picture(const std::string& path, const std::string& owner)
 {
     static std::mutex lock;
     static std::set<std::string> reported;
@@ -40,12 +40,10 @@ void report_dropped_picture(const std::string& path)
             return;
     }
     const bool missing = ImageLib::FindImageFiles(path, false).mImagePath.empty();
-    talvo::log_error << "The picture \"" << path << "\" is left out: "
+    talvo::log_error << "The picture \"" << path << "\"" << (owner.empty() ? "" : " of " + owner) << " is left out: "
                      << (missing ? "it is missing" : "it cannot be read as a picture (it is damaged, or too large)")
                      << std::endl;
 }
-
-} // namespace
 
 void ResourcesLoader::ResourceData::unload()
 {
@@ -73,7 +71,7 @@ void ResourcesLoader::load_image(ResourceData& record)
 {
     record.image = Kiln::ResourceImage::Find(record.path);
     if (!record.image && record.type == ResourceDescription::image)
-        report_dropped_picture(record.path);
+        report_left_out_picture(record.path);
 }
 
 void ResourcesLoader::load_animation(ResourceData& record) { record.animation = kiln::load_a3d_animation(record.path); }

@@ -109,4 +109,10 @@ private:
     Records::iterator current_;
 };
 
+// Names a picture the game goes on without in the log, once a run, from
+// whichever loader, object or thread meets it first: its file (with or
+// without its extension) and whether it is missing or cannot be read.
+// owner, when not empty, says whose picture it is.
+void report_left_out_picture(const std::string& path, const std::string& owner = {});
+
 } // namespace talvo::kiln_game

@@ -50,6 +50,50 @@ std::size_t default_index(std::uint32_t flags, std::size_t count)
     return index < count ? index : 0;
 }
 
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte offsets of the line's characters, and its end.
+std::vector<std::size_t> character_starts(std::string_view line)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!continues_character(line[i]))
+            starts.push_back(i);
+    starts.push_back(line.size());
+    return starts;
+}
+
+void wrap_line(std::string_view line, std::size_t columns, std::string& out)
+{
+    for (;;) {
+        const std::vector<std::size_t> starts = character_starts(line);
+        if (starts.size() - 1 <= columns) {
+            out.append(line);
+            return;
+        }
+        // The text that fits: the first columns characters, and the next
+        // one, which may be a blank to break at.
+        const std::string_view fits = line.substr(0, starts[columns + 1]);
+        std::size_t cut = fits.find_last_of(' ');
+        std::size_t next = cut + 1;
+        if (cut == std::string_view::npos || cut == 0) {
+            cut = fits.substr(0, starts[columns]).find_last_of("/\\");
+            next = cut + 1;
+            cut = cut == std::string_view::npos ? cut : cut + 1;
+        }
+        if (cut == std::string_view::npos || cut == 0)
+            cut = next = starts[columns];
+        std::string_view head = line.substr(0, cut);
+        while (!head.empty() && head.back() == ' ')
+            head.remove_suffix(1);
+        out.append(head);
+        out += '\n';
+        line.remove_prefix(next);
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+    }
+}
+
 int show_with_sdl(const message_box_request& r)
 {
     const std::vector<button> buttons = buttons_of(r.flags);
@@ -68,7 +112,7 @@ int show_with_sdl(const message_box_request& r)
         kind = SDL_MESSAGEBOX_ERROR;
     else if ((r.flags & MB_ICONMASK) == MB_ICONWARNING)
         kind = SDL_MESSAGEBOX_WARNING;
-    const std::string text = utf8_from_utf16(r.text);
+    const std::string text = wrap_message_box_text(utf8_from_utf16(r.text));
     const std::string caption = utf8_from_utf16(r.caption);
     SDL_MessageBoxData box{};
     box.flags = kind;
@@ -99,6 +143,22 @@ int message_box_default_answer(std::uint32_t flags)
 {
     const std::vector<button> buttons = buttons_of(flags);
     return buttons[default_index(flags, buttons.size())].id;
+}
+
+std::string wrap_message_box_text(std::string_view text, std::size_t columns)
+{
+    if (columns == 0)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / columns + 1);
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        wrap_line(text.substr(0, end), columns, out);
+        if (end == std::string_view::npos)
+            return out;
+        out += '\n';
+        text.remove_prefix(end + 1);
+    }
 }
 
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags)

@@ -30,4 +30,12 @@ int message_box(hwnd owner, std::u16string_view text, std::u16string_view captio
 // The answer of the default button of a box with these flags.
 int message_box_default_answer(std::uint32_t flags);
 
+// The widest line of a shown box, in characters.
+constexpr std::size_t message_box_columns = 72;
+
+// UTF-8 text with every line cut to at most columns characters, as the box
+// shows it (SDL's box never wraps): at a blank (which goes), else after a
+// path separator, else anywhere. Line breaks of the text stay.
+std::string wrap_message_box_text(std::string_view text, std::size_t columns = message_box_columns);
+
 } // namespace platform

@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/win/win_constants.h"
 #include "scripting/host/LuaHost.h"
 #include "scripting/host/ScriptMessageBox.h"
+#include "talvo/Exception.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -168,6 +169,10 @@ bool confirm_script_error(const std::string&)
 
 bool load_lua_scripts()
 {
+    // Without its main script the game has nothing to run: missing content
+    // (its archive was not there), not a script error to go on from.
+    if (!Kiln::ExistsPakOrDisk("lua/main.lua"))
+        TALVO_THROW(talvo::ContentError("lua/main.lua", "it is missing"));
     kv_engine::LuaScriptsLoader& loader = kv_engine::LuaScriptsLoader::instance();
     loader.error_filter = &confirm_script_error;
     return loader.load("lua", "main.lua");

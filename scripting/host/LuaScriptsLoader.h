@@ -58,7 +58,8 @@ namespace talvo::kiln_game::orvelle {
 bool confirm_script_error(const std::string& module);
 
 // Start-up: confirm_script_error becomes the loader's filter, then the
-// folder "lua" loads with "main.lua" first. False means the program ends.
+// folder "lua" loads with "main.lua" first. False means the program ends;
+// talvo::ContentError when there is no "lua/main.lua" at all.
 bool load_lua_scripts();
 
 } // namespace talvo::kiln_game::orvelle

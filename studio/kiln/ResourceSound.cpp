@@ -13,7 +13,7 @@ Sound::~Sound() {
 }
 
 ResourceSound::ResourceSound(const std::string& path, const std::string& options)
-    : Resource(path, options), sound_(std::make_shared<Sound>(load_sound(path, false))) {
+    : Resource(path, options), sound_(std::make_shared<Sound>(probe_sound(path))) {
   // The ruler thread asks for the size while the main thread plays: measure
   // once, the sound does not change.
   const int bytes = sound_length_bytes(sound_->id());
@@ -36,6 +36,10 @@ std::shared_ptr<Sound> ResourceSound::find(const std::string& name, bool create_
 std::shared_ptr<resources::Resource> ResourceSoundLoader::load(const std::string& path,
                                                                const std::string& options) {
   return std::make_shared<ResourceSound>(path, options);
+}
+
+void ResourceSoundLoader::report_empty(const std::string& name, const std::string&) {
+  report_left_out_sound(name);
 }
 
 void register_sound_loader(resources::ResourceManager& manager) {

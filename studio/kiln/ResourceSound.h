@@ -61,6 +61,8 @@ class ResourceSoundLoader : public resources::ResourceLoader {
  public:
   std::shared_ptr<resources::Resource> load(const std::string& path,
                                             const std::string& options) override;
+  // One log line for a sound that no path gave.
+  void report_empty(const std::string& name, const std::string& options) override;
 };
 
 // Registers a ResourceSoundLoader under ResourceSound::type_name().

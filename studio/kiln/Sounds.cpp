@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/core/app/App.h"
@@ -43,6 +44,7 @@ struct SoundState {
   std::map<std::int32_t, int> counts;
   std::set<std::string> failed;
   std::set<std::string> reported;  // required paths logged as missing
+  std::set<std::string> left_out;  // paths logged as left out
   std::atomic<bool> placeholders{true};
   // Main thread only.
   std::map<std::int32_t, Play> plays;
@@ -113,6 +115,26 @@ void report_missing(SoundState& s, const std::string& path, Kiln::SoundManager& 
               << " num loaded sources: " << manager.GetLoadedSoundCount() << std::endl;
 }
 
+// Whether a file of the sound is there at all: the path as given, or with
+// one of the extensions the sound manager reads.
+bool sound_file_exists(const std::string& path) {
+  if (Kiln::ExistsPakOrDisk(path)) return true;
+  const std::string base = path_without_extension(path);
+  for (const char* extension : {".wav", ".ogg", ".mp3", ".au"})
+    if (Kiln::ExistsPakOrDisk(base + extension)) return true;
+  return false;
+}
+
+// A sound the game goes on without, named in the log once a run. Called
+// with the state's lock held.
+void report_left_out(SoundState& s, const std::string& path) {
+  if (!s.left_out.insert(path).second) return;
+  log_warning << "The sound \"" << path << "\" is left out: "
+              << (sound_file_exists(path) ? "it cannot be read as a sound (it is damaged)"
+                                          : "it is missing")
+              << std::endl;
+}
+
 void log_refused_placeholder(const std::string& path) {
   if (LogEntry e = log_error.open_entry(); e.stream)
     *e.stream << "placeholder sound not written outside the content folder: " << path << std::endl;
@@ -166,7 +188,9 @@ float sound_length_seconds(std::int32_t id) {
   return manager ? manager->GetSoundSeconds(id) : 0.0f;
 }
 
-std::int32_t load_sound(const std::string& path, bool required) {
+namespace {
+
+std::int32_t load_sound_(const std::string& path, bool required, bool report) {
   SoundState& s = state();
   std::lock_guard hold(s.lock);
   const std::string p = to_backslashes(path);
@@ -189,9 +213,7 @@ std::int32_t load_sound(const std::string& path, bool required) {
     // The game goes on without it, named in the log once. Optional sounds
     // are looked for by convention (a button's, a mini game's), so their
     // absence is only a warning.
-    if (id == -1 && s.failed.insert(p).second && !required)
-      log_warning << "The sound \"" << p << "\" is left out: it is missing or cannot be read"
-                  << std::endl;
+    if (id == -1 && s.failed.insert(p).second && !required && report) report_left_out(s, p);
   }
   if (id != -1) {
     ++s.counts[id];
@@ -201,6 +223,20 @@ std::int32_t load_sound(const std::string& path, bool required) {
   }
   if (id == -1 && required) report_missing(s, p, *manager);
   return id;
+}
+
+}  // namespace
+
+std::int32_t load_sound(const std::string& path, bool required) {
+  return load_sound_(path, required, true);
+}
+
+std::int32_t probe_sound(const std::string& path) { return load_sound_(path, false, false); }
+
+void report_left_out_sound(const std::string& path) {
+  SoundState& s = state();
+  std::lock_guard hold(s.lock);
+  report_left_out(s, to_backslashes(path));
 }
 
 void set_sound_placeholders(bool on) { state().placeholders = on; }
@@ -336,7 +372,19 @@ std::int32_t load_music(const std::string& path) {
   Kiln::MusicInterface* music = music_interface();
   if (!music) return -1;
   const std::int32_t id = s.next_music_id;
-  if (!music->LoadMusic(id, path)) return -1;
+  if (!music->LoadMusic(id, path)) {
+    // The silent interface (no music library) loads nothing: no fault of
+    // the file's.
+    if (typeid(*music) != typeid(Kiln::MusicInterface)) {
+      std::lock_guard hold_sounds(s.lock);
+      if (s.left_out.insert(to_backslashes(path)).second)
+        log_warning << "The music \"" << path << "\" is left out: "
+                    << (Kiln::ExistsPakOrDisk(path) ? "it cannot be read as music (it is damaged)"
+                                                    : "it is missing")
+                    << std::endl;
+    }
+    return -1;
+  }
   ++s.next_music_id;
   return id;
 }
@@ -438,6 +486,7 @@ void reset() {
     s.counts.clear();
     s.failed.clear();
     s.reported.clear();
+    s.left_out.clear();
   }
   s.placeholders = true;
   s.plays.clear();

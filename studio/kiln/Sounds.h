@@ -29,6 +29,13 @@ float sound_length_seconds(std::int32_t id);
 // load is required; a required sound that is missing gets a silent
 // placeholder file (make_placeholder_wav) and is tried once more.
 std::int32_t load_sound(const std::string& path, bool required);
+// load_sound of an optional sound whose failure writes no line: a look that
+// may well find nothing (a language folder's copy), whose caller names what
+// is left out in the end.
+std::int32_t probe_sound(const std::string& path);
+// Names a sound the game goes on without in the log, once a run: its path
+// and whether it is missing or cannot be read.
+void report_left_out_sound(const std::string& path);
 // Drops one reference; the last one releases the framework's sound. Ids
 // without references (and -1) are ignored.
 void release_sound(std::int32_t id);

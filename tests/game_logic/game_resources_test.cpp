@@ -316,6 +316,36 @@ TEST_F(GameResourcesTest, TheThreeFoldersAreWalkedOnce)
     EXPECT_EQ(resources.gui_loader().current_name(), "");
 }
 
+// A gui picture the content names (the interface's background) that the
+// gui folder does not have is named once with the file it would be; one
+// whose file cannot be read is named once by the loader.
+TEST_F(GameResourcesTest, APictureTheContentNamesButTheGuiFolderLacksIsLoggedOnce)
+{
+    Kiln::RegisterImageResourceLoader(*grm);
+    Write("data/gui/interface/cracked.png", "\x89PNG\r\n\x1A\n cut off");
+    GameResources resources("data", "data", "fonts", "gui", "sounds");
+    resources.load();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(resources.named_image("interface/gone", "the interface's background"), nullptr);
+        EXPECT_EQ(resources.named_image("interface/cracked", "the interface's background"), nullptr);
+        EXPECT_EQ(resources.named_image("", "the interface's background"), nullptr);
+    }
+    const std::string text = log_text();
+    const std::string lines[] = {
+        "The picture \"data/gui/interface/gone\" of the interface's background is left out: it is missing\n",
+        "The picture \"data/gui/interface/cracked\" is left out: it cannot be read as a picture",
+    };
+    for (const std::string& line : lines) {
+        const std::size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    }
+    std::size_t left_out = 0;
+    for (std::size_t at = text.find("left out"); at != std::string::npos; at = text.find("left out", at + 1))
+        ++left_out;
+    EXPECT_EQ(left_out, 2u) << text;
+}
+
 TEST_F(GameResourcesTest, SoundsAndMusicByShortName)
 {
     Write("data/sounds/click.wav");

@@ -2,6 +2,7 @@
 // manager, the counted sound it shares, and the look-up by name with its
 // placeholder for missing sounds.
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
+#include "studio/kiln/Paths.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/Sounds.h"
@@ -109,6 +111,54 @@ TEST_F(ResourceSoundTest, WithoutAPlaceholderRequestNoFileIsWritten)
 {
     EXPECT_EQ(ResourceSound::find("data/sounds/gone", false)->id(), -1);
     EXPECT_EQ(Read("data/sounds/gone.wav"), "");
+}
+
+// A sound the content names is looked for in the language's folder first;
+// only what no folder gives is left out, and named once with its path and
+// why.
+TEST_F(ResourceSoundTest, OnlyASoundNoFolderGivesIsLoggedOnceWithItsReason)
+{
+    std::filesystem::create_directories(folder / "data_en");
+    grm->set_localizer(new kiln::PathLocalizer("en"));
+    Write("data/room/chime.wav", "x");
+    Write("data/room/hum.wav", "x");
+    Write("data_en/room/word.wav", "x");
+    Write("data/room/cut.wav", "damaged");
+    sound->unreadable.insert("data_en\\room\\cut");
+    sound->unreadable.insert("data\\room\\cut");
+    struct Case {
+        const char* name;
+        bool plays;
+        const char* line; // null: none
+    };
+    const Case cases[] = {
+        {"data/room/chime.wav", true, nullptr},
+        {"data/room/hum.wav", true, nullptr},
+        {"data/room/word.wav", true, nullptr},
+        {"data/room/gone.wav", false, "The sound \"data\\room\\gone.wav\" is left out: it is missing\n"},
+        {"data/room/cut.wav", false,
+         "The sound \"data\\room\\cut.wav\" is left out: it cannot be read as a sound (it is damaged)\n"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            EXPECT_EQ(ResourceSound::find(c.name, false)->id() != -1, c.plays) << c.name;
+            grm->check_and_reload(); // empty resources are asked for anew
+        }
+    const std::string text = log_text();
+    for (const Case& c : cases) {
+        if (!c.line)
+            continue;
+        const std::size_t first = text.find(c.line);
+        EXPECT_NE(first, std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find(c.line, first + 1), std::string::npos) << "once: " << text;
+    }
+    EXPECT_EQ(text.find("data_en"), std::string::npos) << "a look in the language's folder is no loss: " << text;
+    EXPECT_EQ(text.find("chime"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hum"), std::string::npos) << text;
+    std::size_t left_out = 0;
+    for (std::size_t at = text.find("left out"); at != std::string::npos; at = text.find("left out", at + 1))
+        ++left_out;
+    EXPECT_EQ(left_out, 2u) << text;
 }
 
 TEST_F(ResourceSoundTest, FindFailsLoudlyWithoutAManagerOrLoader)

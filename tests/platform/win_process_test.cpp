@@ -162,6 +162,57 @@ TEST(WinMessageBox, HeadlessBoxReturnsTheDefaultAnswer)
               IDCANCEL);
 }
 
+// SDL's box shows each line whole, off the screen when it is long: the text
+// is cut to the box's width first.
+TEST(WinMessageBox, LongLinesAreCutAtBlanksThenAtSeparators)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t columns;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"short lines stay", "The file is missing.\n\nInstalling may mend it.", 72,
+         "The file is missing.\n\nInstalling may mend it."},
+        {"at the last blank that fits; the blank goes", "one two three four", 9, "one two\nthree\nfour"},
+        {"a line of exactly the width stays", "abcdefghi", 9, "abcdefghi"},
+        {"a blank just past the width still breaks", "abcdefghi jk", 9, "abcdefghi\njk"},
+        {"a path breaks after a separator", "/home/player/.local/share/Talvorin/Orvelle", 16,
+         "/home/player/\n.local/share/\nTalvorin/Orvelle"},
+        {"backslashes count", "packages\\data\\gui\\x.png", 10, "packages\\\ndata\\gui\\\nx.png"},
+        {"a blank is preferred to a separator", "The file /a/b/c.png", 12, "The file\n/a/b/c.png"},
+        {"a word with neither is cut", "abcdefghijklmnop", 6, "abcdef\nghijkl\nmnop"},
+        {"characters, not bytes", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9", 4,
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n\xc3\xa9"},
+        {"a multi-byte character is never split", "\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9\n\xc3\xa9"},
+        {"line breaks of the text stay, each line cut alone", "aaaa bbbb\ncc dd", 4, "aaaa\nbbbb\ncc\ndd"},
+        {"runs of blanks at a break go", "aaaa    bbbb", 5, "aaaa\nbbbb"},
+        {"empty", "", 72, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrap_message_box_text(c.text, c.columns), c.shown) << c.what;
+}
+
+TEST(WinMessageBox, EveryShownLineFitsTheBox)
+{
+    const std::string path = "/home/a-player-with-a-long-name/.local/share/Talvorin/Orvelle/Publisher/"
+                             "players/0123456789abcdef/saves/game.sav.tmp";
+    const std::string shown =
+        wrap_message_box_text("The game cannot be saved in \"" + path + "\": No space left on device.\n\nRetry?");
+    std::size_t start = 0;
+    std::string joined;
+    for (std::size_t end = shown.find('\n');; end = shown.find('\n', start)) {
+        const std::string line = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_LE(line.size(), message_box_columns) << line;
+        joined += line;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    EXPECT_NE(joined.find(path), std::string::npos) << "the path is cut, not shortened: " << shown;
+}
+
 TEST(WinTime, ManualClockAdvancesOnlyForItsOwnThreadsSleeps)
 {
     manual_clock clock(2000);

@@ -83,7 +83,7 @@ public:
         bool exists = false;
         for (const char* ext : {".wav", ".ogg", ".mp3", ".au"})
             exists = exists || Kiln::ExistsPakOrDisk(path + ext);
-        if (!exists)
+        if (!exists || unreadable.count(path))
             return -1;
         std::int32_t id = 0;
         while (paths.count(id))
@@ -136,6 +136,8 @@ public:
 
     std::map<std::int32_t, std::string> paths;
     std::vector<std::string> loads;
+    // Paths whose files are there but do not decode (damaged).
+    std::set<std::string> unreadable;
     std::vector<std::int32_t> releases;
     std::vector<std::unique_ptr<Instance>> instances;
     int freeChannels = 32;

@@ -91,3 +91,22 @@ TEST_F(DefaultLog, AFolderThatTakesNoFileLeavesTheProgramsFolderOut) {
   EXPECT_FALSE(exists(folder / "game.log"));
   EXPECT_EQ(read_file(folder / "data/game/game.log"), "[] error: kept\n");
 }
+
+// The program starts the log at its first moment and its start-up runs the
+// same two steps again: what was held stays, and errors and warnings still
+// pass after the second log_init.
+TEST_F(DefaultLog, StartedAgainAfterALogInitItsRuleStillHolds) {
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::log_error << "before the start-up" << std::endl;
+  talvo::log_init(talvo::log_all_flags, -2147483647);
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::LogChannel made_later("default.later", talvo::log_warning_flag);
+  talvo::log_warning << "during the start-up" << std::endl;
+  made_later << "from a later channel" << std::endl;
+  talvo::log_info << "not kept" << std::endl;
+  talvo::set_default_log_file(folder / "user/game.log");
+  EXPECT_EQ(user_log(),
+            "[] error: before the start-up\n[] warning: during the start-up\n"
+            "[default.later] warning: from a later channel\n");
+  EXPECT_FALSE(exists(folder / "game.log"));
+}

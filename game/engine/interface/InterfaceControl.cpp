@@ -138,7 +138,7 @@ void InterfaceControl::on_draw(Kiln::Graphics* g)
 {
     if (!background_ && game_) {
         if (std::shared_ptr<GameResources> resources = game_resources(*game_))
-            background_ = resources->image(background_name_);
+            background_ = resources->named_image(background_name_, "the interface's background");
     }
     if (background_ && g)
         g->DrawImage(background_.get(), background_offset_.x, background_offset_.y);

@@ -7,6 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
+#include "framework/graphics/image/ImageLoader.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/objects/RenderableSceneObjectTesting.h"
@@ -17,6 +18,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/logic/ResourcesLoader.h"
 #include "studio/a3d/Animation.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ListText.h"
@@ -311,6 +313,18 @@ bool RenderableSceneObject::picked_at(const Kiln::IntPoint& point) const
     return renderable_ && renderable_->inside(point);
 }
 
+void RenderableSceneObject::report_missing_picture(const std::string& id) const
+{
+    const logic::BaseScene* owner = scene();
+    if (!owner)
+        return;
+    const std::string path = scene_objects_folder(owner->name()) + "/" + id;
+    // A file that is there but cannot be read was named by the scene's loader.
+    if (!ImageLib::FindImageFiles(path, false).mImagePath.empty())
+        return;
+    report_left_out_picture(path, "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"");
+}
+
 std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::missing_picture() const
 {
     if (!design_mode())
@@ -405,6 +419,7 @@ std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::create_re
         }
         picture = made;
     } else {
+        report_missing_picture(id);
         picture = missing_picture();
     }
     // The shadow offset's updater lives with the holder it was read from.

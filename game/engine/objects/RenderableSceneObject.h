@@ -243,6 +243,8 @@ protected:
 
     // A picture in design mode, a renderable that draws nothing otherwise.
     std::shared_ptr<SceneObjectRenderableInterface> missing_picture() const;
+    // Names the picture of the id, which the scene does not have, in the log.
+    void report_missing_picture(const std::string& id) const;
 
     std::string name_;
     std::string resource_id_;

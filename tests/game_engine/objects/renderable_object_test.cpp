@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <filesystem>
 
 #include "game/engine/NotInstalled.h"
 #include "game/engine/objects/LuaRenderableSceneObject.h"
 #include "game/engine/objects/PhantomOwnerSceneObject.h"
+#include "game/logic/FileLayout.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -398,6 +401,33 @@ TEST_F(RenderableObjects, DesignModeMarksAMissingPictureAndTakesTheImagesSize)
     auto* bits = dynamic_cast<Kiln::MemoryImage*>(placeholder->image().get());
     ASSERT_TRUE(bits);
     EXPECT_EQ(bits->GetBits()[0], 0xFFFF0000u) << "filled red";
+}
+
+// An object whose picture the scene does not have draws nothing; the
+// picture it needs is named in the log once, with the object. A file that
+// is there but cannot be read was named by the scene's loader already.
+TEST_F(RenderableObjects, AnObjectWithoutItsPictureIsLoggedOnceWithTheFile)
+{
+    const std::string objects = talvo::kiln_game::kv_engine::scene_objects_folder("hall");
+    std::filesystem::create_directories(objects);
+    std::ofstream(objects + "/cracked_urn.png") << "not a picture";
+    pictures->images["pot"] = solid(2, 2);
+    add(std::make_shared<RenderableSceneObject>("pot", 0));
+    auto ghost = add(std::make_shared<RenderableSceneObject>("unpainted_urn", 0));
+    EXPECT_TRUE(std::dynamic_pointer_cast<kv::EmptySceneObjectRenderable>(ghost->renderable()));
+    add(std::make_shared<RenderableSceneObject>("cracked_urn", 0));
+    // Asked for again: no second line.
+    ghost->set_state("normal");
+    add(std::make_shared<RenderableSceneObject>("unpainted_urn", 1));
+    const std::string text = log_text();
+    const std::string line =
+        "The picture \"" + objects +
+        "/unpainted_urn\" of the scene object \"unpainted_urn\" of the scene \"hall\" is left out: it is missing\n";
+    const std::size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("pot"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cracked_urn"), std::string::npos) << text;
 }
 
 TEST_F(RenderableObjects, PlayOverRules)

@@ -577,6 +577,26 @@ TEST_F(ProgramStart, AScriptErrorAnsweredYesEndsWithTheFailureCodeBeforeAnyWindo
     EXPECT_EQ(asked[0].owner, nullptr) << "no window exists";
 }
 
+// Without "lua/main.lua" (its archive was not installed) there is no script
+// to ask about: the content box names the file and the missing archive.
+TEST_F(ProgramStart, AMissingMainScriptEndsWithTheContentBoxNamingTheArchive)
+{
+    std::filesystem::remove(Folder() + "/game/lua/main.lua");
+    std::vector<platform::message_box_request> asked;
+    const platform::message_box_hook previous = platform::set_message_box_hook([&](const platform::message_box_request& r) {
+        asked.push_back(r);
+        return platform::IDOK;
+    });
+    const int code = ov::main(nullptr);
+    platform::set_message_box_hook(previous);
+    EXPECT_EQ(code, ov::exit_content_unusable);
+    ASSERT_EQ(asked.size(), 1u);
+    const std::u16string& text = asked[0].text;
+    EXPECT_NE(text.find(u"\"lua/main.lua\" cannot be used: it is missing"), std::u16string::npos);
+    EXPECT_NE(text.find(u"packages/lua.pak"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"Terminate?"), std::u16string::npos);
+}
+
 TEST_F(ProgramStart, PrintInTheMainScriptShowsItsValue)
 {
     Script("print(42)\nerror('stop here')\n");

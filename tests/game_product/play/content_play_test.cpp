@@ -172,6 +172,7 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
         {"data.pak random", ChangeArchive("data.pak", Random), "packages/data.pak", "not a pak archive"},
         {"data.pak empty", ChangeArchive("data.pak", Empty), "packages/data.pak", "empty"},
         {"xml.pak missing", RemoveArchive("xml.pak"), "xml/properties.xml", "packages/xml.pak"},
+        {"lua.pak missing", RemoveArchive("lua.pak"), "lua/main.lua", "packages/lua.pak"},
         {"xml.pak cut off", ChangeArchive("xml.pak", CutInHalf), "packages/xml.pak", "lies beyond the end"},
         {"xml.pak random", ChangeArchive("xml.pak", Random), "packages/xml.pak", "not a pak archive"},
         {"properties.xml cut off", ChangeInArchive("xml.pak", "xml/properties.xml", CutInHalf), "xml/properties.xml",
