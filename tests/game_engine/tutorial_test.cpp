@@ -260,6 +260,34 @@ TEST_F(TutorialSteps, TheFirstSceneRunsEachStepOnceInItsTurn)
     EXPECT_FALSE(tutorial->is_complete());
 }
 
+TEST_F(TutorialSteps, TheCameraTakesOneLockThatEndsWithItsSceneAndNoOtherIsGivenBack)
+{
+    using talvo::kiln_game::actions::detach_scene;
+    using talvo::kiln_game::actions::take_camera;
+    const auto dispatch = [&](const logic::ActionKey& key, std::shared_ptr<talvo::io::Object> object) {
+        session.dispatcher().dispatch(logic::ObjectAction(key, std::move(object)));
+    };
+    // No camera: the task panel's step has no lock to give back.
+    tasks->entries = 3;
+    tasks->in_place = true;
+    EXPECT_EQ(Update(), std::vector<std::string>{Dialog("tutorial_task_panel")});
+    EXPECT_EQ(lock->locks, 0) << "a lock given back that was never taken";
+
+    tutorial->task_panel_done = false;
+    tasks->in_place = false;
+    dispatch(take_camera, nullptr);
+    dispatch(take_camera, nullptr);
+    EXPECT_EQ(lock->locks, 1) << "one lock, however often the camera is taken";
+    dispatch(detach_scene, std::make_shared<enginetest::TestScene>("attic"));
+    EXPECT_EQ(lock->locks, 1) << "another scene left";
+    dispatch(detach_scene, hall);
+    EXPECT_EQ(lock->locks, 0) << "the hall left before its task panel settled keeps its lock";
+    tasks->in_place = true;
+    Update();
+    EXPECT_TRUE(tutorial->task_panel_done);
+    EXPECT_EQ(lock->locks, 0) << "the lock given back twice";
+}
+
 TEST_F(TutorialSteps, AContainerFoundAloneNeedsNoHintAndALaterSceneDropsTheBalloon)
 {
     auto box = object<enginetest::ContainerDouble>("box");

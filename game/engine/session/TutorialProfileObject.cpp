@@ -184,6 +184,7 @@ void TutorialProfileObject::on_session_attached()
 
 void TutorialProfileObject::on_session_detached()
 {
+    release_input_lock();
     hint_.reset();
     listeners_.reset();
 }
@@ -194,8 +195,11 @@ void TutorialProfileObject::on_action(const logic::BaseAction& action)
     const auto* game = session() ? dynamic_cast<KelvaneGame*>(session()->game().get()) : nullptr;
     const std::shared_ptr<KelvaneSceneFace> scene = game ? game->current_scene() : nullptr;
     if (action_key == actions::take_camera) {
-        if (!task_panel_done && scene)
+        // One lock at most, on the scene it was taken in.
+        if (!task_panel_done && scene && !locked_scene_.lock()) {
             set_scene_input_enabled(*scene, false);
+            locked_scene_ = scene;
+        }
     } else if (action_key == actions::container_hint) {
         if (container_hint_done)
             return;
@@ -226,7 +230,20 @@ void TutorialProfileObject::on_action(const logic::BaseAction& action)
     } else if (action_key == actions::detach_scene) {
         if (hint_)
             hint_->hide();
+        // A scene left before its task panel settled keeps no lock: nothing
+        // else would give it back.
+        const auto& detached = static_cast<const logic::ObjectAction&>(action).object;
+        const std::shared_ptr<KelvaneSceneFace> locked = locked_scene_.lock();
+        if (locked && locked.get() == dynamic_cast<KelvaneSceneFace*>(detached.get()))
+            release_input_lock();
     }
+}
+
+void TutorialProfileObject::release_input_lock()
+{
+    if (const std::shared_ptr<KelvaneSceneFace> locked = locked_scene_.lock())
+        set_scene_input_enabled(*locked, true);
+    locked_scene_.reset();
 }
 
 void TutorialProfileObject::on_update(float elapsed)
@@ -272,7 +289,7 @@ void TutorialProfileObject::run_first_scene_steps(KelvaneSceneFace& scene, const
 
     if (!task_panel_done && is_task_list_settled(scene)) {
         task_panel_done = true;
-        set_scene_input_enabled(scene, true);
+        release_input_lock();
         show_scene_dialog(scene, "tutorial_task_panel", 0.0f);
     }
 

@@ -109,8 +109,13 @@ public:
 private:
     void run_first_scene_steps(KelvaneSceneFace& scene, const std::string& name);
     void highlight_container(KelvaneSceneFace& scene, const std::string& name);
+    // Gives back the input lock the camera took, when one is held.
+    void release_input_lock();
 
     std::shared_ptr<TutorialItemInTaskHintFace> hint_;
+    // The scene whose input the camera locked until the task panel's step;
+    // the lock ends with that scene's visit.
+    std::weak_ptr<KelvaneSceneFace> locked_scene_;
     std::optional<std::pair<int, int>> container_point_;
     std::unique_ptr<logic::PacketActionRegistrator> listeners_;
 };

@@ -25,14 +25,19 @@
 // |                                                  | answer_pointed, answered_leave                     |
 // | 8. the answers' gifts taken into the inventory   | key_taken, coin_taken, gifts_in_inventory          |
 // | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+//
+// A second play leaves the cellar at once, before its hidden interface
+// comes back, and finds the interface in the hall and after a continue.
 
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/scene/KelvaneScene.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
@@ -393,6 +398,79 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_NE(records, "-");
     EXPECT_NE(records, "");
     EXPECT_EQ(again.seen["continued"].state["records"], records) << "the journal's records did not come back";
+}
+
+// The interface as the player meets it: the game's hidden balance, the game
+// screen's count of its layer and whether that layer shows.
+void read_interface_state(std::map<std::string, std::string>& state)
+{
+    if (const auto* game = dynamic_cast<const kv::Ambrith3Game*>(running_game()))
+        state["balance"] = std::to_string(game->interface_balance());
+    auto* app = dynamic_cast<talvo::kiln_game::gui::App*>(Kiln::GetKilnApp());
+    auto* screen =
+        app && app->screen_system() ? dynamic_cast<kv::KelvaneGameScreen*>(app->screen_system()->top().get()) : nullptr;
+    if (!screen)
+        return;
+    state["layer_count"] = std::to_string(screen->shown_count(1));
+    state["layer"] = screen->control_layer().visible() ? "shown" : "hidden";
+}
+
+// A player who hurries: in the cellar, whose visit slides the interface
+// away and brings it back three seconds later, the first thing is its left
+// door back up to the hall. The interface is there in the hall, and again
+// after the game is left by the in-game menu and continued.
+TEST_F(StoryPlay, TheInterfaceComesBackWhenTheCellarIsLeftAtOnceAndAfterAContinue)
+{
+    static const WaitScript hurried = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {nullptr, in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {nullptr, in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 500, 440); }},
+        // Well before the cellar's three seconds: its left door.
+        {"cellar", in_scene("cellar"), 200, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        // Past the time the cellar's show would have come.
+        {"hall", in_scene("hall"), 4000, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    PlayRun first;
+    first.steps = &hurried;
+    first.give_up_ms = give_up_ms;
+    first.read_state = &read_interface_state;
+    ASSERT_EQ(Play(first, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(first.gave_up) << "the run stopped at step " << first.next_step;
+    ASSERT_EQ(first.next_step, hurried.size());
+
+    // The cellar had hidden the interface when its door was clicked.
+    EXPECT_EQ(first.seen["cellar"].scene, "cellar");
+    EXPECT_EQ(first.seen["cellar"].state["balance"], "-1");
+    EXPECT_EQ(first.seen["cellar"].state["layer"], "hidden");
+    // In the hall it is back: HINT, the list and MENU on their strip.
+    EXPECT_EQ(first.seen["hall"].scene, "hall");
+    EXPECT_EQ(first.seen["hall"].state["balance"], "0");
+    EXPECT_EQ(first.seen["hall"].state["layer_count"], "0");
+    EXPECT_EQ(first.seen["hall"].state["layer"], "shown");
+    EXPECT_TRUE(Shows(first, "hall", 10, 10, 0x402818u)) << "the interface's strip";
+
+    static const WaitScript continued = {
+        {"menu_again", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 428); }},
+        {"continued", in_scene("hall"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_last", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    PlayRun again;
+    again.steps = &continued;
+    again.give_up_ms = give_up_ms;
+    again.read_state = &read_interface_state;
+    ASSERT_EQ(Play(again, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(again.gave_up) << "the run stopped at step " << again.next_step;
+    EXPECT_EQ(again.seen["continued"].scene, "hall");
+    EXPECT_EQ(again.seen["continued"].state["balance"], "0");
+    EXPECT_EQ(again.seen["continued"].state["layer_count"], "0");
+    EXPECT_EQ(again.seen["continued"].state["layer"], "shown");
+    EXPECT_TRUE(Shows(again, "continued", 10, 10, 0x402818u)) << "the interface's strip after the continue";
 }
 
 } // namespace
