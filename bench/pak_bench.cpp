@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -326,5 +327,104 @@ void BM_XmlLevelVsPugixml(benchmark::State& state)
     state.counters["doc_mb"] = double(data.mLevelSize) / 1e6;
 }
 BENCHMARK(BM_XmlLevelVsPugixml)->Unit(benchmark::kMillisecond);
+
+// The floor the pull parser's interface sets: the items of a document, read
+// beforehand, only filled into an element one by one as the parser hands
+// them out (section, value, attribute map and order, storage reused from
+// item to item), against pugixml reading the whole document.
+struct FloorItem {
+    std::int32_t type;
+    std::string value;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+void CollectItems(const pugi::xml_node& node, std::vector<FloorItem>& items)
+{
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata) {
+            items.push_back({Kiln::XMLElement::TYPE_ELEMENT, child.value(), {}});
+            continue;
+        }
+        if (child.type() != pugi::node_element)
+            continue;
+        FloorItem start{Kiln::XMLElement::TYPE_START, child.name(), {}};
+        for (const pugi::xml_attribute& attribute : child.attributes())
+            start.attributes.emplace_back(attribute.name(), attribute.value());
+        items.push_back(std::move(start));
+        CollectItems(child, items);
+        items.push_back({Kiln::XMLElement::TYPE_END, child.name(), {}});
+    }
+}
+
+void Widen(std::wstring& to, const std::string& from)
+{
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i)
+        to[i] = static_cast<wchar_t>(static_cast<unsigned char>(from[i]));
+}
+
+std::size_t FillInterface(const std::vector<FloorItem>& items)
+{
+    Kiln::XMLElement e;
+    std::wstring section;
+    std::vector<std::map<std::wstring, std::wstring>::node_type> free;
+    std::size_t count = 0;
+    for (const FloorItem& item : items) {
+        e.mType = item.type;
+        e.mSection = section;
+        Widen(e.mValue, item.value);
+        e.mInstruction.clear();
+        while (!e.mAttributes.empty())
+            free.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+        e.mAttributeOrder.resize(item.attributes.size());
+        for (std::size_t i = 0; i < item.attributes.size(); ++i) {
+            Widen(e.mAttributeOrder[i], item.attributes[i].first);
+            auto node = free.empty() ? decltype(free)::value_type() : std::move(free.back());
+            if (node.empty()) {
+                e.mAttributes.emplace(e.mAttributeOrder[i], std::wstring());
+                Widen(e.mAttributes[e.mAttributeOrder[i]], item.attributes[i].second);
+                continue;
+            }
+            free.pop_back();
+            node.key() = e.mAttributeOrder[i];
+            Widen(node.mapped(), item.attributes[i].second);
+            e.mAttributes.insert(std::move(node));
+        }
+        if (item.type == Kiln::XMLElement::TYPE_START) {
+            if (!section.empty())
+                section += L'/';
+            section += e.mValue;
+        } else if (item.type == Kiln::XMLElement::TYPE_END) {
+            const std::size_t slash = section.rfind(L'/');
+            section.resize(slash == std::wstring::npos ? 0 : slash);
+        }
+        count += e.mAttributes.size() + 1;
+    }
+    return count;
+}
+
+void XmlInterfaceFloor(benchmark::State& state, const std::string& path, std::int64_t size)
+{
+    std::vector<FloorItem> items;
+    {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str()))
+            throw std::runtime_error("the document did not parse");
+        CollectItems(document, items);
+    }
+    bench::run_against_peer(state, {[&] { benchmark::DoNotOptimize(FillInterface(items)); },
+                                    [&] { benchmark::DoNotOptimize(PugixmlCount(path)); },
+                                    {}});
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_XmlManifestInterfaceFloor(benchmark::State& state)
+{
+    XmlInterfaceFloor(state, Data().mManifestPath, Data().mManifestSize);
+}
+BENCHMARK(BM_XmlManifestInterfaceFloor)->Unit(benchmark::kMillisecond);
+
+void BM_XmlLevelInterfaceFloor(benchmark::State& state) { XmlInterfaceFloor(state, Data().mLevelPath, Data().mLevelSize); }
+BENCHMARK(BM_XmlLevelInterfaceFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
