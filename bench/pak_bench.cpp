@@ -1,18 +1,20 @@
 // Reading content: every file of a 50 MB pak archive against the same files
 // on the disk, and the framework's XML pull parser against pugixml on large
-// documents (one of plain items, one shaped like a resource manifest, the
-// latter in one run with the ratio). The data are generated into a
-// temporary folder.
+// documents (one of plain items, one shaped like a resource manifest, one
+// shaped like a level; the latter two in one run with the ratio). The data
+// are generated into a temporary folder.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <pugixml.hpp>
@@ -33,6 +35,11 @@ class BenchData {
 public:
     BenchData()
     {
+        // Freed memory stays with the process: on a virtual machine where a
+        // page fault costs microseconds, a document's fresh pages would
+        // otherwise be charged to whichever side allocates them.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         mFolder = std::filesystem::temp_directory_path() / ("pak_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(mFolder / "files");
         Kiln::PakWriter writer;
@@ -63,6 +70,7 @@ public:
         mXmlPath = (mFolder / "big.xml").string();
         mXmlSize = static_cast<std::int64_t>(std::filesystem::file_size(mXmlPath));
         WriteManifest();
+        WriteLevel();
     }
     ~BenchData()
     {
@@ -77,6 +85,8 @@ public:
     std::int64_t mXmlSize = 0;
     std::string mManifestPath;
     std::int64_t mManifestSize = 0;
+    std::string mLevelPath;
+    std::int64_t mLevelSize = 0;
 
 private:
     // About 7 MB of resource groups: defaults, images with options, sounds,
@@ -110,6 +120,47 @@ private:
         mManifestSize = static_cast<std::int64_t>(std::filesystem::file_size(mManifestPath));
     }
 
+    // About 7 MB of scenes: nested objects with positions, rectangles and
+    // groups, attributes over several lines, action lists, task
+    // dependencies, texts with entities and comments.
+    void WriteLevel()
+    {
+        std::ofstream xml(mFolder / "level.xml", std::ios::binary);
+        xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <scenes>\n";
+        for (int scene = 0; scene < kLevelScenes; ++scene) {
+            xml << "    <scene_" << scene << " music=\"music/theme" << scene % 5 << "\" effect=\"fade\">\n"
+                << "      <!-- objects of scene " << scene << " -->\n      <objects>\n"
+                << "        <background object_type=\"image\" position=\"0; 0\" deep_level=\"0\"/>\n";
+            for (int i = 0; i < kLevelObjects; ++i) {
+                const int x = (i * 37 + scene) % 1024, y = (i * 53 + scene) % 768;
+                xml << "        <object_" << i << " object_type=\"" << (i % 3 == 0 ? "item_by_name" : "material")
+                    << "\" position=\"" << x << "; " << y << "\" deep_level=\"" << i % 20 << "\"";
+                if (i % 3 == 0)
+                    xml << "\n                   group=\"scene_" << scene << "_items\" rect=\"" << x << "; " << y << "; "
+                        << x + 40 << "; " << y + 30 << "\"";
+                if (i % 4 == 0) {
+                    xml << ">\n          <actions actions=\"show_sub_scene; enable_group\">\n"
+                        << "            <show_sub_scene name=\"lit\" effect=\"fade\" time=\"0.5\"/>\n"
+                        << "            <enable_group name=\"scene_" << scene << "_items\"/>\n          </actions>\n";
+                    if (i % 8 == 0)
+                        xml << "          <task dependencies=\"object_" << i + 1 << "; object_" << i + 2 << "\"/>\n";
+                    xml << "          <hint>Look behind the &quot;curtain&quot; &amp; under the table " << i
+                        << "</hint>\n        </object_" << i << ">\n";
+                } else {
+                    xml << "/>\n";
+                }
+            }
+            xml << "      </objects>\n      <exits>\n        <exit_left scene=\"scene_" << (scene + 1) % kLevelScenes
+                << "\" rect=\"0; 200; 80; 500\" cursor=\"left\"/>\n      </exits>\n    </scene_" << scene << ">\n";
+        }
+        xml << "  </scenes>\n</root>\n";
+        xml.close();
+        mLevelPath = (mFolder / "level.xml").string();
+        mLevelSize = static_cast<std::int64_t>(std::filesystem::file_size(mLevelPath));
+    }
+
+    static constexpr int kLevelScenes = 400;
+    static constexpr int kLevelObjects = 95;
     static constexpr int kManifestGroups = 1400;
     static constexpr int kManifestImages = 60;
     static constexpr int kManifestSounds = 10;
@@ -264,5 +315,116 @@ void BM_XmlManifestVsPugixml(benchmark::State& state)
     state.counters["doc_mb"] = double(data.mManifestSize) / 1e6;
 }
 BENCHMARK(BM_XmlManifestVsPugixml)->Unit(benchmark::kMillisecond);
+
+// The level-shaped document, the pull parser and pugixml in one run.
+void BM_XmlLevelVsPugixml(benchmark::State& state)
+{
+    BenchData& data = Data();
+    bench::run_against_peer(state, {[&] { benchmark::DoNotOptimize(PullParseCount(data.mLevelPath)); },
+                                    [&] { benchmark::DoNotOptimize(PugixmlCount(data.mLevelPath)); },
+                                    {}});
+    state.SetBytesProcessed(state.iterations() * data.mLevelSize);
+    state.counters["doc_mb"] = double(data.mLevelSize) / 1e6;
+}
+BENCHMARK(BM_XmlLevelVsPugixml)->Unit(benchmark::kMillisecond);
+
+// The floor the pull parser's interface sets: the items of a document, read
+// beforehand, only filled into an element one by one as the parser hands
+// them out (section, value, attribute map and order, storage reused from
+// item to item), against pugixml reading the whole document.
+struct FloorItem {
+    std::int32_t type;
+    std::string value;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+void CollectItems(const pugi::xml_node& node, std::vector<FloorItem>& items)
+{
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata) {
+            items.push_back({Kiln::XMLElement::TYPE_ELEMENT, child.value(), {}});
+            continue;
+        }
+        if (child.type() != pugi::node_element)
+            continue;
+        FloorItem start{Kiln::XMLElement::TYPE_START, child.name(), {}};
+        for (const pugi::xml_attribute& attribute : child.attributes())
+            start.attributes.emplace_back(attribute.name(), attribute.value());
+        items.push_back(std::move(start));
+        CollectItems(child, items);
+        items.push_back({Kiln::XMLElement::TYPE_END, child.name(), {}});
+    }
+}
+
+void Widen(std::wstring& to, const std::string& from)
+{
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i)
+        to[i] = static_cast<wchar_t>(static_cast<unsigned char>(from[i]));
+}
+
+std::size_t FillInterface(const std::vector<FloorItem>& items)
+{
+    Kiln::XMLElement e;
+    std::wstring section;
+    std::vector<std::map<std::wstring, std::wstring>::node_type> free;
+    std::size_t count = 0;
+    for (const FloorItem& item : items) {
+        e.mType = item.type;
+        e.mSection = section;
+        Widen(e.mValue, item.value);
+        e.mInstruction.clear();
+        while (!e.mAttributes.empty())
+            free.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+        e.mAttributeOrder.resize(item.attributes.size());
+        for (std::size_t i = 0; i < item.attributes.size(); ++i) {
+            Widen(e.mAttributeOrder[i], item.attributes[i].first);
+            auto node = free.empty() ? decltype(free)::value_type() : std::move(free.back());
+            if (node.empty()) {
+                e.mAttributes.emplace(e.mAttributeOrder[i], std::wstring());
+                Widen(e.mAttributes[e.mAttributeOrder[i]], item.attributes[i].second);
+                continue;
+            }
+            free.pop_back();
+            node.key() = e.mAttributeOrder[i];
+            Widen(node.mapped(), item.attributes[i].second);
+            e.mAttributes.insert(std::move(node));
+        }
+        if (item.type == Kiln::XMLElement::TYPE_START) {
+            if (!section.empty())
+                section += L'/';
+            section += e.mValue;
+        } else if (item.type == Kiln::XMLElement::TYPE_END) {
+            const std::size_t slash = section.rfind(L'/');
+            section.resize(slash == std::wstring::npos ? 0 : slash);
+        }
+        count += e.mAttributes.size() + 1;
+    }
+    return count;
+}
+
+void XmlInterfaceFloor(benchmark::State& state, const std::string& path, std::int64_t size)
+{
+    std::vector<FloorItem> items;
+    {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str()))
+            throw std::runtime_error("the document did not parse");
+        CollectItems(document, items);
+    }
+    bench::run_against_peer(state, {[&] { benchmark::DoNotOptimize(FillInterface(items)); },
+                                    [&] { benchmark::DoNotOptimize(PugixmlCount(path)); },
+                                    {}});
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_XmlManifestInterfaceFloor(benchmark::State& state)
+{
+    XmlInterfaceFloor(state, Data().mManifestPath, Data().mManifestSize);
+}
+BENCHMARK(BM_XmlManifestInterfaceFloor)->Unit(benchmark::kMillisecond);
+
+void BM_XmlLevelInterfaceFloor(benchmark::State& state) { XmlInterfaceFloor(state, Data().mLevelPath, Data().mLevelSize); }
+BENCHMARK(BM_XmlLevelInterfaceFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

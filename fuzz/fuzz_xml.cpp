@@ -1,10 +1,32 @@
-// The XML pull parser: every item of a file, with and without comments.
+// The XML pull parser: every item of a file, with and without comments, in
+// the detected encoding and in each forced one, checked item for item against
+// the reference parser (its form before its fast paths).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "framework/core/xml/XmlParser.h"
 #include "fuzz_support.h"
+#include "xml_reference_parser.h"
+
+namespace {
+
+// Everything a call leaves in the element, with its result.
+std::wstring Snapshot(bool got, const Kiln::XMLElement& e)
+{
+    std::wstring s = got ? L"+" : L"-";
+    s += std::to_wstring(e.mType) + L"|" + e.mSection + L"|" + e.mValue + L"|" + e.mInstruction + L"|";
+    for (const auto& [name, value] : e.mAttributes)
+        s += name + L"=" + value + L";";
+    s += L"|";
+    for (const std::wstring& name : e.mAttributeOrder)
+        s += name + L",";
+    return s;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -15,17 +37,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.xml", data, size);
-    for (const bool comments : {false, true}) {
-        Kiln::XMLParser parser;
-        parser.AllowComments(comments);
-        if (!parser.OpenFile(path))
-            return 0;
-        Kiln::XMLElement element;
-        while (parser.NextElement(&element)) {
+    for (int forced = -1; forced <= 2; ++forced)
+        for (const bool comments : {false, true}) {
+            Kiln::XMLParser parser;
+            xml_reference::ReferenceXmlParser reference;
+            parser.AllowComments(comments);
+            reference.AllowComments(comments);
+            if (forced >= 0) {
+                parser.ForceEncoding(static_cast<Kiln::XMLParser::Encoding>(forced));
+                reference.ForceEncoding(static_cast<xml_reference::ReferenceXmlParser::Encoding>(forced));
+            }
+            const bool opened = parser.OpenFile(path);
+            if (opened != reference.OpenFile(path))
+                std::abort();
+            if (!opened)
+                return 0;
+            Kiln::XMLElement element;
+            Kiln::XMLElement expected;
+            for (;;) {
+                const bool got = parser.NextElement(&element);
+                const bool wanted = reference.NextElement(&expected);
+                if (Snapshot(got, element) != Snapshot(wanted, expected) ||
+                    parser.GetCurrentLineNum() != reference.GetCurrentLineNum())
+                    std::abort();
+                if (!got)
+                    break;
+            }
+            if (parser.HasFailed() != reference.HasFailed() || parser.GetErrorText() != reference.GetErrorText())
+                std::abort();
         }
-        parser.HasFailed();
-        parser.GetErrorText();
-        parser.GetCurrentLineNum();
-    }
     return 0;
 }

@@ -190,4 +190,67 @@ TEST_F(XmlParserDifferential, DamagedDocumentsGiveTheReferenceResults)
     }
 }
 
+// Documents on the parser's fast paths: attributes of one item kept for the
+// next, synthesised end tags, long runs, entities and line feeds across the
+// read chunks, in each encoding.
+TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
+{
+    const std::string manyAttributes = [] {
+        std::string doc = "<r>";
+        for (int n : {15, 16, 17, 40}) {
+            doc += "<many";
+            for (int i = n; i-- > 0;)
+                doc += " a" + std::to_string(i * 7 % n) + "=\"v" + std::to_string(i) + "\"";
+            doc += "/>";
+        }
+        return doc + "</r>";
+    }();
+    const std::string sets[] = {
+        // Attribute sets that grow, shrink, repeat and change between items,
+        // with and without end tags between them.
+        "<r><a x=\"1\" y=\"2\"/><a y=\"3\" z=\"4\"/><a/><a z=\"5\" x=\"6\" w=\"7\"/><b><c q=\"1\"><d q=\"2\" "
+        "r=\"3\"></d></c></b><a x=\"1\" x=\"2\" y=\"3\" x=\"4\"/><a x=\"&amp;\" y=\"&lt;&gt;\"/><a x=\"\" "
+        "y=\"\"/></r>",
+        manyAttributes,
+        // Names of the end tags made for empty tags, plain and not.
+        "<r><a.b-c:d_1/><e x=\"1\"/><f\"g h\"/><i\"<\"/></r>",
+        "<r><j\">\"/></r>",
+        "<r><k x=\"a\nb\" y=\"c\n\nd\"\n z=\"e\"/><l x=\"1\"\r\n/></r>",
+        // An end tag made for an empty tag that does not close the open one.
+        "<r><a/></b></r>",
+    };
+    for (const std::string& doc : sets)
+        ExpectSame(doc, doc);
+
+    // Runs across the read chunks (64 KB): a long text, a long value, and
+    // entities and line feeds at each offset around the chunk's end.
+    const std::string longText = "<r><t>" + std::string(70000, 'x') + " y\n z</t><u v=\"" + std::string(70000, 'w') +
+                                 "\"/><t>" + std::string(140000, 'q') + "</t></r>";
+    ExpectSame(longText, "long text");
+    for (int shift = 0; shift < 12; ++shift) {
+        std::string doc = "<r>";
+        while (doc.size() < (std::size_t(1) << 16) - 40 + shift)
+            doc += "<e x=\"1\"/>\n";
+        doc += "<a v=\"&amp;&lt;\nx&gt;\" w=\"2\">&amp; text &quot;&cr;</a>\n<b/></r>";
+        ExpectSame(doc, "chunk edge " + std::to_string(shift), shift % 4 == 0);
+    }
+
+    // Each encoding: single bytes above 0x7F in names and values, UTF-8
+    // with its mark, and UTF-16 both ways.
+    const std::string body = "<r><a x=\"1\" y=\"\xE9\"/><b\xE9 z=\"2\"/><c>t &amp; u</c></r>";
+    ExpectSame(body, "single byte");
+    ExpectSame("\xEF\xBB\xBF<r><a x=\"\xC3\xA9\" y=\"2\"/><b\xC3\xA9 z=\"2\"/><c x=\"1\"/></r>", "utf-8");
+    const auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : ascii) {
+            out += bigEndian ? '\0' : c;
+            out += bigEndian ? c : '\0';
+        }
+        return out;
+    };
+    const std::string ascii = "<r><a x=\"1\" y=\"2\"/><a y=\"3\"/><b>t &amp; u</b></r>";
+    ExpectSame(utf16(ascii, false), "utf-16le");
+    ExpectSame(utf16(ascii, true), "utf-16be");
+}
+
 } // namespace

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
@@ -11,6 +16,8 @@ namespace Kiln {
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
+// The most attributes a tag read whole at once may have.
+constexpr int kPlainAttributes = 16;
 
 bool IsSpace(wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); }
 
@@ -24,6 +31,35 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail)
 {
     const std::wstring_view t(tail);
     return text.size() >= t.size() && std::wstring_view(text).substr(text.size() - t.size()) == t;
+}
+
+// Writes n bytes as the characters of the same values.
+void WidenBytes(wchar_t* out, const std::uint8_t* in, std::size_t n)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; n >= 16; n -= 16, in += 16, out += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, zero));
+        }
+        if (n >= 8) {
+            const __m128i low = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, zero));
+            n -= 8;
+            in += 8;
+            out += 8;
+        }
+    }
+#endif
+    for (; n != 0; --n)
+        *out++ = static_cast<wchar_t>(*in++);
 }
 
 // Decodes without copying a text that holds no entity.
@@ -355,9 +391,7 @@ void XMLParser::AppendRun(std::wstring& target, bool quoted, bool attribute)
         return;
     const std::size_t at = target.size();
     target.resize(at + static_cast<std::size_t>(p - begin));
-    wchar_t* out = target.data() + at;
-    for (const std::uint8_t* q = begin; q != p; ++q)
-        *out++ = static_cast<wchar_t>(*q);
+    WidenBytes(target.data() + at, begin, static_cast<std::size_t>(p - begin));
     mBufferPos += static_cast<std::size_t>(p - begin);
 }
 
@@ -388,9 +422,10 @@ constexpr struct PlainNameBytes {
 } kPlainName;
 
 bool IsPlainNameByte(std::uint8_t b) { return kPlainName.is[b]; }
+bool IsPlainNameByteValue(wchar_t c) { return kPlainName.is[static_cast<std::uint8_t>(c)]; }
 
 // What a byte of a quoted value asks of the plain path.
-enum : std::uint8_t { kLineFeed = 1, kAmpersand = 2, kReturn = 4, kHigh = 8 };
+enum : std::uint8_t { kLineFeed = 1, kAmpersand = 2, kReturn = 4, kHigh = 8, kQuote = 16 };
 constexpr struct ValueBytes {
     std::uint8_t kind[256] = {};
     constexpr ValueBytes()
@@ -398,6 +433,7 @@ constexpr struct ValueBytes {
         kind[static_cast<unsigned char>('\n')] = kLineFeed;
         kind[static_cast<unsigned char>('&')] = kAmpersand;
         kind[static_cast<unsigned char>('\r')] = kReturn;
+        kind[static_cast<unsigned char>('"')] = kQuote;
         for (int b = 0x80; b < 256; ++b)
             kind[b] = kHigh;
     }
@@ -410,16 +446,70 @@ void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t
         to.resize(n);
     else
         to.erase(n);
-    wchar_t* out = to.data();
-    for (; first != last; ++first)
-        *out++ = static_cast<wchar_t>(*first);
+    WidenBytes(to.data(), first, n);
+}
+
+// Compares a text with bytes read as characters, as the attribute map does.
+int CompareWithBytes(const std::wstring& text, const std::uint8_t* first, const std::uint8_t* last)
+{
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    const std::size_t common = std::min(text.size(), n);
+    for (std::size_t i = 0; i < common; ++i) {
+        const wchar_t a = text[i];
+        const auto b = static_cast<wchar_t>(first[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return text.size() < n ? -1 : text.size() > n ? 1 : 0;
 }
 
 } // namespace
 
+struct XMLParser::PlainAttribute {
+    const std::uint8_t *name, *nameEnd, *value, *valueEnd;
+    bool entity;
+
+    int Compare(const PlainAttribute& other) const
+    {
+        const std::uint8_t* a = name;
+        const std::uint8_t* b = other.name;
+        for (; a != nameEnd && b != other.nameEnd; ++a, ++b)
+            if (*a != *b)
+                return *a < *b ? -1 : 1;
+        return a != nameEnd ? 1 : b != other.nameEnd ? -1 : 0;
+    }
+};
+
+bool XMLParser::ReadPushedBackEnd(XMLElement& e)
+{
+    // What the character loop makes of these characters: an end tag whose
+    // name is the plain name (when it closes the innermost element).
+    const std::size_t n = mPushedBack.size();
+    if (n < 3 || mPushedBack[n - 1] != L'/' || mPushedBack[0] != L'>' || mSection.empty())
+        return false;
+    const std::size_t length = n - 2;
+    const std::size_t slash = mSection.rfind(L'/');
+    const std::size_t open = slash == std::wstring::npos ? 0 : slash + 1;
+    if (mSection.size() - open != length)
+        return false;
+    // The name lies on the stack last character first.
+    for (std::size_t i = 0; i < length; ++i) {
+        const wchar_t c = mPushedBack[n - 2 - i];
+        if (static_cast<std::uint32_t>(c) > 0xFF || !IsPlainNameByteValue(c) || mSection[open + i] != c)
+            return false;
+    }
+    e.mType = XMLElement::TYPE_END;
+    e.mValue.assign(mSection, open, length);
+    mSection.resize(slash == std::wstring::npos ? 0 : slash);
+    mPushedBack.clear();
+    return true;
+}
+
 bool XMLParser::ReadPlainTag(XMLElement& e)
 {
-    if (!mPushedBack.empty() || mEncoding == ENCODING_UTF16)
+    if (!mPushedBack.empty())
+        return ReadPushedBackEnd(e);
+    if (mEncoding == ENCODING_UTF16)
         return false;
     // The common forms, whole in the buffer, give what reading them
     // character by character gives:
@@ -460,11 +550,7 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
     const std::uint8_t* const nameEnd = p;
     if (name == nameEnd)
         return false;
-    struct Attribute {
-        const std::uint8_t *name, *nameEnd, *value, *valueEnd;
-        bool entity;
-    };
-    Attribute attributes[16];
+    PlainAttribute attributes[kPlainAttributes];
     int count = 0;
     int lines = 0;
     bool empty = false;
@@ -492,9 +578,9 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
             return false;
         if (*p == '>' || *p == '/')
             continue;
-        if (count == 16)
+        if (count == kPlainAttributes)
             return false;
-        Attribute& a = attributes[count++];
+        PlainAttribute& a = attributes[count++];
         a.name = p;
         while (p != end && IsPlainNameByte(*p))
             ++p;
@@ -502,26 +588,22 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
         if (a.name == a.nameEnd || p == end || *p != '=' || ++p == end || *p != '"')
             return false;
         a.value = ++p;
-        const auto* quote = static_cast<const std::uint8_t*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-        if (!quote)
-            return false;
         std::uint8_t seen = 0;
-        for (; p != quote; ++p)
-            seen |= kValueBytes.kind[*p];
-        if ((seen & kReturn) || (utf8 && (seen & kHigh)))
+        for (; p != end; ++p) {
+            const std::uint8_t kind = kValueBytes.kind[*p];
+            if (kind == kQuote)
+                break;
+            seen |= kind;
+            lines += kind == kLineFeed;
+        }
+        if (p == end || (seen & kReturn) || (utf8 && (seen & kHigh)))
             return false;
-        if (seen & kLineFeed)
-            lines += static_cast<int>(std::count(a.value, quote, '\n'));
         a.entity = (seen & kAmpersand) != 0;
         a.valueEnd = p++;
     }
 
     AssignBytes(e.mValue, name, nameEnd);
-    for (int i = 0; i < count; ++i) {
-        AssignBytes(mAttributeName, attributes[i].name, attributes[i].nameEnd);
-        AssignBytes(mAttributeValue, attributes[i].value, attributes[i].valueEnd);
-        AddAttribute(e, attributes[i].entity);
-    }
+    StoreAttributes(e, attributes, count);
     if (empty) {
         mPushedBack.push_back(L'>');
         for (std::size_t i = e.mValue.size(); i-- > 0;)
@@ -537,15 +619,99 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
     return true;
 }
 
+void XMLParser::StoreAttributes(XMLElement& e, PlainAttribute* attributes, int count)
+{
+    if (count == 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        AssignBytes(NextOrderSlot(e), attributes[i].name, attributes[i].nameEnd);
+
+    // By name, and of one name in the order read (the last one counts).
+    int sorted[kPlainAttributes];
+    for (int i = 0; i < count; ++i) {
+        int j = i;
+        for (; j > 0 && attributes[sorted[j - 1]].Compare(attributes[i]) > 0; --j)
+            sorted[j] = sorted[j - 1];
+        sorted[j] = i;
+    }
+
+    // One walk through the map of an earlier item: its nodes of the same
+    // names take the new values in place, the others go or come.
+    auto& map = e.mAttributes;
+    if (map.empty() && !mSpareAttributes.empty())
+        map.swap(mSpareAttributes);
+    const auto assignValue = [](std::wstring& to, const PlainAttribute& a) {
+        AssignBytes(to, a.value, a.valueEnd);
+        if (a.entity)
+            DecodeInPlace(to);
+    };
+    auto at = map.begin();
+    for (int k = 0; k < count; ++k) {
+        const PlainAttribute& a = attributes[sorted[k]];
+        if (k + 1 < count && a.Compare(attributes[sorted[k + 1]]) == 0)
+            continue;
+        int order = 1;
+        while (at != map.end() && (order = CompareWithBytes(at->first, a.name, a.nameEnd)) < 0)
+            mFreeAttributes.push_back(map.extract(at++));
+        if (at != map.end() && order == 0) {
+            assignValue(at->second, a);
+            ++at;
+            continue;
+        }
+        auto node = FreeAttributeNode();
+        AssignBytes(node.key(), a.name, a.nameEnd);
+        assignValue(node.mapped(), a);
+        map.insert(at, std::move(node));
+    }
+    while (at != map.end())
+        mFreeAttributes.push_back(map.extract(at++));
+}
+
+std::map<std::wstring, std::wstring>::node_type XMLParser::FreeAttributeNode()
+{
+    if (!mFreeAttributes.empty()) {
+        auto node = std::move(mFreeAttributes.back());
+        mFreeAttributes.pop_back();
+        return node;
+    }
+    if (mSpareAttributes.empty())
+        mSpareAttributes.try_emplace(std::wstring());
+    return mSpareAttributes.extract(mSpareAttributes.begin());
+}
+
+std::wstring& XMLParser::NextOrderSlot(XMLElement& e)
+{
+    std::vector<std::wstring>& order = e.mAttributeOrder;
+    if (mOrderUsed < order.size())
+        return order[mOrderUsed++];
+    {
+        if (mOrderUsed == 0 && !mSpareOrder.empty()) {
+            order.swap(mSpareOrder);
+        } else if (!mFreeNames.empty()) {
+            order.push_back(std::move(mFreeNames.back()));
+            mFreeNames.pop_back();
+        } else {
+            order.emplace_back();
+        }
+    }
+    return order[mOrderUsed++];
+}
+
 void XMLParser::ResetElement(XMLElement& e)
 {
     e.mType = XMLElement::TYPE_NONE;
     e.mSection = mSection;
     e.mValue.clear();
     e.mInstruction.clear();
-    // The nodes and strings of the last item are kept for the next ones.
-    while (!e.mAttributes.empty())
-        mFreeAttributes.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+    // The nodes and strings of the last item are kept for the next ones:
+    // its whole map when none is kept yet.
+    if (!e.mAttributes.empty()) {
+        if (mSpareAttributes.empty())
+            e.mAttributes.swap(mSpareAttributes);
+        else
+            while (!e.mAttributes.empty())
+                mFreeAttributes.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+    }
     mOrderUsed = 0;
     mAttributeName.clear();
     mAttributeValue.clear();
@@ -558,31 +724,18 @@ void XMLParser::AddAttribute(XMLElement& e, bool entities)
         DecodeInPlace(mAttributeName);
         DecodeInPlace(mAttributeValue);
     }
-    if (!(mAttributeName.size() == 1 && mAttributeName[0] == L'/')) {
-        if (mOrderUsed == e.mAttributeOrder.size()) {
-            // A string of an earlier item's order, with its storage.
-            if (!mFreeNames.empty()) {
-                e.mAttributeOrder.push_back(std::move(mFreeNames.back()));
-                mFreeNames.pop_back();
-            } else {
-                e.mAttributeOrder.emplace_back();
-            }
-        }
-        e.mAttributeOrder[mOrderUsed++].assign(mAttributeName);
-    }
+    if (!(mAttributeName.size() == 1 && mAttributeName[0] == L'/'))
+        NextOrderSlot(e).assign(mAttributeName);
     // A repeated name takes the last value.
     auto& attributes = e.mAttributes;
     const auto at = attributes.lower_bound(mAttributeName);
     if (at != attributes.end() && at->first == mAttributeName) {
         at->second.swap(mAttributeValue);
-    } else if (!mFreeAttributes.empty()) {
-        auto node = std::move(mFreeAttributes.back());
-        mFreeAttributes.pop_back();
+    } else {
+        auto node = FreeAttributeNode();
         node.key().assign(mAttributeName);
         node.mapped().swap(mAttributeValue);
         attributes.insert(at, std::move(node));
-    } else {
-        attributes.emplace_hint(at, mAttributeName, std::move(mAttributeValue));
     }
     mAttributeValue.clear();
 }
@@ -602,8 +755,13 @@ bool XMLParser::NextElement(XMLElement* element)
         {
             if (!reset)
                 return;
-            // The strings past the item's names wait for later items.
+            // The strings past the item's names wait for later items: all of
+            // them at once when none wait.
             std::vector<std::wstring>& order = e.mAttributeOrder;
+            if (parser.mOrderUsed == 0 && parser.mSpareOrder.empty()) {
+                order.swap(parser.mSpareOrder);
+                return;
+            }
             while (order.size() > parser.mOrderUsed) {
                 parser.mFreeNames.push_back(std::move(order.back()));
                 order.pop_back();

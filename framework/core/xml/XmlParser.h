@@ -101,8 +101,22 @@ private:
     // After a "<" that starts an item: reads a start or end tag of the plain
     // forms at once (see the source); false, with nothing read, for others.
     bool ReadPlainTag(XMLElement& e);
+    // After the "<" of a synthesised end tag: returns it at once when the
+    // pushed-back text is just "/" + a plain name + ">" closing the
+    // innermost open element; false, with nothing read, otherwise.
+    bool ReadPushedBackEnd(XMLElement& e);
+    struct PlainAttribute;
+    // Gives the element the attributes of a plain tag, in the order read,
+    // reusing the nodes and strings it (or an earlier item) holds.
+    void StoreAttributes(XMLElement& e, PlainAttribute* attributes, int count);
     // Empties the element for the next item, keeping its storage.
     void ResetElement(XMLElement& e);
+    // The next string of the element's attribute order, with the storage of
+    // an earlier item's when there is one.
+    std::wstring& NextOrderSlot(XMLElement& e);
+    // A free attribute node, from the storage of earlier items when there is
+    // one.
+    std::map<std::wstring, std::wstring>::node_type FreeAttributeNode();
     // Adds the pending attribute (its entities decoded, unless the caller
     // knows it has none) to the element; the pending value is emptied, the
     // name kept.
@@ -127,11 +141,14 @@ private:
 
     // The item being read: its pending attribute, the last one added, the
     // names of its attribute order so far, and attribute nodes of earlier
-    // items to reuse.
+    // items to reuse: the whole map and order of the last item that had
+    // attributes (the next item's names are often the same) and loose ones.
     std::wstring mAttributeName;
     std::wstring mAttributeValue;
     std::wstring mLastAttributeName;
     std::size_t mOrderUsed = 0;
+    std::map<std::wstring, std::wstring> mSpareAttributes;
+    std::vector<std::wstring> mSpareOrder;
     std::vector<std::map<std::wstring, std::wstring>::node_type> mFreeAttributes;
     std::vector<std::wstring> mFreeNames;
 };
