@@ -238,8 +238,8 @@ KEPT = {
                ("the block's first place empty", (450, 230), STUDIO)],
     "library": [("the torch taken", (720, 500), LIBRARY)],
     "cellar": [("the brazier's fire", (512, 470), 0xFF4010)],
-    "workshop": [("the bucket down", (830, 460), BUCKET), ("the crank used", (740, 640), WORKSHOP_FLOOR),
-                 ("the medallion's gem", (460, 660), GEM), ("the star in the medallion", (174, 664), WORKSHOP_FLOOR),
+    # The crank, once used on the winch, goes back to its place.
+    "workshop": [("the bucket down", (830, 460), BUCKET), ("the medallion's gem", (460, 660), GEM), ("the star in the medallion", (174, 664), WORKSHOP_FLOOR),
                  ("the moon in the medallion", (906, 664), WORKSHOP_FLOOR)],
     "parlour": [("the key taken", (604, 424), PARLOUR), ("the coin taken", (636, 494), PARLOUR)],
     "study": [("the red gem taken", (224, 524), STUDY), ("the green gem taken", (444, 644), STUDY_FLOOR),
@@ -561,7 +561,8 @@ def walk_readme(walk):
     walk.hurry(LEFT_DOOR, "cellar", [("cellar's right door", RIGHT_DOOR, "workshop", None)])
     walk.steps(WORKSHOP_PLAY)
     walk.pause_menu()
-    walk.hint([arrow(RIGHT_DOOR)])
+    # The crank, back at its place, may be carried to the winch again.
+    walk.hint([ring((830, 350)), ring((740, 640)), arrow(RIGHT_DOOR)])
     # A quit in the middle of the road: the game continues in the workshop
     # as it was left.
     walk.quit_and_continue()
