@@ -394,8 +394,9 @@ class Walk:
                 self.hint_wait += time.time() - start
                 return picture
             if time.time() > start + timeout:
-                raise Failure("HINT in the %s: its face %06X shows no charge after %d s (%s)" %
-                              (self.room, got, timeout, picture.path))
+                skip = any(play.near(got, colour) for colour in SKIP_FACES)
+                raise Failure("HINT in the %s: its face %06X shows no charge after %d s%s (%s)" %
+                              (self.room, got, timeout, ", SKIP stands in its place" if skip else "", picture.path))
             time.sleep(0.5)
 
     def screen_rect(self, point, reach):
