@@ -9,6 +9,20 @@ finds end the game with the credits. Every step is a click (or a pointer
 move) at the place the sample's generator gives, and waits for the pixel it
 should change. After each room's play its exits are tried: the menu button
 opens the pause menu and resume closes it, and doors lead where README says.
+
+It also plays the player who does not keep the plays' pace. On its first
+arrival in each room (the cellar first of all) it leaves by a door as soon
+as the room's pixel shows, checks that the next room shows the interface
+(the strip, HINT and MENU), and comes back. It comes back to each room after
+solving something in it and probes what was done (going out and in where
+the road does not return). It presses HINT once in every room, waiting for
+the button's charged face, and checks the marker a screenshot later: a ring
+on one of the objects left to do (the button then charges), or an arrow on
+the exit towards the next room with something to do (no charge taken). After
+the workshop it leaves by the in-game menu's save and exit and the main
+menu's exit, starts the program again on the same home folder, continues the
+game and checks the workshop as it was left before it walks on.
+
 A screenshot is kept after each step in OUT (default BUILD/xvfb-road); they
 are removed when the walk passes and kept when it fails.
 
@@ -52,6 +66,27 @@ LAMP = 0xF0E040
 STRIP = 0x402818
 GAME_MENU = 0x283848
 INVENTORY = 0x503020
+STUDY_FLOOR = 0x203028
+STOREROOM_FLOOR = 0x382418
+PARLOUR_FLOOR = 0x403020
+SIGNAL = 0xF0F040
+SLIDER = 0x40C0E0
+BUCKET = 0x3060E0
+GEM = 0xE01080
+# The interface's buttons' faces (sample_world.py): HINT normal, pointed at
+# and charging; SKIP in its place while a block of play may be skipped; MENU.
+HINT_READY = (0x3070C0, 0x50A0F0)
+HINT_CHARGING = 0x606060
+SKIP_FACES = (0xC07020, 0xE09040, 0x806850)
+MENU_FACES = (0x405080, 0x5068A0)
+# The hint's markers: the ring on an object (task_rooms.py, drawn again at
+# half its size on the thing to carry there) and the swinging arrow on an
+# exit (sample_world.py). Half the square searched around the expected
+# place, and the least count of new marker pixels in it.
+RING = 0xF040F0
+ARROW = 0x40F0F0
+MARK_REACH = {RING: 60, ARROW: 90}
+MARK_LEAST = 60
 
 # Where each room is probed for its wall (the play area's 1024 x 768).
 WALL = (300, 100)
@@ -83,6 +118,12 @@ INVENTORY_EDGE = (512, 758)
 INVENTORY_FIRST = (152, 716)
 INVENTORY_LOCK = (48, 708)
 AWAY = (512, 300)
+# The pause menu's save and exit (its MAIN MENU button); the choice a PLAY
+# with a saved game asks (sample/make_sample.py): a point of its
+# background, and its continue button.
+SAVE_AND_EXIT = (512, 484)
+NEW_OR_CONTINUE = ((282, 384), 0x284050)
+CONTINUE = (512, 428)
 
 
 def starter(index):
@@ -97,8 +138,9 @@ def lamp(index):
 # Each room's play: (what, action, point, probe, colour). The action is a
 # click or a pointer move at the point; the probe, when given, is the pixel
 # that must show the colour afterwards. A step with no action only waits.
+# The garden's items to find: the middle of each (apple, key, shell).
+GARDEN_ITEMS = [(232, 592), (652, 652), (892, 332)]
 GARDEN = [
-    ("hint", "click", HINT_BUTTON, (20, 12), 0x606060),
     ("apple", "click", (232, 592), (232, 592), SOIL),
     ("purple box", "click", (512, 392), (100, 100), BLOCKS_GAME),
     ("blocks swapped", "click", (502, 384), (512, 392), GRASS),
@@ -186,15 +228,55 @@ ROOM_OF_GAMES_PLAY = [
 ]
 
 
-class Walk:
-    def __init__(self, game):
-        self.game = game
-        self.room = None
+# What each room keeps once its play is done, probed when the walk comes
+# back: (what, point, colour).
+KEPT = {
+    "garden": [("the apple found", (232, 592), SOIL), ("the box solved", (512, 392), GRASS)],
+    "hall": [("the vase's first half found", (610, 452), HALL_LIT), ("the vase's second half found", (826, 332), HALL_LIT),
+             ("the candle found", (316, 450), HALL_LIT), ("the coin found", (200, 612), HALL_FLOOR)],
+    "studio": [("the signal lamp on", (620, 200), SIGNAL), ("the block slid down", (450, 450), SLIDER),
+               ("the block's first place empty", (450, 230), STUDIO)],
+    "library": [("the torch taken", (720, 500), LIBRARY)],
+    "cellar": [("the brazier's fire", (512, 470), 0xFF4010)],
+    # The crank, once used on the winch, goes back to its place.
+    "workshop": [("the bucket down", (830, 460), BUCKET), ("the medallion's gem", (460, 660), GEM), ("the star in the medallion", (174, 664), WORKSHOP_FLOOR),
+                 ("the moon in the medallion", (906, 664), WORKSHOP_FLOOR)],
+    "parlour": [("the key taken", (604, 424), PARLOUR), ("the coin taken", (636, 494), PARLOUR)],
+    "study": [("the red gem taken", (224, 524), STUDY), ("the green gem taken", (444, 644), STUDY_FLOOR),
+              ("the blue gem taken", (784, 624), STUDY_FLOOR), ("the fish found", (332, 332), STUDY),
+              ("the star found", (592, 272), STUDY), ("the bell found", (732, 432), STUDY)],
+    "storeroom": [("the hammer taken", (288, 584), STOREROOM_FLOOR), ("the saw taken", (868, 344), STOREROOM)],
+    "room of mini games": [("the riddle's starter gone", starter(0), ROOM_OF_GAMES), ("the riddle's lamp", lamp(0), LAMP),
+                           ("the hunt's lamp", lamp(9), LAMP), ("the bat shot", (730, 220), ROOM_OF_GAMES),
+                           ("the key taken", (170, 490), ROOM_OF_GAMES), ("the lock's starter gone", (60, 490), ROOM_OF_GAMES),
+                           ("the lock's lamp", (60, 538), LAMP)],
+}
 
-    def shot(self, name, probe=None, colour=None, timeout=60.0):
-        """Screenshots until the probe shows the colour in two in a row
-        (or, without a probe, until the screen stands still); the last one
-        is kept."""
+
+def ring(point):
+    """The hint's ring on the object whose middle is at the point."""
+    return (RING, point)
+
+
+def arrow(point):
+    """The hint's arrow on the exit whose middle is at the point."""
+    return (ARROW, point)
+
+
+class Walk:
+    def __init__(self, game, program):
+        self.game = game
+        self.program = program
+        self.games = [game]
+        self.room = None
+        self.arrived = None  # the time the room's pixel showed, and that screenshot
+        self.hint_wait = 0.0
+        self.started = time.time()
+
+    def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2):
+        """Screenshots until the probe shows the colour in `matches` in a
+        row (or, without a probe, until the screen stands still); the last
+        one is kept."""
         name = name.replace(" ", "_").replace("'", "")
         if probe is None or colour is None:
             return self.game.settle(name)
@@ -209,7 +291,7 @@ class Walk:
             last = picture
             got = self.game.probe(picture, probe)
             matched = matched + 1 if play.near(got, colour) else 0
-            if matched >= 2:
+            if matched >= matches:
                 return picture
             if time.time() > end:
                 raise Failure("%s in the %s: pixel %s is %06X, not %06X (%s)" %
@@ -222,13 +304,16 @@ class Walk:
         elif action == "move":
             self.game.point_at(point)
 
-    def arrive(self, room, seen=None):
+    def arrive(self, room, seen=None, hurried=False):
         """The room is on the screen and has stopped changing (a room that
-        plays a video stops waiting after a while)."""
+        plays a video stops waiting after a while); hurried, as soon as its
+        pixel shows."""
         self.room = room
         probe, colour = seen or ARRIVE[room]
-        self.shot(room, probe, colour)
-        self.game.settle(room, timeout=3.0)
+        picture = self.shot(room, probe, colour, matches=1 if hurried else 2)
+        self.arrived = (time.time(), picture)
+        if not hurried:
+            self.game.settle(room, timeout=3.0)
         print("  %s" % room)
 
     def steps(self, steps):
@@ -236,10 +321,10 @@ class Walk:
             self.act(action, point)
             self.shot(what, probe, colour)
 
-    def go(self, what, point, room, seen=None):
+    def go(self, what, point, room, seen=None, hurried=False):
         """An exit: a click that leads to another room."""
         self.game.click(point)
-        self.arrive(room, seen)
+        self.arrive(room, seen, hurried)
 
     def pause_menu(self):
         """The menu button opens the pause menu over the room; resume
@@ -248,6 +333,172 @@ class Walk:
         self.game.click(MENU_BUTTON)
         self.shot("pause menu", (320, 250), GAME_MENU)
         self.game.click(RESUME)
+        self.arrive(here)
+
+    def interface_missing(self, picture, skip=False):
+        """What of the interface the screenshot lacks: the strip, HINT (or,
+        with `skip`, SKIP in its place), MENU."""
+        missing = []
+        faces = HINT_READY + (HINT_CHARGING,) + (SKIP_FACES if skip else ())
+        for what, point, colours in (("the strip", (10, 10), (STRIP,)), ("HINT", HINT_BUTTON, faces),
+                                     ("MENU", MENU_BUTTON, MENU_FACES)):
+            got = self.game.probe(picture, point)
+            if not any(play.near(got, colour) for colour in colours):
+                missing.append("%s (pixel %s is %06X, not %s)" % (what, point, got,
+                                                                 " or ".join("%06X" % c for c in colours)))
+        return missing
+
+    def expect_interface(self, skip=False, timeout=60.0):
+        """The interface shows in the room (it may still be sliding in)."""
+        end = time.time() + timeout
+        while True:
+            picture = self.shot("interface")
+            missing = self.interface_missing(picture, skip)
+            if not missing:
+                return picture
+            if time.time() > end:
+                raise Failure("the %s shows no interface: %s (%s)" % (self.room, "; ".join(missing), picture.path))
+
+    def hurry(self, door, there, back, seen_there=None, linger=0.0):
+        """Just arrived (the room's pixel only): leaves at once by the door
+        to `there`, which must show the interface (and still show it
+        `linger` seconds after the arrival here), and comes back by the
+        hops of `back` (what, point, room, seen)."""
+        here = self.room
+        arrived, _ = self.arrived
+        self.game.click(door)
+        after = time.time() - arrived
+        self.arrive(there, seen_there, hurried=True)
+        self.expect_interface()
+        if linger:
+            while time.time() < arrived + linger:
+                time.sleep(0.3)
+            self.expect_interface(timeout=0.0)
+        print("  left the %s %.1f s after it showed; the %s shows the interface" % (here, after, there))
+        for what, point, room, seen in back:
+            self.go(what, point, room, seen)
+
+    def kept(self):
+        """The room, come back to, shows what was done in it."""
+        for what, point, colour in KEPT[self.room]:
+            self.shot("kept: " + what, point, colour, timeout=10.0)
+        print("  the %s kept what was done in it" % self.room)
+
+    def hint_ready(self, timeout=180.0):
+        """Waits for HINT's charged face; returns the screenshot."""
+        start = time.time()
+        while True:
+            picture = self.shot("hint charged?")
+            got = self.game.probe(picture, HINT_BUTTON)
+            if any(play.near(got, colour) for colour in HINT_READY):
+                self.hint_wait += time.time() - start
+                return picture
+            if time.time() > start + timeout:
+                skip = any(play.near(got, colour) for colour in SKIP_FACES)
+                raise Failure("HINT in the %s: its face %06X shows no charge after %d s%s (%s)" %
+                              (self.room, got, timeout, ", SKIP stands in its place" if skip else "", picture.path))
+            time.sleep(0.5)
+
+    def screen_rect(self, point, reach):
+        """The screen's rectangle (left, top, right, bottom) of the square
+        of the play area `reach` around the point, held to the play area."""
+        x, y = point
+        left, top = self.game.to_screen((max(0, x - reach), max(0, y - reach)))
+        right, bottom = self.game.to_screen((min(1023, x + reach), min(767, y + reach)))
+        return left, top, right, bottom
+
+    @staticmethod
+    def gained(before, after, rect, colour):
+        """The pixels (of every other row and column) in the rectangle that
+        show the colour after and not before."""
+        left, top, right, bottom = rect
+        return sum(1 for sy in range(top, bottom + 1, 2) for sx in range(left, right + 1, 2)
+                   if play.near(after.at(sx, sy), colour, 24) and not play.near(before.at(sx, sy), colour, 24))
+
+    def marks(self, before, after, colour):
+        """Where the screenshot gained the marker's colour: the play area's
+        rectangle around those pixels, or None."""
+        left, top, right, bottom = self.screen_rect((512, 384), 512)
+        xs, ys = [], []
+        for sy in range(top, bottom + 1, 2):
+            for sx in range(left, right + 1, 2):
+                if play.near(after.at(sx, sy), colour, 24) and not play.near(before.at(sx, sy), colour, 24):
+                    xs.append(sx)
+                    ys.append(sy)
+        if not xs:
+            return None
+
+        def back(x, y):
+            return ((x - left) * 1023 // max(1, right - left), (y - top) * 767 // max(1, bottom - top))
+
+        return back(min(xs), min(ys)) + back(max(xs), max(ys))
+
+    def hint(self, expected, timeout=30.0):
+        """HINT, once charged, marks one of the expected places (colour,
+        point): a ring on an object left to do here, which takes the
+        charge, or an arrow on the exit towards the next room with
+        something to do, which takes none. The markers show for a few
+        seconds: the screenshots follow each other closely."""
+        game = self.game
+        before = self.hint_ready()
+        places = [(colour, point, self.screen_rect(point, MARK_REACH[colour])) for colour, point in expected]
+        game.click(HINT_BUTTON)
+        end = time.time() + timeout
+        seen = {RING: None, ARROW: None}
+        last, shots = None, 0
+        while True:
+            picture = game.desktop.screenshot("hint")
+            if last is not None:
+                os.unlink(last.path)
+            last = picture
+            charging = play.near(game.probe(picture, HINT_BUTTON), HINT_CHARGING)
+            for colour, point, rect in places:
+                if self.gained(before, picture, rect, colour) >= MARK_LEAST // 4 and charging == (colour == RING):
+                    print("  HINT in the %s: %s at %s" % (self.room, "a ring" if colour == RING else "an arrow",
+                                                          point))
+                    return
+            shots += 1
+            for colour in seen:
+                # The whole screen is slow to search: now and then.
+                if seen[colour] is None and shots % 4 == 1:
+                    seen[colour] = self.marks(before, picture, colour)
+                    if seen[colour] is not None:
+                        seen[colour] = (seen[colour], picture.path)
+                        last = None  # kept
+            if time.time() > end:
+                raise Failure("HINT in the %s marked none of %s (a ring taking the charge, an arrow not); "
+                              "the ring's colour showed at %s, the arrow's at %s; the button %s charging "
+                              "(%s, before: %s)" %
+                              (self.room, ", ".join("%s at %s" % ("a ring" if c == RING else "an arrow", p)
+                                                     for c, p in expected),
+                               seen[RING], seen[ARROW], "was" if charging else "was not", picture.path, before.path))
+
+    def quit_and_continue(self):
+        """Leaves by the pause menu's save and exit and the main menu's
+        exit; starts the program again on the same home folder and
+        continues the game, which must come back to this room."""
+        here = self.room
+        game = self.game
+        game.click(MENU_BUTTON)
+        self.shot("pause menu", (320, 250), GAME_MENU)
+        game.click(SAVE_AND_EXIT)
+        self.shot("main menu after save and exit", (100, 100), play.MENU_BACKGROUND)
+        game.settle("main menu after save and exit")
+        game.click(play.MENU_EXIT)
+        try:
+            status = game.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after the exit button (left in the %s)" % here)
+        if status != 0:
+            raise Failure("the program ended with status %d after save and exit" % status)
+        print("  saved and left in the %s; started again" % here)
+        self.game = play.Game(game.desktop, self.program, game.home)
+        self.games.append(self.game)
+        self.game.find_window()
+        self.game.wait_until("main menu again", (100, 100), play.MENU_BACKGROUND, timeout=180.0)
+        self.game.click(play.MENU_PLAY)
+        self.game.wait_until("new or continue", *NEW_OR_CONTINUE)
+        self.game.click(CONTINUE)
         self.arrive(here)
 
 
@@ -260,60 +511,111 @@ def new_player_and_play(game):
     game.click(play.MENU_PLAY)
 
 
-def walk_readme(game):
-    walk = Walk(game)
+def walk_readme(walk):
+    game = walk.game
     new_player_and_play(game)
-    walk.arrive("garden")
+    walk.arrive("garden", hurried=True)
+    walk.hurry(GARDEN_GATE, "hall", [("hall's left door", LEFT_DOOR, "garden", None)], (WALL, HALL_DARK))
+    walk.hint([ring(point) for point in GARDEN_ITEMS])
     walk.steps(GARDEN)
     walk.pause_menu()
     # The hall is dark at first: the lit wall comes with the lever.
-    walk.go("gate", GARDEN_GATE, "hall", (WALL, HALL_DARK))
+    walk.go("gate", GARDEN_GATE, "hall", (WALL, HALL_DARK), hurried=True)
+    walk.hurry(LEFT_DOOR, "garden", [("gate", GARDEN_GATE, "hall", (WALL, HALL_DARK))])
     walk.steps(HALL)
     walk.pause_menu()
+    walk.hint([arrow(LEFT_DOOR)])
     walk.go("left door", LEFT_DOOR, "garden")
+    walk.kept()
     walk.go("gate", GARDEN_GATE, "hall")
-    walk.go("small teal door", STUDIO_DOOR, "studio")
+    walk.kept()
+    walk.go("small teal door", STUDIO_DOOR, "studio", hurried=True)
+    walk.hurry(LEFT_DOOR, "hall", [("small teal door", STUDIO_DOOR, "studio", None)])
     walk.steps(STUDIO_PLAY)
     walk.pause_menu()
+    walk.hint([arrow(LEFT_DOOR)])
     walk.go("studio's door", LEFT_DOOR, "hall")
-    walk.go("right door", RIGHT_DOOR, "library")
+    walk.go("small teal door", STUDIO_DOOR, "studio")
+    walk.kept()
+    walk.go("studio's door", LEFT_DOOR, "hall")
+    walk.go("right door", RIGHT_DOOR, "library", hurried=True)
+    walk.hurry(LEFT_DOOR, "hall", [("right door", RIGHT_DOOR, "library", None)])
+    walk.hint([ring((720, 480))])
     walk.steps(LIBRARY_PLAY)
     walk.pause_menu()
-    walk.go("green book", GREEN_BOOK, "cellar", ((100, 66), CELLAR))
-    walk.steps(CELLAR_PLAY)
+    # Left at once, the dark cellar's interface, away for three seconds,
+    # must come back in the hall and stay.
+    walk.go("green book", GREEN_BOOK, "cellar", ((100, 66), CELLAR), hurried=True)
+    walk.hurry(LEFT_DOOR, "hall", [("right door", RIGHT_DOOR, "library", None),
+                                   ("green book", GREEN_BOOK, "cellar", ((100, 66), CELLAR))], linger=4.0)
+    walk.steps(CELLAR_PLAY[:1])
+    walk.hint([ring((512, 490))])
+    walk.steps(CELLAR_PLAY[1:])
     walk.pause_menu()
     walk.go("cellar's door", LEFT_DOOR, "hall")
     walk.go("right door", RIGHT_DOOR, "library")
+    walk.kept()
     walk.go("green book", GREEN_BOOK, "cellar")
     walk.steps(CELLAR_PLAY[:1])
-    walk.go("cellar's right door", RIGHT_DOOR, "workshop")
+    walk.kept()
+    walk.go("cellar's right door", RIGHT_DOOR, "workshop", hurried=True)
+    walk.hurry(LEFT_DOOR, "cellar", [("cellar's right door", RIGHT_DOOR, "workshop", None)])
     walk.steps(WORKSHOP_PLAY)
     walk.pause_menu()
-    walk.go("workshop's right door", RIGHT_DOOR, "parlour")
+    # The crank, back at its place, may be carried to the winch again.
+    walk.hint([ring((830, 350)), ring((740, 640)), arrow(RIGHT_DOOR)])
+    # A quit in the middle of the road: the game continues in the workshop
+    # as it was left.
+    walk.quit_and_continue()
+    walk.kept()
+    walk.expect_interface()
+    walk.go("workshop's right door", RIGHT_DOOR, "parlour", hurried=True)
+    walk.hurry(LEFT_DOOR, "workshop", [("workshop's right door", RIGHT_DOOR, "parlour", None)])
+    walk.hint([ring((510, 380)), ring((800, 508))])
     walk.steps(PARLOUR_PLAY)
     guide(walk)
     walk.pause_menu()
     walk.go("parlour's door", LEFT_DOOR, "workshop")
+    walk.kept()
+    walk.go("workshop's right door", RIGHT_DOOR, "parlour")
+    walk.kept()
+    walk.go("parlour's door", LEFT_DOOR, "workshop")
     walk.go("workshop's left door", LEFT_DOOR, "cellar")
     walk.steps(CELLAR_PLAY[:1])
+    walk.hint([arrow(LEFT_DOOR), arrow(RIGHT_DOOR)])
     walk.go("cellar's door", LEFT_DOOR, "hall")
     walk.go("right door", RIGHT_DOOR, "library")
-    walk.go("library's right door", RIGHT_DOOR, "study")
+    walk.go("library's right door", RIGHT_DOOR, "study", hurried=True)
+    walk.hurry(LEFT_DOOR, "library", [("library's right door", RIGHT_DOOR, "study", None)])
+    walk.hint([ring((332, 332)), ring((592, 272)), ring((732, 432)), ring((224, 524)), ring((444, 644)),
+               ring((784, 624))])
     walk.steps(STUDY_PLAY)
     walk.pause_menu()
-    walk.go("study's right door", RIGHT_DOOR, "storeroom")
+    walk.go("study's right door", RIGHT_DOOR, "storeroom", hurried=True)
+    walk.hurry(LEFT_DOOR, "study", [("study's right door", RIGHT_DOOR, "storeroom", None)])
     walk.steps(STOREROOM_PLAY)
     walk.pause_menu()
+    walk.hint([arrow(LEFT_DOOR)])
+    walk.go("storeroom's door", LEFT_DOOR, "study")
+    walk.kept()
+    walk.go("study's right door", RIGHT_DOOR, "storeroom")
+    walk.kept()
     walk.go("storeroom's door", LEFT_DOOR, "study")
     walk.go("study's left door", LEFT_DOOR, "library")
     walk.go("library's left door", LEFT_DOOR, "hall")
     walk.go("hall's left door", LEFT_DOOR, "garden")
-    walk.go("garden's right door", ROOM_DOOR, "room of mini games")
+    walk.go("garden's right door", ROOM_DOOR, "room of mini games", hurried=True)
+    walk.hurry(ROOM_DOOR, "garden", [("garden's right door", ROOM_DOOR, "room of mini games", None)])
+    walk.hint([ring((170, 490))])
     walk.steps(ROOM_OF_GAMES_PLAY)
     walk.pause_menu()
     walk.go("room's door", ROOM_DOOR, "garden")
+    walk.go("garden's right door", ROOM_DOOR, "room of mini games")
+    walk.kept()
+    walk.go("room's door", ROOM_DOOR, "garden")
     # The key and the shell end the game with the credits; their back
     # button leads to the main menu, whose exit ends the program.
+    game = walk.game
     walk.steps([("key", "click", (652, 652), (652, 652), SOIL)])
     game.click((892, 332))
     walk.shot("credits", (100, 100), play.CREDITS_BACKGROUND)
@@ -354,10 +656,11 @@ def main(argv):
     print("desktop %dx%d" % (width, height))
     try:
         with play.Desktop(options.display, width, height, out) as desktop:
-            game = play.Game(desktop, program, home)
+            walk = Walk(play.Game(desktop, program, home), program)
             try:
-                game.find_window()
-                walk_readme(game)
+                walk.game.find_window()
+                walk_readme(walk)
+                game = walk.game
                 try:
                     status = game.process.wait(timeout=30)
                 except subprocess.TimeoutExpired:
@@ -367,10 +670,13 @@ def main(argv):
                 log = play.player_log(home)
                 if "error: " in log:
                     raise Failure("the walk logged errors:\n%s" % log)
+                print("  %d s in all, %d s of them waiting for the hint's charge" %
+                      (time.time() - walk.started, walk.hint_wait))
             finally:
-                if game.process.poll() is None:
-                    game.process.kill()
-                    game.process.wait()
+                for game in walk.games:
+                    if game.process.poll() is None:
+                        game.process.kill()
+                        game.process.wait()
     except Failure as e:
         print("  FAILED: %s\n  the screenshots are in %s" % (e, out), file=sys.stderr)
         return 1
