@@ -16,6 +16,7 @@ import math
 import common
 from common import OFFSET, SCREEN_WIDTH, HEIGHT, Picture
 import item_lock
+import sample_world
 
 ROOM = "room"
 ROOM_COLOUR = 0xFF283848
@@ -430,6 +431,7 @@ def room_level_xml():
       </objects>
       <params visit_once="false"/>
 %s
+%s
       <stored_actions>
         <on_start actions="enable_group; set_object_state">
           <enable_group name="default"/>
@@ -441,7 +443,8 @@ def room_level_xml():
     </%s>
   </scenes>
 </root>
-""" % (ROOM, level_objects(), mini_games_xml(), solved("monolith"), solved("hunt"), ROOM)
+""" % (ROOM, level_objects(), sample_world.one_name_grid_xml(), mini_games_xml(), solved("monolith"), solved("hunt"),
+       ROOM)
 
 
 def object_names():

@@ -233,7 +233,7 @@ def hall_level_xml():
           </objects>
         </lit>
       </sub_scenes>""" % (LAMP[:2] + tuple(common.rect_keys(rect) for rect in (CANDLE, VASE_LEFT, VASE_RIGHT, COIN)))
-    return scene_level_xml("hall", objects, sub_scenes)
+    return scene_level_xml("hall", objects, sub_scenes + "\n" + one_name_grid_xml())
 
 
 def library_level_xml():
@@ -488,6 +488,19 @@ def interface_gui_xml(hint_extra="", more=""):
                                row_height="48" first_pos_offset="0; 0"/>""" % (
         INTERFACE[0], INTERFACE[1], inventory_xml(), buttons_gui_xml(hint_extra), more,
         common.rect_keys(BY_NAME_PANEL))
+
+
+def one_name_grid_xml():
+    """A scene's own layout of the word list, for a scene that lists one name
+    at a time: one column as wide as the list, so the name sits in the
+    middle. The garden keeps the common three columns. The wide screen reads
+    the copy."""
+    _, _, w, _ = BY_NAME_PANEL
+    node = 'max_in_row="1" col_width="%d" first_pos_offset="0; 0"' % w
+    return """      <gui>
+        <necessary_objects_by_name %s/>
+        <necessary_objects_by_name_wide %s/>
+      </gui>""" % (node, node)
 
 
 def lang_gui_xml():

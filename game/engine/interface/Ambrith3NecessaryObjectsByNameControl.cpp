@@ -23,15 +23,25 @@ Ambrith3NecessaryObjectsByNameControl::Ambrith3NecessaryObjectsByNameControl(Amb
     grid_language_holder_ =
         std::make_unique<talvo::kiln::KilnPropertyHolder>(path, std::string(tables::lang_property_manager_id));
 
-    talvo::kiln::PropertyControlHolder& common = *control_holder();
-    first_pos_offset_ = props::get_offset(common, "first_pos_offset", first_pos_offset_);
-    slot_offset_ = props::get_offset(common, "slot_offset", slot_offset_);
+    // A scene may lay the grid out on its own (a scene that lists one name
+    // at a time centres its one column); what it leaves out comes from the
+    // common node.
+    const std::string scene_name = list.scene() ? list.scene()->name() : std::string();
+    std::unique_ptr<talvo::kiln::KilnPropertyHolder> own;
+    if (!scene_name.empty()) {
+        own = std::make_unique<talvo::kiln::KilnPropertyHolder>(scene_grid_path(scene_name), scene_name);
+        talvo::kiln::set_prop_base(*own, path, std::string(tables::common_property_manager_id));
+    }
+    talvo::properties::PropertyHolder& layout =
+        own ? static_cast<talvo::properties::PropertyHolder&>(*own) : *control_holder();
+    first_pos_offset_ = props::get_offset(layout, "first_pos_offset", first_pos_offset_);
+    slot_offset_ = props::get_offset(layout, "slot_offset", slot_offset_);
     // Content may give 0 or less: no cells then, rather than a division by 0.
-    max_in_row_ = static_cast<unsigned>(std::max(common.get_int("max_in_row", 4), 0));
-    col_width_ = common.get_int("col_width", 200);
-    row_height_ = common.get_int("row_height", 25);
-    name_multiline_ = common.get_bool("name_multiline", false);
-    name_lines_y_offset_ = common.get_int("name_lines_y_offset", 0);
+    max_in_row_ = static_cast<unsigned>(std::max(layout.get_int("max_in_row", 4), 0));
+    col_width_ = layout.get_int("col_width", 200);
+    row_height_ = layout.get_int("row_height", 25);
+    name_multiline_ = layout.get_bool("name_multiline", false);
+    name_lines_y_offset_ = layout.get_int("name_lines_y_offset", 0);
 
     taken_color_ = props::get_color(*grid_language_holder_, "taked_color", {255, 255, 255, 255},
                                     props::make_color_value_updater(&taken_color_));
@@ -47,6 +57,14 @@ Ambrith3NecessaryObjectsByNameControl::~Ambrith3NecessaryObjectsByNameControl()
 {
     // The holder's updaters point at this panel.
     grid_language_holder_.reset();
+}
+
+std::string Ambrith3NecessaryObjectsByNameControl::scene_grid_path(const std::string& scene)
+{
+    std::string path = "root/scenes/" + scene + "/gui/necessary_objects_by_name";
+    if (is_wide_screen())
+        path += "_wide";
+    return path;
 }
 
 void Ambrith3NecessaryObjectsByNameControl::make_title()

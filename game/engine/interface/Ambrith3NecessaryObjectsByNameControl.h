@@ -56,6 +56,9 @@ public:
         return taken_slots_;
     }
     const std::shared_ptr<gui::StaticSpotsPanel>& title_panel() const { return title_panel_; }
+    // A scene's own grid layout, over the common node: root/scenes/{scene}/gui/
+    // necessary_objects_by_name, with "_wide" on a wide screen.
+    static std::string scene_grid_path(const std::string& scene);
 
 private:
     void make_title();

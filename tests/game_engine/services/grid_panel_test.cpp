@@ -102,6 +102,36 @@ TEST_F(GridPanel, NamesSitInTheCellsOfTheirPlacesAndFoundOnesStayThere)
               kv::NecessaryObjectsByNameControlFace::no_slot);
 }
 
+// A scene that lists one name at a time lays the grid out on its own: one
+// column as wide as the list centres the name. What the scene leaves out
+// comes from the common node, and a scene without a node of its own keeps
+// the common layout.
+TEST_F(GridPanel, ASceneOwnLayoutOverridesTheCommonOne)
+{
+    grid_settings(R"(max_in_row="3" col_width="100" row_height="20" first_pos_offset="5; 7")");
+    levels->set("root/scenes/hall/gui/necessary_objects_by_name", "max_in_row", "1");
+    levels->set("root/scenes/hall/gui/necessary_objects_by_name", "col_width", "300");
+    attach({"cup"});
+    EXPECT_EQ(grid->max_in_row(), 1u);
+    EXPECT_EQ(grid->col_width(), 300);
+    EXPECT_EQ(grid->row_height(), 20) << "from the common node";
+    EXPECT_EQ(grid->first_pos_offset(), (talvo::math::Vector2<int>{5, 7})) << "from the common node";
+    ASSERT_EQ(grid->slot_count(), 1u);
+    const int width = grid->slot(0)->size().width;
+    EXPECT_EQ(grid->slot_target(0).x, 5 + (300 - width) / 2) << "the name in the middle of the one column";
+    EXPECT_EQ(grid->slot_target(0).y, 7);
+}
+
+TEST_F(GridPanel, WithoutASceneNodeTheCommonLayoutHolds)
+{
+    grid_settings(R"(max_in_row="3" col_width="100")");
+    attach({"cup"});
+    EXPECT_EQ(grid->max_in_row(), 3u);
+    EXPECT_EQ(grid->col_width(), 100);
+    ASSERT_EQ(grid->slot_count(), 1u);
+    EXPECT_EQ(grid->slot_target(0).x, (100 - grid->slot(0)->size().width) / 2);
+}
+
 TEST_F(GridPanel, AClickOnANameIsNotTakenAndAsksForNoHint)
 {
     attach({"cup"});

@@ -323,6 +323,12 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     // room's completion lights the lamp. The room's clicks reach its objects
     // again (the key and the lock's starter below).
     EXPECT_TRUE(Shows(recorded, "room", bat_x, bat_y, room_colour)) << "the bat shows before its hunt";
+    // The bat is the room's one name: it sits in the middle of the word list
+    // (272 to 752 along the top), its left and right thirds bare.
+    EXPECT_GT(white_pixels(recorded, "room", 432, 24, 160, 16), 20) << "the bat's name is not in the middle";
+    for (const int third : {272, 592})
+        EXPECT_EQ(coloured_pixels(recorded, "room", third, 8, 160, 48, 0x201008u), 160 * 48)
+            << "a name in the list's third from " << third;
     EXPECT_TRUE(Shows(recorded, "bees_solved", bat_x, bat_y, room_colour)) << "the bat shows before its hunt";
     EXPECT_TRUE(Shows(recorded, "hunt", bat_x, bat_y, 0x600060u)) << "the hunt shows no bat";
     EXPECT_TRUE(Solved(recorded, "hunt_solved", hunt));

@@ -213,6 +213,16 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_GT(pixels_where(recorded, "vase_half_found", 272, 24, 480, 16, name_colour), 40) << "no name on the list";
     EXPECT_GT(vase_name, pixels_where(recorded, "vase_half_found", 272, 24, 480, 16, name_colour))
         << "the number of halves left";
+    // The hall lists one name at a time: its word list has one column as
+    // wide as the list, so each name sits in the list's middle third, where
+    // the garden's three columns put their middle name.
+    EXPECT_GT(pixels_where(recorded, "garden", 272, 24, 160, 16, name_colour), 40) << "the garden's left name";
+    EXPECT_GT(pixels_where(recorded, "garden", 592, 24, 160, 16, name_colour), 40) << "the garden's right name";
+    for (const char* name : {"hall_lit", "vase_half_found", "vase_found", "candle_found"}) {
+        EXPECT_GT(pixels_where(recorded, name, 432, 24, 160, 16, name_colour), 40) << name << ": no name in the middle";
+        EXPECT_EQ(pixels_where(recorded, name, 272, 8, 160, 48, name_colour), 0) << name << ": a name on the left";
+        EXPECT_EQ(pixels_where(recorded, name, 592, 8, 160, 48, name_colour), 0) << name << ": a name on the right";
+    }
     EXPECT_TRUE(Shows(recorded, "vase_half_found", 610, 452, 0xB0A0D0u)) << "the first half is still there";
     EXPECT_TRUE(Shows(recorded, "vase_half_found", 826, 332, 0x3050C0u)) << "the second half";
     EXPECT_EQ(at("vase_found").listed, "candle");
