@@ -434,8 +434,9 @@ def level_xml(scene, objects, extra=""):
 def workshop_level_xml():
     """The chest opens its close-up with a zoom from the chest; the gear in
     it, clicked, unlocks its journal record and leaves. The crank, carried
-    to the winch, brings the bucket down. The violet lamp switches the
-    ultra-violet light on."""
+    to the winch, brings the bucket down; back in its place it is spent and
+    no longer taken. The violet lamp switches the
+    ultra-violet light on, once: the light stays on."""
     objects = """        <chest object_type="container" %s deep_level="5">
           <container items="closeup; gear" open_close_effect="zoom_from_point" show_time="0.3" hide_time="0.3"/>
         </chest>
@@ -449,6 +450,9 @@ def workshop_level_xml():
         <winch object_type="material" %s deep_level="5"/>
         <bucket object_type="image" position="%d; %d" deep_level="6" visible="false"/>
         <crank object_type="object_in_hand" %s deep_level="20">
+          <can_take conditions="object_visible">
+            <object_visible name="bucket" visible="false"/>
+          </can_take>
           <use_on_objects objects="winch">
             <winch actions="show_object; inc_counter">
               <show_object name="bucket"/>
@@ -458,7 +462,7 @@ def workshop_level_xml():
         </crank>
         <violet_lamp object_type="material" %s deep_level="5">
           <actions actions="ultra_violet_on">
-            <ultra_violet_on/>
+            <ultra_violet_on execute_once="true"/>
           </actions>
         </violet_lamp>
         <writing object_type="ultra_violet" position="%d; %d" deep_level="4"/>

@@ -81,6 +81,8 @@ TASKS_PANEL = (OFFSET + 16, 80, 400, 64)
 # shelf.
 TIDY_BLOCK = "tidy_up"
 TIDY_SECONDS = 3
+# The trigger that closes the block once the tasks are all done by hand.
+TIDIED_TRIGGER = "tidied"
 TIDY_WALL = 0xFF607048
 TIDY_SHELF = (OFFSET + 300, 300, 400, 16)
 TIDY_SHELF_COLOUR = 0xFFA07040
@@ -229,29 +231,30 @@ def study_level_xml():
 
 
 def storeroom_level_xml():
-    """The clock and the drawer each end a text task; the hammer and the saw
-    are the collect-items task's, taken into the inventory. The scene's
+    """The clock and the drawer each end a text task, once; the hammer and
+    the saw are the collect-items task's, taken into the inventory. The scene's
     start enters the tidying block, the stretch of play that does the
     tasks: its skip does what they would, winding the clock, opening the
     drawer and taking the tools, and shows the sub-scene "tidy"."""
     objects = """        <clock object_type="material" %s deep_level="5">
           <actions actions="set_task_complete">
-            <set_task_complete name="wind_clock"/>
+            <set_task_complete name="wind_clock" execute_once="true"/>
           </actions>
         </clock>
         <drawer object_type="material" %s deep_level="5">
           <actions actions="set_task_complete">
-            <set_task_complete name="open_drawer"/>
+            <set_task_complete name="open_drawer" execute_once="true"/>
           </actions>
         </drawer>
         <hammer object_type="global_inventory_item" %s deep_level="5"/>
         <saw object_type="global_inventory_item" %s deep_level="5"/>""" % tuple(
         common.rect_keys(rect) for rect in (CLOCK, DRAWER, HAMMER, SAW))
-    on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task; enter_skipable_block">
+    on_start = """        <on_start actions="activate_task_1; activate_task_2; inventory_item_task; enter_skipable_block; start_trigger">
           <activate_task_1 name="%s"/>
           <activate_task_2 name="%s"/>
           <inventory_item_task item_names="hammer; saw" view_type="image"/>
           <enter_skipable_block name="%s" time="%d"/>
+          <start_trigger name="%s"/>
         </on_start>
         <skipable_blocks>
           <%s actions="set_task_complete_1; set_task_complete_2; take_object_1; take_object_2; show_sub_scene">
@@ -262,9 +265,25 @@ def storeroom_level_xml():
             <show_sub_scene name="tidy"/>
           </%s>
         </skipable_blocks>
-%s""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDY_BLOCK, TASKS[0][0], TASKS[1][0], TIDY_BLOCK,
+%s""" % (TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDY_SECONDS, TIDIED_TRIGGER, TIDY_BLOCK, TASKS[0][0], TASKS[1][0],
+         TIDY_BLOCK,
          switch_modes_xml(STOREROOM_MODES))
-    tidy = """      <sub_scenes>
+    # Nothing else ends the tidying block: once the tasks are done by hand,
+    # the trigger closes it, so that the hint's button comes back.
+    tidied = """      <triggers>
+        <%s>
+          <conditions conditions="task_complete_1; task_complete_2; item_in_inventory">
+            <task_complete_1 name="%s"/>
+            <task_complete_2 name="%s"/>
+            <item_in_inventory name="hammer; saw"/>
+          </conditions>
+          <actions actions="close_skipable_block">
+            <close_skipable_block name="%s"/>
+          </actions>
+        </%s>
+      </triggers>
+""" % (TIDIED_TRIGGER, TASKS[0][0], TASKS[1][0], TIDY_BLOCK, TIDIED_TRIGGER)
+    tidy = tidied + """      <sub_scenes>
         <tidy>
           <objects>
             <tidy_background object_type="image" position="0; 0" deep_level="0"/>

@@ -40,6 +40,8 @@
 #include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/interface/HintGameObject.h"
+#include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/objects/ContainerSceneObjects.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
@@ -172,6 +174,15 @@ void read_story_state(std::map<std::string, std::string>& state)
             state["chest"] = chest->is_open() ? "open" : "closed";
         if (const auto* kelvane = dynamic_cast<const kv::KelvaneScene*>(scene.get()); kelvane && kelvane->has_services())
             state["dialog"] = kelvane->dialog_manager().current_dialog_control() ? "shown" : "none";
+        // What the hint would point at in the workshop once the crank has
+        // worked the winch ("" when nothing is left there).
+        auto* kelvane = dynamic_cast<kv::KelvaneScene*>(scene.get());
+        auto bucket = kv::find_renderable_object(*scene, "bucket");
+        if (kelvane && scene->name() == "workshop" && bucket && bucket->shown()) {
+            auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game));
+            const auto hint = kv::Hinter().find_hint(*kelvane, inventory.get());
+            state["hint"] = hint ? hint->describe() : "";
+        }
     }
 }
 
@@ -231,6 +242,11 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_EQ(counter("bucket_down", "crank_used"), 1);
     EXPECT_TRUE(Shows(recorded, "bucket_down", 830, 460, 0x3060E0u)) << "the bucket";
     EXPECT_TRUE(Shows(recorded, "bucket_down", 740, 640, 0xB0B0C0u)) << "the crank is not back";
+    // Its work done, the crank is spent: the hint no longer offers it, and
+    // once the medallion is full nothing is left in the workshop.
+    EXPECT_EQ(state("bucket_down", "hint").find("crank"), std::string::npos) << state("bucket_down", "hint");
+    EXPECT_EQ(state("circles_complete", "hint"), "");
+    EXPECT_EQ(state("workshop_again", "hint"), "");
 
     // The writing shows in the violet beam around the cursor alone.
     EXPECT_TRUE(Shows(recorded, "writing_hidden", 408, 130, 0x4A3A2Au)) << "the writing without the lamp";

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "game/engine/interface/HintCharge.h"
+#include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/engine/objects/TakeableSceneObjects.h"
 #include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
@@ -394,6 +395,73 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
 
     ASSERT_EQ(recorded.next_step, script().size());
     ExpectReplaySame(recorded);
+}
+
+// The storeroom's tasks done by hand, without the skip: the clock, the
+// drawer, the hammer and the saw. Rectangles as in script().
+const WaitScript& by_hand_script()
+{
+    static const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {nullptr, in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {nullptr, in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("study"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {"storeroom", in_scene("storeroom"), 1000, [](auto& d, auto w) { click(d, w, 340, 260); }},
+        {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 640, 500); }},
+        {nullptr, nullptr, 800, [](auto& d, auto w) { click(d, w, 288, 584); }},
+        {"last_tool", nullptr, 1500, [](auto& d, auto w) { click(d, w, 868, 344); }},
+        {"tidied", nullptr, 2500, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    return steps;
+}
+
+// The last of the storeroom's tasks done by hand ends the tidying block:
+// the skip button gives its place back to the hint's, and the skip's own
+// actions (the tidy sub-scene) do not run.
+TEST_F(TaskListsPlay, TasksDoneByHandEndTheTidyingBlock)
+{
+    PlayRun run;
+    run.steps = &by_hand_script();
+    run.give_up_ms = give_up_ms;
+    // Beside the state, what the hint would point at in the storeroom.
+    run.read_state = [](std::map<std::string, std::string>& state) {
+        read_state(state);
+        const kv::KelvaneGame* game = running_game();
+        auto* scene = game ? dynamic_cast<kv::KelvaneScene*>(game->current_base_scene().get()) : nullptr;
+        if (!scene || scene->name() != "storeroom")
+            return;
+        auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game));
+        const auto hint = kv::Hinter().find_hint(*scene, inventory.get());
+        state["hint"] = hint ? hint->describe() : "";
+    };
+    ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the run stopped at step " << run.next_step;
+    ASSERT_EQ(run.next_step, by_hand_script().size());
+    const auto state = [&](const char* name, const char* key) {
+        const auto& kept = run.seen[name].state;
+        const auto found = kept.find(key);
+        return found == kept.end() ? std::string("none") : found->second;
+    };
+    EXPECT_EQ(state("storeroom", "block"), "tidy_up");
+    // Three of the four done: the block goes on.
+    EXPECT_EQ(state("last_tool", "tasks"), "");
+    EXPECT_EQ(state("last_tool", "slots"), "hammer");
+    EXPECT_EQ(state("last_tool", "block"), "tidy_up");
+    EXPECT_TRUE(Shows(run, "last_tool", 20, 12, skip_face) || Shows(run, "last_tool", 20, 12, 0xE09040u))
+        << "no skip button";
+
+    EXPECT_EQ(state("tidied", "slots"), "hammer saw");
+    EXPECT_EQ(state("tidied", "block"), "");
+    EXPECT_EQ(run.seen["tidied"].sub_scene, "");
+    EXPECT_TRUE(Shows(run, "tidied", 20, 12, hint_face) || Shows(run, "tidied", 20, 12, 0x50A0F0u) ||
+                Shows(run, "tidied", 20, 12, hint_charging))
+        << "the hint button is not back";
+    EXPECT_FALSE(Shows(run, "tidied", 20, 12, skip_face)) << "the skip button stays";
+    EXPECT_EQ(state("tidied", "hint"), "") << "something is left to do";
 }
 
 } // namespace
