@@ -562,8 +562,8 @@ def walk_readme(walk):
     walk.hurry(LEFT_DOOR, "cellar", [("cellar's right door", RIGHT_DOOR, "workshop", None)])
     walk.steps(WORKSHOP_PLAY)
     walk.pause_menu()
-    # The crank, back at its place, may be carried to the winch again.
-    walk.hint([ring((830, 350)), ring((740, 640)), arrow(RIGHT_DOOR)])
+    # Nothing is left in the workshop: the way on to the parlour.
+    walk.hint([arrow(RIGHT_DOOR)])
     # A quit in the middle of the road: the game continues in the workshop
     # as it was left.
     walk.quit_and_continue()
