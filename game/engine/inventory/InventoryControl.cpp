@@ -152,10 +152,14 @@ talvo::kiln::EventProcessResult InventoryControl::process_event(const talvo::kil
     talvo::kiln::EventProcessResult result;
     if (event.handled_by()) {
         // A move onto one of the panel's own buttons still puts the cursor on
-        // the panel: a release of a hold asks where it is.
+        // the panel: a release of a hold asks where it is, and the move that
+        // leaves the button must close the panel as a move off the panel does.
         if (const auto* move = dynamic_cast<const talvo::kiln::PositionEvent*>(&event))
-            if (holds_control(event.handled_by()))
+            if (holds_control(event.handled_by())) {
                 last_cursor_ = move->position();
+                deactivate_countdown_ = 0.0f;
+                cursor_over_ = true;
+            }
         return result;
     }
     if (const auto* move = dynamic_cast<const talvo::kiln::PositionEvent*>(&event)) {

@@ -150,18 +150,21 @@ TEST_F(InventoryPanelTest, LeavingClosesAfterTheDelayAndComingBackCancelsIt)
 
 // The pointer jumps from outside the panel onto one of the panel's own
 // buttons (the product's padlock), which takes the move: a hold released
-// there leaves the panel open. A move taken by a control outside the panel
-// does not put the cursor on it.
+// there leaves the panel open, and the pointer leaving the button for the
+// scene closes it after the delay. A move taken by a control outside the
+// panel does not put the cursor on it: the panel closes when the hold ends
+// and the leave sends nothing more.
 TEST_F(InventoryPanelTest, AMoveOntoThePanelsOwnButtonKeepsItOpenWhenAHoldEnds)
 {
     struct Case {
         const char* what;
         bool own;
         kv::InventoryShowController::State after;
+        std::vector<std::string> on_leave;
     };
     const Case cases[] = {
-        {"onto the panel's button", true, kv::InventoryShowController::opening},
-        {"onto another control", false, kv::InventoryShowController::closing},
+        {"onto the panel's button", true, kv::InventoryShowController::opening, {"deactivate_inventory"}},
+        {"onto another control", false, kv::InventoryShowController::closing, {}},
     };
     for (const Case& c : cases) {
         PanelWorld world;
@@ -172,6 +175,7 @@ TEST_F(InventoryPanelTest, AMoveOntoThePanelsOwnButtonKeepsItOpenWhenAHoldEnds)
         kv::KVInventoryShowController controller(&panel);
         move(panel, {150, 520});
         move(panel, {50, 50});
+        panel.on_update(0.5f); // the leave's delay runs out
 
         input.set_cursor_position({450, 520});
         talvo::kiln::PositionEvent taken(&input, {0, 0});
@@ -180,6 +184,12 @@ TEST_F(InventoryPanelTest, AMoveOntoThePanelsOwnButtonKeepsItOpenWhenAHoldEnds)
         controller.open(1, 0.0f);
         controller.release();
         EXPECT_EQ(controller.state(), c.after) << c.what;
+
+        world.actions_log.clear();
+        move(panel, {50, 50});
+        panel.on_update(0.25f);
+        panel.on_update(0.25f);
+        EXPECT_EQ(world.actions_log, c.on_leave) << c.what << ": the pointer leaves";
         button.detach();
     }
 }

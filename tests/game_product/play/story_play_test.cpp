@@ -56,6 +56,10 @@ using namespace product_play;
 // Past this much virtual time the run is closed.
 constexpr std::uint64_t give_up_ms = 120000;
 
+// The medallion's ring (sample/story.py): circles of 64 around the
+// medallion's middle (460, 660), the first 160 above it, the next turned by
+// an eighth of a turn, each with its shadow 4 pixels down and right.
+constexpr int RING_LEFT = 420, RING_TOP = 460, RING_WIDTH = 200, RING_HEIGHT = 130;
 // The keeper's two answers, the lines below his question (16 high, 8
 // apart, the first 8 below the question's line).
 constexpr int HELP_X = 690, HELP_Y = 190, LEAVE_X = 690, LEAVE_Y = 214;
@@ -253,31 +257,21 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "writing_lit", 408, 130, 0x40FF40u)) << "the writing in the beam";
     EXPECT_TRUE(Shows(recorded, "writing_lit", 600, 130, 0x4A3A2Au)) << "the writing out of the beam";
 
-    // The medallion's ring: two grey circles; the star flies into the
-    // first, the moon into the second, and the full ring shows the gem.
-    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
+    // The medallion's ring: two grey circles around the medallion's middle;
+    // the star flies into the first, the moon into the second, and the full
+    // ring shows the gem.
+    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", RING_LEFT, RING_TOP, RING_WIDTH, RING_HEIGHT, 0x909090u), 0)
+        << "a ring already";
     EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
     EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
-    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
-    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
+    EXPECT_GT(coloured_pixels(recorded, "circles_open", RING_LEFT, RING_TOP, RING_WIDTH, RING_HEIGHT, 0x909090u), 2000)
+        << "the grey circles";
+    EXPECT_EQ(coloured_pixels(recorded, "circles_open", RING_LEFT, RING_TOP, RING_WIDTH, RING_HEIGHT, 0xFFD700u), 0);
     EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
-    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
-    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
-    EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
-    EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
-    EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
-    EXPECT_TRUE(Shows(recorded, "circles_complete", 460, 660, 0xE01080u)) << "the gem";
-
-    // The medallion's ring: two grey circles; the star flies into the
-    // first, the moon into the second, and the full ring shows the gem.
-    EXPECT_EQ(coloured_pixels(recorded, "writing_lit", 380, 420, 200, 130, 0x909090u), 0) << "a ring already";
-    EXPECT_TRUE(Shows(recorded, "writing_lit", 174, 664, 0xFFD700u)) << "the star";
-    EXPECT_TRUE(Shows(recorded, "writing_lit", 910, 664, 0xC0C0FFu)) << "the moon";
-    EXPECT_GT(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0x909090u), 2000) << "the grey circles";
-    EXPECT_EQ(coloured_pixels(recorded, "circles_open", 380, 420, 200, 130, 0xFFD700u), 0);
-    EXPECT_TRUE(Shows(recorded, "star_in", 174, 664, 0x2A2018u)) << "the star is still on the floor";
-    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0xFFD700u), 200) << "the star in its circle";
-    EXPECT_GT(coloured_pixels(recorded, "star_in", 380, 420, 200, 130, 0x909090u), 500) << "the moon's grey circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", RING_LEFT, RING_TOP, RING_WIDTH, RING_HEIGHT, 0xFFD700u), 200)
+        << "the star in its circle";
+    EXPECT_GT(coloured_pixels(recorded, "star_in", RING_LEFT, RING_TOP, RING_WIDTH, RING_HEIGHT, 0x909090u), 500)
+        << "the moon's grey circle";
     EXPECT_TRUE(Shows(recorded, "star_in", 910, 664, 0xC0C0FFu)) << "the moon";
     EXPECT_TRUE(Shows(recorded, "star_in", 460, 660, 0x909060u)) << "the medallion";
     EXPECT_TRUE(Shows(recorded, "circles_complete", 910, 664, 0x2A2018u)) << "the moon is still on the floor";
