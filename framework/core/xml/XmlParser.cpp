@@ -440,14 +440,18 @@ constexpr struct ValueBytes {
     }
 } kValueBytes;
 
-void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
+inline void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
 {
     const std::size_t n = static_cast<std::size_t>(last - first);
-    if (to.size() < n)
+    if (to.size() != n)
         to.resize(n);
-    else
-        to.erase(n);
-    WidenBytes(to.data(), first, n);
+    wchar_t* const out = to.data();
+    if (n >= 16) {
+        WidenBytes(out, first, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(first[i]);
 }
 
 // Compares a text with bytes read as characters, as the attribute map does.
