@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -38,8 +39,34 @@ struct Outcome {
     int line = 0;
 };
 
+// What a caller may do to the element between calls.
+enum class Meddle { None, EraseFirst, InsertName, MoveOut, TwoElements };
+
+void MeddleWith(XMLElement& e, Meddle meddle)
+{
+    switch (meddle) {
+    case Meddle::EraseFirst:
+        if (!e.mAttributes.empty())
+            e.mAttributes.erase(e.mAttributes.begin());
+        if (!e.mAttributeOrder.empty())
+            e.mAttributeOrder.front() = L"changed";
+        break;
+    case Meddle::InsertName:
+        e.mAttributes[L"id"] += L"+";
+        e.mAttributes.emplace(L"added", L"1");
+        break;
+    case Meddle::MoveOut: {
+        const auto taken = std::move(e.mAttributes);
+        e.mAttributes = {{L"x", L"stale"}};
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 template <class Parser>
-Outcome ParseWith(const std::string& path, bool comments, int forced)
+Outcome ParseWith(const std::string& path, bool comments, int forced, Meddle meddle = Meddle::None)
 {
     Parser parser;
     parser.AllowComments(comments);
@@ -47,13 +74,16 @@ Outcome ParseWith(const std::string& path, bool comments, int forced)
         parser.ForceEncoding(static_cast<typename Parser::Encoding>(forced));
     Outcome run;
     run.opened = parser.OpenFile(path);
-    // One element for the whole document, as the callers use it.
-    XMLElement element;
+    // One element for the whole document, as the callers use it (or two in
+    // turn).
+    XMLElement elements[2];
     for (int i = 0; i < 100000; ++i) {
+        XMLElement& element = elements[meddle == Meddle::TwoElements ? i % 2 : 0];
         const bool got = parser.NextElement(&element);
         run.calls.push_back(Snapshot(got, element));
         if (!got)
             break;
+        MeddleWith(element, meddle);
     }
     run.failed = parser.HasFailed();
     run.error = parser.GetErrorText();
@@ -65,14 +95,15 @@ class XmlParserDifferential : public ::testing::Test {
 protected:
     // Both parsers agree on the bytes, with comments allowed or not, with
     // the encoding detected and, when asked, forced to each of the three.
-    void ExpectSame(const std::string& bytes, const std::string& label, bool everyEncoding = true)
+    void ExpectSame(const std::string& bytes, const std::string& label, bool everyEncoding = true,
+                    Meddle meddle = Meddle::None)
     {
         mTemp.Write("doc.xml", bytes);
         const std::string path = mTemp.Path("doc.xml");
         for (int forced = -1; forced <= (everyEncoding ? 2 : -1); ++forced)
             for (bool comments : {false, true}) {
-                const Outcome ours = ParseWith<Kiln::XMLParser>(path, comments, forced);
-                const Outcome reference = ParseWith<xml_reference::ReferenceXmlParser>(path, comments, forced);
+                const Outcome ours = ParseWith<Kiln::XMLParser>(path, comments, forced, meddle);
+                const Outcome reference = ParseWith<xml_reference::ReferenceXmlParser>(path, comments, forced, meddle);
                 ASSERT_EQ(ours.opened, reference.opened) << label;
                 ASSERT_EQ(ours.calls.size(), reference.calls.size()) << label << " forced " << forced;
                 for (std::size_t i = 0; i < ours.calls.size(); ++i)
@@ -221,6 +252,21 @@ TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
     };
     for (const std::string& doc : sets)
         ExpectSame(doc, doc);
+
+    // More sets of names than the parser keeps maps for, recurring, with
+    // the caller changing the element between calls.
+    std::string recurring = "<r>";
+    for (int round = 0; round < 3; ++round)
+        for (int set = 0; set < 40; ++set) {
+            recurring += "<s id=\"" + std::to_string(set) + "\"";
+            for (int bit = 0; bit < 6; ++bit)
+                if (set & (1 << bit))
+                    recurring += " n" + std::to_string(bit) + "=\"" + std::to_string(round) + "\"";
+            recurring += set % 3 == 0 ? "></s>" : "/>";
+        }
+    recurring += "</r>";
+    for (Meddle meddle : {Meddle::None, Meddle::EraseFirst, Meddle::InsertName, Meddle::MoveOut, Meddle::TwoElements})
+        ExpectSame(recurring, "recurring sets " + std::to_string(static_cast<int>(meddle)), false, meddle);
 
     // Runs across the read chunks (64 KB): a long text, a long value, and
     // entities and line feeds at each offset around the chunk's end.

@@ -15,7 +15,7 @@ namespace Kiln {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::size_t kReadChunk = 1 << 18;
 // The most attributes a tag read whole at once may have.
 constexpr int kPlainAttributes = 16;
 
@@ -177,6 +177,7 @@ bool XMLParser::OpenFile(const std::string& fileName)
     mFirstChar = true;
     mByteSwap = false;
     mPushedBack.clear();
+    mPendingEnd = false;
     return true;
 }
 
@@ -439,14 +440,18 @@ constexpr struct ValueBytes {
     }
 } kValueBytes;
 
-void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
+inline void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
 {
     const std::size_t n = static_cast<std::size_t>(last - first);
-    if (to.size() < n)
+    if (to.size() != n)
         to.resize(n);
-    else
-        to.erase(n);
-    WidenBytes(to.data(), first, n);
+    wchar_t* const out = to.data();
+    if (n >= 16) {
+        WidenBytes(out, first, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(first[i]);
 }
 
 // Compares a text with bytes read as characters, as the attribute map does.
@@ -502,6 +507,7 @@ bool XMLParser::ReadPushedBackEnd(XMLElement& e)
     e.mValue.assign(mSection, open, length);
     mSection.resize(slash == std::wstring::npos ? 0 : slash);
     mPushedBack.clear();
+    mPendingEnd = false;
     return true;
 }
 
@@ -604,13 +610,7 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
 
     AssignBytes(e.mValue, name, nameEnd);
     StoreAttributes(e, attributes, count);
-    if (empty) {
-        mPushedBack.push_back(L'>');
-        for (std::size_t i = e.mValue.size(); i-- > 0;)
-            mPushedBack.push_back(e.mValue[i]);
-        mPushedBack.push_back(L'/');
-        mPushedBack.push_back(L'<');
-    }
+    mPendingEnd = empty; // the pushed-back text is empty here
     if (!mSection.empty())
         mSection += L'/';
     mSection += e.mValue;
@@ -623,33 +623,56 @@ void XMLParser::StoreAttributes(XMLElement& e, PlainAttribute* attributes, int c
 {
     if (count == 0)
         return;
-    for (int i = 0; i < count; ++i)
-        AssignBytes(NextOrderSlot(e), attributes[i].name, attributes[i].nameEnd);
-
-    // By name, and of one name in the order read (the last one counts).
-    int sorted[kPlainAttributes];
+    static_assert(kPlainAttributes <= 16);
+    mNames.clear();
     for (int i = 0; i < count; ++i) {
-        int j = i;
-        for (; j > 0 && attributes[sorted[j - 1]].Compare(attributes[i]) > 0; --j)
-            sorted[j] = sorted[j - 1];
-        sorted[j] = i;
+        AssignBytes(NextOrderSlot(e), attributes[i].name, attributes[i].nameEnd);
+        mNames.append(reinterpret_cast<const char*>(attributes[i].name),
+                      static_cast<std::size_t>(attributes[i].nameEnd - attributes[i].name));
+        mNames += ' ';
     }
 
-    // One walk through the map of an earlier item: its nodes of the same
-    // names take the new values in place, the others go or come.
+    // The set filled with these names before, else the one used longest ago.
+    int chosen = -1;
+    for (int i = 0; i < kAttributeSets && chosen < 0; ++i)
+        if (mAttributeSets[i].names == mNames)
+            chosen = i;
+    if (chosen < 0) {
+        chosen = 0;
+        for (int i = 1; i < kAttributeSets; ++i)
+            if (mAttributeSets[i].used < mAttributeSets[chosen].used)
+                chosen = i;
+        AttributeSet& set = mAttributeSets[chosen];
+        set.names = mNames;
+        // By name, and of one name in the order read (the last one counts).
+        int sorted[kPlainAttributes];
+        for (int i = 0; i < count; ++i) {
+            int j = i;
+            for (; j > 0 && attributes[sorted[j - 1]].Compare(attributes[i]) > 0; --j)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = i;
+        }
+        set.unique = 0;
+        for (int k = 0; k < count; ++k)
+            if (k + 1 == count || attributes[sorted[k]].Compare(attributes[sorted[k + 1]]) != 0)
+                set.byName[set.unique++] = static_cast<std::uint8_t>(sorted[k]);
+    }
+    AttributeSet& set = mAttributeSets[chosen];
+    set.used = ++mSetClock;
+
+    // One walk through the set's map: its nodes of the same names take the
+    // new values in place, the others go or come.
     auto& map = e.mAttributes;
-    if (map.empty() && !mSpareAttributes.empty())
-        map.swap(mSpareAttributes);
+    map.swap(set.map); // the element's map is empty after the reset
+    mLentSet = chosen;
     const auto assignValue = [](std::wstring& to, const PlainAttribute& a) {
         AssignBytes(to, a.value, a.valueEnd);
         if (a.entity)
             DecodeInPlace(to);
     };
     auto at = map.begin();
-    for (int k = 0; k < count; ++k) {
-        const PlainAttribute& a = attributes[sorted[k]];
-        if (k + 1 < count && a.Compare(attributes[sorted[k + 1]]) == 0)
-            continue;
+    for (int k = 0; k < set.unique; ++k) {
+        const PlainAttribute& a = attributes[set.byName[k]];
         int order = 1;
         while (at != map.end() && (order = CompareWithBytes(at->first, a.name, a.nameEnd)) < 0)
             mFreeAttributes.push_back(map.extract(at++));
@@ -674,9 +697,8 @@ std::map<std::wstring, std::wstring>::node_type XMLParser::FreeAttributeNode()
         mFreeAttributes.pop_back();
         return node;
     }
-    if (mSpareAttributes.empty())
-        mSpareAttributes.try_emplace(std::wstring());
-    return mSpareAttributes.extract(mSpareAttributes.begin());
+    mNodeSource.try_emplace(std::wstring());
+    return mNodeSource.extract(mNodeSource.begin());
 }
 
 std::wstring& XMLParser::NextOrderSlot(XMLElement& e)
@@ -704,14 +726,13 @@ void XMLParser::ResetElement(XMLElement& e)
     e.mValue.clear();
     e.mInstruction.clear();
     // The nodes and strings of the last item are kept for the next ones:
-    // its whole map when none is kept yet.
-    if (!e.mAttributes.empty()) {
-        if (mSpareAttributes.empty())
-            e.mAttributes.swap(mSpareAttributes);
-        else
-            while (!e.mAttributes.empty())
-                mFreeAttributes.push_back(e.mAttributes.extract(e.mAttributes.begin()));
+    // a map of a set goes back to it.
+    if (mLentSet >= 0) {
+        e.mAttributes.swap(mAttributeSets[mLentSet].map);
+        mLentSet = -1;
     }
+    while (!e.mAttributes.empty())
+        mFreeAttributes.push_back(e.mAttributes.extract(e.mAttributes.begin()));
     mOrderUsed = 0;
     mAttributeName.clear();
     mAttributeValue.clear();
@@ -773,6 +794,16 @@ bool XMLParser::NextElement(XMLElement* element)
             return false;
         ResetElement(e);
         orderEnd.reset = true;
+        if (mPendingEnd) {
+            // The end tag of the last empty tag, of a plain name.
+            mPendingEnd = false;
+            const std::size_t slash = mSection.rfind(L'/');
+            const std::size_t open = slash == std::wstring::npos ? 0 : slash + 1;
+            e.mType = XMLElement::TYPE_END;
+            e.mValue.assign(mSection, open, std::wstring::npos);
+            mSection.resize(slash == std::wstring::npos ? 0 : slash);
+            return true;
+        }
 
         bool inQuote = false;
         bool gotEndQuote = false;

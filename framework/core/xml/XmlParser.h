@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PakFile;
@@ -129,13 +130,34 @@ private:
     bool mHasFailed = false;
     bool mAllowComments = false;
     std::vector<wchar_t> mPushedBack; // the top is read next
+    // Stands for "</" + the innermost open name + ">" on the pushed-back
+    // text (then empty) after an empty tag of a plain name.
+    bool mPendingEnd = false;
     std::wstring mSection;
     Encoding mEncoding = ENCODING_UTF8;
     bool mForcedEncoding = false;
     bool mFirstChar = false;
     bool mByteSwap = false;
 
-    std::vector<std::uint8_t> mBuffer;
+    // Grows without clearing what the file is read into.
+    template <class T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        template <class U>
+        void construct(U* at) noexcept
+        {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> mBuffer;
     std::size_t mBufferPos = 0;
     bool mFileEnded = false;
 
@@ -147,7 +169,24 @@ private:
     std::wstring mAttributeValue;
     std::wstring mLastAttributeName;
     std::size_t mOrderUsed = 0;
-    std::map<std::wstring, std::wstring> mSpareAttributes;
+    // Attribute maps of earlier items by the names they were filled with
+    // (in the order read): a tag with the same names finds its nodes there.
+    // A map given to the element comes back at the next reset; whatever the
+    // caller did to it meanwhile, filling a map checks every node.
+    struct AttributeSet {
+        std::string names;
+        std::map<std::wstring, std::wstring> map;
+        // Positions in the order read, by name; of a repeated name the last.
+        std::uint8_t byName[16] = {};
+        int unique = 0;
+        std::uint32_t used = 0;
+    };
+    static constexpr int kAttributeSets = 16;
+    AttributeSet mAttributeSets[kAttributeSets];
+    int mLentSet = -1; // whose map the element holds
+    std::uint32_t mSetClock = 0;
+    std::string mNames;
+    std::map<std::wstring, std::wstring> mNodeSource;
     std::vector<std::wstring> mSpareOrder;
     std::vector<std::map<std::wstring, std::wstring>::node_type> mFreeAttributes;
     std::vector<std::wstring> mFreeNames;
