@@ -1,17 +1,20 @@
 // The high-score table: its file read as outside input (escaped counts,
 // truncation and huge counts fall back to the default scores), the default
-// scores, sorted insertion with trimming, the replacing save and the time
-// texts.
+// scores, sorted insertion with trimming, the replacing save, the table a
+// run leaves read by the next and by the replay of a recorded run, and the
+// time texts.
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "game/gui/menus/HighScores.h"
 #include "talvo/io/Stream.h"
@@ -83,6 +86,16 @@ protected:
     {
         WriteFile("defaults.xml", "<root><scores><kv_engine>" + entries + "</kv_engine></scores></root>");
     }
+    // How often the damage line stands in the log.
+    std::size_t DamageLines()
+    {
+        const std::string log = log_text();
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("high-score file is damaged"); at != std::string::npos;
+             at = log.find("high-score file is damaged", at + 1))
+            ++lines;
+        return lines;
+    }
 };
 
 TEST_F(HighScoresTest, ReadsStoredEntriesAndFallsBackToTheDefaultsOnDamage)
@@ -97,6 +110,7 @@ TEST_F(HighScoresTest, ReadsStoredEntriesAndFallsBackToTheDefaultsOnDamage)
         {"two entries as stored", ScoreBytes().u32(2).entry(u"Anna", 30).entry(u"bob", 20).str(), stored},
         {"escaped count", ScoreBytes().u32(0xFFFFFFFE).u32(2).entry(u"Anna", 30).entry(u"bob", 20).str(), stored},
         {"no entries", ScoreBytes().u32(0).str(), {}},
+        {"an empty file", std::string(), {}},
         {"an empty name by length -1", ScoreBytes().u32(1).u32(0).u32(0xFFFFFFFF).u32(0).str(), {{L"", 0}}},
         {"truncated in the last entry", ScoreBytes().u32(2).entry(u"Anna", 30).entry(u"bob", 20).cut(3).str(), defaults},
         {"more entries than bytes", ScoreBytes().u32(3).entry(u"Anna", 30).entry(u"bob", 20).str(), defaults},
@@ -181,6 +195,87 @@ TEST_F(HighScoresTest, ASavedTableReadsBackUnchanged)
     kv::HighScores read;
     read.load(Path("profiles/kv_engine.hs"), Path("defaults.xml"));
     EXPECT_EQ(rows(read), (std::vector<Row>{{L"", 0}, {L"Zoë \U0001F600", 12.25f}, {L"last", 3600}}));
+}
+
+// What one run leaves, the next reads as it was: the empty table of a run
+// that found no file, the defaults that replaced a damaged file, and a
+// damaged file's one log line, logged once only.
+TEST_F(HighScoresTest, TheTableARunLeavesIsReadWholeByTheNext)
+{
+    WriteDefaults();
+    const std::string path = Path("profiles/kv_engine.hs");
+    {
+        kv::HighScores first;
+        first.load(path, Path("defaults.xml"));
+        EXPECT_EQ(first.size(), 0u);
+    }
+    EXPECT_EQ(core_test::read_file(path), ScoreBytes().u32(0).str()) << "the empty table: header and count";
+    {
+        kv::HighScores second;
+        second.load(path, Path("defaults.xml"));
+        EXPECT_EQ(rows(second), std::vector<Row>{}) << "not the defaults";
+    }
+    EXPECT_EQ(DamageLines(), 0u) << log_text();
+
+    WriteFile("profiles/kv_engine.hs", "not a table");
+    const std::vector<Row> defaults{{L"fast", 100.5f}, {L"slow", 500}};
+    {
+        kv::HighScores third;
+        third.load(path, Path("defaults.xml"));
+        EXPECT_EQ(rows(third), defaults);
+    }
+    EXPECT_EQ(DamageLines(), 1u) << log_text();
+    kv::HighScores fourth;
+    fourth.load(path, Path("defaults.xml"));
+    EXPECT_EQ(rows(fourth), defaults);
+    EXPECT_EQ(DamageLines(), 1u) << log_text();
+}
+
+// The replay of a recorded run reads the table the recording read, from
+// the recording alone: nothing when the recorded run found no file (the
+// file that run then left on the disk is not read), the stored entries
+// otherwise; neither is damage, which would bring the defaults.
+class HighScoresReplayTest : public apptest::AppFixture {};
+
+TEST_F(HighScoresReplayTest, AReplayReadsTheTableTheRecordedRunRead)
+{
+    const std::string path = Folder() + "/profiles/kv_engine.hs";
+    const std::string defaults = Folder() + "/defaults.xml";
+    core_test::write_file(defaults, "<root><scores><kv_engine><a name=\"d\" time=\"1\"/></kv_engine></scores></root>");
+    const std::vector<Row> stored{{L"Anna", 30}, {L"bob", 20}};
+    const struct {
+        const char* what;
+        bool file;
+        std::vector<Row> expected;
+    } cases[] = {{"no file", false, {}}, {"two entries", true, stored}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (c.file)
+            core_test::write_file(path, ScoreBytes().u32(2).entry(u"Anna", 30).entry(u"bob", 20).str());
+        std::map<std::string, std::vector<std::uint8_t>> store;
+        {
+            apptest::TestApp app;
+            app.mRecording = true;
+            {
+                kv::HighScores recorded;
+                recorded.load(path, defaults);
+                EXPECT_EQ(rows(recorded), c.expected);
+            }
+            app.mRecording = false;
+            store = app.mDemoFiles;
+        }
+        ASSERT_TRUE(std::filesystem::exists(path)) << "the recorded run saves its table";
+        apptest::TestApp app;
+        app.mDemoFiles = store;
+        app.mPlaying = true;
+        {
+            kv::HighScores replayed;
+            replayed.load(path, defaults);
+            EXPECT_EQ(rows(replayed), c.expected);
+        }
+        app.mPlaying = false;
+    }
 }
 
 TEST_F(HighScoresTest, AFailedSaveIsLoggedAndLeavesTheOldFile)

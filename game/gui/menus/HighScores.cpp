@@ -96,6 +96,7 @@ void HighScores::load(const std::string& path) { load(path, default_scores_xml_p
 void HighScores::load(const std::string& path, const std::string& defaults_path)
 {
     bool damaged = false;
+    std::string reason;
     try {
         path_ = path;
         talvo::kiln::DemoIFStream in(path_.c_str());
@@ -106,11 +107,12 @@ void HighScores::load(const std::string& path, const std::string& defaults_path)
             entries_.clear();
         }
     } catch (const std::exception& e) {
-        talvo::log_error.write("The high scores cannot be read: ") << path << ": " << e.what() << '\n';
+        reason = e.what();
         damaged = true;
     }
     if (damaged) {
-        talvo::log_error.write("The high-score file is damaged, the default scores replace it: ") << path << '\n';
+        talvo::log_error.write("The high-score file is damaged, the default scores replace it: ")
+            << path << (reason.empty() ? "" : ": ") << reason << std::endl;
         load_defaults(defaults_path);
     }
 }
@@ -118,9 +120,12 @@ void HighScores::load(const std::string& path, const std::string& defaults_path)
 bool HighScores::read(talvo::io::IStream& stream)
 {
     entries_.clear();
+    // Nothing at all where the table starts is no table: an empty file, or
+    // on replay the slot of a recorded run that found no file.
+    const bool at_start = stream.tellg() == 0;
     std::uint32_t count = 0;
     if (!stream.read_uint32(count))
-        return false;
+        return at_start;
     if (count == escaped_count && !stream.read_uint32(count))
         return false;
     if (count == 0)
@@ -185,18 +190,18 @@ bool HighScores::save() const
         out.write_header();
         write(out);
         if (!out) {
-            talvo::log_error.write("The high scores could not be serialised: ") << path_ << '\n';
+            talvo::log_error.write("The high scores could not be serialised: ") << path_ << std::endl;
             return false;
         }
         talvo::create_folders(path_.c_str());
         std::string error;
         if (!talvo::save_file_replacing(path_, bytes.str(), error)) {
-            talvo::log_error.write("The high scores were not saved: ") << error << '\n';
+            talvo::log_error.write("The high scores were not saved: ") << error << std::endl;
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        talvo::log_error.write("The high scores were not saved: ") << path_ << ": " << e.what() << '\n';
+        talvo::log_error.write("The high scores were not saved: ") << path_ << ": " << e.what() << std::endl;
         return false;
     }
 }

@@ -6,8 +6,9 @@
 //
 // The file is outside input: reading stops at the first failed read, the
 // count is bounded by the bytes left and by max_file_entries, and any of
-// those failures counts as damage. Saving writes a temporary file and
-// renames it over the old one; a failure is logged and leaves the old file.
+// those failures counts as damage. A file with nothing in it is no table,
+// as no file is. Saving writes a temporary file and renames it over the old
+// one; a failure is logged and leaves the old file.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,8 @@ public:
     // The same with another defaults path.
     void load(const std::string& path, const std::string& defaults_path);
     // Clears and reads the entries after the stream header; false, with the
-    // table cleared, when the data is damaged. Entries are kept as stored.
+    // table cleared, when the data is damaged. A stream that holds nothing
+    // reads as empty. Entries are kept as stored.
     bool read(talvo::io::IStream& stream);
     // The count and the entries (no stream header).
     void write(talvo::io::OStream& stream) const;
