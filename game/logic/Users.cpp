@@ -364,8 +364,8 @@ void Users::recover_list(std::uint32_t unread)
     std::vector<std::string> renamed;
     std::vector<std::string> left_out;
     for (const auto& [id, has_profile] : numbered_folders(impl_->folder)) {
-        const bool listed =
-            std::any_of(impl_->entries.begin(), impl_->entries.end(), [&](const Impl_::Entry& e) { return e.id == id; });
+        const bool listed = std::any_of(impl_->entries.begin(), impl_->entries.end(),
+                                        [&, &wanted = id](const Impl_::Entry& e) { return e.id == wanted; });
         if (listed)
             continue;
         if (!has_profile) {
