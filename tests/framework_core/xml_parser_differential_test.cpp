@@ -299,4 +299,50 @@ TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
     ExpectSame(utf16(ascii, true), "utf-16be");
 }
 
+// Item starts read straight from the buffer: white space runs of many
+// lengths, texts with entities, line feeds and carriage returns, and the
+// bytes the character loop takes over (quotes, ">", control characters,
+// bytes above 0x7F, the end of the file), also across the read chunk's end.
+TEST_F(XmlParserDifferential, ItemStartDocumentsGiveTheReferenceResults)
+{
+    const std::string docs[] = {
+        "<r>  \n\t <a/>\n \x0B\x0C\r\n<b>  one  two\n\nthree \t </b> x &amp; y &lt;z&gt; &cr; &bogus; &amp\n <c/>\r\n</r>",
+        "<r>a\"b <c> d\"e  f</r>",
+        "<r> \"x\" </r>",
+        "<r> t > u</r>",
+        "<r> > </r>",
+        "<r> t \x01 u</r>",
+        "<r>\x02</r>",
+        "<r> t\r\nu \xE9\xE8 v\xC3\xA9 w \xE9</r>",
+        "<r>\xC3\xA9 x</r>",
+        "<r>a\rb \r c\r</r>",
+        "\r<r>x</r>",
+        "\r\xEF\xBB\xBF<r>x</r>",
+        "\xEF\xBB\xBF  <r> \xC3\xA9 </r>",
+        "  \n <r>x</r>  \n",
+        "\r\n\r\n<r>text",
+        "<r>text  \n",
+        "<r>   ",
+        " x <r/>",
+        "x",
+        "<r>&amp;</r><s>&lt;&gt;&quot;&apos;&nbsp;&cr;</s>",
+        "<r>a</b>",
+        "<r></r> <",
+        "<r>\n\n<!-- c --> t <?pi x?>\n</r>",
+        "<r>\n<!--c--> t</r>",
+    };
+    for (const std::string& doc : docs)
+        ExpectSame(doc, doc);
+
+    for (int shift = 0; shift < 6; ++shift) {
+        const std::size_t run = 1 + static_cast<std::size_t>(shift) * 9;
+        std::string doc = "<r>";
+        while (doc.size() < (std::size_t(1) << 18) - 24 + static_cast<std::size_t>(shift) * 3)
+            doc += "<e x=\"1\"/>\n";
+        doc += std::string(run, ' ') + "\n<a>" + std::string(run, '\n') + "t &amp;\n u" + std::string(run, '\t') +
+               "&lt;v\r\n" + std::string(run, ' ') + "</a>" + std::string(run, '\n') + "w x\n</r>\n";
+        ExpectSame(doc, "chunk edge " + std::to_string(shift), shift == 0);
+    }
+}
+
 } // namespace

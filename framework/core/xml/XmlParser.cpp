@@ -411,6 +411,129 @@ void XMLParser::SkipSpaceRun()
 
 namespace {
 
+// What a byte between items and in a text run is to the plain path.
+enum : std::uint8_t { kOrdinary = 0, kBlank = 1, kNewLine = 2, kSkipped = 3, kStop = 4, kHighByte = 5 };
+constexpr struct TextBytes {
+    std::uint8_t kind[256] = {};
+    constexpr TextBytes()
+    {
+        for (int b = 0; b < 0x21; ++b)
+            kind[b] = kStop; // control characters fail in the character loop
+        kind[static_cast<unsigned char>(' ')] = kBlank;
+        for (int b = 0x09; b <= 0x0C; ++b)
+            kind[b] = kBlank;
+        kind[static_cast<unsigned char>('\n')] = kNewLine;
+        kind[static_cast<unsigned char>('\r')] = kSkipped; // the decoders drop it
+        kind[static_cast<unsigned char>('"')] = kStop;
+        kind[static_cast<unsigned char>('<')] = kStop;
+        kind[static_cast<unsigned char>('>')] = kStop;
+        for (int b = 0x80; b < 256; ++b)
+            kind[b] = kHighByte;
+    }
+} kTextBytes;
+
+} // namespace
+
+XMLParser::ItemStart XMLParser::ReadItemStart(XMLElement& e, bool& hasSpace)
+{
+    if (!mPushedBack.empty() || mEncoding == ENCODING_UTF16)
+        return ItemStart::Other;
+    // Bytes that decode to themselves: in UTF-8 those below 0x80, which
+    // also end the time a byte-order mark may come (carriage returns,
+    // dropped by the decoder, do not).
+    const bool utf8 = mEncoding == ENCODING_UTF8;
+    bool any = false;
+    ItemStart result = ItemStart::Other;
+    for (;;) {
+        if (mBufferPos == mBuffer.size() && !Fill(1))
+            break;
+        const std::uint8_t* const begin = mBuffer.data() + mBufferPos;
+        const std::uint8_t* const end = mBuffer.data() + mBuffer.size();
+        const std::uint8_t* p = begin;
+        if (e.mType == XMLElement::TYPE_NONE) {
+            // White space before the item is dropped.
+            std::uint8_t kind = kStop;
+            for (; p != end; ++p) {
+                kind = kTextBytes.kind[*p];
+                if (kind == kNewLine)
+                    ++mLineNum;
+                else if (kind != kBlank && kind != kSkipped)
+                    break;
+                any |= kind != kSkipped;
+            }
+            if (p != end) {
+                if (*p == '<') {
+                    ++p;
+                    any = true;
+                    e.mType = XMLElement::TYPE_START;
+                    result = ItemStart::Tag;
+                } else if (kind == kOrdinary || (kind == kHighByte && !utf8)) {
+                    e.mType = XMLElement::TYPE_ELEMENT;
+                }
+            }
+        }
+        if (e.mType == XMLElement::TYPE_ELEMENT) {
+            // A text up to the "<" that ends it, white space runs made one
+            // space (none at the ends); its entities are decoded at the end.
+            std::wstring& value = e.mValue;
+            while (p != end) {
+                const std::uint8_t* const word = p;
+                std::uint8_t kind = kOrdinary;
+                while (p != end && (kind = kTextBytes.kind[*p]) == kOrdinary)
+                    ++p;
+                if (p == end || kind != kHighByte || utf8) {
+                    if (p != word) {
+                        if (hasSpace) {
+                            value += L' ';
+                            hasSpace = false;
+                        }
+                        const std::size_t at = value.size();
+                        value.resize(at + static_cast<std::size_t>(p - word));
+                        WidenBytes(value.data() + at, word, static_cast<std::size_t>(p - word));
+                        any = true;
+                    }
+                    if (p == end)
+                        break;
+                } else {
+                    // A single byte above 0x7F is an ordinary character.
+                    ++p;
+                    while (p != end && (kind = kTextBytes.kind[*p]) == kHighByte)
+                        ++p;
+                    if (hasSpace) {
+                        value += L' ';
+                        hasSpace = false;
+                    }
+                    const std::size_t at = value.size();
+                    value.resize(at + static_cast<std::size_t>(p - word));
+                    WidenBytes(value.data() + at, word, static_cast<std::size_t>(p - word));
+                    any = true;
+                    continue;
+                }
+                if (kind == kBlank || kind == kNewLine) {
+                    hasSpace = true;
+                    mLineNum += kind == kNewLine;
+                    any = true;
+                    ++p;
+                } else if (kind == kSkipped) {
+                    ++p;
+                } else {
+                    if (*p == '<')
+                        result = ItemStart::Text; // the "<" starts the next item
+                    break;
+                }
+            }
+        }
+        mBufferPos += static_cast<std::size_t>(p - begin);
+        if (p != end || result != ItemStart::Other)
+            break;
+    }
+    if (utf8 && any)
+        mFirstChar = false;
+    return result;
+}
+
+namespace {
+
 // The bytes of plain names: letters, digits and "_.:-".
 constexpr struct PlainNameBytes {
     bool is[256] = {};
@@ -811,6 +934,21 @@ bool XMLParser::NextElement(XMLElement* element)
         bool inAttribute = false;
         bool inAttributeValue = false;
         bool slashOutsideQuotes = false; // the pending value ends in an unquoted "/"
+
+        // The usual start of an item: white space, then a tag or a text.
+        switch (ReadItemStart(e, hasSpace)) {
+        case ItemStart::Tag:
+            if (ReadPlainTag(e)) {
+                mAttributeName.clear();
+                return true;
+            }
+            break;
+        case ItemStart::Text:
+            DecodeInPlace(e.mValue);
+            return true;
+        case ItemStart::Other:
+            break;
+        }
 
         const auto commitAttribute = [&]() {
             AddAttribute(e);

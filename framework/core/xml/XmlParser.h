@@ -99,6 +99,13 @@ private:
     // Skips the white space that follows in the buffer (outside quotes each
     // such character only repeats what the last one did).
     void SkipSpaceRun();
+    enum class ItemStart { Tag, Text, Other };
+    // Reads what starts the item from the buffer: white space, then "<"
+    // (Tag: the type is start tag, the tag not read yet) or a whole text
+    // item up to the "<" that ends it (Text: only its entities are left to
+    // decode). Other: the character loop goes on from where this stopped
+    // (the element and has space say how far it came).
+    ItemStart ReadItemStart(XMLElement& e, bool& hasSpace);
     // After a "<" that starts an item: reads a start or end tag of the plain
     // forms at once (see the source); false, with nothing read, for others.
     bool ReadPlainTag(XMLElement& e);
