@@ -485,25 +485,8 @@ void read_skip_state(std::map<std::string, std::string>& state)
 // solves the game.
 TEST_F(SamplePlay, TheBeeRondosSkipIsReadyWithinHalfAMinuteInAnExpertGame)
 {
-    // The archives this test mounts stay with it: a later test in the same
-    // process must not see the variant's main.pak.
-    struct OwnArchives {
-        PakInterface archives;
-        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
-        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
-    } own_archives;
-    namespace fs = std::filesystem;
-    const fs::path program = fs::path(home_) / "program";
-    fs::create_directories(program);
-    for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
-        if (entry.path().filename() != "variants")
-            fs::create_directory_symlink(entry.path(), program / entry.path().filename());
-    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
-    ASSERT_TRUE(fs::exists(variant)) << "the sample has no difficulty variant";
-    fs::remove(program / "main.pak");
-    fs::create_symlink(variant, program / "main.pak");
-    fs::current_path(program);
-    platform::set_executable_path_override((program / "orvelle").string());
+    const OwnArchives own_archives;
+    ASSERT_TRUE(UseDifficultyVariant()) << "the sample has no difficulty variant";
 
     // The difficulty choice's expert button, on its panel of 480 x 300 in
     // the middle of the play area.

@@ -27,6 +27,7 @@
 
 #include "compose/Compose.h"
 #include "framework/d3d_interface/D3DImage.h"
+#include "framework/pak/PakArchive.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
 #include "game/engine/session/KelvaneGame.h"
@@ -484,6 +485,36 @@ protected:
         std::error_code ignored;
         if (!std::getenv("ORVELLE_PLAY_FRAMES"))
             std::filesystem::remove_all(home_, ignored);
+    }
+
+    // The archives a test mounts stay with it: a process mounts its
+    // archives once, and the runs of a later test in the same process must
+    // not see this test's main.pak.
+    struct OwnArchives {
+        PakInterface archives;
+        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
+        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
+    };
+
+    // Runs the program from a folder of the sample's files with the
+    // difficulty variant's main.pak over them; false when the sample has no
+    // variant.
+    bool UseDifficultyVariant()
+    {
+        namespace fs = std::filesystem;
+        const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
+        if (!fs::exists(variant))
+            return false;
+        const fs::path program = fs::path(home_) / "program";
+        fs::create_directories(program);
+        for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
+            if (entry.path().filename() != "variants")
+                fs::create_directory_symlink(entry.path(), program / entry.path().filename());
+        fs::remove(program / "main.pak");
+        fs::create_symlink(variant, program / "main.pak");
+        fs::current_path(program);
+        platform::set_executable_path_override((program / "orvelle").string());
+        return true;
     }
 
     // An empty home folder for the test's runs.

@@ -586,26 +586,8 @@ constexpr std::uint32_t hint_charged = 0x3070C0u, hint_charging = 0x606060u, lib
 // game over the saved one asks again and starts afresh in the new mode.
 TEST_F(SavesPlay, ANewGameAsksTheDifficultyAndAContinuedGameKeepsItsPlay)
 {
-    // The archives this test mounts stay with it: a process mounts its
-    // archives once, and the runs of a later test in the same process must
-    // not see this test's main.pak.
-    struct OwnArchives {
-        PakInterface archives;
-        PakInterface* before = Kiln::SetSharedPakInterface(&archives);
-        ~OwnArchives() { Kiln::SetSharedPakInterface(before); }
-    } own_archives;
-    // The sample's files with the variant's main.pak over them.
-    const fs::path program = fs::path(home_) / "program";
-    fs::create_directories(program);
-    for (const fs::directory_entry& entry : fs::directory_iterator(ORVELLE_SAMPLE_DIR))
-        if (entry.path().filename() != "variants")
-            fs::create_directory_symlink(entry.path(), program / entry.path().filename());
-    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants" / "difficulty" / "main.pak";
-    ASSERT_TRUE(fs::exists(variant)) << "the sample has no difficulty variant";
-    fs::remove(program / "main.pak");
-    fs::create_symlink(variant, program / "main.pak");
-    fs::current_path(program);
-    platform::set_executable_path_override((program / "orvelle").string());
+    const OwnArchives own_archives;
+    ASSERT_TRUE(UseDifficultyVariant()) << "the sample has no difficulty variant";
 
     const int menu_x = narrow.menu_x();
     const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
