@@ -67,6 +67,17 @@ void show_error(const std::string& collected_name)
     platform::message_box(nullptr, text, u"Error", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
+// The inventory's slot that counts the type; -1 when none.
+int slot_of_type(const InventoryGameObject& inventory, const std::string& type_name)
+{
+    for (std::size_t i = 0; i < inventory.slots_count(); ++i) {
+        const auto top = std::dynamic_pointer_cast<InventoryItemsByTypeGameObject>(inventory.item_at(static_cast<int>(i)));
+        if (top && top->items_by_type() && top->items_by_type()->type_name() == type_name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 } // namespace
 
 std::shared_ptr<ItemsByType> find_items_by_type_entry(const std::vector<std::shared_ptr<ItemsByType>>& entries,
@@ -150,6 +161,9 @@ void NecessaryObjectsByTypeSceneObject::on_game_attached()
     for (const auto& entry : entries_)
         if (entry)
             read_type_actions(entry->type_name());
+    // Another scene drops this scene's slots from the inventory: a scene
+    // come back to counts its types again in slots of their own.
+    slots_check_pending_ = true;
 }
 
 void NecessaryObjectsByTypeSceneObject::on_game_detached()
@@ -228,12 +242,7 @@ void NecessaryObjectsByTypeSceneObject::on_click(const Item& object)
     const std::shared_ptr<InventoryGameObject> found = inventory();
     if (!found)
         return;
-    int slot = -1;
-    for (std::size_t i = 0; i < found->slots_count() && slot < 0; ++i) {
-        const auto top = std::dynamic_pointer_cast<InventoryItemsByTypeGameObject>(found->item_at(static_cast<int>(i)));
-        if (top && top->items_by_type() && top->items_by_type()->type_name() == object->type_name())
-            slot = static_cast<int>(i);
-    }
+    const int slot = slot_of_type(*found, object->type_name());
     // Without its slot the object would fly outside the panel's places.
     if (slot < 0)
         return;
@@ -367,6 +376,14 @@ void NecessaryObjectsByTypeSceneObject::on_update(float elapsed)
     for (const Item& object : removed)
         owner->remove_object(object.get());
 
+    if (slots_check_pending_)
+        if (const std::shared_ptr<InventoryGameObject> found = inventory()) {
+            slots_check_pending_ = false;
+            for (const auto& entry : entries_)
+                if (entry && entry->remaining() > 0 && slot_of_type(*found, entry->type_name()) < 0 &&
+                    std::find(new_entries_.begin(), new_entries_.end(), entry) == new_entries_.end())
+                    new_entries_.push_back(entry);
+        }
     for (auto entry = new_entries_.begin(); entry != new_entries_.end();) {
         const std::shared_ptr<InventoryGameObject> found = inventory();
         if (!found)

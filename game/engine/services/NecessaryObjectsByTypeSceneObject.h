@@ -7,6 +7,9 @@
 // type + "_collected", the type's stored actions run, and when no type is
 // left the list sends "necessary_objects_by_type_taked".
 //
+// A type still active when its scene is come back to gets its slot again
+// (leaving the scene drops it from the inventory).
+//
 // A click on an object whose type has no slot yet, or while the game has no
 // inventory, is ignored. Objects in the air are kept in the order they were
 // clicked, which is also the order of the saved record.
@@ -96,6 +99,9 @@ private:
     std::shared_ptr<logic::PacketActionRegistrator> registrator_;
     std::list<float> hold_timers_;
     std::shared_ptr<AddedRenderables> added_renderables_;
+    // Set on attaching: the next update with an inventory gives back the
+    // slots of active types that it lacks.
+    bool slots_check_pending_ = false;
 };
 
 // The entry of the type; empty when none.

@@ -206,6 +206,38 @@ TEST_F(TaskLists, AClickedObjectFliesToItsSlotAndIsTakenOnArrival)
     EXPECT_EQ(keys.back(), "necessary_objects_by_type_taked");
 }
 
+// Another scene drops the type's slot from the inventory; the scene come
+// back to, its type still active, counts it in a slot again, once.
+TEST_F(TaskLists, AnActiveTypeGetsItsSlotBackWhenItsSceneIsComeBackTo)
+{
+    auto inventory = std::make_shared<kv::InventoryGameObject>();
+    game->add_game_object(inventory);
+    item<kv::ItemByTypeSceneObject>("leaf_1");
+    auto leaf = item<kv::ItemByTypeSceneObject>("leaf_2");
+    auto list = add(std::make_shared<kv::NecessaryObjectsByTypeSceneObject>());
+    custom("items_by_type_task", {{"name", "leaves"}});
+    update();
+    ASSERT_EQ(inventory->find_item_index("leaves"), 0);
+
+    list->on_game_detached();
+    inventory->drop_foreign_items("library");
+    ASSERT_EQ(inventory->slots_count(), 0u);
+    list->on_game_attached();
+    update();
+    update();
+    EXPECT_EQ(inventory->find_item_index("leaves"), 0) << "the type's slot is not back";
+    EXPECT_EQ(inventory->slots_count(), 1u);
+    EXPECT_TRUE(list->new_entries().empty());
+
+    // Its objects fly to it again; a come-back that finds the slot adds none.
+    leaf->click();
+    EXPECT_EQ(list->in_flight().size(), 1u);
+    list->on_game_detached();
+    list->on_game_attached();
+    update();
+    EXPECT_EQ(inventory->slots_count(), 1u);
+}
+
 class ContourList : public TaskLists {
 protected:
     void SetUp() override

@@ -464,6 +464,58 @@ TEST_F(TaskListsPlay, TasksDoneByHandEndTheTidyingBlock)
     EXPECT_EQ(state("tidied", "hint"), "") << "something is left to do";
 }
 
+// A hurried visit: the study left by its left door as soon as it shows and
+// come back to at once; the hint pressed, then the gems and an object of
+// the board clicked. Rectangles as in script().
+const WaitScript& hurried_script()
+{
+    static const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {nullptr, in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {nullptr, in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("study"), 100, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {nullptr, in_scene("library"), 100, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {"study", in_scene("study"), 500, [](auto& d, auto w) { click(d, w, 72, 32); }},
+        {"hint_shown", nullptr, 6000, [](auto& d, auto w) { click(d, w, 224, 524); }},
+        {nullptr, nullptr, 1500, [](auto& d, auto w) { click(d, w, 444, 644); }},
+        {nullptr, nullptr, 1500, [](auto& d, auto w) { click(d, w, 784, 624); }},
+        {"gems_collected", nullptr, 3000, [](auto& d, auto w) { click(d, w, 332, 332); }},
+        {"fish_clicked", nullptr, 1500, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    return steps;
+}
+
+// The gems of a study left at once and come back to are taken as those of
+// a study stayed in.
+TEST_F(TaskListsPlay, GemsTakenAfterAHurriedVisit)
+{
+    PlayRun run;
+    run.steps = &hurried_script();
+    run.give_up_ms = give_up_ms;
+    run.read_state = &read_state;
+    ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the run stopped at step " << run.next_step;
+    ASSERT_EQ(run.next_step, hurried_script().size());
+    const auto state = [&](const char* name, const char* key) {
+        const auto& kept = run.seen[name].state;
+        const auto found = kept.find(key);
+        return found == kept.end() ? std::string("none") : found->second;
+    };
+    EXPECT_EQ(state("study", "gems"), "3");
+    EXPECT_EQ(state("study", "slots"), "gem");
+    EXPECT_EQ(state("hint_shown", "gems"), "3");
+    EXPECT_EQ(state("gems_collected", "gems"), "-1") << "the gems were not taken";
+    EXPECT_EQ(state("gems_collected", "slots"), "gem_collected");
+    EXPECT_TRUE(Shows(run, "gems_collected", 224, 524, study_wall)) << "the red gem is still there";
+    EXPECT_TRUE(Shows(run, "gems_collected", 444, 644, study_floor)) << "the green gem is still there";
+    EXPECT_TRUE(Shows(run, "gems_collected", 784, 624, study_floor)) << "the blue gem is still there";
+    EXPECT_EQ(state("fish_clicked", "contours").find("fish"), std::string::npos) << "the fish was not found";
+}
+
 } // namespace
 
 } // namespace task_lists_play_test
