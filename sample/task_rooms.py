@@ -352,6 +352,10 @@ def write_content(write, xml, data, a3dquad):
           shape_picture(64, 64, GEM_INVENTORY, "diamond").png())
     write(data, "data/objects/study/inventory/%s_collected.png" % GEM_TYPE,
           shape_picture(64, 64, GEMS_COLLECTED, "star").png())
+    # The item is made as an object of the study before it goes to the
+    # inventory: its picture there is the same.
+    write(data, "data/objects/study/%s_collected.png" % GEM_TYPE,
+          shape_picture(64, 64, GEMS_COLLECTED, "star").png())
     write(data, "data/gui/interface/contours_back.png",
           common.Picture(CONTOUR_PANEL[2], CONTOUR_PANEL[3], CONTOUR_PANEL_COLOUR).png())
     write(data, "data/objects/storeroom/background.png", room_picture(STOREROOM_WALL, STOREROOM_FLOOR,
