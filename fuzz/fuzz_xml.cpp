@@ -11,22 +11,7 @@
 #include "fuzz_support.h"
 #include "xml_reference_parser.h"
 
-namespace {
-
-// Everything a call leaves in the element, with its result.
-std::wstring Snapshot(bool got, const Kiln::XMLElement& e)
-{
-    std::wstring s = got ? L"+" : L"-";
-    s += std::to_wstring(e.mType) + L"|" + e.mSection + L"|" + e.mValue + L"|" + e.mInstruction + L"|";
-    for (const auto& [name, value] : e.mAttributes)
-        s += name + L"=" + value + L";";
-    s += L"|";
-    for (const std::wstring& name : e.mAttributeOrder)
-        s += name + L",";
-    return s;
-}
-
-} // namespace
+using xml_reference::Snapshot;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -17,19 +17,7 @@
 namespace {
 
 using Kiln::XMLElement;
-
-// Everything a call leaves in the element, with its result.
-std::wstring Snapshot(bool got, const XMLElement& e)
-{
-    std::wstring s = got ? L"+" : L"-";
-    s += std::to_wstring(e.mType) + L"|" + e.mSection + L"|" + e.mValue + L"|" + e.mInstruction + L"|";
-    for (const auto& [name, value] : e.mAttributes)
-        s += name + L"=" + value + L";";
-    s += L"|";
-    for (const std::wstring& name : e.mAttributeOrder)
-        s += name + L",";
-    return s;
-}
+using xml_reference::Snapshot;
 
 struct Outcome {
     std::vector<std::wstring> calls;

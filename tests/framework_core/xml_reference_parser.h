@@ -77,4 +77,8 @@ private:
     bool mFileEnded = false;
 };
 
+// Everything a parser's call leaves in the element, with its result, as
+// one text to compare.
+std::wstring Snapshot(bool got, const XMLElement& e);
+
 } // namespace xml_reference

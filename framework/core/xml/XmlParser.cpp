@@ -476,22 +476,25 @@ XMLParser::ItemStart XMLParser::ReadItemStart(XMLElement& e, bool& hasSpace)
             // A text up to the "<" that ends it, white space runs made one
             // space (none at the ends); its entities are decoded at the end.
             std::wstring& value = e.mValue;
+            // Appends [from, to) widened, after the space a white run left.
+            const auto append = [&](const std::uint8_t* from, const std::uint8_t* to) {
+                if (hasSpace) {
+                    value += L' ';
+                    hasSpace = false;
+                }
+                const std::size_t at = value.size();
+                value.resize(at + static_cast<std::size_t>(to - from));
+                WidenBytes(value.data() + at, from, static_cast<std::size_t>(to - from));
+                any = true;
+            };
             while (p != end) {
                 const std::uint8_t* const word = p;
                 std::uint8_t kind = kOrdinary;
                 while (p != end && (kind = kTextBytes.kind[*p]) == kOrdinary)
                     ++p;
                 if (p == end || kind != kHighByte || utf8) {
-                    if (p != word) {
-                        if (hasSpace) {
-                            value += L' ';
-                            hasSpace = false;
-                        }
-                        const std::size_t at = value.size();
-                        value.resize(at + static_cast<std::size_t>(p - word));
-                        WidenBytes(value.data() + at, word, static_cast<std::size_t>(p - word));
-                        any = true;
-                    }
+                    if (p != word)
+                        append(word, p);
                     if (p == end)
                         break;
                 } else {
@@ -499,14 +502,7 @@ XMLParser::ItemStart XMLParser::ReadItemStart(XMLElement& e, bool& hasSpace)
                     ++p;
                     while (p != end && (kind = kTextBytes.kind[*p]) == kHighByte)
                         ++p;
-                    if (hasSpace) {
-                        value += L' ';
-                        hasSpace = false;
-                    }
-                    const std::size_t at = value.size();
-                    value.resize(at + static_cast<std::size_t>(p - word));
-                    WidenBytes(value.data() + at, word, static_cast<std::size_t>(p - word));
-                    any = true;
+                    append(word, p);
                     continue;
                 }
                 if (kind == kBlank || kind == kNewLine) {
