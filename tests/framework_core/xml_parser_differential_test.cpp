@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -256,14 +257,14 @@ TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
     for (Meddle meddle : {Meddle::None, Meddle::EraseFirst, Meddle::InsertName, Meddle::MoveOut, Meddle::TwoElements})
         ExpectSame(recurring, "recurring sets " + std::to_string(static_cast<int>(meddle)), false, meddle);
 
-    // Runs across the read chunks (64 KB): a long text, a long value, and
+    // Runs across the read chunks (256 KB): a long text, a long value, and
     // entities and line feeds at each offset around the chunk's end.
-    const std::string longText = "<r><t>" + std::string(70000, 'x') + " y\n z</t><u v=\"" + std::string(70000, 'w') +
-                                 "\"/><t>" + std::string(140000, 'q') + "</t></r>";
-    ExpectSame(longText, "long text");
+    const std::string longText = "<r><t>" + std::string(270000, 'x') + " y\n z</t><u v=\"" +
+                                 std::string(270000, 'w') + "\"/><t>" + std::string(1000, 'q') + "</t></r>";
+    ExpectSame(longText, "long text", false);
     for (int shift = 0; shift < 12; ++shift) {
         std::string doc = "<r>";
-        while (doc.size() < (std::size_t(1) << 16) - 40 + shift)
+        while (doc.size() < (std::size_t(1) << 18) - 40 + shift)
             doc += "<e x=\"1\"/>\n";
         doc += "<a v=\"&amp;&lt;\nx&gt;\" w=\"2\">&amp; text &quot;&cr;</a>\n<b/></r>";
         ExpectSame(doc, "chunk edge " + std::to_string(shift), shift % 4 == 0);
@@ -285,6 +286,41 @@ TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
     const std::string ascii = "<r><a x=\"1\" y=\"2\"/><a y=\"3\"/><b>t &amp; u</b></r>";
     ExpectSame(utf16(ascii, false), "utf-16le");
     ExpectSame(utf16(ascii, true), "utf-16be");
+}
+
+// Names and values read many bytes at a time: every length around the
+// width of a step, each byte that ends a name or a value at each place in
+// it, entities at each place in a value and a text, in each encoding.
+TEST_F(XmlParserDifferential, ScannedNamesAndValuesGiveTheReferenceResults)
+{
+    std::string doc = "<r>";
+    for (std::size_t n = 1; n <= 40; ++n) {
+        const std::string name = std::string("aZ09_.:-zA").substr(0, std::min<std::size_t>(n, 10)) +
+                                 std::string(n > 10 ? n - 10 : 0, 'n');
+        doc += "<" + name + " " + name + "=\"" + std::string(n, 'v') + "\">" + std::string(n, 't') + "</" + name +
+               ">\n";
+    }
+    doc += "</r>";
+    ExpectSame(doc, "lengths");
+    ExpectSame("\xEF\xBB\xBF" + doc, "lengths, utf-8", false);
+
+    // Bytes next to the name ranges and those that end a name, each in a
+    // document of its own (most of them fail it).
+    const char enders[] = {'@', '[', '`', '{', '/', ';', '<', ',', '\x7F', '\x80', '\xE9', '=', ' ', '\t', '>', '"'};
+    for (const char ender : enders)
+        for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 24}) {
+            const std::string name = std::string(at, 'k') + ender + "m";
+            ExpectSame("<r><e " + name + "=\"1\" w=\"2\"/><" + name + " x=\"1\"/></r>", "name " + name, false);
+        }
+    // Bytes a value takes only on the slow path, at each place.
+    const std::string specials[] = {"&amp;", "&lt;", "&bogus;", "&", "\n", "\r\n", "\xE9", "\xC3\xA9", "'", "<", ">"};
+    for (const std::string& special : specials)
+        for (std::size_t at : {0, 1, 14, 15, 16, 17, 31, 32}) {
+            const std::string value = std::string(at, 'q') + special + std::string(20, 'p');
+            ExpectSame("<r><v x=\"" + value + "\" y=\"" + special + "\"/><t>" + std::string(at, 'w') + special + " " +
+                           std::string(at, 'u') + "</t></r>",
+                       "value " + value);
+        }
 }
 
 // Item starts read straight from the buffer: white space runs of many

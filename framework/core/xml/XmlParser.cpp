@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 
 #if defined(__SSE2__)
@@ -62,6 +63,92 @@ void WidenBytes(wchar_t* out, const std::uint8_t* in, std::size_t n)
         *out++ = static_cast<wchar_t>(*in++);
 }
 
+// WidenBytes for the short runs names and values mostly are: two
+// overlapping groups of 4 or 8.
+inline void WidenShort(wchar_t* out, const std::uint8_t* in, std::size_t n)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        if (n >= 8) {
+            const auto widen8 = [&](wchar_t* to, const std::uint8_t* from) {
+                const __m128i low = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(low, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(low, zero));
+            };
+            widen8(out, in);
+            widen8(out + n - 8, in + n - 8);
+            return;
+        }
+        if (n >= 4) {
+            const auto widen4 = [&](wchar_t* to, const std::uint8_t* from) {
+                std::int32_t four;
+                std::memcpy(&four, from, 4);
+                const __m128i low = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(low, zero));
+            };
+            widen4(out, in);
+            widen4(out + n - 4, in + n - 4);
+            return;
+        }
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(in[i]);
+}
+
+// Decodes the entities of a text where it stands: what is written never
+// overtakes what is read.
+void DecodeEntitiesInPlace(std::wstring& text)
+{
+    static const struct {
+        const wchar_t* name;
+        wchar_t value;
+    } kEntities[] = {{L"lt", L'<'},    {L"amp", L'&'},  {L"gt", L'>'}, {L"quot", L'"'},
+                     {L"apos", L'\''}, {L"nbsp", L' '}, {L"cr", L'\n'}};
+
+    wchar_t* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t read = 0;
+    std::size_t write = 0;
+    const auto copy = [&](std::size_t from, std::size_t count) {
+        if (write != from)
+            std::wmemmove(data + write, data + from, count);
+        write += count;
+    };
+    while (read < size) {
+        const wchar_t* const found = std::wmemchr(data + read, L'&', size - read);
+        if (!found) {
+            copy(read, size - read);
+            break;
+        }
+        const std::size_t amp = static_cast<std::size_t>(found - data);
+        copy(read, amp - read);
+        std::size_t end = amp + 1;
+        while (end < size && IsEntityNameChar(data[end]))
+            ++end;
+        if (end == size || data[end] != L';' || end == amp + 1) {
+            // Not an entity: a plain "&".
+            data[write++] = L'&';
+            read = amp + 1;
+            continue;
+        }
+        const std::wstring_view name(data + amp + 1, end - amp - 1);
+        bool known = false;
+        for (const auto& entity : kEntities) {
+            if (name == entity.name) {
+                data[write++] = entity.value;
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            copy(amp, end - amp + 1);
+        read = end + 1;
+    }
+    text.resize(write);
+}
+
 // Decodes without copying a text that holds no entity.
 void DecodeInPlace(std::wstring& text)
 {
@@ -74,51 +161,15 @@ void DecodeInPlace(std::wstring& text)
         entity = text.find(L'&') != std::wstring::npos;
     }
     if (entity)
-        text = DecodeXmlEntities(text);
+        DecodeEntitiesInPlace(text);
 }
 
 } // namespace
 
 std::wstring DecodeXmlEntities(const std::wstring& text)
 {
-    static const struct {
-        const wchar_t* name;
-        wchar_t value;
-    } kEntities[] = {{L"lt", L'<'},    {L"amp", L'&'},  {L"gt", L'>'}, {L"quot", L'"'},
-                     {L"apos", L'\''}, {L"nbsp", L' '}, {L"cr", L'\n'}};
-
-    std::wstring out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t amp = text.find(L'&', i);
-        if (amp == std::wstring::npos) {
-            out.append(text, i, std::wstring::npos);
-            break;
-        }
-        out.append(text, i, amp - i);
-        std::size_t end = amp + 1;
-        while (end < text.size() && IsEntityNameChar(text[end]))
-            ++end;
-        if (end == text.size() || text[end] != L';' || end == amp + 1) {
-            // Not an entity: a plain "&".
-            out += L'&';
-            i = amp + 1;
-            continue;
-        }
-        const std::wstring_view name(text.data() + amp + 1, end - amp - 1);
-        bool known = false;
-        for (const auto& entity : kEntities) {
-            if (name == entity.name) {
-                out += entity.value;
-                known = true;
-                break;
-            }
-        }
-        if (!known)
-            out.append(text, amp, end - amp + 1);
-        i = end + 1;
-    }
+    std::wstring out = text;
+    DecodeEntitiesInPlace(out);
     return out;
 }
 
@@ -454,6 +505,11 @@ XMLParser::ItemStart XMLParser::ReadItemStart(XMLElement& e, bool& hasSpace)
             // White space before the item is dropped.
             std::uint8_t kind = kStop;
             for (; p != end; ++p) {
+                // Indentation: runs of spaces.
+                if (*p == ' ') {
+                    any = true;
+                    continue;
+                }
                 kind = kTextBytes.kind[*p];
                 if (kind == kNewLine)
                     ++mLineNum;
@@ -542,6 +598,34 @@ constexpr struct PlainNameBytes {
 } kPlainName;
 
 bool IsPlainNameByte(std::uint8_t b) { return kPlainName.is[b]; }
+
+// The end of the plain name that starts at p: 16 bytes at a time while 16
+// are there.
+const std::uint8_t* SkipPlainName(const std::uint8_t* p, const std::uint8_t* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto within = [&](char low, char high) {
+            // Bytes above 0x7F are negative here and fall outside.
+            return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                                 _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+        };
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(within('a', 'z'), within('A', 'Z')),
+                         _mm_or_si128(within('-', ':'), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+        // "-" to ":" holds "/" as well.
+        const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(slash, name))) & 0xFFFFu;
+        if (others != 0)
+            return p + __builtin_ctz(others);
+        p += 16;
+    }
+#endif
+    while (p != end && IsPlainNameByte(*p))
+        ++p;
+    return p;
+}
 bool IsPlainNameByteValue(wchar_t c) { return kPlainName.is[static_cast<std::uint8_t>(c)]; }
 
 // What a byte of a quoted value asks of the plain path.
@@ -559,24 +643,71 @@ constexpr struct ValueBytes {
     }
 } kValueBytes;
 
+// The first byte from p on that a quoted value cannot take as it is, or end.
+const std::uint8_t* SkipPlainValue(const std::uint8_t* p, const std::uint8_t* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        // The sign bit marks the bytes above 0x7F.
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, v)));
+        if (stops != 0)
+            return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#endif
+    while (p != end && kValueBytes.kind[*p] == 0)
+        ++p;
+    return p;
+}
+
 inline void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
 {
     const std::size_t n = static_cast<std::size_t>(last - first);
     if (to.size() != n)
         to.resize(n);
-    wchar_t* const out = to.data();
-    if (n >= 16) {
-        WidenBytes(out, first, n);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<wchar_t>(first[i]);
+    if (n >= 16)
+        WidenBytes(to.data(), first, n);
+    else
+        WidenShort(to.data(), first, n);
 }
 
 // Compares a text with bytes read as characters, as the attribute map does.
 int CompareWithBytes(const std::wstring& text, const std::uint8_t* first, const std::uint8_t* last)
 {
     const std::size_t n = static_cast<std::size_t>(last - first);
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        // Mostly the same name: equal lengths up to 16 compared at once.
+        if (text.size() == n && n >= 4 && n <= 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const wchar_t* const t = text.data();
+            const auto same4 = [&](std::size_t at, __m128i bytes) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+                return _mm_movemask_epi8(_mm_cmpeq_epi32(a, bytes)) == 0xFFFF;
+            };
+            bool same;
+            if (n >= 8) {
+                const __m128i head = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)), zero);
+                const __m128i tail =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + n - 8)), zero);
+                same = same4(0, _mm_unpacklo_epi16(head, zero)) && same4(4, _mm_unpackhi_epi16(head, zero)) &&
+                       same4(n - 8, _mm_unpacklo_epi16(tail, zero)) && same4(n - 4, _mm_unpackhi_epi16(tail, zero));
+            } else {
+                std::int32_t head, tail;
+                std::memcpy(&head, first, 4);
+                std::memcpy(&tail, first + n - 4, 4);
+                same = same4(0, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(head), zero), zero)) &&
+                       same4(n - 4, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(tail), zero), zero));
+            }
+            if (same)
+                return 0;
+        }
+    }
+#endif
     const std::size_t common = std::min(text.size(), n);
     for (std::size_t i = 0; i < common; ++i) {
         const wchar_t a = text[i];
@@ -652,8 +783,7 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
         return false;
     if (*p == '/') {
         const std::uint8_t* const name = ++p;
-        while (p != end && IsPlainNameByte(*p))
-            ++p;
+        p = SkipPlainName(p, end);
         if (p == name || p == end || *p != '>' || mSection.empty())
             return false;
         const std::size_t slash = mSection.rfind(L'/');
@@ -670,8 +800,7 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
     }
 
     const std::uint8_t* const name = p;
-    while (p != end && IsPlainNameByte(*p))
-        ++p;
+    p = SkipPlainName(p, end);
     const std::uint8_t* const nameEnd = p;
     if (name == nameEnd)
         return false;
@@ -707,19 +836,23 @@ bool XMLParser::ReadPlainTag(XMLElement& e)
             return false;
         PlainAttribute& a = attributes[count++];
         a.name = p;
-        while (p != end && IsPlainNameByte(*p))
-            ++p;
+        p = SkipPlainName(p, end);
         a.nameEnd = p;
         if (a.name == a.nameEnd || p == end || *p != '=' || ++p == end || *p != '"')
             return false;
         a.value = ++p;
         std::uint8_t seen = 0;
-        for (; p != end; ++p) {
+        for (;;) {
+            // Ordinary bytes in a tight loop, the others one by one.
+            p = SkipPlainValue(p, end);
+            if (p == end)
+                break;
             const std::uint8_t kind = kValueBytes.kind[*p];
             if (kind == kQuote)
                 break;
             seen |= kind;
             lines += kind == kLineFeed;
+            ++p;
         }
         if (p == end || (seen & kReturn) || (utf8 && (seen & kHigh)))
             return false;
