@@ -599,29 +599,9 @@ constexpr struct PlainNameBytes {
 
 bool IsPlainNameByte(std::uint8_t b) { return kPlainName.is[b]; }
 
-// The end of the plain name that starts at p: 16 bytes at a time while 16
-// are there.
-const std::uint8_t* SkipPlainName(const std::uint8_t* p, const std::uint8_t* end)
+// The end of the plain name that starts at p.
+inline const std::uint8_t* SkipPlainName(const std::uint8_t* p, const std::uint8_t* end)
 {
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto within = [&](char low, char high) {
-            // Bytes above 0x7F are negative here and fall outside.
-            return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
-                                 _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
-        };
-        const __m128i name =
-            _mm_or_si128(_mm_or_si128(within('a', 'z'), within('A', 'Z')),
-                         _mm_or_si128(within('-', ':'), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
-        // "-" to ":" holds "/" as well.
-        const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
-        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(slash, name))) & 0xFFFFu;
-        if (others != 0)
-            return p + __builtin_ctz(others);
-        p += 16;
-    }
-#endif
     while (p != end && IsPlainNameByte(*p))
         ++p;
     return p;
@@ -643,8 +623,9 @@ constexpr struct ValueBytes {
     }
 } kValueBytes;
 
-// The first byte from p on that a quoted value cannot take as it is, or end.
-const std::uint8_t* SkipPlainValue(const std::uint8_t* p, const std::uint8_t* end)
+// The first byte from p on that a quoted value cannot take as it is, or
+// end: 16 bytes at a time while 16 are there.
+[[gnu::noinline]] const std::uint8_t* SkipLongPlainValue(const std::uint8_t* p, const std::uint8_t* end)
 {
 #if defined(__SSE2__)
     while (end - p >= 16) {
@@ -662,6 +643,14 @@ const std::uint8_t* SkipPlainValue(const std::uint8_t* p, const std::uint8_t* en
     while (p != end && kValueBytes.kind[*p] == 0)
         ++p;
     return p;
+}
+
+[[gnu::always_inline]] inline const std::uint8_t* SkipPlainValue(const std::uint8_t* p, const std::uint8_t* end)
+{
+    for (int i = 0; i < 4; ++i, ++p)
+        if (p == end || kValueBytes.kind[*p] != 0)
+            return p;
+    return SkipLongPlainValue(p, end);
 }
 
 inline void AssignBytes(std::wstring& to, const std::uint8_t* first, const std::uint8_t* last)
@@ -877,8 +866,14 @@ void XMLParser::StoreAttributes(XMLElement& e, PlainAttribute* attributes, int c
         return;
     static_assert(kPlainAttributes <= 16);
     mNames.clear();
+    // The order's strings first (mOrderUsed is 0 here: the tag is read whole).
+    const auto needed = static_cast<std::size_t>(count);
+    while (mOrderUsed < needed && e.mAttributeOrder.size() < needed)
+        NextOrderSlot(e);
+    mOrderUsed = needed;
+    std::wstring* const order = e.mAttributeOrder.data();
     for (int i = 0; i < count; ++i) {
-        AssignBytes(NextOrderSlot(e), attributes[i].name, attributes[i].nameEnd);
+        AssignBytes(order[i], attributes[i].name, attributes[i].nameEnd);
         mNames.append(reinterpret_cast<const char*>(attributes[i].name),
                       static_cast<std::size_t>(attributes[i].nameEnd - attributes[i].name));
         mNames += ' ';
@@ -974,7 +969,10 @@ std::wstring& XMLParser::NextOrderSlot(XMLElement& e)
 void XMLParser::ResetElement(XMLElement& e)
 {
     e.mType = XMLElement::TYPE_NONE;
-    e.mSection = mSection;
+    // Mostly the same section again: only read then.
+    if (e.mSection.size() != mSection.size() ||
+        std::wmemcmp(e.mSection.data(), mSection.data(), mSection.size()) != 0)
+        e.mSection = mSection;
     e.mValue.clear();
     e.mInstruction.clear();
     // The nodes and strings of the last item are kept for the next ones:
