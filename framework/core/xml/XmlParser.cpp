@@ -546,8 +546,14 @@ XMLParser::ItemStart XMLParser::ReadItemStart(XMLElement& e, bool& hasSpace)
             while (p != end) {
                 const std::uint8_t* const word = p;
                 std::uint8_t kind = kOrdinary;
-                while (p != end && (kind = kTextBytes.kind[*p]) == kOrdinary)
-                    ++p;
+                for (;;) {
+                    while (p != end && (kind = kTextBytes.kind[*p]) == kOrdinary)
+                        ++p;
+                    // A lone space between words stays as it is, in the same run.
+                    if (p == word || end - p < 2 || *p != ' ' || kTextBytes.kind[p[1]] != kOrdinary)
+                        break;
+                    p += 2;
+                }
                 if (p == end || kind != kHighByte || utf8) {
                     if (p != word)
                         append(word, p);
