@@ -259,8 +259,8 @@ TEST_F(XmlParserDifferential, FastPathDocumentsGiveTheReferenceResults)
 
     // Runs across the read chunks (256 KB): a long text, a long value, and
     // entities and line feeds at each offset around the chunk's end.
-    const std::string longText = "<r><t>" + std::string(270000, 'x') + " y\n z</t><u v=\"" +
-                                 std::string(270000, 'w') + "\"/><t>" + std::string(1000, 'q') + "</t></r>";
+    const std::string longText = "<r><t>" + std::string(270000, 'x') + " y\n z</t><u v=\"" + std::string(270000, 'w') +
+                                 "\"/><t>" + std::string(1000, 'q') + "</t></r>";
     ExpectSame(longText, "long text", false);
     for (int shift = 0; shift < 12; ++shift) {
         std::string doc = "<r>";
@@ -295,10 +295,9 @@ TEST_F(XmlParserDifferential, ScannedNamesAndValuesGiveTheReferenceResults)
 {
     std::string doc = "<r>";
     for (std::size_t n = 1; n <= 40; ++n) {
-        const std::string name = std::string("aZ09_.:-zA").substr(0, std::min<std::size_t>(n, 10)) +
-                                 std::string(n > 10 ? n - 10 : 0, 'n');
-        doc += "<" + name + " " + name + "=\"" + std::string(n, 'v') + "\">" + std::string(n, 't') + "</" + name +
-               ">\n";
+        const std::string name =
+            std::string("aZ09_.:-zA").substr(0, std::min<std::size_t>(n, 10)) + std::string(n > 10 ? n - 10 : 0, 'n');
+        doc += "<" + name + " " + name + "=\"" + std::string(n, 'v') + "\">" + std::string(n, 't') + "</" + name + ">\n";
     }
     doc += "</r>";
     ExpectSame(doc, "lengths");

@@ -636,9 +636,9 @@ constexpr struct ValueBytes {
 #if defined(__SSE2__)
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
         // The sign bit marks the bytes above 0x7F.
         const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, v)));
         if (stops != 0)
@@ -976,8 +976,7 @@ void XMLParser::ResetElement(XMLElement& e)
 {
     e.mType = XMLElement::TYPE_NONE;
     // Mostly the same section again: only read then.
-    if (e.mSection.size() != mSection.size() ||
-        std::wmemcmp(e.mSection.data(), mSection.data(), mSection.size()) != 0)
+    if (e.mSection.size() != mSection.size() || std::wmemcmp(e.mSection.data(), mSection.data(), mSection.size()) != 0)
         e.mSection = mSection;
     e.mValue.clear();
     e.mInstruction.clear();
