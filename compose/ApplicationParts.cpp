@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
+#include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/renderables/SceneChangeRenderables.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"

@@ -27,7 +27,7 @@
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneLua.h"
 #include "game/engine/interface/CirclesControl.h"
-#include "game/engine/services/EngineSceneServices.h"
+#include "game/engine/screen/PlaySceneServices.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductInterfaceParts.h"
 #include "game/logic/ActionKey.h"
@@ -116,7 +116,7 @@ void InstallParts()
     InstallApplicationParts();
     InstallScriptParts();
     // The scenes' services built so far; the rest fail with NotInstalled.
-    static talvo::kiln_game::kv_engine::EngineSceneServicesFactory scene_services;
+    static talvo::kiln_game::kv_engine::PlaySceneServicesFactory scene_services;
     talvo::kiln_game::kv_engine::set_scene_services_factory(&scene_services);
     static talvo::kiln_game::kv_engine::EngineSceneObjectEffects object_effects;
     talvo::kiln_game::kv_engine::set_scene_object_effects_factory(&object_effects);

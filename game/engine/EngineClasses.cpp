@@ -44,6 +44,7 @@
 #include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/engine/services/TriggerSceneObject.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/scene/CameraInputHandler.h"
 #include "game/engine/scene/Ambrith3InputHandler.h"
@@ -85,6 +86,7 @@ void bind_engine_classes(PersistentFactories& factories)
     factories.bind<ScriptSceneObject>("ScriptSceneObject");
     factories.bind<LuaScriptSceneObject>("LuaScriptSceneObject");
     bind_mini_game_classes(factories, MiniGameCreators::instance());
+    bind_mini_game_scene_objects(SceneObjectCreators::instance());
     factories.bind<CompleteConditionSceneObject>("CompleteConditionSceneObject");
     factories.bind<ItemsByNameGroupManagerSceneObject>("ItemsByNameGroupManagerSceneObject");
     factories.bind<NecessaryObjectsByNameSceneObject>("NecessaryObjectsByNameSceneObject");

@@ -28,6 +28,7 @@
 #include "game/logic/ResourcesWalker.h"
 #include "studio/kiln/PSDWriter.h"
 #include "studio/kiln_game/LayerPositions.h"
+#include "studio/kiln/properties/ValueText.h"
 #include "talvo/Folder.h"
 #include "talvo/Log.h"
 #include "talvo/properties/Holder.h"
@@ -44,8 +45,6 @@ using talvo::kiln::BasePSDLayer;
 using talvo::kiln::PSDLayer;
 using talvo::kiln::PSDLayersGroup;
 using Layers = std::vector<std::shared_ptr<BasePSDLayer>>;
-
-std::string pair_text(int x, int y) { return std::to_string(x) + "; " + std::to_string(y); }
 
 // "%0.2f" in the "C" locale.
 std::string float_text(float value)
@@ -132,7 +131,7 @@ void copy_point_param_to_property(const NamedProperties& packet, talvo::properti
 {
     std::pair<int, int> pair;
     if (get_int_pair(packet, parameter, pair))
-        set_own(holder, property, pair_text(pair.first, pair.second), true);
+        set_own(holder, property, kiln::int_pair_text(math::Point2<int>{pair.first, pair.second}), true);
 }
 
 void copy_string_param_to_property(const NamedProperties& packet, talvo::properties::PropertyHolder& holder,
@@ -170,8 +169,8 @@ void KelvaneScene::reread_layer_positions()
         if (entry.get_string("alpha", value))
             alpha = talvo::properties::text_to_float(value);
         entry.get_bool("visible", visible);
-        set_own(*holder, "position", pair_text(position.first, position.second), false);
-        set_own(*holder, "dimensions", pair_text(dimensions.first, dimensions.second), false);
+        set_own(*holder, "position", kiln::int_pair_text(math::Point2<int>{position.first, position.second}), false);
+        set_own(*holder, "dimensions", kiln::int_pair_text(math::Point2<int>{dimensions.first, dimensions.second}), false);
         set_own(*holder, "deep_level", std::to_string(deep_level), false);
         set_own(*holder, "alpha", float_text(alpha), false);
         set_own(*holder, "visible", visible ? "true" : "false", false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/objects/ContainerExportFaces.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {
@@ -26,22 +27,6 @@ struct ResourceDescription;
 namespace talvo::kiln_game::kv_engine {
 
 class KelvaneScene;
-
-// What the exports need of a container beyond ContainerSceneObjectFace:
-// its item names and the holder of its items' property set.
-class ContainerItemsFace {
-public:
-    virtual ~ContainerItemsFace() = default;
-    virtual std::vector<std::string> item_names() const = 0;
-    // Null when the container has none.
-    virtual talvo::properties::PropertyHolder* items_prop_holder() const = 0;
-};
-
-// Marks the container frames, which the layered export leaves out.
-class ContainerFrameSceneObjectFace {
-public:
-    virtual ~ContainerFrameSceneObjectFace() = default;
-};
 
 // The parameter's two integers as x + "; " + y into the holder's own
 // property of that name (added when the set has none); nothing when the

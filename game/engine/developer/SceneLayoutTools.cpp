@@ -23,6 +23,7 @@
 #include "game/logic/PropertyPaths.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "studio/kiln/properties/ValueText.h"
 #include "talvo/Log.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
@@ -60,8 +61,6 @@ bool picture_file_matches(const std::string& path, const Kiln::Image& picture)
     const std::unique_ptr<ImageLib::Image> read = ImageLib::DecodePngFile(path);
     return read && read->Bits() && read->mWidth == picture.GetWidth() && read->mHeight == picture.GetHeight();
 }
-
-std::string pair_text(int x, int y) { return std::to_string(x) + "; " + std::to_string(y); }
 
 // The picture files and settings one use of a tool changes, held until
 // every new picture is safely in place.
@@ -477,8 +476,8 @@ bool glue_run(const std::vector<GlueEntry*>& run, const ScreenRect& screen, Layo
         changes.remove_file(object_image_path(*entry->object));
     }
     const auto* head = dynamic_cast<const RenderableSceneObjectFace*>(run.front()->object.get());
-    changes.set(head->prop_holder(), "position", pair_text(origin.x, origin.y));
-    changes.set(head->prop_holder(), "dimensions", pair_text(width, height));
+    changes.set(head->prop_holder(), "position", kiln::int_pair_text(math::Point2<int>{origin.x, origin.y}));
+    changes.set(head->prop_holder(), "dimensions", kiln::int_pair_text(math::Point2<int>{width, height}));
     for (std::size_t i = 1; i < run.size(); ++i) {
         const auto* object = dynamic_cast<const RenderableSceneObjectFace*>(run[i]->object.get());
         changes.remove_set(object->prop_holder()->properties());
@@ -544,15 +543,17 @@ bool crop_scene_objects(KelvaneScene& scene, const ScreenRect& screen)
         math::Point2<int> position = current;
         if (picture && picture->GetWidth() > 1 && picture->GetHeight() > 1 && file_exists(picture_path) &&
             crop_to_screen(position, picture, screen) && picture->GetWidth() > 0 && picture->GetHeight() > 0) {
-            changes.set(holder, "position", pair_text(position.x, position.y));
-            changes.set(holder, "dimensions", pair_text(picture->GetWidth(), picture->GetHeight()));
+            changes.set(holder, "position", kiln::int_pair_text(math::Point2<int>{position.x, position.y}));
+            changes.set(holder, "dimensions",
+                        kiln::int_pair_text(math::Point2<int>{picture->GetWidth(), picture->GetHeight()}));
             changes.then([renderable, picture] { renderable->set_image(picture); });
             changes.write(picture_path, picture);
             const auto* material = dynamic_cast<const MaterialSceneObjectFace*>(entry.get());
             if (material && material->input_mask() && (position.x != current.x || position.y != current.y)) {
                 const Kiln::IntPoint offset = material->mask_offset();
                 changes.set(holder, "input_offset",
-                            pair_text(offset.x + current.x - position.x, offset.y + current.y - position.y));
+                            kiln::int_pair_text(
+                                math::Point2<int>{offset.x + current.x - position.x, offset.y + current.y - position.y}));
             }
             current = position;
         }
@@ -566,7 +567,8 @@ bool crop_scene_objects(KelvaneScene& scene, const ScreenRect& screen)
             crop_to_screen(shadow_position, shadow, screen) && shadow->GetWidth() > 0 && shadow->GetHeight() > 0;
         if (!cut)
             shadow_position = plus(rounded, {renderable->shadow_offset().x, renderable->shadow_offset().y});
-        changes.set(holder, "shadow_offset", pair_text(shadow_position.x - current.x, shadow_position.y - current.y));
+        changes.set(holder, "shadow_offset",
+                    kiln::int_pair_text(math::Point2<int>{shadow_position.x - current.x, shadow_position.y - current.y}));
         if (cut) {
             changes.then([renderable, shadow] { renderable->set_shadow_image(shadow); });
             changes.write(shadow_path, shadow);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/engine/interface/HintCharge.h"
+#include "game/engine/inventory/InventoryHintFaces.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/logic/ActionLists.h"
 
@@ -177,7 +178,7 @@ private:
     bool waiting_for_container_ = false;
 };
 
-class HintGameObject : public HintChargeAccess, public HintHandlerFace {
+class HintGameObject : public HintChargeAccess, public HintHandlerFace, public HintMarkersFace {
 public:
     static constexpr std::uint32_t record_version = 1;
 
@@ -205,7 +206,7 @@ public:
     void set_recharged_sound_muted(bool muted) noexcept { recharged_sound_muted_ = muted; }
     void set_hinter_type(const std::string& type);
 
-    void fast_remove_hints();
+    void fast_remove_hints() override;
     void add_hint_renderable(const std::shared_ptr<BaseRenderable>& marker, int layer, bool over_inventory, bool play_sound);
     void add_hint_group(const std::list<std::shared_ptr<BaseRenderable>>& group, int layer, bool play_sound);
     // Markers for the names ("a; b"); no charge of its own.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
-#include "game/engine/interface/HintGameObject.h"
+#include "game/engine/inventory/InventoryHintFaces.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
 #include "game/engine/inventory/InventoryShowController.h"
@@ -88,7 +88,7 @@ void Ambrith3InventoryControl::set_first_visible_slot(int first)
     if (!inventory())
         return;
     if (logic::BaseGame* game = inventory()->game())
-        if (const auto hints = std::dynamic_pointer_cast<HintGameObject>(find_hint_game_object(*game)))
+        if (const auto hints = std::dynamic_pointer_cast<HintMarkersFace>(find_hint_game_object(*game)))
             hints->fast_remove_hints();
     inventory()->set_first_visible_slot(first);
 }

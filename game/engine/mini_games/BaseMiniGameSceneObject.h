@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/engine/scene/KVSceneObject.h"
+#include "game/engine/scene/MiniGameFaces.h"
 #include "game/engine/scene/SceneActionFaces.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
@@ -31,7 +32,7 @@ class BaseRenderable;
 
 namespace talvo::kiln_game::kv_engine {
 
-class BaseMiniGameSceneObject : public KVSceneObject, public BaseMiniGameSceneObjectFace, public MiniGameActionsFace {
+class BaseMiniGameSceneObject : public KVSceneObject, public BaseMiniGameSceneObjectFace, public MiniGameEndFace {
 public:
     // Shows one renderable (a fading snapshot) and swallows every event
     // while it is up.
@@ -84,7 +85,7 @@ public:
     void reveal_control();
 
     const std::string& name() const noexcept { return name_; }
-    bool is_leaving() const noexcept { return leave_; }
+    bool is_leaving() const noexcept override { return leave_; }
     bool is_complete() const noexcept override { return complete_; }
     const std::string& object_name() const override { return name_; }
     void set_leaving(bool leaving) override { leave_ = leaving; }
@@ -96,18 +97,18 @@ public:
     bool is_fading() const noexcept { return fade_control_ != nullptr; }
     // Still holds its running game: the control until the leave has begun,
     // or the fading snapshot after it.
-    bool has_game() const noexcept { return fade_control_ != nullptr || (!leave_begun_ && !control_.expired()); }
+    bool has_game() const noexcept override { return fade_control_ != nullptr || (!leave_begun_ && !control_.expired()); }
     void set_leave(bool leave) noexcept { leave_ = leave; }
     void set_complete(bool complete) noexcept override { complete_ = complete; }
     void set_ready(bool ready) noexcept { ready_ = ready; }
     float time_to_skip() const noexcept override { return time_to_skip_; }
-    const std::string& attached_mini_game_type() const noexcept { return attached_mini_game_type_; }
-    const std::string& attached_mini_game_name() const noexcept { return attached_mini_game_name_; }
+    const std::string& attached_mini_game_type() const noexcept override { return attached_mini_game_type_; }
+    const std::string& attached_mini_game_name() const noexcept override { return attached_mini_game_name_; }
     const std::string& overed_objects() const noexcept { return overed_objects_; }
     const std::shared_ptr<talvo::kiln::KilnPropertyHolder>& properties() const noexcept { return properties_; }
-    const ActionPackets& on_complete_actions() const noexcept { return on_complete_actions_; }
+    const ActionPackets& on_complete_actions() const noexcept override { return on_complete_actions_; }
     const ActionPackets& on_begin_leave_actions() const noexcept { return on_begin_leave_actions_; }
-    const ActionPackets& on_leave_actions() const noexcept { return on_leave_actions_; }
+    const ActionPackets& on_leave_actions() const noexcept override { return on_leave_actions_; }
     const ActionPackets& not_ready_actions() const noexcept { return not_ready_actions_; }
     const std::shared_ptr<ControlRenderable>& fade_control() const noexcept { return fade_control_; }
     // The game's node: "root/scenes/" + scene + "/mini_games/" + name.

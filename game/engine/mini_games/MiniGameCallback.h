@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/engine/mini_games/MiniGameControl.h"
+#include "game/engine/scene/MiniGameFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"
@@ -16,14 +17,6 @@
 namespace talvo::kiln_game::kv_engine {
 
 class BaseMiniGameSceneObject;
-
-// What the callback needs of the scene's input handler besides its item in
-// hand: dropping the item so that it flies back to the inventory.
-class ItemInHandResetFace {
-public:
-    virtual ~ItemInHandResetFace() = default;
-    virtual void reset_item_in_hand() = 0;
-};
 
 class MiniGameCallback : public talvo::kiln::mini_games::BaseMiniGameCallback {
 public:

@@ -14,6 +14,7 @@
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
+#include "game/engine/scene/SceneObjectCreation.h"
 #include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
@@ -47,6 +48,12 @@ void bind_mini_game_classes(PersistentFactories& factories, MiniGameCreators& cr
     creators.bind<ShootBatsMiniGameSceneObject>("ShootBatsMiniGameSceneObject");
     factories.bind<PasswordHolderSceneObject>("PasswordHolderSceneObject");
     factories.bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
+}
+
+void bind_mini_game_scene_objects(SceneObjectCreators& creators)
+{
+    creators.bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
+    creators.bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
 }
 
 } // namespace talvo::kiln_game::kv_engine

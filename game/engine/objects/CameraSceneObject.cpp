@@ -1,7 +1,7 @@
 #include "game/engine/objects/CameraSceneObject.h"
 
 #include "game/engine/scene/CameraInputHandler.h"
-#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/inventory/InventoryGameObject.h"
@@ -106,7 +106,7 @@ void CameraSceneObject::on_game_attached()
     if (!camera_found_)
         dispatcher.dispatch(logic::ControlLayerAction(actions::show_control_layer, 1, false));
 
-    const auto* game = scene() ? dynamic_cast<const KelvaneGame*>(scene()->game()) : nullptr;
+    const auto* game = scene() ? dynamic_cast<const GameInPlayFace*>(scene()->game()) : nullptr;
     auto current = game ? std::dynamic_pointer_cast<KelvaneScene>(game->current_base_scene()) : nullptr;
     task_renderable_ = std::make_shared<FindCameraTaskRenderable>(current);
     if (prop_holder_) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/developer/DeveloperExports.h"
+#include "game/engine/objects/ContainerExportFaces.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/logic/EngineFaces.h"

@@ -209,7 +209,7 @@ public:
                                                             std::shared_ptr<Kiln::Image> interface, int x, int y, int width,
                                                             float time, float fade_time) override
     {
-        const auto* kelvane = dynamic_cast<const KelvaneGame*>(&game);
+        const auto* kelvane = dynamic_cast<const GameInPlayFace*>(&game);
         ChangePending pending = [kelvane] { return kelvane && kelvane->is_scene_change_thread_running(); };
         return std::make_shared<ShowSceneZoomInRenderable>(std::move(pending), std::move(scene), std::move(interface),
                                                            PointI{x, y}, static_cast<unsigned>(std::max(width, 0)), time,

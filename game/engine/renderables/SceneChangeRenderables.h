@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/renderables/ImageEffects.h"
 #include "game/logic/RenderLayers.h"

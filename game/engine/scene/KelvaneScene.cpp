@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/engine/scene/KVSceneObject.h"
-#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/scene/MiniGameFaces.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/NotInstalled.h"
 #include "game/engine/scene/SceneLua.h"
@@ -583,7 +583,7 @@ void KelvaneScene::update_services(float elapsed)
 
 void KelvaneScene::update_mini_games()
 {
-    auto* mini_game = dynamic_cast<BaseMiniGameSceneObject*>(active_mini_game_.get());
+    auto* mini_game = dynamic_cast<MiniGameEndFace*>(active_mini_game_.get());
     const bool leaving = mini_game && mini_game->is_leaving();
     if (leaving) {
         const std::string block = mini_game_block_name(mini_game->object_name());

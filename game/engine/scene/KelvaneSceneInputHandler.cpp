@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "game/engine/scene/KVSceneObject.h"
-#include "game/engine/session/KelvaneGame.h"
-#include "game/engine/session/GameLua.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/inventory/InventoryGameObject.h"
 #include "game/engine/inventory/InventoryItemGameObjects.h"
@@ -178,7 +177,7 @@ bool KelvaneSceneInputHandler::gates_pass(bool resources, bool scene_change) con
     if (resources && !resources_idle())
         return false;
     if (scene_change && scene()) {
-        const auto* game = dynamic_cast<const KelvaneGame*>(scene()->game());
+        const auto* game = dynamic_cast<const GameInPlayFace*>(scene()->game());
         if (game && game->is_changing_scene())
             return false;
     }
@@ -273,14 +272,10 @@ void KelvaneSceneInputHandler::dispatch_to_listeners(int kind)
     const KelvaneScene* scene = dynamic_cast<const KelvaneScene*>(this->scene());
     if (!scene)
         return;
-    if (auto* game = dynamic_cast<KelvaneGame*>(scene->game())) {
-        if (kind == move_event)
-            game->lua().on_mouse_move();
-        else if (kind == press_event)
-            game->lua().on_lb_down();
-        else
-            game->lua().on_lb_up();
-    }
+    if (auto* game = dynamic_cast<GameInPlayFace*>(scene->game()))
+        game->pointer_to_lua(kind == move_event    ? GameInPlayFace::Pointer::move
+                             : kind == press_event ? GameInPlayFace::Pointer::press
+                                                   : GameInPlayFace::Pointer::release);
     const Kiln::IntPoint point{x(), y()};
     // A listener may change the list: walk a copy.
     const WeakSceneObjects listeners = scene->script_objects();

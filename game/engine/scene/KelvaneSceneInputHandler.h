@@ -14,7 +14,7 @@
 #include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceParts.h"
 #include "game/engine/inventory/InventoryPanelFaces.h"
-#include "game/engine/mini_games/MiniGameCallback.h"
+#include "game/engine/scene/MiniGameFaces.h"
 #include "game/engine/objects/SceneObjectEffects.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"

@@ -8,8 +8,6 @@
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/scene/SceneServices.h"
 #include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/mini_games/FindDifferenciesMiniGame.h"
-#include "game/engine/mini_games/PasswordHolders.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/objects/ButtonSceneObject.h"
 #include "game/engine/objects/CameraSceneObject.h"
@@ -244,8 +242,6 @@ SceneObjectCreators::SceneObjectCreators()
     bind<Ambrith3NecessaryObjectsByNameSceneObject>("Ambrith3NecessaryObjectsByNameSceneObject");
     bind<NecessaryObjectsByTypeSceneObject>("NecessaryObjectsByTypeSceneObject");
     bind<NecessaryObjectsByContourSceneObject>("NecessaryObjectsByContourSceneObject");
-    bind<FindDifferenciesSceneObject>("FindDifferenciesSceneObject");
-    bind<NotePadPrintPasswordHolderSceneObject>("NotePadPrintPasswordHolderSceneObject");
     group_creator_ = [](const std::string& name, const SceneObjectList& members) -> std::shared_ptr<logic::BaseSceneObject> {
         auto group = std::make_shared<MultiItemByNameSceneObject>(name, 0);
         for (const auto& member : members)

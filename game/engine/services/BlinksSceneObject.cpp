@@ -4,7 +4,7 @@
 
 #include "framework/core/util/Random.h"
 #include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/objects/MaterialSceneObject.h"
 #include "game/engine/renderables/AddedRenderables.h"
@@ -145,7 +145,7 @@ std::shared_ptr<Animation3DRenderable> BlinksSceneObject::make_blink(MaterialSce
     if (!data)
         return nullptr;
     if (data->blink_type == small_blink) {
-        const auto* owner = scene() ? dynamic_cast<const KelvaneGame*>(scene()->game()) : nullptr;
+        const auto* owner = scene() ? dynamic_cast<const GameInPlayFace*>(scene()->game()) : nullptr;
         const auto rules = owner ? owner->difficulty_rules() : nullptr;
         if (rules && !rules->is_casual())
             return nullptr;

@@ -1,7 +1,7 @@
 #include "game/engine/services/ClickPenaltySceneObject.h"
 
 #include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/objects/MaterialSceneObject.h"
@@ -105,7 +105,7 @@ void ClickPenaltySceneObject::on_game_attached()
     KVSceneObject::on_game_attached();
     miss_clicks_ = 0;
     std::string path = "root/common/click_penalty";
-    const auto* game = scene() ? dynamic_cast<const KelvaneGame*>(scene()->game()) : nullptr;
+    const auto* game = scene() ? dynamic_cast<const GameInPlayFace*>(scene()->game()) : nullptr;
     if (const auto rules = game ? game->difficulty_rules() : nullptr)
         path = rules->add_key_suffix(path);
     settings_holder_ = std::make_shared<kiln::KilnPropertyHolder>(path, kiln::common_property_manager_id);

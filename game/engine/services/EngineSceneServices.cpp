@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/interface/InterfaceHelpers.h"
@@ -35,7 +34,6 @@ SceneServices EngineSceneServicesFactory::make_services(KelvaneScene& scene)
     SceneServices services;
     make_engine_scene_services(services, scene);
     services.exit_rects = std::make_unique<SceneExitRectsHolder>(scene);
-    services.dialog_manager = std::make_unique<KVDialogManager>(scene);
     return services;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The scene services this layer builds (showing and hiding, drops,
-// rotations, skippable blocks, sub-scenes, close-ups). The others, the input handler
-// and the sounds come from later layers: without them the factory leaves
-// those services empty and throws NotInstalled for the rest.
+// rotations, skippable blocks, sub-scenes, close-ups, exit rectangles), the
+// input handler and the sounds. The dialogs come from the play above
+// (PlaySceneServicesFactory); without it a scene's dialog manager throws
+// NotInstalled.
 
 #include <string>
 #include <vector>

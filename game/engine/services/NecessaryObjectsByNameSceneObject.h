@@ -20,7 +20,7 @@
 
 #include "framework/core/types/DrawTypes.h"
 #include "game/engine/scene/ObjectsInFlight.h"
-#include "game/engine/session/TutorialProfileObject.h"
+#include "game/engine/services/TaskListFaces.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 

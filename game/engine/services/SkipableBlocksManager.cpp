@@ -4,7 +4,7 @@
 #include <set>
 
 #include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/engine/services/ServiceStreams.h"
 #include "game/engine/services/StatisticsEvents.h"
@@ -22,7 +22,7 @@ namespace {
 
 float difficulty_factor(const KelvaneScene* scene)
 {
-    const auto* game = scene ? dynamic_cast<const KelvaneGame*>(scene->game()) : nullptr;
+    const auto* game = scene ? dynamic_cast<const GameInPlayFace*>(scene->game()) : nullptr;
     if (!game || !game->difficulty_rules())
         return 1.0f;
     return game->difficulty_rules()->time_factor();

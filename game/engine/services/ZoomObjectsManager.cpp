@@ -3,7 +3,7 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/session/KelvaneGame.h"
+#include "game/engine/session/GamePlayFaces.h"
 #include "game/engine/scene/KelvaneScene.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"

@@ -20,18 +20,6 @@ class KilnPropertyHolder;
 
 namespace talvo::kiln_game::kv_engine {
 
-// The effect renderables of the scene layers that this game picks.
-class Ambrith3EffectParts {
-public:
-    virtual ~Ambrith3EffectParts() = default;
-    virtual std::shared_ptr<ChangeSceneRenderableFace> make_fade_out(float seconds) = 0;
-    virtual std::shared_ptr<ChangeSceneRenderableFace> make_fade_in(float seconds) = 0;
-    // The new scene zooms in from the centre over the old one.
-    virtual std::shared_ptr<ChangeSceneRenderableFace>
-    make_zoom_in(logic::BaseGame& game, std::shared_ptr<Kiln::Image> scene, std::shared_ptr<Kiln::Image> interface,
-                 int centre_x, int centre_y, int width, float time, float fade_time) = 0;
-};
-
 // Installs the parts (null: none) and returns the ones before.
 Ambrith3EffectParts* set_ambrith3_effect_parts(Ambrith3EffectParts* parts);
 

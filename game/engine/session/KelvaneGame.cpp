@@ -99,6 +99,16 @@ logic::BaseGameObject* find_object(const logic::BaseGame& game)
 
 KelvaneGame::KelvaneGame() : lua_(std::make_unique<KelvaneGameLua>(*this)) {}
 
+void KelvaneGame::pointer_to_lua(Pointer what)
+{
+    if (what == Pointer::move)
+        lua().on_mouse_move();
+    else if (what == Pointer::press)
+        lua().on_lb_down();
+    else
+        lua().on_lb_up();
+}
+
 KelvaneGame::~KelvaneGame()
 {
     if (scene_change_thread_.joinable())

@@ -54,15 +54,6 @@ class KelvaneGameLua;
 class KelvaneGameScenario;
 class SceneResourcesObject;
 
-// The zoomed-content factory (a game object of the interface layer).
-class ZoomedContentFactoryFace {
-public:
-    virtual ~ZoomedContentFactoryFace() = default;
-    // The inside of the close-up of the content type for the zoomed object's
-    // property path; empty when there is none.
-    virtual std::shared_ptr<talvo::kiln::Control> create_content(const std::string& type, const std::string& path) = 0;
-};
-
 // "scenario_complete" as the game sends it when the scenario ends: the
 // record of the menus with the capture of the screen at the end.
 struct ScenarioCompleteRecord : logic::ScenarioCompleteAction {
@@ -80,7 +71,7 @@ struct ScenarioCompleteRecord : logic::ScenarioCompleteAction {
 // the scene of each of its exits (out cleared first).
 void collect_next_scene_names(const logic::BaseScene& scene, std::set<std::string>& out);
 
-class KelvaneGame : public KelvaneGameFace, public GameMarksFace {
+class KelvaneGame : public KelvaneGameFace, public GameMarksFace, public GameInPlayFace {
 public:
     using Packets = std::list<std::shared_ptr<NamedProperties>>;
     struct SceneState {
@@ -135,13 +126,14 @@ public:
 
     // Queries.
     std::shared_ptr<KelvaneSceneFace> current_scene() const override;
-    const std::shared_ptr<logic::BaseScene>& current_base_scene() const noexcept { return current_scene_; }
+    const std::shared_ptr<logic::BaseScene>& current_base_scene() const noexcept override { return current_scene_; }
     const std::shared_ptr<logic::BaseScene>& next_scene() const noexcept { return next_scene_; }
     bool have_global_mark(const std::string& name) const override;
     // The game's Lua object, made with the game.
     const LuaGameWrapperFace* lua_wrapper() const override;
     // Its Lua object and its global scripts.
     KelvaneGameLua& lua() { return *lua_; }
+    void pointer_to_lua(Pointer what) override;
     // A restart of the current scene waits for the next update, so that the
     // scene and the listener that asked for it are not destroyed in use.
     bool restart_pending() const noexcept { return restart_pending_; }
@@ -161,7 +153,7 @@ public:
     // get "-1.00" so that they run at the scene's next update.
     void dispatch_stored_actions(KelvaneSceneFace* scene);
     const std::shared_ptr<KelvaneGameScenario>& scenario() const noexcept { return scenario_; }
-    const std::shared_ptr<GameDifficultRules>& difficulty_rules() const noexcept { return difficulty_rules_; }
+    const std::shared_ptr<GameDifficultRules>& difficulty_rules() const noexcept override { return difficulty_rules_; }
     void set_difficulty_rules(std::shared_ptr<GameDifficultRules> rules) { difficulty_rules_ = std::move(rules); }
     // GameMarksFace.
     const std::set<std::string>& global_marks() const noexcept override { return global_marks_; }
@@ -183,8 +175,8 @@ public:
     // hold as it went in.
     bool time_held() const override;
     void on_objects_updated() override;
-    bool is_changing_scene() const noexcept { return change_scene_effect_ || show_scene_renderable_; }
-    bool is_scene_change_thread_running() const noexcept
+    bool is_changing_scene() const noexcept override { return change_scene_effect_ || show_scene_renderable_; }
+    bool is_scene_change_thread_running() const noexcept override
     {
         return scene_change_thread_running_.load(std::memory_order_acquire);
     }

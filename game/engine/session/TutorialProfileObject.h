@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "game/engine/services/TaskListFaces.h"
 #include "game/logic/User.h"
 
 namespace Kiln {
@@ -45,16 +46,6 @@ public:
     virtual void restart_timer() = 0;
     virtual void on_object_clicked(const std::shared_ptr<logic::BaseSceneObject>& object) = 0;
     virtual void update(float elapsed) = 0;
-};
-
-// What the tutorial asks of the find-by-name task list: its panel's entries.
-class TutorialTaskListFace {
-public:
-    virtual ~TutorialTaskListFace() = default;
-    virtual std::size_t items_count() const = 0;
-    virtual std::size_t panel_entries_count() const = 0;
-    // Every entry of the panel stands at its target place.
-    virtual bool entries_in_place() const = 0;
 };
 
 // The open dialog's pages as the container step changes them.

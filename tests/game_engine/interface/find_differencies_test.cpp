@@ -14,6 +14,7 @@
 #include "game/engine/scene/SceneObjectCreation.h"
 #include "game/engine/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
+#include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/engine/renderables/AddedRenderables.h"
 #include "game/engine/renderables/ImageEffects.h"
@@ -460,6 +461,7 @@ TEST(DifferencesEntry, ItsRecordIsTheByNameRecordAfterAVersionAndItIsMadeForItsT
     EXPECT_TRUE(input);
     EXPECT_EQ(loaded.name(), "cup");
 
+    kv::bind_mini_game_scene_objects(kv::SceneObjectCreators::instance());
     const auto made = kv::SceneObjectCreators::instance().create("FindDifferenciesSceneObject", "diff", 4);
     EXPECT_NE(std::dynamic_pointer_cast<kv::FindDifferenciesSceneObject>(made), nullptr);
 }
