@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/world/objects/GrassCutterSceneObject.h"
 #include "pixman_support.h"
 
 namespace {

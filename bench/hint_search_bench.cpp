@@ -16,7 +16,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/HintGameObject.h"
-#include "game/engine/renderables/InputMasks.h"
+#include "game/world/renderables/InputMasks.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
 #include "pixman_support.h"

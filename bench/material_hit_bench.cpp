@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/renderables/InputMasks.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/renderables/InputMasks.h"
 #include "peer_support.h"
 
 namespace {

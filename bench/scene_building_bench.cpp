@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneObjectCreation.h"
 #include "peer_support.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"

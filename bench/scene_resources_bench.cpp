@@ -23,7 +23,7 @@
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln/Paths.h"
 
 namespace {

@@ -14,8 +14,8 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/engine/interface/GuideControl.cpp
   game/engine/interface/HintIndicator.cpp
   game/engine/mini_games/StarSkyMiniGame.cpp
-  game/engine/services/NecessaryObjectsByNameSceneObject.cpp
-  game/engine/services/NecessaryObjectsByTypeSceneObject.cpp
+  game/world/services/NecessaryObjectsByNameSceneObject.cpp
+  game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   game/engine/session/KelvaneGamePlay.cpp
   game/engine/session/TutorialProfileObject.cpp
   game/gui/menus/PlayerScreens.cpp

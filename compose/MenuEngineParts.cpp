@@ -1,7 +1,7 @@
 #include "compose/MenuEngineParts.h"
 
 #include "game/engine/session/Ambrith3Game.h"
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/session/SavedGames.h"

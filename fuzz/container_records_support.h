@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/objects/ButtonSceneObject.h"
-#include "game/engine/objects/CameraSceneObject.h"
-#include "game/engine/objects/ContainerSceneObjects.h"
-#include "game/engine/objects/GrassCutterSceneObject.h"
-#include "game/engine/objects/LampSceneObjects.h"
-#include "game/engine/objects/ObjectInHandSceneObject.h"
-#include "game/engine/services/BlinksSceneObject.h"
-#include "game/engine/services/ClickPenaltySceneObject.h"
+#include "game/world/objects/ButtonSceneObject.h"
+#include "game/world/objects/CameraSceneObject.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/objects/GrassCutterSceneObject.h"
+#include "game/world/objects/LampSceneObjects.h"
+#include "game/world/objects/ObjectInHandSceneObject.h"
+#include "game/world/services/BlinksSceneObject.h"
+#include "game/world/services/ClickPenaltySceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"

@@ -12,8 +12,8 @@
 
 #include "fuzz_support.h"
 #include "record_round_trip.h"
-#include "game/engine/scene/KelvaneSceneInputHandler.h"
-#include "game/engine/services/ObjectsCoverMask.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/world/services/ObjectsCoverMask.h"
 #include "talvo/io/Stream.h"
 
 namespace {

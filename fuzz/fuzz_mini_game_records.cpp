@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/logic/PersistentFactories.h"
 #include "record_round_trip.h"
 #include "mini_game_records_support.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "game/engine/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneObjectCreation.h"
 #include "game/logic/ConfigSwitches.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"

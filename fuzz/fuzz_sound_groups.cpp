@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "record_round_trip.h"
-#include "game/engine/services/SoundsSceneObject.h"
+#include "game/world/services/SoundsSceneObject.h"
 #include "talvo/io/Stream.h"
 
 namespace kv = talvo::kiln_game::kv_engine;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/ItemsByType.h"
-#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
-#include "game/engine/inventory/InventoryFaces.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
-#include "game/engine/inventory/InventorySlotGameObject.h"
+#include "game/world/scene/ItemsByType.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
+#include "game/world/inventory/InventoryFaces.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/inventory/InventorySlotGameObject.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/Factory.h"
 #include "game/logic/ActionExecutor.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/Factory.h"

@@ -1,10 +1,10 @@
 #include "game/product/ProductGame.h"
 
 #include "game/engine/interface/GuideGameObject.h"
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/engine/inventory/InventoryControl.h"
+#include "game/world/inventory/InventoryControl.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/product/ProductScreens.h"

@@ -3,7 +3,7 @@
 // spots over the game resources, the text task list panel and the
 // collect-items panel.
 
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 
 namespace talvo::kiln_game::orvelle {
 

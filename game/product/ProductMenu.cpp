@@ -1,8 +1,8 @@
 #include "game/product/ProductMenu.h"
 
 #include "framework/core/app/App.h"
-#include "game/engine/renderables/ImageEffects.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/buttons/FaderPushScreenEffect.h"

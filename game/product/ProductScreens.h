@@ -15,7 +15,7 @@
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/interface/InterfaceControl.h"
-#include "game/engine/inventory/Ambrith3InventoryControl.h"
+#include "game/world/inventory/Ambrith3InventoryControl.h"
 
 namespace talvo::kiln {
 class PropertyControlHolder;

@@ -13,13 +13,13 @@
 #include "scene_doubles.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/session/Ambrith3Game.h"
-#include "game/engine/scene/Ambrith3Scene.h"
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/session/GamePlayFaces.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/scene/Ambrith3Scene.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/common/GamePlayFaces.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
-#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ActionExecutor.h"
@@ -286,7 +286,7 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 
 // The offset tool of the scene. ------------------------------------------------------
 
-#include "game/engine/scene/Ambrith3Scene.h"
+#include "game/world/scene/Ambrith3Scene.h"
 #include "game/logic/ActionExecutor.h"
 #include "studio/kiln/NamedProperties.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

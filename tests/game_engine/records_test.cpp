@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
-#include "game/engine/scene/ItemsByType.h"
+#include "game/world/scene/ItemsByType.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "studio/kiln/NamedProperties.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/scene/ChangeableSpots.h"
-#include "game/engine/scene/SceneActionFaces.h"
+#include "game/world/scene/ChangeableSpots.h"
+#include "game/world/scene/SceneActionFaces.h"
 #include "scene_doubles.h"
 
 namespace enginetest {

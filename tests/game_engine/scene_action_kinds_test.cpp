@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/scene/KVSceneObject.h"
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/scene/SceneServices.h"
+#include "game/world/scene/KVSceneObject.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/PropertyLevels.h"
 #include "studio/kiln/NamedProperties.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/scene/KVSceneObjectTesting.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ConfigSwitches.h"

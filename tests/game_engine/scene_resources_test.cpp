@@ -20,9 +20,9 @@
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/NotInstalled.h"
-#include "game/engine/scene/SceneResourcesObject.h"
-#include "game/engine/scene/SceneServices.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneServices.h"
 #include "../game_logic/resources_fixture.h"
 #include "talvo/io/Stream.h"
 

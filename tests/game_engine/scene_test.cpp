@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/engine/scene/KVSceneObjectTesting.h"
-#include "game/engine/NotInstalled.h"
-#include "game/engine/scene/SceneResourcesObject.h"
-#include "game/engine/scene/SceneUtilities.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneUtilities.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "scene_doubles.h"

@@ -17,7 +17,7 @@
 #include "engine_fixture.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/session/TutorialProfileObject.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

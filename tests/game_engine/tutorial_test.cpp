@@ -102,7 +102,7 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 // The steps in the first scene, over a scene with services, a task list and
 // an input handler that the test drives.
 
-#include "game/engine/objects/SceneObjectEffects.h"
+#include "game/world/objects/SceneObjectEffects.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "scene_kinds_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/objects/ContainerExportFaces.h"
+#include "game/world/objects/ContainerExportFaces.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {

@@ -7,7 +7,7 @@
 
 #include "game/engine/developer/DeveloperExports.h"
 #include "game/engine/session/KelvaneGame.h"
-#include "game/engine/scene/KelvaneScene.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

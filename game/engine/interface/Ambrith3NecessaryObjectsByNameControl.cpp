@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/BaseGame.h"

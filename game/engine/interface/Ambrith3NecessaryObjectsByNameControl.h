@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/interface/NecessaryObjectByNameSlot.h"
+#include "game/world/services/NecessaryObjectByNameSlot.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "talvo/math/Vector2.h"
 

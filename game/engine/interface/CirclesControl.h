@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/objects/CirclesSceneObject.h"
-#include "game/engine/renderables/AddedRenderables.h"
+#include "game/world/objects/CirclesSceneObject.h"
+#include "game/world/renderables/AddedRenderables.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

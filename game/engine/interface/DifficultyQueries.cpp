@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/KelvaneGame.h"
 
 namespace talvo::kiln_game::kv_engine {

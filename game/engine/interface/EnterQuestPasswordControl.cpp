@@ -1,9 +1,9 @@
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 
 #include "framework/graphics/Image.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/ImageWithTextControl.h"
-#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"

@@ -5,9 +5,9 @@
 
 #include "framework/core/app/App.h"
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/interface/InterfaceParts.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/dialogs/SpotsPanel.h"

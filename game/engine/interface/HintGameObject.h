@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/engine/interface/HintCharge.h"
-#include "game/engine/inventory/InventoryHintFaces.h"
+#include "game/world/inventory/InventoryHintFaces.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/logic/ActionLists.h"
 

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "framework/graphics/Image.h"
-#include "game/engine/inventory/InventoryControl.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventorySlotGameObject.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/objects/RenderableSceneObject.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/inventory/InventoryControl.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventorySlotGameObject.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/objects/RenderableSceneObject.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/ExitHint.h"
 #include "framework/core/app/App.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/engine/services/ObjectControllers.h"
+#include "game/world/services/ObjectControllers.h"
 #include "studio/kiln_game/Controllers.h"
 #include "framework/core/types/DrawTypes.h"
 #include "talvo/math/Point2.h"

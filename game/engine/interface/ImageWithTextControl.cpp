@@ -1,7 +1,7 @@
 #include "game/engine/interface/ImageWithTextControl.h"
 
 #include "framework/graphics/Image.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"

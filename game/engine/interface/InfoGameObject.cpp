@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

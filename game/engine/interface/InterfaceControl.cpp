@@ -5,8 +5,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/gui/dialogs/Arrangers.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"

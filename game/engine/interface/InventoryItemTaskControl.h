@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "framework/core/types/Color.h"
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 #include "game/logic/RenderLayers.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"

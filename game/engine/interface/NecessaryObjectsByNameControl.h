@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/core/types/Color.h"
-#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "framework/graphics/Image.h"
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/interface/InterfaceParts.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

@@ -1,6 +1,6 @@
 #include "game/engine/interface/ZoomedContentFactory.h"
 
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 #include "game/engine/interface/ImageWithTextControl.h"
 #include "game/engine/mini_games/PasswordHolders.h"

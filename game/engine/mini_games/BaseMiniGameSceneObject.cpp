@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/renderables/ImageEffects.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/scene/KVSceneObject.h"
-#include "game/engine/scene/MiniGameFaces.h"
-#include "game/engine/scene/SceneActionFaces.h"
-#include "game/engine/scene/SceneServices.h"
+#include "game/world/scene/KVSceneObject.h"
+#include "game/world/scene/MiniGameFaces.h"
+#include "game/world/scene/SceneActionFaces.h"
+#include "game/world/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Point2.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game/engine/renderables/ImageRenderable.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/renderables/ImageRenderable.h"
+#include "game/world/services/ServiceStreams.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {

@@ -7,7 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "talvo/Text.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/engine/renderables/DelayLoadImageRenderable.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 
 namespace talvo::kiln_game::kv_engine {
 

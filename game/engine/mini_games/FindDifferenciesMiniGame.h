@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/objects/TakeableSceneObjects.h"
-#include "game/engine/renderables/DelayLoadImageRenderable.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"

@@ -1,6 +1,6 @@
 #include "game/engine/mini_games/MiniGameCallback.h"
 
-#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameResources.h"
 #include "game/logic/ActionDispatcher.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/engine/mini_games/MiniGameControl.h"
-#include "game/engine/scene/MiniGameFaces.h"
+#include "game/world/scene/MiniGameFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

@@ -1,7 +1,7 @@
 #include "game/engine/mini_games/MonolithMiniGame.h"
 
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/logic/BaseObjects.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -6,10 +6,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/engine/renderables/ImageEffects.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/services/ServiceStreams.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"

@@ -17,7 +17,7 @@
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
-#include "game/engine/renderables/DelayLoadImageRenderable.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/RenderLayers.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"

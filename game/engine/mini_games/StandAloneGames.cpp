@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "game/engine/interface/HintRenderables.h"
-#include "game/engine/scene/SceneResourcesObject.h"
-#include "game/engine/objects/SceneObjectEffects.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/EngineAccess.h"
 #include "framework/graphics/MemoryImage.h"
 #include "studio/kiln_gui/app/ScreenImages.h"

@@ -10,7 +10,7 @@
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
 #include "studio/kiln_game/Controllers.h"
 #include "talvo/math/Point2.h"

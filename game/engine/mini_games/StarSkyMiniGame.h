@@ -18,7 +18,7 @@
 #include "framework/core/types/Color.h"
 #include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/engine/renderables/DelayLoadImageRenderable.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
 #include "studio/kiln/NamedProperties.h"

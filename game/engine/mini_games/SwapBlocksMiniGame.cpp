@@ -7,7 +7,7 @@
 #include "framework/graphics/Image.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "game/engine/services/ServiceStreams.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"

@@ -1,8 +1,8 @@
 #include "game/engine/screen/KVDialogManager.h"
 
 #include "game/engine/screen/KVDialogs.h"
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"

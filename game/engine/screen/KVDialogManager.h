@@ -8,10 +8,10 @@
 #include <string>
 
 #include "game/engine/screen/DialogSkipCursor.h"
-#include "game/engine/scene/SceneActionFaces.h"
-#include "game/engine/scene/SceneServices.h"
+#include "game/world/scene/SceneActionFaces.h"
+#include "game/world/scene/SceneServices.h"
 #include "game/engine/session/TutorialProfileObject.h"
-#include "game/engine/inventory/InventoryPanelFaces.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/gui/dialogs/DialogManager.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -1,7 +1,7 @@
 #include "game/engine/screen/KVDialogs.h"
 
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogControl.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"

@@ -2,7 +2,7 @@
 
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/session/SavedGames.h"
-#include "game/engine/renderables/InputMasks.h"
+#include "game/world/renderables/InputMasks.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/DeveloperModules.h"

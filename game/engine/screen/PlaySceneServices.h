@@ -2,7 +2,7 @@
 // The scene services of a scene in play: the scene world's services and the
 // dialogs of the game screen.
 
-#include "game/engine/services/EngineSceneServices.h"
+#include "game/world/services/EngineSceneServices.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGameScenario.h"
-#include "game/engine/scene/KelvaneScene.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
-#include "game/engine/inventory/Ambrith3InventoryGameObject.h"
-#include "game/engine/objects/SceneObjectEffects.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
+#include "game/world/objects/SceneObjectEffects.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"

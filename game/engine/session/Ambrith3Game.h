@@ -12,7 +12,7 @@
 #include <string>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
-#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/KeyHolderSceneObject.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"

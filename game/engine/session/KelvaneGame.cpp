@@ -2,15 +2,15 @@
 
 #include <stdexcept>
 
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/developer/DeveloperExports.h"
 #include "game/engine/session/GameLua.h"
 #include "game/engine/session/KelvaneGameScenario.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
-#include "game/engine/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryGameObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "game/engine/session/GamePlayFaces.h"
+#include "game/world/common/GamePlayFaces.h"
 #include "game/engine/session/NextScenePreparer.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EditorFaces.h"

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "game/engine/scene/Ambrith3Scene.h"
-#include "game/engine/scene/HiddenObjectsSceneBuilder.h"
-#include "game/engine/scene/KelvaneScene.h"
+#include "game/world/scene/Ambrith3Scene.h"
+#include "game/world/scene/HiddenObjectsSceneBuilder.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/SceneBuilder.h"
+#include "game/world/scene/SceneBuilder.h"
 #include "studio/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game::logic {

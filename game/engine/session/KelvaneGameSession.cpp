@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/ActionDispatcher.h"

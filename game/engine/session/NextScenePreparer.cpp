@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "game/engine/session/KelvaneGameScenario.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/Log.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "game/engine/services/TaskListFaces.h"
+#include "game/world/services/TaskListFaces.h"
 #include "game/logic/User.h"
 
 namespace Kiln {

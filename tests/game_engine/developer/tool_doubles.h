@@ -15,7 +15,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/EditorFaces.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "support/AppTestDoubles.h"
 #include "studio/kiln/properties/SysFontCache.h"

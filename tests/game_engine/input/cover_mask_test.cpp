@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_doubles.h"
-#include "game/engine/services/ObjectsCoverMask.h"
+#include "game/world/services/ObjectsCoverMask.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "game/engine/inventory/InventoryFaces.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/world/inventory/InventoryFaces.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"

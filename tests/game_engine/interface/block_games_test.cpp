@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "interface_harness.h"

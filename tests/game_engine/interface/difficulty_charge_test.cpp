@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/GameLua.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"

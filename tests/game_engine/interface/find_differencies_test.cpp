@@ -11,13 +11,13 @@
 #include <string>
 
 #include "game/engine/EngineClasses.h"
-#include "game/engine/scene/SceneObjectCreation.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/engine/renderables/AddedRenderables.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/renderables/AddedRenderables.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"

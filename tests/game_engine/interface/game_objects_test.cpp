@@ -16,7 +16,7 @@
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "interface_harness.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"

@@ -12,7 +12,7 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
-#include "game/engine/interface/InterfaceHelpers.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
 #include "interface_harness.h"

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "game/engine/inventory/InventoryFaces.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
+#include "game/world/inventory/InventoryFaces.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "a3d_scene.h"
 #include "framework/graphics/Graphics.h"
 #include "interface_harness.h"

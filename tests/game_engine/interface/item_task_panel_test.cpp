@@ -11,7 +11,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/InventoryItemTaskControl.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/ActionExecutor.h"
 #include "support/core_fixture.h"
 #include "tables/StringKeys.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 #include "game/engine/interface/ImageWithTextControl.h"
 #include "game/engine/interface/InterfaceClasses.h"

@@ -18,8 +18,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "game/engine/inventory/DialogFlyRenderable.h"
-#include "game/engine/inventory/InventoryShowController.h"
+#include "game/world/inventory/DialogFlyRenderable.h"
+#include "game/world/inventory/InventoryShowController.h"
 #include "panel_doubles.h"
 #include "studio/a3d/AnimationRender.h"
 

@@ -11,8 +11,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotInstalled.h"
-#include "game/engine/inventory/FlyRenderables.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/inventory/FlyRenderables.h"
 #include "inventory_fixture.h"
 
 namespace fly_renderables_test {

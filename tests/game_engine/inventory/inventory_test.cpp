@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/NotInstalled.h"
-#include "game/engine/renderables/AddedRenderables.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/renderables/AddedRenderables.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/inventory/InventoryControl.h"
-#include "game/engine/inventory/InventoryPanelFaces.h"
-#include "game/engine/inventory/InventorySlotRenderables.h"
+#include "game/world/inventory/InventoryControl.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
+#include "game/world/inventory/InventorySlotRenderables.h"
 #include "game/logic/ActionExecutor.h"
 #include "inventory_fixture.h"
 

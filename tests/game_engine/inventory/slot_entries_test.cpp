@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/ItemsByType.h"
+#include "game/world/scene/ItemsByType.h"
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"

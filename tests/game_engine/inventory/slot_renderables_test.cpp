@@ -14,7 +14,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "game/engine/scene/ItemsByType.h"
+#include "game/world/scene/ItemsByType.h"
 #include "panel_doubles.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 

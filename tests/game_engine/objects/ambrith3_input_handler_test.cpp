@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/scene/Ambrith3InputHandler.h"
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
-#include "game/engine/objects/InventoryItemSceneObjects.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
+#include "game/world/scene/Ambrith3InputHandler.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"

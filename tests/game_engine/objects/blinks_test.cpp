@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/services/BlinksSceneObject.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/services/BlinksSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 

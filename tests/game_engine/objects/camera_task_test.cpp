@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/scene/CameraInputHandler.h"
-#include "game/engine/scene/KelvaneSceneInputHandler.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/objects/CameraSceneObject.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/renderables/EffectRenderables.h"
-#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
+#include "game/world/scene/CameraInputHandler.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/objects/CameraSceneObject.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/renderables/EffectRenderables.h"
+#include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 #include "talvo/io/SharedPtr.h"

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/NotInstalled.h"
-#include "game/engine/objects/CirclesSceneObject.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/objects/CirclesSceneObject.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/scene/KelvaneSceneInputHandler.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
-#include "game/engine/objects/InventoryItemSceneObjects.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/objects/ObjectInHandSceneObject.h"
-#include "game/engine/services/ClickPenaltySceneObject.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/objects/ObjectInHandSceneObject.h"
+#include "game/world/services/ClickPenaltySceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/scene/KelvaneScene.h"
-#include "game/engine/scene/KelvaneSceneInputHandler.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
-#include "game/engine/objects/InventoryItemSceneObjects.h"
-#include "game/engine/objects/ObjectInHandSceneObject.h"
-#include "game/engine/objects/ContainerSceneObjects.h"
-#include "game/engine/renderables/ContainerZoomRenderable.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/ObjectInHandSceneObject.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/renderables/ContainerZoomRenderable.h"
 #include "game/logic/EngineAccess.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"

@@ -10,8 +10,8 @@
 
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/developer/DeveloperExports.h"
-#include "game/engine/objects/ContainerSceneObjects.h"
-#include "game/engine/objects/MaterialSceneObject.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourceDescription.h"
 #include "objects_fixture.h"

@@ -13,10 +13,10 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/EditorCommands.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/ObjectPicking.h"

@@ -13,7 +13,7 @@
 #include "game/engine/screen/DialogSkipCursor.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/screen/KVDialogs.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "studio/a3d/AnimationRender.h"

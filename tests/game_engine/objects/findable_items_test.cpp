@@ -7,11 +7,11 @@
 
 #include <fstream>
 
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/objects/InventoryItemSceneObjects.h"
-#include "game/engine/objects/TakeableSceneObjects.h"
-#include "game/engine/renderables/SceneObjectRenderables.h"
-#include "game/engine/services/ItemsByNameLookups.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/services/ItemsByNameLookups.h"
 #include "objects_fixture.h"
 
 namespace {

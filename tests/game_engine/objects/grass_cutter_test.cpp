@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "game/engine/objects/GrassCutterSceneObject.h"
+#include "game/world/objects/GrassCutterSceneObject.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -9,14 +9,14 @@
 
 #include <cmath>
 
-#include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/objects/TakeableSceneObjects.h"
-#include "game/engine/renderables/AddedRenderables.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/AddedRenderables.h"
 #include "objects_fixture.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 

@@ -9,7 +9,7 @@
 
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/screen/KVDialogs.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/objects/LampSceneObjects.h"
+#include "game/world/objects/LampSceneObjects.h"
 #include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 

@@ -10,8 +10,8 @@
 
 #include "framework/graphics/image/ImageLoader.h"
 #include "game/engine/developer/SceneLayoutTools.h"
-#include "game/engine/objects/LampSceneObjects.h"
-#include "game/engine/objects/MaterialSceneObject.h"
+#include "game/world/objects/LampSceneObjects.h"
+#include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "objects_fixture.h"
 #include "studio/kiln_game/ImageHelpers.h"

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/renderables/ImageEffects.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/renderables/ImageEffects.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <filesystem>
 
-#include "game/engine/NotInstalled.h"
-#include "game/engine/objects/LuaRenderableSceneObject.h"
-#include "game/engine/objects/PhantomOwnerSceneObject.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/objects/LuaRenderableSceneObject.h"
+#include "game/world/objects/PhantomOwnerSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "objects_fixture.h"
 

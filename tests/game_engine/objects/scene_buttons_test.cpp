@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/objects/ButtonSceneObject.h"
-#include "game/engine/objects/ObjectInHandSceneObject.h"
+#include "game/world/objects/ButtonSceneObject.h"
+#include "game/world/objects/ObjectInHandSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "objects_fixture.h"
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/scene/LuaScriptRenderables.h"
-#include "game/engine/objects/MaterialSceneObject.h"
-#include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/world/scene/LuaScriptRenderables.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "objects_fixture.h"
 
 namespace {

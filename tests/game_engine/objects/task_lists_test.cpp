@@ -8,14 +8,14 @@
 
 #include <fstream>
 
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/inventory/InventoryGameObject.h"
-#include "game/engine/inventory/InventoryItemGameObjects.h"
-#include "game/engine/objects/TakeableSceneObjects.h"
-#include "game/engine/renderables/ImageEffects.h"
-#include "game/engine/services/CompleteConditionSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/services/CompleteConditionSceneObject.h"
+#include "game/world/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/logic/EngineAccess.h"
 #include "objects_fixture.h"
 

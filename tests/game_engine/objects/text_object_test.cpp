@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/objects/TextSceneObject.h"
+#include "game/world/objects/TextSceneObject.h"
 #include "objects_fixture.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"

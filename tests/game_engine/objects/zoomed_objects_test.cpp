@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/services/ZoomObjectsManager.h"
+#include "game/world/services/ZoomObjectsManager.h"
 #include "objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "studio/kiln_gui/controls/Events.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/engine/renderables/AddedRenderables.h"
+#include "game/world/renderables/AddedRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/RenderLayers.h"

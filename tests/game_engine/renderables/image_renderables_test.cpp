@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "game/engine/renderables/DelayLoadImageRenderable.h"
-#include "game/engine/renderables/ImageEffects.h"
-#include "game/engine/renderables/ImageRenderable.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "renderables_fixture.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "talvo/Text.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/engine/renderables/InputMasks.h"
+#include "game/world/renderables/InputMasks.h"
 #include "renderables_fixture.h"
 #include "resources/ResourceManager.h"
 #include "support/AppTestDoubles.h"

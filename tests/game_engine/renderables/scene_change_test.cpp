@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "game/engine/renderables/SceneChangeRenderables.h"
+#include "game/world/renderables/SceneChangeRenderables.h"
 #include "platform/win/win_time.h"
 #include "renderables_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/engine/renderables/SceneObjectRenderables.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/logic/BaseObjects.h"
 #include "renderables_fixture.h"
 #include "talvo/io/Stream.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceControl.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ConfigSwitches.h"

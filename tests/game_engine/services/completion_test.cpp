@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/services/CompleteConditionSceneObject.h"
-#include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
+#include "game/world/services/CompleteConditionSceneObject.h"
+#include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "service_doubles.h"
 
 namespace {

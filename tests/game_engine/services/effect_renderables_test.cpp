@@ -7,10 +7,10 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/renderables/EffectRenderables.h"
+#include "game/world/renderables/EffectRenderables.h"
 #include "studio/kiln_gui/controls/Control.h"
-#include "game/engine/renderables/ImageRenderable.h"
-#include "game/engine/services/ObjectControllers.h"
+#include "game/world/renderables/ImageRenderable.h"
+#include "game/world/services/ObjectControllers.h"
 #include "service_doubles.h"
 
 namespace {

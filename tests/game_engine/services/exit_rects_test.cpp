@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/objects/ContainerSceneObjects.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
-#include "game/engine/services/SceneExitRectsHolder.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/services/KeyHolderSceneObject.h"
+#include "game/world/services/SceneExitRectsHolder.h"
 #include "service_doubles.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
+#include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "logic_doubles.h"
 #include "talvo/io/Stream.h"

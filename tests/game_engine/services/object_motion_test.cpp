@@ -6,9 +6,9 @@
 
 #include <numbers>
 
-#include "game/engine/services/DropManager.h"
-#include "game/engine/services/RotatingObjectsManager.h"
-#include "game/engine/services/SubScenesManager.h"
+#include "game/world/services/DropManager.h"
+#include "game/world/services/RotatingObjectsManager.h"
+#include "game/world/services/SubScenesManager.h"
 #include "logic_doubles.h"
 #include "service_doubles.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/services/ShowHideObjectManager.h"
+#include "game/world/services/ShowHideObjectManager.h"
 #include "logic_doubles.h"
 #include "service_doubles.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/session/GameDifficultRules.h"
-#include "game/engine/services/SkipableBlocksManager.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/services/SkipableBlocksManager.h"
 #include "service_doubles.h"
 
 namespace skipable_blocks_test {

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "game/engine/interface/InterfaceHelpers.h"
-#include "game/engine/services/AmbientSoundsManager.h"
-#include "game/engine/services/EngineSceneServices.h"
-#include "game/engine/services/SoundsSceneObject.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/services/AmbientSoundsManager.h"
+#include "game/world/services/EngineSceneServices.h"
+#include "game/world/services/SoundsSceneObject.h"
 #include "game/logic/ResourceDescription.h"
 #include "logic_doubles.h"
 #include "platform/posix/crand.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/scene/SceneServices.h"
-#include "game/engine/interface/NecessaryObjectByNameSlot.h"
-#include "game/engine/renderables/TakeItemByNameRenderables.h"
-#include "game/engine/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
-#include "game/engine/services/ItemsByNameGroupManagerSceneObject.h"
-#include "game/engine/services/ItemsByNameLookups.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByNameSceneObject.h"
-#include "game/engine/services/TaskListTesting.h"
+#include "game/world/scene/SceneServices.h"
+#include "game/world/services/NecessaryObjectByNameSlot.h"
+#include "game/world/renderables/TakeItemByNameRenderables.h"
+#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
+#include "game/world/services/ItemsByNameLookups.h"
+#include "game/world/services/KeyHolderSceneObject.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/TaskListTesting.h"
 #include "game/logic/EditorFaces.h"
 #include "service_doubles.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "support/core_fixture.h"
 #include "task_list_doubles.h"
 #include "studio/kiln/properties/ValueSelecters.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/services/DynamicSceneObject.h"
-#include "game/engine/services/KeyHolderSceneObject.h"
-#include "game/engine/services/TriggerSceneObject.h"
+#include "game/world/services/DynamicSceneObject.h"
+#include "game/world/services/KeyHolderSceneObject.h"
+#include "game/world/services/TriggerSceneObject.h"
 #include "service_doubles.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "framework/graphics/Font.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/NotInstalled.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/inventory/InventoryShowController.h"
+#include "game/world/inventory/InventoryShowController.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductScreens.h"

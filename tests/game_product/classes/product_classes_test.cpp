@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "compose/Compose.h"
-#include "game/engine/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
-#include "game/engine/interface/InterfaceParts.h"
+#include "game/world/common/InterfaceParts.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/gui/buttons/ButtonWithSpots.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "framework/pak/PakArchive.h"
-#include "game/engine/scene/KelvaneScene.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "play_fixture.h"
 
 namespace mini_games_play_test {

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "framework/pak/PakArchive.h"
-#include "game/engine/session/GameDifficultRules.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "platform/posix/file.h"
 #include "play_fixture.h"

@@ -29,9 +29,9 @@
 #include "game/engine/interface/HintCharge.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/engine/objects/TakeableSceneObjects.h"
-#include "game/engine/services/NecessaryObjectsByContourSceneObject.h"
-#include "game/engine/services/NecessaryObjectsByTypeSceneObject.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/services/NecessaryObjectsByContourSceneObject.h"
+#include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "play_fixture.h"
 
 namespace task_lists_play_test {

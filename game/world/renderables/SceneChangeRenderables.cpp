@@ -1,0 +1,234 @@
+#include "game/world/renderables/SceneChangeRenderables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/app/App.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
+#include "platform/win/win_time.h"
+#include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/Utils.h"
+
+namespace talvo::kiln_game::kv_engine {
+
+namespace {
+
+constexpr std::uint32_t pending_frame_wait_ms = 15;
+
+int alpha_byte(float fraction) { return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255.0f)); }
+
+void fill_black(Kiln::Graphics& graphics, int x, int y, int width, int height, int alpha)
+{
+    const Kiln::Color saved = graphics.GetColor();
+    graphics.SetColor(Kiln::Color(0, 0, 0, alpha));
+    graphics.FillRect(x, y, width, height);
+    graphics.SetColor(saved);
+}
+
+void fill_screen(Kiln::Graphics& graphics, int alpha)
+{
+    const PointI size = change_effect_screen_size();
+    fill_black(graphics, 0, 0, size.x, size.y, alpha);
+}
+
+bool is_pending(const ChangePending& pending) { return pending && pending(); }
+
+} // namespace
+
+PointI change_effect_screen_size()
+{
+    if (const Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+        return {app->GetWidth(), app->GetHeight()};
+    return {800, 600};
+}
+
+std::shared_ptr<BaseRenderable> BaseChangeSceneRenderable::renderable() const
+{
+    return std::const_pointer_cast<BaseChangeSceneRenderable>(shared_from_this());
+}
+
+FadeOutCurrentSceneRenderable::FadeOutCurrentSceneRenderable(float time) : total_(time), remaining_(time) {}
+
+void FadeOutCurrentSceneRenderable::update(float dt)
+{
+    if (is_finished())
+        return;
+    remaining_ = std::max(0.0f, remaining_ - dt);
+}
+
+void FadeOutCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
+{
+    fill_screen(graphics, total_ > 0.0f ? alpha_byte(1.0f - remaining_ / total_) : 255);
+}
+
+FadeInCurrentSceneRenderable::FadeInCurrentSceneRenderable(float time) : total_(time), remaining_(std::max(0.0f, time)) {}
+
+void FadeInCurrentSceneRenderable::update(float dt)
+{
+    if (!drawn_ || is_finished())
+        return;
+    remaining_ = std::max(0.0f, remaining_ - dt);
+    drawn_ = false;
+}
+
+void FadeInCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
+{
+    fill_screen(graphics, total_ > 0.0f ? alpha_byte(remaining_ / total_) : 0);
+    drawn_ = true;
+}
+
+ShowSceneRenderable::ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time,
+                                         float black_time)
+    : pending_(std::move(pending)), picture_(std::move(picture), 0, 1.0f, 0.0f, picture_time, true),
+      black_total_(black_time > 0.0f ? black_time : 1.0f), black_remaining_(black_time > 0.0f ? black_time : 0.0f)
+{
+}
+
+void ShowSceneRenderable::update(float dt)
+{
+    if (is_finished())
+        return;
+    if (!is_pending(pending_) && black_remaining_ > 0.0f)
+        black_remaining_ = std::max(0.0f, black_remaining_ - dt);
+    picture_.update(dt);
+}
+
+void ShowSceneRenderable::draw(Kiln::Graphics& graphics)
+{
+    const bool pending = is_pending(pending_);
+    const PointI at = picture_.position();
+    const int width = picture_.image() ? picture_.image()->GetWidth() : 0;
+    const int height = picture_.image() ? picture_.image()->GetHeight() : 0;
+    fill_black(graphics, at.x, at.y, width, height, pending ? 255 : alpha_byte(black_remaining_ / black_total_));
+    picture_.draw_if_visible(graphics);
+    if (pending)
+        platform::sleep_ms(pending_frame_wait_ms);
+}
+
+bool ShowSceneRenderable::is_finished() const { return picture_.is_removed() && black_remaining_ <= 0.0f; }
+
+ShowSceneZoomInRenderable::ShowSceneZoomInRenderable(ChangePending pending, std::shared_ptr<Kiln::Image> picture,
+                                                     std::shared_ptr<Kiln::Image> overlay, const PointI& point,
+                                                     unsigned width, float duration, float fade_time)
+    : pending_(std::move(pending)), picture_(std::move(picture)), overlay_(std::move(overlay)), width_(width),
+      duration_(duration), fade_time_(fade_time)
+{
+    const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
+    const PointI screen = change_effect_screen_size();
+    const float w = static_cast<float>(screen.x);
+    const float h = static_cast<float>(screen.y);
+    const float a = static_cast<float>(width);
+    const int half_a = static_cast<int>(width / 2);
+    const int b = static_cast<int>(std::lround(a / w * h));
+    const int half_b = b / 2;
+    float x = static_cast<float>(point.x - offset.x);
+    float y = static_cast<float>(point.y - offset.y);
+    if (w < x + half_a)
+        x = w - a * 0.5f;
+    if (h < y + half_b)
+        y = h - static_cast<float>(b) * 0.5f;
+    if (x - half_a < 0)
+        x = a * 0.5f;
+    if (y - half_b < 0)
+        y = static_cast<float>(b) * 0.5f;
+    zoom_point_ = {x, y};
+}
+
+void ShowSceneZoomInRenderable::update(float dt)
+{
+    if (is_finished())
+        return;
+    elapsed_ += dt;
+    if (elapsed_ > duration_ - fade_time_ && is_pending(pending_))
+        elapsed_ = duration_ - fade_time_;
+    if (elapsed_ > duration_)
+        elapsed_ = duration_;
+}
+
+bool ShowSceneZoomInRenderable::is_finished() const { return elapsed_ >= duration_ && !is_pending(pending_); }
+
+float ShowSceneZoomInRenderable::opacity() const
+{
+    const float fade_start = duration_ - fade_time_;
+    if (elapsed_ > fade_start && !is_pending(pending_) && fade_time_ > 0.0f)
+        return 1.0f - (elapsed_ - fade_start) / fade_time_;
+    return 1.0f;
+}
+
+void ShowSceneZoomInRenderable::draw(Kiln::Graphics& graphics)
+{
+    const bool pending = is_pending(pending_);
+    const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
+    if (picture_ && width_ > 0 && duration_ > 0.0f) {
+        const PointI screen = change_effect_screen_size();
+        const float w = static_cast<float>(picture_->GetWidth());
+        const float h = static_cast<float>(picture_->GetHeight());
+        const float z = w / static_cast<float>(width_);
+        const float t = elapsed_ / duration_;
+        const float s = t * (z - 1.0f) + 1.0f;
+        const PointF c{static_cast<float>(screen.x) / 2.0f, static_cast<float>(screen.y) / 2.0f};
+        const PointF move{c.x + t * z * (c.x - zoom_point_.x) + static_cast<float>(offset.x),
+                          c.y + t * z * (c.y - zoom_point_.y) + static_cast<float>(offset.y)};
+        const auto corner = [&](float x, float y) { return PointF{(x - c.x) * s + move.x, (y - c.y) * s + move.y}; };
+        talvo::kiln::draw_image_quad_alpha(picture_.get(), &graphics, corner(0, 0), corner(w, 0), corner(w, h), corner(0, h),
+                                           opacity(), 0);
+    }
+    if (overlay_)
+        talvo::kiln::draw_image(overlay_.get(), &graphics, offset.x, offset.y);
+    if (pending)
+        platform::sleep_ms(pending_frame_wait_ms);
+}
+
+namespace {
+
+class PlayParts : public GamePlayParts {
+public:
+    std::shared_ptr<ChangeSceneRenderableFace> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture,
+                                                                          float picture_time, float black_time, int x, int y,
+                                                                          std::function<bool()> pending) override
+    {
+        auto effect =
+            std::make_shared<ShowSceneRenderable>(std::move(capture), std::move(pending), picture_time, black_time);
+        effect->set_position({x, y});
+        return effect;
+    }
+};
+
+class EffectParts : public Ambrith3EffectParts {
+public:
+    std::shared_ptr<ChangeSceneRenderableFace> make_fade_out(float seconds) override
+    {
+        return std::make_shared<FadeOutCurrentSceneRenderable>(seconds);
+    }
+    std::shared_ptr<ChangeSceneRenderableFace> make_fade_in(float seconds) override
+    {
+        return std::make_shared<FadeInCurrentSceneRenderable>(seconds);
+    }
+    std::shared_ptr<ChangeSceneRenderableFace> make_zoom_in(logic::BaseGame& game, std::shared_ptr<Kiln::Image> scene,
+                                                            std::shared_ptr<Kiln::Image> interface, int x, int y, int width,
+                                                            float time, float fade_time) override
+    {
+        const auto* kelvane = dynamic_cast<const GameInPlayFace*>(&game);
+        ChangePending pending = [kelvane] { return kelvane && kelvane->is_scene_change_thread_running(); };
+        return std::make_shared<ShowSceneZoomInRenderable>(std::move(pending), std::move(scene), std::move(interface),
+                                                           PointI{x, y}, static_cast<unsigned>(std::max(width, 0)), time,
+                                                           fade_time);
+    }
+};
+
+} // namespace
+
+GamePlayParts& scene_change_play_parts()
+{
+    static PlayParts parts;
+    return parts;
+}
+
+Ambrith3EffectParts& scene_change_effect_parts()
+{
+    static EffectParts parts;
+    return parts;
+}
+
+} // namespace talvo::kiln_game::kv_engine
