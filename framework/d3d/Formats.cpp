@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/d3d9/formats.h"
 #include "raster/Pixel.h"
 
 namespace talvo::g::d3d {
@@ -150,51 +151,26 @@ const char* format_name(D3dFormat format) {
 
 std::uint32_t n_bytes(D3dFormat format) {
   switch (format) {
-    case fmt_a8r8g8b8:
-    case fmt_x8r8g8b8:
-    case fmt_a2b10g10r10:
-    case fmt_g16r16:
-    case fmt_x8l8v8u8:
-    case fmt_q8w8v8u8:
-    case fmt_v16u16:
-    case fmt_a2w10v10u10:
-    case fmt_d32:
-    case fmt_d24s8:
-    case fmt_d24x8:
-    case fmt_d24x4s4:
-    case fmt_index32:
-      return 4;
-    case fmt_r8g8b8:
-      return 3;
-    case fmt_r5g6b5:
-    case fmt_x1r5g5b5:
-    case fmt_a1r5g5b5:
-    case fmt_a4r4g4b4:
-    case fmt_a8r3g3b2:
-    case fmt_x4r4g4b4:
-    case fmt_a8p8:
-    case fmt_a8l8:
-    case fmt_v8u8:
-    case fmt_l6v5u5:
-    case fmt_d16_lockable:
-    case fmt_d15s1:
-    case fmt_d16:
-    case fmt_index16:
-      return 2;
-    case fmt_r3g3b2:
-    case fmt_a8:
-    case fmt_p8:
-    case fmt_l8:
-    case fmt_a4l4:
+    // Compressed: one byte, which the device's table does not give.
     case fmt_dxt1:
     case fmt_dxt2:
     case fmt_dxt3:
     case fmt_dxt4:
     case fmt_dxt5:
       return 1;
+    // Stored by the device, but never counted by the wrapper.
+    case fmt_a8b8g8r8:
+    case fmt_x8b8g8r8:
+    case fmt_a2r10g10b10:
+    case fmt_a16b16g16r16:
+    case fmt_l16:
+    case fmt_q16w16v16u16:
+      break;
     default:
-      TALVO_THROW(Exception("d3d::n_bytes(unknown format)"));
+      if (const std::uint32_t bytes = storage_bytes(format)) return bytes;
+      break;
   }
+  TALVO_THROW(Exception("d3d::n_bytes(unknown format)"));
 }
 
 std::int32_t pel_fmt_id(D3dFormat format) {

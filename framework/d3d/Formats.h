@@ -15,8 +15,11 @@ namespace talvo::g::d3d {
 // per-thread buffer that the next such call overwrites.
 const char* format_name(D3dFormat format);
 
-// Bytes per pixel (compressed formats count 1); throws talvo::Exception
-// "d3d::n_bytes(unknown format)" for a format without a size.
+// Bytes per pixel, as the device stores it (d3d9::storage_bytes); the
+// compressed DXT formats count 1. Throws talvo::Exception
+// "d3d::n_bytes(unknown format)" for a format without a size, and for the
+// formats only the device sizes (A8B8G8R8, X8B8G8R8, A2R10G10B10,
+// A16B16G16R16, L16, Q16W16V16U16).
 std::uint32_t n_bytes(D3dFormat format);
 
 // The raster library's pixel-format id of a format; 0 when there is none.

@@ -1,11 +1,14 @@
 // Pixel formats of the Direct3D wrapper: names, sizes, raster ids and the
 // substitution maps.
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "d3d_fixture.h"
 #include "raster/Pixel.h"
 #include "framework/d3d/Formats.h"
+#include "platform/d3d9/formats.h"
 
 namespace d3d_test {
 namespace {
@@ -64,6 +67,75 @@ TEST(D3dFormatSizes, BytesPerPixel) {
       ADD_FAILURE() << format_name(unknown);
     } catch (const talvo::Exception& e) {
       EXPECT_STREQ(e.what(), "d3d::n_bytes(unknown format)");
+    }
+  }
+}
+
+// Every format the wrapper counts takes the device's storage size; the
+// compressed ones count 1; every other format of the enumeration throws,
+// including those the device alone stores.
+TEST(D3dFormatSizes, CountedFormatsTakeTheDeviceSizes) {
+  // The formats the wrapper counts, with their sizes.
+  const struct {
+    D3dFormat format;
+    std::uint32_t bytes;
+  } counted[] = {
+      {d3d9::fmt_a8r8g8b8, 4},     {d3d9::fmt_x8r8g8b8, 4},    {d3d9::fmt_a2b10g10r10, 4},
+      {d3d9::fmt_g16r16, 4},       {d3d9::fmt_x8l8v8u8, 4},    {d3d9::fmt_q8w8v8u8, 4},
+      {d3d9::fmt_v16u16, 4},       {d3d9::fmt_a2w10v10u10, 4}, {d3d9::fmt_d32, 4},
+      {d3d9::fmt_d24s8, 4},        {d3d9::fmt_d24x8, 4},       {d3d9::fmt_d24x4s4, 4},
+      {d3d9::fmt_index32, 4},      {d3d9::fmt_r8g8b8, 3},      {d3d9::fmt_r5g6b5, 2},
+      {d3d9::fmt_x1r5g5b5, 2},     {d3d9::fmt_a1r5g5b5, 2},    {d3d9::fmt_a4r4g4b4, 2},
+      {d3d9::fmt_a8r3g3b2, 2},     {d3d9::fmt_x4r4g4b4, 2},    {d3d9::fmt_a8p8, 2},
+      {d3d9::fmt_a8l8, 2},         {d3d9::fmt_v8u8, 2},        {d3d9::fmt_l6v5u5, 2},
+      {d3d9::fmt_d16_lockable, 2}, {d3d9::fmt_d15s1, 2},       {d3d9::fmt_d16, 2},
+      {d3d9::fmt_index16, 2},      {d3d9::fmt_r3g3b2, 1},      {d3d9::fmt_a8, 1},
+      {d3d9::fmt_p8, 1},           {d3d9::fmt_l8, 1},          {d3d9::fmt_a4l4, 1},
+  };
+  const D3dFormat compressed[] = {d3d9::fmt_dxt1, d3d9::fmt_dxt2, d3d9::fmt_dxt3, d3d9::fmt_dxt4,
+                                  d3d9::fmt_dxt5};
+  const D3dFormat device_only[] = {d3d9::fmt_a8b8g8r8,    d3d9::fmt_x8b8g8r8,
+                                   d3d9::fmt_a2r10g10b10, d3d9::fmt_a16b16g16r16,
+                                   d3d9::fmt_l16,         d3d9::fmt_q16w16v16u16};
+  const D3dFormat unsized[] = {
+      d3d9::fmt_unknown,
+      d3d9::fmt_d32f_lockable,
+      d3d9::fmt_d24fs8,
+      d3d9::fmt_vertexdata,
+      d3d9::fmt_r16f,
+      d3d9::fmt_g16r16f,
+      d3d9::fmt_a16b16g16r16f,
+      d3d9::fmt_r32f,
+      d3d9::fmt_g32r32f,
+      d3d9::fmt_a32b32g32r32f,
+      d3d9::fmt_cxv8u8,
+      d3d9::fmt_uyvy,
+      d3d9::fmt_r8g8_b8g8,
+      d3d9::fmt_yuy2,
+      d3d9::fmt_g8r8_g8b8,
+      d3d9::fmt_multi2_argb8,
+      static_cast<D3dFormat>(15),
+  };
+
+  for (const auto& c : counted) {
+    EXPECT_EQ(d3d9::storage_bytes(c.format), c.bytes) << format_name(c.format);
+    EXPECT_EQ(n_bytes(c.format), d3d9::storage_bytes(c.format)) << format_name(c.format);
+  }
+  for (D3dFormat f : compressed) {
+    EXPECT_EQ(d3d9::storage_bytes(f), 0u) << format_name(f);
+    EXPECT_EQ(n_bytes(f), 1u) << format_name(f);
+  }
+  for (D3dFormat f : device_only) EXPECT_NE(d3d9::storage_bytes(f), 0u) << format_name(f);
+  for (D3dFormat f : unsized) EXPECT_EQ(d3d9::storage_bytes(f), 0u) << format_name(f);
+
+  std::vector<D3dFormat> rejected(std::begin(device_only), std::end(device_only));
+  rejected.insert(rejected.end(), std::begin(unsized), std::end(unsized));
+  for (D3dFormat f : rejected) {
+    try {
+      n_bytes(f);
+      ADD_FAILURE() << format_name(f) << " was sized";
+    } catch (const talvo::Exception& e) {
+      EXPECT_STREQ(e.what(), "d3d::n_bytes(unknown format)") << format_name(f);
     }
   }
 }
