@@ -14,7 +14,7 @@ struct MiniGameKind {
     std::string_view class_name; // the scene object class it makes
 };
 
-inline constexpr std::array<MiniGameKind, 10> mini_game_kinds{{
+inline constexpr auto mini_game_kinds = std::to_array<MiniGameKind>({
     {"find_differencies", "FindDifferenciesMiniGameSceneObject"},
     {"pipes", "PipesMiniGameSceneObject"},
     {"monolith_plate", "MonolithMiniGameSceneObject"},
@@ -25,7 +25,7 @@ inline constexpr std::array<MiniGameKind, 10> mini_game_kinds{{
     {"swap_blocks", "SwapBlocksMiniGameSceneObject"},
     {"move_blocks", "MoveBlocksMiniGameSceneObject"},
     {"inventory_item_lock", "InventoryItemLockMiniGameSceneObject"},
-}};
+});
 
 // The class of every other kind, the empty kind included.
 inline constexpr std::string_view default_mini_game_class = "DefaultMiniGameSceneObject";

@@ -26,7 +26,7 @@ struct PersistentName {
     FactoryGroup group;
 };
 
-inline constexpr std::array<PersistentName, 173> persistent_factory_names{{
+inline constexpr auto persistent_factory_names = std::to_array<PersistentName>({
     {"class talvo::kiln_game::kv_engine::KVGameDifficultRules", "KVGameDifficultRules", FactoryGroup::engine},
     {"class talvo::kiln_game::kv_engine::KelvaneGame", "KelvaneGame", FactoryGroup::engine},
     {"class talvo::kiln_game::kv_engine::TutorialProfileObject", "TutorialProfileObject", FactoryGroup::engine},
@@ -235,6 +235,6 @@ inline constexpr std::array<PersistentName, 173> persistent_factory_names{{
     {"class talvo::kiln_game::orvelle::OVInfoGameObject", "OVInfoGameObject", FactoryGroup::product},
     {"class talvo::kiln_game::orvelle::OVNecessaryObjectsByNameSceneObject", "OVNecessaryObjectsByNameSceneObject",
      FactoryGroup::product},
-}};
+});
 
 } // namespace tables

@@ -49,7 +49,7 @@ void bind_kinds(kv::MiniGameCreators& creators, std::integer_sequence<int, N...>
 // Every class bound.
 void bind_all(kv::MiniGameCreators& creators)
 {
-    bind_kinds(creators, std::make_integer_sequence<int, 10>{});
+    bind_kinds(creators, std::make_integer_sequence<int, static_cast<int>(tables::mini_game_kinds.size())>{});
     creators.bind<GameOf<-1>>(tables::default_mini_game_class);
 }
 

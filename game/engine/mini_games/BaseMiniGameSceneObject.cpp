@@ -108,6 +108,10 @@ void BaseMiniGameSceneObject::load(talvo::io::IStream& stream)
         shown_ = service_io::read_byte(stream);
 }
 
+void BaseMiniGameSceneObject::write_kind_version(talvo::io::OStream& stream) { stream.write_value(std::uint32_t{0}); }
+
+void BaseMiniGameSceneObject::read_kind_version(talvo::io::IStream& stream) { service_io::read<std::uint32_t>(stream); }
+
 std::string BaseMiniGameSceneObject::node_path() const
 {
     const logic::BaseScene* owner = scene();

@@ -115,6 +115,10 @@ public:
     std::string node_path() const;
 
 protected:
+    // The uint32 0 that a kind's record starts with, before the base record;
+    // its read fails the stream with talvo::io::Failure when it ends.
+    static void write_kind_version(talvo::io::OStream& stream);
+    static void read_kind_version(talvo::io::IStream& stream);
     // Runs the packets against the owner scene; nothing outside one.
     void run(const ActionPackets& packets);
     // Takes the item out of the inventory of the game that owns the scene,

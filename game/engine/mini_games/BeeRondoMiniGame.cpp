@@ -296,27 +296,6 @@ void BeeRondoMiniGameControl::on_draw(Kiln::Graphics* g) { draw_image(background
 
 namespace talvo::kiln_game::kv_engine {
 
-BeeRondoMiniGameSceneObject::BeeRondoMiniGameSceneObject() : state_(std::make_shared<SaveableData>()) {}
-
-BeeRondoMiniGameSceneObject::BeeRondoMiniGameSceneObject(const std::string& name)
-    : BaseMiniGameSceneObject(name), state_(std::make_shared<SaveableData>())
-{
-}
-
-BeeRondoMiniGameSceneObject::~BeeRondoMiniGameSceneObject() = default;
-
-void BeeRondoMiniGameSceneObject::save(talvo::io::OStream& stream) const
-{
-    stream.write_value(std::uint32_t{0});
-    BaseMiniGameSceneObject::save(stream);
-}
-
-void BeeRondoMiniGameSceneObject::load(talvo::io::IStream& stream)
-{
-    service_io::read<std::uint32_t>(stream);
-    BaseMiniGameSceneObject::load(stream);
-}
-
 void BeeRondoMiniGameSceneObject::take_placed_items()
 {
     for (const std::string& item : placed_items_)
@@ -334,7 +313,7 @@ void BeeRondoMiniGameSceneObject::on_update(float elapsed)
 void BeeRondoMiniGameSceneObject::on_game_attached()
 {
     BaseMiniGameSceneObject::on_game_attached();
-    state_ = std::make_shared<SaveableData>();
+    reset_state();
     placed_items_.clear();
 }
 
@@ -343,30 +322,27 @@ void BeeRondoMiniGameSceneObject::on_game_detached()
     if (is_complete())
         take_placed_items();
     placed_items_.clear();
-    BaseMiniGameSceneObject::on_game_detached();
-    control_.reset();
-    state_ = std::make_shared<SaveableData>();
+    ControlMiniGameSceneObject::on_game_detached();
+    reset_state();
 }
 
 void BeeRondoMiniGameSceneObject::on_resources_ready()
 {
-    control_ = std::make_shared<talvo::kiln::mini_games::BeeRondoMiniGameControl>();
-    control_->set_saveable_data(state_);
-    control_->set_callback(make_mini_game_callback(*this));
+    build_control();
     const bool effect = properties() && properties()->get_bool("need_attach_effect", false);
     if (effect)
-        show_control(control_);
+        show_control(control());
     else
-        logic::scene_object_dispatcher(*this).dispatch(logic::AttachControlAction(control_.get(), 1, -1));
+        logic::scene_object_dispatcher(*this).dispatch(logic::AttachControlAction(control().get(), 1, -1));
 }
 
 bool BeeRondoMiniGameSceneObject::use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                                                      const math::Point2<int>& cursor)
 {
-    if (!control_ || !item)
+    if (!control() || !item)
         return true;
     const std::string item_name = item->item_name();
-    if (!control_->place_item(item_name, cursor))
+    if (!control()->place_item(item_name, cursor))
         return true;
     placed_items_.push_back(item_name);
     run_node_actions("/on_place_item/" + item_name);

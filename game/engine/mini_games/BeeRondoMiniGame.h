@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/ControlMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
 
 namespace Kiln {
@@ -131,17 +131,12 @@ private:
 
 namespace talvo::kiln_game::kv_engine {
 
-class BeeRondoMiniGameSceneObject : public BaseMiniGameSceneObject {
+// The record: uint32 0, then the base record: the game keeps no state of
+// its own.
+class BeeRondoMiniGameSceneObject : public ControlMiniGameSceneObject<talvo::kiln::mini_games::BeeRondoMiniGameControl> {
 public:
-    using SaveableData = talvo::kiln::mini_games::BeeRondoMiniGameControl::SaveableData;
+    using ControlMiniGameSceneObject::ControlMiniGameSceneObject;
 
-    BeeRondoMiniGameSceneObject();
-    explicit BeeRondoMiniGameSceneObject(const std::string& name);
-    ~BeeRondoMiniGameSceneObject() override;
-
-    // uint32 0, then the base record: the game keeps no state of its own.
-    void save(talvo::io::OStream& stream) const override;
-    void load(talvo::io::IStream& stream) override;
     // A completed game takes the items placed on it out of the inventory.
     void on_update(float elapsed) override;
     // A fresh state.
@@ -158,16 +153,12 @@ public:
     bool use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                             const math::Point2<int>& cursor) override;
 
-    const std::shared_ptr<talvo::kiln::mini_games::BeeRondoMiniGameControl>& control() const noexcept { return control_; }
-    const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
     // Items placed on the game and still in the inventory.
     const std::vector<std::string>& placed_items() const noexcept { return placed_items_; }
 
 private:
     void take_placed_items();
 
-    std::shared_ptr<talvo::kiln::mini_games::BeeRondoMiniGameControl> control_;
-    std::shared_ptr<SaveableData> state_;
     std::vector<std::string> placed_items_;
 };
 

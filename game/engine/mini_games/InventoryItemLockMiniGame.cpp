@@ -21,6 +21,40 @@
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {
+namespace {
+
+namespace service_io = kiln_game::kv_engine::service_io;
+
+void write_names(talvo::io::OStream& stream, const std::set<std::string>& names)
+{
+    stream.write_value(static_cast<std::int32_t>(names.size()));
+    for (const std::string& name : names)
+        stream.write_string(name);
+}
+
+void read_names(talvo::io::IStream& stream, std::set<std::string>& names)
+{
+    names.clear();
+    const std::uint32_t count = service_io::read_count(stream, 4);
+    for (std::uint32_t i = 0; i < count; ++i)
+        names.insert(service_io::read_string(stream));
+}
+
+} // namespace
+
+void InventoryItemLockMiniGameControl::SaveableData::save(io::OStream& stream) const
+{
+    stream.write_value(std::int32_t{0});
+    write_names(stream, placed);
+    write_names(stream, places);
+}
+
+void InventoryItemLockMiniGameControl::SaveableData::load(io::IStream& stream)
+{
+    service_io::read<std::int32_t>(stream);
+    read_names(stream, placed);
+    read_names(stream, places);
+}
 
 InventoryItemLockMiniGameControl::InventoryItemLockMiniGameControl() = default;
 
@@ -150,74 +184,15 @@ private:
     std::weak_ptr<LockControl> control_;
 };
 
-void write_names(talvo::io::OStream& stream, const std::set<std::string>& names)
-{
-    stream.write_value(static_cast<std::int32_t>(names.size()));
-    for (const std::string& name : names)
-        stream.write_string(name);
-}
-
-void read_names(talvo::io::IStream& stream, std::set<std::string>& names)
-{
-    names.clear();
-    const std::uint32_t count = service_io::read_count(stream, 4);
-    for (std::uint32_t i = 0; i < count; ++i)
-        names.insert(service_io::read_string(stream));
-}
-
 } // namespace
-
-InventoryItemLockMiniGameSceneObject::InventoryItemLockMiniGameSceneObject()
-    : saveable_data_(std::make_shared<SaveableData>())
-{
-}
-
-InventoryItemLockMiniGameSceneObject::InventoryItemLockMiniGameSceneObject(const std::string& name)
-    : BaseMiniGameSceneObject(name), saveable_data_(std::make_shared<SaveableData>())
-{
-}
-
-InventoryItemLockMiniGameSceneObject::~InventoryItemLockMiniGameSceneObject() = default;
-
-void InventoryItemLockMiniGameSceneObject::save(talvo::io::OStream& stream) const
-{
-    stream.write_value(std::int32_t{0});
-    BaseMiniGameSceneObject::save(stream);
-    stream.write_value(std::int32_t{0});
-    write_names(stream, saveable_data_->placed);
-    write_names(stream, saveable_data_->places);
-}
-
-void InventoryItemLockMiniGameSceneObject::load(talvo::io::IStream& stream)
-{
-    service_io::read<std::int32_t>(stream);
-    BaseMiniGameSceneObject::load(stream);
-    service_io::read<std::int32_t>(stream);
-    read_names(stream, saveable_data_->placed);
-    read_names(stream, saveable_data_->places);
-}
-
-void InventoryItemLockMiniGameSceneObject::on_game_detached()
-{
-    BaseMiniGameSceneObject::on_game_detached();
-    control_.reset();
-}
-
-void InventoryItemLockMiniGameSceneObject::on_resources_ready()
-{
-    control_ = std::make_shared<LockControl>();
-    control_->set_saveable_data(saveable_data_);
-    control_->set_callback(make_mini_game_callback(*this));
-    show_control(control_);
-}
 
 bool InventoryItemLockMiniGameSceneObject::use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                                                               const math::Point2<int>& cursor)
 {
-    if (!control_ || !item)
+    if (!control() || !item)
         return true;
     const std::string item_name = item->item_name();
-    if (!control_->place_item(item_name, cursor))
+    if (!control()->place_item(item_name, cursor))
         return true;
     remove_from_inventory(item_name);
     run_node_actions("/on_place_item/" + item_name);
@@ -227,8 +202,8 @@ bool InventoryItemLockMiniGameSceneObject::use_inventory_item(const std::shared_
 std::shared_ptr<BaseRenderable>
 InventoryItemLockMiniGameSceneObject::create_fade_out_renderable(talvo::kiln::Control& control)
 {
-    if (is_complete() && control_)
-        return std::make_shared<CompleteRenderable>(control_);
+    if (is_complete() && this->control())
+        return std::make_shared<CompleteRenderable>(this->control());
     return BaseMiniGameSceneObject::create_fade_out_renderable(control);
 }
 

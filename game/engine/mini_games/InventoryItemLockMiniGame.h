@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/engine/mini_games/ControlMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
 
 namespace Kiln {
@@ -31,6 +31,13 @@ public:
     struct SaveableData {
         std::set<std::string> placed;
         std::set<std::string> places;
+
+        // int32 0, the placed names and the places, each as an int32 count
+        // and strings.
+        void save(io::OStream& stream) const;
+        // Replaces both; a count the bytes left cannot hold fails the stream
+        // with talvo::io::Failure.
+        void load(io::IStream& stream);
     };
 
     struct ItemData {
@@ -72,21 +79,12 @@ private:
 
 namespace talvo::kiln_game::kv_engine {
 
-class InventoryItemLockMiniGameSceneObject : public BaseMiniGameSceneObject {
+// The record: uint32 0, the base record, the state.
+class InventoryItemLockMiniGameSceneObject
+    : public ControlMiniGameSceneObject<talvo::kiln::mini_games::InventoryItemLockMiniGameControl> {
 public:
-    using SaveableData = talvo::kiln::mini_games::InventoryItemLockMiniGameControl::SaveableData;
+    using ControlMiniGameSceneObject::ControlMiniGameSceneObject;
 
-    InventoryItemLockMiniGameSceneObject();
-    explicit InventoryItemLockMiniGameSceneObject(const std::string& name);
-    ~InventoryItemLockMiniGameSceneObject() override;
-
-    // int32 0, the base record, then int32 0, the placed names and the
-    // places, each as an int32 count and strings.
-    void save(talvo::io::OStream& stream) const override;
-    void load(talvo::io::IStream& stream) override;
-    void on_game_detached() override;
-    // Builds the control over the saveable data.
-    void on_resources_ready() override;
     // Places the item; a placed item leaves the inventory and runs the
     // "/on_place_item/" + name actions. Always true: the item flies back.
     bool use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
@@ -94,15 +92,7 @@ public:
     // A complete game opens the lock in place of the fade.
     std::shared_ptr<BaseRenderable> create_fade_out_renderable(talvo::kiln::Control& control) override;
 
-    const std::shared_ptr<talvo::kiln::mini_games::InventoryItemLockMiniGameControl>& control() const noexcept
-    {
-        return control_;
-    }
-    const std::shared_ptr<SaveableData>& saveable_data() const noexcept { return saveable_data_; }
-
-private:
-    std::shared_ptr<talvo::kiln::mini_games::InventoryItemLockMiniGameControl> control_;
-    std::shared_ptr<SaveableData> saveable_data_;
+    const std::shared_ptr<SaveableData>& saveable_data() const noexcept { return state(); }
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BlockBoards.h"
+#include "game/engine/mini_games/ControlMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
 #include "talvo/math/Vector2.h"
 
@@ -165,27 +165,10 @@ private:
 
 namespace talvo::kiln_game::kv_engine {
 
-class MoveBlocksMiniGameSceneObject : public BaseMiniGameSceneObject {
+// The record: uint32 0, the base record, the blocks.
+class MoveBlocksMiniGameSceneObject : public ControlMiniGameSceneObject<talvo::kiln::mini_games::MoveBlocksMiniGameControl> {
 public:
-    using SaveableData = talvo::kiln::mini_games::MoveBlocksMiniGameControl::SaveableData;
-
-    MoveBlocksMiniGameSceneObject();
-    explicit MoveBlocksMiniGameSceneObject(const std::string& name);
-    ~MoveBlocksMiniGameSceneObject() override;
-
-    // uint32 0, the base record, the blocks.
-    void save(talvo::io::OStream& stream) const override;
-    void load(talvo::io::IStream& stream) override;
-    void on_game_detached() override;
-    // Builds and shows the control.
-    void on_resources_ready() override;
-
-    const std::shared_ptr<talvo::kiln::mini_games::MoveBlocksMiniGameControl>& control() const noexcept { return control_; }
-    const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
-
-private:
-    std::shared_ptr<talvo::kiln::mini_games::MoveBlocksMiniGameControl> control_;
-    std::shared_ptr<SaveableData> state_;
+    using ControlMiniGameSceneObject::ControlMiniGameSceneObject;
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -383,53 +383,21 @@ void SwapBlocksMiniGameControl::on_draw(Kiln::Graphics* g) { draw_image(backgrou
 
 namespace talvo::kiln_game::kv_engine {
 
-SwapBlocksMiniGameSceneObject::SwapBlocksMiniGameSceneObject() : state_(std::make_shared<SaveableData>()) {}
-
-SwapBlocksMiniGameSceneObject::SwapBlocksMiniGameSceneObject(const std::string& name)
-    : BaseMiniGameSceneObject(name), state_(std::make_shared<SaveableData>())
-{
-}
-
-SwapBlocksMiniGameSceneObject::~SwapBlocksMiniGameSceneObject() = default;
-
-void SwapBlocksMiniGameSceneObject::save(talvo::io::OStream& stream) const
-{
-    stream.write_value(std::uint32_t{0});
-    BaseMiniGameSceneObject::save(stream);
-    state_->save(stream);
-}
-
-void SwapBlocksMiniGameSceneObject::load(talvo::io::IStream& stream)
-{
-    service_io::read<std::uint32_t>(stream);
-    BaseMiniGameSceneObject::load(stream);
-    state_->load(stream);
-}
-
-void SwapBlocksMiniGameSceneObject::on_game_detached()
-{
-    BaseMiniGameSceneObject::on_game_detached();
-    control_.reset();
-}
-
 void SwapBlocksMiniGameSceneObject::on_resources_ready()
 {
-    const bool first_build = state_->table.empty();
-    control_ = std::make_shared<talvo::kiln::mini_games::SwapBlocksMiniGameControl>();
-    control_->set_saveable_data(state_);
-    control_->set_callback(make_mini_game_callback(*this));
-    show_control(control_);
+    const bool first_build = state()->table.empty();
+    ControlMiniGameSceneObject::on_resources_ready();
     if (first_build)
-        set_ready(state_->all_placed());
+        set_ready(state()->all_placed());
 }
 
 bool SwapBlocksMiniGameSceneObject::use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                                                        const math::Point2<int>& cursor)
 {
-    if (!control_ || !item)
+    if (!control() || !item)
         return true;
     const std::string item_name = item->item_name();
-    if (!control_->place_block(item_name, cursor))
+    if (!control()->place_block(item_name, cursor))
         return true;
     remove_from_inventory(item_name);
     run_node_actions("/on_place_block/" + item_name);

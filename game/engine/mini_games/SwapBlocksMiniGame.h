@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BlockBoards.h"
+#include "game/engine/mini_games/ControlMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameControl.h"
 
 namespace Kiln {
@@ -159,18 +159,11 @@ private:
 
 namespace talvo::kiln_game::kv_engine {
 
-class SwapBlocksMiniGameSceneObject : public BaseMiniGameSceneObject {
+// The record: uint32 0, the base record, the board.
+class SwapBlocksMiniGameSceneObject : public ControlMiniGameSceneObject<talvo::kiln::mini_games::SwapBlocksMiniGameControl> {
 public:
-    using SaveableData = talvo::kiln::mini_games::SwapBlocksMiniGameControl::SaveableData;
+    using ControlMiniGameSceneObject::ControlMiniGameSceneObject;
 
-    SwapBlocksMiniGameSceneObject();
-    explicit SwapBlocksMiniGameSceneObject(const std::string& name);
-    ~SwapBlocksMiniGameSceneObject() override;
-
-    // uint32 0, the base record, the board.
-    void save(talvo::io::OStream& stream) const override;
-    void load(talvo::io::IStream& stream) override;
-    void on_game_detached() override;
     // Builds and shows the control; a first build is ready when every cell
     // is placed.
     void on_resources_ready() override;
@@ -178,13 +171,6 @@ public:
     // "/on_place_block/" + name actions. Always true: the item flies back.
     bool use_inventory_item(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                             const math::Point2<int>& cursor) override;
-
-    const std::shared_ptr<talvo::kiln::mini_games::SwapBlocksMiniGameControl>& control() const noexcept { return control_; }
-    const std::shared_ptr<SaveableData>& state() const noexcept { return state_; }
-
-private:
-    std::shared_ptr<talvo::kiln::mini_games::SwapBlocksMiniGameControl> control_;
-    std::shared_ptr<SaveableData> state_;
 };
 
 } // namespace talvo::kiln_game::kv_engine
