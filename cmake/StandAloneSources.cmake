@@ -11,6 +11,7 @@ set(ORVELLE_STAND_ALONE_SOURCES
   framework/graphics/font/SysFont.cpp
   game/engine/developer/DeepLevelMapControl.cpp
   game/engine/developer/ObjectNamesReport.cpp
+  game/engine/developer/SceneLayoutTools.cpp
   game/engine/interface/GuideControl.cpp
   game/engine/interface/HintIndicator.cpp
   game/engine/mini_games/StarSkyMiniGame.cpp

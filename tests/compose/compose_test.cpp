@@ -23,6 +23,8 @@ extern "C" {
 #include "compose/MenuEngineParts.h"
 #include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/session/MusicPlaylist.h"
+#include "game/engine/session/PlayerQuestions.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/objects/CirclesSceneObject.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/session/KelvaneGame.h"
@@ -131,6 +133,7 @@ protected:
         kv::set_action_list_reader(reader);
         EXPECT_NE(kv::property_manager_selecter(), nullptr);
         EXPECT_NE(kv::selecter_registry(), nullptr);
+        EXPECT_NE(dynamic_cast<kv::MessageBoxQuestions*>(&kv::player_questions()), nullptr);
 
         for (const char* name :
              {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair", "class talvo::g::d3d::ShadersDictionary",
@@ -484,6 +487,7 @@ std::vector<InstalledPart> ComposedParts()
         {"circles control factory", [] { return HeldBy(&kv::set_circles_control_factory); }},
         {"menu engine", [] { return dynamic_cast<compose::KelvaneMenuEngine*>(&kv::menu_engine()) != nullptr; }},
         {"high score table maker", [] { return Answers(&kv::make_high_score_table); }},
+        {"player questions", [] { return Answers(&kv::player_questions); }},
         {"interface parts", [] { return kv::interface_parts() != nullptr; }},
     };
 }
