@@ -14,11 +14,11 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/engine/interface/GuideControl.cpp
   game/engine/interface/HintIndicator.cpp
   game/engine/mini_games/StarSkyMiniGame.cpp
-  game/world/services/NecessaryObjectsByNameSceneObject.cpp
-  game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   game/engine/session/KelvaneGamePlay.cpp
   game/engine/session/TutorialProfileObject.cpp
   game/gui/menus/PlayerScreens.cpp
+  game/world/services/NecessaryObjectsByNameSceneObject.cpp
+  game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/audio/fmod.cpp
   platform/posix/file.cpp
   scripting/bindings/LuaObjectPictures.cpp

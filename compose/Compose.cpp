@@ -23,6 +23,7 @@
 #include "game/engine/EngineClasses.h"
 #include "game/world/renderables/InputMasks.h"
 #include "game/world/renderables/EffectRenderables.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/MusicPlaylist.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneLua.h"
@@ -130,6 +131,7 @@ void InstallParts()
         return std::make_shared<talvo::kiln_game::kv_engine::CirclesControl>(&owner);
     });
     InstallMenuEngine();
+    talvo::kiln_game::kv_engine::set_player_questions(&talvo::kiln_game::kv_engine::message_box_questions());
     static talvo::kiln_game::orvelle::ProductInterfaceParts interface_parts;
     talvo::kiln_game::kv_engine::set_interface_parts(&interface_parts);
 }
@@ -155,6 +157,7 @@ void ResetParts()
     talvo::kiln_game::kv_engine::set_input_mask_loader(nullptr);
     talvo::kiln_game::kv_engine::set_circles_control_factory(nullptr);
     ResetMenuEngine();
+    talvo::kiln_game::kv_engine::set_player_questions(nullptr);
 }
 
 } // namespace compose

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ extern "C" {
 #include "compose/MenuEngineParts.h"
 #include "game/engine/session/Ambrith3Game.h"
 #include "game/engine/session/MusicPlaylist.h"
+#include "game/engine/session/PlayerQuestions.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/world/objects/CirclesSceneObject.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/session/KelvaneGame.h"
@@ -36,6 +39,7 @@ extern "C" {
 #include "game/logic/EngineFaces.h"
 #include "platform/win/win_dialogs.h"
 #include "scripting/bindings/CoreBindings.h"
+#include "scripting/bindings/LuaActions.h"
 #include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/EngineBindings.h"
 #include "scripting/wrappers/LuaSceneCalls.h"
@@ -64,6 +68,7 @@ extern "C" {
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SoftwareTriangles.h"
 #include "framework/graphics/font/SysFont.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "platform/d3d9/d3d9.h"
@@ -128,6 +133,7 @@ protected:
         kv::set_action_list_reader(reader);
         EXPECT_NE(kv::property_manager_selecter(), nullptr);
         EXPECT_NE(kv::selecter_registry(), nullptr);
+        EXPECT_NE(dynamic_cast<kv::MessageBoxQuestions*>(&kv::player_questions()), nullptr);
 
         for (const char* name :
              {"class talvo::g::d3d::ShaderType", "class talvo::g::d3d::ShaderPair", "class talvo::g::d3d::ShadersDictionary",
@@ -398,24 +404,102 @@ TEST_F(Compose, ScriptChoosersReachTheEditorsRegistryWhileItExists)
     EXPECT_EQ(registry.calls, std::vector<std::string>{"level/mode=a;b multi"});
 }
 
+// Whether a part that has only its setter is installed: the setter takes it
+// out, answers the one before, and puts it back.
+template <class Set>
+bool HeldBy(Set set)
+{
+    auto before = set(nullptr);
+    const bool installed = static_cast<bool>(before);
+    set(std::move(before));
+    return installed;
+}
+
+// Whether a getter that throws Missing without its part answers.
+template <class Missing = talvo::kiln_game::kv_engine::NotInstalled, class Get>
+bool Answers(Get get)
+{
+    try {
+        get();
+        return true;
+    } catch (const Missing&) {
+        return false;
+    }
+}
+
+struct InstalledPart {
+    const char* name;
+    std::function<bool()> installed;
+};
+
+// Every part the composition installs. Not here, for want of a getter: the
+// screen-image test and the image-link releaser of the graphics layer.
+std::vector<InstalledPart> ComposedParts()
+{
+    namespace kv = talvo::kiln_game::kv_engine;
+    const auto app = [](auto field) { return [field] { return static_cast<bool>(Kiln::GetAppParts().*field); }; };
+    const auto graphics = [](auto field) { return [field] { return static_cast<bool>(Kiln::GetGraphicsParts().*field); }; };
+    return {
+        {"makeD3DInterface", app(&Kiln::AppParts::makeD3DInterface)},
+        {"makeWidgetManager", app(&Kiln::AppParts::makeWidgetManager)},
+        {"makeResourceRegistry", app(&Kiln::AppParts::makeResourceRegistry)},
+        {"registerResourceLoaders", app(&Kiln::AppParts::registerResourceLoaders)},
+        {"makeSoundManager", app(&Kiln::AppParts::makeSoundManager)},
+        {"makeMusicInterface", app(&Kiln::AppParts::makeMusicInterface)},
+        {"reinitialiseImage", app(&Kiln::AppParts::reinitialiseImage)},
+        {"dropDerivedBuffers", app(&Kiln::AppParts::dropDerivedBuffers)},
+        {"dropBuffersAndTextures", app(&Kiln::AppParts::dropBuffersAndTextures)},
+        {"applyCursor", app(&Kiln::AppParts::applyCursor)},
+        {"loadImageCodecs", app(&Kiln::AppParts::loadImageCodecs)},
+        {"freeImageCodecs", app(&Kiln::AppParts::freeImageCodecs)},
+        {"clearImageLinks", app(&Kiln::AppParts::clearImageLinks)},
+        {"readRegistryValue", app(&Kiln::AppParts::readRegistryValue)},
+        {"writeRegistryValue", app(&Kiln::AppParts::writeRegistryValue)},
+        {"describeMemoryImage", app(&Kiln::AppParts::describeMemoryImage)},
+        {"makeMemoryImage", app(&Kiln::AppParts::makeMemoryImage)},
+        {"copyImagePixels", app(&Kiln::AppParts::copyImagePixels)},
+        {"writePng", app(&Kiln::AppParts::writePng)},
+        {"writeJpeg", app(&Kiln::AppParts::writeJpeg)},
+        {"makeGraphics", graphics(&Kiln::GraphicsParts::makeGraphics)},
+        {"makeRenderTarget", graphics(&Kiln::GraphicsParts::makeRenderTarget)},
+        {"makeSysFont", graphics(&Kiln::GraphicsParts::makeSysFont)},
+        {"image resource parts", [] { return Kiln::GetImageResourceParts() != nullptr; }},
+        {"font resource parts", [] { return Kiln::GetFontResourceParts() != nullptr; }},
+        {"sound resource parts", [] { return Kiln::GetSoundResourceParts() != nullptr; }},
+        {"software triangle drawer", [] { return Answers<talvo::Exception>(&Kiln::GetSoftwareTriangleDrawer); }},
+        {"D3D registry reports", [] { return static_cast<bool>(Kiln::GetD3DReportHooks().writeRegistryString); }},
+        {"a3d resource parts", [] { return talvo::kiln::a3d_resource_parts() != nullptr; }},
+        {"skin animation parts", [] { return talvo::kiln::skin_animation_parts() != nullptr; }},
+        {"frame data parts", [] { return talvo::kiln::frame_data_parts() != nullptr; }},
+        {"property manager selecter", [] { return kv::property_manager_selecter() != nullptr; }},
+        {"selecter registry", [] { return kv::selecter_registry() != nullptr; }},
+        {"design-mode level checks", [] { return HeldBy(&kv::set_design_mode_level_checks); }},
+        {"action list reader", [] { return HeldBy(&kv::set_action_list_reader); }},
+        {"game play parts", [] { return kv::game_play_parts() != nullptr; }},
+        {"ambrith3 effect parts", [] { return kv::ambrith3_effect_parts() != nullptr; }},
+        {"lua action executor", [] { return HeldBy(&kv::set_lua_action_executor); }},
+        {"lua selecter sink", [] { return HeldBy(&talvo::kiln_game::set_lua_selecter_sink); }},
+        {"scene services factory", [] { return kv::scene_services_factory() != nullptr; }},
+        {"scene object effects factory", [] { return Answers(&kv::scene_object_effects_factory); }},
+        {"scene action parts", [] { return kv::scene_action_parts() != nullptr; }},
+        {"music playlist maker", [] { return Answers(&kv::make_music_playlist); }},
+        {"input mask loader", [] { return kv::input_mask_loader() != nullptr; }},
+        {"circles control factory", [] { return HeldBy(&kv::set_circles_control_factory); }},
+        {"menu engine", [] { return dynamic_cast<compose::KelvaneMenuEngine*>(&kv::menu_engine()) != nullptr; }},
+        {"high score table maker", [] { return Answers(&kv::make_high_score_table); }},
+        {"player questions", [] { return Answers(&kv::player_questions); }},
+        {"interface parts", [] { return kv::interface_parts() != nullptr; }},
+    };
+}
+
 TEST_F(Compose, ResetLeavesNothingInstalled)
 {
     compose::InstallParts();
+    for (const InstalledPart& part : ComposedParts())
+        EXPECT_TRUE(part.installed()) << part.name << " after InstallParts";
     compose::ResetParts();
-    const Kiln::AppParts& app = Kiln::GetAppParts();
-    EXPECT_FALSE(app.makeD3DInterface || app.makeWidgetManager || app.applyCursor || app.reinitialiseImage ||
-                 app.dropDerivedBuffers || app.dropBuffersAndTextures || app.makeSoundManager || app.makeResourceRegistry ||
-                 app.registerResourceLoaders || app.loadImageCodecs || app.freeImageCodecs || app.clearImageLinks ||
-                 app.describeMemoryImage || app.makeMemoryImage || app.copyImagePixels || app.writePng || app.writeJpeg ||
-                 app.readRegistryValue || app.writeRegistryValue);
-    EXPECT_EQ(Kiln::GetImageResourceParts(), nullptr);
-    EXPECT_EQ(Kiln::GetFontResourceParts(), nullptr);
-    EXPECT_EQ(Kiln::GetSoundResourceParts(), nullptr);
-    EXPECT_EQ(talvo::kiln::a3d_resource_parts(), nullptr);
-    EXPECT_EQ(talvo::kiln::skin_animation_parts(), nullptr);
-    EXPECT_EQ(talvo::kiln::frame_data_parts(), nullptr);
-    EXPECT_EQ(talvo::kiln_game::kv_engine::property_manager_selecter(), nullptr);
-    EXPECT_EQ(talvo::kiln_game::kv_engine::selecter_registry(), nullptr);
+    for (const InstalledPart& part : ComposedParts())
+        EXPECT_FALSE(part.installed()) << part.name << " after ResetParts";
     Kiln::MemoryImage image(nullptr);
     try {
         Kiln::MakeGraphics(&image);

@@ -31,6 +31,7 @@
 #include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/session/NextScenePreparer.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/ActionExecutor.h"
@@ -1041,6 +1042,7 @@ TEST_F(GamePlay, AFailedSaveAfterAChangeOfSceneLetsThePlayerLeaveOrGoOn)
             boxes.push_back(r.text);
             return answer;
         });
+        kv::PlayerQuestionsFace* const previous_questions = kv::set_player_questions(&kv::message_box_questions());
         platform::set_write_failure_for_tests(ENOSPC);
         game->with_thread = with_thread;
         change_to("attic");
@@ -1060,6 +1062,7 @@ TEST_F(GamePlay, AFailedSaveAfterAChangeOfSceneLetsThePlayerLeaveOrGoOn)
         EXPECT_EQ(session->game(), nullptr) << "the player leaves";
         platform::set_write_failure_for_tests(0);
         EXPECT_EQ(saves(), before);
+        kv::set_player_questions(previous_questions);
         platform::set_message_box_hook(previous);
         session->set_user(nullptr);
     }

@@ -18,6 +18,8 @@
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/world/common/NotInstalled.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
+#include "game/engine/session/PlayerQuestions.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -304,6 +306,7 @@ TEST_F(SavedGames, AFailedSaveAsksThePlayerWhetherToGoOn)
         boxes.push_back(r);
         return answer != 0 ? answer : platform::message_box_default_answer(r.flags);
     });
+    kv::PlayerQuestionsFace* const previous_questions = kv::set_player_questions(&kv::message_box_questions());
     const struct {
         kv::LeaveTo leave;
         int answer;
@@ -323,13 +326,85 @@ TEST_F(SavedGames, AFailedSaveAsksThePlayerWhetherToGoOn)
         EXPECT_EQ(kv::goes_on_after_failed_save(failure, c.leave), c.goes_on) << c.answer;
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].flags & platform::MB_TYPEMASK, platform::MB_YESNO);
+        EXPECT_EQ(boxes[0].flags, platform::MB_YESNO | platform::MB_ICONWARNING |
+                                      (c.leave == kv::LeaveTo::menu ? 0u : platform::MB_DEFBUTTON2));
+        EXPECT_EQ(boxes[0].caption, u"Game not saved");
+        EXPECT_EQ(boxes[0].owner, nullptr);
         EXPECT_EQ(boxes[0].text, u"The game could not be saved in the folder\n"
                                  u"/home/anna/.local/share/Orvelle/profiles/0\n"
                                  u"No space left on device.\n\n"
                                  u"Go on playing? With No " +
                                      std::u16string(c.leaving) + u", and what was done since the last save is lost.");
     }
+    kv::set_player_questions(previous_questions);
     platform::set_message_box_hook(previous);
+}
+
+// The questions as the save module puts them: what the player is told, the
+// answer offered first, and what the answer does, with the log line of each.
+class RecordedQuestions : public kv::PlayerQuestionsFace {
+public:
+    kv::PlayerAnswer ask_yes_no(const std::string& title, const std::string& text, kv::PlayerAnswer preselected) override
+    {
+        asked.push_back({title, text, preselected});
+        return answer;
+    }
+    struct Question {
+        std::string title;
+        std::string text;
+        kv::PlayerAnswer preselected;
+    };
+    std::vector<Question> asked;
+    kv::PlayerAnswer answer = kv::PlayerAnswer::yes;
+};
+
+TEST_F(SavedGames, AFailedSaveAsksThroughThePlayersQuestions)
+{
+    const talvo::kiln::WriteFailure failure{"/home/anna/.local/share/Orvelle/profiles/0", "No space left on device",
+                                            "detail"};
+    RecordedQuestions questions;
+    kv::PlayerQuestionsFace* const previous = kv::set_player_questions(&questions);
+    const struct {
+        kv::LeaveTo leave;
+        kv::PlayerAnswer answer;
+        bool goes_on;
+        kv::PlayerAnswer preselected;
+        const char* leaving;
+        const char* logged;
+    } cases[] = {
+        {kv::LeaveTo::menu, kv::PlayerAnswer::yes, true, kv::PlayerAnswer::yes, "the game returns to the menu",
+         "The player goes on playing without a save\n"},
+        {kv::LeaveTo::menu, kv::PlayerAnswer::no, false, kv::PlayerAnswer::yes, "the game returns to the menu",
+         "The player leaves the game without a save\n"},
+        {kv::LeaveTo::desktop, kv::PlayerAnswer::yes, true, kv::PlayerAnswer::no, "the game ends",
+         "The player goes on playing without a save\n"},
+        {kv::LeaveTo::desktop, kv::PlayerAnswer::no, false, kv::PlayerAnswer::no, "the game ends",
+         "The player leaves the game without a save\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.leaving) + (c.answer == kv::PlayerAnswer::yes ? ", yes" : ", no"));
+        questions.asked.clear();
+        questions.answer = c.answer;
+        const std::size_t logged_before = log_text().size();
+        EXPECT_EQ(kv::goes_on_after_failed_save(failure, c.leave), c.goes_on);
+        ASSERT_EQ(questions.asked.size(), 1u);
+        EXPECT_EQ(questions.asked[0].title, "Game not saved");
+        EXPECT_EQ(questions.asked[0].text, "The game could not be saved in the folder\n"
+                                           "/home/anna/.local/share/Orvelle/profiles/0\n"
+                                           "No space left on device.\n\n"
+                                           "Go on playing? With No " +
+                                               std::string(c.leaving) + ", and what was done since the last save is lost.");
+        EXPECT_EQ(questions.asked[0].preselected, c.preselected);
+        EXPECT_NE(log_text().substr(logged_before).find(c.logged), std::string::npos) << log_text();
+    }
+
+    // Without any questions installed the save module fails loudly, and
+    // neither choice is logged.
+    kv::set_player_questions(nullptr);
+    const std::size_t logged_before = log_text().size();
+    EXPECT_THROW(kv::goes_on_after_failed_save(failure, kv::LeaveTo::menu), kv::NotInstalled);
+    EXPECT_EQ(log_text().substr(logged_before).find("without a save"), std::string::npos) << log_text();
+    kv::set_player_questions(previous);
 }
 
 TEST_F(SavedGames, RefusedFilesAreSkippedLeftOnDiskAndNothingOfThemIsApplied)
@@ -593,6 +668,7 @@ TEST_F(SavedGames, TheSessionsFailedSaveLetsThePlayerLeaveOrGoOn)
         boxes.push_back(r.text);
         return answer;
     });
+    kv::PlayerQuestionsFace* const previous_questions = kv::set_player_questions(&kv::message_box_questions());
     platform::set_write_failure_for_tests(ENOSPC);
     session.dispatcher().dispatch(logic::BaseAction(actions::save_game));
     session.update(0.25f);
@@ -607,6 +683,7 @@ TEST_F(SavedGames, TheSessionsFailedSaveLetsThePlayerLeaveOrGoOn)
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(session.game(), nullptr) << "the player leaves";
     EXPECT_EQ(Files(), before);
+    kv::set_player_questions(previous_questions);
     platform::set_message_box_hook(previous);
     session.set_user(nullptr);
 }

@@ -61,6 +61,12 @@ Ambrith3EffectParts* set_ambrith3_effect_parts(Ambrith3EffectParts* parts)
     return std::exchange(effect_parts, parts);
 }
 
+Ambrith3EffectParts* ambrith3_effect_parts()
+{
+    std::lock_guard hold(effect_parts_lock);
+    return effect_parts;
+}
+
 std::shared_ptr<logic::BaseGameObject> find_diary_object(const logic::BaseGame& game)
 {
     return first_of<DiaryGameObjectFace>(game);

@@ -22,6 +22,7 @@ namespace talvo::kiln_game::kv_engine {
 
 // Installs the parts (null: none) and returns the ones before.
 Ambrith3EffectParts* set_ambrith3_effect_parts(Ambrith3EffectParts* parts);
+Ambrith3EffectParts* ambrith3_effect_parts();
 
 class Ambrith3Game : public KelvaneGame, public InterfaceCounterFace {
 public:

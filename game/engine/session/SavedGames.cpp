@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "game/engine/session/PlayerQuestions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/SavedGameLoad.h"
@@ -11,9 +12,6 @@
 #include "game/logic/Users.h"
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
-#include "platform/posix/utf.h"
-#include "platform/win/win_constants.h"
-#include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
 #include "studio/kiln/DemoIFStream.h"
 #include "studio/kiln/ResourceManager.h"
@@ -316,9 +314,8 @@ bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo
     const std::string text = "The game could not be saved in the folder\n" + failure.folder + "\n" + failure.reason +
                              ".\n\nGo on playing? With No " + (to_menu ? "the game returns to the menu" : "the game ends") +
                              ", and what was done since the last save is lost.";
-    const std::uint32_t flags = platform::MB_YESNO | platform::MB_ICONWARNING | (to_menu ? 0u : platform::MB_DEFBUTTON2);
-    const bool go_on =
-        platform::message_box(nullptr, platform::utf16_from_utf8(text), u"Game not saved", flags) != platform::IDNO;
+    const bool go_on = player_questions().ask_yes_no("Game not saved", text,
+                                                     to_menu ? PlayerAnswer::yes : PlayerAnswer::no) != PlayerAnswer::no;
     talvo::log_warning << (go_on ? "The player goes on playing" : "The player leaves the game") << " without a save"
                        << std::endl;
     return go_on;

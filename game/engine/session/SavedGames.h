@@ -78,6 +78,7 @@ enum class LeaveTo { menu, desktop };
 // why, and asks whether to go on playing (true) or to leave all the same,
 // losing what was done since the last save. Going on is the default when
 // leaving is for the menu; quitting is, when the player asked to quit.
+// Asked through the installed player's questions (NotInstalled without).
 bool goes_on_after_failed_save(const talvo::kiln::WriteFailure& failure, LeaveTo leave);
 // The bytes save_game writes for the game; empty when it could not be
 // serialised (logged).

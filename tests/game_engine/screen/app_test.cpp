@@ -11,6 +11,7 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "game/engine/screen/KelvaneApp.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
@@ -153,6 +154,7 @@ TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
         boxes.push_back(r.text);
         return answer != 0 ? answer : platform::message_box_default_answer(r.flags);
     });
+    kv::PlayerQuestionsFace* const previous_questions = kv::set_player_questions(&kv::message_box_questions());
     platform::set_write_failure_for_tests(ENOSPC);
     const struct {
         int answer;
@@ -169,6 +171,7 @@ TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
         EXPECT_EQ(session->game(), game);
     }
     platform::set_write_failure_for_tests(0);
+    kv::set_player_questions(previous_questions);
     platform::set_message_box_hook(previous);
     EXPECT_EQ(core_test::read_file(kv::save_file_path(player->id(), 0)), saved);
     EXPECT_FALSE(std::filesystem::exists(kv::save_file_path(player->id(), 1)));

@@ -11,6 +11,7 @@
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/OptionsScreen.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/FileLayoutTesting.h"
@@ -220,6 +221,7 @@ TEST_F(EngineScreenFixture, SaveAndExitThatCannotSaveAsksBeforeLeaving)
         boxes.push_back(r.text);
         return answer;
     });
+    kv::PlayerQuestionsFace* const previous_questions = kv::set_player_questions(&kv::message_box_questions());
     platform::set_write_failure_for_tests(ENOSPC);
     const auto save_and_exit = [&] {
         Session().dispatcher().dispatch(logic::BaseAction(actions::want_game_menu));
@@ -240,6 +242,7 @@ TEST_F(EngineScreenFixture, SaveAndExitThatCannotSaveAsksBeforeLeaving)
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Session().game(), nullptr) << "the player leaves";
     platform::set_write_failure_for_tests(0);
+    kv::set_player_questions(previous_questions);
     platform::set_message_box_hook(previous);
     EXPECT_EQ(core_test::read_file(kv::save_file_path("0", 0)), saved);
     EXPECT_FALSE(std::filesystem::exists(kv::save_file_path("0", 1)));
