@@ -26,6 +26,8 @@ constexpr std::size_t kMaxPolygonSpans = 8192;
 
 void SetScreenImageTest(ScreenImageTest test) { gScreenImageTest = test; }
 
+ScreenImageTest GetScreenImageTest() { return gScreenImageTest; }
+
 // ---------------------------------------------------------------------------
 // Life and the state stack
 

@@ -280,6 +280,8 @@ std::wstring EscapeColorMarks(const std::wstring& text);
 // A context on the screen sets its destination-is-screen flag.
 using ScreenImageTest = bool (*)(const Image* image);
 void SetScreenImageTest(ScreenImageTest test);
+// Null when none is installed.
+ScreenImageTest GetScreenImageTest();
 
 // Installs what this layer gives the core: ImageGraphics as the maker of
 // its contexts (MakeGraphics) and the operations the application runs over

@@ -176,6 +176,8 @@ std::atomic<ImageLinkReleaser> gImageLinkReleaser{nullptr};
 
 void SetImageLinkReleaser(ImageLinkReleaser releaser) { gImageLinkReleaser = releaser; }
 
+ImageLinkReleaser GetImageLinkReleaser() { return gImageLinkReleaser; }
+
 void ReleaseImageLink(Image* atlas)
 {
     if (ImageLinkReleaser releaser = gImageLinkReleaser.load()) {

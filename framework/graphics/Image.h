@@ -169,6 +169,8 @@ Image* GetEmptyImage();
 // sub-images.
 using ImageLinkReleaser = void (*)(Image* atlas);
 void SetImageLinkReleaser(ImageLinkReleaser releaser);
+// Null when none is installed.
+ImageLinkReleaser GetImageLinkReleaser();
 void ReleaseImageLink(Image* atlas);
 
 } // namespace Kiln

@@ -432,8 +432,7 @@ struct InstalledPart {
     std::function<bool()> installed;
 };
 
-// Every part the composition installs. Not here, for want of a getter: the
-// screen-image test and the image-link releaser of the graphics layer.
+// Every part the composition installs.
 std::vector<InstalledPart> ComposedParts()
 {
     namespace kv = talvo::kiln_game::kv_engine;
@@ -463,6 +462,8 @@ std::vector<InstalledPart> ComposedParts()
         {"makeGraphics", graphics(&Kiln::GraphicsParts::makeGraphics)},
         {"makeRenderTarget", graphics(&Kiln::GraphicsParts::makeRenderTarget)},
         {"makeSysFont", graphics(&Kiln::GraphicsParts::makeSysFont)},
+        {"screen image test", [] { return Kiln::GetScreenImageTest() != nullptr; }},
+        {"image link releaser", [] { return Kiln::GetImageLinkReleaser() != nullptr; }},
         {"image resource parts", [] { return Kiln::GetImageResourceParts() != nullptr; }},
         {"font resource parts", [] { return Kiln::GetFontResourceParts() != nullptr; }},
         {"sound resource parts", [] { return Kiln::GetSoundResourceParts() != nullptr; }},
