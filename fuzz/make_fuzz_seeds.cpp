@@ -1069,8 +1069,8 @@ void SavedGameSeeds(const fs::path& root)
     diary->set_current_side(0);
     game->add_game_object(diary);
     auto lock = std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("lock");
-    lock->saveable_data()->places = {"gear", "star"};
-    lock->saveable_data()->placed = {"gear"};
+    lock->state()->places = {"gear", "star"};
+    lock->state()->placed = {"gear"};
     hall->push_back_object(lock);
     hall->push_back_object(std::make_shared<kv::DefaultMiniGameSceneObject>("shelf"));
     if (!kv::save_game(game, player))

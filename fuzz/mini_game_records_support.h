@@ -122,8 +122,8 @@ inline std::vector<std::string> seeds()
     auto placeholder = std::make_shared<kv::DefaultMiniGameSceneObject>("shelf");
     placeholder->set_complete(true);
     auto lock = std::make_shared<kv::InventoryItemLockMiniGameSceneObject>("lock");
-    lock->saveable_data()->places = {"gear", "star", "moon"};
-    lock->saveable_data()->placed = {"star"};
+    lock->state()->places = {"gear", "star", "moon"};
+    lock->state()->placed = {"star"};
     auto pipes = std::make_shared<kv::PipesMiniGameSceneObject>("pipes");
     pipes->board().resize(2, 1);
     pipes->board().cell(0, 0) = talvo::kiln_game::pipes::PipeConnectors(0, 1, 0, 0);

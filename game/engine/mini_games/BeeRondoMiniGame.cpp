@@ -8,7 +8,6 @@
 #include "framework/graphics/Image.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "studio/a3d/ImageDrawing.h"

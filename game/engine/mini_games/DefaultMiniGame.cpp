@@ -7,7 +7,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
-#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "talvo/Text.h"
@@ -69,13 +68,13 @@ namespace talvo::kiln_game::kv_engine {
 
 void DefaultMiniGameSceneObject::save(talvo::io::OStream& stream) const
 {
-    stream.write_value(std::int32_t{0});
+    write_kind_version(stream);
     BaseMiniGameSceneObject::save(stream);
 }
 
 void DefaultMiniGameSceneObject::load(talvo::io::IStream& stream)
 {
-    service_io::read<std::int32_t>(stream);
+    read_kind_version(stream);
     BaseMiniGameSceneObject::load(stream);
 }
 

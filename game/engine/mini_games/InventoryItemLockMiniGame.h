@@ -91,8 +91,6 @@ public:
                             const math::Point2<int>& cursor) override;
     // A complete game opens the lock in place of the fade.
     std::shared_ptr<BaseRenderable> create_fade_out_renderable(talvo::kiln::Control& control) override;
-
-    const std::shared_ptr<SaveableData>& saveable_data() const noexcept { return state(); }
 };
 
 } // namespace talvo::kiln_game::kv_engine

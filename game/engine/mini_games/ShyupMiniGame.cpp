@@ -366,7 +366,7 @@ std::string ShyupMiniGameSceneObject::game_node() const { return node_path() + "
 
 void ShyupMiniGameSceneObject::save(talvo::io::OStream& stream) const
 {
-    stream.write_value(std::int32_t{0});
+    write_kind_version(stream);
     BaseMiniGameSceneObject::save(stream);
     service_io::write_byte(stream, initialised_);
     service_io::write_byte(stream, leaving_);
@@ -388,7 +388,7 @@ void ShyupMiniGameSceneObject::save(talvo::io::OStream& stream) const
 
 void ShyupMiniGameSceneObject::load(talvo::io::IStream& stream)
 {
-    service_io::read<std::int32_t>(stream);
+    read_kind_version(stream);
     BaseMiniGameSceneObject::load(stream);
     initialised_ = service_io::read_byte(stream);
     leaving_ = service_io::read_byte(stream);

@@ -344,8 +344,8 @@ TEST_F(LockGame, TheRecordKeepsThePlacesAndWhatIsPlaced)
     talvo::io::IStream input(&in, nullptr);
     loaded.load(input);
     EXPECT_EQ(loaded.name(), "lock");
-    EXPECT_EQ(loaded.saveable_data()->placed, (std::set<std::string>{"gear"}));
-    EXPECT_EQ(loaded.saveable_data()->places, (std::set<std::string>{"gear", "star"}));
+    EXPECT_EQ(loaded.state()->placed, (std::set<std::string>{"gear"}));
+    EXPECT_EQ(loaded.state()->places, (std::set<std::string>{"gear", "star"}));
 
     for (std::size_t cut : {std::size_t{3}, bytes.size() - 2}) {
         kv::InventoryItemLockMiniGameSceneObject broken;
