@@ -201,6 +201,10 @@ void NecessaryObjectsByContourSceneObject::on_game_attached()
 
 void NecessaryObjectsByContourSceneObject::on_game_detached()
 {
+    // The fades go with the renderables: every fading object is done and
+    // is taken at the first update back in the scene.
+    for (auto& entry : in_flight_)
+        entry.second = true;
     params_holder_.reset();
     added_renderables_.reset();
     control_.reset();

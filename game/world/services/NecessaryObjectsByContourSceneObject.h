@@ -11,6 +11,8 @@
 // The panel comes from an installed maker; without one the list runs
 // without a panel and says so in the log. Objects fading are kept in the
 // order they were clicked, which is also the order of the saved record.
+// An object still fading when the scene is left is done: it is taken at
+// the first update after coming back, as after loading.
 //
 // Main thread only.
 

@@ -168,6 +168,14 @@ void NecessaryObjectsByTypeSceneObject::on_game_attached()
 
 void NecessaryObjectsByTypeSceneObject::on_game_detached()
 {
+    // The flights go with the renderables: whatever is in the air has
+    // arrived, is taken at the first update back in the scene (as after
+    // loading) and no longer holds the panel open.
+    for (auto& [object, arrived] : in_flight_)
+        if (!arrived) {
+            arrived = true;
+            release_hold();
+        }
     for (std::size_t n = hold_timers_.size(); n > 0; --n)
         release_hold();
     hold_timers_.clear();

@@ -8,7 +8,9 @@
 // left the list sends "necessary_objects_by_type_taked".
 //
 // A type still active when its scene is come back to gets its slot again
-// (leaving the scene drops it from the inventory).
+// (leaving the scene drops it from the inventory). An object still in the
+// air when the scene is left has arrived: it is taken at the first update
+// after coming back, as after loading.
 //
 // A click on an object whose type has no slot yet, or while the game has no
 // inventory, is ignored. Objects in the air are kept in the order they were

@@ -11,6 +11,7 @@
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/inventory/InventoryShowController.h"
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/services/CompleteConditionSceneObject.h"
@@ -238,6 +239,69 @@ TEST_F(TaskLists, AnActiveTypeGetsItsSlotBackWhenItsSceneIsComeBackTo)
     EXPECT_EQ(inventory->slots_count(), 1u);
 }
 
+// The scene is left while an object flies to its slot: the flight goes with
+// the scene's renderables, the object counts as arrived (also in the saved
+// record), the panel is no longer held for it, and the first update back in
+// the scene takes it, so that the last object still completes the type.
+TEST_F(TaskLists, AnObjectInTheAirWhenItsSceneIsLeftIsTakenOnComingBack)
+{
+    auto inventory = std::make_shared<kv::InventoryGameObject>();
+    game->add_game_object(inventory);
+    auto first = item<kv::ItemByTypeSceneObject>("leaf_1");
+    auto last = item<kv::ItemByTypeSceneObject>("leaf_2");
+    auto list = add(std::make_shared<kv::NecessaryObjectsByTypeSceneObject>());
+    custom("items_by_type_task", {{"name", "leaves"}});
+    update();
+    ASSERT_EQ(inventory->find_item_index("leaves"), 0);
+    const std::shared_ptr<kv::InventoryShowController> controller = inventory->show_controller();
+    ASSERT_TRUE(controller);
+    ASSERT_FALSE(controller->is_requested());
+
+    added.clear();
+    first->click();
+    ASSERT_EQ(list->in_flight().size(), 1u);
+    ASSERT_FALSE(added.empty());
+    const std::shared_ptr<talvo::kiln_game::BaseRenderable> flight = added[0].renderable;
+    EXPECT_TRUE(controller->is_requested());
+
+    ASSERT_EQ(game->remove_game_object(hall.get()), hall);
+    EXPECT_TRUE(flight->is_removed());
+    ASSERT_EQ(list->in_flight().size(), 1u);
+    EXPECT_TRUE(list->in_flight()[0].second) << "arrived";
+    EXPECT_FALSE(controller->is_requested()) << "the panel held open for a flight that is gone";
+    flight->update(1.0f);
+    EXPECT_TRUE(keys.empty()) << "the dropped flight takes nothing";
+    {
+        const std::string bytes = saved(*list);
+        std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
+        talvo::io::IStream in(&buffer, nullptr);
+        kv::NecessaryObjectsByTypeSceneObject loaded;
+        loaded.load(in);
+        ASSERT_EQ(loaded.in_flight().size(), 1u);
+        EXPECT_TRUE(loaded.in_flight()[0].second);
+    }
+    inventory->drop_foreign_items("library");
+    ASSERT_EQ(inventory->slots_count(), 0u);
+
+    game->add_game_object(hall);
+    update();
+    EXPECT_TRUE(list->in_flight().empty());
+    EXPECT_EQ(keys, (std::vector<std::string>{"take_object:leaf_1", "take_object_by_type:leaf_1"}));
+    ASSERT_EQ(list->entries().size(), 1u);
+    EXPECT_EQ(list->entries()[0]->remaining(), 1u);
+    EXPECT_EQ(inventory->find_item_index("leaves"), 0) << "the slot back, counting the arrived object";
+    update();
+    EXPECT_FALSE(in_scene("leaf_1"));
+
+    added.clear();
+    last->click();
+    ASSERT_FALSE(added.empty());
+    added[0].renderable->update(1.0f);
+    EXPECT_EQ(inventory->find_item_index("leaves"), -1);
+    EXPECT_EQ(inventory->find_item_index("leaves_collected"), 0);
+    EXPECT_EQ(keys.back(), "necessary_objects_by_type_taked");
+}
+
 class ContourList : public TaskLists {
 protected:
     void SetUp() override
@@ -370,6 +434,36 @@ TEST_F(ContourList, EachTaskContextKeepsItsListAndARecordKeepsTheFades)
     std::stringbuf cut(bytes.substr(0, bytes.size() - 3), std::ios::in | std::ios::binary);
     talvo::io::IStream in(&cut, nullptr);
     EXPECT_THROW(broken.load(in), talvo::io::Failure);
+}
+
+// The scene is left while a listed object fades: it is done, and the first
+// update back in the scene takes it and refills the list.
+TEST_F(ContourList, AnObjectFadingWhenItsSceneIsLeftIsTakenOnComingBack)
+{
+    custom("enable_items_by_contour", {{"group", "brass"}});
+    update();
+    const std::string first = listed()[0];
+    auto clicked = std::dynamic_pointer_cast<kv::ItemByContourSceneObject>(kv::find_renderable_object(*hall, first));
+    added.clear();
+    clicked->click();
+    ASSERT_EQ(added.size(), 1u);
+    const std::shared_ptr<talvo::kiln_game::BaseRenderable> fade = added[0].renderable;
+
+    ASSERT_EQ(game->remove_game_object(hall.get()), hall);
+    EXPECT_TRUE(fade->is_removed());
+    ASSERT_EQ(list->in_flight().size(), 1u);
+    EXPECT_TRUE(list->in_flight()[0].second);
+    fade->update(1.0f);
+    EXPECT_TRUE(keys.empty()) << "the dropped fade takes nothing";
+
+    game->add_game_object(hall);
+    update();
+    EXPECT_TRUE(list->in_flight().empty());
+    EXPECT_EQ(keys, (std::vector<std::string>{"take_object:" + first, "take_object_by_contour:" + first}));
+    update();
+    EXPECT_FALSE(in_scene(first));
+    EXPECT_FALSE(listed(first));
+    EXPECT_EQ(listed().size(), 3u);
 }
 
 TEST_F(TaskLists, AStoredActionThatCompletesAnotherListIsNotLost)

@@ -29,6 +29,7 @@
 #include "game/engine/interface/HintCharge.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
+#include "game/world/inventory/InventoryShowController.h"
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
@@ -514,6 +515,67 @@ TEST_F(TaskListsPlay, GemsTakenAfterAHurriedVisit)
     EXPECT_TRUE(Shows(run, "gems_collected", 444, 644, study_floor)) << "the green gem is still there";
     EXPECT_TRUE(Shows(run, "gems_collected", 784, 624, study_floor)) << "the blue gem is still there";
     EXPECT_EQ(state("fish_clicked", "contours").find("fish"), std::string::npos) << "the fish was not found";
+}
+
+// The red gem clicked and the study left at once, while the gem flies to
+// the inventory; the storeroom, then the study again, where the other two
+// gems are taken. Rectangles as in script().
+const WaitScript& gem_in_the_air_script()
+{
+    static const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, [](auto& d, auto w) { click(d, w, 512, 330); }},
+        {nullptr, in_scene("garden"), 800, [](auto& d, auto w) { click(d, w, 60, 300); }},
+        {nullptr, in_scene("hall"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("library"), 800, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {"study", in_scene("study"), 800, [](auto& d, auto w) { click(d, w, 224, 524); }},
+        {"gem_flying", nullptr, 50, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {"storeroom", in_scene("storeroom"), 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"study_back", in_scene("study"), 800, [](auto& d, auto w) { click(d, w, 444, 644); }},
+        {nullptr, nullptr, 1500, [](auto& d, auto w) { click(d, w, 784, 624); }},
+        {"gems_collected", nullptr, 3000, [](auto& d, auto w) { click(d, w, 954, 320); }},
+        {nullptr, in_scene("storeroom"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"study_again", in_scene("study"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
+        {"menu_end", top_screen_is("MainMenu"), 1000, [](auto& d, auto w) { click(d, w, 512, 570); }},
+    };
+    return steps;
+}
+
+// A gem in the air when the study is left arrives: it counts when the study
+// is come back to, and the other two complete the type; the inventory is
+// not held open for it meanwhile.
+TEST_F(TaskListsPlay, AGemInTheAirWhenTheStudyIsLeftArrives)
+{
+    PlayRun run;
+    run.steps = &gem_in_the_air_script();
+    run.give_up_ms = give_up_ms;
+    run.read_state = [](std::map<std::string, std::string>& state) {
+        read_state(state);
+        const kv::KelvaneGame* game = running_game();
+        auto inventory =
+            game ? std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game)) : nullptr;
+        if (inventory && inventory->show_controller())
+            state["held_open"] = inventory->show_controller()->is_requested() ? "yes" : "no";
+    };
+    ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the run stopped at step " << run.next_step;
+    ASSERT_EQ(run.next_step, gem_in_the_air_script().size());
+    const auto state = [&](const char* name, const char* key) {
+        const auto& kept = run.seen[name].state;
+        const auto found = kept.find(key);
+        return found == kept.end() ? std::string("none") : found->second;
+    };
+    EXPECT_EQ(state("study", "gems"), "3");
+    EXPECT_EQ(state("gem_flying", "gems"), "3") << "the gem arrived before the study was left";
+    EXPECT_EQ(state("storeroom", "held_open"), "no") << "the inventory is held open for the gem";
+    EXPECT_EQ(state("study_back", "gems"), "2") << "the gem in the air did not count";
+    EXPECT_EQ(state("study_back", "slots"), "gem");
+    EXPECT_TRUE(Shows(run, "study_back", 224, 524, study_wall)) << "the red gem is still there";
+    EXPECT_EQ(state("gems_collected", "gems"), "-1") << "the type's task is not over";
+    EXPECT_EQ(state("gems_collected", "slots"), "gem_collected");
+    EXPECT_EQ(state("study_again", "gems"), "-1");
+    EXPECT_TRUE(Shows(run, "study_again", 224, 524, study_wall));
 }
 
 } // namespace
