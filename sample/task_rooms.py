@@ -269,7 +269,8 @@ def storeroom_level_xml():
          TIDY_BLOCK,
          switch_modes_xml(STOREROOM_MODES))
     # Nothing else ends the tidying block: once the tasks are done by hand,
-    # the trigger closes it, so that the hint's button comes back.
+    # the trigger closes it, so that the hint's button comes back, and shows
+    # the storeroom as the skip leaves it.
     tidied = """      <triggers>
         <%s>
           <conditions conditions="task_complete_1; task_complete_2; item_in_inventory">
@@ -277,8 +278,9 @@ def storeroom_level_xml():
             <task_complete_2 name="%s"/>
             <item_in_inventory name="hammer; saw"/>
           </conditions>
-          <actions actions="close_skipable_block">
+          <actions actions="close_skipable_block; show_sub_scene">
             <close_skipable_block name="%s"/>
+            <show_sub_scene name="tidy"/>
           </actions>
         </%s>
       </triggers>

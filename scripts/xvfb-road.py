@@ -59,6 +59,7 @@ WORKSHOP_FLOOR = 0x2A2018
 PARLOUR = 0x2A4A5A
 STUDY = 0x305048
 STOREROOM = 0x584030
+TIDY_STOREROOM = 0x607048
 ROOM_OF_GAMES = 0x283848
 FRAMEWORK_GAME = 0x181828
 LOCK = 0x707888  # the inventory lock's plate
@@ -100,6 +101,7 @@ ARRIVE = {
     "parlour": (WALL, PARLOUR),
     "study": (WALL, STUDY),
     "storeroom": (WALL, STOREROOM),
+    "tidy storeroom": (WALL, TIDY_STOREROOM),
     "room of mini games": ((300, 250), ROOM_OF_GAMES),
 }
 
@@ -245,7 +247,7 @@ KEPT = {
     "study": [("the red gem taken", (224, 524), STUDY), ("the green gem taken", (444, 644), STUDY_FLOOR),
               ("the blue gem taken", (784, 624), STUDY_FLOOR), ("the fish found", (332, 332), STUDY),
               ("the star found", (592, 272), STUDY), ("the bell found", (732, 432), STUDY)],
-    "storeroom": [("the hammer taken", (288, 584), STOREROOM_FLOOR), ("the saw taken", (868, 344), STOREROOM)],
+    "tidy storeroom": [("the hammer taken", (288, 584), STOREROOM_FLOOR), ("the saw taken", (868, 344), TIDY_STOREROOM)],
     "room of mini games": [("the riddle's starter gone", starter(0), ROOM_OF_GAMES), ("the riddle's lamp", lamp(0), LAMP),
                            ("the hunt's lamp", lamp(9), LAMP), ("the bat shot", (730, 220), ROOM_OF_GAMES),
                            ("the key taken", (170, 490), ROOM_OF_GAMES), ("the lock's starter gone", (60, 490), ROOM_OF_GAMES),
@@ -594,11 +596,13 @@ def walk_readme(walk):
     walk.go("study's right door", RIGHT_DOOR, "storeroom", hurried=True)
     walk.hurry(LEFT_DOOR, "study", [("study's right door", RIGHT_DOOR, "storeroom", None)])
     walk.steps(STOREROOM_PLAY)
+    # The tasks done by hand tidy the storeroom, as its skip would.
+    walk.arrive("tidy storeroom")
     walk.pause_menu()
     walk.hint([arrow(LEFT_DOOR)])
     walk.go("storeroom's door", LEFT_DOOR, "study")
     walk.kept()
-    walk.go("study's right door", RIGHT_DOOR, "storeroom")
+    walk.go("study's right door", RIGHT_DOOR, "tidy storeroom")
     walk.kept()
     walk.go("storeroom's door", LEFT_DOOR, "study")
     walk.go("study's left door", LEFT_DOOR, "library")

@@ -176,7 +176,10 @@ int pixels_of(const PlayRun& run, const std::string& name, int x, int y, int wid
 constexpr std::uint32_t study_wall = 0x305048u, study_floor = 0x203028u, storeroom_wall = 0x584030u,
                         storeroom_floor = 0x382418u, door_panel = 0x503820u, board = 0x182838u, ring = 0xF040F0u,
                         hint_face = 0x3070C0u, hint_charging = 0x606060u, hammer_handle = 0xB08040u, hammer_head = 0x707880u,
-                        saw_blade = 0xD0D8E0u, tip = 0xF0D060u, skip_face = 0xC07020u, skip_charging = 0x806850u;
+                        saw_blade = 0xD0D8E0u, tip = 0xF0D060u, skip_face = 0xC07020u, skip_charging = 0x806850u,
+                        tidy_wall = 0x607048u, tidy_shelf = 0xA07040u, drawer_open = 0x201008u;
+// Inside the drawer's front, in the window.
+constexpr int drawer_x = 600, drawer_y = 480;
 
 // The pixels of the time left's colour above the hint button, as a mask.
 std::vector<bool> tip_text(const PlayRun& run, const std::string& name)
@@ -378,8 +381,9 @@ TEST_F(TaskListsPlay, TaskListsHintAndPenaltyPlayedAndReplayedExactly)
     EXPECT_EQ(white_pixels(recorded, "skipped", lines_x, line_y[0], line_width, 2 * line_height), 0);
     EXPECT_EQ(in_panel("skipped", saw_blade), 0) << "the saw is still to collect";
     EXPECT_EQ(at("skipped").sub_scene, "tidy");
-    EXPECT_TRUE(Shows(recorded, "skipped", 300, 400, 0x607048u)) << "the tidy storeroom's wall";
-    EXPECT_TRUE(Shows(recorded, "skipped", 500, 308, 0xA07040u)) << "the shelf";
+    EXPECT_TRUE(Shows(recorded, "skipped", 300, 400, tidy_wall)) << "the tidy storeroom's wall";
+    EXPECT_TRUE(Shows(recorded, "skipped", 500, 308, tidy_shelf)) << "the shelf";
+    EXPECT_TRUE(Shows(recorded, "skipped", drawer_x, drawer_y, drawer_open)) << "the drawer is closed";
     EXPECT_TRUE(Shows(recorded, "skipped", 20, 12, hint_face) || Shows(recorded, "skipped", 20, 12, 0x50A0F0u) ||
                 Shows(recorded, "skipped", 20, 12, hint_charging))
         << "the hint button is not back";
@@ -421,8 +425,8 @@ const WaitScript& by_hand_script()
 }
 
 // The last of the storeroom's tasks done by hand ends the tidying block:
-// the skip button gives its place back to the hint's, and the skip's own
-// actions (the tidy sub-scene) do not run.
+// the skip button gives its place back to the hint's, and the storeroom
+// is left as the skip leaves it: tidy, its drawer open.
 TEST_F(TaskListsPlay, TasksDoneByHandEndTheTidyingBlock)
 {
     PlayRun run;
@@ -457,7 +461,12 @@ TEST_F(TaskListsPlay, TasksDoneByHandEndTheTidyingBlock)
 
     EXPECT_EQ(state("tidied", "slots"), "hammer saw");
     EXPECT_EQ(state("tidied", "block"), "");
-    EXPECT_EQ(run.seen["tidied"].sub_scene, "");
+    EXPECT_EQ(run.seen["last_tool"].sub_scene, "");
+    EXPECT_TRUE(Shows(run, "last_tool", 300, 400, storeroom_wall));
+    EXPECT_EQ(run.seen["tidied"].sub_scene, "tidy");
+    EXPECT_TRUE(Shows(run, "tidied", 300, 400, tidy_wall)) << "the tidy storeroom's wall";
+    EXPECT_TRUE(Shows(run, "tidied", 500, 308, tidy_shelf)) << "the shelf";
+    EXPECT_TRUE(Shows(run, "tidied", drawer_x, drawer_y, drawer_open)) << "the drawer is closed";
     EXPECT_TRUE(Shows(run, "tidied", 20, 12, hint_face) || Shows(run, "tidied", 20, 12, 0x50A0F0u) ||
                 Shows(run, "tidied", 20, 12, hint_charging))
         << "the hint button is not back";
