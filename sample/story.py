@@ -502,29 +502,42 @@ BALLOON_LINE_GAP = 8
 def parlour_level_xml():
     """The keeper's dialog: a balloon, then the question; each answer shows
     its gift, counts itself and leaves the dialog. The letter opens its item
-    dialog."""
+    dialog. Both can be clicked again and again; the hint points at the
+    keeper until he has been answered and at the letter until it has been
+    read."""
     objects = """        <keeper object_type="material" %s deep_level="5">
           <actions actions="show_dialog">
-            <show_dialog name="greeting"/>
+            <show_dialog name="greeting">
+              <marked_for_hint conditions="have_not_marks">
+                <have_not_marks keys="keeper_answered"/>
+              </marked_for_hint>
+            </show_dialog>
           </actions>
         </keeper>
         <letter object_type="material" %s deep_level="5">
-          <actions actions="show_inventory_item_dialog">
-            <show_inventory_item_dialog inventory_item="letter"/>
+          <actions actions="show_inventory_item_dialog; set_mark">
+            <show_inventory_item_dialog inventory_item="letter">
+              <marked_for_hint conditions="have_not_marks">
+                <have_not_marks keys="letter_read"/>
+              </marked_for_hint>
+            </show_inventory_item_dialog>
+            <set_mark name="letter_read" execute_once="true"/>
           </actions>
         </letter>
         <gift_key object_type="global_inventory_item" %s deep_level="6" visible="false"/>
         <gift_coin object_type="global_inventory_item" %s deep_level="6" visible="false"/>""" % tuple(
         common.rect_keys(rect) for rect in (KEEPER, LETTER, GIFT_KEY, GIFT_COIN))
     answers = """              <actions>
-                <help actions="show_object; inc_counter; add_diary_record; current_dialog_next_page">
+                <help actions="show_object; inc_counter; set_mark; add_diary_record; current_dialog_next_page">
                   <show_object name="gift_key"/>
                   <inc_counter name="answered_help"/>
+                  <set_mark name="keeper_answered"/>
                   <add_diary_record name="keeper"/>
                 </help>
-                <leave actions="show_object; inc_counter; current_dialog_next_page">
+                <leave actions="show_object; inc_counter; set_mark; current_dialog_next_page">
                   <show_object name="gift_coin"/>
                   <inc_counter name="answered_leave"/>
+                  <set_mark name="keeper_answered"/>
                 </leave>
               </actions>"""
     dialogs = """      <dialogs>

@@ -577,6 +577,8 @@ def walk_readme(walk):
     walk.steps(PARLOUR_PLAY)
     guide(walk)
     walk.pause_menu()
+    # The letter read, nothing is left in the parlour: the way on.
+    walk.hint([arrow(LEFT_DOOR)])
     walk.go("parlour's door", LEFT_DOOR, "workshop")
     walk.kept()
     walk.go("workshop's right door", RIGHT_DOOR, "parlour")

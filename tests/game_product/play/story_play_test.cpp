@@ -25,10 +25,12 @@
 // |                                                  | answer_pointed, answered_leave                     |
 // | 8. the answers' gifts taken into the inventory   | key_taken, coin_taken, gifts_in_inventory          |
 // | 8. an item dialog                                | item_dialog, item_dialog_closed                    |
+// | 6. the hint: the letter, then the way on         | parlour, item_dialog_closed, guide_closed, way_on  |
 //
 // A second play leaves the cellar at once, before its hidden interface
 // comes back, and finds the interface in the hall and after a continue.
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -40,6 +42,7 @@
 #include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/world/scene/SceneServices.h"
 #include "game/engine/interface/DiaryGameObject.h"
+#include "game/engine/interface/HintCharge.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/objects/ContainerSceneObjects.h"
@@ -80,6 +83,8 @@ constexpr int GUIDE_BACK_LEFT = 772, GUIDE_BACK_TOP = 640, GUIDE_BACK_X = 842, G
 constexpr std::uint32_t guide_page = 0x203828u, guide_frame = 0x101C14u, guide_lock = 0x808890u, guide_words = 0xF0E0B0u,
                         guide_title = 0xF0D060u, caption_white = 0xFFFFFFu, caption_gold = 0xF0D060u;
 constexpr std::uint32_t parlour_wall = 0x2A4A5Au, parlour_floor = 0x403020u, workshop_wall = 0x4A3A2Au;
+// The hint's arrow on an exit (sample/sample_world.py).
+constexpr std::uint32_t exit_arrow = 0x40F0F0u;
 
 // The middle of the picture of the book's scene at that place.
 int guide_cell_x(int place) { return GUIDE_PANEL_X + (place % 3) * GUIDE_STEP_X + 66; }
@@ -147,9 +152,11 @@ const WaitScript& script()
         {"guide", nullptr, 1500, [](auto& d, auto w) { click(d, w, 100, 700); }},
         {"guide_book", nullptr, 1000, [](auto& d, auto w) { move(d, w, GUIDE_BACK_X, GUIDE_BACK_Y); }},
         {"guide_back_pointed", nullptr, 300, [](auto& d, auto w) { click(d, w, GUIDE_BACK_X, GUIDE_BACK_Y); }},
+        // Nothing is left in the parlour: HINT shows the way on.
+        {"guide_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 72, 32); }},
         // The way back: the parlour's left door to the workshop as it was
         // left, the workshop's left door to the cellar.
-        {"guide_closed", nullptr, 1500, [](auto& d, auto w) { click(d, w, 70, 320); }},
+        {"way_on", nullptr, 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"workshop_again", in_scene("workshop"), 800, [](auto& d, auto w) { click(d, w, 70, 320); }},
         {"cellar_again", in_scene("cellar"), 800, [](auto& d, auto w) { key(d, w, platform::VK_ESCAPE); }},
         {"game_menu", top_screen_is("GameMenuScreen"), 600, [](auto& d, auto w) { click(d, w, 512, 484); }},
@@ -173,16 +180,22 @@ void read_story_state(std::map<std::string, std::string>& state)
         state["records"] = records;
         state["journal"] = journal->journal() ? "open" : "closed";
     }
+    if (auto hint = std::dynamic_pointer_cast<kv::HintChargeAccess>(kv::find_hint_game_object(*game))) {
+        char charge[16];
+        std::snprintf(charge, sizeof charge, "%.4f", static_cast<double>(hint->charge()));
+        state["charge"] = charge;
+    }
     if (const auto& scene = game->current_base_scene()) {
         if (auto chest = kv::find_named_scene_object<kv::ContainerSceneObject>(*scene, "chest"))
             state["chest"] = chest->is_open() ? "open" : "closed";
         if (const auto* kelvane = dynamic_cast<const kv::KelvaneScene*>(scene.get()); kelvane && kelvane->has_services())
             state["dialog"] = kelvane->dialog_manager().current_dialog_control() ? "shown" : "none";
         // What the hint would point at in the workshop once the crank has
-        // worked the winch ("" when nothing is left there).
+        // worked the winch, and in the parlour ("" when nothing is left
+        // there).
         auto* kelvane = dynamic_cast<kv::KelvaneScene*>(scene.get());
         auto bucket = kv::find_renderable_object(*scene, "bucket");
-        if (kelvane && scene->name() == "workshop" && bucket && bucket->shown()) {
+        if (kelvane && ((scene->name() == "workshop" && bucket && bucket->shown()) || scene->name() == "parlour")) {
             auto inventory = std::dynamic_pointer_cast<kv::InventoryGameObject>(kv::find_inventory_game_object(*game));
             const auto hint = kv::Hinter().find_hint(*kelvane, inventory.get());
             state["hint"] = hint ? hint->describe() : "";
@@ -332,6 +345,18 @@ TEST_F(StoryPlay, WorkshopAndParlourPlayedAndReplayedExactly)
     EXPECT_GT(coloured_pixels(recorded, "item_dialog", 312, 520, 400, 60, 0xFFFFFFu), 40) << "the letter's text";
     EXPECT_EQ(state("item_dialog_closed", "dialog"), "none");
     EXPECT_TRUE(Shows(recorded, "item_dialog_closed", 380, 300, 0x2A4A5Au)) << "the item dialog is still there";
+
+    // The hint points at the letter until it has been read; then nothing is
+    // left in the parlour, and HINT shows the way on with an arrow on its
+    // door, which takes no charge.
+    EXPECT_EQ(state("parlour", "hint"), "letter");
+    EXPECT_EQ(state("gifts_in_inventory", "hint"), "letter");
+    EXPECT_EQ(state("item_dialog_closed", "hint"), "");
+    EXPECT_EQ(state("guide_closed", "hint"), "");
+    EXPECT_EQ(state("way_on", "charge"), state("guide_closed", "charge"));
+    EXPECT_EQ(coloured_pixels(recorded, "guide_closed", 0, 200, 250, 250, exit_arrow), 0);
+    EXPECT_GT(coloured_pixels(recorded, "way_on", 0, 200, 250, 250, exit_arrow), 200) << "no arrow on the door";
+    EXPECT_EQ(coloured_pixels(recorded, "way_on", 400, 300, 500, 300, exit_arrow), 0) << "an arrow off the door";
 
     // The journal, opened by its button: the gear's record on the left,
     // the keeper's on the right; its close button.
