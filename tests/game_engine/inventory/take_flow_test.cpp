@@ -2,8 +2,9 @@
 // the panel request, the sound, the scene removal one update later, the
 // arrival's actions in order), by script (instantly or through a click),
 // from the item dialog with and without its picture, the global item added
-// by an action, every panel request released exactly once, and a game
-// saved during a flight that completes the take after loading.
+// by an action, every panel request released exactly once, a take whose
+// scene is left while it flies, and a game saved during a flight that
+// completes the take after loading.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,36 @@ TEST_F(TakeFlowTest, AClickFliesTheItemWhichArrivesWithItsActionsInOrder)
     EXPECT_EQ(world.requests(), 0);
     EXPECT_TRUE(world.inventory->release_timers().empty());
     EXPECT_EQ(log_text().find("released without"), std::string::npos) << "no release without a request";
+}
+
+// The scene is left while the item flies: the flight belongs to the
+// inventory, so it goes on in the next scene and the item arrives and
+// counts there; the click's request is released once.
+TEST_F(TakeFlowTest, AFlightUnderWayWhenItsSceneIsLeftArrivesInTheNext)
+{
+    TakeWorld world;
+    const auto lamp = world.object("lamp", "lamp");
+    world.click(lamp);
+    world.take_log();
+    ASSERT_EQ(world.flights.size(), 1u);
+
+    world.session.dispatcher().dispatch(logic::ObjectAction(actions::detach_scene, world.scene));
+    EXPECT_FALSE(world.in_scene(lamp.get())) << "the taken object leaves with its scene";
+    world.game->remove_game_object(world.scene.get());
+    auto attic = std::make_shared<Scene>("attic");
+    world.game->scene = attic;
+    world.game->add_game_object(attic);
+    world.session.dispatcher().dispatch(logic::ObjectAction(actions::attach_scene, attic));
+    EXPECT_FALSE(world.flights[0]->is_removed()) << "the flight ends with the scene";
+
+    world.flights[0]->update(0.4f);
+    EXPECT_EQ(world.take_log(),
+              (Log{"custom set_mark:lamp taken", "take lamp", "stats inventory_item&name=lamp&action=get"}));
+    EXPECT_EQ(world.inventory->find_item_index("lamp"), 0);
+    EXPECT_TRUE(world.inventory->items_in_flight().empty());
+    world.game->update(1.1f);
+    EXPECT_EQ(world.requests(), 0);
+    EXPECT_EQ(log_text().find("released without"), std::string::npos);
 }
 
 TEST_F(TakeFlowTest, TheStatisticsEventEncodesTheItemName)
