@@ -196,9 +196,9 @@ void KilnAppBase::Init()
         const std::string base = get_folder_path(CSIDL_COMMON_APPDATA);
         if (!base.empty()) {
             const std::string folder = RemoveTrailingSlash(base) + "/" + mCompanyName + "/" + mProductName + "/";
-            create_private_folders(folder);
+            const bool made = create_private_folders(folder);
             SetAppDataFolder(folder);
-            if (!IsAbsoluteDemoPath(mDemoFileName))
+            if (made && !IsAbsoluteDemoPath(mDemoFileName))
                 mDemoFileName = folder + mDemoFileName;
         }
     }
@@ -207,6 +207,12 @@ void KilnAppBase::Init()
         mRecording = true;
         mPlaying = false;
         ParseCommandLine();
+    }
+    // Without a user-data folder the recording would land in the working
+    // folder, which is the program's own: the run is not recorded.
+    if (mRecording && !IsAbsoluteDemoPath(mDemoFileName)) {
+        mRecording = false;
+        talvo::log_warning.write("No user-data folder takes files: this run is not recorded\n");
     }
     if (mScreenSaverMode)
         mQuitWhenAlreadyRunning = false;
