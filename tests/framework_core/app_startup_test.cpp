@@ -6,7 +6,9 @@
 
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Paths.h"
+#include "talvo/Profiler.h"
 #include "platform/win/win_backend_headless.h"
 
 using namespace apptest;
@@ -84,11 +86,24 @@ TEST_F(Startup, WithoutAUserDataFolderTheRunIsNotRecorded)
         app->UpdateAppStep();
         EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
     }
+    EXPECT_EQ(talvo::Profiler::report_folder(), "") << "no profile report";
+    EXPECT_EQ(Kiln::GetCrashReportFile(), "") << "the crash report on the error output only";
     const std::string text = warnings.Text();
     const std::string line = "No user-data folder takes files: this run is not recorded\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line), text.rfind(line)) << "told once";
     EXPECT_TRUE(std::filesystem::is_empty(program)) << "the program's folder is only read";
+}
+
+// The profile report and the crash report go to the user-data folder.
+TEST_F(Startup, TheReportsGoToTheUserDataFolder)
+{
+    talvo::Profiler::set_report_folder("");
+    Kiln::SetCrashReportFile("");
+    auto app = MakeApp();
+    app->Init();
+    EXPECT_EQ(talvo::Profiler::report_folder(), UserFolder());
+    EXPECT_EQ(Kiln::GetCrashReportFile(), UserFolder() + "crash.txt");
 }
 
 TEST_F(Startup, StartRunsTheLoopAndShutdownEndsIt)
