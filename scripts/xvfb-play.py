@@ -209,17 +209,25 @@ def changes(before, after):
 
 
 class Game:
-    def __init__(self, desktop, program, home, folders=None):
+    def __init__(self, desktop, program, home, folders=None, temp=None, errors=None):
         """folders: the user-data and runtime folders when they are not
-        under the home folder."""
+        under the home folder; temp: the temporary folder when not the
+        system's; errors: a file that takes the error output."""
         self.desktop = desktop
         self.home = home
         data, runtime = folders or (os.path.join(home, "data"), home)
         env = dict(desktop.env, HOME=home, XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, SDL_VIDEODRIVER="x11",
                    SDL_AUDIODRIVER="dummy")
+        if temp:
+            env["TMPDIR"] = temp
+        error_output = open(errors, "ab") if errors else subprocess.DEVNULL
         # A session of its own: every process of the program is found by it.
-        self.process = subprocess.Popen([program], cwd=os.path.dirname(program), env=env, start_new_session=True,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.process = subprocess.Popen([program], cwd=os.path.dirname(program), env=env, start_new_session=True,
+                                            stdout=subprocess.DEVNULL, stderr=error_output)
+        finally:
+            if errors:
+                error_output.close()
         self.window = None
 
     def survivors(self):
@@ -615,7 +623,9 @@ def read_only_home(desktop, program):
     try again: a SIGTERM while that box is up closes the box and ends the
     program as a close does (status 0), and no process of the program (the
     box's) outlives it. The program's folder and the home stay as they
-    were."""
+    were. The temporary folder takes no files either, so the log goes to
+    the error output, with the line that says the run is not recorded and,
+    after a Ctrl+P, the one that says "profile.log" is not written."""
     base = tempfile.mkdtemp(prefix="orvelle-xvfb-ro-")
     home = os.path.join(base, "home")
     blocked = os.path.join(base, "blocked")
@@ -625,11 +635,14 @@ def read_only_home(desktop, program):
     before = folder_state(folder)
     os.chmod(home, 0o555)
     try:
+        errors = os.path.join(base, "errors.txt")
         for ending in ("cancel", "signal"):
-            game = Game(desktop, program, home, folders=(os.path.join(blocked, "data"), blocked))
+            game = Game(desktop, program, home, folders=(os.path.join(blocked, "data"), blocked), temp=blocked,
+                        errors=errors)
             try:
                 game.find_window()
                 game.wait_until("read_only_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+                desktop.xdotool("key", "ctrl+p")
                 game.click(NEW_PLAYER_OK)
                 box = find_box(desktop, "Error", 60)
                 time.sleep(0.5)
@@ -663,6 +676,12 @@ def read_only_home(desktop, program):
             raise Failure("the program wrote into its folder on a read-only home: %s" % ", ".join(written))
         if os.listdir(home):
             raise Failure("the program wrote into the read-only home: %s" % ", ".join(os.listdir(home)))
+        with open(errors, encoding="latin-1") as f:
+            text = f.read()
+        for line in ("No user-data folder takes files: this run is not recorded",
+                     "No user-data folder takes files: profile.log is not written"):
+            if text.count(line) != 2:
+                raise Failure("the error output has %d times, not twice, %r:\n%s" % (text.count(line), line, text))
     finally:
         os.chmod(home, 0o755)
         shutil.rmtree(base, ignore_errors=True)
