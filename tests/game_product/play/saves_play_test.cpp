@@ -28,6 +28,7 @@
 #include "game/engine/interface/HintGameObject.h"
 #include "platform/posix/file.h"
 #include "play_fixture.h"
+#include "talvo/Log.h"
 
 namespace saves_play_test {
 
@@ -115,6 +116,10 @@ protected:
     void TearDown() override
     {
         platform::set_user_name_hook(previous_user_);
+        // The process log stays open across the runs of one process: a run
+        // whose home took no log file left it open in another folder, where
+        // the next test's runs would go on writing.
+        talvo::log_file_stream()->buffer().close();
         SamplePlay::TearDown();
     }
     // One home folder for the whole process, emptied between tests.
