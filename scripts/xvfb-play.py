@@ -15,7 +15,11 @@ exit button. The program must end with status 0 and leave its folder as it
 was. Then, on the first size, it runs a copy of the game whose main script
 does not compile: the error box must show, its Yes button is clicked, the
 program must end with the scripts' failure status, and the player's log
-must hold the error. Screenshots go to OUT (default build/xvfb-play).
+must hold the error. Last, on the first size, it runs the game twice on a
+home folder that takes no files: the box that says the new player cannot be
+saved is answered by Cancel, then by a SIGTERM; each time the program must
+end with status 0, leave no process or box behind, and leave its folder and
+the home as they were. Screenshots go to OUT (default build/xvfb-play).
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 
@@ -25,6 +29,7 @@ The desktops are the X displays N, N + 1, ... (default: free ones the X server p
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -204,14 +209,42 @@ def changes(before, after):
 
 
 class Game:
-    def __init__(self, desktop, program, home):
+    def __init__(self, desktop, program, home, folders=None, temp=None, errors=None):
+        """folders: the user-data and runtime folders when they are not
+        under the home folder; temp: the temporary folder when not the
+        system's; errors: a file that takes the error output."""
         self.desktop = desktop
         self.home = home
-        env = dict(desktop.env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_RUNTIME_DIR=home, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-        self.process = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data, runtime = folders or (os.path.join(home, "data"), home)
+        env = dict(desktop.env, HOME=home, XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, SDL_VIDEODRIVER="x11",
+                   SDL_AUDIODRIVER="dummy")
+        if temp:
+            env["TMPDIR"] = temp
+        error_output = open(errors, "ab") if errors else subprocess.DEVNULL
+        # A session of its own: every process of the program is found by it.
+        try:
+            self.process = subprocess.Popen([program], cwd=os.path.dirname(program), env=env, start_new_session=True,
+                                            stdout=subprocess.DEVNULL, stderr=error_output)
+        finally:
+            if errors:
+                error_output.close()
         self.window = None
+
+    def survivors(self):
+        """The processes of the program's session still there after it ended
+        (a box's process that outlived it)."""
+        listing = run("ps", "-e", "-o", "pid=,sid=,stat=,comm=").stdout
+        # A zombie is dead already, waiting for the system to reap it.
+        return [line.strip() for line in listing.splitlines()
+                if line.split()[1] == str(self.process.pid) and line.split()[0] != str(self.process.pid)
+                and not line.split()[2].startswith("Z")]
+
+    def end(self, timeout, what):
+        """The program's status once it ends."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after %s" % what)
 
     def find_window(self, timeout=60):
         end = time.time() + timeout
@@ -445,10 +478,7 @@ def play(desktop, program, first, difficulty):
             if (w, h) == (desktop.width, desktop.height):
                 leave_full_screen(desktop, game)
             game.click(MENU_EXIT)
-            try:
-                status = game.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                raise Failure("the program did not end after the exit button")
+            status = game.end(30, "the exit button")
             if status != 0:
                 raise Failure("the program ended with status %d" % status)
             written = changes(before, folder_state(folder))
@@ -474,24 +504,31 @@ def player_log(home):
         return f.read()
 
 
+def shown_box(desktop, caption):
+    """The geometry (x, y, width, height) of the shown top-level window of
+    that name; None when there is none."""
+    tree = run("xwininfo", "-root", "-children", env=desktop.env, check=False).stdout
+    for line in tree.splitlines():
+        line = line.strip()
+        if not line.startswith("0x") or ('"%s"' % caption) not in line:
+            continue
+        info = run("xwininfo", "-id", line.split()[0], env=desktop.env, check=False).stdout
+        values = {}
+        for entry in info.splitlines():
+            key, _, value = entry.strip().partition(":")
+            values[key] = value.strip()
+        if values.get("Map State") == "IsViewable":
+            return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    return None
+
+
 def find_box(desktop, caption, timeout):
-    """The geometry (x, y, width, height) of the top-level window of that
-    name, once it shows."""
+    """The geometry of the top-level window of that name, once it shows."""
     end = time.time() + timeout
     while time.time() < end:
-        tree = run("xwininfo", "-root", "-children", env=desktop.env, check=False).stdout
-        for line in tree.splitlines():
-            line = line.strip()
-            if not line.startswith("0x") or ('"%s"' % caption) not in line:
-                continue
-            info = run("xwininfo", "-id", line.split()[0], env=desktop.env, check=False).stdout
-            values = {}
-            for entry in info.splitlines():
-                key, _, value = entry.strip().partition(":")
-                values[key] = value.strip()
-            if values.get("Map State") == "IsViewable":
-                return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
-                                                      "Height"))
+        box = shown_box(desktop, caption)
+        if box:
+            return box
         time.sleep(0.3)
     raise Failure("no box \"%s\" within %d s" % (caption, timeout))
 
@@ -559,10 +596,7 @@ def error_box(desktop, program, out):
                 raise Failure("the box shows %d buttons, not Yes and No (%s)" % (len(centres), picture.path))
             desktop.xdotool("mousemove", str(centres[0][0]), str(centres[0][1]))
             desktop.xdotool("click", "1")
-            try:
-                status = game.process.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                raise Failure("the program did not end after the box's Yes")
+            status = game.end(60, "the box's Yes")
             if status != EXIT_SCRIPTS_FAILED:
                 raise Failure("the program ended with status %d, not %d" % (status, EXIT_SCRIPTS_FAILED))
         finally:
@@ -578,6 +612,79 @@ def error_box(desktop, program, out):
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def read_only_home(desktop, program):
+    """A home folder that takes no files: an empty folder without write
+    permission and, since permissions do not stop root, user-data and
+    runtime folders behind a file that stands in their way. The new
+    player's OK brings the box that says the player cannot be saved; its
+    Cancel ends the program (status 0). A second run, as the player would
+    try again: a SIGTERM while that box is up closes the box and ends the
+    program as a close does (status 0), and no process of the program (the
+    box's) outlives it. The program's folder and the home stay as they
+    were. The temporary folder takes no files either, so the log goes to
+    the error output, with the line that says the run is not recorded and,
+    after a Ctrl+P, the one that says "profile.log" is not written."""
+    base = tempfile.mkdtemp(prefix="orvelle-xvfb-ro-")
+    home = os.path.join(base, "home")
+    blocked = os.path.join(base, "blocked")
+    os.makedirs(home)
+    open(blocked, "w").close()
+    folder = os.path.dirname(program)
+    before = folder_state(folder)
+    os.chmod(home, 0o555)
+    try:
+        errors = os.path.join(base, "errors.txt")
+        for ending in ("cancel", "signal"):
+            game = Game(desktop, program, home, folders=(os.path.join(blocked, "data"), blocked), temp=blocked,
+                        errors=errors)
+            try:
+                game.find_window()
+                game.wait_until("read_only_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+                desktop.xdotool("key", "ctrl+p")
+                game.click(NEW_PLAYER_OK)
+                box = find_box(desktop, "Error", 60)
+                time.sleep(0.5)
+                picture = desktop.screenshot("read_only_box")
+                centres = buttons(picture, box)
+                if len(centres) != 2:
+                    raise Failure("the box shows %d buttons, not Retry and Cancel (%s)" % (len(centres), picture.path))
+                if ending == "cancel":
+                    desktop.xdotool("mousemove", str(centres[-1][0]), str(centres[-1][1]))
+                    desktop.xdotool("click", "1")
+                    status = game.end(60, "the box's Cancel")
+                else:
+                    game.process.send_signal(signal.SIGTERM)
+                    status = game.end(60, "a SIGTERM while its box was up")
+                if status != 0:
+                    raise Failure("the program ended with status %d after the box's %s" % (status, ending))
+                left = game.survivors()
+                if left:
+                    raise Failure("processes of the program outlived it: %s" % "; ".join(left))
+                if shown_box(desktop, "Error"):
+                    raise Failure("the box stayed on the screen after the program ended")
+                print("  read-only home: the box's %s ended the program" % ending)
+            finally:
+                for line in game.survivors():
+                    os.kill(int(line.split()[0]), signal.SIGKILL)
+                if game.process.poll() is None:
+                    game.process.kill()
+                    game.process.wait()
+        written = changes(before, folder_state(folder))
+        if written:
+            raise Failure("the program wrote into its folder on a read-only home: %s" % ", ".join(written))
+        if os.listdir(home):
+            raise Failure("the program wrote into the read-only home: %s" % ", ".join(os.listdir(home)))
+        with open(errors, encoding="latin-1") as f:
+            text = f.read()
+        for line in ("No user-data folder takes files: this run is not recorded",
+                     "No user-data folder takes files: profile.log is not written"):
+            if text.count(line) != 2:
+                raise Failure("the error output has %d times, not twice, %r:\n%s" % (text.count(line), line, text))
+    finally:
+        os.chmod(home, 0o755)
+        shutil.rmtree(base, ignore_errors=True)
 
 
 def link_or_copy(source, target):
@@ -621,6 +728,7 @@ def main(argv):
                 if index == 0:
                     error_box(desktop, program, out)
                     print("  the error box was shown and answered")
+                    read_only_home(desktop, program)
         except Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True

@@ -46,6 +46,8 @@ struct HeldLog {
   std::atomic<const LogFileBuf*> buffer{nullptr};
   // Guarded by that buffer's lock.
   std::string text;
+  // No folder took the named file: entries go to the standard error.
+  bool to_stderr = false;
 };
 
 HeldLog& held_log() {
@@ -97,11 +99,17 @@ bool open_log_file(const LogFileBuf* buffer, std::unique_ptr<File>& file, std::s
   WritingLog writing;
   if (!file) file = std::make_unique<File>();
   const bool held = holds(buffer);
+  std::string& text = held_log().text;
   if (!detail::open_in_writable_folder(*file, name.c_str(), mode, !held)) {
     name.clear();
+    if (held) {
+      held_log().to_stderr = true;
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      text.clear();
+    }
     return false;
   }
-  std::string& text = held_log().text;
+  if (held) held_log().to_stderr = false;
   if (held && !text.empty() && file->write(text.data(), text.size()) == text.size()) text.clear();
   return true;
 }
@@ -340,6 +348,8 @@ bool LogFileBuf::flush_(const char* extra, std::size_t extra_size) {
   // reported as done, even when the debugger saw the text); without one,
   // only the echo can take the text.
   if (file_ && file_->is_open()) return file_->write(output.data(), output.size()) == output.size();
+  if (holds(this) && held_log().to_stderr)
+    return std::fwrite(output.data(), 1, output.size(), stderr) == output.size();
   if (holds(this)) {
     std::string& held = held_log().text;
     held.append(output, 0, HeldLog::limit - std::min(HeldLog::limit, held.size()));
@@ -567,6 +577,7 @@ bool start_default_log() {
   LogFileBuf& buffer = log_file_stream()->buffer();
   std::lock_guard<std::recursive_mutex> buffer_guard(buffer.lock());
   buffer.close();
+  held_log().to_stderr = false;
   held_log().buffer.store(&buffer, std::memory_order_release);
   buffer.open(std::string(), open_write | open_truncate);
   return true;
@@ -615,6 +626,7 @@ void reset_log() {
   buffer->close();
   held_log().buffer.store(nullptr, std::memory_order_release);
   held_log().text.clear();
+  held_log().to_stderr = false;
   buffer->open(log_file_name(), 0x02 | 0x10);
   buffer->set_echo(platform::debugger_present());
   stream->clear();

@@ -269,7 +269,34 @@ std::string Profiler::report(float threshold) {
   return report_locked(threshold);
 }
 
-bool Profiler::write_report(float threshold) { return write_report(threshold, "profile.log"); }
+namespace {
+
+std::string& report_folder_text() {
+  static std::string* folder = new std::string;
+  return *folder;
+}
+
+}  // namespace
+
+void Profiler::set_report_folder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(profiler_lock());
+  report_folder_text() = folder;
+}
+
+std::string Profiler::report_folder() {
+  std::lock_guard<std::mutex> guard(profiler_lock());
+  return report_folder_text();
+}
+
+bool Profiler::write_report(float threshold) {
+  const std::string folder = report_folder();
+  if (folder.empty()) {
+    if (LogEntry entry = log_warning.open_entry(); entry.stream)
+      *entry.stream << "No user-data folder takes files: profile.log is not written" << std::endl;
+    return false;
+  }
+  return write_report(threshold, folder + "profile.log");
+}
 
 bool Profiler::write_report(float threshold, const std::string& path) {
   std::lock_guard<std::mutex> guard(profiler_lock());

@@ -1,6 +1,6 @@
 #pragma once
 // The profiler: a tree of named blocks per thread, with the time spent in
-// each, reported to "profile.log".
+// each, reported to "profile.log" in the user-data folder.
 //
 //   void KilnAppBase::UpdateAppStep() {
 //       talvo::ProfileBlock block("KilnAppBase::UpdateAppStep");
@@ -40,11 +40,17 @@ class Profiler {
   // count once and go on measuring from now.
   static void reset();
 
-  // Writes the report of every thread to "profile.log" in the current
+  // Writes the report of every thread to "profile.log" in the report
   // folder, leaving out nodes whose share is below threshold percent.
-  // False when the file cannot be written.
+  // Never in the working folder: without a report folder nothing is
+  // written and one warning says so. False when nothing was written.
   static bool write_report(float threshold);
   static bool write_report(float threshold, const std::string& path);
+
+  // The folder of "profile.log" (the user-data folder, ending with '/');
+  // empty for none.
+  static void set_report_folder(const std::string& folder);
+  static std::string report_folder();
 
   // The report's text.
   static std::string report(float threshold);

@@ -17,13 +17,17 @@ namespace Kiln {
 int RunCrashReporter(int argc, char** argv)
 {
     int ackFd = -1;
+    std::string reportFile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ack-fd") == 0 && i + 1 < argc) {
             ackFd = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+            reportFile = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--ack-fd N] < crash-facts\n"
-                         "Started by a crashed program; writes crash.txt and offers to send it.\n",
+                         "usage: %s [--ack-fd N] [--report FILE] < crash-facts\n"
+                         "Started by a crashed program; writes the crash report to FILE (without one, to\n"
+                         "the standard error) and offers to send it.\n",
                          argv[0]);
             return 2;
         }
@@ -38,14 +42,20 @@ int RunCrashReporter(int argc, char** argv)
         return 2;
     }
     std::string title;
-    const std::string report = WriteCrashReport(handoff, title);
+    bool written = false;
+    const std::string report = WriteCrashReport(handoff, title, reportFile, written);
+    if (!written) {
+        // Never the working folder, which is the crashed program's own.
+        std::fprintf(stderr, "crashreport: no crash report file can be written; the report follows.\n%s\n", report.c_str());
+    }
     if (ackFd >= 0) {
         const char done = 1;
         if (platform::write_file(ackFd, &done, 1) != 1)
             std::fprintf(stderr, "crashreport: the crashed program did not wait for the report\n");
         platform::close_file(ackFd);
     }
-    std::fprintf(stderr, "crashreport: the crash report is in crash.txt\n");
+    if (written)
+        std::fprintf(stderr, "crashreport: the crash report is in %s\n", reportFile.c_str());
 
     CrashReportTexts texts;
     texts.errorTitle = title;

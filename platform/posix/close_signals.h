@@ -25,6 +25,28 @@ int take_close_signal();
 // it is taken; -1 while the handlers are not installed.
 int close_signal_descriptor();
 
+// Whether a close signal came since the handlers were installed, taken or
+// not: the program is closing, and nobody waits for what it asks.
+bool close_signal_received();
+
+// While one lives, each process the constructing thread forks (a message
+// box shown by a child process) is bound to the program: it gets SIGKILL
+// when the program ends, the close signals' default actions, and SIGKILL
+// when a close signal comes; forked after one came, it ends at once. One
+// thread at a time is guarded; a second guard meanwhile guards nothing.
+class close_guarded_forks {
+public:
+    close_guarded_forks();
+    ~close_guarded_forks();
+    close_guarded_forks(const close_guarded_forks&) = delete;
+    close_guarded_forks& operator=(const close_guarded_forks&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 // "SIGTERM", "SIGHUP", "SIGINT"; "a signal" for any other.
 const char* close_signal_name(int signal);
 

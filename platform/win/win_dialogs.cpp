@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/posix/close_signals.h"
 #include "platform/win/win_text.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ namespace {
 
 std::mutex g_lock;
 message_box_hook g_hook;
+message_box_hook g_display;
 
 struct button {
     int id;
@@ -123,6 +125,8 @@ int show_with_sdl(const message_box_request& r)
     box.buttons = data.data();
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+        if (close_signal_received()) // it closed the box
+            return buttons[def].id;
         std::fprintf(stderr, "message box [%s]: %s (not shown: %s)\n", caption.c_str(), text.c_str(), SDL_GetError());
         return buttons[def].id;
     }
@@ -130,6 +134,14 @@ int show_with_sdl(const message_box_request& r)
 }
 
 } // namespace
+
+message_box_hook set_message_box_display_for_tests(message_box_hook display)
+{
+    std::lock_guard l(g_lock);
+    message_box_hook old = std::move(g_display);
+    g_display = std::move(display);
+    return old;
+}
 
 message_box_hook set_message_box_hook(message_box_hook hook)
 {
@@ -164,20 +176,34 @@ std::string wrap_message_box_text(std::string_view text, std::size_t columns)
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags)
 {
     message_box_request request{owner, std::u16string(text), std::u16string(caption), flags};
+    const int fallback = message_box_default_answer(flags);
+    const auto told = [&](const char* why) {
+        std::fprintf(stderr, "message box [%s]: %s -> %d%s\n", utf8_from_utf16(caption).c_str(),
+                     utf8_from_utf16(text).c_str(), fallback, why);
+        return fallback;
+    };
+    if (close_signal_received())
+        return told(" (not shown: the program is closing)");
     message_box_hook hook;
+    message_box_hook display;
     {
         std::lock_guard l(g_lock);
         hook = g_hook;
+        display = g_display;
     }
-    if (hook)
-        return hook(request);
-    if (video_is_headless()) {
-        const int answer = message_box_default_answer(flags);
-        std::fprintf(stderr, "message box [%s]: %s -> %d\n", utf8_from_utf16(caption).c_str(), utf8_from_utf16(text).c_str(),
-                     answer);
-        return answer;
+    int answer = 0;
+    if (hook) {
+        answer = hook(request);
+    } else if (!display && video_is_headless()) {
+        return told("");
+    } else {
+        const close_guarded_forks guard;
+        answer = display ? display(request) : show_with_sdl(request);
     }
-    return show_with_sdl(request);
+    // A close signal came while the box was up: it closed the box.
+    if (close_signal_received())
+        return told(" (closed: the program is closing)");
+    return answer;
 }
 
 } // namespace platform

@@ -3,6 +3,12 @@
 // the answers; without a hook a box is shown with SDL on a real display,
 // while headless (the "dummy" video driver) its text is logged to stderr and
 // the default button's answer is returned.
+//
+// A close signal (SIGTERM, SIGHUP, SIGINT) does not wait for a box: one
+// that comes while a box is up closes it (SDL shows it in a child process,
+// which the signal kills) and the box answers with its default button, the
+// answer that keeps the player's data; a box asked after one came is not
+// shown and answers so at once. A box's child process dies with the program.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +29,10 @@ struct message_box_request {
 using message_box_hook = std::function<int(const message_box_request&)>;
 // Installs a hook (empty restores the default) and returns the previous one.
 message_box_hook set_message_box_hook(message_box_hook hook);
+
+// Shows the box on the display in place of SDL (for tests: a box of their
+// own in a child process); empty restores SDL. Returns the previous one.
+message_box_hook set_message_box_display_for_tests(message_box_hook display);
 
 // Shows a box of MB_* flags; returns the ID* answer.
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags);

@@ -1,16 +1,18 @@
 // The crash catcher end to end: a child process of the test installs it and
 // crashes; the catcher saves the recording, starts the crash reporter
-// program, which writes "crash.txt" in the child's working folder, and the
-// child ends. Without the reporter the handler writes a plainer report
-// itself.
+// program, which writes "crash.txt" in the user-data folder, and the child
+// ends. Without the reporter the handler writes a plainer report itself.
+// Without a user-data folder the report goes to the error output only.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -56,10 +58,17 @@ protected:
     int CrashInChild(const std::function<void()>& body, const std::string& reporter = ORVELLE_CRASHREPORT_PROGRAM)
     {
         std::fflush(nullptr);
+        std::filesystem::create_directories(Folder() + "/user");
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(Folder().c_str()) != 0)
                 ::_exit(98);
+            if (!errorOutput.empty()) {
+                const int fd = ::open(errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || ::dup2(fd, 2) != 2)
+                    ::_exit(98);
+            }
+            SetCrashReportFile(withReportFile ? Folder() + "/user/crash.txt" : std::string());
             SetCrashReporterPath(reporter);
             SetCrashShowWindow(false);
             if (!InstallCrashFilter())
@@ -79,7 +88,12 @@ protected:
         return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) < 97);
     }
 
-    std::string Report() { return ReadFile(Folder() + "/crash.txt"); }
+    std::string Report() { return ReadFile(Folder() + "/user/crash.txt"); }
+
+    // The child's report file: "crash.txt" in its user-data folder, or none.
+    bool withReportFile = true;
+    // Where the child's error output goes; unchanged when empty.
+    std::string errorOutput;
 };
 
 TEST_F(CrashCatcherEndToEnd, AnAccessViolationIsReportedWithModuleStackAndSystem)
@@ -121,7 +135,7 @@ TEST_F(CrashCatcherEndToEnd, StackOverflowAbortAndIllegalInstructionAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove((Folder() + "/crash.txt").c_str());
+        std::remove((Folder() + "/user/crash.txt").c_str());
         ASSERT_TRUE(EndedByTheCrash(CrashInChild(c.body)));
         const std::string report = Report();
         EXPECT_EQ(report.rfind(c.line, 0), 0u) << report;
@@ -183,7 +197,7 @@ TEST_F(CrashCatcherEndToEnd, TheReportEndsWithTheApplicationsStatisticsText)
 {
     const std::string name = apptest::TestApp().mProductName;
     for (const bool reporter : {true, false}) {
-        std::remove((Folder() + "/crash.txt").c_str());
+        std::remove((Folder() + "/user/crash.txt").c_str());
         const int status = CrashInChild(
             [] {
                 auto* app = new apptest::TestApp; // never destroyed: the process crashes
@@ -198,6 +212,36 @@ TEST_F(CrashCatcherEndToEnd, TheReportEndsWithTheApplicationsStatisticsText)
         EXPECT_NE(report.find("\r\n\r\nProduct: " + name + "\r\nVersion: ", system), std::string::npos) << reporter << "\n"
                                                                                                         << report;
         EXPECT_NE(report.find("\r\nPrimary ThreadId: ", system), std::string::npos) << reporter << "\n" << report;
+    }
+}
+
+// No user-data folder takes files: with or without the reporter, the whole
+// report reaches the error output and nothing is written into the working
+// folder, which is the program's own.
+TEST_F(CrashCatcherEndToEnd, WithoutAReportFileTheReportGoesToTheErrorOutputOnly)
+{
+    withReportFile = false;
+    const std::string program = Folder() + "/program";
+    for (const bool reporter : {true, false}) {
+        SCOPED_TRACE(reporter ? "reporter" : "handler");
+        std::filesystem::remove_all(program);
+        std::filesystem::create_directories(program);
+        errorOutput = Folder() + (reporter ? "/reporter.err" : "/handler.err");
+        const int status = CrashInChild(
+            [program] {
+                if (::chdir(program.c_str()) != 0)
+                    ::_exit(98);
+                crashtest::CrashHere();
+            },
+            reporter ? std::string(ORVELLE_CRASHREPORT_PROGRAM) : Folder() + "/no-such-reporter");
+        ASSERT_TRUE(EndedByTheCrash(status)) << status;
+        const std::string errors = ReadFile(errorOutput);
+        EXPECT_NE(errors.find("crash report file can be written; the report follows."), std::string::npos) << errors;
+        EXPECT_NE(errors.find("Exception: Access Violation (code 0xc0000005) at address "), std::string::npos) << errors;
+        EXPECT_NE(errors.find("\r\nRIP:"), std::string::npos) << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(program));
+        EXPECT_FALSE(std::filesystem::exists(Folder() + "/crash.txt"));
+        EXPECT_FALSE(std::filesystem::exists(Folder() + "/user/crash.txt"));
     }
 }
 

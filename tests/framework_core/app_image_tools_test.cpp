@@ -2,6 +2,7 @@
 // statistics box and the image dump, with the image operations played by
 // doubles.
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -165,6 +166,28 @@ TEST_F(ImageTools, ScreenshotsGoToTheUserDataFolderWhenTheWorkingFolderTakesNone
     app->TakeScreenshot();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(folders[0], Folder() + "/data/Studio/Game/_screenshots");
+}
+
+// A home that takes no files (a file stands where the user-data folder
+// should be): no screenshot and no dump, and nothing is written into or
+// removed from the working folder, which is the program's own.
+TEST_F(ImageTools, WithoutAUserDataFolderTheWorkingFolderIsLeftAlone)
+{
+    Kiln::SetAppDataFolder("");
+    std::ofstream(Folder() + "/data") << "not a folder";
+    fwtest::WorkingFolder here(Folder() + "/program");
+    fs::create_directories("_dump");
+    std::ofstream("_dump/img0001.png") << "the program's own";
+
+    app->TakeScreenshot();
+    app->DumpImageList();
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(folders.empty());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Folder() + "/program"))
+        files.push_back(fs::relative(entry.path(), Folder() + "/program").string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"_dump", "_dump/img0001.png"}));
 }
 
 // The video statistics.

@@ -276,52 +276,63 @@ TEST_F(Services, InitTakesTheSystemsIdOfItsThread)
 TEST_F(Services, TheErrorLogStartsAfreshEachRunAndThenAppends)
 {
     WorkingFolder here(Folder() + "/work");
+    Kiln::SetAppDataFolder(Folder() + "/data/Set/");
+    const std::string log = Folder() + "/data/Set/ScrError.txt";
+    std::filesystem::create_directories(Folder() + "/data/Set");
     {
-        std::ofstream old("ScrError.txt");
+        std::ofstream old(log);
         old << "from an earlier run\n";
     }
     app->WriteErrorLog("first");
     app->WriteErrorLog("second");
-    const std::vector<std::string> lines = Lines(ReadFile("ScrError.txt"));
-    ASSERT_EQ(lines.size(), 2u) << ReadFile("ScrError.txt");
+    const std::vector<std::string> lines = Lines(ReadFile(log));
+    ASSERT_EQ(lines.size(), 2u) << ReadFile(log);
     EXPECT_TRUE(IsLogLine(lines[0], "first")) << lines[0];
     EXPECT_TRUE(IsLogLine(lines[1], "second")) << lines[1];
     EXPECT_EQ(lines[0].substr(lines[0].rfind(' ') + 1), "5000") << "the tick count";
 }
 
-TEST_F(Services, TheErrorLogGoesToTheUserDataFolderWhenTheWorkingFolderTakesNoFiles)
+// The error log goes to the user-data folder, never into the working
+// folder (the program's own); where no folder takes files it is skipped.
+TEST_F(Services, TheErrorLogGoesToTheUserDataFolderNeverTheWorkingFolder)
 {
     WorkingFolder here(Folder() + "/work");
-    // A folder of that name: the working folder cannot take the file.
-    std::filesystem::create_directory("ScrError.txt");
     app->mCompanyName = "Studio";
     app->mProductName = "Game";
 
     struct Case {
         const char* when;
-        std::string appData; // the user-data folder set, or none yet
-        std::string expected;
+        std::string appData;  // the user-data folder set, or none yet
+        std::string expected; // empty: nothing is written
     };
     const Case cases[] = {
         {"after Init", Folder() + "/data/Set/", Folder() + "/data/Set/ScrError.txt"},
         {"before Init", "", Folder() + "/data/Studio/Game/ScrError.txt"},
+        {"no folder takes files", Folder() + "/blocker/Set/", ""},
     };
+    std::ofstream(Folder() + "/blocker") << "a file, not a folder";
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
         Kiln::SetAppDataFolder(c.appData);
         app->mErrorLogStarted = false;
         app->WriteErrorLog(c.when);
-        EXPECT_EQ(ReadFile(c.expected).rfind(c.when, 0), 0u) << c.when;
+        if (!c.expected.empty())
+            EXPECT_EQ(ReadFile(c.expected).rfind(c.when, 0), 0u);
+        else
+            EXPECT_FALSE(app->mErrorLogStarted);
+        EXPECT_TRUE(std::filesystem::is_empty(Folder() + "/work")) << "the working folder is only read";
     }
 }
 
 TEST_F(Services, InScreenSaverModeMessagesGoToTheErrorLog)
 {
     WorkingFolder here(Folder() + "/work");
+    Kiln::SetAppDataFolder(Folder() + "/data/Set/");
     app->mScreenSaverMode = true;
     EXPECT_EQ(app->ShowMessageBox(std::string("Disk full"), std::string("Error"), platform::MB_YESNO), 1);
     app->ShowFatalError(std::wstring(L"Lost"));
     EXPECT_TRUE(boxes.empty());
-    const std::string log = ReadFile("ScrError.txt");
+    const std::string log = ReadFile(Folder() + "/data/Set/ScrError.txt");
     EXPECT_EQ(log.rfind("Disk full ", 0), 0u);
     EXPECT_NE(log.find("\nLost "), std::string::npos);
 }

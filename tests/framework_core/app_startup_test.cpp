@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Paths.h"
+#include "talvo/Profiler.h"
 #include "platform/win/win_backend_headless.h"
 
 using namespace apptest;
@@ -62,6 +65,45 @@ TEST_F(Startup, InitRunsItsStepsInOrder)
     EXPECT_EQ(Kiln::GetAppDataFolder(), UserFolder());
     EXPECT_EQ(app->mDemoFileName, UserFolder() + "kilnapp.dmo");
     EXPECT_TRUE(std::filesystem::is_directory(UserFolder()));
+}
+
+// A home that takes no files (here a file stands where the user-data folder
+// should be): the recording would land in the working folder, the
+// program's own, so the run is not recorded, and the log says so once.
+TEST_F(Startup, WithoutAUserDataFolderTheRunIsNotRecorded)
+{
+    std::ofstream(Folder() + "/data") << "not a folder";
+    const std::string program = Folder() + "/program";
+    std::filesystem::create_directories(program);
+    std::filesystem::current_path(program);
+    testsupport::ErrorLogCapture warnings(talvo::log_warning);
+    {
+        auto app = MakeApp();
+        app->Init();
+        EXPECT_TRUE(app->mInitialized);
+        EXPECT_FALSE(app->mRecording);
+        app->mPendingTime = 20;
+        app->UpdateAppStep();
+        EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
+    }
+    EXPECT_EQ(talvo::Profiler::report_folder(), "") << "no profile report";
+    EXPECT_EQ(Kiln::GetCrashReportFile(), "") << "the crash report on the error output only";
+    const std::string text = warnings.Text();
+    const std::string line = "No user-data folder takes files: this run is not recorded\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "told once";
+    EXPECT_TRUE(std::filesystem::is_empty(program)) << "the program's folder is only read";
+}
+
+// The profile report and the crash report go to the user-data folder.
+TEST_F(Startup, TheReportsGoToTheUserDataFolder)
+{
+    talvo::Profiler::set_report_folder("");
+    Kiln::SetCrashReportFile("");
+    auto app = MakeApp();
+    app->Init();
+    EXPECT_EQ(talvo::Profiler::report_folder(), UserFolder());
+    EXPECT_EQ(Kiln::GetCrashReportFile(), UserFolder() + "crash.txt");
 }
 
 TEST_F(Startup, StartRunsTheLoopAndShutdownEndsIt)

@@ -2,6 +2,7 @@
 // and their lazy sweeps, base volumes and pans, the silent manager, and the
 // face the resource manager loads sounds through.
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -261,6 +262,24 @@ TEST_F(SoundManagers, CacheFilesStayInsideTheCacheFolder)
 TEST_F(SoundManagers, TheCacheFolderDefaultsUnderTheApplicationDataFolder)
 {
     EXPECT_EQ(manager->GetCacheFolder(), folder.Path("user") + "/cached");
+}
+
+// Without a user-data folder a decoded sound is not cached: the working
+// folder is the program's own and is only read.
+TEST_F(SoundManagers, WithoutAUserDataFolderNothingIsCached)
+{
+    Kiln::SetAppDataFolder("");
+    manager = std::make_unique<DSoundManager>(AnyWindow(), false);
+    EXPECT_EQ(manager->GetCacheFolder(), "");
+    EXPECT_EQ(manager->CacheFileFor("sounds/tone"), "");
+    folder.Write("sounds/tone.ogg", OggTone(1, 22050, 3000));
+    ASSERT_TRUE(manager->LoadSound(2, "sounds/tone"));
+    EXPECT_EQ(manager->GetSoundByteLength(2), 6000u);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        files.push_back(std::filesystem::relative(entry.path(), folder.Path()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"sounds", "sounds/tone.ogg"}));
 }
 
 TEST_F(SoundManagers, DecodedSoundsAreCachedAndReadBackFromTheCache)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture_paths.h"
+#include "framework/core/util/Paths.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
 #include "platform/posix/process.h"
@@ -289,15 +290,20 @@ TEST_F(AppTest, WindowMessagesReachTheScreenSystem)
 TEST_F(AppTest, ControlKeysActOnlyWithControlHeld)
 {
     StudioApp& a = MakeAndInit();
+    // The report goes to the user-data folder, never the working folder.
+    const std::string report = Kiln::GetAppDataFolder() + "profile.log";
+    ASSERT_NE(report, "profile.log");
+    std::filesystem::remove(report);
     std::filesystem::remove("profile.log");
     Key('P');
     Key(platform::VK_ADD);
-    EXPECT_FALSE(std::filesystem::exists("profile.log"));
+    EXPECT_FALSE(std::filesystem::exists(report));
     EXPECT_EQ(a.mUpdateSpeed, 1.0);
 
     Key(platform::VK_CONTROL);
     Key('P');
-    EXPECT_TRUE(std::filesystem::exists("profile.log"));
+    EXPECT_TRUE(std::filesystem::exists(report));
+    EXPECT_FALSE(std::filesystem::exists("profile.log"));
     Key(platform::VK_ADD);
     Key(platform::VK_ADD);
     Key(platform::VK_SUBTRACT);

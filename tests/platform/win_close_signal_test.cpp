@@ -5,11 +5,17 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/posix/close_signals.h"
 #include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
 #include "win_test_support.h"
@@ -180,6 +186,111 @@ TEST_F(CloseSignals, ASecondSignalEndsTheProcessAtOnce)
     EXPECT_EXIT(twice(SIGTERM, SIGTERM, false), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(twice(SIGTERM, SIGTERM, true), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(twice(SIGHUP, SIGINT, true), ::testing::KilledBySignal(SIGINT), "");
+}
+
+// A box shown as SDL shows it on X: by a child process of the program,
+// which the program waits for. The child writes its id to `ready` once it
+// is up and then waits for ever; the box's answer is IDYES.
+struct ChildBox {
+    int ready[2] = {-1, -1};
+    int shown = 0;
+    pid_t child = 0;
+    int status = 0;
+
+    ChildBox() { EXPECT_EQ(::pipe(ready), 0); }
+    ~ChildBox()
+    {
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    message_box_hook display()
+    {
+        return [this](const message_box_request&) {
+            ++shown;
+            child = ::fork();
+            if (child == 0) {
+                const pid_t self = ::getpid();
+                if (::write(ready[1], &self, sizeof self) != sizeof self)
+                    ::_exit(2);
+                for (;;)
+                    ::pause();
+            }
+            while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+            }
+            return IDYES;
+        };
+    }
+    pid_t WaitUntilUp() const
+    {
+        pid_t up = 0;
+        EXPECT_EQ(::read(ready[0], &up, sizeof up), static_cast<ssize_t>(sizeof up));
+        return up;
+    }
+};
+
+constexpr std::uint32_t game_not_saved = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+
+// A signal that comes while a box is up does not wait for its answer: the
+// box's process is killed and the box answers with its default button; the
+// close is then delivered as any. A box asked after the signal is not shown.
+TEST_F(CloseSignals, ASignalWhileABoxIsUpClosesTheBoxWithItsDefaultAnswer)
+{
+    ChildBox box;
+    const message_box_hook previous = set_message_box_display_for_tests(box.display());
+    int answer = 0;
+    std::thread asking(
+        [&] { answer = message_box(nullptr, u"The game could not be saved", u"Game not saved", game_not_saved); });
+    const pid_t child = box.WaitUntilUp();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    asking.join();
+
+    EXPECT_EQ(answer, IDNO) << "the default answer, not the box's";
+    EXPECT_EQ(box.child, child);
+    EXPECT_TRUE(WIFSIGNALED(box.status) && WTERMSIG(box.status) == SIGKILL) << box.status;
+    EXPECT_EQ(::kill(child, 0), -1) << "the box's process is gone";
+    EXPECT_EQ(close_signal_waiting(), SIGTERM) << "the close is still to come";
+
+    EXPECT_EQ(message_box(nullptr, u"Another question", u"Question", MB_YESNO), IDYES);
+    EXPECT_EQ(message_box(nullptr, u"Retry?", u"Error", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(box.shown, 1) << "nobody waits for a box once the program closes";
+
+    const hwnd w = Visible();
+    drain();
+    EXPECT_EQ(Received(w), (std::vector<std::uint32_t>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    set_message_box_display_for_tests(previous);
+}
+
+// Without a signal the box's own answer stands.
+TEST_F(CloseSignals, WithoutASignalTheBoxAnswers)
+{
+    const message_box_hook previous = set_message_box_display_for_tests([](const message_box_request&) { return IDYES; });
+    EXPECT_EQ(message_box(nullptr, u"The game could not be saved", u"Game not saved", game_not_saved), IDYES);
+    set_message_box_display_for_tests(previous);
+}
+
+// A program that ends while its box is up (a second signal, a kill, a
+// crash) takes the box's process with it. The program is a child of the
+// test; the test takes in the box's process when it is orphaned.
+TEST_F(CloseSignals, TheBoxsProcessEndsWithTheProgram)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ChildBox box;
+    const pid_t program = ::fork();
+    ASSERT_NE(program, -1);
+    if (program == 0) {
+        set_message_box_display_for_tests(box.display());
+        message_box(nullptr, u"The game could not be saved", u"Game not saved", game_not_saved);
+        ::_exit(0);
+    }
+    const pid_t child = box.WaitUntilUp();
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    // Orphaned, the box's process is the test's to wait for; it was killed.
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace

@@ -110,3 +110,27 @@ TEST_F(DefaultLog, StartedAgainAfterALogInitItsRuleStillHolds) {
             "[default.later] warning: from a later channel\n");
   EXPECT_FALSE(exists(folder / "game.log"));
 }
+
+// No folder takes the file (the user-data and temporary folders blocked):
+// what was held and every later entry go to the standard error as they
+// come, and no file is made anywhere.
+TEST_F(DefaultLog, WithoutAFolderThatTakesTheFileTheEntriesGoToTheStandardError) {
+  write_file(folder / "blocker", "a file, not a folder");
+  environment.set("XDG_DATA_HOME", folder / "blocker/data");
+  environment.set("TMPDIR", folder / "blocker/tmp");
+  ASSERT_TRUE(talvo::start_default_log());
+  talvo::log_warning << "held" << std::endl;
+
+  testing::internal::CaptureStderr();
+  talvo::set_default_log_file(folder / "blocker/game.log");
+  const std::string at_naming = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  talvo::log_error << "later" << std::endl;
+  talvo::log_info << "not kept" << std::endl;
+  const std::string later = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(at_naming, "[] warning: held\n");
+  EXPECT_EQ(later, "[] error: later\n");
+  EXPECT_FALSE(exists(folder / "game.log"));
+  EXPECT_FALSE(exists(folder / "data/game/game.log"));
+}

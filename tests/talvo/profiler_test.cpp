@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ErrorLogCapture.h"
 #include "support/fake_clock.h"
 #include "talvo/Profiler.h"
 
@@ -302,7 +304,10 @@ TEST_F(ProfilerTest, BlockEndedOutOfOrderLeavesItsParentCurrent) {
             "  Z: 50.00%. time: 0.01. n: 1. average: 10.00\n");
 }
 
-TEST_F(ProfilerTest, WritesProfileLogInTheCurrentFolder) {
+// "profile.log" goes to the report folder (the user-data folder), never
+// into the working folder, which is the program's own: without a report
+// folder nothing is written and one warning says so.
+TEST_F(ProfilerTest, WritesProfileLogInTheReportFolderOnly) {
   on_new_thread([&] {
     talvo::ProfileBlock block("Written");
     clock.advance_ms(5);
@@ -312,25 +317,51 @@ TEST_F(ProfilerTest, WritesProfileLogInTheCurrentFolder) {
       fs::temp_directory_path() /
       ("orvelle_profiler_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
        "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-  fs::create_directories(folder);
+  const fs::path program = folder / "program";
+  const fs::path user = folder / "user";
+  fs::create_directories(program);
+  fs::create_directories(user);
   {
-    std::ofstream old(folder / "profile.log");
+    std::ofstream old(user / "profile.log");
     old << "an older report that is replaced\n";
   }
   const fs::path previous = fs::current_path();
-  fs::current_path(folder);
-  const bool written = talvo::Profiler::write_report(1.0f);
+  fs::current_path(program);
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool written;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"the user-data folder", user.string() + "/", true, ""},
+      {"none", "", false, "No user-data folder takes files: profile.log is not written"},
+      {"one that takes no files", (folder / "missing").string() + "/", false,
+       "cannot write the profile report \"" + (folder / "missing").string() + "/profile.log\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::ErrorLogCapture warnings(talvo::log_warning);
+    talvo::Profiler::set_report_folder(c.folder);
+    EXPECT_EQ(talvo::Profiler::write_report(1.0f), c.written);
+    const std::string text = warnings.Text();
+    if (c.warning.empty()) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    EXPECT_TRUE(fs::is_empty(program)) << "the working folder is only read";
+  }
+  talvo::Profiler::set_report_folder("");
   fs::current_path(previous);
 
-  EXPECT_TRUE(written);
-  std::ifstream in(folder / "profile.log");
+  std::ifstream in(user / "profile.log");
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), talvo::Profiler::report(1.0f));
   EXPECT_EQ(text.str().find("older"), std::string::npos);
   fs::remove_all(folder);
-
-  EXPECT_FALSE(talvo::Profiler::write_report(1.0f, (folder / "missing" / "profile.log").string()));
 }
 
 TEST(Profiler, ReportAndResetRunSafelyBesideBusyThreads) {

@@ -305,9 +305,9 @@ public:
     // read, so a replay reads the same.
     void CopyToClipboard(const std::string& text);
     std::string GetClipboard();
-    // Where a file the application writes of its own accord goes when the
-    // working folder takes no files: the user-data folder (ends with '/';
-    // empty when none is known).
+    // Where a file the application writes of its own accord goes (never the
+    // working folder): the user-data folder (ends with '/'; empty when none
+    // is known).
     std::string FallbackOutputFolder() const;
     // The cursor thread's body.
     void CursorThreadProc();

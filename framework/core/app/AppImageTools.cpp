@@ -41,15 +41,16 @@ std::string Grouped(std::int64_t value)
     return std::string(wide.begin(), wide.end());
 }
 
-// The folder under the user-data folder (the working folder when none is
-// set), made when missing (emptied first when fresh); when it cannot be made
-// there, the same folder under the fallback folder. Ends with '/'; empty
-// when neither can be made.
+// The folder under the user-data folder, made when missing (emptied first
+// when fresh); when it cannot be made there, the same folder under the
+// fallback folder. Never the working folder, which is the program's own.
+// Ends with '/'; empty when neither can be made.
 std::string OutputFolder(const std::string& name, const std::string& fallback, bool fresh)
 {
-    std::vector<std::string> candidates{GetAppDataFolder() + name};
-    if (!fallback.empty() && fallback != GetAppDataFolder())
-        candidates.push_back(fallback + name);
+    std::vector<std::string> candidates;
+    for (const std::string& base : {GetAppDataFolder(), fallback})
+        if (!base.empty() && base.front() == '/' && (candidates.empty() || candidates.front() != base + name))
+            candidates.push_back(base + name);
     for (const std::string& folder : candidates) {
         if (fresh)
             DeleteTree(folder);

@@ -157,13 +157,12 @@ void KilnAppBase::ShowFatalError(const std::string& text) { ShowFatalError(Widen
 void KilnAppBase::WriteErrorLog(const std::string& text)
 {
     const char* mode = mErrorLogStarted ? "a+" : "w";
-    std::FILE* file = std::fopen(kErrorLogName, mode);
-    if (!file) {
-        // A working folder that takes no files: the user-data folder.
-        const std::string folder = FallbackOutputFolder();
-        if (!folder.empty() && create_private_folders(folder))
-            file = std::fopen((folder + kErrorLogName).c_str(), mode);
-    }
+    // In the user-data folder, never the working folder (the program's own);
+    // skipped where no folder takes files.
+    const std::string folder = FallbackOutputFolder();
+    std::FILE* file = nullptr;
+    if (!folder.empty() && folder.front() == '/' && create_private_folders(folder))
+        file = std::fopen((folder + kErrorLogName).c_str(), mode);
     if (!file)
         return;
     mErrorLogStarted = true;

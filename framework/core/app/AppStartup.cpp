@@ -12,6 +12,7 @@
 #include "framework/core/app/App.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/core/app/D3DInterface.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/sound/MusicInterface.h"
 #include "framework/core/util/Random.h"
 #include "framework/core/sound/SoundManager.h"
@@ -25,6 +26,7 @@
 #include "platform/win/win_time.h"
 #include "talvo/Exception.h"
 #include "talvo/Log.h"
+#include "talvo/Profiler.h"
 #include "talvo/Text.h"
 
 namespace Kiln {
@@ -192,21 +194,33 @@ void KilnAppBase::Init()
     RegisterResourceLoaders();
     ReadSettingsFromRegistry();
 
+    // Reports go only where files can be made, never the working folder.
+    std::string reportFolder;
     if (IsVistaOrLater()) {
         const std::string base = get_folder_path(CSIDL_COMMON_APPDATA);
         if (!base.empty()) {
             const std::string folder = RemoveTrailingSlash(base) + "/" + mCompanyName + "/" + mProductName + "/";
-            create_private_folders(folder);
+            const bool made = create_private_folders(folder);
             SetAppDataFolder(folder);
-            if (!IsAbsoluteDemoPath(mDemoFileName))
+            if (made)
+                reportFolder = folder;
+            if (made && !IsAbsoluteDemoPath(mDemoFileName))
                 mDemoFileName = folder + mDemoFileName;
         }
     }
+    talvo::Profiler::set_report_folder(reportFolder);
+    SetCrashReportFile(reportFolder.empty() ? std::string() : reportFolder + "crash.txt");
 
     if (!mCmdLineParsed) {
         mRecording = true;
         mPlaying = false;
         ParseCommandLine();
+    }
+    // Without a user-data folder the recording would land in the working
+    // folder, which is the program's own: the run is not recorded.
+    if (mRecording && !IsAbsoluteDemoPath(mDemoFileName)) {
+        mRecording = false;
+        talvo::log_warning.write("No user-data folder takes files: this run is not recorded\n");
     }
     if (mScreenSaverMode)
         mQuitWhenAlreadyRunning = false;

@@ -29,6 +29,7 @@ constexpr std::size_t kMaxProductText = 1024;
 // What the handler needs, made ready outside it.
 struct Prepared {
     std::string reporter;
+    std::string reportFile; // empty: the standard error only
     std::vector<std::string> arguments;
     std::vector<char*> argv;
     std::string uploadHost;
@@ -39,6 +40,7 @@ struct Prepared {
 struct Settings {
     std::mutex lock;
     std::string reporterPath;
+    std::string reportFile;
     // Earlier blocks stay alive: the handler may be reading one on another
     // thread while a new one is made.
     std::vector<std::unique_ptr<Prepared>> retired;
@@ -120,7 +122,7 @@ struct FdSink {
 
 void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bool started, bool application)
 {
-    const int fd = crash::create_file("crash.txt");
+    const int fd = prepared && !prepared->reportFile.empty() ? crash::create_file(prepared->reportFile.c_str()) : -1;
     static crash::fixed_text<16384> text;
     text.clear();
     AppendExceptionLine(text, facts);
@@ -145,12 +147,21 @@ void WriteFallbackReport(const crash::facts& facts, const Prepared* prepared, bo
             text.text("\r\n").text(stats, size);
     }
     text.text("\r\n");
+    static crash::fixed_text<kMaxPath + 128> note;
+    note.clear();
     if (fd >= 0) {
         crash::write_all(fd, text.data(), text.size());
         crash::close_file(fd);
+        note.text("The crash report was written to ")
+            .text(prepared->reportFile.c_str())
+            .text(" without the crash reporter.\n");
+        crash::write_all(2, note.data(), note.size());
+        return;
     }
-    static const char note[] = "The crash report was written without the crash reporter.\n";
-    crash::write_all(2, note, sizeof note - 1);
+    // No folder takes the file: the report goes to the error output only.
+    note.text("No crash report file can be written; the report follows.\n");
+    crash::write_all(2, note.data(), note.size());
+    crash::write_all(2, text.data(), text.size());
 }
 
 } // namespace
@@ -193,11 +204,31 @@ std::string GetCrashReporterPath()
     return (folder.empty() ? std::string(".") : folder) + "/crashreport";
 }
 
+void SetCrashReportFile(const std::string& path)
+{
+    {
+        std::lock_guard hold(GetSettings().lock);
+        GetSettings().reportFile = path;
+    }
+    RefreshCrashFilter();
+}
+
+std::string GetCrashReportFile()
+{
+    std::lock_guard hold(GetSettings().lock);
+    return GetSettings().reportFile;
+}
+
 void RefreshCrashFilter()
 {
     auto prepared = std::make_unique<Prepared>();
     prepared->reporter = GetCrashReporterPath();
+    prepared->reportFile = GetCrashReportFile();
     prepared->arguments = {prepared->reporter, "--ack-fd", "3"};
+    if (!prepared->reportFile.empty()) {
+        prepared->arguments.push_back("--report");
+        prepared->arguments.push_back(prepared->reportFile);
+    }
     for (std::string& argument : prepared->arguments)
         prepared->argv.push_back(argument.data());
     prepared->argv.push_back(nullptr);

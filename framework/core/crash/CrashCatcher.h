@@ -4,7 +4,7 @@
 // what is safe there: it stops the input recording and saves it, writes the
 // facts of the crash (registers, return addresses, memory map, system) to a
 // new crash reporter process, and waits until that process has written
-// "crash.txt". Everything else (symbols, the report text, the crash
+// the report ("crash.txt" in the user-data folder). Everything else (symbols, the report text, the crash
 // windows and the upload) happens in the reporter, outside the crashed
 // process. Then the signal takes its course and the process ends.
 
@@ -33,6 +33,11 @@ bool GetCrashSendAllowed();
 // The crash reporter program; by default "crashreport" beside the program.
 void SetCrashReporterPath(const std::string& path);
 std::string GetCrashReporterPath();
+// The report file, "crash.txt" in the user-data folder; empty (the default)
+// where no folder takes files: the report then goes to the standard error
+// only, never into the working folder, which is the program's own.
+void SetCrashReportFile(const std::string& path);
+std::string GetCrashReportFile();
 // Makes the settings above (and the upload host) ready for the handler,
 // which may not allocate; the setters call it.
 void RefreshCrashFilter();
@@ -46,7 +51,7 @@ void SetCrashStatsText(const std::string& text);
 // its length, 0 when none is kept.
 std::size_t CopyCrashStatsText(char* out, std::size_t capacity);
 
-// How long the handler waits for the reporter's word that "crash.txt" is
+// How long the handler waits for the reporter's word that the report is
 // written.
 inline constexpr int kCrashReporterWaitMs = 60000;
 

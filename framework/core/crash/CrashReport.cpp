@@ -358,12 +358,17 @@ std::string BuildCrashReport(const CrashHandoff& handoff, std::string& errorTitl
     return report;
 }
 
-std::string WriteCrashReport(const CrashHandoff& handoff, std::string& errorTitle)
+std::string WriteCrashReport(const CrashHandoff& handoff, std::string& errorTitle, const std::string& path, bool& written)
 {
     const std::string report = BuildCrashReport(handoff, errorTitle);
-    std::ofstream out("crash.txt", std::ios::binary | std::ios::trunc);
+    written = false;
+    if (path.empty())
+        return report;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out)
         out << report << "\r\n";
+    out.close();
+    written = static_cast<bool>(out);
     return report;
 }
 

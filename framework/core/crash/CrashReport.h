@@ -1,8 +1,8 @@
 #pragma once
 // The crash report: the plain text built from what the crash handler
 // learned (exception, module and section-relative address, call stack,
-// registers, the system's version), written to "crash.txt" by the crash
-// reporter process. The lines that the handler itself may have to write
+// registers, the system's version), written to "crash.txt" in the
+// user-data folder by the crash reporter process. The lines that the handler itself may have to write
 // (exception, registers, system) are built without allocation, so the same
 // code serves both.
 
@@ -79,9 +79,10 @@ void WalkStackByFrames(platform::crash::module_table& table, const platform::cra
 
 // The whole report text, and the error title "Exception at SSSS:OOOOOOOO".
 std::string BuildCrashReport(const CrashHandoff& handoff, std::string& errorTitle);
-// BuildCrashReport, then "crash.txt" in the working folder (the text and
-// "\r\n"); the text is returned even when the file cannot be written.
-std::string WriteCrashReport(const CrashHandoff& handoff, std::string& errorTitle);
+// BuildCrashReport, then the report file (the text and "\r\n"); written
+// tells whether the file was written (never without a path). The text is
+// returned in any case.
+std::string WriteCrashReport(const CrashHandoff& handoff, std::string& errorTitle, const std::string& path, bool& written);
 
 // The text as hexadecimal digits (0-9, A-F, a-f); an empty text is 0.
 bool ParseHex(const std::string& text, std::uint32_t& value);

@@ -225,7 +225,9 @@ DSoundManager::DSoundManager(platform::hwnd window, bool useFmod) : mUseFmod(use
                 mPrimaryBuffer->set_format(audio::pcm_format(2, 44100, 16));
         }
     }
-    mCacheFolder = GetAppDataFolder() + "cached";
+    // No cache without a user-data folder: never in the working folder.
+    if (const std::string data = GetAppDataFolder(); !data.empty())
+        mCacheFolder = data + "cached";
 }
 
 DSoundManager::~DSoundManager()

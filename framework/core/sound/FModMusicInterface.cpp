@@ -194,7 +194,8 @@ std::string FModMusicInterface::CachedSampleFile(const std::string& path)
 {
     // A folder of their own: a sound of the same path keeps its cache file,
     // of another form, in "cached".
-    return CacheFileIn(GetAppDataFolder() + "cached_music", path);
+    const std::string data = GetAppDataFolder();
+    return data.empty() ? std::string() : CacheFileIn(data + "cached_music", path);
 }
 
 bool FModMusicInterface::LoadMusic(int id, const std::string& path)

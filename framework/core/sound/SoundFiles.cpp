@@ -241,7 +241,7 @@ bool GetDiskFileWriteTime(const std::string& name, PakFileTime& time)
 
 std::string CacheFileIn(const std::string& folder, const std::string& path)
 {
-    if (path.size() <= 2 || path[0] == '\\' || path[0] == '/' || path[1] == ':')
+    if (folder.empty() || path.size() <= 2 || path[0] == '\\' || path[0] == '/' || path[1] == ':')
         return {};
     // No component may climb out of the cache folder.
     std::size_t start = 0;

@@ -304,9 +304,9 @@ void App::handle_developer_key(int key) {
   resources::GroupResourceManager* grm = group_resource_manager();
   switch (key) {
     case 'P':
-      Profiler::write_report(0.0f);
+      // A report that could not be written says so in the log itself.
+      if (Profiler::write_report(0.0f)) talvo::log_info.write("profile.log updated") << '\n';
       Profiler::reset();
-      talvo::log_info.write("profile.log updated") << '\n';
       break;
     case 'H':
       if (KilnVisualHoldersManager* editor = KilnVisualHoldersManager::instance()) {

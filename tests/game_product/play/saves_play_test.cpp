@@ -28,6 +28,7 @@
 #include "game/engine/interface/HintGameObject.h"
 #include "platform/posix/file.h"
 #include "play_fixture.h"
+#include "talvo/Log.h"
 
 namespace saves_play_test {
 
@@ -115,6 +116,10 @@ protected:
     void TearDown() override
     {
         platform::set_user_name_hook(previous_user_);
+        // The process log stays open across the runs of one process: a run
+        // whose home took no log file left it open in another folder, where
+        // the next test's runs would go on writing.
+        talvo::log_file_stream()->buffer().close();
         SamplePlay::TearDown();
     }
     // One home folder for the whole process, emptied between tests.
@@ -1209,6 +1214,84 @@ TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
             << box;
         EXPECT_NE(box.find("With No the game returns to the menu"), std::string::npos) << box;
     }
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(saves(), before) << "a save on disk changed";
+}
+
+// A logout (SIGTERM) while "Game not saved" is up does not wait for the
+// player: the box closes with its default answer (go on, which keeps the
+// game), the program closes as on its window's close, and the box of that
+// close's failed save is not shown but answered at once: the program ends
+// normally, with the saves on disk as they were.
+TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
+{
+    const int menu_x = narrow.menu_x();
+    const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
+    const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
+    const auto play = [&](PlayRun& run, const WaitScript& steps) {
+        run.steps = &steps;
+        run.give_up_ms = 60000;
+        return SamplePlay::Play(run, "orvelle");
+    };
+    const WaitScript first = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"garden", in_scene("garden"), 800, Click(232, 592)},
+        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+    };
+    PlayRun run1;
+    ASSERT_EQ(play(run1, first), ov::exit_normal);
+    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
+    const fs::path folder = Find("game.sav").parent_path();
+    ASSERT_FALSE(folder.empty()) << Listing();
+    const auto saves = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = Read(entry.path());
+        return files;
+    };
+
+    // A folder where the save is written aside: saves fail, the log does not.
+    std::map<std::string, std::string> before;
+    const Input block_the_save = [&](Display& d, platform::hwnd w) {
+        before = saves();
+        fs::create_directory(folder / "game.sav.tmp");
+        key(d, w, platform::VK_ESCAPE);
+    };
+    const WaitScript second = {
+        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+        {"choice", top_screen_is("NewOrContinueGameScreen"), 600, choose_continue},
+        {"continued", in_scene("garden"), 800, block_the_save},
+        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
+    };
+    PlayRun run2;
+    int asked = 0;
+    run2.answer = [&](const platform::message_box_request&) {
+        ++asked;
+        // The logout comes while the box is up; the player would leave
+        // without the game.
+        ::raise(SIGTERM);
+        return platform::IDNO;
+    };
+    EXPECT_EQ(play(run2, second), ov::exit_normal);
+    fs::remove(folder / "game.sav.tmp");
+    EXPECT_FALSE(run2.gave_up) << "the program did not end";
+    EXPECT_EQ(asked, 1) << "the close's own box is answered without the player";
+    ASSERT_EQ(run2.boxes.size(), 1u);
+    EXPECT_NE(run2.boxes[0].find("With No the game returns to the menu"), std::string::npos) << run2.boxes[0];
+    // The box kept the game, the signal closed the program, and the close
+    // tried the save once more before the game went.
+    const std::string log = Read(Find("orvelle.log"));
+    const std::size_t went_on = log.find("The player goes on playing without a save");
+    const std::size_t signalled = log.find("SIGTERM received: the program closes");
+    const std::size_t left = log.find("The player leaves the game without a save");
+    ASSERT_NE(went_on, std::string::npos) << log;
+    ASSERT_NE(signalled, std::string::npos) << log;
+    ASSERT_NE(left, std::string::npos) << log;
+    EXPECT_LT(went_on, signalled) << log;
+    EXPECT_LT(signalled, left) << log;
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(saves(), before) << "a save on disk changed";
 }
