@@ -24,6 +24,11 @@ using message_box_hook = std::function<int(const message_box_request&)>;
 // Installs a hook (empty restores the default) and returns the previous one.
 message_box_hook set_message_box_hook(message_box_hook hook);
 
+// Called before every box is shown (or given to the hook), with no lock
+// held: the program writes out its log there. Returns the previous one.
+using message_box_notice = void (*)();
+message_box_notice set_message_box_notice(message_box_notice notice);
+
 // Shows a box of MB_* flags; returns the ID* answer.
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags);
 
