@@ -381,6 +381,18 @@ LogStream::LogStream(LogFileBuf& buffer, const std::string& file_name, int mode)
 
 // ---------------------------------------------------------------------------
 
+void flush_log() {
+  LogStream* stream;
+  {
+    std::lock_guard<std::recursive_mutex> guard(state().lock);
+    stream = state().process_stream;
+  }
+  if (!stream) return;
+  // The buffer lock without the log lock, as everywhere.
+  std::lock_guard<std::recursive_mutex> buffer_guard(stream->buffer().lock());
+  if (stream->good()) stream->flush();
+}
+
 std::string log_file_name() {
   const std::string executable = module_file_name();
   const PathParts parts = split_path(executable);

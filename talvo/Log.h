@@ -176,6 +176,11 @@ struct LogEntry {
 
 using LogStreamSource = LogStream* (*)();
 
+// Writes what the process log holds in its block to its file: the main
+// loop calls it at every step, and a box before it shows, so that the log
+// is there to read while the program runs or waits.
+void flush_log();
+
 // The process log stream (the file log_file_name()), created on first use.
 LogStream* log_file_stream();
 // The executable's base name (or "_talvo") and ".log".

@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 
 namespace Kiln {
@@ -134,10 +135,15 @@ std::shared_ptr<talvo::resources::Resource> ResourceImageLoader::load(const std:
     return std::make_shared<ResourceImage>(path, data);
 }
 
-void ResourceImageLoader::report_empty(const std::string& name, const std::string&)
+void ResourceImageLoader::report_empty(const std::string& name, const std::string&) { ReportLeftOutPicture(name); }
+
+bool ReportLeftOutPicture(const std::string& path, const std::string& owner)
 {
-    const bool missing = ImageLib::FindImageFiles(name, false).mImagePath.empty();
-    talvo::log_warning << "The picture " << name << (missing ? " is missing" : " cannot be read") << std::endl;
+    if (talvo::left_out_file_named(path, talvo::FileSense::seen))
+        return false;
+    const bool missing = ImageLib::FindImageFiles(path, false).mImagePath.empty();
+    return talvo::report_left_out_file(talvo::log_error, "picture", path, talvo::FileSense::seen, missing,
+                                       "a picture (it is damaged, or too large)", owner);
 }
 
 void RegisterImageResourceLoader(talvo::resources::ResourceManager& manager)

@@ -51,10 +51,16 @@ private:
 class ResourceImageLoader : public talvo::resources::ResourceLoader {
 public:
     std::shared_ptr<talvo::resources::Resource> load(const std::string& path, const std::string& data) override;
-    // Logs a warning naming the picture and whether it is missing or cannot
-    // be read.
+    // Names the picture in the log (ReportLeftOutPicture).
     void report_empty(const std::string& name, const std::string& data) override;
 };
+
+// Names a picture the game goes on without in the log, once a run, from
+// whichever loader, object or thread meets it first: its file (with or
+// without its extension) and whether it is missing or cannot be read.
+// owner, when not empty, says whose picture it is. True when this call
+// wrote the line.
+bool ReportLeftOutPicture(const std::string& path, const std::string& owner = {});
 
 // Registers a ResourceImageLoader under ResourceImage::TypeName().
 void RegisterImageResourceLoader(talvo::resources::ResourceManager& manager);

@@ -1,10 +1,8 @@
 #include "game/logic/ResourcesLoader.h"
 
 #include <mutex>
-#include <set>
 
 #include "framework/graphics/ResourceImage.h"
-#include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "game/logic/ResourcesWalker.h"
 #include "studio/kiln/ResourceA3d.h"
@@ -30,20 +28,7 @@ MusicReferences& music_references()
 
 } // namespace
 
-void report_left_out_picture(const std::string& path, const std::string& owner)
-{
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    {
-        std::lock_guard hold(lock);
-        if (!reported.insert(path).second)
-            return;
-    }
-    const bool missing = ImageLib::FindImageFiles(path, false).mImagePath.empty();
-    talvo::log_error << "The picture \"" << path << "\"" << (owner.empty() ? "" : " of " + owner) << " is left out: "
-                     << (missing ? "it is missing" : "it cannot be read as a picture (it is damaged, or too large)")
-                     << std::endl;
-}
+void report_left_out_picture(const std::string& path, const std::string& owner) { Kiln::ReportLeftOutPicture(path, owner); }
 
 void ResourcesLoader::ResourceData::unload()
 {

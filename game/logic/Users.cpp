@@ -1,6 +1,7 @@
 #include "game/logic/Users.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -87,10 +88,16 @@ bool save_stream_file(const std::string& path, kiln::WriteFailure* failure, Writ
 
 enum class ListRead { missing, whole, damaged };
 
+// The bytes of the smallest entry: an empty name's length and an empty id's.
+constexpr std::int64_t min_entry_bytes = 8;
+// Unread entries when the list's count cannot be believed.
+constexpr std::uint32_t unread_unknown = UINT32_MAX;
+
 // The entries of the list file that read whole, with ids that are folder
 // numbers and not taken by an entry before them. The file is damaged when
 // any entry is not such, or bytes follow the last one. Each entry dropped is
-// logged; unread counts the entries the file announces but that did not read.
+// logged; unread counts the entries the file announces but that did not read
+// (unread_unknown when its count is more than its bytes can hold).
 ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, std::string>>& entries,
                    std::uint32_t& unread)
 {
@@ -115,6 +122,18 @@ ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, 
             }
             return ListRead::damaged;
         }
+        // Each entry takes at least its two lengths: a count far beyond what
+        // the bytes left could hold (a list cut short holds fewer) is no
+        // count at all, and names no number of players.
+        const std::int64_t start = in.tellg();
+        std::int64_t end = -1;
+        if (start >= 0 && in.seekg(0, std::ios_base::end))
+            end = in.tellg();
+        in.clear();
+        if (start >= 0)
+            in.seekg(start);
+        const bool believable = start >= 0 && end >= start &&
+                                count <= std::max<std::int64_t>(max_reserved_entries, (end - start) / min_entry_bytes);
         entries.reserve(std::min(count, max_reserved_entries));
         std::set<std::string> ids;
         bool whole = true;
@@ -122,7 +141,7 @@ ListRead read_list(const std::string& path, std::vector<std::pair<std::wstring, 
             std::wstring name;
             std::string id;
             if (!in.read_wstring(name) || !in.read_string(id)) {
-                unread = count - i;
+                unread = believable ? count - i : unread_unknown;
                 return ListRead::damaged;
             }
             // An id that is no folder number, or one already taken, would
@@ -385,7 +404,10 @@ void Users::recover_list(std::uint32_t unread)
         << " players were read from it and " << found << " more found in their folders\n";
     // What the rebuilt list drops or names anew, so a player who misses a
     // name can find out why.
-    if (unread != 0)
+    if (unread == unread_unknown)
+        talvo::log_error.write("The damaged player list gives no believable count of players: the names it held "
+                               "beyond those read are lost\n");
+    else if (unread != 0)
         talvo::log_error.write("The names of ") << unread << " players of the damaged list are lost\n";
     for (const std::string& player : renamed)
         talvo::log_error.write("A player whose name the damaged list lost comes back as ") << player << '\n';

@@ -174,6 +174,8 @@ int run(void* instance)
     // Without them errors and warnings go to the player's log.
     talvo::log_init(7, -2147483647);
     talvo::start_default_log();
+    // A box waits for the player: the log is written out before it shows.
+    platform::set_message_box_notice(&talvo::flush_log);
 
     // 4. The application object lives in this frame until the end.
     std::optional<OVApp> app;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 std::mutex g_lock;
 message_box_hook g_hook;
 message_box_hook g_display;
+std::atomic<message_box_notice> g_notice{nullptr};
 
 struct button {
     int id;
@@ -173,8 +175,12 @@ std::string wrap_message_box_text(std::string_view text, std::size_t columns)
     }
 }
 
+message_box_notice set_message_box_notice(message_box_notice notice) { return g_notice.exchange(notice); }
+
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags)
 {
+    if (const message_box_notice notice = g_notice.load())
+        notice();
     message_box_request request{owner, std::u16string(text), std::u16string(caption), flags};
     const int fallback = message_box_default_answer(flags);
     const auto told = [&](const char* why) {

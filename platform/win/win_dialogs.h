@@ -34,6 +34,11 @@ message_box_hook set_message_box_hook(message_box_hook hook);
 // own in a child process); empty restores SDL. Returns the previous one.
 message_box_hook set_message_box_display_for_tests(message_box_hook display);
 
+// Called before every box is shown (or given to the hook), with no lock
+// held: the program writes out its log there. Returns the previous one.
+using message_box_notice = void (*)();
+message_box_notice set_message_box_notice(message_box_notice notice);
+
 // Shows a box of MB_* flags; returns the ID* answer.
 int message_box(hwnd owner, std::u16string_view text, std::u16string_view caption, std::uint32_t flags);
 

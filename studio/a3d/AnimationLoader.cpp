@@ -12,6 +12,7 @@
 #include "studio/a3d/TrackSounds.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/PakIFStream.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 #include "talvo/Profiler.h"
@@ -162,8 +163,15 @@ void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int
   if (frames.empty()) {
     if (!video_name.empty()) {
       const bool loop = contains(lower(video_name), "_loop");
-      if (std::shared_ptr<Kiln::VideoImage> video =
-              loader.open_video(dir + video_name, loop, second != 0)) {
+      std::shared_ptr<Kiln::VideoImage> video;
+      try {
+        video = loader.open_video(dir + video_name, loop, second != 0);
+      } catch (const Kiln::VideoError& e) {
+        // The animation goes on without its film, which is named once.
+        report_left_out_file(log_error, "video", dir + video_name, FileSense::seen, false,
+                             std::string("a video (") + e.what() + ")");
+      }
+      if (video) {
         texture = video;
         setup_video(loop);
       }

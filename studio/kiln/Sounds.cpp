@@ -19,6 +19,7 @@
 #include "platform/posix/file.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln {
@@ -43,8 +44,6 @@ struct SoundState {
   std::mutex lock;  // counts and failed paths
   std::map<std::int32_t, int> counts;
   std::set<std::string> failed;
-  std::set<std::string> reported;  // required paths logged as missing
-  std::set<std::string> left_out;  // paths logged as left out
   std::atomic<bool> placeholders{true};
   // Main thread only.
   std::map<std::int32_t, Play> plays;
@@ -106,15 +105,6 @@ bool stays_below_content_folder(std::string_view path) {
   return true;
 }
 
-// A required sound that cannot be loaded, once per path. Called with the
-// state's lock held.
-void report_missing(SoundState& s, const std::string& path, Kiln::SoundManager& manager) {
-  if (!s.reported.insert(path).second) return;
-  if (LogEntry e = log_error.open_entry(); e.stream)
-    *e.stream << "can't load sound: " << path
-              << " num loaded sources: " << manager.GetLoadedSoundCount() << std::endl;
-}
-
 // Whether a file of the sound is there at all: the path as given, or with
 // one of the extensions the sound manager reads.
 bool sound_file_exists(const std::string& path) {
@@ -125,14 +115,22 @@ bool sound_file_exists(const std::string& path) {
   return false;
 }
 
-// A sound the game goes on without, named in the log once a run. Called
-// with the state's lock held.
-void report_left_out(SoundState& s, const std::string& path) {
-  if (!s.left_out.insert(path).second) return;
-  log_warning << "The sound \"" << path << "\" is left out: "
-              << (sound_file_exists(path) ? "it cannot be read as a sound (it is damaged)"
-                                          : "it is missing")
-              << std::endl;
+constexpr std::string_view sound_read_as = "a sound (it is damaged)";
+
+// A required sound that cannot be loaded, in the line the engine has always
+// written, with why; one line a run for the file, however it was asked for.
+void report_missing(const std::string& path, Kiln::SoundManager& manager) {
+  if (!claim_left_out_file(path, FileSense::heard)) return;
+  if (LogEntry e = log_error.open_entry(); e.stream)
+    *e.stream << "can't load sound: " << path
+              << " num loaded sources: " << manager.GetLoadedSoundCount() << "; "
+              << left_out_reason(!sound_file_exists(path), sound_read_as) << std::endl;
+}
+
+// A sound the game goes on without, named in the log once a run.
+void report_left_out(const std::string& path) {
+  report_left_out_file(log_warning, "sound", path, FileSense::heard, !sound_file_exists(path),
+                       sound_read_as);
 }
 
 void log_refused_placeholder(const std::string& path) {
@@ -198,7 +196,7 @@ std::int32_t load_sound_(const std::string& path, bool required, bool report) {
   const bool placeholders = s.placeholders.load();
   // Only a placeholder could change what an earlier load found.
   if ((!required || !placeholders) && s.failed.contains(p)) {
-    if (required && manager) report_missing(s, p, *manager);
+    if (required && manager) report_missing(p, *manager);
     return -1;
   }
   // Without a sound manager nothing can load, and nothing is learnt.
@@ -213,7 +211,7 @@ std::int32_t load_sound_(const std::string& path, bool required, bool report) {
     // The game goes on without it, named in the log once. Optional sounds
     // are looked for by convention (a button's, a mini game's), so their
     // absence is only a warning.
-    if (id == -1 && s.failed.insert(p).second && !required && report) report_left_out(s, p);
+    if (id == -1 && s.failed.insert(p).second && !required && report) report_left_out(p);
   }
   if (id != -1) {
     ++s.counts[id];
@@ -221,7 +219,7 @@ std::int32_t load_sound_(const std::string& path, bool required, bool report) {
     // find it again.
     s.failed.erase(p);
   }
-  if (id == -1 && required) report_missing(s, p, *manager);
+  if (id == -1 && required) report_missing(p, *manager);
   return id;
 }
 
@@ -233,11 +231,7 @@ std::int32_t load_sound(const std::string& path, bool required) {
 
 std::int32_t probe_sound(const std::string& path) { return load_sound_(path, false, false); }
 
-void report_left_out_sound(const std::string& path) {
-  SoundState& s = state();
-  std::lock_guard hold(s.lock);
-  report_left_out(s, to_backslashes(path));
-}
+void report_left_out_sound(const std::string& path) { report_left_out(to_backslashes(path)); }
 
 void set_sound_placeholders(bool on) { state().placeholders = on; }
 
@@ -375,14 +369,9 @@ std::int32_t load_music(const std::string& path) {
   if (!music->LoadMusic(id, path)) {
     // The silent interface (no music library) loads nothing: no fault of
     // the file's.
-    if (typeid(*music) != typeid(Kiln::MusicInterface)) {
-      std::lock_guard hold_sounds(s.lock);
-      if (s.left_out.insert(to_backslashes(path)).second)
-        log_warning << "The music \"" << path << "\" is left out: "
-                    << (Kiln::ExistsPakOrDisk(path) ? "it cannot be read as music (it is damaged)"
-                                                    : "it is missing")
-                    << std::endl;
-    }
+    if (typeid(*music) != typeid(Kiln::MusicInterface))
+      report_left_out_file(log_warning, "music", path, FileSense::heard,
+                           !Kiln::ExistsPakOrDisk(path), "music (it is damaged)");
     return -1;
   }
   ++s.next_music_id;
@@ -485,9 +474,8 @@ void reset() {
     std::lock_guard hold(s.lock);
     s.counts.clear();
     s.failed.clear();
-    s.reported.clear();
-    s.left_out.clear();
   }
+  left_out_testing::reset();
   s.placeholders = true;
   s.plays.clear();
   s.next_handle = 1;

@@ -14,6 +14,7 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
+#include "talvo/LeftOutFiles.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "picture_files.h"
 #include "support/AppTestDoubles.h"
@@ -99,16 +100,41 @@ TEST_F(ResourceImages, AMissingPictureLeavesAnEmptyResourceThatCountsAsInUse)
     EXPECT_TRUE(resource.is_empty());
 }
 
-TEST_F(ResourceImages, APictureThatCannotBeHadIsLoggedWithItsNameAndWhy)
+// A picture the game goes on without is named once, whoever meets it and
+// with or without its extension: its file and why.
+TEST_F(ResourceImages, APictureThatCannotBeHadIsLoggedOnceWithItsNameAndWhy)
 {
-    testsupport::ErrorLogCapture warnings(talvo::log_warning);
+    talvo::left_out_testing::reset();
+    testsupport::ErrorLogCapture errors(talvo::log_error);
     fs::create_directories(Path("pictures"));
     core_test::write_file(Path("pictures/broken.png"), "not a picture");
+    WritePicture(Path("pictures/whole.png"), 2, 2, 0xFF0000AA);
+    struct Case {
+        const char* file;
+        const char* line; // empty: none
+    };
+    const Case cases[] = {
+        {"pictures/none.png", "\" is left out: it is missing\n"},
+        {"pictures/broken.png", "\" is left out: it cannot be read as a picture (it is damaged, or too large)\n"},
+        {"pictures/whole.png", ""},
+    };
     Kiln::ResourceImageLoader loader;
-    loader.report_empty(Path("pictures/none.png"), "");
-    loader.report_empty(Path("pictures/broken.png"), "");
-    EXPECT_EQ(warnings.Text(), "[] warning: The picture " + Path("pictures/none.png") + " is missing\n" +
-                                   "[] warning: The picture " + Path("pictures/broken.png") + " cannot be read\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::size_t before = errors.Text().size();
+        const std::string path = Path(c.file);
+        const std::string stem = path.substr(0, path.size() - 4);
+        if (*c.line) {
+            loader.report_empty(path, "");
+            EXPECT_FALSE(Kiln::ReportLeftOutPicture(stem, "the test"));
+            loader.report_empty(path, "");
+        } else {
+            Kiln::ResourceImage resource(path, "");
+            EXPECT_FALSE(resource.is_empty());
+        }
+        EXPECT_EQ(errors.Text().substr(before), *c.line ? "[] error: The picture \"" + path + c.line : "");
+    }
+    talvo::left_out_testing::reset();
 }
 
 TEST_F(ResourceImages, ALinkedPictureIsNeverWatchedOrReloaded)

@@ -379,6 +379,10 @@ TEST_F(DamagedListTest, ADamagedListIsKeptAsideAndThePlayersComeBackFromTheirFol
          [](const std::string& list) { return list.substr(0, 50); },
          {{L"Anna", "0"}, {L"Player 2", "1"}, {L"Player 3", "2"}},
          {"The names of 2 players of the damaged list are lost", all_renamed[1], all_renamed[2]}},
+        {"a count no list could hold, then random bytes",
+         [](const std::string& list) { return list.substr(0, 17) + "\x5E\x8A\x9A\x79" + std::string(40, '\xEE'); },
+         recovered,
+         {"The damaged player list gives no believable count of players", all_renamed[0], all_renamed[1], all_renamed[2]}},
         {"bytes after the last entry",
          [](const std::string& list) { return list + "x"; },
          {{L"Anna", "0"}, {L"Boris", "1"}, {L"Clara", "2"}},
@@ -400,6 +404,7 @@ TEST_F(DamagedListTest, ADamagedListIsKeptAsideAndThePlayersComeBackFromTheirFol
         const std::size_t logged_before = log_text().size();
         Users users(Profiles());
         const std::string logged = log_text().substr(logged_before);
+        EXPECT_EQ(logged.find("2040195678"), std::string::npos) << "a count read from garbage\n" << logged;
         EXPECT_EQ(Entries(users), c.expected);
         EXPECT_EQ(core_test::read_file(At("user_names.dat.bad")), damaged);
         EXPECT_NE(log_text().find("The player list " + At("user_names.dat") + " cannot be read whole"), std::string::npos);

@@ -141,16 +141,52 @@ TEST_F(SoundsTest, WithoutPlaceholdersNothingIsWrittenAndAMissingSoundIsLoggedOn
     EXPECT_FALSE(kiln::make_sound_placeholder("data/sounds/door"));
     EXPECT_FALSE(Exists("data/sounds/door.wav"));
     EXPECT_FALSE(Exists("data/sounds"));
+    // One line for the file, the optional look's, with why.
     const std::string text = log_text();
-    const std::string line = "can't load sound: data\\sounds\\door.ogg";
+    const std::string line = "The sound \"data\\sounds\\door.ogg\" is left out: it is missing";
     const std::size_t first = text.find(line);
     ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("door.ogg", first + line.size()), std::string::npos) << text;
 
     // A file that is there still loads, and an existing file still counts.
     Write("data/sounds/bell.wav", "x");
     EXPECT_NE(kiln::load_sound("data/sounds/bell", true), -1);
     EXPECT_TRUE(kiln::make_placeholder_wav("data/sounds/bell.wav"));
+}
+
+// The engine's own sounds are required: a file that is missing or cannot be
+// read is named once, in the engine's line, with why; one that is there is
+// not named.
+TEST_F(SoundsTest, ARequiredSoundThatCannotBeHadIsNamedOnceWithWhy)
+{
+    kiln::set_sound_placeholders(false);
+    Write("data/sounds/cut.wav", "x");
+    sound->unreadable.insert("data\\sounds\\cut");
+    Write("data/sounds/whole.wav", "x");
+    struct Case {
+        const char* path;
+        bool loads;
+        const char* line; // empty: none
+    };
+    const Case cases[] = {
+        {"data/sounds/gone", false, "can't load sound: data\\sounds\\gone num loaded sources: 1; it is missing\n"},
+        {"data/sounds/cut", false,
+         "can't load sound: data\\sounds\\cut num loaded sources: 1; it cannot be read as a sound (it is damaged)\n"},
+        {"data/sounds/whole", true, ""},
+    };
+    EXPECT_NE(kiln::load_sound("data/sounds/whole", true), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = log_text().size();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_EQ(kiln::load_sound(c.path, true) != -1, c.loads);
+        EXPECT_EQ(kiln::play_random_sound_variant(std::string(c.path) + ".wav", false) != 0, c.loads);
+        const std::string text = log_text().substr(before);
+        if (*c.line)
+            EXPECT_EQ(text, std::string("[] error: ") + c.line);
+        else
+            EXPECT_EQ(text, "");
+    }
 }
 
 TEST_F(SoundsTest, PlaceholdersAreWrittenOnlyBelowTheContentFolder)

@@ -76,6 +76,17 @@ TEST_F(Log, EntriesOfTheSameChannelWithoutFlushAreJoined) {
   EXPECT_EQ(log_text(), "[a] one\n    two\n");
 }
 
+// flush_log writes what waits in the block, as the main loop and a box need.
+TEST_F(Log, FlushLogWritesTheWaitingText) {
+  talvo::LogChannel a("a", talvo::log_info_flag);
+  a << "one\n";
+  EXPECT_EQ(read_file(folder / "game.log"), "");
+  talvo::flush_log();
+  EXPECT_EQ(read_file(folder / "game.log"), "[a] one\n");
+  talvo::flush_log();
+  EXPECT_EQ(read_file(folder / "game.log"), "[a] one\n");
+}
+
 TEST_F(Log, ContinuationLinesAreIndentedByThePrefix) {
   talvo::log_io_channel(talvo::log_warning_severity) << "first\nsecond\n\nfourth" << std::endl;
   const std::string indent(20, ' ');

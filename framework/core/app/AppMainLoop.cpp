@@ -17,6 +17,7 @@
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
 #include "talvo/Exception.h"
+#include "talvo/Log.h"
 #include "talvo/Profiler.h"
 
 namespace Kiln {
@@ -52,6 +53,8 @@ void KilnAppBase::RunMainLoop()
         if (mExitToTop)
             mExitToTop = false;
         UpdateApp();
+        // What the step logged is in the file while the program runs on.
+        talvo::flush_log();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/core/util/Strings.h"
 #include "framework/graphics/font/FontData.h"
 #include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 
 namespace Kiln {
@@ -37,7 +38,9 @@ void ResourceFont::NoteFailure()
         mFailure = "its descriptor is wrong (" + WStringToString(data->mError) + ")";
     else
         mFailure = "it cannot be read";
-    talvo::log_error.write("The font \"") << mFailedFile << "\" cannot be used: " << mFailure << '\n';
+    // Once for the file, whichever loader met it first.
+    if (talvo::claim_left_out_file(mFailedFile, talvo::FileSense::seen))
+        talvo::log_error.write("The font \"") << mFailedFile << "\" cannot be used: " << mFailure << '\n';
 }
 
 ResourceFont::~ResourceFont() = default;

@@ -319,9 +319,14 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
     if (!owner)
         return;
     const std::string path = scene_objects_folder(owner->name()) + "/" + id;
-    // A file that is there but cannot be read was named by the scene's loader.
+    // A file that is there but cannot be read (a picture, an animation or
+    // its video) was named by the scene's loader.
     if (!ImageLib::FindImageFiles(path, false).mImagePath.empty())
         return;
+    if (const auto* engine_scene = dynamic_cast<const KelvaneSceneFace*>(owner))
+        if (const auto resources = engine_scene->resources_object())
+            if (resources->resource_type(id) != ResourceDescription::none)
+                return;
     report_left_out_picture(path, "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"");
 }
 

@@ -68,7 +68,7 @@ std::shared_ptr<ParticlesRenderableFace> EngineSceneObjectEffects::make_particle
     std::shared_ptr<Kiln::Image> image;
     if (const KelvaneGameFace* game = app_game())
         if (const std::shared_ptr<GameResources> resources = game_resources(*game))
-            image = resources->image(image_id);
+            image = resources->named_image(image_id, "the particles \"" + psi_path + "\"");
     return std::make_shared<ParticlesRenderable>(std::move(image), settings, 0);
 }
 

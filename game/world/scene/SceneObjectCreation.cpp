@@ -1,6 +1,7 @@
 #include "game/world/scene/SceneObjectCreation.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -37,6 +38,7 @@
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/logic/ResourcesLoader.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/XmlDocument.h"
 #include "studio/kiln/gui/Skin.h"
@@ -440,6 +442,48 @@ void create_scene_objects(const std::string& scene, const SceneResourcesObject& 
     for (const ResourceDescription& description : descriptions)
         names.push_back(description.name);
     create_scene_objects(scene, names, out);
+    report_objects_without_pictures(scene, names);
+}
+
+void report_objects_without_pictures(const std::string& scene, const std::vector<std::string>& resource_names)
+{
+    // The common scene's objects are the settings of inventory items.
+    talvo::properties::PropertyManager* manager = scene == common_scene_name() ? nullptr : scene_manager(scene);
+    if (!manager)
+        return;
+    std::set<std::pair<std::string, std::string>> pictured;
+    for (const std::string& name : resource_names) {
+        std::string object_name;
+        const std::string sub_scene = split_sub_scene_id(name, &object_name);
+        pictured.emplace(sub_scene, object_name);
+    }
+    const auto own_value = [&](const std::string& sub_scene, const std::string& object, const char* key) {
+        const talvo::properties::Properties* set = manager->find(scene_object_path(scene, sub_scene, object));
+        const talvo::properties::Property* property = set ? set->own_property(key) : nullptr;
+        return property ? property->value() : std::string();
+    };
+    std::set<std::string> sub_scenes{std::string()};
+    manager->child_names(scene_sub_scenes_path(scene), sub_scenes);
+    std::map<std::string, std::set<std::string>> objects;
+    // The settings of a group of objects are no object of their own.
+    std::set<std::string> groups;
+    for (const std::string& sub_scene : sub_scenes) {
+        manager->child_names(scene_objects_path(scene, sub_scene), objects[sub_scene]);
+        for (const std::string& object : objects[sub_scene])
+            if (std::string group = own_value(sub_scene, object, "multi_object_name"); !group.empty())
+                groups.insert(std::move(group));
+    }
+    for (const auto& [sub_scene, names] : objects) {
+        for (const std::string& object : names) {
+            if (pictured.contains({sub_scene, object}) || groups.contains(object))
+                continue;
+            // A text draws its own face.
+            if (own_value(sub_scene, object, "object_type") == "text")
+                continue;
+            report_left_out_picture(scene_objects_folder(scene, sub_scene) + "/" + object,
+                                    "the scene object \"" + object + "\" of the scene \"" + scene + "\"");
+        }
+    }
 }
 
 void create_named_scene_objects(const std::string& scene, const std::string& name, SceneObjectList& out)

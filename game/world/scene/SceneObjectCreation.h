@@ -103,10 +103,14 @@ private:
 };
 
 // Clears out and fills it with every object of the scene (its resource
-// set's top-level names in name order), then the multi-object groups.
+// set's top-level names in name order), then the multi-object groups; the
+// level's objects without a picture are named in the log.
 void create_scene_objects(const std::string& scene, const SceneResourcesObject& resources, SceneObjectList& out);
 // The same over resource names, for a caller that lists them itself.
 void create_scene_objects(const std::string& scene, const std::vector<std::string>& resource_names, SceneObjectList& out);
+// Names in the log each object of the scene's level (texts aside) that none
+// of the resource names pictures: such an object is never made.
+void report_objects_without_pictures(const std::string& scene, const std::vector<std::string>& resource_names);
 // Creates the objects of the names in order and appends them to out.
 void create_scene_object(const std::vector<std::string>& names, const std::string& scene, MultiObjectMap& multi_objects,
                          SceneObjectList& out, bool use_layer_positions);

@@ -229,6 +229,12 @@ void SoundsSceneObject::make_placeholder(const std::string& sound)
         talvo::log_error << "The placeholder sound " << path << " could not be written" << std::endl;
 }
 
+void SoundsSceneObject::report_missing_sound(const std::string& sound) const
+{
+    const std::string scene_name = scene() ? scene()->name() : std::string();
+    kiln::report_left_out_sound(scene_sounds_folder(safe_path_component(scene_name)) + "/" + safe_path_component(sound));
+}
+
 void SoundsSceneObject::on_update(float elapsed)
 {
     if (!ambients_)
@@ -245,6 +251,10 @@ void SoundsSceneObject::on_update(float elapsed)
                 const bool loop = element->delay.first == 0 && element->delay.second == 0;
                 AmbientResources* resources = ambient_resources();
                 element->sound_id = resources ? ambients_->play("sounds/" + name, *resources, loop) : -1;
+                // A sound the scene's folder lacks is named once; one that
+                // cannot be read was named by its loader.
+                if (resources && element->sound_id == -1 && resources->kind("sounds/" + name) == ResourceDescription::none)
+                    report_missing_sound(name);
                 if (element->sound_id != -1)
                     ambients_->set_volume(element->sound_id, group->volume);
                 element->countdown = random_delay(element->delay);

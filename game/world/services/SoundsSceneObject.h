@@ -83,6 +83,8 @@ private:
     void stop_playing(SoundGroup& group);
     // In design mode: a silent file for a sound the scene's resources lack.
     void make_placeholder(const std::string& sound);
+    // Names a sound of a group that the scene's folder lacks in the log.
+    void report_missing_sound(const std::string& sound) const;
 
     std::list<SoundFade> volume_fades_;
     std::map<std::string, std::shared_ptr<SoundGroup>> groups_;

@@ -6,6 +6,8 @@
 // when PLAY starts a game.
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "play_fixture.h"
+#include "talvo/Log.h"
 
 namespace {
 
@@ -243,6 +246,178 @@ TEST_F(ContentPlay, OptionalContentMayBeAbsent)
     EXPECT_FALSE(run.gave_up) << "the exit button did not end the run";
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_TRUE(On(run, "menu", "MainMenu"));
+}
+
+// The lines of the player's logs (each run's only) that name the file, with
+// either separator.
+std::vector<std::string> LinesNaming(const fs::path& home, const std::string& file)
+{
+    std::vector<std::string> lines;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home))
+        if (entry.is_regular_file() && entry.path().filename() == "orvelle.log") {
+            std::istringstream text(ReadBytes(entry.path()));
+            for (std::string line; std::getline(text, line);) {
+                std::string plain = line;
+                std::replace(plain.begin(), plain.end(), '\\', '/');
+                if (plain.find(file) != std::string::npos)
+                    lines.push_back(line);
+            }
+        }
+    return lines;
+}
+
+// A content name in lower case without its extension.
+std::string Stem(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+// The file a line of a file left out names.
+std::string NamedFile(const std::string& line)
+{
+    const std::string sound = "can't load sound: ";
+    if (const std::size_t at = line.find(sound); at != std::string::npos)
+        return line.substr(at + sound.size(), line.find(' ', at + sound.size()) - at - sound.size());
+    const std::size_t open = line.find('"');
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    return close == std::string::npos ? line : line.substr(open + 1, close - open - 1);
+}
+
+// The log lines of files the game goes on without.
+std::vector<std::string> LeftOutLines(const fs::path& home)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesNaming(home, ""))
+        if (line.find("is left out: ") != std::string::npos || line.find("can't load sound: ") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// A level with one more object, whose picture the objects folder lacks.
+std::string WithObjectWithoutPicture(std::string level)
+{
+    const std::string objects = "<objects>";
+    const std::size_t at = level.find(objects);
+    if (at != std::string::npos)
+        level.insert(at + objects.size(), "\n        <urn object_type=\"image\" position=\"40; 40\" deep_level=\"3\"/>");
+    return level;
+}
+
+struct LeftOutCase {
+    const char* what;
+    Damage damage;
+    // The file the log names, without its extension, and why.
+    const char* file;
+    const char* reason;
+    // How far the walk goes: 0 the garden, 1 the hall, 2 the studio's bell.
+    int reach;
+};
+
+// The sample with one file the game can go without removed or damaged, one
+// run per kind of file: the log names the file once, with why, and names no
+// other file.
+TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
+{
+    const char* const missing = "it is missing";
+    const char* const picture = "it cannot be read as a picture";
+    const char* const sound = "it cannot be read as a sound";
+    const LeftOutCase cases[] = {
+        {"the apple's picture missing", ChangeInArchive("data.pak", "data/objects/garden/apple.png", nullptr),
+         "data/objects/garden/apple", missing, 0},
+        {"the apple's picture damaged", ChangeInArchive("data.pak", "data/objects/garden/apple.png", Random),
+         "data/objects/garden/apple", picture, 0},
+        {"the gate's picture missing", ChangeInArchive("data.pak", "data/objects/garden/gate.png", nullptr),
+         "data/objects/garden/gate", missing, 0},
+        {"an object without a picture", ChangeInArchive("xml.pak", "xml/levels/garden.xml", WithObjectWithoutPicture),
+         "data/objects/garden/urn", missing, 0},
+        {"the engine's sound missing", ChangeInArchive("data.pak", "data/sounds/take_item_by_name.wav", nullptr),
+         "data/sounds/take_item_by_name", missing, 0},
+        {"the engine's sound damaged", ChangeInArchive("data.pak", "data/sounds/miss_click.wav", Random),
+         "data/sounds/miss_click", sound, 0},
+        {"the lever's picture missing", ChangeInArchive("data.pak", "data/objects/hall/lever.png", nullptr),
+         "data/objects/hall/lever", missing, 1},
+        {"the bell's picture missing", ChangeInArchive("data.pak", "data/objects/studio/bell.png", nullptr),
+         "data/objects/studio/bell", missing, 2},
+        {"a group's sound missing", ChangeInArchive("data.pak", "data/objects/studio/sounds/chime.wav", nullptr),
+         "data/objects/studio/sounds/chime", missing, 2},
+        {"a group's sound damaged", ChangeInArchive("data.pak", "data/objects/studio/sounds/chime.wav", Random),
+         "data/objects/studio/sounds/chime", sound, 2},
+        {"the music damaged", ChangeInArchive("data.pak", "data/musics/studio.ogg", Random), "data/musics/studio",
+         "it cannot be read as music", 2},
+        {"the video damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/film.ivf", Random),
+         "data/objects/studio/screen/film", "it cannot be read as a video", 2},
+    };
+    // The window shows the middle of the screen-wide scenes (rectangles of
+    // sample/sample_world.py and sample/media_room.py): a click on nothing
+    // in the garden, its key (taken by its name), its gate, the hall's door
+    // to the studio and the bell.
+    const WaitStep start[] = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, Click(512, 200)},
+        {nullptr, nullptr, 400, Click(652, 652)},
+    };
+    const WaitStep walk[] = {
+        // Once the key has flown into the inventory.
+        {nullptr, nullptr, 1500, Click(60, 300)},
+        {"hall", in_scene("hall"), 800, Click(700, 150)},
+        {"studio", in_scene("studio"), 800, Click(300, 340)},
+    };
+    const WaitStep end[] = {
+        {nullptr, nullptr, 1500, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    // The files of the sample, without their extensions.
+    std::set<std::string> present;
+    {
+        PakInterface original;
+        ASSERT_TRUE(original.MountArchive((fs::path(ORVELLE_SAMPLE_DIR) / "packages" / "data.pak").string()));
+        for (const auto& [key, entry] : original.GetDirectory()) {
+            std::string name = entry.mName;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            present.insert(Stem(name));
+        }
+    }
+    for (const LeftOutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(c.damage);
+        if (HasFatalFailure())
+            return;
+        WaitScript steps(std::begin(start), std::end(start));
+        steps.insert(steps.end(), std::begin(walk), std::begin(walk) + c.reach);
+        // The bell rings for a while: the chimes and the sparks.
+        steps.insert(steps.end(), std::begin(end), std::end(end));
+        // Each run writes a log of its own, as a process does.
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+        std::string seen;
+        for (const auto& [name, checkpoint] : run.seen)
+            seen += name + " (" + checkpoint.top_screen + ", " + checkpoint.scene + ") ";
+        EXPECT_FALSE(run.gave_up) << "the walk did not end by the menu; it saw " << seen;
+        EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+        EXPECT_TRUE(run.seen.count("menu_end")) << "the walk did not come back to the menu";
+        const std::vector<std::string> named = LinesNaming(home_, c.file);
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find(c.reason), std::string::npos) << named[0];
+        // No file that is there is named: the sample lacks some sounds the
+        // engine looks for by convention, and only those are named besides.
+        for (const std::string& line : LeftOutLines(home_)) {
+            std::string plain = line;
+            std::replace(plain.begin(), plain.end(), '\\', '/');
+            if (plain.find(c.file) != std::string::npos)
+                continue;
+            EXPECT_NE(plain.find("it is missing"), std::string::npos) << line;
+            EXPECT_FALSE(present.count(Stem(NamedFile(plain)))) << line;
+        }
+        fs::current_path(home_);
+    }
 }
 
 } // namespace

@@ -50,6 +50,8 @@
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
 #include "studio/kiln/Paths.h"
+#include "studio/kiln/Sounds.h"
+#include "talvo/LeftOutFiles.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln/WebStatistics.h"
 
@@ -537,6 +539,9 @@ protected:
         // earlier run.
         talvo::kiln::paths_testing::reset_paths();
         kv::file_layout_testing::reset();
+        // The sounds that failed and the files named in the log.
+        talvo::kiln::sound_testing::reset();
+        talvo::left_out_testing::reset();
         platform::reset_window_system();
         EXPECT_TRUE(platform::select_window_backend(std::move(display)));
         platform::set_command_line_override(command_line);

@@ -1,0 +1,40 @@
+#pragma once
+
+// Files the program goes on without: every loader that finds a named file
+// missing or unreadable tells it here, and the log names each file once a
+// run with the reason, however many loaders, objects or threads try it.
+
+#include <string>
+#include <string_view>
+
+namespace talvo {
+
+class LogChannel;
+
+// What a file is to the program: pictures and videos (which may stand in
+// for one another) are seen, sounds and music are heard; a file is named
+// once for each.
+enum class FileSense { seen, heard };
+
+// "it is missing", or "it cannot be read as " + read_as.
+std::string left_out_reason(bool missing, std::string_view read_as);
+
+// Claims the file's one line: true the first time a run asks for the path
+// (separators, case and extension aside) and sense, false after.
+bool claim_left_out_file(std::string_view path, FileSense sense);
+
+// Whether the file has had its line.
+bool left_out_file_named(std::string_view path, FileSense sense);
+
+// The file's line, once a run: "The <kind> \"<path>\"[ of <owner>] is left
+// out: <reason>". True when this call wrote it.
+bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
+                          FileSense sense, bool missing, std::string_view read_as,
+                          std::string_view owner = {});
+
+namespace left_out_testing {
+// Forgets the files named, as a new run would.
+void reset();
+}  // namespace left_out_testing
+
+}  // namespace talvo

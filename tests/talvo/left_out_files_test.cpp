@@ -1,0 +1,80 @@
+#include "talvo/LeftOutFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/core_fixture.h"
+#include "talvo/Log.h"
+
+namespace left_out_files_test {
+
+class LeftOutFiles : public core_test::LogFixture {
+ protected:
+  void SetUp() override {
+    LogFixture::SetUp();
+    talvo::left_out_testing::reset();
+  }
+  void TearDown() override {
+    talvo::left_out_testing::reset();
+    LogFixture::TearDown();
+  }
+};
+
+TEST_F(LeftOutFiles, AFileIsClaimedOnceWhateverItsSeparatorsCaseOrExtension) {
+  struct Case {
+    const char* path;
+    talvo::FileSense sense;
+    bool first;
+  };
+  const Case cases[] = {
+      {"data/objects/garden/apple.png", talvo::FileSense::seen, true},
+      {"data/objects/garden/apple", talvo::FileSense::seen, false},
+      {"data\\Objects\\garden\\APPLE.jpg", talvo::FileSense::seen, false},
+      {"./data//objects/garden/apple", talvo::FileSense::seen, false},
+      // Heard, the same name is another file.
+      {"data/objects/garden/apple.wav", talvo::FileSense::heard, true},
+      {"data/objects/garden/apple2.png", talvo::FileSense::seen, true},
+      // A dot in a folder's name is no extension.
+      {"data/v1.2/apple", talvo::FileSense::seen, true},
+      {"data/v1.2/apple.png", talvo::FileSense::seen, false},
+      {"data/v1/2/apple", talvo::FileSense::seen, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(talvo::claim_left_out_file(c.path, c.sense), c.first);
+    EXPECT_TRUE(talvo::left_out_file_named(c.path, c.sense));
+  }
+  EXPECT_FALSE(talvo::left_out_file_named("data/objects/garden/pear", talvo::FileSense::seen));
+  talvo::left_out_testing::reset();
+  EXPECT_TRUE(talvo::claim_left_out_file("data/objects/garden/apple", talvo::FileSense::seen));
+}
+
+TEST_F(LeftOutFiles, TheLineNamesTheFileItsOwnerAndWhyOnce) {
+  struct Case {
+    const char* path;
+    bool missing;
+    const char* owner;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"data/a.png", true, "", "[] error: The picture \"data/a.png\" is left out: it is missing\n"},
+      {"data/b", false, "the object \"b\"",
+       "[] error: The picture \"data/b\" of the object \"b\" is left out: it cannot be read as a "
+       "picture (it is damaged)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::size_t before = log_text().size();
+    EXPECT_TRUE(talvo::report_left_out_file(talvo::log_error, "picture", c.path,
+                                            talvo::FileSense::seen, c.missing,
+                                            "a picture (it is damaged)", c.owner));
+    EXPECT_FALSE(talvo::report_left_out_file(talvo::log_error, "picture", c.path,
+                                             talvo::FileSense::seen, !c.missing, "a picture"));
+    EXPECT_EQ(log_text().substr(before), c.line);
+  }
+  EXPECT_EQ(talvo::left_out_reason(true, "music"), "it is missing");
+  EXPECT_EQ(talvo::left_out_reason(false, "music"), "it cannot be read as music");
+}
+
+}  // namespace left_out_files_test
