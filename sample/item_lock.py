@@ -54,15 +54,17 @@ def level_objects():
     ])
 
 
-def mini_game_xml(exit_keys):
-    """The lock's node under the room's "mini_games"."""
-    return """        <%s %s>
+def mini_game_xml(exit_keys, exit_picture):
+    """The lock's node under the room's "mini_games". The lock draws no
+    background: the room's object `exit_picture` shows its exit while the
+    lock is up."""
+    return """        <%s %s overed_objects="%s">
           <on_complete actions="hide_object; show_object">
             <hide_object name="starter_%s"/>
             <show_object name="lamp_%s"/>
           </on_complete>
         </%s>
-""" % (NAME, exit_keys, NAME, NAME, NAME)
+""" % (NAME, exit_keys, exit_picture, NAME, NAME, NAME)
 
 
 def common_scene_object():

@@ -7,6 +7,22 @@ monolith plates and the room's other pieces lie below the row. The bat is
 the room's one find, shown by the hunt's starter: shooting it completes the
 room, which lights the hunt's lamp. The door back to the garden stands at the bottom right.
 
+Every game has a way out a player can see. The framework games (swap and
+move blocks, bee rondo, item lock) leave by the red square at the top right
+that each draws (the lock's is the room's, shown while it is up), or by
+SKIP where their settings give a time to skip; the shyup by a click beside
+its field. The monolith plays on the room's own plates, whose door still
+answers. The pipes, the differences
+and the star sky are kinds of their own that cannot be left (Parts 20.122,
+20.150, 20.138): no exit rectangle, no skippable block, and the room takes
+no click while one runs. So each is played in a scene of its own, made anew
+at every visit, which its starter leads to: the scene starts the game and
+enters a skippable block, so SKIP stands in HINT's place, ready a few
+seconds later; skipping does what solving does. Solving or skipping marks
+the game solved and leads back to the room, which shows the solved games'
+lamps at every visit. The hunt stays in the room: the bat it shoots is the
+room's find, shown at once, and the one thing that takes a click.
+
 All positions are on the screen-wide picture (the window shows it OFFSET
 further left).
 """
@@ -51,14 +67,25 @@ LAMP_SIZE = (80, 16)
 # completion sets it.
 MARKED = {"bees": "riddle_solved"}
 
+# The games played in a scene of their own: game name -> scene. Their SKIP
+# is ready this many seconds after the scene shows (twice that in an expert
+# game).
+GAME_SCENES = {"pipes": "game_pipes", "diffs": "game_diffs", "sky": "game_sky"}
+GAME_SCENE_SKIP = 5
+
+
+def solved_mark(name):
+    """The global mark a game of its own scene leaves once solved."""
+    return "%s_solved" % name
+
 
 def starter_rect(index):
     return (STARTER_X + index * STARTER_STEP, STARTER_Y) + STARTER_SIZE
 
 
 # Every game's exit rectangle, top right of the play area, beneath the
-# interface's strip and its menu button.
-EXIT_RECT = (OFFSET + 924, 80, 80, 60)
+# interface's strip and its menu button, clear of the last starter.
+EXIT_RECT = (OFFSET + 932, 80, 80, 60)
 EXIT_COLOUR = 0xFFA02020
 
 # The framework games' backgrounds share one colour; each board sits in the
@@ -165,6 +192,10 @@ def skip_xml(indicator):
             'animation_disabled="animations/skip_charging"/>' % (w, h))
 
 
+# The item lock draws no background: the room shows its exit, the red
+# square every game has, while the lock is up (the lock's "overed_objects").
+LOCK_EXIT = "lock_exit"
+
 # The bat the hunt shoots: one of the room's finds, a still animation.
 BAT = (OFFSET + 700, 200, 60, 40)
 BAT_COLOUR = 0xFF402040
@@ -227,6 +258,14 @@ def level_objects():
         x, y, _, _ = starter_rect(index)
         lines.append('        <starter_%s object_type="material" %s deep_level="5">'
                      % (name, common.rect_keys(starter_rect(index))))
+        if name in GAME_SCENES:
+            lines.append('          <actions actions="change_scene">')
+            lines.append('            <change_scene name="%s" start_new="false"/>' % GAME_SCENES[name])
+            lines.append('          </actions>')
+            lines.append('        </starter_%s>' % name)
+            lines.append('        <lamp_%s object_type="image" position="%d; %d" deep_level="5" visible="false"/>'
+                         % (name, x, LAMP_Y))
+            continue
         lines.append('          <actions actions="start_mini_game">')
         if name in MARKED:
             # This game opens only once the mark is set.
@@ -256,6 +295,8 @@ def level_objects():
     lines.append('            <flying resource_id="bat/bat"/>')
     lines.append('          </states>')
     lines.append('        </bat>')
+    lines.append('        <%s object_type="image" position="%d; %d" deep_level="20" visible="false"/>'
+                 % ((LOCK_EXIT,) + EXIT_RECT[:2]))
     lines.append('        <door object_type="material" %s deep_level="5">' % common.rect_keys(DOOR))
     lines.append('          <actions actions="change_scene">')
     lines.append('            <change_scene name="garden" start_new="false"/>')
@@ -329,12 +370,69 @@ def swap_xml(blocks):
           <board position="%d; %d" dimensions="%d; %d" time="0.3"/>""" % (first, second, second, first, x, y, 2 * CELL, CELL)
 
 
-def mini_games_xml():
-    # The exit rectangle is read in the coordinates of the cursor's events:
-    # the window's, which shows the screen OFFSET further left.
+def exit_keys():
+    # The exit rectangle lies where the games' backgrounds draw it, on the
+    # screen-wide picture, as every position here: the engine tests it there
+    # on the wide and on the 4:3 layout alike.
     x, y, w, h = EXIT_RECT
-    exit_keys = 'exit_rect_pos="%d; %d" exit_rect_dim="%d; %d"' % (x - OFFSET, y, w, h)
+    return 'exit_rect_pos="%d; %d" exit_rect_dim="%d; %d"' % (x, y, w, h)
+
+
+def back_to_room(name):
+    """The actions of a game of its own scene once solved, or skipped: the
+    mark that the room reads, and the way back to the room."""
+    return ('actions="set_global_mark; close_skipable_block; change_scene">\n'
+            '            <set_global_mark name="%s"/>\n'
+            '            <close_skipable_block name="%s"/>\n'
+            '            <change_scene name="%s" start_new="false"/>\n' % (solved_mark(name), name, ROOM))
+
+
+def pipes_xml():
     pipes_x, pipes_y = PIPES_BOARD
+    return """        <pipes background="mini_games/pipes/background" board_offset="%d; %d" hint_time="1">
+          <board dimensions="3; 1">
+            <y_0>
+              <x_0 connectors="0; 1; 0; 0"/>
+              <x_1 connectors="1; 0; 1; 0"/>
+              <x_2 connectors="0; 0; 0; 1"/>
+            </y_0>
+          </board>
+          <target_chains count="1">
+            <target_1 start="0; 0" end="2; 0" type="1"/>
+          </target_chains>
+          <submit position="%d; %d"/>
+          <actions %s          </actions>
+        </pipes>
+""" % (pipes_x, pipes_y, PIPES_SUBMIT[0], PIPES_SUBMIT[1], back_to_room("pipes"))
+
+
+def diffs_xml():
+    return """        <diffs position="0; 0" dimensions="%d; %d">
+          <first_board position="%d; 0" dimensions="512; %d"/>
+          <second_board position="%d; 0" dimensions="512; %d"/>
+          <objects>
+            <spot_1 position="%d; %d" diff="true"/>
+          </objects>
+          <actions %s          </actions>
+        </diffs>
+""" % (SCREEN_WIDTH, HEIGHT, OFFSET, HEIGHT, OFFSET + 512, HEIGHT, DIFF_SPOT[0], DIFF_SPOT[1], back_to_room("diffs"))
+
+
+def sky_xml():
+    return """        <sky background="mini_games/sky/background" connection_dot_image="mini_games/sky/dot"
+             active_star_image="mini_games/sky/active" connected_line_color="240 240 0">
+          <stars folder="%s"/>
+          <on_complete %s          </on_complete>
+        </sky>
+""" % (STARS_FOLDER, back_to_room("sky"))
+
+
+GAME_SCENE_XML = {"pipes": pipes_xml, "diffs": diffs_xml, "sky": sky_xml}
+
+
+def mini_games_xml():
+    """The room's own games: those it keeps while they are left."""
+    exits = exit_keys()
     fx, fy, fw, fh = SHYUP_FIELD
     riddle_solved = solved("riddle").replace('actions="hide_object; show_object"',
                                               'actions="hide_object; show_object; set_global_mark"')
@@ -361,33 +459,6 @@ def mini_games_xml():
         <monolith phases_count="1">
           <pahse_0 plates="%s"/>
         </monolith>
-        <pipes background="mini_games/pipes/background" board_offset="%d; %d" hint_time="1">
-          <board dimensions="3; 1">
-            <y_0>
-              <x_0 connectors="0; 1; 0; 0"/>
-              <x_1 connectors="1; 0; 1; 0"/>
-              <x_2 connectors="0; 0; 0; 1"/>
-            </y_0>
-          </board>
-          <target_chains count="1">
-            <target_1 start="0; 0" end="2; 0" type="1"/>
-          </target_chains>
-          <submit position="%d; %d"/>
-          <actions %s          </actions>
-        </pipes>
-        <diffs position="0; 0" dimensions="%d; %d">
-          <first_board position="%d; 0" dimensions="512; %d"/>
-          <second_board position="%d; 0" dimensions="512; %d"/>
-          <objects>
-            <spot_1 position="%d; %d" diff="true"/>
-          </objects>
-          <actions %s          </actions>
-        </diffs>
-        <sky background="mini_games/sky/background" connection_dot_image="mini_games/sky/dot"
-             active_star_image="mini_games/sky/active" connected_line_color="240 240 0">
-          <stars folder="%s"/>
-          <on_complete %s          </on_complete>
-        </sky>
         <bees %s time_to_skip="%d" need_attach_effect="true" circle_pos="%d; %d" rotate_speed="20" roll_speed="20"
               closed_roll_from_center_distance="%d" opened_roll_from_center_distance="%d">
           <bee_buttons>
@@ -405,18 +476,61 @@ def mini_games_xml():
           <on_complete %s          </on_complete>
         </shyup>
 %s      </mini_games>""" % (
-        exit_keys, swap_xml(RIDDLE_BLOCKS), riddle_solved,
-        exit_keys, swap_xml(SWAP_BLOCKS), solved("swap"),
-        exit_keys, swap_xml(SEQUEL_BLOCKS),
-        exit_keys, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
+        exits, swap_xml(RIDDLE_BLOCKS), riddle_solved,
+        exits, swap_xml(SWAP_BLOCKS), solved("swap"),
+        exits, swap_xml(SEQUEL_BLOCKS),
+        exits, MOVE_BOARD[0], MOVE_BOARD[1], 3 * CELL, CELL, solved("move"),
         "; ".join(MONOLITH_ORDER),
-        pipes_x, pipes_y, PIPES_SUBMIT[0], PIPES_SUBMIT[1], solved("pipes"),
-        SCREEN_WIDTH, HEIGHT, OFFSET, HEIGHT, OFFSET + 512, HEIGHT, DIFF_SPOT[0], DIFF_SPOT[1], solved("diffs"),
-        STARS_FOLDER, solved("sky"),
-        exit_keys, BEES_TIME_TO_SKIP, RING[0], RING[1], CLOSED_ROLL, OPENED_ROLL, bee_buttons_xml(), solved("bees"),
+        exits, BEES_TIME_TO_SKIP, RING[0], RING[1], CLOSED_ROLL, OPENED_ROLL, bee_buttons_xml(), solved("bees"),
         SCREEN_WIDTH, HEIGHT, fx, fy, fw, fh, SHYUP_GEM[0], SHYUP_GEM[1], GEM_SIZE, GEM_SIZE,
         SHYUP_PLACE[0], SHYUP_PLACE[1], GEM_SIZE, GEM_SIZE, solved("shyup"),
-        item_lock.mini_game_xml(exit_keys))
+        item_lock.mini_game_xml(exits, LOCK_EXIT))
+
+
+def on_visit_xml():
+    """At every visit the room shows the games of their own scenes that are
+    solved: their starters go, their lamps come."""
+    names, nodes = [], []
+    for index, name in enumerate(GAME_SCENES):
+        for kind, target in (("hide_object", "starter"), ("show_object", "lamp")):
+            packet = "%s_%d" % (kind, index + 1)
+            names.append(packet)
+            nodes.append('          <%s name="%s_%s">\n'
+                         '            <conditions conditions="have_global_marks">\n'
+                         '              <have_global_marks keys="%s"/>\n'
+                         '            </conditions>\n'
+                         '          </%s>' % (packet, target, name, solved_mark(name), packet))
+    return '        <on_visit actions="%s">\n%s\n        </on_visit>' % ("; ".join(names), "\n".join(nodes))
+
+
+def game_scene_level_xml(name):
+    """The scene of a game of its own: it starts the game and enters the
+    game's skippable block, which SKIP skips once it has run long enough;
+    the skip does what solving does. A scene is made anew at every visit."""
+    kind = dict((n, k) for n, k, _ in STARTERS)[name]
+    return """<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <scenes>
+    <%s>
+      <objects>
+        <background object_type="image" position="0; 0" deep_level="0"/>
+      </objects>
+      <mini_games>
+%s      </mini_games>
+      <stored_actions>
+        <on_start actions="start_mini_game; enter_skipable_block">
+          <start_mini_game type="%s" name="%s"/>
+          <enter_skipable_block name="%s" time="%d"/>
+        </on_start>
+        <skipable_blocks>
+          <%s %s          </%s>
+        </skipable_blocks>
+      </stored_actions>
+    </%s>
+  </scenes>
+</root>
+""" % (GAME_SCENES[name], GAME_SCENE_XML[name](), kind, name, name, GAME_SCENE_SKIP, name, back_to_room(name), name,
+       GAME_SCENES[name])
 
 
 def room_level_xml():
@@ -437,14 +551,15 @@ def room_level_xml():
           <enable_group name="default"/>
           <set_object_state object_name="bat" state_name="flying"/>
         </on_start>
+%s
         <monolith_mini_game_complete %s        </monolith_mini_game_complete>
         <on_complete %s        </on_complete>
       </stored_actions>
     </%s>
   </scenes>
 </root>
-""" % (ROOM, level_objects(), sample_world.one_name_grid_xml(), mini_games_xml(), solved("monolith"), solved("hunt"),
-       ROOM)
+""" % (ROOM, level_objects(), sample_world.one_name_grid_xml(), mini_games_xml(), on_visit_xml(), solved("monolith"),
+       solved("hunt"), ROOM)
 
 
 def object_names():
@@ -453,8 +568,9 @@ def object_names():
 
 
 def scenario_entry():
-    """The room's line in the scenario."""
-    return '        <%s type="hidden_objects" objects_folder="%s"/>\n' % (ROOM, ROOM)
+    """The lines of the room and of its games' own scenes in the scenario."""
+    return "".join('        <%s type="hidden_objects" objects_folder="%s"/>\n' % (name, name)
+                   for name in [ROOM] + list(GAME_SCENES.values()))
 
 
 def door_xml():
@@ -500,16 +616,28 @@ def write_files(write, xml, data, animation):
             write(data, games + "%s/%s.png" % (game, name), plain(CELL, CELL, colour).png())
     write(data, games + "move/background.png", game_background(MOVE_BOARD, 3).png())
     write(data, games + "move/user_1.png", plain(CELL, CELL, MOVE_BLOCK_COLOUR).png())
-    write(data, games + "pipes/background.png", pipes_background().png())
-    write(data, games + "pipes/lr.png", pipe_picture().png())
+    _, _, ew, eh = EXIT_RECT
+    write(data, folder + "%s.png" % LOCK_EXIT, Picture(ew, eh, EXIT_COLOUR).png())
+    # The games of their own scenes: each scene's level, its background and
+    # its game's pictures in the scene's folder.
+    for name, scene in GAME_SCENES.items():
+        write(xml, "xml/levels/%s.xml" % scene, game_scene_level_xml(name))
+    pipes = "data/objects/%s/" % GAME_SCENES["pipes"]
+    write(data, pipes + "background.png", Picture(SCREEN_WIDTH, HEIGHT, GAME_BACKGROUND).png())
+    write(data, pipes + "mini_games/pipes/background.png", pipes_background().png())
+    write(data, pipes + "mini_games/pipes/lr.png", pipe_picture().png())
     _, _, bw, bh = PIPES_SUBMIT
     for state in ("normal", "active", "selected"):
         write(data, "data/gui/buttons/pipes_%s.png" % state, plain(bw, bh, SUBMIT_COLOUR).png())
-    write(data, games + "diffs/spot_1.png", plain(DIFF_SIZE, DIFF_SIZE, DIFF_COLOUR).png())
-    write(data, games + "sky/background.png", Picture(SCREEN_WIDTH, HEIGHT, SKY_COLOUR).png())
-    write(data, games + "sky/dot.png", Picture(4, 4, 0xFFFFFFFF).png())
-    write(data, games + "sky/active.png", plain(STAR_SIZE + 8, STAR_SIZE + 8, 0xFFF0A000).png())
-    stars = folder + STARS_FOLDER + "/"
+    diffs = "data/objects/%s/" % GAME_SCENES["diffs"]
+    write(data, diffs + "background.png", room_picture().png())
+    write(data, diffs + "mini_games/diffs/spot_1.png", plain(DIFF_SIZE, DIFF_SIZE, DIFF_COLOUR).png())
+    sky = "data/objects/%s/" % GAME_SCENES["sky"]
+    write(data, sky + "background.png", Picture(SCREEN_WIDTH, HEIGHT, SKY_COLOUR).png())
+    write(data, sky + "mini_games/sky/background.png", Picture(SCREEN_WIDTH, HEIGHT, SKY_COLOUR).png())
+    write(data, sky + "mini_games/sky/dot.png", Picture(4, 4, 0xFFFFFFFF).png())
+    write(data, sky + "mini_games/sky/active.png", plain(STAR_SIZE + 8, STAR_SIZE + 8, 0xFFF0A000).png())
+    stars = sky + STARS_FOLDER + "/"
     entries = []
     for name, (x, y) in STARS:
         write(data, stars + "%s.png" % name, plain(STAR_SIZE, STAR_SIZE, STAR_COLOUR).png())

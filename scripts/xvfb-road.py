@@ -216,18 +216,64 @@ STOREROOM_PLAY = [
     ("hammer", "click", (288, 584), None, None),
     ("saw", "click", (868, 344), None, None),
 ]
-ROOM_OF_GAMES_PLAY = [
-    ("riddle's starter", "click", starter(0), (100, 100), FRAMEWORK_GAME),
-    ("riddle's blocks swapped", "click", (502, 384), lamp(0), LAMP),
+# The red square each framework game draws at the top right (the item
+# lock's drawn by the room while it is up), a point of the play area beside
+# it where nothing is drawn, a point beside the shyup's field, and the
+# colours that show the pipes', the differences' and the star sky's own
+# scenes (sample/minigame_room.py).
+GAME_EXIT = (972, 110)
+EXIT_RED = 0xA02020
+BESIDE_THE_EXIT = (844, 110)
+BESIDE_THE_FIELD = (100, 650)
+GAME_SCENES = [("pipes", 4, (470, 384), 0x101010), ("differences", 6, (230, 480), 0x00C0C0),
+               ("star sky", 7, (100, 450), 0x000030)]
+
+
+def leave_by_the_exit(game, start, lamp_at, left=((300, 250), ROOM_OF_GAMES)):
+    """A framework game started by its starter at `start`, its red square
+    drawn; a click beside the square keeps it, a click on it leads back to
+    the room (`left`: a point and the colour it shows once the game is
+    gone), where the game's lamp at `lamp_at` stays dark."""
+    return [
+        (game + "'s starter", "click", start, GAME_EXIT, EXIT_RED),
+        (game + ": beside its exit", "click", BESIDE_THE_EXIT, GAME_EXIT, EXIT_RED),
+        (game + "'s exit", "click", GAME_EXIT) + left,
+        (game + " left unsolved", None, None, lamp_at, ROOM_OF_GAMES),
+    ]
+
+
+def skip_the_game(game, index, probe, colour):
+    """A game of its own scene: its starter leads there, SKIP stands in
+    HINT's place and, once ready, leads back to the room with the game's
+    lamp lit."""
+    return [
+        (game + "'s starter", "click", starter(index), probe, colour),
+        # Ready, SKIP's face glows between its normal and its pointed face.
+        (game + ": SKIP ready", None, None, HINT_BUTTON, SKIP_FACES[:2]),
+        (game + ": SKIP", "click", HINT_BUTTON, lamp(index), LAMP),
+    ]
+
+
+ROOM_OF_GAMES_PLAY = (
+    leave_by_the_exit("riddle", starter(0), lamp(0)) + leave_by_the_exit("swap blocks", starter(1), lamp(1)) +
+    leave_by_the_exit("move blocks", starter(2), lamp(2)) + [
+        ("shyup's starter", "click", starter(5), (362, 284), 0xC060C0),  # its gem
+        ("beside the shyup's field", "click", BESIDE_THE_FIELD, (362, 284), ROOM_OF_GAMES),
+    ] + [step for game, index, probe, colour in GAME_SCENES for step in skip_the_game(game, index, probe, colour)] + [
+        ("riddle's starter again", "click", starter(0), (100, 100), FRAMEWORK_GAME),
+        ("riddle's blocks swapped", "click", (502, 384), lamp(0), LAMP),
+    ] + leave_by_the_exit("bee rondo", starter(8), lamp(8)) + [
     ("bat hunt's starter", "click", starter(9), (730, 220), 0x600060),  # the bat as the hunt draws it
     ("bat", "click", (730, 220), lamp(9), LAMP),
     ("key", "click", (170, 490), (170, 490), ROOM_OF_GAMES),
+    # The lock stands over the room: its plate goes when it is left.
+    ] + leave_by_the_exit("item lock", (60, 490), (60, 538), ((450, 300), ROOM_OF_GAMES)) + [
     ("brown box", "click", (60, 490), (450, 300), LOCK),
     ("inventory pointed at", "move", INVENTORY_EDGE, (900, 700), INVENTORY),
     # The lock's key lies in the fifth slot, after what the walk carries.
     ("key in hand", "click", (560, 716), None, None),
     ("key on the lock", "click", (512, 384), (60, 538), LAMP),
-]
+])
 
 
 # What each room keeps once its play is done, probed when the walk comes
@@ -249,6 +295,8 @@ KEPT = {
               ("the star found", (592, 272), STUDY), ("the bell found", (732, 432), STUDY)],
     "tidy storeroom": [("the hammer taken", (288, 584), STOREROOM_FLOOR), ("the saw taken", (868, 344), TIDY_STOREROOM)],
     "room of mini games": [("the riddle's starter gone", starter(0), ROOM_OF_GAMES), ("the riddle's lamp", lamp(0), LAMP),
+                           ("the pipes' lamp", lamp(4), LAMP), ("the differences' lamp", lamp(6), LAMP),
+                           ("the star sky's lamp", lamp(7), LAMP), ("the bee rondo left unsolved", lamp(8), ROOM_OF_GAMES),
                            ("the hunt's lamp", lamp(9), LAMP), ("the bat shot", (730, 220), ROOM_OF_GAMES),
                            ("the key taken", (170, 490), ROOM_OF_GAMES), ("the lock's starter gone", (60, 490), ROOM_OF_GAMES),
                            ("the lock's lamp", (60, 538), LAMP)],
@@ -276,9 +324,9 @@ class Walk:
         self.started = time.time()
 
     def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2):
-        """Screenshots until the probe shows the colour in `matches` in a
-        row (or, without a probe, until the screen stands still); the last
-        one is kept."""
+        """Screenshots until the probe shows the colour (or one of a tuple
+        of colours) in `matches` in a row (or, without a probe, until the
+        screen stands still); the last one is kept."""
         name = name.replace(" ", "_").replace("'", "")
         if probe is None or colour is None:
             return self.game.settle(name)
@@ -292,12 +340,13 @@ class Walk:
                 os.unlink(last.path)
             last = picture
             got = self.game.probe(picture, probe)
-            matched = matched + 1 if play.near(got, colour) else 0
+            colours = colour if isinstance(colour, tuple) else (colour,)
+            matched = matched + 1 if any(play.near(got, c) for c in colours) else 0
             if matched >= matches:
                 return picture
             if time.time() > end:
-                raise Failure("%s in the %s: pixel %s is %06X, not %06X (%s)" %
-                              (name, self.room, probe, got, colour, picture.path))
+                raise Failure("%s in the %s: pixel %s is %06X, not %s (%s)" %
+                              (name, self.room, probe, got, " or ".join("%06X" % c for c in colours), picture.path))
             time.sleep(0.3)
 
     def act(self, action, point):

@@ -283,9 +283,15 @@ EventProcessResult BeeRondoMiniGameControl::process_event(const events::Event& e
     const EventProcessResult result = BaseMiniGameControl::process_event(event);
     if (handled_before || !leave_on_transparent_pixel_click_ || !background_ || !callback())
         return result;
-    if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event))
-        if (image_pixel_not_opaque(background_.get(), press->position()))
+    // The background is drawn at the control's corner: the press is tested
+    // on it in the control's coordinates, wherever the screen shows the
+    // control (the 4:3 layout shows the play area, the screen's middle).
+    if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event)) {
+        const math::Point2<int> origin = absolute_position();
+        const math::Point2<int> at{press->position().x - origin.x, press->position().y - origin.y};
+        if (image_pixel_not_opaque(background_.get(), at))
             callback()->set_leave(true);
+    }
     return result;
 }
 

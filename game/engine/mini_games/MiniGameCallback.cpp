@@ -8,6 +8,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
@@ -70,8 +71,15 @@ bool MiniGameCallback::is_ready() { return game_.is_ready(); }
 
 bool MiniGameCallback::design_mode() { return kv_engine::design_mode(); }
 
-bool MiniGameCallback::in_exit_rect(const math::Point2<int>& point) const
+math::Point2<int> MiniGameCallback::on_screen(const math::Point2<int>& cursor)
 {
+    const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();
+    return {cursor.x + offset.x, cursor.y + offset.y};
+}
+
+bool MiniGameCallback::in_exit_rect(const math::Point2<int>& cursor) const
+{
+    const math::Point2<int> point = on_screen(cursor);
     return !exit_rect_cursor_.empty() && point.x >= exit_rect_pos_.x && point.x < exit_rect_pos_.x + exit_rect_dim_.width &&
            point.y >= exit_rect_pos_.y && point.y < exit_rect_pos_.y + exit_rect_dim_.height;
 }
@@ -95,7 +103,8 @@ talvo::kiln::EventProcessResult MiniGameCallback::on_event(const talvo::kiln::ev
     } else if (const auto* press = dynamic_cast<const talvo::kiln::SelectPressEvent*>(&event)) {
         if (const std::shared_ptr<InventorySlotGameObjectFace> item = item_in_hand()) {
             const auto* handler = dynamic_cast<const logic::BaseInputHandler*>(input_handler_.get());
-            const math::Point2<int> cursor = handler ? math::Point2<int>{handler->x(), handler->y()} : press->position();
+            const math::Point2<int> cursor =
+                handler ? math::Point2<int>{handler->x(), handler->y()} : on_screen(press->position());
             if (game_.use_inventory_item(item, cursor)) {
                 if (auto* reset = dynamic_cast<ItemInHandResetFace*>(input_handler_.get()))
                     reset->reset_item_in_hand();

@@ -4,6 +4,15 @@
 // rules every framework game shares: the exit rectangle that leaves the
 // game and its cursor, an inventory item used on the game, and clicks while
 // the game is not ready.
+//
+// The exit rectangle ("exit_rect_pos", "exit_rect_dim") is given in the
+// game screen's coordinates: those of the screen-wide picture, where a
+// game's control lies at (0, 0) and draws its background, as scenes place
+// their objects and exits. Cursor events carry the coordinates of the play
+// area, which starts the wide-screen offset further right on the 4:3 layout
+// and at the picture's corner on the wide one; the callback adds that
+// offset before it tests the rectangle, so the exit is where the game draws
+// it on either layout.
 
 #include <memory>
 #include <string>
@@ -45,8 +54,13 @@ public:
     const std::string& exit_rect_cursor() const noexcept { return exit_rect_cursor_; }
     const std::string& current_cursor() const noexcept { return current_cursor_; }
 
+    // A cursor event's position in the game screen's coordinates: plus the
+    // wide-screen offset.
+    static math::Point2<int> on_screen(const math::Point2<int>& cursor);
+
 private:
-    bool in_exit_rect(const math::Point2<int>& point) const;
+    // Whether the cursor event's position lies in the exit rectangle.
+    bool in_exit_rect(const math::Point2<int>& cursor) const;
     std::shared_ptr<InventorySlotGameObjectFace> item_in_hand() const;
 
     BaseMiniGameSceneObject& game_;

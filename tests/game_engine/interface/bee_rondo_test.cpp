@@ -196,6 +196,36 @@ TEST_F(BeeRondo, AClickOnAClearPixelOfTheBackgroundLeaves)
     EXPECT_FALSE(host->leave) << "the switch is off by default";
 }
 
+// The clear pixel is tested where the control draws the background: at the
+// control's corner, which the game screen's root puts 128 pixels left of
+// the window on the 4:3 layout (the window shows the picture's middle) and
+// at the window's corner on the wide one.
+TEST_F(BeeRondo, AClickLeavesOnAClearPixelWhereTheBackgroundIsDrawnOnBothLayouts)
+{
+    // Opaque but for a clear band from 150 to 200.
+    auto background = solid_image(300, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 150; x < 200; ++x)
+            background->GetBits()[y * 300 + x] = 0x00FFFFFF;
+    background->MarkBitsChanged();
+    pictures->images["background"] = background;
+    for (const int offset : {0, 128}) {
+        SCOPED_TRACE(offset ? "4:3 layout" : "wide layout");
+        Play(R"(<bee leave_on_transparent_pixel_click="true"/>)");
+        talvo::kiln::Control screen_root;
+        screen_root.set_position({-offset, 0});
+        screen_root.add_control(bee.get());
+        pointer.press(*bee, 160 - offset - 20, 10);
+        EXPECT_FALSE(host->leave) << "left on an opaque pixel";
+        pointer.press(*bee, 160 - offset + 60, 10);
+        EXPECT_FALSE(host->leave) << "left on an opaque pixel";
+        pointer.press(*bee, 160 - offset, 10);
+        EXPECT_TRUE(host->leave) << "stayed on the clear pixel";
+        bee->detach();
+        bee.reset();
+    }
+}
+
 // A scene's inventory item, enough for an entry of the inventory.
 class SceneItem : public logic::BaseSceneObject, public virtual kv::InventoryItemSceneObjectInterface {
 public:

@@ -1,11 +1,15 @@
 // The framework mini game: the base record and every older version read
 // back, the road of one game under explicit steps (fade-in, play, complete
 // or leave, begin-leave actions once, fade-out), the exit rectangle's edges
-// and cursor, items used on the game and clicks before it is ready, the
+// and cursor, the exit where each kind's control draws it on the wide and
+// the 4:3 layout, items used on the game and clicks before it is ready, the
 // resources by short name, and the placeholder's layout.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,7 +32,9 @@
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
+#include "mini_game_doubles.h"
 #include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "talvo/io/Stream.h"
 
@@ -259,6 +265,172 @@ TEST_F(MiniGames, TheExitRectangleItsCursorAndItsEdges)
     Move(20, 30);
     EXPECT_EQ(screen->cursors.size(), sent);
     EXPECT_EQ(dynamic_cast<kv::MiniGameCallback&>(*callback).current_cursor(), "");
+}
+
+// The host of a kind's control in the scene, serving the kind's pictures
+// from memory.
+class PicturesCallback : public kv::MiniGameCallback {
+public:
+    PicturesCallback(kv::BaseMiniGameSceneObject& game, std::shared_ptr<minigametest::Pictures> pictures)
+        : MiniGameCallback(game), pictures_(std::move(pictures))
+    {
+    }
+    std::shared_ptr<mg::BaseMiniGameResources> resources() override { return pictures_; }
+
+private:
+    std::shared_ptr<minigametest::Pictures> pictures_;
+};
+
+// The sample's exit: a red square at the top right of the screen-wide
+// picture, in every framework game's background (sample/minigame_room.py),
+// and the exit rectangle its settings give there.
+constexpr int exit_left = 1052, exit_top = 80, exit_width = 80, exit_height = 60;
+constexpr std::uint32_t exit_red = 0xFFA02020;
+
+std::shared_ptr<Kiln::MemoryImage> background_with_exit()
+{
+    auto background = solid_image(1280, 768, 0xFF181828);
+    for (int y = exit_top; y < exit_top + exit_height; ++y)
+        for (int x = exit_left; x < exit_left + exit_width; ++x)
+            background->GetBits()[y * 1280 + x] = exit_red;
+    background->MarkBitsChanged();
+    return background;
+}
+
+// The box around the pixels of a colour in a picture (within the rounding
+// of the drawing's colour conversions): left, top, right and bottom
+// (exclusive); right is -1 when there are none.
+struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+
+bool near(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(static_cast<int>((a >> shift) & 255u) - static_cast<int>((b >> shift) & 255u)) > 8)
+            return false;
+    return true;
+}
+
+Box pixels_of(Kiln::MemoryImage& image, std::uint32_t colour)
+{
+    Box box;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (near(image.GetBits()[y * image.GetWidth() + x], colour)) {
+                box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// On the wide layout (a desktop of 16:9) the window shows the whole
+// screen-wide picture; on the 4:3 layout it shows the play area, the
+// picture's middle 1024 pixels. The game screen's root lies at the negated
+// wide-screen offset and a game's control at (0, 0) in it; cursor events
+// carry the window's coordinates. Each framework kind, with the exit at the
+// sample's place, leaves by a press on the red square where its control
+// draws it (or, for kinds that draw no background, where the room draws the
+// square as a scene object: the item lock's and the placeholder's), just
+// inside each corner, and by no press just outside it: not at the spot 128
+// pixels to its left either.
+TEST_F(MiniGames, EveryKindLeavesByAPressOnTheExitWhereItIsDrawnOnBothLayouts)
+{
+    const struct Layout {
+        const char* name;
+        int app_width, window_width, offset;
+    } layouts[] = {{"wide", 1280, 1280, 0}, {"4:3", 1280, 1024, 128}};
+    const struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<mg::BaseMiniGameControl>()> make;
+        bool draws_background;
+    } kinds[] = {
+        {"swap_blocks",
+         [] {
+             auto c = std::make_shared<mg::SwapBlocksMiniGameControl>();
+             c->set_saveable_data(std::make_shared<mg::SwapBlocksMiniGameControl::SaveableData>());
+             return c;
+         },
+         true},
+        {"move_blocks",
+         [] {
+             auto c = std::make_shared<mg::MoveBlocksMiniGameControl>();
+             c->set_saveable_data(std::make_shared<mg::MoveBlocksMiniGameControl::SaveableData>());
+             return c;
+         },
+         true},
+        {"bee_rondo",
+         [] {
+             auto c = std::make_shared<mg::BeeRondoMiniGameControl>();
+             c->set_saveable_data(std::make_shared<mg::BeeRondoMiniGameControl::SaveableData>());
+             return c;
+         },
+         true},
+        {"inventory_item_lock",
+         [] {
+             auto c = std::make_shared<mg::InventoryItemLockMiniGameControl>();
+             c->set_saveable_data(std::make_shared<mg::InventoryItemLockMiniGameControl::SaveableData>());
+             return c;
+         },
+         false},
+        {"default", [] { return std::make_shared<mg::DefaultMiniGameControl>("door"); }, false},
+    };
+    Settings(R"(<door exit_rect_pos="1052; 80" exit_rect_dim="80; 60"/>)");
+    Start(game);
+    for (const Layout& layout : layouts)
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(layout.name) + " layout, " + kind.name);
+            app->mAppWidth = layout.app_width;
+            app->mAppHeight = 768;
+            app->mWidth = layout.window_width;
+            app->mHeight = 768;
+            app->mScreenOffsetX = layout.offset;
+            auto door = scene->add(std::make_shared<RecordingGame>("door"));
+            scene->mini_game = door;
+            auto pictures = std::make_shared<minigametest::Pictures>();
+            pictures->images["background"] = background_with_exit();
+            talvo::kiln::Control screen_root;
+            screen_root.set_position({-layout.offset, 0});
+            screen_root.set_dimensions({1280, 768});
+            const std::shared_ptr<mg::BaseMiniGameControl> control = kind.make();
+            screen_root.add_control(control.get());
+            control->set_callback(std::make_shared<PicturesCallback>(*door, pictures));
+
+            // Where the square shows on the window.
+            Box drawn{exit_left, exit_top, exit_left + exit_width, exit_top + exit_height};
+            talvo::math::Point2<int> origin{-layout.offset, 0};
+            if (kind.draws_background) {
+                const std::shared_ptr<Kiln::MemoryImage> picture = talvo::kiln::create_control_image(*control);
+                drawn = pixels_of(*picture, exit_red);
+                ASSERT_GT(drawn.right, 0) << "the control draws no exit";
+                origin = control->absolute_position();
+            }
+            const int left = origin.x + drawn.left, top = origin.y + drawn.top;
+            const int right = origin.x + drawn.right, bottom = origin.y + drawn.bottom;
+            EXPECT_EQ(right - left, exit_width);
+            EXPECT_EQ(bottom - top, exit_height);
+            EXPECT_GE(left, 0) << "the square lies off the window";
+            EXPECT_LE(right, layout.window_width) << "the square lies off the window";
+
+            const auto press = [&](int x, int y) {
+                minigametest::Pointer pointer;
+                pointer.press(*control, x, y);
+                return door->is_leaving();
+            };
+            for (const auto& [x, y] :
+                 {std::pair{left - 1, top + 10}, std::pair{right, top + 10}, std::pair{left + 10, top - 1},
+                  std::pair{left + 10, bottom}, std::pair{left + 40 - 128, top + 30}}) {
+                EXPECT_FALSE(press(x, y)) << "a press beside the square at " << x << "," << y << " left";
+            }
+            for (const auto& [x, y] :
+                 {std::pair{left, top}, std::pair{right - 1, bottom - 1}, std::pair{left + 40, top + 30}}) {
+                door->set_leave(false);
+                EXPECT_TRUE(press(x, y)) << "a press on the square at " << x << "," << y << " did not leave";
+            }
+            control->detach();
+            scene->remove_object(door.get());
+            scene->mini_game.reset();
+        }
 }
 
 TEST_F(MiniGames, AnItemInHandIsUsedOnTheGameEvenInTheExitRectangle)

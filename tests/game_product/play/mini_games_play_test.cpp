@@ -3,9 +3,14 @@
 // solved by input alone, and its solving shows in the room (its starter
 // gone, its lamp lit). The item lock takes its key from the inventory. The
 // recorded demo replays with the same frames. The room keeps what was done
-// in it when the player leaves and comes back, and in a continued game.
+// in it when the player leaves and comes back, and in a continued game. On
+// a wide desktop each game leaves by the way out it shows: its red square,
+// a click beside the shyup's field, SKIP in the scenes of their own.
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "framework/pak/PakArchive.h"
 #include "game/world/scene/KelvaneScene.h"
@@ -57,7 +62,7 @@ constexpr int slot_edge = 107;
 constexpr int door_x = 932, door_y = 468;
 // Every framework game's exit rectangle; the edge between the two blocks
 // of a swap, which swaps them.
-constexpr int exit_x = 964, exit_y = 110;
+constexpr int exit_x = 972, exit_y = 110;
 constexpr int swap_edge_x = 502, swap_edge_y = 384;
 // The riddle's and the follow-up's blocks (each a swap of two), as they
 // start, at the left and the right cell.
@@ -80,10 +85,11 @@ constexpr int lock_x = 512, lock_y = 384;
 // dragged one cell, the game left by its exit rectangle and started again
 // with the block where it was left, then dragged onto its target. The
 // monolith shows its plates one after the other over some seconds, then
-// they are pressed in the order shown; the pipes' middle piece
-// is turned and the board submitted; the shyup gem is carried onto its
-// place. The difference is found on the second board, the two stars are
-// joined; the bee rondo, open now, shows its exit and its rule; a click
+// they are pressed in the order shown; the pipes' starter leads to their
+// own scene, where the middle piece is turned and the board submitted,
+// which leads back to the room; the shyup gem is carried onto its
+// place. The difference is found on the second board and the two stars
+// are joined, each in its own scene too; the bee rondo, open now, shows its exit and its rule; a click
 // on a blank place leaves nothing, its exit leaves it, and started again
 // it is solved by twelve presses of its bees; the hunt's one bat is shot, which completes the room. The room's
 // door leads back to the garden, whose three finds end the scenario; the
@@ -91,102 +97,115 @@ constexpr int lock_x = 512, lock_y = 384;
 // door, the key lying in the room is taken into the inventory and the item
 // lock started: the key, taken into the hand, is refused away from the
 // lock's place and given back, then put in its place, which opens the lock.
-const Script& script()
+// Each step waits for its scene where a change of scene comes before it,
+// and otherwise keeps its time after the step before.
+Input PressAt(int x, int y)
 {
-    static const Script steps = {
-        {1500, "new_player", ClickNewPlayerOk(), "NewPlayerScreen"},
-        {3000, "menu", [](auto& d, auto w) { click(d, w, 512, 330); }, "MainMenu"},
-        // The change of scene suspends the demo: the checkpoint before it
-        // comes well before the click, so that the replay, whose frames fall
-        // on other updates, keeps it before the change too.
-        {5000, "garden", [](auto&, auto) {}},
-        {5400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {8000, "room", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        {8800, "bees_locked", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
-        {9500, "riddle", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
-        {11000, "riddle_left", [](auto& d, auto w) { click(d, w, starter_x(riddle), starter_y); }},
-        {12500, "riddle_again", [](auto& d, auto w) { click(d, w, swap_edge_x, swap_edge_y); }},
-        {14000, "riddle_solved", [](auto& d, auto w) { click(d, w, starter_x(swap), starter_y); }},
-        {15500, "swap", [](auto& d, auto w) { click(d, w, swap_edge_x, swap_edge_y); }},
-        {16800, "sequel", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
-        {17300, "sequel_unskipped", [](auto&, auto) {}},
-        {19500, "sequel_skippable", [](auto& d, auto w) { click(d, w, skip_x, skip_y); }},
-        {21000, "sequel_solved", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
-        {22500, "move", [](auto& d, auto w) { press(d, w, 412, 384); }},
-        {22700, nullptr, [](auto& d, auto w) { product_play::move(d, w, 462, 384); }},
-        {22900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 512, 384); }},
-        {23100, nullptr, [](auto& d, auto w) { release(d, w, 512, 384); }},
-        {23500, "move_half", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
-        {25000, "move_left", [](auto& d, auto w) { click(d, w, starter_x(move), starter_y); }},
-        {26500, "move_again", [](auto& d, auto w) { press(d, w, 512, 384); }},
-        {26700, nullptr, [](auto& d, auto w) { product_play::move(d, w, 562, 384); }},
-        {26900, nullptr, [](auto& d, auto w) { product_play::move(d, w, 612, 384); }},
-        {27100, nullptr, [](auto& d, auto w) { release(d, w, 612, 384); }},
-        {29000, "move_solved", [](auto& d, auto w) { click(d, w, starter_x(monolith), starter_y); }},
-        {32200, "monolith", [](auto&, auto) {}},
-        {33000, "monolith_shown", [](auto& d, auto w) { click(d, w, 774, 350); }},
-        {33300, nullptr, [](auto& d, auto w) { click(d, w, 250, 350); }},
-        {35500, "monolith_solved", [](auto& d, auto w) { click(d, w, starter_x(pipes), starter_y); }},
-        {38000, "pipes", [](auto& d, auto w) { click(d, w, 512, 384); }},
-        {38500, "pipes_turned", [](auto& d, auto w) { click(d, w, 512, 500); }},
-        {42000, "pipes_solved", [](auto& d, auto w) { click(d, w, starter_x(shyup), starter_y); }},
-        {44000, "shyup", [](auto& d, auto w) { press(d, w, 362, 284); }},
-        {44200, nullptr, [](auto& d, auto w) { product_play::move(d, w, 502, 374); }},
-        {44400, nullptr, [](auto& d, auto w) { product_play::move(d, w, 642, 464); }},
-        {44600, nullptr, [](auto& d, auto w) { release(d, w, 642, 464); }},
-        {48000, "shyup_solved", [](auto& d, auto w) { click(d, w, starter_x(diffs), starter_y); }},
-        {50500, "diffs", [](auto& d, auto w) { click(d, w, 870, 480); }},
-        {51000, "diffs_found", [](auto&, auto) {}},
-        {54000, "diffs_solved", [](auto& d, auto w) { click(d, w, starter_x(sky), starter_y); }},
-        {56500, "sky", [](auto& d, auto w) { click(d, w, 420, 320); }},
-        {56800, nullptr, [](auto& d, auto w) { click(d, w, 620, 320); }},
-        {57300, "sky_joined", [](auto&, auto) {}},
-        {60500, "sky_solved", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        // A click on a blank place of the bee rondo (over the room's door)
-        // leaves neither the game nor the room; its exit leaves the game.
-        {61500, "bees", [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {62500, "bees_blank", [](auto& d, auto w) { click(d, w, exit_x, exit_y); }},
-        {63500, "bees_left", [](auto& d, auto w) { click(d, w, starter_x(bees), starter_y); }},
-        {64500, "bees_again", [](auto&, auto) {}},
-        // The bee presses follow at 64600 + 300 ms each.
-        {69500, "bees_solved", [](auto& d, auto w) { click(d, w, starter_x(hunt), starter_y); }},
-        {70500, "hunt", [](auto& d, auto w) { click(d, w, bat_x, bat_y); }},
-        {72500, "hunt_solved", [](auto&, auto) {}},
-        // The key goes into the inventory; the lock starts; the key taken
-        // into the hand is refused away from the place and given back, then
-        // put in its place, which opens the lock.
-        {73000, "lock_room", [](auto& d, auto w) { click(d, w, key_x, key_y); }},
-        {74500, "key_taken", [](auto& d, auto w) { click(d, w, lock_starter_x, lock_starter_y); }},
-        {76000, "lock", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {77000, "lock_inventory", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {77800, "key_in_hand", [](auto& d, auto w) { click(d, w, 300, 300); }},
-        {78600, "key_refused", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {79400, "key_given_back", [](auto& d, auto w) { click(d, w, key_slot_x, key_slot_y); }},
-        {80200, nullptr, [](auto& d, auto w) { click(d, w, lock_x, lock_y); }},
-        {80400, "key_placed", [](auto&, auto) {}},
-        {82000, "lock_solved", [](auto& d, auto w) { product_play::move(d, w, 512, 758); }},
-        {83000, "key_spent", [](auto&, auto) {}},
-        {83400, nullptr, [](auto& d, auto w) { click(d, w, door_x, door_y); }},
-        {86000, "garden_again", [](auto& d, auto w) { click(d, w, 232, 592); }},
-        {87000, nullptr, [](auto& d, auto w) { click(d, w, 652, 652); }},
-        {88000, nullptr, [](auto& d, auto w) { click(d, w, 892, 332); }},
-        {92000, "credits_end", [](auto& d, auto w) { click(d, w, 902, 698); }},
-        {93500, "menu_end", [](auto& d, auto w) { click(d, w, 512, 570); }},
-    };
-    static const Script with_bees = [] {
-        Script all = steps;
+    return [x, y](Display& d, platform::hwnd w) { press(d, w, x, y); };
+}
+Input ReleaseAt(int x, int y)
+{
+    return [x, y](Display& d, platform::hwnd w) { release(d, w, x, y); };
+}
+Input MoveTo(int x, int y)
+{
+    return [x, y](Display& d, platform::hwnd w) { product_play::move(d, w, x, y); };
+}
+
+const WaitScript& steps()
+{
+    static const WaitScript all = [] {
+        WaitScript steps = {
+            {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
+            {"menu", clickable_screen("MainMenu"), 600, Click(512, 330)},
+            {"garden", in_scene("garden"), 800, nothing},
+            {nullptr, nullptr, 400, Click(door_x, door_y)},
+            {"room", in_scene("room"), 800, Click(starter_x(bees), starter_y)},
+            {"bees_locked", nullptr, 800, Click(starter_x(riddle), starter_y)},
+            {"riddle", nullptr, 700, Click(exit_x, exit_y)},
+            {"riddle_left", nullptr, 1500, Click(starter_x(riddle), starter_y)},
+            {"riddle_again", nullptr, 1500, Click(swap_edge_x, swap_edge_y)},
+            {"riddle_solved", nullptr, 1500, Click(starter_x(swap), starter_y)},
+            {"swap", nullptr, 1500, Click(swap_edge_x, swap_edge_y)},
+            {"sequel", nullptr, 1300, Click(skip_x, skip_y)},
+            {"sequel_unskipped", nullptr, 500, nothing},
+            {"sequel_skippable", nullptr, 2200, Click(skip_x, skip_y)},
+            {"sequel_solved", nullptr, 1500, Click(starter_x(move), starter_y)},
+            {"move", nullptr, 1500, PressAt(412, 384)},
+            {nullptr, nullptr, 200, MoveTo(462, 384)},
+            {nullptr, nullptr, 200, MoveTo(512, 384)},
+            {nullptr, nullptr, 200, ReleaseAt(512, 384)},
+            {"move_half", nullptr, 400, Click(exit_x, exit_y)},
+            {"move_left", nullptr, 1500, Click(starter_x(move), starter_y)},
+            {"move_again", nullptr, 1500, PressAt(512, 384)},
+            {nullptr, nullptr, 200, MoveTo(562, 384)},
+            {nullptr, nullptr, 200, MoveTo(612, 384)},
+            {nullptr, nullptr, 200, ReleaseAt(612, 384)},
+            {"move_solved", nullptr, 1900, Click(starter_x(monolith), starter_y)},
+            {"monolith", nullptr, 3200, nothing},
+            {"monolith_shown", nullptr, 800, Click(774, 350)},
+            {nullptr, nullptr, 300, Click(250, 350)},
+            {"monolith_solved", nullptr, 2200, Click(starter_x(pipes), starter_y)},
+            // The pipes' own scene: the board fades in, a turn and the
+            // submit solve it, it fades out and the room comes back.
+            {"pipes", in_scene("game_pipes"), 2500, Click(512, 384)},
+            {"pipes_turned", nullptr, 500, Click(512, 500)},
+            {"pipes_solved", in_scene("room"), 800, Click(starter_x(shyup), starter_y)},
+            {"shyup", nullptr, 2000, PressAt(362, 284)},
+            {nullptr, nullptr, 200, MoveTo(502, 374)},
+            {nullptr, nullptr, 200, MoveTo(642, 464)},
+            {nullptr, nullptr, 200, ReleaseAt(642, 464)},
+            {"shyup_solved", nullptr, 3400, Click(starter_x(diffs), starter_y)},
+            {"diffs", in_scene("game_diffs"), 2500, Click(870, 480)},
+            {"diffs_found", nullptr, 500, nothing},
+            {"diffs_solved", in_scene("room"), 800, Click(starter_x(sky), starter_y)},
+            {"sky", in_scene("game_sky"), 2500, Click(420, 320)},
+            {nullptr, nullptr, 300, Click(620, 320)},
+            {"sky_joined", nullptr, 500, nothing},
+            // A click on a blank place of the bee rondo (over the room's door)
+            // leaves neither the game nor the room; its exit leaves the game.
+            {"sky_solved", in_scene("room"), 800, Click(starter_x(bees), starter_y)},
+            {"bees", nullptr, 1000, Click(door_x, door_y)},
+            {"bees_blank", nullptr, 1000, Click(exit_x, exit_y)},
+            {"bees_left", nullptr, 1000, Click(starter_x(bees), starter_y)},
+            {"bees_again", nullptr, 1000, nothing},
+        };
         // The presses that push every roll of the ring out, each once the
         // ring has come to rest.
-        const int presses[] = {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6};
-        std::uint64_t at = 64600;
-        for (int bee : presses) {
-            all.push_back({at, nullptr, [bee](auto& d, auto w) { click(d, w, bee_x(bee), bee_y(bee)); }});
-            at += 300;
-        }
-        std::stable_sort(all.begin(), all.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
-        return all;
+        for (int bee : {0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6})
+            steps.push_back({nullptr, nullptr, 300, Click(bee_x(bee), bee_y(bee))});
+        const WaitScript rest = {
+            {"bees_solved", nullptr, 1600, Click(starter_x(hunt), starter_y)},
+            {"hunt", nullptr, 1000, Click(bat_x, bat_y)},
+            {"hunt_solved", nullptr, 2000, nothing},
+            // The key goes into the inventory; the lock starts; the key taken
+            // into the hand is refused away from the place and given back,
+            // then put in its place, which opens the lock.
+            {"lock_room", nullptr, 500, Click(key_x, key_y)},
+            // The inventory shows the key landing in its slot and closes
+            // a second later.
+            {"key_taken", nullptr, 600, nothing},
+            {nullptr, nullptr, 1400, Click(lock_starter_x, lock_starter_y)},
+            {"lock", nullptr, 1500, MoveTo(512, 758)},
+            {"lock_inventory", nullptr, 1000, Click(key_slot_x, key_slot_y)},
+            {"key_in_hand", nullptr, 800, Click(300, 300)},
+            {"key_refused", nullptr, 800, MoveTo(512, 758)},
+            {"key_given_back", nullptr, 800, Click(key_slot_x, key_slot_y)},
+            {nullptr, nullptr, 800, Click(lock_x, lock_y)},
+            {"key_placed", nullptr, 200, nothing},
+            {"lock_solved", nullptr, 1600, MoveTo(512, 758)},
+            {"key_spent", nullptr, 1000, nothing},
+            {nullptr, nullptr, 400, Click(door_x, door_y)},
+            {"garden_again", in_scene("garden"), 800, Click(232, 592)},
+            {nullptr, nullptr, 1000, Click(652, 652)},
+            {nullptr, nullptr, 1000, Click(892, 332)},
+            {"credits_end", clickable_screen("CreditsScreen"), 1000, Click(902, 698)},
+            {"menu_end", clickable_screen("MainMenu"), 1000, Click(512, 570)},
+        };
+        steps.insert(steps.end(), rest.begin(), rest.end());
+        return steps;
     }();
-    return with_bees;
+    return all;
 }
 
 constexpr std::uint32_t room_colour = 0x283848u;
@@ -218,8 +237,8 @@ constexpr std::uint32_t key_colour = 0xE0E0F0u, lock_colour = 0x707888u, hole_co
 TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
 {
     PlayRun recorded;
-    recorded.script = &script();
-    recorded.give_up_ms = 101000;
+    recorded.steps = &steps();
+    recorded.give_up_ms = 150000;
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the exit button did not end the run";
     ASSERT_EQ(recorded.seen.size(), 53u);
@@ -278,7 +297,11 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "monolith", 774, 350, plate_colour)) << "the first plate still shines";
     EXPECT_TRUE(Solved(recorded, "monolith_solved", monolith));
 
-    // The pipes: the middle piece upright, then across; the submit solves.
+    // The pipes, in their own scene: the middle piece upright, then
+    // across; the submit solves them and leads back to the room, which
+    // shows the solved game's lamp.
+    EXPECT_EQ(recorded.seen["pipes"].scene, "game_pipes");
+    EXPECT_EQ(recorded.seen["pipes_solved"].scene, "room");
     EXPECT_TRUE(Shows(recorded, "pipes", 512, 350, 0x40A0E0u)) << "the upright piece";
     EXPECT_TRUE(Shows(recorded, "pipes", 470, 384, 0x101010u));
     EXPECT_TRUE(Solved(recorded, "pipes_solved", pipes));
@@ -287,13 +310,14 @@ TEST_F(SamplePlay, EveryMiniGameOfTheRoomSolvedByInputAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "shyup", 362, 284, 0xC060C0u)) << "the gem";
     EXPECT_TRUE(Solved(recorded, "shyup_solved", shyup));
 
-    // The difference, drawn on the first board, found on the second; the
-    // game fades out before its actions run.
+    // The difference, in its own scene, drawn on the first board, found on
+    // the second; the game fades out before its actions lead back.
     EXPECT_TRUE(Shows(recorded, "diffs", 230, 480, 0x00C0C0u)) << "the difference";
-    EXPECT_TRUE(Unsolved(recorded, "diffs_found", diffs));
+    EXPECT_EQ(recorded.seen["diffs_found"].scene, "game_diffs") << "the game left its scene at once";
     EXPECT_TRUE(Solved(recorded, "diffs_solved", diffs));
 
-    // The star sky: two stars joined by one line.
+    // The star sky, in its own scene: two stars joined by one line.
+    EXPECT_EQ(recorded.seen["sky"].scene, "game_sky");
     EXPECT_TRUE(Shows(recorded, "sky", 100, 450, 0x000030u)) << "the sky";
     EXPECT_TRUE(Shows(recorded, "sky", 420, 320, 0xD0D0D0u)) << "the first star";
     EXPECT_TRUE(Shows(recorded, "sky_joined", 520, 320, 0xFFFFFFu)) << "no line between the stars";
@@ -460,6 +484,135 @@ TEST_F(SamplePlay, TheRoomKeepsWhatWasDoneInItWhenLeftAndContinued)
     EXPECT_TRUE(Shows(run2, "continued", bat_x, bat_y, room_colour)) << "the shot bat is back";
     EXPECT_TRUE(Shows(run2, "continued", 150, 480, room_colour)) << "the key lies in the room again";
     EXPECT_EQ(run2.seen["continued"].carried, 0u) << "the spent key came back";
+}
+
+// On a wide desktop (1366 x 768, full screen: the screen-wide picture
+// stretched over it), each game leaves by a click on the way out it shows.
+// The riddle, the swap and move blocks, the bee rondo and the item lock
+// leave by their red square (the lock's drawn by the room while it is up),
+// and not by a click 128 pixels to its left, where nothing is drawn; the
+// shyup by a click beside its field. The pipes, the differences and the
+// star sky, each in its own scene, show SKIP in HINT's place, ready five
+// seconds on: it leads back to the room, the game solved. Every click is
+// posted where the picture shows the point on the desktop.
+class WideMiniGames : public SamplePlay {
+protected:
+    void TearDown() override
+    {
+        platform::set_display_override(0, 0, {});
+        SamplePlay::TearDown();
+    }
+};
+
+Input At(int x, int y)
+{
+    return [x, y](Display& d, platform::hwnd w) {
+        const platform::point p = on_window(w, true, x, y);
+        d.post(display_event::mouse_move(w, p.x, p.y));
+        d.post(display_event::mouse_button(w, 1, true, p.x, p.y));
+        d.post(display_event::mouse_button(w, 1, false, p.x, p.y));
+    };
+}
+
+TEST_F(WideMiniGames, EachGameLeavesByTheWayOutItShowsOnAWideDesktop)
+{
+    namespace fs = std::filesystem;
+    const fs::path config = fs::path(home_) / "data/Talvorin/Orvelle/talvorin/config";
+    fs::create_directories(config);
+    std::ofstream(config / "config_user.cfg.xml")
+        << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><options full_screen=\"true\"/></root>\n";
+    platform::set_display_override(1366, 768, {0, 0, 1366, 728});
+    const Input close = [](Display& d, platform::hwnd w) {
+        d.post(display_event::of_window(w, display_event::kind::close));
+    };
+    // A framework game started by its starter, clicked 128 pixels left of
+    // its exit and then on it.
+    const auto leave_by_exit = [](WaitScript& steps, const char* up, const char* beside, const char* left, int x, int y) {
+        steps.push_back({nullptr, nullptr, 800, At(x, y)});
+        steps.push_back({up, nullptr, 1500, At(exit_x - 128, exit_y)});
+        steps.push_back({beside, nullptr, 1000, At(exit_x, exit_y)});
+        steps.push_back({left, nullptr, 1500, nothing});
+    };
+    // A game of its own scene started, and skipped once SKIP is ready.
+    const auto skip = [](WaitScript& steps, const char* scene, const char* up, const char* back, int starter) {
+        steps.push_back({nullptr, nullptr, 800, At(starter_x(starter), starter_y)});
+        steps.push_back({up, in_scene(scene), 5500, At(skip_x, skip_y)});
+        steps.push_back({back, in_scene("room"), 800, nothing});
+    };
+    WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, At(512, 459)},
+        {"menu", clickable_screen("MainMenu"), 600, At(512, 330)},
+        {"garden", in_scene("garden"), 800, At(door_x, door_y)},
+        {"room", in_scene("room"), 800, nothing},
+    };
+    leave_by_exit(steps, "riddle", "riddle_beside", "riddle_left", starter_x(riddle), starter_y);
+    leave_by_exit(steps, "swap", "swap_beside", "swap_left", starter_x(swap), starter_y);
+    leave_by_exit(steps, "move", "move_beside", "move_left", starter_x(move), starter_y);
+    // The shyup: a click beside its field. Then the key is taken, for the
+    // lock.
+    steps.push_back({nullptr, nullptr, 800, At(starter_x(shyup), starter_y)});
+    steps.push_back({"shyup", nullptr, 2000, At(100, 650)});
+    steps.push_back({"shyup_left", nullptr, 1500, At(key_x, key_y)});
+    steps.push_back({"key_taken", nullptr, 1500, nothing});
+    leave_by_exit(steps, "lock", "lock_beside", "lock_left", lock_starter_x, lock_starter_y);
+    // The bee rondo opens once the riddle is solved.
+    steps.push_back({nullptr, nullptr, 800, At(starter_x(riddle), starter_y)});
+    steps.push_back({nullptr, nullptr, 1500, At(swap_edge_x, swap_edge_y)});
+    steps.push_back({"riddle_solved", nullptr, 1500, nothing});
+    leave_by_exit(steps, "bees", "bees_beside", "bees_left", starter_x(bees), starter_y);
+    skip(steps, "game_pipes", "pipes", "pipes_skipped", pipes);
+    skip(steps, "game_diffs", "diffs", "diffs_skipped", diffs);
+    skip(steps, "game_sky", "sky", "sky_skipped", sky);
+    steps.push_back({nullptr, nullptr, 500, close});
+
+    PlayRun run;
+    run.steps = &steps;
+    run.give_up_ms = 120000;
+    run.read_state = [](std::map<std::string, std::string>& state) {
+        const App* app = Kiln::GetKilnApp();
+        state["wide"] = app && app->IsWideScreen() ? "yes" : "no";
+    };
+    ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+    ASSERT_EQ(run.seen["room"].state["wide"], "yes") << "the desktop did not give the wide layout";
+    // The frames are the desktop's: the screen-wide picture stretched over
+    // it, the play area 128 of its pixels from its left.
+    const auto shows = [&](const std::string& name, int x, int y, std::uint32_t rgb) {
+        const int width = static_cast<int>(run.seen[name].width);
+        const int height = width ? static_cast<int>(run.seen[name].frame.size()) / width : 0;
+        return Shows(run, name, (2 * (x + 128) + 1) * width / (2 * 1280), (2 * y + 1) * height / (2 * 768), rgb);
+    };
+    for (const auto& [game, starter] : {std::pair{"riddle", int(riddle)}, std::pair{"swap", int(swap)},
+                                        std::pair{"move", int(move)}, std::pair{"lock", -1}, std::pair{"bees", int(bees)}}) {
+        SCOPED_TRACE(game);
+        const std::string name(game);
+        EXPECT_NE(run.seen[name].scene_object, nullptr);
+        EXPECT_TRUE(shows(name, exit_x, exit_y, exit_colour)) << "the exit is not drawn";
+        EXPECT_TRUE(shows(name + "_beside", exit_x, exit_y, exit_colour)) << "a click beside the exit left the game";
+        EXPECT_FALSE(shows(name + "_left", exit_x, exit_y, exit_colour)) << "the exit's click did not leave the game";
+        EXPECT_TRUE(shows(name + "_left", 300, 250, room_colour)) << "the game is still up";
+        EXPECT_EQ(run.seen[name + "_left"].scene, "room");
+        if (starter >= 0) {
+            EXPECT_TRUE(shows(name + "_left", starter_x(starter), lamp_y, room_colour)) << "the game was solved";
+            EXPECT_FALSE(shows(name + "_left", starter_x(starter), starter_y, room_colour)) << "the starter went";
+        }
+    }
+    EXPECT_TRUE(shows("lock", lock_x, lock_y, hole_colour)) << "the lock is not up";
+    EXPECT_TRUE(shows("lock_beside", lock_x, lock_y, hole_colour)) << "a click beside the exit left the lock";
+    EXPECT_TRUE(shows("lock_left", lock_starter_x, lock_starter_y, 0x906030u)) << "the lock's starter went";
+    EXPECT_TRUE(shows("shyup", 362, 284, 0xC060C0u)) << "the shyup's gem";
+    EXPECT_TRUE(shows("shyup_left", 300, 250, room_colour)) << "a click beside the field did not leave the shyup";
+    EXPECT_TRUE(shows("shyup_left", starter_x(shyup), lamp_y, room_colour)) << "the shyup was solved";
+    EXPECT_TRUE(shows("riddle_solved", starter_x(riddle), lamp_y, lamp_colour)) << "the riddle is not solved";
+    for (const auto& [scene, up, back, starter] : {std::tuple{"game_pipes", "pipes", "pipes_skipped", int(pipes)},
+                                                   std::tuple{"game_diffs", "diffs", "diffs_skipped", int(diffs)},
+                                                   std::tuple{"game_sky", "sky", "sky_skipped", int(sky)}}) {
+        SCOPED_TRACE(up);
+        EXPECT_EQ(run.seen[up].scene, scene);
+        EXPECT_EQ(run.seen[back].scene, "room");
+        EXPECT_TRUE(shows(back, starter_x(starter), lamp_y, lamp_colour)) << "the skipped game's lamp is not lit";
+        EXPECT_TRUE(shows(back, starter_x(starter), starter_y, room_colour)) << "the skipped game's starter stays";
+    }
 }
 
 // The skippable block of the room's current mini game: its name, its time

@@ -1,11 +1,11 @@
 // The new-player panel's OK taken by the mouse, through the window layer,
 // on desktops of three sizes, in full screen and in a window. Where the
 // button lies on the window follows from the window's client area and the
-// way the picture fills it, worked out here apart from the program: the
-// play area (1024 x 768) is the middle of a 1280 wide picture on a wide
-// desktop; a window shows the picture scaled to its client area; full
-// screen shows it stretched over the desktop when the shapes differ by
-// less than 0.2, else kept in shape with bars. A click just beside the
+// way the picture fills it, worked out apart from the program (the
+// fixture's on_window): the play area (1024 x 768) is the middle of a 1280
+// wide picture on a wide desktop; a window shows the picture scaled to its
+// client area; full screen shows it stretched over the desktop when the
+// shapes differ by less than 0.2, else kept in shape with bars. A click just beside the
 // button's face leaves the panel; a click near a corner of the face, with
 // or without a motion before it, makes the player.
 
@@ -18,7 +18,7 @@ namespace {
 using namespace product_play;
 namespace fs = std::filesystem;
 
-constexpr int area_w = 1024, area_h = 768, wide_w = 1280;
+constexpr int area_w = 1024, area_h = 768;
 // The OK's face in the play area: the 480 x 240 panel in the middle, its
 // button centred in (160, 170, 160, 50); the label " OK " is four 24 x 48
 // cells of the button font (sample/make_sample.py).
@@ -43,33 +43,10 @@ std::string Describe(const Desktop& d)
            (d.move_first ? "" : ", no motion");
 }
 
-// A point of the play area on the main window's client area.
-platform::point OnWindow(platform::hwnd window, bool full_screen, int x, int y)
-{
-    platform::rect client{};
-    platform::get_client_rect(window, client);
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
-    const App* app = Kiln::GetKilnApp();
-    const bool wide = app && app->IsWideScreen();
-    const int picture_w = wide ? wide_w : area_w;
-    const int px = x + (picture_w - area_w) / 2;
-    double left = 0, top = 0, w = cw, h = ch;
-    if (full_screen && std::abs(double(cw) / ch - double(picture_w) / area_h) >= 0.2) {
-        const double scale = std::min(double(ch) / area_h, double(cw) / picture_w);
-        w = std::floor(picture_w * scale + 0.5);
-        h = std::floor(area_h * scale + 0.5);
-        left = std::floor((cw - w) / 2);
-        top = std::floor((ch - h) / 2);
-    }
-    // The middle of the picture's pixel on the window.
-    return {static_cast<int>(left + (2 * px + 1) * w / (2 * picture_w)),
-            static_cast<int>(top + (2 * y + 1) * h / (2 * area_h))};
-}
-
 Input ClickAt(bool full_screen, int x, int y, bool move_first)
 {
     return [=](Display& d, platform::hwnd w) {
-        const platform::point p = OnWindow(w, full_screen, x, y);
+        const platform::point p = on_window(w, full_screen, x, y);
         if (move_first)
             d.post(display_event::mouse_move(w, p.x, p.y));
         d.post(display_event::mouse_button(w, 1, true, p.x, p.y));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,35 @@ inline void key(Display& display, platform::hwnd w, int vk)
 inline Input Click(int x, int y)
 {
     return [x, y](Display& d, platform::hwnd w) { click(d, w, x, y); };
+}
+
+// A point of the sample's play area (1024 x 768) on the main window's
+// client area, worked out apart from the program: the play area is the
+// middle of a 1280 wide picture on the wide layout (a desktop of another
+// shape than 4:3); a window shows the picture scaled to its client area;
+// full screen shows it stretched over the desktop when the shapes differ by
+// less than 0.2, else kept in shape with bars.
+inline platform::point on_window(platform::hwnd window, bool full_screen, int x, int y)
+{
+    constexpr int area_w = 1024, area_h = 768, wide_w = 1280;
+    platform::rect client{};
+    platform::get_client_rect(window, client);
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    const App* app = Kiln::GetKilnApp();
+    const bool wide = app && app->IsWideScreen();
+    const int picture_w = wide ? wide_w : area_w;
+    const int px = x + (picture_w - area_w) / 2;
+    double left = 0, top = 0, w = cw, h = ch;
+    if (full_screen && std::abs(double(cw) / ch - double(picture_w) / area_h) >= 0.2) {
+        const double scale = std::min(double(ch) / area_h, double(cw) / picture_w);
+        w = std::floor(picture_w * scale + 0.5);
+        h = std::floor(area_h * scale + 0.5);
+        left = std::floor((cw - w) / 2);
+        top = std::floor((ch - h) / 2);
+    }
+    // The middle of the picture's pixel on the window.
+    return {static_cast<int>(left + (2 * px + 1) * w / (2 * picture_w)),
+            static_cast<int>(top + (2 * y + 1) * h / (2 * area_h))};
 }
 inline Input Key(int vk)
 {
