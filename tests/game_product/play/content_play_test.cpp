@@ -314,7 +314,8 @@ struct LeftOutCase {
     // The file the log names, without its extension, and why.
     const char* file;
     const char* reason;
-    // How far the walk goes: 0 the garden, 1 the hall, 2 the studio's bell.
+    // How many steps of the walk are taken: 0 the garden only, 1 to the
+    // hall, 2 to the studio, 4 its bell rung and the reel's dialog closed.
     int reach;
 };
 
@@ -343,6 +344,10 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
          "data/objects/hall/lever", missing, 1},
         {"the bell's picture missing", ChangeInArchive("data.pak", "data/objects/studio/bell.png", nullptr),
          "data/objects/studio/bell", missing, 2},
+        {"the sparks' picture missing", ChangeInArchive("data.pak", "data/gui/particles/spark.png", nullptr),
+         "data/gui/particles/spark", missing, 4},
+        {"the sparks' picture damaged", ChangeInArchive("data.pak", "data/gui/particles/spark.png", Random),
+         "data/gui/particles/spark", picture, 4},
         {"a group's sound missing", ChangeInArchive("data.pak", "data/objects/studio/sounds/chime.wav", nullptr),
          "data/objects/studio/sounds/chime", missing, 2},
         {"a group's sound damaged", ChangeInArchive("data.pak", "data/objects/studio/sounds/chime.wav", Random),
@@ -355,7 +360,7 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
     // The window shows the middle of the screen-wide scenes (rectangles of
     // sample/sample_world.py and sample/media_room.py): a click on nothing
     // in the garden, its key (taken by its name), its gate, the hall's door
-    // to the studio and the bell.
+    // to the studio, the bell and a click that closes the reel's dialog.
     const WaitStep start[] = {
         {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
@@ -367,6 +372,8 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
         {nullptr, nullptr, 1500, Click(60, 300)},
         {"hall", in_scene("hall"), 800, Click(700, 150)},
         {"studio", in_scene("studio"), 800, Click(300, 340)},
+        // The bell rings for a while: the lamp, its sparks and the chimes.
+        {"rung", nullptr, 1500, Click(500, 650)},
     };
     const WaitStep end[] = {
         {nullptr, nullptr, 1500, Key(platform::VK_ESCAPE)},
@@ -391,7 +398,6 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
             return;
         WaitScript steps(std::begin(start), std::end(start));
         steps.insert(steps.end(), std::begin(walk), std::begin(walk) + c.reach);
-        // The bell rings for a while: the chimes and the sparks.
         steps.insert(steps.end(), std::begin(end), std::end(end));
         // Each run writes a log of its own, as a process does.
         talvo::log_file_stream()->buffer().close();
