@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "developer/tool_doubles.h"
 #include "engine_fixture.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
@@ -35,45 +36,19 @@ public:
     const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
 };
 
-class HoldingSession : public kv::KelvaneGameSessionFace {
-public:
-    void hold(const std::shared_ptr<logic::BaseGame>& game)
-    {
-        game_ = game;
-        if (game)
-            set_session(*game, this);
-    }
-    void set_resources(std::shared_ptr<talvo::kiln_game::GameResources> resources)
-    {
-        game_resources_ = std::move(resources);
-    }
-};
-
-class Screens : public gui::GameScreenSystemFace {
-public:
-    std::shared_ptr<logic::BaseGameSession> session() const override { return held; }
-    std::shared_ptr<logic::BaseGameSession> held;
-};
-
-class GameApp : public apptest::TestApp, public kv::KelvaneAppFace {
-public:
-    gui::GameScreenSystemFace* screen_system() const override { return screens; }
-    gui::GameScreenSystemFace* screens = nullptr;
-};
-
 class ParticlePictures : public enginetest::EngineFixture {};
 
 TEST_F(ParticlePictures, APictureLeftOutIsNamedOnceWithTheParticlesAndWhy)
 {
     talvo::left_out_testing::reset();
     apptest::FakeParts parts;
-    GameApp app;
+    tooltest::EngineApp app;
     auto manager = std::make_shared<talvo::resources::ResourceManager>();
     Kiln::RegisterImageResourceLoader(*manager);
     app.mResourceRegistry = manager;
-    Screens screens;
+    tooltest::ScreenSystem screens;
     app.screens = &screens;
-    auto session = std::make_shared<HoldingSession>();
+    auto session = std::make_shared<tooltest::Session>();
     screens.held = session;
     auto game = std::make_shared<RunningGame>();
     session->hold(game);
