@@ -163,6 +163,34 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
+    // A new player finds the garden's apple and leaves by the in-game menu's
+    // save and exit: the folder of the saves, empty when none was written.
+    fs::path PlayAGameLeftWithTheAppleFound()
+    {
+        const int menu_x = narrow.menu_x();
+        const WaitScript steps = {
+            {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
+            {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
+            {"garden", in_scene("garden"), 800, Click(232, 592)},
+            {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+            {"game_menu", top_screen_is("GameMenuScreen"), 600,
+             Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280))},
+            {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
+        };
+        PlayRun run;
+        EXPECT_EQ(Play(run, steps, 60000), ov::exit_normal);
+        EXPECT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+        const fs::path game = Find("game.sav");
+        return game.empty() ? fs::path() : game.parent_path();
+    }
+    // The files of a folder by name, with their bytes.
+    static std::map<std::string, std::string> Saves(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = Read(entry.path());
+        return files;
+    }
     static void Write(const fs::path& path, const std::string& bytes)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -1154,25 +1182,9 @@ TEST_F(SavesPlay, ASaveThatCannotBeWrittenIsToldBeforeTheGameGoes)
     } disk_full_ends;
 
     // Run 1: a game with the apple found, left by the menu.
-    const WaitScript first = {
-        {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
-        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
-        {"garden", in_scene("garden"), 800, Click(232, 592)},
-        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
-        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
-        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
-    };
-    PlayRun run1;
-    ASSERT_EQ(play(run1, first), ov::exit_normal);
-    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
-    const fs::path folder = Find("game.sav").parent_path();
+    const fs::path folder = PlayAGameLeftWithTheAppleFound();
     ASSERT_FALSE(folder.empty()) << Listing();
-    const auto saves = [&] {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            files[entry.path().filename().string()] = Read(entry.path());
-        return files;
-    };
+    const auto saves = [&] { return Saves(folder); };
 
     // Run 2: the game is continued and the disk fills. Save and exit tells
     // and the player goes on; the gate to the hall tells and the player goes
@@ -1233,25 +1245,9 @@ TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
         run.give_up_ms = 60000;
         return SamplePlay::Play(run, "orvelle");
     };
-    const WaitScript first = {
-        {"new_player", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
-        {"menu", top_screen_is("MainMenu"), 600, Click(menu_x, play_y)},
-        {"garden", in_scene("garden"), 800, Click(232, 592)},
-        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
-        {"game_menu", top_screen_is("GameMenuScreen"), 600, save_and_exit},
-        {"menu_after", top_screen_is("MainMenu"), 1000, Click(menu_x, exit_y)},
-    };
-    PlayRun run1;
-    ASSERT_EQ(play(run1, first), ov::exit_normal);
-    EXPECT_FALSE(run1.gave_up) << "stopped before step " << run1.next_step;
-    const fs::path folder = Find("game.sav").parent_path();
+    const fs::path folder = PlayAGameLeftWithTheAppleFound();
     ASSERT_FALSE(folder.empty()) << Listing();
-    const auto saves = [&] {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            files[entry.path().filename().string()] = Read(entry.path());
-        return files;
-    };
+    const auto saves = [&] { return Saves(folder); };
 
     // A folder where the save is written aside: saves fail, the log does not.
     std::map<std::string, std::string> before;
