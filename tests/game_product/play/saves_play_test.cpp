@@ -1240,11 +1240,6 @@ TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
     const int menu_x = narrow.menu_x();
     const Input save_and_exit = Click(narrow.popup_x(game_menu_w, 200), popup_y(game_menu_h, 280));
     const Input choose_continue = Click(narrow.popup_x(choice_w, 240), popup_y(choice_h, 144));
-    const auto play = [&](PlayRun& run, const WaitScript& steps) {
-        run.steps = &steps;
-        run.give_up_ms = 60000;
-        return SamplePlay::Play(run, "orvelle");
-    };
     const fs::path folder = PlayAGameLeftWithTheAppleFound();
     ASSERT_FALSE(folder.empty()) << Listing();
     const auto saves = [&] { return Saves(folder); };
@@ -1271,7 +1266,7 @@ TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
         ::raise(SIGTERM);
         return platform::IDNO;
     };
-    EXPECT_EQ(play(run2, second), ov::exit_normal);
+    EXPECT_EQ(Play(run2, second, 60000), ov::exit_normal);
     fs::remove(folder / "game.sav.tmp");
     EXPECT_FALSE(run2.gave_up) << "the program did not end";
     EXPECT_EQ(asked, 1) << "the close's own box is answered without the player";
