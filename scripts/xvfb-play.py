@@ -1,25 +1,35 @@
 #!/usr/bin/env python3
-"""Plays the sample game in a real X server (Xvfb) of each desktop size given.
+"""Plays the sample game in a real X server (Xvfb) on a desktop of each size
+given (2560x1440 and 1366x768 by default).
 
-For each size: starts Xvfb, runs the program from BUILD/game in a fresh home
-folder (on the desktops after the first with the difficulty variant's
-main.pak beside it), makes the new player (a click on OK, without a mouse
-motion just before it on the first desktop, with one on the others), checks
-the menu's pixels, clicks Play, chooses casual with the mouse where the difficulty
-is asked (its title and captions checked), checks the garden's and its
-interface's pixels, opens the guide and closes it by its back button (its
-title, words and caption checked), plays the garden to its end as
-the headless play test does, turns full screen off in the options (the
-window must stand in the middle of the desktop) and leaves by the menu's
-exit button. The program must end with status 0 and leave its folder as it
-was. Then, on the first size, it runs a copy of the game whose main script
-does not compile: the error box must show, its Yes button is clicked, the
-program must end with the scripts' failure status, and the player's log
-must hold the error. Last, on the first size, it runs the game twice on a
-home folder that takes no files: the box that says the new player cannot be
-saved is answered by Cancel, then by a SIGTERM; each time the program must
-end with status 0, leave no process or box behind, and leave its folder and
-the home as they were. Screenshots go to OUT (default build/xvfb-play).
+For each size: starts Xvfb and runs BUILD/compose/orvelle in a fresh home
+folder; on the desktops after the first it runs from a folder beside it
+that links the program and the sample's files with the difficulty
+variant's main.pak in place of the sample's. It makes the new player (a
+click on OK, without a mouse motion just before it on the first desktop,
+with one on the others), checks the menu's pixels, clicks Play, chooses
+casual with the mouse where the difficulty is asked (its title and
+captions checked), checks the garden's and its interface's pixels, opens
+the guide and closes it by its back button (its title, words and caption
+checked), plays the garden to its end as the headless play test does, turns
+full screen off in the options when the window fills the desktop (the
+window must then stand in the middle of the desktop) and leaves by the
+menu's exit button. The program must end with status 0, leave its folder as
+it was and log no error in the player's log.
+
+Then, on the first size, it runs a copy of the game whose main script does
+not compile: the error box must show with two buttons, its first (Yes) is
+clicked, the program must end with the scripts' failure status, the
+player's log must hold the error and the copy's folder must gain nothing.
+Last, on the first size, it runs the game twice on a home folder that takes
+no files (nor do the user-data, runtime and temporary folders): Ctrl+P is
+pressed, then the box that says the new player cannot be saved is answered
+by Cancel, and the second time by a SIGTERM; each time the program must end
+with status 0 and leave no process or box behind, and its folder and the
+home must stay as they were. The error output, which takes the log then,
+must say in each run that the run is not recorded and that profile.log is
+not written. Screenshots go to OUT (default BUILD/xvfb-play). The status is
+1 when a size failed.
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 
