@@ -26,7 +26,12 @@
 // the ended game keeps it. The newer version finds it where it left it.
 //
 // File layout: the object-stream header, int32 0, the game by reference,
-// the statistics block, the resource manager's block.
+// the statistics block, the resource manager's block. The game's record,
+// like every object record in it, is a head (identity, class name and, when
+// the header's flags say so, the body's length) and a body that is what the
+// class's own `save` writes (read back by its `load`); an object that a
+// `save` writes goes in the same way, whole the first time and as a
+// reference after. This file knows none of the game's fields.
 
 #include <cstddef>
 #include <cstdint>
