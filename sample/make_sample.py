@@ -440,7 +440,6 @@ NEW_OR_CONTINUE = (480, 200)
 NEW_OR_CONTINUE_TITLE = (0, 30, 480, 40)
 NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", (170, 120)),
                            ("cancel", "simple", (330, 120))]
-OPTIONS = (400, 300)
 CHECKBOX = 32
 OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
 OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]

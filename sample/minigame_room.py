@@ -148,15 +148,13 @@ STARS_FOLDER = "sky_stars"
 # each of its eight places, each place with its bee button beyond it. The
 # game's picture shows the rule: each place's slot outside the ring, where
 # its bee pushes the roll out, joined to the bee; every slot filled solves
-# it. The presses that push every roll out, found by a search over the
-# ring's states.
+# it.
 RING = (OFFSET + 412, 240, 200)
 ROLL_SIZE = (24, 12)
 CLOSED_ROLL, OPENED_ROLL = 60, 110
 BEE_RADIUS, BEE_BUTTON_SIZE = 190, 60
 BEE_COLOUR = 0xFFE0A000
 SLOT_COLOUR = 0xFF505070
-BEE_PRESSES = [0, 2, 1, 2, 2, 4, 4, 3, 5, 7, 4, 6]
 # Seconds before the bee rondo's skip is ready (twice that in an expert
 # game).
 BEES_TIME_TO_SKIP = 15
