@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
@@ -15,7 +14,6 @@
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
-#include "studio/kiln_gui/controls/StaticImage.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_game/GameHelpers.h"
@@ -254,20 +252,7 @@ void BeeRondoMiniGameControl::create_content()
     if (const std::shared_ptr<properties::PropertyHolder> holder = settings())
         holder->get_bool("leave_on_transparent_pixel_click", false,
                          properties::make_bool_value_updater(&leave_on_transparent_pixel_click_));
-    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    set_position({0, 0});
-    set_dimensions({app ? app->GetWidth() : 0, app ? app->GetHeight() : 0});
-    if (!saveable_data_)
-        saveable_data_ = std::make_shared<SaveableData>();
-    const std::shared_ptr<BaseMiniGameResources> resources = callback() ? callback()->resources() : nullptr;
-    background_ = resources ? resources->image("background") : nullptr;
-    circle_ = std::make_shared<CircleControl>(*this);
-    add_control(circle_.get());
-    if (std::shared_ptr<Kiln::Image> foreground = resources ? resources->image("foreground") : nullptr) {
-        foreground_ = std::make_shared<StaticImage>();
-        foreground_->set_image(std::move(foreground));
-        add_control(foreground_.get());
-    }
+    add_layers(*this, fill_screen(saveable_data_), circle_);
     if (callback())
         callback()->set_ready(circle_->all_placed());
 }
@@ -281,7 +266,7 @@ EventProcessResult BeeRondoMiniGameControl::process_event(const events::Event& e
 {
     const bool handled_before = event.handled_by() != nullptr;
     const EventProcessResult result = BaseMiniGameControl::process_event(event);
-    if (handled_before || !leave_on_transparent_pixel_click_ || !background_ || !callback())
+    if (handled_before || !leave_on_transparent_pixel_click_ || !background() || !callback())
         return result;
     // The background is drawn at the control's corner: the press is tested
     // on it in the control's coordinates, wherever the screen shows the
@@ -289,13 +274,11 @@ EventProcessResult BeeRondoMiniGameControl::process_event(const events::Event& e
     if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event)) {
         const math::Point2<int> origin = absolute_position();
         const math::Point2<int> at{press->position().x - origin.x, press->position().y - origin.y};
-        if (image_pixel_not_opaque(background_.get(), at))
+        if (image_pixel_not_opaque(background().get(), at))
             callback()->set_leave(true);
     }
     return result;
 }
-
-void BeeRondoMiniGameControl::on_draw(Kiln::Graphics* g) { draw_image(background_.get(), g, 0, 0); }
 
 } // namespace talvo::kiln::mini_games
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/engine/mini_games/ControlMiniGameSceneObject.h"
-#include "game/engine/mini_games/MiniGameControl.h"
+#include "game/engine/mini_games/ScreenMiniGameControl.h"
 
 namespace Kiln {
 class Graphics;
@@ -24,12 +24,11 @@ class Image;
 namespace talvo::kiln {
 class ImagePushButton;
 class PropertyControlHolder;
-class StaticImage;
 } // namespace talvo::kiln
 
 namespace talvo::kiln::mini_games {
 
-class BeeRondoMiniGameControl : public BaseMiniGameControl {
+class BeeRondoMiniGameControl : public LayeredMiniGameControl {
 public:
     // Indexed by place, 0 to 7; empty until the ring is built. Shared by the
     // scene object and its control.
@@ -110,7 +109,6 @@ public:
     // pixel of the background that is not opaque (or beyond it) leaves the
     // game when "leave_on_transparent_pixel_click" is set.
     EventProcessResult process_event(const events::Event& event) override;
-    void on_draw(Kiln::Graphics* g) override;
 
     const std::shared_ptr<CircleControl>& circle() const noexcept { return circle_; }
     bool leave_on_transparent_pixel_click() const noexcept { return leave_on_transparent_pixel_click_; }
@@ -120,10 +118,8 @@ protected:
     void create_content() override;
 
 private:
-    std::shared_ptr<Kiln::Image> background_;
     std::shared_ptr<SaveableData> saveable_data_;
     std::shared_ptr<CircleControl> circle_;
-    std::shared_ptr<StaticImage> foreground_;
     bool leave_on_transparent_pixel_click_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
@@ -62,12 +61,7 @@ InventoryItemLockMiniGameControl::~InventoryItemLockMiniGameControl() = default;
 
 void InventoryItemLockMiniGameControl::create_content()
 {
-    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    set_position({0, 0});
-    set_dimensions({app ? app->GetWidth() : 0, app ? app->GetHeight() : 0});
-    if (!saveable_data_)
-        saveable_data_ = std::make_shared<SaveableData>();
-    const std::shared_ptr<BaseMiniGameResources> resources = callback() ? callback()->resources() : nullptr;
+    const std::shared_ptr<BaseMiniGameResources> resources = fill_screen(saveable_data_);
     lock_render_.reset();
     if (std::shared_ptr<a3d::Animation> animation = resources ? resources->animation("open_lock") : nullptr) {
         lock_render_ = std::make_shared<a3d::AnimationRender>();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/engine/mini_games/ControlMiniGameSceneObject.h"
-#include "game/engine/mini_games/MiniGameControl.h"
+#include "game/engine/mini_games/ScreenMiniGameControl.h"
 
 namespace Kiln {
 class Graphics;
@@ -24,7 +24,7 @@ class AnimationRender;
 
 namespace talvo::kiln::mini_games {
 
-class InventoryItemLockMiniGameControl : public BaseMiniGameControl {
+class InventoryItemLockMiniGameControl : public ScreenMiniGameControl {
 public:
     // The game's state, owned by the scene object and shared with its
     // control: a control built again keeps the places and what is placed.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
@@ -13,7 +12,6 @@
 #include "studio/kiln/ListText.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln_gui/controls/StaticImage.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
@@ -377,20 +375,7 @@ MoveBlocksMiniGameControl::~MoveBlocksMiniGameControl()
 
 void MoveBlocksMiniGameControl::create_content()
 {
-    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    set_position({0, 0});
-    set_dimensions({app ? app->GetWidth() : 0, app ? app->GetHeight() : 0});
-    if (!saveable_data_)
-        saveable_data_ = std::make_shared<SaveableData>();
-    const std::shared_ptr<BaseMiniGameResources> resources = callback() ? callback()->resources() : nullptr;
-    background_ = resources ? resources->image("background") : nullptr;
-    board_ = std::make_shared<BoardControl>(*this);
-    add_control(board_.get());
-    if (std::shared_ptr<Kiln::Image> foreground = resources ? resources->image("foreground") : nullptr) {
-        foreground_ = std::make_shared<StaticImage>();
-        foreground_->set_image(std::move(foreground));
-        add_control(foreground_.get());
-    }
+    add_layers(*this, fill_screen(saveable_data_), board_);
     const std::shared_ptr<properties::PropertyHolder> holder = settings();
     if (saveable_data_->items.empty()) {
         SaveableData& data = *saveable_data_;
@@ -477,7 +462,7 @@ void MoveBlocksMiniGameControl::on_update(float seconds)
 
 void MoveBlocksMiniGameControl::on_draw(Kiln::Graphics* g)
 {
-    draw_image(background_.get(), g, 0, 0);
+    LayeredMiniGameControl::on_draw(g);
     if (board_ && board_->exit_mover())
         draw_image(board_->exit_mover()->image().get(), g, board_->exit_mover()->position().x,
                    board_->exit_mover()->position().y);

@@ -12,7 +12,7 @@
 
 #include "game/engine/mini_games/BlockBoards.h"
 #include "game/engine/mini_games/ControlMiniGameSceneObject.h"
-#include "game/engine/mini_games/MiniGameControl.h"
+#include "game/engine/mini_games/ScreenMiniGameControl.h"
 #include "talvo/math/Vector2.h"
 
 namespace Kiln {
@@ -26,8 +26,7 @@ class PropertyHolder;
 
 namespace talvo::kiln {
 class PropertyControlHolder;
-class StaticImage;
-} // namespace talvo::kiln
+}
 
 namespace talvo::kiln::mini_games {
 
@@ -36,7 +35,7 @@ public:
     using BlockGlideRenderable::BlockGlideRenderable;
 };
 
-class MoveBlocksMiniGameControl : public BaseMiniGameControl {
+class MoveBlocksMiniGameControl : public LayeredMiniGameControl {
 public:
     struct Item {
         std::string name;
@@ -153,11 +152,9 @@ protected:
     void create_content() override;
 
 private:
-    std::shared_ptr<Kiln::Image> background_;
     std::shared_ptr<SaveableData> saveable_data_;
     bool rebuild_pending_ = false;
     std::shared_ptr<BoardControl> board_;
-    std::shared_ptr<StaticImage> foreground_;
     std::list<std::shared_ptr<properties::PropertyHolder>> item_holders_;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
@@ -11,7 +10,6 @@
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln_gui/controls/StaticImage.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/io/Stream.h"
@@ -301,27 +299,13 @@ SwapBlocksMiniGameControl::~SwapBlocksMiniGameControl()
 
 void SwapBlocksMiniGameControl::create_content()
 {
-    const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    set_position({0, 0});
-    set_dimensions({app ? app->GetWidth() : 0, app ? app->GetHeight() : 0});
-    if (!saveable_data_)
-        saveable_data_ = std::make_shared<SaveableData>();
-    const std::shared_ptr<BaseMiniGameResources> resources = callback() ? callback()->resources() : nullptr;
-    background_ = resources ? resources->image("background") : nullptr;
-    board_ = std::make_shared<BoardControl>(*this);
-    add_control(board_.get());
-    if (std::shared_ptr<Kiln::Image> foreground = resources ? resources->image("foreground") : nullptr) {
-        foreground_ = std::make_shared<StaticImage>();
-        foreground_->set_image(std::move(foreground));
-        add_control(foreground_.get());
-    }
-    const std::shared_ptr<properties::PropertyHolder> holder = settings();
+    add_layers(*this, fill_screen(saveable_data_), board_);
     if (!saveable_data_->table.empty()) {
         board_->rebuild();
         return;
     }
     math::Dimensions2<int> dimensions{3, 3};
-    if (holder)
+    if (const std::shared_ptr<properties::PropertyHolder> holder = settings())
         dimensions = properties::get_dimensions(
             *holder, "table_dim", dimensions,
             make_dimensions_value_updater([this](const math::Dimensions2<int>& value) { build_table(value); }));
@@ -376,8 +360,6 @@ bool SwapBlocksMiniGameControl::place_block(const std::string& item_name, const 
 {
     return board_ && board_->place_block(item_name, point);
 }
-
-void SwapBlocksMiniGameControl::on_draw(Kiln::Graphics* g) { draw_image(background_.get(), g, 0, 0); }
 
 } // namespace talvo::kiln::mini_games
 

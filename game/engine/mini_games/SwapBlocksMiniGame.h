@@ -13,7 +13,7 @@
 
 #include "game/engine/mini_games/BlockBoards.h"
 #include "game/engine/mini_games/ControlMiniGameSceneObject.h"
-#include "game/engine/mini_games/MiniGameControl.h"
+#include "game/engine/mini_games/ScreenMiniGameControl.h"
 
 namespace Kiln {
 class Graphics;
@@ -26,8 +26,7 @@ class PropertyHolder;
 
 namespace talvo::kiln {
 class PropertyControlHolder;
-class StaticImage;
-} // namespace talvo::kiln
+}
 
 namespace talvo::kiln::mini_games {
 
@@ -36,7 +35,7 @@ public:
     using BlockGlideRenderable::BlockGlideRenderable;
 };
 
-class SwapBlocksMiniGameControl : public BaseMiniGameControl {
+class SwapBlocksMiniGameControl : public LayeredMiniGameControl {
 public:
     struct Cell {
         std::string type;
@@ -138,7 +137,6 @@ public:
     // The change function of "table_dim": the table made anew from the cell
     // nodes, each side held to 1..20.
     void build_table(const math::Dimensions2<int>& dimensions);
-    void on_draw(Kiln::Graphics* g) override;
 
     const std::shared_ptr<BoardControl>& board() const noexcept { return board_; }
 
@@ -148,10 +146,8 @@ protected:
     void create_content() override;
 
 private:
-    std::shared_ptr<Kiln::Image> background_;
     std::shared_ptr<SaveableData> saveable_data_;
     std::shared_ptr<BoardControl> board_;
-    std::shared_ptr<StaticImage> foreground_;
     std::list<std::shared_ptr<properties::PropertyHolder>> cell_holders_;
 };
 
