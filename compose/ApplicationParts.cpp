@@ -5,7 +5,6 @@
 
 #include "framework/graphics/Image.h"
 #include "game/engine/session/Ambrith3Game.h"
-#include "game/world/renderables/SceneChangeRenderables.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/EngineSelecters.h"

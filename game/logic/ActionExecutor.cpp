@@ -134,6 +134,25 @@ void KelvaneSceneFace::add_delayed_action(const NamedProperties&, float)
     talvo::throw_logic_error(TALVO_SOURCE_LOCATION, ("The scene '" + name() + "' keeps no delayed actions").c_str());
 }
 
+void KelvaneSceneFace::object_deep_level_changed(const logic::BaseSceneObject*) {}
+
+const std::shared_ptr<logic::BaseInputHandler>& KelvaneSceneFace::input_handler() const noexcept
+{
+    static const std::shared_ptr<logic::BaseInputHandler> none;
+    return none;
+}
+
+KVDialogManagerFace& KelvaneSceneFace::dialog_manager() const
+{
+    talvo::throw_logic_error(TALVO_SOURCE_LOCATION, ("The scene '" + name() + "' has no dialog manager").c_str());
+}
+
+bool KelvaneSceneFace::has_event(const std::string&) const { return false; }
+
+void KelvaneSceneFace::add_event(const std::string&) {}
+
+void KelvaneSceneFace::remove_event(const std::string&) {}
+
 void KelvaneGameFace::store_scene_action(const std::shared_ptr<NamedProperties>&)
 {
     talvo::throw_logic_error(TALVO_SOURCE_LOCATION, "The game keeps no packets for other scenes");

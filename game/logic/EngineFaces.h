@@ -40,6 +40,7 @@ class PropertyHolder;
 
 namespace talvo::kiln_game::kv_engine {
 
+class KVDialogManagerFace;
 class LuaGameWrapperFace;
 class SceneResourcesObject;
 
@@ -313,6 +314,19 @@ public:
     // Appends a copy of the packet to the delayed list. A scene that does
     // not run action lists throws std::logic_error.
     virtual void add_delayed_action(const NamedProperties& packet, float delay);
+    // Restores the draw order around an object whose deep level changed;
+    // nothing here.
+    virtual void object_deep_level_changed(const logic::BaseSceneObject* object);
+    // Empty here.
+    virtual const std::shared_ptr<logic::BaseInputHandler>& input_handler() const noexcept;
+    // Whether the scene has its services (the dialogs among them); none here.
+    virtual bool has_services() const noexcept { return false; }
+    // A scene without services throws (std::logic_error here).
+    virtual KVDialogManagerFace& dialog_manager() const;
+    // The scene's named events; none are kept here.
+    virtual bool has_event(const std::string& name) const;
+    virtual void add_event(const std::string& name);
+    virtual void remove_event(const std::string& name);
 };
 
 class KelvaneGameFace : public logic::BaseGame {

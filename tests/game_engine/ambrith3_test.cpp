@@ -15,7 +15,7 @@
 #include "game/engine/session/Ambrith3Game.h"
 #include "game/world/scene/Ambrith3Scene.h"
 #include "game/world/scene/KelvaneScene.h"
-#include "game/world/common/GamePlayFaces.h"
+#include "game/world/renderables/SceneChangeRenderables.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
@@ -38,9 +38,10 @@ namespace kv = talvo::kiln_game::kv_engine;
 namespace logic = talvo::kiln_game::logic;
 namespace actions = talvo::kiln_game::actions;
 
-class Effect : public kv::ChangeSceneRenderableFace {
+class Effect : public kv::BaseChangeSceneRenderable {
 public:
     explicit Effect(std::string what) : what(std::move(what)) {}
+    void draw(Kiln::Graphics&) override {}
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable() const override { return nullptr; }
     bool is_finished() const override { return false; }
     bool is_removed() const override { return false; }
@@ -51,15 +52,15 @@ public:
 // Records what each effect was made with.
 class EffectParts : public kv::Ambrith3EffectParts, public kv::GamePlayParts {
 public:
-    std::shared_ptr<kv::ChangeSceneRenderableFace> make_fade_out(float seconds) override
+    std::shared_ptr<kv::BaseChangeSceneRenderable> make_fade_out(float seconds) override
     {
         return made("fade out " + std::to_string(seconds));
     }
-    std::shared_ptr<kv::ChangeSceneRenderableFace> make_fade_in(float seconds) override
+    std::shared_ptr<kv::BaseChangeSceneRenderable> make_fade_in(float seconds) override
     {
         return made("fade in " + std::to_string(seconds));
     }
-    std::shared_ptr<kv::ChangeSceneRenderableFace> make_zoom_in(logic::BaseGame&, std::shared_ptr<Kiln::Image> scene,
+    std::shared_ptr<kv::BaseChangeSceneRenderable> make_zoom_in(logic::BaseGame&, std::shared_ptr<Kiln::Image> scene,
                                                                 std::shared_ptr<Kiln::Image> interface, int x, int y,
                                                                 int width, float time, float fade) override
     {
@@ -67,13 +68,13 @@ public:
                     std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(time) +
                     " " + std::to_string(fade));
     }
-    std::shared_ptr<kv::ChangeSceneRenderableFace> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture, float a,
+    std::shared_ptr<kv::BaseChangeSceneRenderable> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture, float a,
                                                                               float b, int, int,
                                                                               std::function<bool()>) override
     {
         return made("show " + std::to_string(capture != nullptr) + " " + std::to_string(a) + " " + std::to_string(b));
     }
-    std::shared_ptr<kv::ChangeSceneRenderableFace> made(const std::string& what)
+    std::shared_ptr<kv::BaseChangeSceneRenderable> made(const std::string& what)
     {
         log.push_back(what);
         return std::make_shared<Effect>(what);

@@ -165,8 +165,9 @@ protected:
     void register_builders(Builders& builders) override { builders["hidden_objects"] = std::make_shared<PlayBuilder>(); }
 };
 
-class Effect : public kv::ChangeSceneRenderableFace {
+class Effect : public kv::BaseChangeSceneRenderable {
 public:
+    void draw(Kiln::Graphics&) override {}
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable() const override { return nullptr; }
     bool is_finished() const override { return finished; }
     bool is_removed() const override { return removed; }
@@ -207,7 +208,7 @@ protected:
         return std::make_shared<ZoomedDouble>();
     }
     std::shared_ptr<kv::KelvaneGameScenario> create_scenario() override { return std::make_shared<PlayScenario>(); }
-    std::shared_ptr<kv::ChangeSceneRenderableFace> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
+    std::shared_ptr<kv::BaseChangeSceneRenderable> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
                                                                               const std::shared_ptr<logic::BaseScene>&, int&,
                                                                               int&) override
     {
@@ -216,7 +217,7 @@ protected:
         effect = std::make_shared<Effect>();
         return effect;
     }
-    std::shared_ptr<kv::ChangeSceneRenderableFace>
+    std::shared_ptr<kv::BaseChangeSceneRenderable>
     create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>&,
                                    const std::shared_ptr<logic::BaseScene>&) override
     {

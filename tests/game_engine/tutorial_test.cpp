@@ -103,6 +103,7 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 // an input handler that the test drives.
 
 #include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "scene_kinds_fixture.h"
@@ -115,10 +116,11 @@ public:
     void load(talvo::io::IStream&) override {}
 };
 
-class TaskListDouble : public SceneObjectDouble,
-                       public kv::NecessaryObjectsByNameSceneObjectFace,
-                       public kv::TutorialTaskListFace {
+class TaskListDouble : public kv::NecessaryObjectsByNameSceneObject {
 public:
+    void on_game_attached() override {}
+    void on_game_detached() override {}
+    void on_update(float) override {}
     std::size_t task_objects_count() const override { return items; }
     std::string task_object_name(std::size_t) const override { return "item"; }
     std::size_t items_count() const override { return items; }

@@ -18,6 +18,7 @@
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneUtilities.h"
 #include "game/world/common/InterfaceHelpers.h"
+#include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/objects/RenderableSceneObject.h"
 #include "game/world/objects/TextSceneObject.h"
 #include "game/world/renderables/InputMasks.h"
@@ -176,7 +177,7 @@ void KelvaneScene::reread_layer_positions()
         set_own(*holder, "visible", visible ? "true" : "false", false);
         copy_point_param_to_property(entry, *holder, "shadow_offset", "shadow_offset");
         copy_point_param_to_property(entry, *holder, "input_offset", "input_offset");
-        if (const auto* container = dynamic_cast<const ContainerItemsFace*>(object.get())) {
+        if (const auto* container = dynamic_cast<const ContainerSceneObject*>(object.get())) {
             if (talvo::properties::PropertyHolder* items = container->items_prop_holder()) {
                 copy_string_param_to_property(entry, *items, "container_items", "items");
                 copy_string_param_to_property(entry, *items, "container_initially_hidden_items", "initially_hidden");
@@ -206,7 +207,7 @@ std::vector<std::shared_ptr<BasePSDLayer>> scene_psd_layers(const KelvaneScene& 
     std::map<std::string, ContainerData> item_index;
     for (const auto& container : containers) {
         auto folder = std::make_shared<PSDLayersGroup>(container->name());
-        if (const auto* items = dynamic_cast<const ContainerItemsFace*>(container.get()))
+        if (const auto* items = dynamic_cast<const ContainerSceneObject*>(container.get()))
             for (const std::string& item : items->item_names())
                 item_index[item] = {container, folder};
     }
@@ -217,7 +218,7 @@ std::vector<std::shared_ptr<BasePSDLayer>> scene_psd_layers(const KelvaneScene& 
         const auto* object = dynamic_cast<const RenderableSceneObjectFace*>(entry.get());
         const auto* placed_object = dynamic_cast<const RenderableSceneObjectTarget*>(entry.get());
         if (!object || !placed_object || dynamic_cast<const ContainerFaderSceneObjectFace*>(object) ||
-            dynamic_cast<const ContainerFrameSceneObjectFace*>(object) || dynamic_cast<const TextSceneObject*>(object))
+            dynamic_cast<const ContainerFrameSceneObject*>(object) || dynamic_cast<const TextSceneObject*>(object))
             continue;
         const std::shared_ptr<SceneObjectRenderableInterface> renderable = object->renderable();
         if (!renderable)

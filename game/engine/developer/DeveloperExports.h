@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/world/objects/ContainerExportFaces.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {

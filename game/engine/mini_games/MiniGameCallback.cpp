@@ -3,6 +3,7 @@
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameResources.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
@@ -106,8 +107,8 @@ talvo::kiln::EventProcessResult MiniGameCallback::on_event(const talvo::kiln::ev
             const math::Point2<int> cursor =
                 handler ? math::Point2<int>{handler->x(), handler->y()} : on_screen(press->position());
             if (game_.use_inventory_item(item, cursor)) {
-                if (auto* reset = dynamic_cast<ItemInHandResetFace*>(input_handler_.get()))
-                    reset->reset_item_in_hand();
+                if (auto* hand = dynamic_cast<InventoryHandInterface*>(input_handler_.get()))
+                    hand->reset_item_in_hand(false);
                 current_cursor_.clear();
                 set_cursor("normal");
             }

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "game/engine/mini_games/MiniGameControl.h"
-#include "game/world/scene/MiniGameFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

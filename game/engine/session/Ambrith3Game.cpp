@@ -1,5 +1,6 @@
 #include "game/engine/session/Ambrith3Game.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -53,6 +54,28 @@ std::shared_ptr<logic::BaseGameObject> first_of(const logic::BaseGame& game)
     return nullptr;
 }
 
+class SceneChangeEffectParts : public Ambrith3EffectParts {
+public:
+    std::shared_ptr<BaseChangeSceneRenderable> make_fade_out(float seconds) override
+    {
+        return std::make_shared<FadeOutCurrentSceneRenderable>(seconds);
+    }
+    std::shared_ptr<BaseChangeSceneRenderable> make_fade_in(float seconds) override
+    {
+        return std::make_shared<FadeInCurrentSceneRenderable>(seconds);
+    }
+    std::shared_ptr<BaseChangeSceneRenderable> make_zoom_in(logic::BaseGame& game, std::shared_ptr<Kiln::Image> scene,
+                                                            std::shared_ptr<Kiln::Image> interface, int x, int y, int width,
+                                                            float time, float fade_time) override
+    {
+        const auto* kelvane = dynamic_cast<const GameInPlayFace*>(&game);
+        ChangePending pending = [kelvane] { return kelvane && kelvane->is_scene_change_thread_running(); };
+        return std::make_shared<ShowSceneZoomInRenderable>(std::move(pending), std::move(scene), std::move(interface),
+                                                           PointI{x, y}, static_cast<unsigned>(std::max(width, 0)), time,
+                                                           fade_time);
+    }
+};
+
 } // namespace
 
 Ambrith3EffectParts* set_ambrith3_effect_parts(Ambrith3EffectParts* parts)
@@ -65,6 +88,12 @@ Ambrith3EffectParts* ambrith3_effect_parts()
 {
     std::lock_guard hold(effect_parts_lock);
     return effect_parts;
+}
+
+Ambrith3EffectParts& scene_change_effect_parts()
+{
+    static SceneChangeEffectParts parts;
+    return parts;
 }
 
 std::shared_ptr<logic::BaseGameObject> find_diary_object(const logic::BaseGame& game)
@@ -166,7 +195,7 @@ std::shared_ptr<logic::BaseGameObject> Ambrith3Game::create_scene_exits_shine_ob
     return std::make_shared<SceneExitsShineGameObject>();
 }
 
-std::shared_ptr<ChangeSceneRenderableFace> Ambrith3Game::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
+std::shared_ptr<BaseChangeSceneRenderable> Ambrith3Game::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
                                                                                     const std::shared_ptr<logic::BaseScene>&,
                                                                                     int&, int&)
 {
@@ -176,7 +205,7 @@ std::shared_ptr<ChangeSceneRenderableFace> Ambrith3Game::create_change_scene_eff
     return parts ? parts->make_fade_out(effect_seconds) : nullptr;
 }
 
-std::shared_ptr<ChangeSceneRenderableFace>
+std::shared_ptr<BaseChangeSceneRenderable>
 Ambrith3Game::create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>&,
                                              const std::shared_ptr<logic::BaseScene>&)
 {
@@ -199,7 +228,7 @@ Ambrith3Game::create_scene_change_renderable(const std::shared_ptr<logic::BaseSc
     return nullptr;
 }
 
-std::shared_ptr<ChangeSceneRenderableFace> Ambrith3Game::create_zoom_in()
+std::shared_ptr<BaseChangeSceneRenderable> Ambrith3Game::create_zoom_in()
 {
     talvo::kiln::KilnPropertyHolder zoom(params_path + "/change_scene_zoom_in", talvo::kiln::common_property_manager_id);
     const int width = zoom.get_int("width", 256);

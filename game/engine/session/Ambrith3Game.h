@@ -20,9 +20,24 @@ class KilnPropertyHolder;
 
 namespace talvo::kiln_game::kv_engine {
 
+// The effect renderables of the scene layers that the intermediate game picks.
+class Ambrith3EffectParts {
+public:
+    virtual ~Ambrith3EffectParts() = default;
+    virtual std::shared_ptr<BaseChangeSceneRenderable> make_fade_out(float seconds) = 0;
+    virtual std::shared_ptr<BaseChangeSceneRenderable> make_fade_in(float seconds) = 0;
+    // The new scene zooms in from the centre over the old one.
+    virtual std::shared_ptr<BaseChangeSceneRenderable>
+    make_zoom_in(logic::BaseGame& game, std::shared_ptr<Kiln::Image> scene, std::shared_ptr<Kiln::Image> interface,
+                 int centre_x, int centre_y, int width, float time, float fade_time) = 0;
+};
+
 // Installs the parts (null: none) and returns the ones before.
 Ambrith3EffectParts* set_ambrith3_effect_parts(Ambrith3EffectParts* parts);
 Ambrith3EffectParts* ambrith3_effect_parts();
+// The parts that make the fade and zoom renderables; the composition
+// installs them.
+Ambrith3EffectParts& scene_change_effect_parts();
 
 class Ambrith3Game : public KelvaneGame, public InterfaceCounterFace {
 public:
@@ -53,10 +68,10 @@ public:
     // For a pending change (the game sets it when a change is asked for).
     void set_change_effect_name(const std::string& name) { change_effect_name_ = name; }
 
-    std::shared_ptr<ChangeSceneRenderableFace> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
+    std::shared_ptr<BaseChangeSceneRenderable> create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
                                                                           const std::shared_ptr<logic::BaseScene>& next,
                                                                           int& layer, int& sub_layer) override;
-    std::shared_ptr<ChangeSceneRenderableFace>
+    std::shared_ptr<BaseChangeSceneRenderable>
     create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>& current,
                                    const std::shared_ptr<logic::BaseScene>& next) override;
 
@@ -71,7 +86,7 @@ protected:
     virtual std::shared_ptr<logic::BaseGameObject> create_scene_exits_shine_object();
 
 private:
-    std::shared_ptr<ChangeSceneRenderableFace> create_zoom_in();
+    std::shared_ptr<BaseChangeSceneRenderable> create_zoom_in();
 
     std::int32_t interface_balance_ = 0;
     std::unique_ptr<talvo::kiln::KilnPropertyHolder> params_;

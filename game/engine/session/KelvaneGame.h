@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "game/world/common/GamePlayFaces.h"
+#include "game/world/renderables/SceneChangeRenderables.h"
 #include "game/engine/session/NextScenePreparer.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EditorFaces.h"
@@ -48,6 +50,7 @@ class PacketActionRegistrator;
 
 namespace talvo::kiln_game::kv_engine {
 
+class AmbientSoundsManager;
 class DesignMarksRenderable;
 class GameDifficultRules;
 class KelvaneGameLua;
@@ -70,6 +73,24 @@ struct ScenarioCompleteRecord : logic::ScenarioCompleteAction {
 // property set of its level whose path ends in exactly "change_scene", and
 // the scene of each of its exits (out cleared first).
 void collect_next_scene_names(const logic::BaseScene& scene, std::set<std::string>& out);
+
+// The maker of the renderable that shows the capture while the scene changes.
+class GamePlayParts {
+public:
+    virtual ~GamePlayParts() = default;
+    // The renderable that shows the capture (seconds of the picture's fade
+    // and of the black veil's, the play area's offset); it waits to fade
+    // while worker_running answers true.
+    virtual std::shared_ptr<BaseChangeSceneRenderable> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture,
+                                                                                  float scale, float seconds, int x, int y,
+                                                                                  std::function<bool()> worker_running) = 0;
+};
+
+// Installs the parts (null: none) and returns the ones before.
+GamePlayParts* set_game_play_parts(GamePlayParts* parts);
+GamePlayParts* game_play_parts();
+// The parts that make a ShowSceneRenderable; the composition installs them.
+GamePlayParts& scene_change_play_parts();
 
 class KelvaneGame : public KelvaneGameFace, public GameMarksFace, public GameInPlayFace {
 public:
@@ -213,11 +234,11 @@ protected:
     virtual void prepare_scene_resources(KelvaneSceneFace& scene);
     // The effect that hides the old scene; it may change the layer and
     // sub-layer it is added at. None in this game.
-    virtual std::shared_ptr<ChangeSceneRenderableFace>
+    virtual std::shared_ptr<BaseChangeSceneRenderable>
     create_change_scene_effect(const std::shared_ptr<logic::BaseScene>& current,
                                const std::shared_ptr<logic::BaseScene>& next, int& layer, int& sub_layer);
     // The capture of the screen shown while the worker changes the scene.
-    virtual std::shared_ptr<ChangeSceneRenderableFace>
+    virtual std::shared_ptr<BaseChangeSceneRenderable>
     create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>& current,
                                    const std::shared_ptr<logic::BaseScene>& next);
     virtual bool use_scene_change_thread() { return true; }
@@ -259,9 +280,9 @@ protected:
     std::unique_ptr<logic::PacketActionRegistrator> action_registrator_;
     std::map<std::string, std::shared_ptr<NextScenePreparer>> preparers_;
     std::map<std::string, std::set<std::string>> scenes_scheme_;
-    std::shared_ptr<ChangeSceneRenderableFace> change_scene_effect_;
-    std::shared_ptr<ChangeSceneRenderableFace> show_scene_renderable_;
-    std::shared_ptr<AmbientSoundsManagerFace> fading_ambients_;
+    std::shared_ptr<BaseChangeSceneRenderable> change_scene_effect_;
+    std::shared_ptr<BaseChangeSceneRenderable> show_scene_renderable_;
+    std::shared_ptr<AmbientSoundsManager> fading_ambients_;
     std::shared_ptr<SceneResourcesObject> fading_scene_resources_;
     std::string change_effect_name_;
 
@@ -300,7 +321,7 @@ private:
     void end_game(bool survey);
     // Back to the menu without a save: the session lets the game go.
     void leave_game();
-    void remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable);
+    void remove_renderable(std::shared_ptr<BaseChangeSceneRenderable>& renderable);
     // The change of scene holds the demo suspended from its request until
     // the new scene is in place with its resources and its picture has
     // faded.

@@ -17,6 +17,8 @@
 #include "game/engine/session/SavedGames.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/scene/SceneUtilities.h"
+#include "game/world/services/AmbientSoundsManager.h"
+#include "game/world/services/SoundsSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionLists.h"
@@ -55,7 +57,7 @@ constexpr int show_scene_layer = 2;
 constexpr int show_scene_sub_layer = 3;
 constexpr float show_scene_seconds = 0.5f;
 
-bool finished_or_removed(const ChangeSceneRenderableFace& renderable)
+bool finished_or_removed(const BaseChangeSceneRenderable& renderable)
 {
     return renderable.is_finished() || renderable.is_removed();
 }
@@ -85,6 +87,19 @@ bool resources_complete(const std::shared_ptr<logic::BaseScene>& scene)
     return resources && resources->loaded_count() == resources->resources_count();
 }
 
+class ShowScenePlayParts : public GamePlayParts {
+public:
+    std::shared_ptr<BaseChangeSceneRenderable> make_show_scene_renderable(std::shared_ptr<Kiln::Image> capture,
+                                                                          float picture_time, float black_time, int x, int y,
+                                                                          std::function<bool()> pending) override
+    {
+        auto effect =
+            std::make_shared<ShowSceneRenderable>(std::move(capture), std::move(pending), picture_time, black_time);
+        effect->set_position({x, y});
+        return effect;
+    }
+};
+
 } // namespace
 
 GamePlayParts* set_game_play_parts(GamePlayParts* parts)
@@ -99,16 +114,22 @@ GamePlayParts* game_play_parts()
     return play_parts;
 }
 
+GamePlayParts& scene_change_play_parts()
+{
+    static ShowScenePlayParts parts;
+    return parts;
+}
+
 // Hooks.
 
-std::shared_ptr<ChangeSceneRenderableFace> KelvaneGame::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
+std::shared_ptr<BaseChangeSceneRenderable> KelvaneGame::create_change_scene_effect(const std::shared_ptr<logic::BaseScene>&,
                                                                                    const std::shared_ptr<logic::BaseScene>&,
                                                                                    int&, int&)
 {
     return nullptr;
 }
 
-std::shared_ptr<ChangeSceneRenderableFace>
+std::shared_ptr<BaseChangeSceneRenderable>
 KelvaneGame::create_scene_change_renderable(const std::shared_ptr<logic::BaseScene>&,
                                             const std::shared_ptr<logic::BaseScene>&)
 {
@@ -443,7 +464,7 @@ void KelvaneGame::hold_demo(bool hold)
         app->SetDemoSuspended(hold, this);
 }
 
-void KelvaneGame::remove_renderable(std::shared_ptr<ChangeSceneRenderableFace>& renderable)
+void KelvaneGame::remove_renderable(std::shared_ptr<BaseChangeSceneRenderable>& renderable)
 {
     if (!renderable->is_removed())
         renderable->remove();
@@ -651,7 +672,7 @@ void KelvaneGame::leave_old_scene()
             remove_renderable(change_scene_effect_);
         fading_ambients_.reset();
         for (std::size_t i = 0; i < current_scene_->object_count(); ++i) {
-            auto* sounds = dynamic_cast<SoundsSceneObjectFace*>(current_scene_->object_at(i).get());
+            auto* sounds = dynamic_cast<SoundsSceneObject*>(current_scene_->object_at(i).get());
             if (!sounds)
                 continue;
             fading_ambients_ = sounds->take_ambients();

@@ -15,6 +15,7 @@
 #include "game/world/inventory/InventoryShowController.h"
 #include "game/world/objects/RenderableSceneObject.h"
 #include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -104,7 +105,7 @@ void set_scene_input_enabled(const logic::BaseScene& scene, bool enabled)
 bool is_task_list_settled(const logic::BaseScene& scene)
 {
     const std::shared_ptr<NecessaryObjectsByNameSceneObjectFace> tasks = find_necessary_objects_by_name(scene);
-    const auto* list = dynamic_cast<const TutorialTaskListFace*>(tasks.get());
+    const auto* list = dynamic_cast<const NecessaryObjectsByNameSceneObject*>(tasks.get());
     return list && list->items_count() > 0 && list->panel_entries_count() == list->items_count() && list->entries_in_place();
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "game/world/services/TaskListFaces.h"
 #include "game/logic/User.h"
 
 namespace Kiln {

@@ -589,7 +589,7 @@ InventoryGameObject::Item InventoryGameObject::make_global_item(const std::strin
 
 bool InventoryGameObject::find_dialog_image(std::shared_ptr<Kiln::Image>& image, math::Point2<int>& position) const
 {
-    auto* scene = dynamic_cast<KelvaneScene*>(current_scene());
+    KelvaneSceneFace* scene = current_scene();
     if (!scene || !scene->has_services())
         return false;
     const auto* page = dynamic_cast<const DialogPageImageSpotInterface*>(scene->dialog_manager().current_dialog_control());

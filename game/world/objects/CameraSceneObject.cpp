@@ -152,7 +152,7 @@ void CameraSceneObject::on_game_detached()
 
 bool CameraSceneObject::dialog_open() const
 {
-    const auto* owner = dynamic_cast<const KelvaneScene*>(scene());
+    const auto* owner = dynamic_cast<const KelvaneSceneFace*>(scene());
     return owner && owner->has_services() && owner->dialog_manager().current_dialog_control() != nullptr;
 }
 

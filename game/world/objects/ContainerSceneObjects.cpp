@@ -544,7 +544,7 @@ std::string ContainerSceneObject::contents_names() const
 
 void ContainerSceneObject::open()
 {
-    auto* owner = dynamic_cast<KelvaneScene*>(scene());
+    auto* owner = dynamic_cast<KelvaneSceneFace*>(scene());
     if (opened_ || !enabled_ || !owner || owner->has_event(opening_event))
         return;
     NamedProperties packet("show_object");
@@ -653,7 +653,7 @@ void ContainerSceneObject::show_contents()
     packet.set_string("container_name", name_);
     run_packet(packet);
     contents_pending_ = false;
-    if (auto* owner = dynamic_cast<KelvaneScene*>(scene()))
+    if (auto* owner = dynamic_cast<KelvaneSceneFace*>(scene()))
         owner->remove_event(opening_event);
 }
 
@@ -683,7 +683,7 @@ void ContainerSceneObject::close()
     // containers may open again.
     if (contents_pending_) {
         contents_pending_ = false;
-        if (auto* owner = dynamic_cast<KelvaneScene*>(scene()))
+        if (auto* owner = dynamic_cast<KelvaneSceneFace*>(scene()))
             owner->remove_event(opening_event);
     }
     run_packet(packet);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "game/world/objects/ContainerExportFaces.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/scene/SceneServices.h"
 #include "game/logic/EngineFaces.h"
@@ -75,7 +74,7 @@ private:
 };
 
 // The frame drawn around an open container's contents.
-class ContainerFrameSceneObject : public MaterialSceneObject, public ContainerFrameSceneObjectFace {
+class ContainerFrameSceneObject : public MaterialSceneObject {
 public:
     ContainerFrameSceneObject();
     ContainerFrameSceneObject(const std::string& container, const std::string& style, const math::Point2<int>& box_position,
@@ -109,7 +108,7 @@ private:
     bool picture_pending_ = false;
 };
 
-class ContainerSceneObject : public MaterialSceneObject, public OpenableContainerFace, public ContainerItemsFace {
+class ContainerSceneObject : public MaterialSceneObject, public OpenableContainerFace {
 public:
     static constexpr std::int32_t record_version = 10;
 
@@ -147,10 +146,10 @@ public:
     bool contains_item(const std::string& name) const override { return items_.count(name) != 0; }
     bool is_hidden_item(const std::string& name) const override { return hidden_items_.count(name) != 0; }
     const std::shared_ptr<kiln::KilnPropertyHolder>& container_holder() const { return container_holder_; }
-    // ContainerItemsFace: the items in name order and the holder of the
-    // "container" set, null while the container is not in a live game.
-    std::vector<std::string> item_names() const override { return {items_.begin(), items_.end()}; }
-    talvo::properties::PropertyHolder* items_prop_holder() const override { return container_holder_.get(); }
+    // What the developer exports ask: the items in name order and the holder
+    // of the "container" set, null while the container is not in a live game.
+    virtual std::vector<std::string> item_names() const { return {items_.begin(), items_.end()}; }
+    virtual talvo::properties::PropertyHolder* items_prop_holder() const { return container_holder_.get(); }
     const std::shared_ptr<ZoomFromPointContainerRenderable>& zoom_renderable() const { return zoom_renderable_; }
 
 private:

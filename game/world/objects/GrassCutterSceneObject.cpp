@@ -210,7 +210,7 @@ std::shared_ptr<SceneObjectRenderableInterface> GrassCutterSceneObject::create_r
 
 void GrassCutterSceneObject::click()
 {
-    const auto* owner = dynamic_cast<const KelvaneScene*>(scene());
+    const auto* owner = dynamic_cast<const KelvaneSceneFace*>(scene());
     const std::shared_ptr<logic::BaseInputHandler> handler = owner ? owner->input_handler() : nullptr;
     if (handler)
         click_at({handler->x(), handler->y()});

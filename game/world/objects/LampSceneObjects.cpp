@@ -138,7 +138,7 @@ std::shared_ptr<Kiln::Image> LampLitSceneObject::beam_image() const
 
 std::weak_ptr<logic::BaseInputHandler> LampLitSceneObject::light_source() const
 {
-    const auto* owner = dynamic_cast<const KelvaneScene*>(scene());
+    const auto* owner = dynamic_cast<const KelvaneSceneFace*>(scene());
     return owner ? owner->input_handler() : nullptr;
 }
 

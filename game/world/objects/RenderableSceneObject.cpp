@@ -276,7 +276,7 @@ void RenderableSceneObject::set_deep_level(std::int32_t level)
     deep_level_ = level;
     if (renderable_)
         renderable_->set_deep_level(level);
-    if (auto* engine_scene = dynamic_cast<KelvaneScene*>(scene()))
+    if (auto* engine_scene = dynamic_cast<KelvaneSceneFace*>(scene()))
         engine_scene->object_deep_level_changed(this);
 }
 
@@ -521,7 +521,7 @@ void RenderableSceneObject::on_resources_ready()
 
     if (deep_level_saveable_) {
         renderable_->set_deep_level(deep_level_);
-        if (auto* engine_scene = dynamic_cast<KelvaneScene*>(scene()))
+        if (auto* engine_scene = dynamic_cast<KelvaneSceneFace*>(scene()))
             engine_scene->object_deep_level_changed(this);
     } else {
         read([&](PropertyHolder& h) {
@@ -609,7 +609,7 @@ void RenderableSceneObject::set_state(const std::string& name)
     position_ = {static_cast<float>(rounded.x), static_cast<float>(rounded.y)};
     renderable_->set_position(FloatPoint{position_.x, position_.y});
     renderable_->set_deep_level(deep_level_);
-    if (auto* engine_scene = dynamic_cast<KelvaneScene*>(scene()))
+    if (auto* engine_scene = dynamic_cast<KelvaneSceneFace*>(scene()))
         engine_scene->object_deep_level_changed(this);
     visible_ = was_visible;
     renderable_->set_visible(visible_);
@@ -730,7 +730,7 @@ void RenderableSceneObject::update_input_lock(bool shown)
 {
     if (!remove_after_play_over_ || !disable_input_while_playing_ || shown == input_locked_)
         return;
-    const auto* engine_scene = dynamic_cast<const KelvaneScene*>(scene());
+    const auto* engine_scene = dynamic_cast<const KelvaneSceneFace*>(scene());
     auto* lock = engine_scene ? dynamic_cast<SceneInputLockFace*>(engine_scene->input_handler().get()) : nullptr;
     if (!lock)
         return;

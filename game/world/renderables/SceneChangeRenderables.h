@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "game/world/common/GamePlayFaces.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/logic/RenderLayers.h"
 
@@ -22,13 +21,15 @@ namespace talvo::kiln_game::kv_engine {
 // Whether the game is still preparing the next scene.
 using ChangePending = std::function<bool()>;
 
-class BaseChangeSceneRenderable : public BaseRenderable,
-                                  public ChangeSceneRenderableFace,
-                                  public std::enable_shared_from_this<BaseChangeSceneRenderable> {
+// A renderable of a change of scene, as the game in play holds it.
+class BaseChangeSceneRenderable : public BaseRenderable, public std::enable_shared_from_this<BaseChangeSceneRenderable> {
 public:
-    std::shared_ptr<BaseRenderable> renderable() const override;
-    bool is_removed() const override { return BaseRenderable::is_removed(); }
-    void remove() override { BaseRenderable::remove(); }
+    // What the game screen adds to its layer: the effect itself.
+    virtual std::shared_ptr<BaseRenderable> renderable() const;
+    virtual bool is_finished() const = 0;
+    // Taken out of its layer (by the screen or by remove).
+    virtual bool is_removed() const { return BaseRenderable::is_removed(); }
+    virtual void remove() { BaseRenderable::remove(); }
 };
 
 class FadeOutCurrentSceneRenderable : public BaseChangeSceneRenderable {
@@ -98,11 +99,6 @@ private:
     float fade_time_;
     float elapsed_ = 0.0f;
 };
-
-// The makers the game and the intermediate game ask for their effects; the
-// composition installs them.
-GamePlayParts& scene_change_play_parts();
-Ambrith3EffectParts& scene_change_effect_parts();
 
 // The screen's size: the application's, 800 x 600 without one.
 PointI change_effect_screen_size();

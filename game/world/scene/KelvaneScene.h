@@ -89,7 +89,7 @@ public:
     virtual std::shared_ptr<logic::BaseInputHandler> create_input_handler();
 
     // Restores the draw order around an object whose deep level changed.
-    void object_deep_level_changed(const logic::BaseSceneObject* object);
+    void object_deep_level_changed(const logic::BaseSceneObject* object) override;
     // The owning shared reference of the pointer; a part of a multi-part
     // object stands for the whole. Empty when none.
     static std::shared_ptr<logic::BaseSceneObject> find_shared_object(const KelvaneScene& scene,
@@ -112,9 +112,9 @@ public:
     // Carries those out at once: the scene is being left, and a change the
     // player would have seen undone by staying must not outlive the visit.
     void finish_passing_changes();
-    bool has_event(const std::string& name) const { return events_.count(name) != 0; }
-    void add_event(const std::string& name) { events_.insert(name); }
-    void remove_event(const std::string& name) { events_.erase(name); }
+    bool has_event(const std::string& name) const override { return events_.count(name) != 0; }
+    void add_event(const std::string& name) override { events_.insert(name); }
+    void remove_event(const std::string& name) override { events_.erase(name); }
     const std::set<std::string>& events() const noexcept { return events_; }
     const ActionListSceneState& action_state() const noexcept { return action_state_; }
 
@@ -130,7 +130,7 @@ public:
     void bind_action_lists(const std::string& path, const std::string& manager_id);
 
     // Accessors; those of services throw NotInstalled without them.
-    KVDialogManagerFace& dialog_manager() const;
+    KVDialogManagerFace& dialog_manager() const override;
     DropManagerFace& drop_manager() const;
     // The close-ups; the hint asks it whether hints are allowed.
     ZoomObjectsManagerFace& zoom_manager() const;
@@ -147,7 +147,7 @@ public:
     std::int32_t scene_order() const noexcept { return 0; }
     SubSceneManagerFace& sub_scenes() const;
     SkipableBlocksManagerBody& skipable_blocks_manager() const;
-    bool has_services() const noexcept { return services_.dialog_manager != nullptr; }
+    bool has_services() const noexcept override { return services_.dialog_manager != nullptr; }
 
     std::weak_ptr<KeyHolderSceneObjectFace> key_holder() const override;
     std::shared_ptr<ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override;
@@ -158,7 +158,7 @@ public:
     std::shared_ptr<logic::BaseSceneObject> make_resources_object() const override;
     std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return active_mini_game_; }
     const std::shared_ptr<logic::BaseSceneObject>& blinks() const noexcept { return blinks_; }
-    const std::shared_ptr<logic::BaseInputHandler>& input_handler() const noexcept { return input_handler_; }
+    const std::shared_ptr<logic::BaseInputHandler>& input_handler() const noexcept override { return input_handler_; }
     const ActionPacketList& on_hint_actions() const noexcept { return on_hint_actions_; }
     const ActionPacketList& user_defined_actions() const noexcept { return user_defined_actions_; }
     bool visit_once() const noexcept { return visit_once_; }

@@ -14,7 +14,6 @@
 #include "game/world/scene/SceneServices.h"
 #include "game/world/common/InterfaceParts.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
-#include "game/world/scene/MiniGameFaces.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
@@ -47,7 +46,6 @@ class KelvaneSceneInputHandler : public logic::BaseInputHandler,
                                  public KelvaneSceneInputHandlerCursorFace,
                                  public InventoryHandInterface,
                                  public SceneInputLockFace,
-                                 public ItemInHandResetFace,
                                  public SceneInputLuaFace,
                                  public HoveredExitFace {
 public:
@@ -88,8 +86,6 @@ public:
     // The item in hand.
     void set_item_in_hand(const std::shared_ptr<InventoryItemGameObject>& item);
     void reset_item_in_hand(bool fly_back) override;
-    // Without a fly-back.
-    void reset_item_in_hand() override { reset_item_in_hand(false); }
     void use_item_in_hand(const std::shared_ptr<InventorySlotGameObjectFace>& item,
                           const std::shared_ptr<logic::BaseSceneObject>& target) override;
     void use_item_on_target();

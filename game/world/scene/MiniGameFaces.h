@@ -1,8 +1,6 @@
 #pragma once
 // What a scene needs of the mini games above it: the end of the active mini
-// game (whether it leaves, what comes after it, the actions of its end), and
-// what a mini game needs of the scene's input handler (dropping the item in
-// hand).
+// game (whether it leaves, what comes after it, the actions of its end).
 
 #include <string>
 
@@ -21,14 +19,6 @@ public:
     virtual const std::string& attached_mini_game_name() const = 0;
     virtual const ActionPackets& on_complete_actions() const = 0;
     virtual const ActionPackets& on_leave_actions() const = 0;
-};
-
-// What a mini game needs of the scene's input handler besides its item in
-// hand: dropping the item so that it flies back to the inventory.
-class ItemInHandResetFace {
-public:
-    virtual ~ItemInHandResetFace() = default;
-    virtual void reset_item_in_hand() = 0;
 };
 
 } // namespace talvo::kiln_game::kv_engine

@@ -402,7 +402,7 @@ std::shared_ptr<logic::BaseSceneObject> LuaScriptSceneObject::shared_of(LuaScene
 
 math::Point2<float> LuaScriptSceneObject::cursor() const
 {
-    const auto* scene = dynamic_cast<const KelvaneScene*>(this->scene());
+    const auto* scene = dynamic_cast<const KelvaneSceneFace*>(this->scene());
     const logic::BaseInputHandler* handler = scene ? scene->input_handler().get() : nullptr;
     if (!handler)
         return {};

@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "game/world/common/GamePlayFaces.h"
-
 namespace talvo::kiln {
 class Sound;
 }
@@ -67,7 +65,7 @@ public:
 AmbientSoundBackend* set_ambient_sound_backend(AmbientSoundBackend* backend);
 AmbientSoundBackend& ambient_sound_backend();
 
-class AmbientSoundsManager : public AmbientSoundsManagerFace {
+class AmbientSoundsManager {
 public:
     class Ambient {
     public:
@@ -91,10 +89,10 @@ public:
     void stop(int id);
     // A sound falls silent over the seconds; a track fades at value volume
     // units per second.
-    void fade_out_all(float value) override;
+    void fade_out_all(float value);
     // Updates the playing ambients and drops the others.
-    void update(float elapsed) override;
-    bool empty() const override { return ambients_.empty(); }
+    void update(float elapsed);
+    bool empty() const { return ambients_.empty(); }
     bool has_ambients() const { return !ambients_.empty(); }
     void clear() { ambients_.clear(); }
 

@@ -20,7 +20,6 @@
 
 #include "framework/core/types/DrawTypes.h"
 #include "game/world/scene/ObjectsInFlight.h"
-#include "game/world/services/TaskListFaces.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
 
@@ -77,9 +76,7 @@ public:
     virtual void detach() = 0;
 };
 
-class NecessaryObjectsByNameSceneObject : public logic::BaseSceneObject,
-                                          public NecessaryObjectsByNameSceneObjectFace,
-                                          public TutorialTaskListFace {
+class NecessaryObjectsByNameSceneObject : public logic::BaseSceneObject, public NecessaryObjectsByNameSceneObjectFace {
 public:
     using Item = std::shared_ptr<logic::BaseSceneObject>;
 
@@ -124,11 +121,11 @@ public:
     // Objects taken since the last update, or names still striking out.
     bool busy() const;
 
-    // TutorialTaskListFace: the shown entries and the panel's slots; none
-    // without a panel.
-    std::size_t items_count() const override { return shown_items_.size(); }
-    std::size_t panel_entries_count() const override;
-    bool entries_in_place() const override;
+    // What the tutorial asks: the shown entries and the panel's slots; none
+    // without a panel. Every slot of the panel stands at its target place.
+    virtual std::size_t items_count() const { return shown_items_.size(); }
+    virtual std::size_t panel_entries_count() const;
+    virtual bool entries_in_place() const;
 
     std::size_t entries_count() const { return shown_items_.size(); }
     // Throws std::out_of_range "invalid vector<T> subscript" past the end.

@@ -100,7 +100,7 @@ void SoundsSceneObject::load(talvo::io::IStream& stream)
 AmbientResources* SoundsSceneObject::ambient_resources()
 {
     if (!resources_) {
-        const auto* kelvane = dynamic_cast<const KelvaneScene*>(scene());
+        const auto* kelvane = dynamic_cast<const KelvaneSceneFace*>(scene());
         const std::shared_ptr<SceneResourcesObject> set = kelvane ? kelvane->resources_object() : nullptr;
         if (!set)
             return nullptr;
@@ -135,9 +135,9 @@ void SoundsSceneObject::on_game_detached()
     resource_set_.reset();
 }
 
-std::shared_ptr<AmbientSoundsManagerFace> SoundsSceneObject::take_ambients()
+std::shared_ptr<AmbientSoundsManager> SoundsSceneObject::take_ambients()
 {
-    std::shared_ptr<AmbientSoundsManagerFace> taken = std::move(ambients_);
+    std::shared_ptr<AmbientSoundsManager> taken = std::move(ambients_);
     ambients_.reset();
     return taken;
 }

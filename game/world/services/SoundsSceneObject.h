@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "game/world/common/GamePlayFaces.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/logic/BaseObjects.h"
 
@@ -26,7 +25,7 @@ class AmbientResources;
 class AmbientSoundsManager;
 class SceneResourcesObject;
 
-class SoundsSceneObject : public logic::BaseSceneObject, public SoundsSceneObjectFace, public SoundsActionsFace {
+class SoundsSceneObject : public logic::BaseSceneObject, public SoundsActionsFace {
 public:
     struct SoundGroupElement {
         std::pair<int, int> start_delay{0, 0};
@@ -60,7 +59,8 @@ public:
     void on_game_attached() override;
     void on_game_detached() override;
 
-    std::shared_ptr<AmbientSoundsManagerFace> take_ambients() override;
+    // Its ambient sounds; the object is left without them. May be empty.
+    std::shared_ptr<AmbientSoundsManager> take_ambients();
     void enable_group(const std::string& group, bool enable) override;
     void set_group_volume(const std::string& group, float volume, float seconds) override;
 

@@ -29,6 +29,7 @@
 #include "game/engine/mini_games/MonolithMiniGame.h"
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
 #include "game/engine/mini_games/ShyupMiniGame.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "interface_harness.h"
@@ -157,12 +158,19 @@ TEST(MiniGameKinds, EachBuiltKindMakesItsClass)
 }
 
 // The scene's input handler with an item in hand.
-class HandDouble : public logic::BaseSceneObject, public kv::KelvaneSceneInputHandlerFace, public kv::ItemInHandResetFace {
+class HandDouble : public logic::BaseSceneObject,
+                   public kv::KelvaneSceneInputHandlerFace,
+                   public kv::InventoryHandInterface {
 public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
     std::shared_ptr<kv::InventorySlotGameObjectFace> item_in_hand() const override { return item; }
-    void reset_item_in_hand() override
+    std::shared_ptr<kv::InventorySlotGameObjectFace> item_flying_back() const override { return nullptr; }
+    void use_item_in_hand(const std::shared_ptr<kv::InventorySlotGameObjectFace>&,
+                          const std::shared_ptr<logic::BaseSceneObject>&) override
+    {
+    }
+    void reset_item_in_hand(bool) override
     {
         ++resets;
         item.reset();

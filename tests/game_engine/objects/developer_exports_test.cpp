@@ -27,10 +27,10 @@ using talvo::kiln::PSDLayer;
 using talvo::kiln::PSDLayersGroup;
 
 // A container with its item list and the holder of its items' set.
-class BoxDouble : public MaterialSceneObject, public kv::ContainerSceneObjectFace, public kv::ContainerItemsFace {
+class BoxDouble : public kv::ContainerSceneObject {
 public:
     BoxDouble(const std::string& name, std::vector<std::string> items, std::vector<std::string> hidden)
-        : MaterialSceneObject(name, 0), items_(std::move(items)), hidden_(std::move(hidden))
+        : ContainerSceneObject(name, 0), items_(std::move(items)), hidden_(std::move(hidden))
     {
     }
     bool contains_item(const std::string& name) const override

@@ -406,7 +406,7 @@ TEST_F(SoundGroups, EditsStopWhatPlaysAndTheGameTakesTheAmbients)
     EXPECT_EQ(sounds.groups().count("wind"), 0u);
     run(0.25f);
 
-    const std::shared_ptr<kv::AmbientSoundsManagerFace> taken = sounds.take_ambients();
+    const std::shared_ptr<kv::AmbientSoundsManager> taken = sounds.take_ambients();
     ASSERT_TRUE(taken);
     EXPECT_FALSE(sounds.ambients());
     run(1.0f); // nothing happens without ambients

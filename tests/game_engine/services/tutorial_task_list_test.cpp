@@ -69,7 +69,7 @@ TEST_F(TutorialTaskList, TheTaskPanelStepComesOnceEveryListedNameStandsAtItsPlac
     for (const char* name : {"cup", "key", "lamp"})
         add(name);
     const std::shared_ptr<kv::NecessaryObjectsByNameSceneObject> made = attach_list();
-    const kv::TutorialTaskListFace& face = *made;
+    const kv::NecessaryObjectsByNameSceneObject& face = *made;
     EXPECT_EQ(face.items_count(), 0u);
     EXPECT_EQ(face.panel_entries_count(), 0u);
     EXPECT_EQ(Update(), Lines{}) << "nothing listed yet";
