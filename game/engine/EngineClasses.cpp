@@ -1,5 +1,6 @@
 #include "game/engine/EngineClasses.h"
 
+#include "game/engine/developer/SceneDeveloperActions.h"
 #include "game/engine/interface/InterfaceClasses.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
@@ -29,6 +30,7 @@ void bind_engine_classes(PersistentFactories& factories)
     bind_mini_game_classes(factories, MiniGameCreators::instance());
     bind_mini_game_scene_objects(SceneObjectCreators::instance());
     install_task_panels();
+    install_scene_developer_actions();
 }
 
 } // namespace talvo::kiln_game::kv_engine
