@@ -157,24 +157,52 @@ function(orvelle_private_headers_of target)
   endforeach()
 endfunction()
 
-# orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...]
+# orvelle_test(<name> DIRS <dir>... [SOURCES <file>...] [EXCLUDE <file>...]
+#              LIBS <lib>... [PRIVATE_OF <lib>...]
 #              [OWN_PROCESS <suite.test>...] [TIMEOUT <seconds>])
+# The program is made of the .cpp files of DIRS and the SOURCES, less those
+# named in EXCLUDE (paths relative to the calling CMakeLists.txt).
 # The program's tests run in one process, one CTest test per program; the
 # tests named in OWN_PROCESS (gtest filters) each run in a process of their
 # own, beside the rest: those that need a fresh process, and long plays that
 # CTest then runs in parallel. TIMEOUT bounds each of these CTest tests.
 function(orvelle_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DIRS;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "DIRS;SOURCES;EXCLUDE;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file IN LISTS A_SOURCES)
+    get_filename_component(abs ${file} ABSOLUTE)
+    list(APPEND sources ${abs})
+  endforeach()
+  foreach(file IN LISTS A_EXCLUDE)
+    get_filename_component(abs ${file} ABSOLUTE)
+    list(REMOVE_ITEM sources ${abs})
   endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   _orvelle_batch_sources(${name} ${sources})
+  # Sources named one by one, from several folders, are batched folder by
+  # folder in their given order, so that the file-local names of one folder's
+  # tests never meet another folder's.
+  if(A_SOURCES AND ORVELLE_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
+    foreach(file IN LISTS sources)
+      get_filename_component(dir ${file} DIRECTORY)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+      string(MAKE_C_IDENTIFIER "${rel}" key)
+      if(NOT DEFINED _count_${key})
+        set(_count_${key} 0)
+      endif()
+      math(EXPR batch "${_count_${key}} / ${ORVELLE_UNITY_BATCH}")
+      math(EXPR _count_${key} "${_count_${key}} + 1")
+      set_source_files_properties(${file} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    endforeach()
+  endif()
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   # The debug builds compile test code unoptimised, in half the time; the
   # libraries under test keep their level.

@@ -1,8 +1,8 @@
 #pragma once
-// The engine's tests: byte builders for saved bodies, a folder posing as
-// the program's working and user-data folders with a scenario file, and
-// doubles of the classes of later layers (scenes, the game objects of the
-// interface, the music and the high-score table).
+// The engine's tests, over the world's fixture: the engine's game with
+// doubles of the later layers' parts, its scenario with a builder double,
+// doubles of the music and the high-score table, and the engine's saved
+// classes bound to their persistent names.
 
 #include <gtest/gtest.h>
 
@@ -20,64 +20,32 @@
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/logic/EngineFaces.h"
-#include "game/logic/FileLayoutTesting.h"
 #include "game/logic/PersistentFactories.h"
-#include "support/core_fixture.h"
-#include "support/stream_bytes.h"
-#include "studio/kiln/Paths.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
-#include "support/scene_double.h"
+#include "world_fixture.h"
 
 namespace enginetest {
 
 namespace kv = talvo::kiln_game::kv_engine;
 namespace logic = talvo::kiln_game::logic;
 
-using Bytes = testsupport::StreamBytes;
-using testsupport::hex;
-using testsupport::memory;
+using worldtest::Bytes;
+using worldtest::GameObjectDouble;
+using worldtest::hex;
+using worldtest::HintDouble;
+using worldtest::InventoryDouble;
+using worldtest::memory;
+using worldtest::rules_class;
+using worldtest::scenario_xml;
+using worldtest::Scene;
+using worldtest::scene_class;
+using worldtest::scene_factory;
+using worldtest::TasksDouble;
+using worldtest::ZoomedDouble;
 
-// A scene whose saved body is the logic scene's alone, for the game's
-// golden bodies; the scenario makes the engine's own scenes.
-class Scene : public testsupport::MinimalScene {
-public:
-    using MinimalScene::MinimalScene;
-};
-
-// The game objects of the interface layers, as far as the game asks.
-class GameObjectDouble : public logic::BaseGameObject {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-};
-class InventoryDouble : public GameObjectDouble, public kv::InventoryGameObjectFace {
-public:
-    bool contains_item(const std::string&) const override { return false; }
-    std::size_t slots_count() const override { return 0; }
-    std::weak_ptr<kv::InventorySlotGameObjectFace> item_at(std::size_t) const override { return {}; }
-    std::size_t slot_size(std::size_t) const override { return 0; }
-};
-class HintDouble : public GameObjectDouble, public kv::HintGameObjectFace {
-public:
-    float charge() const override { return 1.0f; }
-};
-class TasksDouble : public GameObjectDouble, public kv::TasksGameObjectFace {
-public:
-    bool is_task_active(const std::string&) const override { return false; }
-    bool is_task_complete(const std::string&) const override { return false; }
-};
-// Makes what the test's maker makes (nothing without one).
-class ZoomedDouble : public GameObjectDouble, public kv::ZoomedContentFactoryFace {
-public:
-    std::shared_ptr<talvo::kiln::Control> create_content(const std::string& type, const std::string& path) override
-    {
-        asked.push_back(type + " " + path);
-        return make ? make(type, path) : nullptr;
-    }
-    std::function<std::shared_ptr<talvo::kiln::Control>(const std::string&, const std::string&)> make;
-    std::vector<std::string> asked;
-};
+// The world's folder fixture under the engine tests' name.
+class EngineFixture : public worldtest::WorldFixture {};
 
 // Builds every scene it is given, unless told to refuse.
 class BuilderDouble : public kv::KelvaneGameScenario::Builder {
@@ -138,10 +106,7 @@ protected:
     void prepare_next_scenes_resources() override { calls.push_back("prepare_next_scenes"); }
 };
 
-inline const std::string scene_class = "class engine_test::Scene";
 inline const std::string game_class = "class engine_test::Game";
-inline const std::string rules_class = "class talvo::kiln_game::kv_engine::KVGameDifficultRules";
-inline const talvo::PersistentClass<Scene> scene_factory(scene_class.c_str());
 inline const talvo::PersistentClass<GameDouble> game_factory(game_class.c_str());
 
 class MusicDouble : public kv::MusicPlaylistFace {
@@ -169,55 +134,11 @@ public:
     void TearDown() override { talvo::kiln_game::unregister_persistent_factories(); }
 };
 
-inline const char* const scenario_xml = R"(<?xml version="1.0" encoding="windows-1251"?>
-<root>
-  <kv_engine>
-    <scenario>
-      <scenes>
-        <hall type="hidden_objects"/>
-        <attic type="hidden_objects" objects_folder="attic_v2"/>
-        <cellar type="puzzle"/>
-        <garden/>
-      </scenes>
-    </scenario>
-  </kv_engine>
-</root>
-)";
-
-// A folder that is the working folder (with xml/scenario.xml) and the
-// user-data folder.
-class EngineFixture : public core_test::LogFixture {
-protected:
-    void SetUp() override
-    {
-        LogFixture::SetUp();
-        environment.set("XDG_DATA_HOME", folder / "appdata");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
-        talvo::kiln::paths_testing::reset_paths();
-        talvo::kiln_game::kv_engine::file_layout_testing::reset();
-        talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
-        talvo::kiln::set_language("en");
-        WriteScenario(scenario_xml);
-    }
-    void TearDown() override
-    {
-        talvo::kiln::paths_testing::reset_paths();
-        talvo::kiln_game::kv_engine::file_layout_testing::reset();
-        std::filesystem::current_path(previous_);
-        LogFixture::TearDown();
-    }
-
-    void WriteScenario(const std::string& text)
-    {
-        std::filesystem::create_directories(folder / "xml");
-        core_test::write_file(folder / "xml/scenario.xml", text);
-    }
-
-    core_test::EnvironmentOverride environment;
-
-private:
-    std::filesystem::path previous_;
-};
+// Adds the environment once, however many of the program's files ask.
+inline ::testing::Environment* engine_classes_environment()
+{
+    static ::testing::Environment* const added = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+    return added;
+}
 
 } // namespace enginetest

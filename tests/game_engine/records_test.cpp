@@ -27,7 +27,7 @@ using talvo::io::IStream;
 using talvo::io::OStream;
 
 // Registered once for the test program.
-::testing::Environment* const engine_classes = ::testing::AddGlobalTestEnvironment(new enginetest::EngineClassesEnvironment);
+::testing::Environment* const engine_classes = enginetest::engine_classes_environment();
 
 template <class T>
 std::string saved(const T& object)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/scene/SceneResourcesObject.h"
@@ -19,29 +18,31 @@
 #include "game/logic/Actions.h"
 #include "scene_doubles.h"
 #include "talvo/io/Stream.h"
+#include "world_fixture.h"
 
 namespace {
 
-using enginetest::Bytes;
-using enginetest::hex;
-using enginetest::memory;
+using worldtest::Bytes;
+using worldtest::hex;
+using worldtest::memory;
 using namespace enginetest;
+using namespace worldtest;
 using talvo::io::IStream;
 using talvo::io::OStream;
 using talvo::kiln_game::NamedProperties;
 
-class SceneTest : public EngineFixture {
+class SceneTest : public WorldFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        WorldFixture::SetUp();
         service_log().clear();
         kv::testing::set_resources_idle_probe([this] { return idle; });
     }
     void TearDown() override
     {
         kv::testing::set_resources_idle_probe({});
-        EngineFixture::TearDown();
+        WorldFixture::TearDown();
     }
 
     // The draw order by object name.

@@ -15,6 +15,7 @@
 #include "game/logic/EngineFaces.h"
 #include "scripting/host/LuaConditionCall.h"
 #include "support/AppTestDoubles.h"
+#include "support/held_session.h"
 
 namespace talvo::kiln_game::kv_engine {
 class SceneResourcesObject : public logic::BaseSceneObject {
@@ -290,19 +291,7 @@ public:
     void load(talvo::io::IStream&) override {}
 };
 
-class Session : public kv::KelvaneGameSessionFace {
-public:
-    void hold(const std::shared_ptr<logic::BaseGame>& game)
-    {
-        game_ = game;
-        if (game)
-            set_session(*game, this);
-    }
-    void set_resources(std::shared_ptr<talvo::kiln_game::GameResources> resources)
-    {
-        game_resources_ = std::move(resources);
-    }
-};
+using Session = testsupport::HeldSession;
 
 class PlainSession : public logic::BaseGameSession {
 public:

@@ -1,5 +1,7 @@
 // The scene's developer commands.
 
+#include "game/engine/developer/SceneDeveloperActions.h"
+
 #include <filesystem>
 #include <string>
 
@@ -103,6 +105,12 @@ void KelvaneScene::handle_developer_action(const logic::BaseAction& action)
         if (developer_asks("Перечитать параметры объектов из layer_positions.xml?", "Confirm reread layer_positions.xml", 0))
             reread_layer_positions();
     }
+}
+
+void install_scene_developer_actions()
+{
+    set_scene_developer_actions(
+        [](KelvaneScene& scene, const logic::BaseAction& action) { scene.handle_developer_action(action); });
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -6,6 +6,7 @@
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "game/logic/BaseGame.h"
 #include "platform/win/win_time.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"

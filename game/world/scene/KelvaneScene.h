@@ -201,7 +201,8 @@ public:
 
     // The developer commands: the deep-level map, the input-mask overlay, the
     // layered-image export, crop and glue, the names report and the layout
-    // re-read (SceneDeveloperActions.cpp).
+    // re-read (the play's SceneDeveloperActions.cpp). The scene reaches them
+    // through set_scene_developer_actions.
     void handle_developer_action(const logic::BaseAction& action);
     const std::shared_ptr<DeepLevelMapControl>& deep_level_map() const noexcept { return deep_level_map_; }
     const std::shared_ptr<AddedRenderables>& input_mask_renderables() const noexcept { return input_mask_renderables_; }
@@ -271,5 +272,11 @@ std::shared_ptr<logic::BaseSceneObject> find_trigger_object(const logic::BaseSce
 // A property updater that hands every new value to the scene member.
 std::shared_ptr<talvo::properties::PropertyValueUpdaterBase>
 make_scene_string_updater(KelvaneScene& scene, void (KelvaneScene::*member)(const std::string&));
+
+// What runs a scene's developer command; the play installs it. A command
+// with none installed fails with NotInstalled.
+using SceneDeveloperActions = void (*)(KelvaneScene& scene, const logic::BaseAction& action);
+// Installs the handler (null: none) and returns the one before.
+SceneDeveloperActions set_scene_developer_actions(SceneDeveloperActions actions);
 
 } // namespace talvo::kiln_game::kv_engine

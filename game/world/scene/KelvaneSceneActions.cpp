@@ -73,6 +73,8 @@ bool point(const NamedProperties& packet, const char* key, Kiln::IntPoint& out)
     return true;
 }
 
+SceneDeveloperActions scene_developer_actions = nullptr;
+
 // The face of the service; NotInstalled naming what without it.
 template <class Face, class Service>
 Face& service_face(Service* service, const char* what)
@@ -146,6 +148,11 @@ std::string dialogs_path(const std::string& scene, const std::string& dialog)
 
 } // namespace
 
+SceneDeveloperActions set_scene_developer_actions(SceneDeveloperActions actions)
+{
+    return std::exchange(scene_developer_actions, actions);
+}
+
 SceneActionParts* set_scene_action_parts(SceneActionParts* installed)
 {
     std::lock_guard hold(parts_lock);
@@ -199,7 +206,9 @@ void KelvaneScene::handle_action(const logic::BaseAction& action)
                key == actions::create_input_mask || key == actions::make_psd_from_scene ||
                key == actions::glue_scene_objects || key == actions::make_scene_objects_name_html ||
                key == actions::reread_layer_positions) {
-        handle_developer_action(action);
+        if (!scene_developer_actions)
+            not_installed("SceneDeveloperActions");
+        scene_developer_actions(*this, action);
     }
 }
 

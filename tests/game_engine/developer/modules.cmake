@@ -10,8 +10,11 @@ target_include_directories(name_dialog_module PRIVATE ${ORVELLE_INCLUDE_TREES}/g
 target_compile_options(name_dialog_module PRIVATE ${ORVELLE_WARNINGS})
 target_link_libraries(name_dialog_module PRIVATE ${CMAKE_DL_LIBS})
 
-if(TARGET dev_tools_tests)
-  add_dependencies(dev_tools_tests name_dialog_module)
-  target_compile_definitions(dev_tools_tests PRIVATE
-    ORVELLE_NAME_DIALOG_MODULE="${CMAKE_CURRENT_BINARY_DIR}/name_dialog")
-endif()
+# The editor commands' tests run in the world's program.
+foreach(program IN ITEMS dev_tools_tests game_world_tests)
+  if(TARGET ${program})
+    add_dependencies(${program} name_dialog_module)
+    target_compile_definitions(${program} PRIVATE
+      ORVELLE_NAME_DIALOG_MODULE="${CMAKE_CURRENT_BINARY_DIR}/name_dialog")
+  endif()
+endforeach()

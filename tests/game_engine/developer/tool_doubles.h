@@ -18,6 +18,7 @@
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "support/AppTestDoubles.h"
+#include "support/held_session.h"
 #include "studio/kiln/properties/SysFontCache.h"
 
 namespace tooltest {
@@ -264,19 +265,7 @@ public:
     mutable std::vector<const void*> saves;
 };
 
-class Session : public kv::KelvaneGameSessionFace {
-public:
-    void hold(const std::shared_ptr<logic::BaseGame>& game)
-    {
-        game_ = game;
-        if (game)
-            set_session(*game, this);
-    }
-    void set_resources(std::shared_ptr<talvo::kiln_game::GameResources> resources)
-    {
-        game_resources_ = std::move(resources);
-    }
-};
+using Session = testsupport::HeldSession;
 
 class ScreenSystem : public gui::GameScreenSystemFace {
 public:

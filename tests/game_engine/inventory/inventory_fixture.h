@@ -2,7 +2,8 @@
 // The inventory's tests: property managers read from XML files written by
 // the test (the application layer's selecter, bridged to the engine's
 // action-list reader), a game and a scene under a session, scene objects of
-// items, a panel with places, and an inventory whose panel is that panel.
+// items, a panel with places, and an inventory whose panel is that panel;
+// the world's saved classes come from the world's fixture.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/EngineClasses.h"
 #include "game/world/scene/ItemsByType.h"
 #include "game/world/inventory/InventoryControl.h"
 #include "game/world/inventory/InventoryFaces.h"
@@ -44,6 +44,7 @@
 #include "talvo/properties/PropertySet.h"
 #include "support/property_managers_bridge.h"
 #include "support/scene_double.h"
+#include "world_fixture.h"
 
 namespace invtest {
 
@@ -217,7 +218,7 @@ inline const talvo::PersistentClass<Inventory> inventory_factory("class inventor
 
 // Managers of the application layer read from files the test writes, the
 // engine's action-list reader over them, the configuration's switches and
-// the engine's classes with their persistent names.
+// the world's classes with their persistent names.
 class InventoryFixture : public core_test::LogFixture {
 protected:
     void SetUp() override
@@ -287,17 +288,6 @@ protected:
 private:
     testsupport::PropertyManagersBridge bridge{selecter};
     platform::message_box_hook previous_box_;
-};
-
-// The engine's classes registered once for the test program.
-class ClassesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
-        talvo::kiln_game::register_persistent_factories();
-    }
-    void TearDown() override { talvo::kiln_game::unregister_persistent_factories(); }
 };
 
 } // namespace invtest

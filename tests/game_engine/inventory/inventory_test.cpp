@@ -29,7 +29,7 @@ using talvo::io::OStream;
 using Layout = std::vector<std::vector<std::string>>; // item names per slot, bottom first
 
 // Registered once for the test program.
-::testing::Environment* const classes = ::testing::AddGlobalTestEnvironment(new ClassesEnvironment);
+::testing::Environment* const classes = worldtest::world_classes_environment();
 
 // A session with a game holding the inventory and the current scene.
 class World {

@@ -15,7 +15,7 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ private:
 // Opaque red, so that a silhouette's whitening shows.
 std::shared_ptr<Kiln::MemoryImage> red(int width, int height) { return a3d_scene::texture(width, height, 0xFFFF0000u); }
 
-class ContourBoard : public ObjectsFixture {
+class ContourBoard : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         set_value("root/scenes/hall/params", "contour_task_list_size", "3");
         set_common(Board::properties_path, "position", "100; 500");
         set_common(Board::properties_path, "dimensions", "300; 60");
@@ -87,7 +87,7 @@ protected:
     void TearDown() override
     {
         board.reset();
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
 
     std::shared_ptr<Kiln::Image> silhouette_of(const std::string& name) const

@@ -14,7 +14,7 @@
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourceDescription.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "studio/kiln/PSDWriter.h"
 #include "talvo/properties/Holder.h"
 
@@ -83,7 +83,7 @@ void write_png(const std::filesystem::path& path, int width, int height)
     ASSERT_TRUE(ImageLib::WritePngFile(path.string(), image));
 }
 
-class DeveloperExports : public ObjectsFixture {
+class DeveloperExports : public EngineObjectsFixture {
 protected:
     void write_layout(const std::string& folder, const std::string& body)
     {

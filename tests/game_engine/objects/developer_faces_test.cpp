@@ -20,7 +20,7 @@
 #include "game/logic/EditorCommands.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/ObjectPicking.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "support/AppTestDoubles.h"
 
 namespace {
@@ -58,12 +58,12 @@ std::shared_ptr<Kiln::MemoryImage> right_half(int width, int height)
     return image;
 }
 
-class DeveloperFaces : public ObjectsFixture {
+class DeveloperFaces : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
         services.engine_services = true;
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         parts = std::make_unique<apptest::FakeParts>();
         app = std::make_unique<EngineApp>();
         app->mWidth = 320;
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         game->current_scene_.reset();
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
         pictures->images.clear();
         added.clear();
         app.reset();

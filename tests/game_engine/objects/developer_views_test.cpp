@@ -16,7 +16,7 @@
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/renderables/MaterialObjectInputMaskRenderable.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 
@@ -45,11 +45,11 @@ struct Canvas {
     std::unique_ptr<Kiln::ImageGraphics> graphics;
 };
 
-class DeveloperViews : public ObjectsFixture {
+class DeveloperViews : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         Kiln::InstallSoftwareRasterizer();
     }
     std::shared_ptr<kv::RenderableSceneObject> object(const std::string& name, const std::string& position, int width,

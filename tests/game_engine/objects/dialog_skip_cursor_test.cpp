@@ -14,7 +14,7 @@
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/screen/KVDialogs.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "studio/a3d/AnimationRender.h"
 
@@ -59,11 +59,11 @@ struct DialogControlDouble {
     kv::DialogSkipCursor cursor;
 };
 
-class SkipCursor : public ObjectsFixture {
+class SkipCursor : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         parts = std::make_unique<apptest::FakeParts>();
         app = std::make_unique<apptest::TestApp>();
         app->mCustomCursorsEnabled = true;
@@ -83,7 +83,7 @@ protected:
         screen.reset();
         resources.reset();
         // Pictures go before the application that made them.
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
         pictures->images.clear();
         pictures->animations.clear();
         added.clear();

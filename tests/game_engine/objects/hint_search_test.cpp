@@ -28,7 +28,7 @@
 #include "game/world/services/StatisticsEvents.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "platform/win/win_dialogs.h"
 
 namespace {
@@ -81,11 +81,11 @@ private:
     std::string name_;
 };
 
-class HintSearch : public ObjectsFixture {
+class HintSearch : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         set_common("root/gui/interface/hint/indicator", "dummy_control", "true");
         previous_random_ = kv::interface_testing::set_random_source([this] {
             ++draws;
@@ -107,7 +107,7 @@ protected:
             state.scene.reset();
         game->scene_states_.clear();
         kv::interface_testing::set_random_source(previous_random_);
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
     template <class T>
     std::shared_ptr<T> put(const std::shared_ptr<kv::KelvaneScene>& scene, const std::string& name, int x, int y,

@@ -17,7 +17,7 @@
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/AddedRenderables.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
@@ -59,11 +59,11 @@ public:
     void draw(Kiln::Graphics&) override {}
 };
 
-class Hints : public ObjectsFixture {
+class Hints : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         set_common("root/gui/interface/hint/indicator", "dummy_control", "true");
         hinter = std::make_shared<HinterDouble>();
         previous_maker_ = kv::set_hinter_maker([this](const std::string&) { return hinter; });
@@ -79,7 +79,7 @@ protected:
         hint.reset();
         kv::testing::set_play_sound_probe(previous_probe_);
         kv::set_hinter_maker(previous_maker_);
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
     template <class T>
     std::shared_ptr<T> item(const std::string& name, int x = 0, int y = 0)

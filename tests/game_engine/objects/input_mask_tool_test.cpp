@@ -16,7 +16,7 @@
 #include "game/world/renderables/InputMasks.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
@@ -34,11 +34,11 @@ public:
     using MaterialSceneObject::on_resources_ready;
 };
 
-class MaskTool : public ObjectsFixture {
+class MaskTool : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         parts = std::make_unique<apptest::FakeParts>();
         app = std::make_unique<apptest::TestApp>();
         app->mWidth = 320;
@@ -50,7 +50,7 @@ protected:
     {
         tool.reset();
         // Pictures go before the application that made them.
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
         pictures->images.clear();
         pictures->animations.clear();
         added.clear();

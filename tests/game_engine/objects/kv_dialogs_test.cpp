@@ -111,20 +111,23 @@ TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
 
 } // namespace
 
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 
 namespace {
 
 using namespace objectstest;
 
+// The engine's saved classes, for the objects' tests of the engine's parts.
+::testing::Environment* const engine_classes = enginetest::engine_classes_environment();
+
 // A live scene and its dialog manager (the scene's dialogs double shows the
 // manager's control): an inventory item is given when the dialog's
 // next-to-last page is left, once.
-class SceneDialogs : public ObjectsFixture {
+class SceneDialogs : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         taker = std::make_unique<logic::PacketActionRegistrator>(&session.dispatcher());
         taker->add(actions::take_inventory_item_from_dialog, [this](const logic::BaseAction& action) {
             given.push_back(static_cast<const logic::TextAction&>(action).text);
@@ -135,7 +138,7 @@ protected:
         taker.reset();
         Double().control = nullptr;
         manager.reset();
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
     enginetest::DialogDouble& Double()
     {

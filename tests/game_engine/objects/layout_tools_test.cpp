@@ -13,7 +13,7 @@
 #include "game/world/objects/LampSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "studio/kiln_game/ImageHelpers.h"
 
 namespace {
@@ -62,12 +62,12 @@ Png read_png(const fs::path& path)
     return png;
 }
 
-class LayoutTools : public ObjectsFixture {
+class LayoutTools : public EngineObjectsFixture {
 protected:
     void TearDown() override
     {
         kv::testing::set_layout_picture_writer({});
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
 
     static fs::path file_of(const std::string& name) { return kv::scene_objects_folder("hall") + "/" + name + ".png"; }

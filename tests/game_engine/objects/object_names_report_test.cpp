@@ -10,7 +10,7 @@
 #include "game/engine/developer/ObjectNamesReport.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void write_png(const fs::path& path)
     ASSERT_TRUE(ImageLib::WritePngFile(path.string(), image));
 }
 
-class ObjectNames : public ObjectsFixture {
+class ObjectNames : public EngineObjectsFixture {
 protected:
     void level(const std::string& scene, const std::string& body)
     {

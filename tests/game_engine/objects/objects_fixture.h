@@ -1,6 +1,6 @@
 #pragma once
 // The renderable scene objects in a live hidden-object scene: a session,
-// the engine's game and scene, the scene's property manager "hall" with a
+// a game and the engine's scene, the scene's property manager "hall" with a
 // file of its own, pictures by resource id, and a record of what reaches
 // the game screen. Particle emitters and waves are doubles made by an
 // installed factory; the scene's input handler counts its input locks.
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "a3d_scene.h"
-#include "engine_fixture.h"
+#include "world_fixture.h"
 #include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/objects/RenderableSceneObject.h"
@@ -37,6 +37,7 @@
 
 namespace objectstest {
 
+using namespace worldtest;
 using namespace enginetest;
 namespace actions = talvo::kiln_game::actions;
 
@@ -167,17 +168,19 @@ struct Added {
     int layer;
 };
 
-class ObjectsFixture : public EngineFixture {
+// The game is the world's double or, for the engine's tests, the engine's.
+template <class Game>
+class ObjectsFixtureOf : public WorldFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        WorldFixture::SetUp();
         talvo::kiln::app_config().clear();
         kv::register_config_switches();
         kv::testing::set_resources_idle_probe([] { return true; });
         previous_services_ = kv::set_scene_services_factory(&services);
         hall = std::make_shared<kv::KelvaneScene>("hall");
-        game = std::make_shared<GameDouble>();
+        game = std::make_shared<Game>();
         added.clear();
         sent.clear();
         clicked.clear();
@@ -225,7 +228,7 @@ protected:
         kv::set_scene_services_factory(previous_services_);
         kv::testing::set_resources_idle_probe({});
         talvo::kiln::app_config().clear();
-        EngineFixture::TearDown();
+        WorldFixture::TearDown();
     }
 
     static void set_design_mode(bool on)
@@ -281,7 +284,7 @@ protected:
     talvo::kiln::PropertyManagerSelecter managers;
     Managers engine_managers{managers};
     Session session;
-    std::shared_ptr<GameDouble> game;
+    std::shared_ptr<Game> game;
     // Made once the services are installed.
     std::shared_ptr<kv::KelvaneScene> hall;
     std::vector<Added> added;
@@ -295,6 +298,8 @@ private:
     kv::PropertyManagerSelecterFace* previous_selecter_ = nullptr;
     std::unique_ptr<logic::PacketActionRegistrator> listeners_;
 };
+
+using ObjectsFixture = ObjectsFixtureOf<worldtest::GameDouble>;
 
 template <class T>
 std::string saved(const T& object)

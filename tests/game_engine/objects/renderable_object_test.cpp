@@ -21,7 +21,7 @@ using namespace objectstest;
 using kv::ParticlesDescription;
 using kv::RenderableSceneObject;
 
-::testing::Environment* const engine_classes = ::testing::AddGlobalTestEnvironment(new enginetest::EngineClassesEnvironment);
+::testing::Environment* const world_classes = worldtest::world_classes_environment();
 
 std::string saved_description(const ParticlesDescription& description)
 {

@@ -30,7 +30,7 @@
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/MiniGameCreationTesting.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "studio/kiln/XmlDocument.h"
 #include "talvo/properties/Holder.h"
 
@@ -157,11 +157,11 @@ Names described(const logic::BaseScene& scene)
     return described(objects);
 }
 
-class SceneBuilding : public ObjectsFixture {
+class SceneBuilding : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         bind<ItemByName>("ItemByNameSceneObject");
         bind<ItemByType>("ItemByTypeSceneObject");
         bind<ItemByContour>("ItemByContourSceneObject");
@@ -187,7 +187,7 @@ protected:
             creators().set(name, creator);
         creators().set_group_creator(previous_group_);
         talvo::properties::PropertyWndStyleHolder::destroy();
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
 
     static kv::SceneObjectCreators& creators() { return kv::SceneObjectCreators::instance(); }

@@ -17,7 +17,7 @@
 #include "game/world/renderables/TakeItemByNameRenderables.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/EngineAccess.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace {
@@ -40,12 +40,12 @@ public:
     HintHandler handler;
 };
 
-class ShootBats : public ObjectsFixture {
+class ShootBats : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
         services.engine_handler = true;
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         Kiln::InstallSoftwareRasterizer();
         previous_sounds_ = kv::testing::set_play_sound_probe([this](const std::string& name) { sounds.push_back(name); });
         hint = std::make_shared<HintDouble>();
@@ -55,7 +55,7 @@ protected:
     {
         bats.reset();
         kv::testing::set_play_sound_probe(previous_sounds_);
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
     }
     // A bat whose 10 x 10 frame lies at the point.
     std::shared_ptr<kv::ItemByNameSceneObject> Bat(const std::string& name, int level, const std::string& position)

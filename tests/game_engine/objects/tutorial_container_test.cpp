@@ -22,7 +22,7 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/ResourcesWalker.h"
 #include "game/logic/User.h"
-#include "objects_fixture.h"
+#include "engine_objects_fixture.h"
 #include "resources/ResourceManager.h"
 #include "support/AppTestDoubles.h"
 #include "studio/a3d/ImagePixels.h"
@@ -82,11 +82,11 @@ public:
     }
 };
 
-class TutorialContainer : public ObjectsFixture {
+class TutorialContainer : public EngineObjectsFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
+        EngineObjectsFixture::SetUp();
         gui::register_dialog_page_menu_spot_kinds();
         // The scene "hall" again, with the engine's dialogs.
         kv::SceneServicesFactory* before = kv::set_scene_services_factory(&dialog_services);
@@ -121,7 +121,7 @@ protected:
         session.set_game_resources(nullptr);
         resources.reset();
         // Pictures go before the application that made them.
-        ObjectsFixture::TearDown();
+        EngineObjectsFixture::TearDown();
         pictures->images.clear();
         added.clear();
         images->images.clear();

@@ -116,7 +116,7 @@ public:
     std::vector<Call> drawn;
 };
 
-class CameraBand : public enginetest::EngineFixture {
+class CameraBand : public worldtest::WorldFixture {
 protected:
     InstalledServices services;
 };

@@ -13,11 +13,14 @@
 #include "tables/StringKeys.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "engine_fixture.h"
 #include "task_list_doubles.h"
 
 namespace {
 
 using namespace tasktest;
+// The live scene held by the engine's game.
+using EngineTaskScene = TaskSceneOf<enginetest::GameDouble>;
 using Grid = kv::Ambrith3NecessaryObjectsByNameControl;
 
 class LetterFont : public Kiln::Font {
@@ -30,7 +33,7 @@ public:
     std::unique_ptr<Kiln::Font> Duplicate() override { return std::make_unique<LetterFont>(); }
 };
 
-class GridPanel : public TaskScene {
+class GridPanel : public EngineTaskScene {
 protected:
     void grid_settings(const std::string& attributes)
     {

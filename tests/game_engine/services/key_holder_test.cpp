@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine_fixture.h"
+#include "world_fixture.h"
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "logic_doubles.h"
@@ -114,7 +114,7 @@ TEST(KeyHolder, SavesItsMarksInAscendingOrderAndLoadsThemBack)
     for (const char* m : {"zeta", "Alpha", "beta"})
         holder.add_mark(m);
     const std::string bytes = saved(holder);
-    EXPECT_EQ(bytes, std::string(enginetest::Bytes().i32(0).u32(3).str("Alpha").str("beta").str("zeta")));
+    EXPECT_EQ(bytes, std::string(worldtest::Bytes().i32(0).u32(3).str("Alpha").str("beta").str("zeta")));
 
     kv::KeyHolderSceneObject loaded;
     loaded.add_mark("stale");
@@ -124,14 +124,14 @@ TEST(KeyHolder, SavesItsMarksInAscendingOrderAndLoadsThemBack)
     EXPECT_EQ(loaded.marks(), holder.marks());
 
     // A short record keeps the names read before the end.
-    const std::string cut = std::string(enginetest::Bytes().i32(0).u32(5).str("a").str("b").raw("\x09"));
+    const std::string cut = std::string(worldtest::Bytes().i32(0).u32(5).str("a").str("b").raw("\x09"));
     std::stringbuf short_in(cut, std::ios::in | std::ios::binary);
     talvo::io::IStream short_stream(&short_in, nullptr);
     loaded.load(short_stream);
     EXPECT_EQ(loaded.marks(), (Marks{"a", "b"}));
 
     const std::string empty = saved(kv::KeyHolderSceneObject());
-    EXPECT_EQ(empty, std::string(enginetest::Bytes().i32(0).u32(0)));
+    EXPECT_EQ(empty, std::string(worldtest::Bytes().i32(0).u32(0)));
 }
 
 } // namespace

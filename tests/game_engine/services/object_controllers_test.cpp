@@ -89,11 +89,11 @@ TEST(NumberOrRange, TextsGiveNumbersOrOneDrawBetweenTwoIntegers)
     }
 }
 
-class WaveTest : public enginetest::EngineFixture {
+class WaveTest : public worldtest::WorldFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        WorldFixture::SetUp();
         levels = std::make_unique<Levels>();
         scene.push_back_object(object);
     }
@@ -101,7 +101,7 @@ protected:
     {
         scene.remove_object(object.get());
         levels.reset();
-        EngineFixture::TearDown();
+        WorldFixture::TearDown();
     }
     std::shared_ptr<kv::RenderableSceneObjectWaveController> wave(const std::string& amplitude, const std::string& axes)
     {

@@ -254,11 +254,11 @@ TEST_F(Motion, ASavedTurnEndsWhenLoaded)
         EXPECT_THROW(read(bytes.substr(0, cut), [&](talvo::io::IStream& s) { loaded.load(s); }), talvo::io::Failure) << cut;
 }
 
-class SubScenes : public enginetest::EngineFixture {
+class SubScenes : public worldtest::WorldFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        WorldFixture::SetUp();
         scene = std::make_shared<kv::KelvaneScene>("hall");
     }
     std::shared_ptr<Target> add(const std::string& name, const std::string& sub, bool shown = true)

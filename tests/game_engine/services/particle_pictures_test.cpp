@@ -10,7 +10,7 @@
 #include <string>
 
 #include "developer/tool_doubles.h"
-#include "engine_fixture.h"
+#include "world_fixture.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/EngineFaces.h"
@@ -36,7 +36,7 @@ public:
     const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
 };
 
-class ParticlePictures : public enginetest::EngineFixture {};
+class ParticlePictures : public worldtest::WorldFixture {};
 
 TEST_F(ParticlePictures, APictureLeftOutIsNamedOnceWithTheParticlesAndWhy)
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "world_fixture.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
@@ -41,7 +41,7 @@ namespace servicetest {
 
 namespace kv = talvo::kiln_game::kv_engine;
 namespace logic = talvo::kiln_game::logic;
-using enginetest::Bytes;
+using worldtest::Bytes;
 
 class Picture : public kv::SceneObjectRenderableInterface {
 public:
@@ -261,12 +261,14 @@ private:
 class Session : public kv::KelvaneGameSessionFace {};
 
 // The engine's scene "hall" with this layer's services, live in a game held
-// by a session; every custom action sent is recorded as kind:name.
-class LiveScene : public enginetest::EngineFixture {
+// by a session; every custom action sent is recorded as kind:name. The game
+// is the world's double or, for the engine's tests, the engine's.
+template <class Game>
+class LiveSceneOf : public worldtest::WorldFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        WorldFixture::SetUp();
         talvo::kiln::app_config().clear();
         kv::register_config_switches();
         kv::testing::set_resources_idle_probe([] { return true; });
@@ -289,7 +291,7 @@ protected:
         levels.reset();
         kv::testing::set_resources_idle_probe({});
         talvo::kiln::app_config().clear();
-        EngineFixture::TearDown();
+        WorldFixture::TearDown();
     }
 
     std::vector<std::string> taken() { return std::exchange(sent, {}); }
@@ -297,10 +299,12 @@ protected:
     InstalledServices services;
     std::unique_ptr<Levels> levels;
     Session session;
-    std::shared_ptr<enginetest::GameDouble> game = std::make_shared<enginetest::GameDouble>();
+    std::shared_ptr<Game> game = std::make_shared<Game>();
     std::shared_ptr<kv::KelvaneScene> scene;
     std::vector<std::string> sent;
 };
+
+using LiveScene = LiveSceneOf<worldtest::GameDouble>;
 
 } // namespace servicetest
 

@@ -134,11 +134,16 @@ private:
 };
 
 // A live scene with the list's hooks installed.
-class TaskScene : public LiveScene {
+template <class Game>
+class TaskSceneOf : public LiveSceneOf<Game> {
 protected:
+    using Base = LiveSceneOf<Game>;
+    using Base::scene;
+    using Base::session;
+
     void SetUp() override
     {
-        LiveScene::SetUp();
+        Base::SetUp();
         previous_maker_ =
             kv::NecessaryObjectsByNameSceneObject::set_panel_maker([this](auto& list) { return make_panel(list); });
         previous_grid_maker_ = kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(
@@ -174,7 +179,7 @@ protected:
         kv::task_list_testing::set_random_source(std::move(previous_random_));
         kv::Ambrith3NecessaryObjectsByNameSceneObject::set_grid_panel_maker(std::move(previous_grid_maker_));
         kv::NecessaryObjectsByNameSceneObject::set_panel_maker(std::move(previous_maker_));
-        LiveScene::TearDown();
+        Base::TearDown();
     }
 
     std::shared_ptr<kv::NecessaryObjectsByNameControlFace> make_panel(kv::NecessaryObjectsByNameSceneObject& owner)
@@ -234,5 +239,7 @@ private:
     kv::task_list_testing::RandomSource previous_random_;
     kv::task_list_testing::SoundPlayer previous_sound_;
 };
+
+using TaskScene = TaskSceneOf<worldtest::GameDouble>;
 
 } // namespace tasktest

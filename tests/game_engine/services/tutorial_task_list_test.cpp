@@ -6,11 +6,14 @@
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
+#include "engine_fixture.h"
 #include "task_list_doubles.h"
 
 namespace {
 
 using namespace tasktest;
+// The live scene held by the engine's game.
+using EngineTaskScene = TaskSceneOf<enginetest::GameDouble>;
 
 // This layer's services with the scene's own dialog manager, which takes
 // the tutorial's dialogs.
@@ -24,11 +27,11 @@ public:
     }
 };
 
-class TutorialTaskList : public TaskScene {
+class TutorialTaskList : public EngineTaskScene {
 protected:
     void SetUp() override
     {
-        TaskScene::SetUp();
+        EngineTaskScene::SetUp();
         ASSERT_TRUE(game->init("root/kv_engine/scenario"));
         game->current_scene_ = scene;
         // No balloon: the test is about the panel alone.
@@ -39,7 +42,7 @@ protected:
     void TearDown() override
     {
         session.set_user(nullptr);
-        TaskScene::TearDown();
+        EngineTaskScene::TearDown();
     }
     // The tutorial dialogs the update asked for.
     Lines Update()

@@ -14,11 +14,14 @@
 #include "platform/win/win_constants.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "engine_fixture.h"
 #include "task_list_doubles.h"
 
 namespace {
 
 using namespace tasktest;
+// The live scene held by the engine's game.
+using EngineTaskScene = TaskSceneOf<enginetest::GameDouble>;
 using Control = kv::NecessaryObjectsByNameControl;
 using talvo::math::Point2;
 
@@ -42,11 +45,11 @@ public:
     kv::IntSize dimensions() const override { return {20, 20}; }
 };
 
-class WordList : public TaskScene {
+class WordList : public EngineTaskScene {
 protected:
     void SetUp() override
     {
-        TaskScene::SetUp();
+        EngineTaskScene::SetUp();
         kv::NecessaryObjectsByNameSceneObject::set_panel_maker([this](kv::NecessaryObjectsByNameSceneObject& owner) {
             auto made = std::make_shared<Control>(owner);
             made->set_dimensions({width, 30});
@@ -68,7 +71,7 @@ protected:
     {
         kv::KelvaneGameScreen::InputHandler::key_held() = std::move(previous_keys_);
         Control::set_hint_object_finder(std::move(previous_finder_));
-        TaskScene::TearDown();
+        EngineTaskScene::TearDown();
     }
 
     // The list shows the names in order; the panel is rebuilt.
