@@ -229,7 +229,7 @@ bool is_a(const MiniGamePtr& object)
 }
 
 // The kinds' controls draw their fading snapshots into memory.
-class MiniGameKinds : public SceneKindsFixture {
+class MiniGameKindActions : public SceneKindsFixture {
 protected:
     void SetUp() override
     {
@@ -252,7 +252,7 @@ protected:
 // game (and the placeholder of an unknown kind) becomes the active game,
 // which holds off other starts until it has gone; a stand-alone game only
 // joins the scene, holds off nothing and leaves it by itself.
-TEST_F(MiniGameKinds, EachTakesTheRoadOfItsFamily)
+TEST_F(MiniGameKindActions, EachTakesTheRoadOfItsFamily)
 {
     const struct {
         const char* kind;

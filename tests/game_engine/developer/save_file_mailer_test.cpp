@@ -11,6 +11,7 @@
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/developer/SaveFileMailer.h"
 #include "game/logic/PersistentFactories.h"
+#include "../engine_fixture.h"
 #include "support/core_fixture.h"
 #include "studio/kiln/Paths.h"
 #include "tool_fixture.h"
@@ -35,14 +36,11 @@ std::vector<fs::path> entries(const fs::path& folder)
     return found;
 }
 
+// The engine's saved classes, bound and registered for the program.
+::testing::Environment* const engine_classes = enginetest::engine_classes_environment();
+
 class SaveFileMailer : public tooltest::ToolFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
-        talvo::kiln_game::register_persistent_factories();
-    }
-    static void TearDownTestSuite() { talvo::kiln_game::unregister_persistent_factories(); }
     void SetUp() override
     {
         ToolFixture::SetUp();

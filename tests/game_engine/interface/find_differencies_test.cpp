@@ -20,6 +20,7 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/PersistentFactories.h"
+#include "../engine_fixture.h"
 #include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
@@ -338,23 +339,13 @@ TEST_F(Differences, NoDifferenceInPlayEndsAtOnceWithoutAFade)
     EXPECT_EQ(screen->kinds(), (std::vector<std::string>{"execute"}));
 }
 
-// The engine's classes are bound once for the process, whichever test
-// needs them first.
-void bind_engine_classes_once()
-{
-    static const bool bound = [] {
-        kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
-        return true;
-    }();
-    (void)bound;
-}
+// The engine's saved classes, bound and registered for the program.
+::testing::Environment* const engine_classes = enginetest::engine_classes_environment();
 
 TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
 {
     ScriptedRandom draws({2, 0});
     Settings(R"(diff_count="2")");
-    bind_engine_classes_once();
-    talvo::kiln_game::register_persistent_factories();
     auto diff = Play();
     diff->spot_found("clock");
     EXPECT_EQ(Spots(*diff), (std::vector<std::string>{"cup", "veil"}));
@@ -384,15 +375,12 @@ TEST_F(Differences, ASavedGameKeepsTheDifferencesInPlay)
     talvo::io::OStream spot_stream(&spot_out, nullptr);
     loaded->spot_at(0)->save(spot_stream);
     EXPECT_EQ(spot_out.str(), std::string("\0\0\0\0\3\0\0\0cup\4\0\0\0diff\1", 20));
-    talvo::kiln_game::unregister_persistent_factories();
 }
 
 TEST_F(Differences, ADamagedRecordIsRefusedWholeAndChangesNothing)
 {
     ScriptedRandom draws({2, 0});
     Settings(R"(diff_count="2")");
-    bind_engine_classes_once();
-    talvo::kiln_game::register_persistent_factories();
     auto diff = Play();
     diff->spot_found("clock");
     std::stringbuf out(std::ios::out | std::ios::binary);
@@ -434,7 +422,6 @@ TEST_F(Differences, ADamagedRecordIsRefusedWholeAndChangesNothing)
     EXPECT_EQ(all_found.found_count(), 2u);
     EXPECT_EQ(all_found.total_count(), 2u);
     EXPECT_EQ(Spots(all_found), (std::vector<std::string>{"cup", "veil"}));
-    talvo::kiln_game::unregister_persistent_factories();
 }
 
 } // namespace

@@ -703,7 +703,7 @@ public:
     using BaseMiniGameSceneObject::BaseMiniGameSceneObject;
 };
 
-class MiniGames : public SceneBuilding {
+class MiniGameScenes : public SceneBuilding {
 protected:
     void SetUp() override
     {
@@ -750,7 +750,7 @@ protected:
     std::vector<std::shared_ptr<MiniGame>> made_;
 };
 
-TEST_F(MiniGames, ACompletedGameHandsOverToItsSuccessor)
+TEST_F(MiniGameScenes, ACompletedGameHandsOverToItsSuccessor)
 {
     lists("first");
     set_value("root/scenes/hall/mini_games/first", "attached_mini_game_type", "test");
@@ -775,7 +775,7 @@ TEST_F(MiniGames, ACompletedGameHandsOverToItsSuccessor)
     EXPECT_TRUE(hall->stopped_mini_games().empty());
 }
 
-TEST_F(MiniGames, AGameLeftUnfinishedIsKeptAndResumed)
+TEST_F(MiniGameScenes, AGameLeftUnfinishedIsKeptAndResumed)
 {
     lists("first");
     start("first");
