@@ -157,42 +157,66 @@ function(orvelle_private_headers_of target)
   endforeach()
 endfunction()
 
-# orvelle_test(<name> DIRS <dir>... [SOURCES <file>...] [EXCLUDE <file>...]
-#              LIBS <lib>... [PRIVATE_OF <lib>...]
+# orvelle_test(<name> DIRS <dir>... LIBS <lib>... [PRIVATE_OF <lib>...]
+#              [SOURCES <file>...] [EXCLUDE <dir>...]
 #              [OWN_PROCESS <suite.test>...] [TIMEOUT <seconds>])
-# The program is made of the .cpp files of DIRS and the SOURCES, less those
-# named in EXCLUDE (paths relative to the calling CMakeLists.txt).
+# The program is built from the .cpp files of DIRS and their subfolders,
+# but for the folders named in EXCLUDE (other programs, loadable modules the
+# tests build apart), and from SOURCES; every folder of DIRS with headers is
+# on its include path, so a test includes the helpers of its program by
+# their names.
 # The program's tests run in one process, one CTest test per program; the
 # tests named in OWN_PROCESS (gtest filters) each run in a process of their
 # own, beside the rest: those that need a fresh process, and long plays that
 # CTest then runs in parallel. TIMEOUT bounds each of these CTest tests.
 function(orvelle_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DIRS;SOURCES;EXCLUDE;LIBS;PRIVATE_OF;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "DIRS;LIBS;PRIVATE_OF;SOURCES;EXCLUDE;OWN_PROCESS" ${ARGN})
   set(sources)
-  foreach(dir IN LISTS A_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
-    list(APPEND sources ${found})
-  endforeach()
   foreach(file IN LISTS A_SOURCES)
     get_filename_component(abs ${file} ABSOLUTE)
     list(APPEND sources ${abs})
   endforeach()
-  foreach(file IN LISTS A_EXCLUDE)
-    get_filename_component(abs ${file} ABSOLUTE)
-    list(REMOVE_ITEM sources ${abs})
+  set(header_dirs)
+  set(excluded)
+  foreach(dir IN LISTS A_EXCLUDE)
+    get_filename_component(abs ${dir} ABSOLUTE)
+    list(APPEND excluded ${abs})
+  endforeach()
+  foreach(dir IN LISTS A_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    foreach(file IN LISTS found)
+      get_filename_component(folder ${file} DIRECTORY)
+      set(skip OFF)
+      foreach(out IN LISTS excluded)
+        string(FIND "${folder}/" "${out}/" at)
+        if(at EQUAL 0)
+          set(skip ON)
+        endif()
+      endforeach()
+      if(skip)
+        continue()
+      endif()
+      if(file MATCHES "\\.cpp$")
+        list(APPEND sources ${file})
+      else()
+        list(APPEND header_dirs ${folder})
+      endif()
+    endforeach()
   endforeach()
   if(NOT sources)
     return()
   endif()
+  list(REMOVE_DUPLICATES header_dirs)
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${header_dirs})
   _orvelle_batch_sources(${name} ${sources})
-  # Sources named one by one, from several folders, are batched folder by
-  # folder in their given order, so that the file-local names of one folder's
-  # tests never meet another folder's.
-  if(A_SOURCES AND ORVELLE_UNITY)
+  # A program of several folders is batched folder by folder, so that the
+  # file-local names of one folder's tests never meet another folder's.
+  if(ORVELLE_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
     foreach(file IN LISTS sources)
-      get_filename_component(dir ${file} DIRECTORY)
+      get_filename_component(abs ${file} ABSOLUTE)
+      get_filename_component(dir ${abs} DIRECTORY)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
       string(MAKE_C_IDENTIFIER "${rel}" key)
       if(NOT DEFINED _count_${key})
@@ -200,7 +224,7 @@ function(orvelle_test name)
       endif()
       math(EXPR batch "${_count_${key}} / ${ORVELLE_UNITY_BATCH}")
       math(EXPR _count_${key} "${_count_${key}} + 1")
-      set_source_files_properties(${file} PROPERTIES UNITY_GROUP "${key}_${batch}")
+      set_source_files_properties(${abs} PROPERTIES UNITY_GROUP "${key}_${batch}")
     endforeach()
   endif()
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})

@@ -29,16 +29,39 @@ set(ORVELLE_STAND_ALONE_SOURCES
   studio/kiln_gui/controls/TextSpot.cpp
   studio/kiln_gui/screens/DefaultLogoScreen.cpp
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
-  tests/d3d_interface/d3di_batch_test.cpp
-  tests/game_engine/interface/shyup_test.cpp
-  tests/game_logic/action_queries_test.cpp
-  tests/game_logic/conditions_test.cpp
-  tests/kiln_gui/push_buttons_test.cpp
-  tests/platform/d3d9_device_test.cpp
-  tests/platform/d3d9_factory_test.cpp
-  tests/platform/d3d9_pipeline_blit_test.cpp
-  tests/platform/d3d9_pipeline_clear_test.cpp
-  tests/platform/d3d9_pipeline_geometry_test.cpp
-  tests/platform/d3d9_pipeline_present_test.cpp
-  tests/platform/d3d9_resource_test.cpp
+  tests/framework/core/resources/resource_manager_test.cpp
+  tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
+  tests/framework/d3d_interface/d3di_batch_test.cpp
+  tests/framework/graphics/image_test.cpp
+  tests/game/engine/interface/contour_board_test.cpp
+  tests/game/engine/interface/journal_test.cpp
+  tests/game/engine/interface/tasks_control_test.cpp
+  tests/game/engine/interface/zoomed_content_test.cpp
+  tests/game/engine/mini_games/shyup_test.cpp
+  tests/game/engine/mini_games/star_sky_test.cpp
+  tests/game/engine/session/scene_actions_test.cpp
+  tests/game/logic/action_queries_test.cpp
+  tests/game/logic/conditions_test.cpp
+  tests/game/world/objects/material_object_test.cpp
+  tests/game/world/objects/renderable_object_test.cpp
+  tests/game/world/services/blinks_test.cpp
+  tests/game/world/services/click_penalty_test.cpp
+  tests/game/world/services/completion_test.cpp
+  tests/game/world/services/cover_mask_test.cpp
+  tests/game/world/services/exit_rects_test.cpp
+  tests/game/world/services/task_lists_test.cpp
+  tests/game/world/services/triggers_test.cpp
+  tests/game/world/services/zoomed_objects_test.cpp
+  tests/platform/d3d9/d3d9_device_test.cpp
+  tests/platform/d3d9/d3d9_factory_test.cpp
+  tests/platform/d3d9/d3d9_pipeline_blit_test.cpp
+  tests/platform/d3d9/d3d9_pipeline_clear_test.cpp
+  tests/platform/d3d9/d3d9_pipeline_geometry_test.cpp
+  tests/platform/d3d9/d3d9_pipeline_present_test.cpp
+  tests/platform/d3d9/d3d9_resource_test.cpp
+  tests/studio/kiln_gui/controls/push_buttons_test.cpp
+  tests/studio/kiln_gui/controls/spots_test.cpp
+  tests/studio/kiln_gui/screens/inactive_drawer_test.cpp
+  tests/studio/kiln_gui/screens/logo_screen_test.cpp
+  tests/talvo/timer_test.cpp
 )
