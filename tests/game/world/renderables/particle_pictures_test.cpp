@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "developer/tool_doubles.h"
+#include "tool_doubles.h"
 #include "world_fixture.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"

@@ -15,10 +15,25 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace engine_selecters_test {
+
 namespace {
 
-using namespace tooltest;
+// The doubles by name: a batched build meets other doubles of the same names.
+namespace kv = talvo::kiln_game::kv_engine;
 using talvo::properties::StringListPropertyValueSelecter;
+using tooltest::CirclesObject;
+using tooltest::ContainerObject;
+using tooltest::EngineApp;
+using tooltest::Inventory;
+using tooltest::Item;
+using tooltest::MaterialObject;
+using tooltest::PlainObject;
+using tooltest::RenderableObject;
+using tooltest::RunningGame;
+using tooltest::Scene;
+using tooltest::TakeableObject;
+using tooltest::ToolFixture;
 
 std::vector<std::string> values_of(StringListPropertyValueSelecter& list)
 {
@@ -267,3 +282,5 @@ TEST_F(PropertyEvents, AnEditedParameterReachesTheStoredPacket)
 }
 
 } // namespace
+
+} // namespace engine_selecters_test

@@ -15,7 +15,6 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/EditorFaces.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
 #include "support/AppTestDoubles.h"
 #include "support/held_session.h"
@@ -140,6 +139,14 @@ public:
     void load(talvo::io::IStream&) override {}
 };
 
+// Stands in for the world's scene resources object that the editor tools
+// put into the scene.
+class ResourcesObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+
 class SkipableBlocks : public kv::SkipableBlocksManagerFace {
 public:
     bool has_block(const std::string&) const override { return false; }
@@ -167,14 +174,16 @@ public:
         return object;
     }
 
-    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override
+    // The world's resources object is out of the logic's reach: the tools
+    // see the stand-in through the editable face.
+    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return nullptr; }
+    std::shared_ptr<logic::BaseSceneObject> resources_scene_object() const override
     {
         for (std::size_t i = 0; i < object_count(); ++i)
-            if (auto found = std::dynamic_pointer_cast<kv::SceneResourcesObject>(object_at(i)))
+            if (auto found = std::dynamic_pointer_cast<ResourcesObject>(object_at(i)))
                 return found;
         return nullptr;
     }
-    std::shared_ptr<logic::BaseSceneObject> resources_scene_object() const override { return resources_object(); }
     std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return nullptr; }
     std::size_t ordered_objects_count() const override { return ordered.size(); }
     std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
@@ -193,7 +202,7 @@ public:
     std::shared_ptr<logic::BaseSceneObject> make_resources_object() const override
     {
         ++resources_made;
-        return std::make_shared<kv::SceneResourcesObject>();
+        return std::make_shared<ResourcesObject>();
     }
 
     std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;

@@ -14,9 +14,15 @@
 #include "tool_doubles.h"
 #include "tool_fixture.h"
 
+namespace object_picking_test {
+
 namespace {
 
-using namespace tooltest;
+// The doubles by name: a batched build meets other doubles of the same names.
+namespace kv = talvo::kiln_game::kv_engine;
+using tooltest::MaterialObject;
+using tooltest::RunningGame;
+using tooltest::ToolFixture;
 using Selecter = kv::SelectMaterialObjectPropertyValueSelecter;
 
 class ObjectPicking : public ToolFixture {
@@ -183,3 +189,5 @@ TEST_F(ObjectPicking, TheControlVeilsTheScreenUntilAnObjectIsHighlighted)
 }
 
 } // namespace
+
+} // namespace object_picking_test

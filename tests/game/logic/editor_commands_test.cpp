@@ -28,6 +28,8 @@
 #include "talvo/properties/PropertySet.h"
 #include "support/property_managers_bridge.h"
 
+namespace editor_commands_test {
+
 namespace {
 
 // What the name dialog answers, in order: a text, or nothing to cancel.
@@ -62,7 +64,13 @@ extern "C" __attribute__((visibility("default"))) bool name_dialog_test_answer(s
 
 namespace {
 
-using namespace tooltest;
+// The doubles by name: a batched build meets other doubles of the same names.
+namespace kv = talvo::kiln_game::kv_engine;
+namespace logic = talvo::kiln_game::logic;
+using tooltest::MaterialObject;
+using tooltest::ResourcesObject;
+using tooltest::RunningGame;
+using tooltest::ToolFixture;
 using Strings = std::vector<std::string>;
 
 std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
@@ -247,7 +255,7 @@ TEST_F(EditorCommands, AddEmptyObjectRefusesUnsafeAndExistingNamesThenMakesTheOb
     EXPECT_TRUE(std::filesystem::exists(Work() + "/data/objects/hall/chair.png"));
     EXPECT_EQ(Value("root/scenes/hall/objects/chair", "object_type"), "material");
     EXPECT_EQ(world->scene->resources_made, 1);
-    EXPECT_NE(std::dynamic_pointer_cast<kv::SceneResourcesObject>(world->scene->object_at(0)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ResourcesObject>(world->scene->object_at(0)), nullptr);
     EXPECT_EQ(restarts, 1);
 }
 
@@ -323,3 +331,5 @@ TEST_F(EditorCommands, TestTriggerAndTestActionShowTheirReports)
 }
 
 } // namespace
+
+} // namespace editor_commands_test
