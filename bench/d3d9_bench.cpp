@@ -3,6 +3,7 @@
 // image with OVER, and with the baseline kernels against the AVX2 ones.
 
 #include <benchmark/benchmark.h>
+
 #include <pixman.h>
 
 #include <cstdint>

@@ -9,7 +9,9 @@
 //   against a plain copy of the frame's pixels).
 
 #include <benchmark/benchmark.h>
+
 #include <pixman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,22 +22,20 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "framework/d3d_interface/D3DInterfaceImpl.h"
-#include "framework/d3d_interface/ScreenImage.h"
-#include "framework/d3d_interface/TextureData.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
-#include "framework/graphics/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
-#include "peer_support.h"
-#include "platform/d3d9/pipeline.h"
-#include "platform/win/win_window.h"
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/D3d.h"
 #include "framework/d3d/Device.h"
 #include "framework/d3d/DeviceMode.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/d3d_interface/ScreenImage.h"
+#include "framework/d3d_interface/TextureData.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "peer_support.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/pipeline.h"
+#include "platform/win/win_window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Writing and reading a million demo commands through Kiln::Buffer.
 
-#include "framework/core/util/Buffer.h"
-#include "framework/core/demo/DemoCommand.h"
-
 #include <benchmark/benchmark.h>
+
+#include "framework/core/demo/DemoCommand.h"
+#include "framework/core/util/Buffer.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,9 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/pak/PakArchive.h"

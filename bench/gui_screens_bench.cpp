@@ -4,6 +4,7 @@
 // keeps each pixel's luminosity and takes the source's zero saturation.
 
 #include <benchmark/benchmark.h>
+
 #include <pixman.h>
 
 #include <algorithm>

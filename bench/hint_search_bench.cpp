@@ -16,9 +16,9 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/HintGameObject.h"
-#include "game/world/renderables/InputMasks.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/renderables/InputMasks.h"
 #include "pixman_support.h"
 
 namespace {

@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,17 +16,13 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-#include <unistd.h>
-
-#include "libpng_support.h"
-#include "peer_support.h"
-
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
+#include "libpng_support.h"
+#include "peer_support.h"
 
 namespace {
 

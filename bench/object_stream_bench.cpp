@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "peer_support.h"
-#include "talvo/io/SharedPtr.h"
-
 #include "talvo/Factory.h"
 #include "talvo/File.h"
 #include "talvo/io/FileStream.h"
+#include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -6,24 +6,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <pugixml.hpp>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <pugixml.hpp>
-
-#include "peer_support.h"
-
+#include "framework/core/xml/XmlParser.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "framework/core/xml/XmlParser.h"
+#include "peer_support.h"
 
 namespace {
 

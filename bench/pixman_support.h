@@ -5,6 +5,7 @@
 // pixman's: below 1 is faster).
 
 #include <benchmark/benchmark.h>
+
 #include <pixman.h>
 
 #include <chrono>

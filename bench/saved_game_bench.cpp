@@ -12,7 +12,6 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-#include <unistd.h>
-
-#include "libpng_support.h"
-#include "peer_support.h"
-
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "framework/graphics/MemoryImage.h"
 #include "game/world/scene/SceneResourcesObject.h"
+#include "libpng_support.h"
+#include "peer_support.h"
 #include "studio/kiln/Paths.h"
 
 namespace {

@@ -20,17 +20,16 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "peer_support.h"
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaObjectController.h"
+#include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/EngineBindings.h"
 #include "scripting/wrappers/LuaGameScripts.h"
-#include "scripting/host/LuaHost.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptWrapperBase.h"
 

@@ -9,8 +9,8 @@
 #include "game/logic/ActionReader.h"
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/PropertyEventsListener.h"
-#include "game/logic/SelecterRegistry.h"
 #include "game/logic/PropertyLevels.h"
+#include "game/logic/SelecterRegistry.h"
 #include "resources/ResourceManager.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationLoader.h"
@@ -22,8 +22,8 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
-#include "talvo/Log.h"
 #include "talvo/Exception.h"
+#include "talvo/Log.h"
 
 namespace compose {
 namespace {

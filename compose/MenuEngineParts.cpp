@@ -1,12 +1,12 @@
 #include "compose/MenuEngineParts.h"
 
 #include "game/engine/session/Ambrith3Game.h"
-#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/session/KelvaneGameScenario.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/common/GameDifficultRules.h"
 
 namespace compose {
 

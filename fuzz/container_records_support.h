@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/BaseObjects.h"
 #include "game/world/objects/ButtonSceneObject.h"
 #include "game/world/objects/CameraSceneObject.h"
 #include "game/world/objects/ContainerSceneObjects.h"
@@ -16,7 +17,6 @@
 #include "game/world/objects/ObjectInHandSceneObject.h"
 #include "game/world/services/BlinksSceneObject.h"
 #include "game/world/services/ClickPenaltySceneObject.h"
-#include "game/logic/BaseObjects.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -15,10 +15,10 @@
 #include "container_records_support.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/services/SceneExitRectsHolder.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/SceneExitRectsHolder.h"
 #include "record_round_trip.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/core/util/Buffer.h"
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
+#include "framework/core/util/Buffer.h"
 #include "fuzz_support.h"
 #include "fuzz_versions.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/xml/DescParser.h"
 #include "framework/core/util/Strings.h"
+#include "framework/core/xml/DescParser.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -2,12 +2,13 @@
 // does: through the descriptor file reader and the font command set. Layer
 // images are stand-ins of a fixed size so the glyph commands run too.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/font/FontData.h"

@@ -2,12 +2,13 @@
 // way a manifest font that names an image is made, then measures and draws
 // text with it at its own size and scaled.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"

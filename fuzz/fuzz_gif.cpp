@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the GIF decoder through a file, as the loader does.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 #include "framework/graphics/image/ImageDecoders.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "record_round_trip.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
 namespace kv = talvo::kiln_game::kv_engine;

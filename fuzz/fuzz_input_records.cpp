@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "record_round_trip.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/ObjectsCoverMask.h"
+#include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
 namespace {

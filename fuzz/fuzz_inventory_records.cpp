@@ -9,8 +9,8 @@
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
-#include "record_round_trip.h"
 #include "inventory_records_support.h"
+#include "record_round_trip.h"
 
 namespace records = fuzz::inventory_records;
 

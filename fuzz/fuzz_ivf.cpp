@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes to the IVF reader and the VP8 video image through a
 // file, as the video texture does.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 #include "framework/graphics/video/VP8VideoImage.h"
 

@@ -8,10 +8,10 @@
 
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/logic/PersistentFactories.h"
-#include "record_round_trip.h"
+#include "game/world/common/NotInstalled.h"
 #include "mini_game_records_support.h"
+#include "record_round_trip.h"
 
 namespace records = fuzz::mini_game_records;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "game/world/scene/SceneObjectCreation.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/world/scene/SceneObjectCreation.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "record_round_trip.h"
 #include "game/world/services/SoundsSceneObject.h"
+#include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
 namespace kv = talvo::kiln_game::kv_engine;

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/ItemsByType.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/inventory/InventoryFaces.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/world/inventory/InventorySlotGameObject.h"
+#include "game/world/scene/ItemsByType.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/Factory.h"
-#include "game/logic/ActionExecutor.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "game/engine/EngineClasses.h"
-#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
@@ -26,8 +25,9 @@
 #include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
-#include "game/world/objects/TakeableSceneObjects.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

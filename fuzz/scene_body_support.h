@@ -8,23 +8,23 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
+#include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/scene/KVSceneObject.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/world/services/EngineSceneServices.h"
-#include "game/world/objects/InventoryItemSceneObjects.h"
-#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/scene/ScriptSceneObject.h"
 #include "game/world/services/CompleteConditionSceneObject.h"
+#include "game/world/services/EngineSceneServices.h"
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/world/services/ObjectControllers.h"
 #include "game/world/services/TriggerSceneObject.h"
-#include "game/logic/ActionExecutor.h"
-#include "game/logic/ActionVocabulary.h"
 #include "talvo/Factory.h"
-#include "game/world/scene/ScriptSceneObject.h"
 #include "talvo/io/Stream.h"
 
 namespace fuzz {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
-#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "talvo/Factory.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"

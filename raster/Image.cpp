@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "talvo/Exception.h"
 #include "raster/Assign.h"
 #include "raster/Fill.h"
 #include "raster/Op.h"
+#include "talvo/Exception.h"
 
 namespace talvo::g {
 

@@ -1,8 +1,8 @@
 #include "raster/Op.h"
 
-#include "talvo/Exception.h"
 #include "raster/Assign.h"
 #include "raster/Fill.h"
+#include "talvo/Exception.h"
 
 namespace talvo::g {
 

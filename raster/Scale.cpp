@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "talvo/Exception.h"
 #include "raster/Collectors.h"
+#include "talvo/Exception.h"
 
 namespace talvo::g {
 

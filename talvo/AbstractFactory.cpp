@@ -1,7 +1,7 @@
-#include "talvo/Factory.h"
-
 #include <cstdio>
 #include <typeindex>
+
+#include "talvo/Factory.h"
 
 namespace talvo {
 namespace {

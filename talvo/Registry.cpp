@@ -1,9 +1,10 @@
+#include "talvo/io/Registry.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 #include "io_log.h"
-#include "talvo/io/Registry.h"
 
 namespace talvo::io {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "talvo/Allocator.h"
-#include "talvo/Factory.h"
 #include "io_log.h"
 #include "platform/posix/utf.h"
+#include "talvo/Allocator.h"
+#include "talvo/Factory.h"
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "talvo/Exception.h"
 #include "framework/d3d/Device.h"
 #include "framework/d3d/VertexBuffer.h"
+#include "talvo/Exception.h"
 
 namespace talvo::g::d3d {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "framework/d3d/Formats.h"
 #include "platform/d3d9/d3d9.h"
 #include "talvo/File.h"
 #include "talvo/Log.h"
-#include "framework/d3d/Formats.h"
 
 namespace talvo::g::d3d {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Formats.h"
 #include "framework/d3d/Resource.h"
 #include "framework/d3d/Shaders.h"
 #include "framework/d3d/VertexBuffer.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace talvo::g::d3d {
 

@@ -15,11 +15,11 @@
 #include <new>
 #include <vector>
 
-#include "platform/d3d9/states.h"
 #include "framework/d3d/D3d.h"
 #include "framework/d3d/DeviceMode.h"
 #include "framework/d3d/Matrix4.h"
 #include "framework/d3d/Surface.h"
+#include "platform/d3d9/states.h"
 
 namespace talvo::g::d3d {
 

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/Device.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace talvo::g::d3d {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/font/font.h"
-#include "talvo/Text.h"
 #include "framework/d3d/Device.h"
 #include "framework/d3d/Texture.h"
+#include "platform/font/font.h"
+#include "talvo/Text.h"
 
 namespace talvo::g::d3d {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/Device.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace talvo::g::d3d {
 

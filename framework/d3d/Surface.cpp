@@ -1,7 +1,7 @@
 #include "framework/d3d/Surface.h"
 
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/Formats.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace talvo::g::d3d {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "raster/Image.h"
 #include "framework/d3d/D3d.h"
+#include "raster/Image.h"
 
 namespace talvo::g::d3d {
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <mutex>
 
-#include "platform/d3d9/d3d9.h"
-#include "raster/Scale.h"
 #include "framework/d3d/Device.h"
 #include "framework/d3d/Formats.h"
+#include "platform/d3d9/d3d9.h"
+#include "raster/Scale.h"
 
 namespace talvo::g::d3d {
 

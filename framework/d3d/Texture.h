@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d9/resources.h"
-#include "raster/PelFmt.h"
 #include "framework/d3d/Resource.h"
 #include "framework/d3d/Surface.h"
+#include "platform/d3d9/resources.h"
+#include "raster/PelFmt.h"
 
 namespace talvo::g::d3d {
 

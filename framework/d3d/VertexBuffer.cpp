@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/d3d9/d3d9.h"
 #include "framework/d3d/Device.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace talvo::g::d3d {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/d3d9/resources.h"
 #include "framework/d3d/Resource.h"
+#include "platform/d3d9/resources.h"
 
 namespace talvo::g::d3d {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "framework/core/app/App.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
 #include "framework/d3d_interface/D3DImage.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
-#include "framework/core/app/App.h"
 
 namespace Kiln {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "framework/d3d_interface/VertexList.h"
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 #include "framework/d3d/Vertices.h"
+#include "framework/d3d_interface/VertexList.h"
 
 namespace talvo::g::d3d {
 class Device;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/Graphics.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/graphics/Image.h"
 
 namespace Kiln {

@@ -10,10 +10,10 @@
 // there, a texture that cannot be made or an empty rectangle draws nothing.
 // Main thread only.
 
-#include "framework/core/util/AffineTransform.h"
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/util/AffineTransform.h"
 
 namespace Kiln {
 

@@ -1,7 +1,7 @@
 #include "framework/d3d_interface/D3DImage.h"
 
-#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 
 namespace Kiln {
 

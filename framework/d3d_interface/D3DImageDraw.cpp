@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "framework/d3d/Device.h"
 #include "framework/d3d_interface/Clipping.h"
 #include "framework/d3d_interface/D3DDrawing.h"
 #include "framework/d3d_interface/D3DDrawingInternal.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

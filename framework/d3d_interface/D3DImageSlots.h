@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "framework/core/util/AffineTransform.h"
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/util/AffineTransform.h"
 
 namespace Kiln {
 

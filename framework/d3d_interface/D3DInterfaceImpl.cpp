@@ -1,6 +1,4 @@
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
-#include "framework/d3d_interface/ScreenImage.h"
-#include "framework/d3d_interface/AppCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,16 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "framework/d3d_interface/DXError.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d/DeviceMode.h"
+#include "framework/d3d/Formats.h"
+#include "framework/d3d_interface/AppCursor.h"
+#include "framework/d3d_interface/DXError.h"
+#include "framework/d3d_interface/ScreenImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/video/VideoImage.h"
 #include "talvo/Timer.h"
-#include "framework/d3d/D3d.h"
-#include "framework/d3d/DeviceMode.h"
-#include "framework/d3d/Formats.h"
 
 namespace Kiln {
 

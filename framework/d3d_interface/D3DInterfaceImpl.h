@@ -11,7 +11,6 @@
 // AddRTImage, RemoveRTImage and SetCursorDrawer, which take the lock.
 // Textures are only ever created on the main thread.
 
-#include "framework/d3d_interface/Install.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,12 +19,13 @@
 #include <set>
 #include <thread>
 
-#include "platform/d3d9/d3d9.h"
-#include "framework/d3d_interface/CursorDrawer.h"
-#include "framework/d3d_interface/ScreenImageBase.h"
-#include "framework/d3d_interface/TextureData.h"
 #include "framework/core/app/D3DInterface.h"
 #include "framework/d3d/Device.h"
+#include "framework/d3d_interface/CursorDrawer.h"
+#include "framework/d3d_interface/Install.h"
+#include "framework/d3d_interface/ScreenImageBase.h"
+#include "framework/d3d_interface/TextureData.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace Kiln {
 

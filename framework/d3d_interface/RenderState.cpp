@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "framework/core/app/App.h"
+#include "framework/d3d/Device.h"
 #include "framework/d3d_interface/D3DDrawingInternal.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/d3d_interface/DXError.h"
-#include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
 #include "talvo/Profiler.h"
-#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
+#include "framework/d3d/Surface.h"
 #include "framework/d3d_interface/D3DImage.h"
 #include "platform/d3d9/states.h"
 #include "platform/d3d9/types.h"
-#include "framework/d3d/Surface.h"
 
 namespace Kiln {
 

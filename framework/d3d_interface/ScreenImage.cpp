@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/app/Graphics.h"
+#include "framework/d3d/Device.h"
 #include "framework/d3d_interface/D3DDrawingInternal.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/d3d_interface/DXError.h"
 #include "framework/d3d_interface/RenderTargetImage.h"
-#include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/d3d/Device.h"
 
 namespace Kiln {
 

@@ -10,14 +10,14 @@
 // With a real display, the screen made last also shows the presented back
 // buffers in the device's window.
 
-#include "framework/d3d_interface/Install.h"
 #include <memory>
 
+#include "framework/d3d/Surface.h"
 #include "framework/d3d_interface/D3DDrawSlots.h"
+#include "framework/d3d_interface/Install.h"
 #include "framework/d3d_interface/ScreenImageBase.h"
 #include "platform/d3d9/present.h"
 #include "platform/d3d9/types.h"
-#include "framework/d3d/Surface.h"
 
 namespace Kiln {
 

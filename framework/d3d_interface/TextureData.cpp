@@ -6,12 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/d3d/Device.h"
+#include "framework/d3d/Surface.h"
 #include "framework/d3d_interface/DXError.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/d3d9/d3d9.h"
 #include "talvo/Profiler.h"
-#include "framework/d3d/Device.h"
-#include "framework/d3d/Surface.h"
 
 namespace Kiln {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/graphics/TextureRecord.h"
 #include "framework/d3d/D3d.h"
+#include "framework/graphics/TextureRecord.h"
 
 namespace talvo::g::d3d {
 class Device;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 
 namespace Kiln {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/util/AffineTransform.h"
 #include "framework/core/app/Graphics.h"
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Matrix4.h"
 
 namespace Kiln {

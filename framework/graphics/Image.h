@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/util/AffineTransform.h"
 #include "framework/core/resources/AnimInfo.h"
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/util/AffineTransform.h"
 
 namespace platform::d3d9 {
 class texture;

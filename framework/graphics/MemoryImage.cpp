@@ -13,9 +13,9 @@
 #include "framework/core/app/App.h"
 #include "framework/core/app/AppParts.h"
 #include "framework/graphics/TextureRecord.h"
+#include "raster/Image.h"
 #include "talvo/Exception.h"
 #include "talvo/Profiler.h"
-#include "raster/Image.h"
 
 namespace Kiln {
 

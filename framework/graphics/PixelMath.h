@@ -3,11 +3,11 @@
 // drawing. Pixels are 0xAARRGGBB words, not premultiplied.
 
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 
 namespace Kiln::pixel {
 

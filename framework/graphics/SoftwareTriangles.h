@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 
 namespace Kiln {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
+#include "framework/core/types/IntRect.h"
 #include "framework/graphics/SoftwareTriangles.h"
 
 namespace Kiln {

@@ -15,13 +15,13 @@
 // thread, or the scene-change worker while the main thread leaves the game
 // alone). Debug builds check that two threads never use it at once.
 
+#include <boost/function.hpp>
+
 #include <atomic>
 #include <list>
 #include <map>
 #include <thread>
 #include <vector>
-
-#include <boost/function.hpp>
 
 #include "game/logic/ActionKey.h"
 #include "game/logic/Actions.h"

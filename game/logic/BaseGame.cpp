@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "game/logic/Actions.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/User.h"
 #include "resources/GroupResourceManager.h"

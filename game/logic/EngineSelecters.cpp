@@ -9,8 +9,8 @@
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "tables/MiniGameKinds.h"
 #include "studio/kiln/PakFiles.h"
+#include "tables/MiniGameKinds.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game {

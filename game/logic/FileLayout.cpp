@@ -1,10 +1,10 @@
 #include "game/logic/FileLayout.h"
-#include "game/logic/FileLayoutTesting.h"
 
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 
+#include "game/logic/FileLayoutTesting.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/Users.h"
 #include "studio/kiln/Paths.h"

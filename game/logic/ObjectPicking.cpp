@@ -8,12 +8,12 @@
 #include "framework/graphics/font/SysFont.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
-#include "platform/win/win_window.h"
 #include "platform/win/win_constants.h"
+#include "platform/win/win_window.h"
 #include "studio/kiln/SplitList.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln/properties/SysFontCache.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/logic/EngineFaces.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln_game::kv_engine {
 

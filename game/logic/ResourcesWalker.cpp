@@ -7,8 +7,8 @@
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakFileAccess.h"
-#include "studio/kiln/SplitList.h"
 #include "studio/kiln/Sounds.h"
+#include "studio/kiln/SplitList.h"
 #include "studio/kiln/XmlDocument.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"

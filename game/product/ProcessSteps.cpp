@@ -3,13 +3,13 @@
 #include "framework/core/app/CloseSignals.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Random.h"
-#include "scripting/debug/DebugLuaWndCallback.h"
-#include "scripting/wrappers/LuaProfileBlocks.h"
+#include "framework/d3d/D3d.h"
 #include "game/logic/DeveloperModules.h"
 #include "platform/d3d9/machine.h"
+#include "scripting/debug/DebugLuaWndCallback.h"
+#include "scripting/wrappers/LuaProfileBlocks.h"
 #include "studio/kiln/NetworkLibrary.h"
 #include "talvo/Log.h"
-#include "framework/d3d/D3d.h"
 
 namespace talvo::kiln_game::orvelle {
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/session/KelvaneGameScenario.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/scene/Ambrith3Scene.h"
 #include "game/world/scene/HiddenObjectsSceneBuilder.h"
-#include "game/engine/session/KelvaneGameScenario.h"
-#include "game/engine/interface/InfoGameObject.h"
-#include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 
 namespace talvo::kiln_game {

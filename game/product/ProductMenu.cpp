@@ -1,8 +1,6 @@
 #include "game/product/ProductMenu.h"
 
 #include "framework/core/app/App.h"
-#include "game/world/renderables/ImageEffects.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/buttons/FaderPushScreenEffect.h"
@@ -13,8 +11,10 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/RenderLayers.h"
 #include "game/product/ProductGame.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::orvelle {
 

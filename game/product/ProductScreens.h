@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "game/engine/interface/InterfaceControl.h"
 #include "game/engine/screen/KelvaneApp.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
-#include "game/engine/interface/InterfaceControl.h"
+#include "game/engine/session/KelvaneGameSession.h"
 #include "game/world/inventory/Ambrith3InventoryControl.h"
 
 namespace talvo::kiln {

@@ -1,5 +1,6 @@
 #include "game/world/WorldClasses.h"
 
+#include "game/logic/PersistentFactories.h"
 #include "game/world/common/GameDifficultRules.h"
 #include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/inventory/InventoryGameObject.h"
@@ -37,7 +38,6 @@
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "game/world/services/SoundsSceneObject.h"
 #include "game/world/services/TriggerSceneObject.h"
-#include "game/logic/PersistentFactories.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/audio/mixer.h"

@@ -1,8 +1,9 @@
 #include "platform/crash/safe_text.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace platform::crash {
 

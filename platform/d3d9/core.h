@@ -2,13 +2,13 @@
 // device while resources remain.
 #pragma once
 
-#include "platform/d3d9/resources.h"
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "platform/d3d9/resources.h"
 
 namespace platform::d3d9::detail {
 

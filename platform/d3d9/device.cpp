@@ -1,15 +1,16 @@
-#include "platform/d3d9/core.h"
 #include "platform/d3d9/device.h"
-#include "platform/d3d9/direct3d.h"
-#include "platform/d3d9/environment.h"
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/pipeline.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <cmath>
 #include <cstring>
+
+#include "platform/d3d9/core.h"
+#include "platform/d3d9/direct3d.h"
+#include "platform/d3d9/environment.h"
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline.h"
 
 namespace platform::d3d9 {
 

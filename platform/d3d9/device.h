@@ -5,16 +5,16 @@
 // drawn.
 #pragma once
 
-#include "platform/d3d9/machine.h"
-#include "platform/d3d9/resources.h"
-#include "platform/d3d9/states.h"
-#include "platform/d3d9/types.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/d3d9/machine.h"
+#include "platform/d3d9/resources.h"
+#include "platform/d3d9/states.h"
+#include "platform/d3d9/types.h"
 
 namespace platform::d3d9 {
 

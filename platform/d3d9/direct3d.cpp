@@ -1,9 +1,10 @@
-#include "platform/d3d9/device.h"
 #include "platform/d3d9/direct3d.h"
-#include "platform/d3d9/environment.h"
-#include "platform/d3d9/formats.h"
 
 #include <algorithm>
+
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/environment.h"
+#include "platform/d3d9/formats.h"
 
 namespace platform::d3d9 {
 

@@ -3,11 +3,11 @@
 // configured machine (machine.h).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/d3d9/machine.h"
 #include "platform/d3d9/resources.h"
 #include "platform/d3d9/types.h"
-
-#include <cstdint>
 
 namespace platform::d3d9 {
 

@@ -1,13 +1,13 @@
 // Inner services of the Direct3D 9 stand-in shared by its source files.
 #pragma once
 
-#include "platform/d3d9/machine.h"
-
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <tuple>
 #include <type_traits>
+
+#include "platform/d3d9/machine.h"
 
 namespace platform::d3d9::detail {
 

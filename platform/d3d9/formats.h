@@ -2,9 +2,9 @@
 // between a stored texel and 0xAARRGGBB.
 #pragma once
 
-#include "platform/d3d9/types.h"
-
 #include <cstdint>
+
+#include "platform/d3d9/types.h"
 
 namespace platform::d3d9 {
 

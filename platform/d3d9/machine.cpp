@@ -1,4 +1,3 @@
-#include "platform/d3d9/environment.h"
 #include "platform/d3d9/machine.h"
 
 #include <algorithm>
@@ -6,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "platform/d3d9/environment.h"
 
 namespace platform::d3d9 {
 

@@ -3,15 +3,15 @@
 // the hooks through which tests make calls fail.
 #pragma once
 
-#include "platform/d3d9/results.h"
-#include "platform/d3d9/types.h"
-#include "platform/win/win_types.h"
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
+
+#include "platform/d3d9/results.h"
+#include "platform/d3d9/types.h"
+#include "platform/win/win_types.h"
 
 namespace platform::d3d9 {
 

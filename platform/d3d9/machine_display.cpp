@@ -1,10 +1,10 @@
 // The machine of the display the program runs on: the standard device
 // kinds over the display's own desktop and mode list.
 
+#include <algorithm>
+
 #include "platform/d3d9/machine.h"
 #include "platform/win/win_window.h"
-
-#include <algorithm>
 
 namespace platform::d3d9 {
 

@@ -1,16 +1,17 @@
 #include "platform/d3d9/pipeline.h"
 
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/pipeline_internal.h"
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstddef>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
-#include <immintrin.h>
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline_internal.h"
 
 namespace platform::d3d9 {
 

@@ -18,10 +18,10 @@
 // transparent black.
 #pragma once
 
-#include "platform/d3d9/device.h"
-
 #include <cstdint>
 #include <memory>
+
+#include "platform/d3d9/device.h"
 
 namespace platform::d3d9 {
 

@@ -1,13 +1,13 @@
 // Clears and stretched copies of texels (the device's clear and
 // stretch-rect).
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/pipeline.h"
-#include "platform/d3d9/pipeline_kernels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline.h"
+#include "platform/d3d9/pipeline_kernels.h"
 
 namespace platform::d3d9 {
 

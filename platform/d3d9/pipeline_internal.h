@@ -3,15 +3,15 @@
 // primitive and the span shader.
 #pragma once
 
-#include "platform/d3d9/pipeline_kernels.h"
-#include "platform/d3d9/resources.h"
-#include "platform/d3d9/states.h"
-#include "platform/d3d9/types.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "platform/d3d9/pipeline_kernels.h"
+#include "platform/d3d9/resources.h"
+#include "platform/d3d9/states.h"
+#include "platform/d3d9/types.h"
 
 namespace platform::d3d9::pipe {
 

@@ -1,8 +1,9 @@
 #include "platform/d3d9/pipeline_kernels.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
-#include <immintrin.h>
 #include <utility>
 
 namespace platform::d3d9::pipe {

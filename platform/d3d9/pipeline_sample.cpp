@@ -2,11 +2,11 @@
 // with wrap, mirror, clamp and border addressing. Texel coordinates are
 // 32.32 fixed point in texels; texel i covers [i, i + 1), so its centre is
 // i + 0.5.
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/pipeline_internal.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline_internal.h"
 
 namespace platform::d3d9::pipe {
 

@@ -1,12 +1,12 @@
 // The span shader of the software pipeline: texture stages, specular, fog,
 // alpha and depth tests, blending and the write into the target, a run of
 // up to `chunk` pixels at a time.
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/pipeline_internal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/pipeline_internal.h"
 
 namespace platform::d3d9::pipe {
 

@@ -2,13 +2,13 @@
 // or headless into PNG files that tests and tools read.
 #pragma once
 
-#include "platform/d3d9/device.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/d3d9/device.h"
 
 namespace platform::d3d9 {
 

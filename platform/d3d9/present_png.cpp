@@ -1,10 +1,10 @@
-#include "platform/d3d9/formats.h"
-#include "platform/d3d9/present.h"
-
 #include <png.h>
 
 #include <cstring>
 #include <limits>
+
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/present.h"
 
 namespace platform::d3d9 {
 

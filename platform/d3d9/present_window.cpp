@@ -1,9 +1,9 @@
-#include "platform/d3d9/present.h"
-
 #include <SDL2/SDL.h>
 
 #include <unordered_map>
 #include <utility>
+
+#include "platform/d3d9/present.h"
 
 namespace platform::d3d9 {
 

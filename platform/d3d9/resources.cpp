@@ -1,11 +1,12 @@
+#include "platform/d3d9/resources.h"
+
+#include <algorithm>
+
 #include "platform/d3d9/core.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/environment.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/pipeline.h"
-#include "platform/d3d9/resources.h"
-
-#include <algorithm>
 
 namespace platform::d3d9 {
 

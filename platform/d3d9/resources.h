@@ -3,13 +3,13 @@
 // a video driver keeps them.
 #pragma once
 
-#include "platform/d3d9/results.h"
-#include "platform/d3d9/types.h"
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/d3d9/results.h"
+#include "platform/d3d9/types.h"
 
 namespace platform::d3d9 {
 

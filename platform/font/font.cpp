@@ -6,8 +6,8 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 

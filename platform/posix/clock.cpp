@@ -1,8 +1,9 @@
 #include "platform/posix/clock.h"
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
-#include <time.h>
 
 namespace platform {
 

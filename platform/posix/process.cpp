@@ -1,13 +1,12 @@
 #include "platform/posix/process.h"
 
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/utsname.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <mutex>
 #include <vector>
 

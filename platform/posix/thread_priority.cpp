@@ -1,8 +1,9 @@
 #include "platform/posix/thread_priority.h"
 
-#include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 

@@ -2,12 +2,12 @@
 // Reading a Theora stream out of an Ogg file: the headers, a page index
 // for seeking and the frame count, and the decoded frames in order.
 
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <ogg/ogg.h>
-#include <theora/theoradec.h>
 
 #include "platform/theora/theora_data_source.h"
 

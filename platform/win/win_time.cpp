@@ -1,8 +1,9 @@
 #include "platform/win/win_time.h"
 
+#include <time.h>
+
 #include <atomic>
 #include <cerrno>
-#include <time.h>
 
 namespace platform {
 

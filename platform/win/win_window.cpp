@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/posix/close_signals.h"
-#include "platform/win/win_clipboard.h"
 #include "platform/win/win_backend.h"
+#include "platform/win/win_clipboard.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_title.h"

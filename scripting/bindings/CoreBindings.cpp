@@ -11,11 +11,10 @@ extern "C" {
 }
 
 // The shared-pointer converter before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include <luabind/return_reference_to_policy.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"

@@ -8,17 +8,16 @@
 #include <string>
 
 // The shared-pointer converter before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "scripting/bindings/LuaActions.h"
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
 #include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaInterpolators.h"
-#include "scripting/bindings/LuaObjectPictures.h"
 #include "scripting/bindings/LuaObjectController.h"
+#include "scripting/bindings/LuaObjectPictures.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
 #include "scripting/bindings/LuaTextRenderableWrapper.h"

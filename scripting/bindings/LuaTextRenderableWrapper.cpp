@@ -5,8 +5,8 @@
 #include "framework/core/types/Color.h"
 #include "scripting/bindings/LuaValueTypes.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 

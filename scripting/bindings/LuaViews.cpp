@@ -1,8 +1,7 @@
 #include "scripting/bindings/LuaViews.h"
 
-#include <stdexcept>
-
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 extern "C" {

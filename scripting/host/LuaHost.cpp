@@ -1,11 +1,12 @@
 #include "scripting/host/LuaHost.h"
-#include "scripting/host/LuaGarbage.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "scripting/host/LuaGarbage.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -19,10 +20,10 @@ extern "C" {
 #include "framework/pak/PakFileAccess.h"
 #include "platform/win/win_constants.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
-#include "scripting/wrappers/LuaProfileBlocks.h"
-#include "scripting/wrappers/LuaScriptWrapperBase.h"
 #include "scripting/host/LuaMessageBox.h"
 #include "scripting/host/ScriptMessageBox.h"
+#include "scripting/wrappers/LuaProfileBlocks.h"
+#include "scripting/wrappers/LuaScriptWrapperBase.h"
 
 // Lua raises its errors with longjmp: the functions that Lua calls, and the
 // stretches of code between Lua calls that may raise, hold no C++ object

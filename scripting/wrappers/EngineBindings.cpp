@@ -8,9 +8,8 @@
 #include <string>
 
 // The shared-pointer converter before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "framework/core/app/App.h"
 #include "scripting/bindings/EngineClasses.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"

@@ -8,9 +8,8 @@ extern "C" {
 }
 
 // The shared-pointer converter before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "platform/win/win_constants.h"
 #include "scripting/bindings/LuaEngineFaces.h"

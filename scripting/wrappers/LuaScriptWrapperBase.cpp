@@ -1,7 +1,7 @@
 #include "scripting/wrappers/LuaScriptWrapperBase.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 extern "C" {
 #include <lauxlib.h>

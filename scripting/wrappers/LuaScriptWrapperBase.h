@@ -17,11 +17,10 @@ extern "C" {
 #include <lua.h>
 }
 // The shared-pointer converter before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/back_reference.hpp>
 #include <luabind/error.hpp>
 #include <luabind/object.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 #include <luabind/wrapper_base.hpp>
 
 namespace talvo::kiln_game {

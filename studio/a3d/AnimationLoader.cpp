@@ -10,12 +10,12 @@
 #include "platform/win/win_dialogs.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/TrackSounds.h"
-#include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/PakIFStream.h"
+#include "studio/kiln/ResourceSound.h"
 #include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
-#include "talvo/Text.h"
 #include "talvo/Profiler.h"
+#include "talvo/Text.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln::a3d {

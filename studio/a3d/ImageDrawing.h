@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "framework/d3d_interface/CursorDrawer.h"
 #include "framework/core/types/Color.h"
+#include "framework/d3d_interface/CursorDrawer.h"
 #include "talvo/math/Point2.h"
 
 namespace Kiln {

@@ -2,9 +2,9 @@
 #include <mutex>
 
 #include "studio/a3d/Animation.h"
+#include "studio/a3d/StreamRead.h"
 #include "studio/a3d/TrackSounds.h"
 #include "studio/kiln/ResourceSound.h"
-#include "studio/a3d/StreamRead.h"
 
 namespace talvo::kiln::a3d {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "framework/core/xml/XmlParser.h"
 #include "studio/kiln/ConfigValues.h"
-#include "talvo/File.h"
 #include "studio/kiln/XmlText.h"
+#include "talvo/File.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "studio/kiln/PakFiles.h"
-#include "talvo/File.h"
 #include "studio/kiln/XmlOverlays.h"
 #include "studio/kiln/XmlText.h"
 #include "talvo/Exception.h"
+#include "talvo/File.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln::xml {

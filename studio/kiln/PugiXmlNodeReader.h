@@ -5,9 +5,9 @@
 // text (code page 1251) with "/" between element names; values are wide
 // text. pugixml itself works in UTF-8: the functions convert at the edge.
 
-#include <string>
-
 #include <pugixml.hpp>
+
+#include <string>
 
 namespace talvo::kiln::xml {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
-#include "talvo/File.h"
 #include "studio/kiln/XmlOverlays.h"
 #include "studio/kiln/XmlText.h"
+#include "talvo/File.h"
 #include "talvo/Folder.h"
 #include "talvo/Log.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "raster/AlphaK.h"
 #include "reference.h"
 #include "spy_image.h"
 #include "talvo/Exception.h"
-#include "raster/AlphaK.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

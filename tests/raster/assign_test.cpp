@@ -1,14 +1,15 @@
+#include "raster/Assign.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "raster/Image.h"
 #include "reference.h"
 #include "spy_image.h"
 #include "talvo/Exception.h"
-#include "raster/Assign.h"
-#include "raster/Image.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "reference.h"
 #include "raster/Collectors.h"
+#include "reference.h"
 
 using namespace talvo::g;
 

@@ -1,3 +1,5 @@
+#include "raster/Draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "reference.h"
 #include "spy_image.h"
 #include "talvo/Exception.h"
-#include "raster/Draw.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

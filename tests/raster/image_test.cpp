@@ -1,10 +1,11 @@
+#include "raster/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "reference.h"
 #include "spy_image.h"
-#include "raster/Image.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -1,3 +1,5 @@
+#include "raster/Line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "reference.h"
 #include "spy_image.h"
 #include "talvo/Exception.h"
-#include "raster/Line.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -1,15 +1,16 @@
+#include "raster/Op.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "raster/Assign.h"
+#include "raster/Fill.h"
 #include "reference.h"
 #include "spy_image.h"
 #include "talvo/Exception.h"
-#include "raster/Assign.h"
-#include "raster/Fill.h"
-#include "raster/Op.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

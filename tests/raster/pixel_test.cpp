@@ -1,10 +1,11 @@
+#include "raster/Pixel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "reference.h"
 #include "raster/PelFmt.h"
-#include "raster/Pixel.h"
+#include "reference.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

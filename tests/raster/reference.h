@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "talvo/Exception.h"
 #include "raster/Image.h"
+#include "talvo/Exception.h"
 
 namespace raster_test {
 

@@ -1,3 +1,5 @@
+#include "raster/Scale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "reference.h"
 #include "spy_image.h"
-#include "raster/Scale.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

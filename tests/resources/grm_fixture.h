@@ -5,6 +5,8 @@
 // and can hold a load until the test lets it go; and a manager whose ruler
 // and loader cycles the test runs itself.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "resources/GroupResourceManager.h"
 #include "resources/Resource.h"

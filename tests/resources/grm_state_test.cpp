@@ -2,6 +2,8 @@
 // the byte layout, the version and data-version checks, and damaged,
 // truncated or oversized input.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "grm_fixture.h"
 #include "platform/posix/file.h"

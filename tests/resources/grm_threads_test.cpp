@@ -2,13 +2,13 @@
 // tests also run under ThreadSanitizer (the tsan preset). They wait for
 // conditions, never for time.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "grm_fixture.h"
 

@@ -3,13 +3,13 @@
 // memory by level. The ruler's and the loaders' cycles run on the test's
 // thread, so every step is deterministic.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "grm_fixture.h"
 #include "support/fake_clock.h"

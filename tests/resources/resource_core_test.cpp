@@ -1,13 +1,13 @@
 // The resource core: loaders by type, localised paths with the fallback to
 // the name, reload callbacks.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "grm_fixture.h"
 #include "resources/PathLocalizer.h"

@@ -5,20 +5,20 @@
 // display, temporary user-data and runtime folders, a scripted command line,
 // scripted message boxes and an exit hook that throws.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/app/App.h"
-#include "framework/core/util/Paths.h"
 #include "framework/core/app/D3DInterface.h"
-#include "framework/core/sound/MusicInterface.h"
 #include "framework/core/resources/ResourceManager.h"
+#include "framework/core/sound/MusicInterface.h"
 #include "framework/core/sound/SoundManager.h"
+#include "framework/core/util/Paths.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_instance.h"

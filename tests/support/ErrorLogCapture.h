@@ -2,14 +2,14 @@
 // Sends the process log's unnamed error channel to a file of its own for the
 // lifetime of the object, so a test can read what was logged.
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "talvo/File.h"
 #include "talvo/Log.h"

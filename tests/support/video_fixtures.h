@@ -2,17 +2,17 @@
 // Small video files for the tests, made with the libvpx and libtheora
 // encoders: VP8 frames in IVF files and Theora in Ogg files.
 
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <ogg/ogg.h>
-#include <theora/theoraenc.h>
-#include <vpx/vp8cx.h>
-#include <vpx/vpx_encoder.h>
 
 namespace video_test {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,8 +14,6 @@
 #include <vector>
 
 #include "platform/posix/stack.h"
-
-#include <signal.h>
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/core_fixture.h"
 #include "platform/posix/process.h"
+#include "support/core_fixture.h"
 
 namespace fs = std::filesystem;
 

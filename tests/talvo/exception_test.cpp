@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/core_fixture.h"
 #include "platform/posix/error.h"
+#include "support/core_fixture.h"
 #include "talvo/File.h"
 #include "talvo/Log.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "platform/posix/process.h"
+#include "support/core_fixture.h"
 
 using core_test::exists;
 using core_test::read_file;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -13,10 +17,6 @@
 #include <vector>
 
 #include "platform/posix/dirs.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,9 @@
-#include "talvo/LeftOutFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/core_fixture.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 
 namespace left_out_files_test {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "platform/posix/file.h"
 #include "platform/posix/process.h"
+#include "support/core_fixture.h"
 #include "talvo/File.h"
 
 using core_test::exists;

@@ -1,3 +1,5 @@
+#include "talvo/Profiler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "support/ErrorLogCapture.h"
 #include "support/fake_clock.h"
-#include "talvo/Profiler.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "talvo/Timer.h"
+
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
-#include "talvo/Timer.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 //
 //     ivfplain OUT.ivf WIDTH HEIGHT FPS RRGGBB:FRAMES [RRGGBB:FRAMES ...]
 
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +14,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <vpx/vp8cx.h>
-#include <vpx/vpx_encoder.h>
 
 namespace {
 

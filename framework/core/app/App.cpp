@@ -1,18 +1,18 @@
 #include "framework/core/app/App.h"
-#include "framework/core/crash/CrashCatcher.h"
 
 #include <cmath>
 #include <numeric>
 
 #include "framework/core/app/D3DInterface.h"
-#include "framework/core/sound/MusicInterface.h"
-#include "framework/pak/PakFileAccess.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/resources/ResourceManager.h"
+#include "framework/core/sound/MusicInterface.h"
 #include "framework/core/sound/SoundManager.h"
 #include "framework/core/util/CritSect.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/widgets/Widget.h"
 #include "framework/core/widgets/WidgetManager.h"
+#include "framework/pak/PakFileAccess.h"
 #include "platform/posix/process.h"
 #include "platform/win/win_time.h"
 #include "talvo/Exception.h"

@@ -5,8 +5,8 @@
 // the input recording state and the counters of the main loop.
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "framework/core/app/AppParts.h"
-#include "framework/core/util/Buffer.h"
-#include "framework/core/widgets/ButtonListener.h"
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
+#include "framework/core/types/IntRect.h"
+#include "framework/core/util/Buffer.h"
+#include "framework/core/widgets/ButtonListener.h"
 #include "framework/core/widgets/DialogListener.h"
 #include "framework/core/widgets/WidgetClipboard.h"
-#include "framework/core/types/IntRect.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_registry.h"

@@ -7,14 +7,14 @@
 
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "framework/core/app/App.h"
-#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/app/AppParts.h"
+#include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/widgets/Dialog.h"

@@ -10,15 +10,15 @@
 #include <tuple>
 
 #include "framework/core/app/App.h"
-#include "framework/pak/PakArchive.h"
 #include "framework/core/app/D3DInterface.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/sound/MusicInterface.h"
-#include "framework/core/util/Random.h"
 #include "framework/core/sound/SoundManager.h"
 #include "framework/core/util/Paths.h"
+#include "framework/core/util/Random.h"
 #include "framework/core/util/System.h"
 #include "framework/core/widgets/WidgetManager.h"
+#include "framework/pak/PakArchive.h"
 #include "platform/posix/crand.h"
 #include "platform/posix/debug.h"
 #include "platform/posix/process.h"

@@ -2,11 +2,11 @@
 // The demo command stream: each command is a 4-bit step delta, a form bit
 // (1 short, 0 long), a 1-bit or 5-bit code and the code's payload.
 
-#include "framework/core/util/Buffer.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "framework/core/util/Buffer.h"
 
 namespace Kiln {
 

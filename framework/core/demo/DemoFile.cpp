@@ -1,14 +1,14 @@
 #include "framework/core/demo/DemoFile.h"
-#include "framework/core/demo/DemoFileFormat.h"
 
-#include "framework/core/util/Random.h"
+#include <cstring>
+
+#include "framework/core/demo/DemoFileFormat.h"
 #include "framework/core/util/Paths.h"
+#include "framework/core/util/Random.h"
 #include "platform/posix/crand.h"
 #include "platform/posix/file.h"
 #include "talvo/File.h"
 #include "talvo/Log.h"
-
-#include <cstring>
 
 namespace Kiln {
 

@@ -2,12 +2,12 @@
 // The demo file (".dmo"): header fields, markers, recorded files and values,
 // and the command stream of a recording.
 
-#include "framework/core/util/Buffer.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "framework/core/util/Buffer.h"
 
 namespace Kiln {
 

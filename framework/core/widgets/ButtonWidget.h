@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/widgets/ButtonListener.h"
 #include "framework/core/types/IntRect.h"
+#include "framework/core/widgets/ButtonListener.h"
 #include "framework/core/widgets/Widget.h"
 
 namespace Kiln {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "framework/core/widgets/FaderEffect.h"
 #include "framework/core/app/Graphics.h"
+#include "framework/core/widgets/FaderEffect.h"
 #include "framework/core/widgets/WidgetManager.h"
 
 namespace Kiln {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/types/IntRect.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
+#include "framework/core/types/IntRect.h"
 
 namespace Kiln {
 

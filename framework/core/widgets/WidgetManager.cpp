@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "framework/core/app/App.h"
-#include "framework/core/widgets/FaderEffect.h"
 #include "framework/core/app/Graphics.h"
+#include "framework/core/widgets/FaderEffect.h"
 
 namespace Kiln {
 

@@ -1,10 +1,10 @@
 #include "framework/core/xml/DescParser.h"
 
-#include "framework/pak/PakFileAccess.h"
+#include <algorithm>
+
 #include "framework/core/util/Numbers.h"
 #include "framework/core/util/Strings.h"
-
-#include <algorithm>
+#include "framework/pak/PakFileAccess.h"
 
 namespace Kiln {
 

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
+#include "framework/pak/PakFileAccess.h"
 
 namespace Kiln {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "framework/core/app/App.h"
-#include "framework/graphics/font/ImageFont.h"
-#include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
 #include "framework/graphics/font/FontData.h"
+#include "framework/graphics/font/ImageFont.h"
+#include "framework/pak/PakFileAccess.h"
 #include "talvo/Exception.h"
 #include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"

@@ -1,12 +1,12 @@
 #include "framework/graphics/image/ImageWriter.h"
 
+#include <png.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
-
-#include <png.h>
 
 #include "framework/graphics/image/JpegSupport.h"
 #include "platform/posix/file.h"

@@ -3,14 +3,14 @@
 
 #include "framework/graphics/image/J2kCodec.h"
 
+#include <openjpeg.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <openjpeg.h>
 
 #include "framework/graphics/image/ImageLibImage.h"
 #include "framework/graphics/image/ImageReader.h"

@@ -1,15 +1,15 @@
 // JPEG through libjpeg: grey and colour pictures straight into BGRA rows,
 // CMYK and YCCK pictures converted from inks to RGB.
 
-#include <csetjmp>
-#include <cstdio>
-
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <csetjmp>
+#include <cstdio>
+
 #include "framework/graphics/image/ImageDecoders.h"
-#include "framework/graphics/image/JpegSupport.h"
 #include "framework/graphics/image/ImageReader.h"
+#include "framework/graphics/image/JpegSupport.h"
 
 namespace ImageLib {
 namespace {

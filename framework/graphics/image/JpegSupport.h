@@ -2,10 +2,10 @@
 // What the JPEG reader and writer share: libjpeg's error manager with its
 // exit turned into a jump back to the caller.
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace ImageLib {
 

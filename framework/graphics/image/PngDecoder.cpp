@@ -1,8 +1,8 @@
 // PNG through libpng: every colour type and depth becomes 8-bit BGRA.
 
-#include <csetjmp>
-
 #include <png.h>
+
+#include <csetjmp>
 
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/graphics/image/ImageReader.h"

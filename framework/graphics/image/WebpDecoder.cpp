@@ -1,9 +1,9 @@
 // WebP through libwebp: the whole file is read, then decoded straight into
 // the picture's BGRA rows.
 
-#include <vector>
-
 #include <webp/decode.h>
+
+#include <vector>
 
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/graphics/image/ImageReader.h"

@@ -1,11 +1,11 @@
 #include "framework/graphics/video/VP8Stream.h"
 
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#include <vpx/vp8dx.h>
-#include <vpx/vpx_decoder.h>
 
 #include "framework/graphics/video/VP8VideoImage.h"
 #include "framework/pak/PakFileAccess.h"

@@ -7,12 +7,12 @@
 
 #include "game/engine/developer/DeveloperExports.h"
 #include "game/engine/session/KelvaneGame.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/FileLayout.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "platform/posix/process.h"
 #include "platform/posix/shell.h"
 #include "platform/posix/utf.h"

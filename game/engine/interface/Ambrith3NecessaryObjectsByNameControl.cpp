@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "tables/StringKeys.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "tables/StringKeys.h"
 
 namespace talvo::kiln_game::kv_engine {
 

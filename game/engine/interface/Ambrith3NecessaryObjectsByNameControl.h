@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/world/services/NecessaryObjectByNameSlot.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
+#include "game/world/services/NecessaryObjectByNameSlot.h"
 #include "talvo/math/Vector2.h"
 
 namespace talvo::kiln_game::gui {

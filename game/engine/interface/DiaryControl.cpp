@@ -17,12 +17,12 @@
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ListText.h"
-#include "studio/kiln_gui/controls/EditorSelecters.h"
-#include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {

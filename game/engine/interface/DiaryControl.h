@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
 
 namespace Kiln {
 class Image;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/KelvaneGame.h"
+#include "game/world/common/GameDifficultRules.h"
 
 namespace talvo::kiln_game::kv_engine {
 

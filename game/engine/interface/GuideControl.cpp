@@ -5,22 +5,22 @@
 
 #include "framework/core/app/App.h"
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
-#include "game/world/common/InterfaceHelpers.h"
-#include "game/world/common/InterfaceParts.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "game/gui/dialogs/Arrangers.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/ScrollBarControl.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/math/Vector2.h"
 
 namespace Kiln {

@@ -7,8 +7,8 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
-#include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

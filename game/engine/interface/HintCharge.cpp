@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/DifficultyQueries.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "game/engine/interface/HintCharge.h"
-#include "game/world/inventory/InventoryHintFaces.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/logic/ActionLists.h"
+#include "game/world/inventory/InventoryHintFaces.h"
 
 namespace talvo::kiln_game {
 class AddedRenderables;

@@ -9,8 +9,8 @@
 
 #include "framework/core/types/Color.h"
 #include "game/engine/session/TutorialProfileObject.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_game/Controllers.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Point2.h"
 
 namespace Kiln {

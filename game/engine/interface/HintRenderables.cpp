@@ -4,18 +4,18 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/core/app/App.h"
 #include "framework/graphics/Image.h"
+#include "game/logic/EngineAccess.h"
+#include "game/logic/ExitHint.h"
+#include "game/logic/GameResources.h"
 #include "game/world/inventory/InventoryControl.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventorySlotGameObject.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/objects/RenderableSceneObject.h"
 #include "game/world/renderables/ImageRenderable.h"
-#include "game/logic/EngineAccess.h"
-#include "game/logic/ExitHint.h"
-#include "framework/core/app/App.h"
 #include "studio/a3d/AnimationRender.h"
-#include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln_gui/controls/Control.h"
 

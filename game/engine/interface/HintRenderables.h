@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/types/DrawTypes.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/world/services/ObjectControllers.h"
 #include "studio/kiln_game/Controllers.h"
-#include "framework/core/types/DrawTypes.h"
 #include "talvo/math/Point2.h"
 
 namespace Kiln {

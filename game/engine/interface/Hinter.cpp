@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-#include "game/engine/session/KelvaneGame.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/ScriptSceneObject.h"
 #include "game/engine/interface/HintRenderables.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/logic/ActionQueries.h"
+#include "game/logic/EngineAccess.h"
+#include "game/logic/PictureTests.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventorySlotGameObject.h"
@@ -18,13 +19,12 @@
 #include "game/world/objects/ObjectInHandSceneObject.h"
 #include "game/world/objects/RenderableSceneObject.h"
 #include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/ScriptSceneObject.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/world/services/ObjectsCoverMask.h"
 #include "game/world/services/SceneExitRectsHolder.h"
-#include "game/logic/ActionQueries.h"
-#include "game/logic/EngineAccess.h"
-#include "game/logic/PictureTests.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/Profiler.h"
 

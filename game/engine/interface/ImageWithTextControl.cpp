@@ -1,15 +1,15 @@
 #include "game/engine/interface/ImageWithTextControl.h"
 
 #include "framework/graphics/Image.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {

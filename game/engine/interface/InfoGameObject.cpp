@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "studio/kiln_gui/controls/Control.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/Control.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -1,9 +1,9 @@
 #include "game/engine/interface/InterfaceClasses.h"
 
 #include "game/engine/interface/Ambrith3HintGameObject.h"
-#include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
+#include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"

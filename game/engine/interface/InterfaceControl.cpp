@@ -5,19 +5,19 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "game/world/common/InterfaceHelpers.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "studio/kiln_gui/app/ScreenImages.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
 namespace talvo::kiln_game::kv_engine {
 namespace {

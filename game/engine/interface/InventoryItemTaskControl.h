@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "framework/core/types/Color.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

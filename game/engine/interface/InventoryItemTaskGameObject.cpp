@@ -4,12 +4,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionQueries.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/ListText.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/io/Containers.h"

@@ -4,11 +4,6 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/objects/TakeableSceneObjects.h"
-#include "game/world/renderables/ImageEffects.h"
-#include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/renderables/SceneResourcesObjectFace.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
@@ -16,13 +11,18 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PictureTests.h"
-#include "tables/StringKeys.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/renderables/SceneResourcesObjectFace.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
+#include "tables/StringKeys.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "framework/graphics/Image.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/common/InterfaceParts.h"
-#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"

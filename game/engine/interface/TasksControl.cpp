@@ -9,13 +9,13 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "tables/StringKeys.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "tables/StringKeys.h"
 #include "talvo/Text.h"
 
 namespace talvo::kiln_game::kv_engine {

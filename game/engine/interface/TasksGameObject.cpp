@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "game/engine/interface/HintCharge.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionLists.h"
@@ -12,8 +11,9 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "studio/kiln_gui/controls/Control.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "talvo/io/Containers.h"
 #include "talvo/io/Stream.h"
 

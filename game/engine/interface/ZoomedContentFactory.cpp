@@ -1,6 +1,5 @@
 #include "game/engine/interface/ZoomedContentFactory.h"
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 #include "game/engine/interface/ImageWithTextControl.h"
 #include "game/engine/mini_games/PasswordHolders.h"
@@ -8,9 +7,10 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyPaths.h"
-#include "studio/kiln_gui/controls/StaticImage.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/StaticImage.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

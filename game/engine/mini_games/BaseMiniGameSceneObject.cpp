@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "game/world/inventory/InventoryGameObject.h"
-#include "game/world/renderables/ImageEffects.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"
@@ -12,11 +9,14 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
-#include "studio/kiln_gui/app/ScreenImages.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

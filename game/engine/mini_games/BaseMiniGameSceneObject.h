@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/ActionLists.h"
 #include "game/world/scene/KVSceneObject.h"
 #include "game/world/scene/MiniGameFaces.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/logic/ActionLists.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Point2.h"
 

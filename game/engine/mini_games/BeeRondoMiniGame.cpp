@@ -11,13 +11,13 @@
 #include "game/logic/Actions.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ListText.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_game/GameHelpers.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {

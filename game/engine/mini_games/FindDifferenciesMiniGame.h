@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "game/world/objects/TakeableSceneObjects.h"
-#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Point2.h"

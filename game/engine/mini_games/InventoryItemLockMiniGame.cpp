@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "framework/graphics/Image.h"
-#include "game/world/inventory/InventoryGameObject.h"
 #include "game/engine/mini_games/MiniGameCallback.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "game/world/renderables/ImageRenderable.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/renderables/ImageRenderable.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationParts.h"
 #include "studio/a3d/AnimationRender.h"

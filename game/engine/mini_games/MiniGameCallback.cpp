@@ -1,18 +1,18 @@
 #include "game/engine/mini_games/MiniGameCallback.h"
 
-#include "game/world/common/InterfaceHelpers.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/MiniGameResources.h"
-#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
-#include "studio/kiln_gui/controls/Events.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Events.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -14,8 +14,8 @@
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/MiniGameCreation.h"
-#include "game/world/scene/SceneObjectCreation.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/world/scene/SceneObjectCreation.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
+#include "game/world/scene/SceneResourcesObject.h"
 
 namespace talvo::kiln_game::kv_engine {
 

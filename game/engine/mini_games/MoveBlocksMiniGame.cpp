@@ -10,11 +10,11 @@
 #include "game/world/services/ServiceStreams.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ListText.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/Log.h"
 #include "talvo/io/Stream.h"
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/objects/InventoryItemSceneObjects.h"
 
 namespace talvo::kiln_game::kv_engine {
 

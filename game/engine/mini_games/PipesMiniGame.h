@@ -15,8 +15,8 @@
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/RenderLayers.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_game/Controllers.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Vector2.h"
 
 namespace Kiln {

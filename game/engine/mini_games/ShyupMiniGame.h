@@ -17,8 +17,8 @@
 
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/DelayLoadSimpleImageRenderable.h"
-#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "talvo/math/Dimensions2.h"

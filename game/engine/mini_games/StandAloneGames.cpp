@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/HintRenderables.h"
-#include "game/world/scene/SceneResourcesObject.h"
+#include "game/logic/EngineAccess.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/renderables/ImageEffects.h"
-#include "game/logic/EngineAccess.h"
-#include "framework/graphics/MemoryImage.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln_gui/controls/Control.h"
 

@@ -10,8 +10,8 @@
 
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/kiln_game/Controllers.h"
 #include "talvo/math/Point2.h"
 

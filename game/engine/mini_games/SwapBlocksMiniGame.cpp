@@ -8,10 +8,10 @@
 #include "game/engine/mini_games/MiniGameResources.h"
 #include "game/world/services/ServiceStreams.h"
 #include "studio/a3d/ImageDrawing.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln::mini_games {

@@ -7,13 +7,13 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
-#include "tables/StringKeys.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "tables/StringKeys.h"
 
 namespace talvo::kiln_game::kv_engine {
 

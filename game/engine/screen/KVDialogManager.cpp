@@ -1,13 +1,13 @@
 #include "game/engine/screen/KVDialogManager.h"
 
 #include "game/engine/screen/KVDialogs.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageImageSpot.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {

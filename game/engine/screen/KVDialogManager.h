@@ -8,11 +8,11 @@
 #include <string>
 
 #include "game/engine/screen/DialogSkipCursor.h"
+#include "game/engine/session/TutorialProfileObject.h"
+#include "game/gui/dialogs/DialogManager.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/engine/session/TutorialProfileObject.h"
-#include "game/world/inventory/InventoryPanelFaces.h"
-#include "game/gui/dialogs/DialogManager.h"
 
 namespace talvo::kiln_game::kv_engine {
 

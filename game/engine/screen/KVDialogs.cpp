@@ -1,7 +1,7 @@
 #include "game/engine/screen/KVDialogs.h"
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/SceneResourcesObject.h"
+#include <utility>
+
 #include "game/gui/dialogs/DialogControl.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -10,14 +10,15 @@
 #include "game/logic/Conditions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/EngineFaces.h"
 #include "game/logic/GameResources.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/Text.h"
-#include <utility>
-#include "game/logic/EngineFaces.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -2,11 +2,11 @@
 
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/session/SavedGames.h"
-#include "game/world/renderables/InputMasks.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/DeveloperModules.h"
 #include "game/logic/SurveyMode.h"
+#include "game/world/renderables/InputMasks.h"
 #include "resources/ResourceManager.h"
 
 namespace talvo::kiln_game::kv_engine {

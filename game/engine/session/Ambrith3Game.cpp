@@ -4,18 +4,18 @@
 #include <mutex>
 #include <utility>
 
-#include "game/engine/session/KelvaneGameScenario.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/InfoGameObject.h"
 #include "game/engine/interface/SceneExitsShineGameObject.h"
-#include "game/world/inventory/Ambrith3InventoryGameObject.h"
-#include "game/world/objects/SceneObjectEffects.h"
+#include "game/engine/session/KelvaneGameScenario.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"

@@ -9,9 +9,6 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/services/KeyHolderSceneObject.h"
-#include "game/world/common/InterfaceHelpers.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
@@ -19,6 +16,9 @@
 #include "game/logic/PropertyLevels.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/KeyHolderSceneObject.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/SplitList.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <thread>
 
-#include "game/world/common/GamePlayFaces.h"
-#include "game/world/renderables/SceneChangeRenderables.h"
 #include "game/engine/session/NextScenePreparer.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/common/GamePlayFaces.h"
+#include "game/world/renderables/SceneChangeRenderables.h"
 
 namespace Kiln {
 class Image;

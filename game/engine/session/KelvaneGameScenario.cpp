@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "game/world/scene/Ambrith3Scene.h"
-#include "game/world/scene/HiddenObjectsSceneBuilder.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyLevels.h"
+#include "game/world/scene/Ambrith3Scene.h"
+#include "game/world/scene/HiddenObjectsSceneBuilder.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/PugiXmlNodeReader.h"
 #include "talvo/Exception.h"

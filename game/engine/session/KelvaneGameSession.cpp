@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "game/engine/session/KelvaneGame.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
+#include "game/world/common/NotInstalled.h"
 #include "talvo/Exception.h"
 #include "talvo/Log.h"
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "game/engine/session/KelvaneGameScenario.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -8,12 +8,12 @@
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/Animation3dButton.h"
-#include "studio/kiln_gui/controls/FontLoader.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::gui {

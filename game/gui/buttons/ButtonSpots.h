@@ -16,8 +16,8 @@
 
 #include "framework/core/types/Color.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
-#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace Kiln {
 class Image;

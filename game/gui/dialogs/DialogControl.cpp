@@ -5,8 +5,8 @@
 #include "framework/core/app/App.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {

@@ -11,13 +11,13 @@
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
 #include "studio/kiln_gui/controls/StaticTextMarkup.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
-#include "studio/kiln_game/ImageHelpers.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::gui {

@@ -16,8 +16,8 @@
 #include "framework/core/types/Color.h"
 #include "game/gui/dialogs/BaloonSettings.h"
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "studio/kiln_gui/controls/FontLoader.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Vector2.h"
 

@@ -7,11 +7,11 @@
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/SplitList.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/FontLoader.h"
-#include "studio/kiln/properties/ValueSelecters.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
 namespace {

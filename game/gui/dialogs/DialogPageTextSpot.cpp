@@ -6,11 +6,11 @@
 #include "game/gui/dialogs/DialogResources.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_game/ImageHelpers.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/controls/TextSpotProp.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
-#include "studio/kiln_game/ImageHelpers.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::gui {

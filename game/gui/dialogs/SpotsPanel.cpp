@@ -3,10 +3,10 @@
 #include "framework/graphics/Font.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
-#include "studio/kiln_gui/controls/FontLoader.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
 #include "talvo/Profiler.h"
 #include "talvo/properties/Holder.h"
 

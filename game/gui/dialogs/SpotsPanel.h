@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"
 

@@ -1,8 +1,8 @@
 #include "game/gui/menus/App.h"
 
 #include "game/gui/menus/GameScreenSystem.h"
-#include "game/logic/Actions.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 
 namespace talvo::kiln_game::gui {

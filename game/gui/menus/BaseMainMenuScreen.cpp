@@ -12,9 +12,9 @@
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/ResourceManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/screens/DefaultLogoScreen.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "game/logic/RenderLayers.h"
+#include "studio/kiln_game/GameHelpers.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln_gui/screens/GrmLoadingScreen.h"
-#include "studio/kiln_game/GameHelpers.h"
 
 namespace talvo::kiln::a3d {
 class Animation;

@@ -10,8 +10,8 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"
-#include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
 
 namespace talvo::kiln_game::kv_engine {
 

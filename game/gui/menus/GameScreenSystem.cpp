@@ -1,11 +1,11 @@
 #include "game/gui/menus/GameScreenSystem.h"
 
-#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "framework/core/app/App.h"
+#include "framework/d3d_interface/CursorImageDrawer.h"
 #include "game/gui/menus/BaseGameScreen.h"
 #include "game/logic/ActionDispatcher.h"
-#include "game/logic/Actions.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/GameResources.h"
 #include "platform/win/win_constants.h"

@@ -2,11 +2,11 @@
 
 #include "framework/graphics/Font.h"
 #include "game/gui/buttons/ButtonSpots.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/FontLoader.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
 
 namespace talvo::kiln_game::gui {
 

@@ -15,13 +15,13 @@
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln_gui/controls/FontLoader.h"
-#include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueText.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/FontLoader.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln_game::kv_engine {

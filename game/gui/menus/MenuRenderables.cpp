@@ -14,9 +14,9 @@
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "talvo/Profiler.h"
 #include "talvo/Text.h"
 

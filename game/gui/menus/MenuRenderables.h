@@ -14,8 +14,8 @@
 #include "framework/core/types/Color.h"
 #include "game/logic/LoadingAnimation.h"
 #include "game/logic/RenderLayers.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace Kiln {
 class Font;

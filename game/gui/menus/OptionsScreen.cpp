@@ -13,6 +13,9 @@
 #include "game/logic/GameResources.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Sounds.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/ImageCheckButton.h"
@@ -20,9 +23,6 @@
 #include "studio/kiln_gui/controls/Slidebar.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/controls/TextSpotProp.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -21,8 +21,8 @@
 #include "studio/a3d/AnimationRender.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ResourceA3d.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::gui {

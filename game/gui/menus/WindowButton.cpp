@@ -3,9 +3,9 @@
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/menus/MenuEngine.h"
-#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "game/logic/GameResources.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "talvo/Exception.h"
 
 namespace talvo::kiln_game::gui {

@@ -4,19 +4,19 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
-#include "game/world/inventory/InventoryHintFaces.h"
-#include "game/world/inventory/InventoryGameObject.h"
-#include "game/world/inventory/InventoryPanelFaces.h"
-#include "game/world/inventory/InventoryShowController.h"
-#include "game/world/inventory/InventorySlotGameObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryHintFaces.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
+#include "game/world/inventory/InventoryShowController.h"
+#include "game/world/inventory/InventorySlotGameObject.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -3,9 +3,6 @@
 #include <string>
 
 #include "framework/graphics/Image.h"
-#include "game/world/inventory/FlyRenderables.h"
-#include "game/world/inventory/InventoryShowController.h"
-#include "game/world/inventory/MacOSLikeInventoryControl.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/ActionDispatcher.h"
@@ -14,8 +11,11 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/ObjectRefs.h"
-#include "tables/StringKeys.h"
+#include "game/world/inventory/FlyRenderables.h"
+#include "game/world/inventory/InventoryShowController.h"
+#include "game/world/inventory/MacOSLikeInventoryControl.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "tables/StringKeys.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

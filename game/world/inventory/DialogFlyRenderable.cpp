@@ -9,11 +9,11 @@
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/world/inventory/InventoryShowController.h"
-#include "tables/StringKeys.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "tables/StringKeys.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/kiln_game/Controllers.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

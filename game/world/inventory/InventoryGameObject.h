@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/ObjectsInFlight.h"
 #include "talvo/math/Point2.h"
 
 namespace Kiln {

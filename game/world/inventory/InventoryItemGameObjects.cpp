@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "game/world/scene/ItemsByType.h"
-#include "game/world/inventory/InventoryFaces.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/inventory/InventoryFaces.h"
+#include "game/world/scene/ItemsByType.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <utility>
 
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
+#include "game/world/inventory/InventoryPanelFaces.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln/gui/Skin.h"
 
 namespace talvo::kiln_game::kv_engine {

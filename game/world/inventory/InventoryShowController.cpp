@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "game/logic/EngineAccess.h"
 #include "game/world/inventory/InventoryControl.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/renderables/ImageRenderable.h"
-#include "game/logic/EngineAccess.h"
-#include "tables/StringKeys.h"
 #include "studio/kiln/PositionsPath.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "tables/StringKeys.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {

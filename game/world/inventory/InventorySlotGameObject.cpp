@@ -6,10 +6,10 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/SelecterRegistry.h"
-#include "tables/StringKeys.h"
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "tables/StringKeys.h"
 #include "talvo/io/Stream.h"
 #include "talvo/properties/PropertySet.h"
 

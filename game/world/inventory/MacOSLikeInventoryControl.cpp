@@ -4,19 +4,19 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/BaseGame.h"
 #include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/world/inventory/InventoryShowController.h"
 #include "game/world/inventory/InventorySlotGameObject.h"
 #include "game/world/inventory/InventorySlotRenderables.h"
-#include "game/logic/ActionVocabulary.h"
-#include "game/logic/BaseGame.h"
-#include "tables/StringKeys.h"
 #include "studio/a3d/ImageDrawing.h"
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/MacOSLikePanel.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
+#include "tables/StringKeys.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {

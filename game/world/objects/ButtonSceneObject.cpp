@@ -1,11 +1,11 @@
 #include "game/world/objects/ButtonSceneObject.h"
 
-#include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/io/Stream.h"

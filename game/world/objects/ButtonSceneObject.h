@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/world/scene/SceneObjectCreation.h"
 #include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/scene/SceneObjectCreation.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/ActionLists.h"
+#include "game/world/objects/MaterialSceneObject.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -12,6 +11,7 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
+#include "game/world/common/NotInstalled.h"
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"

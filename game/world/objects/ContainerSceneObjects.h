@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/EngineFaces.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {
 class ActionKey;

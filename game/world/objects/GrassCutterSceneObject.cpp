@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/scene/KelvaneScene.h"
+#include "game/logic/BaseGame.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/logic/BaseGame.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/io/Containers.h"

@@ -1,12 +1,12 @@
 #include "game/world/objects/InventoryItemSceneObjects.h"
 
-#include "game/world/inventory/InventoryGameObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/Conditions.h"
+#include "game/world/inventory/InventoryGameObject.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/Profiler.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "game/world/objects/RenderableSceneObject.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/objects/RenderableSceneObject.h"
 
 namespace talvo::kiln_game::logic {
 class BaseAction;

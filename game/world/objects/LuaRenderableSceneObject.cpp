@@ -1,8 +1,8 @@
 #include "game/world/objects/LuaRenderableSceneObject.h"
 
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/objects/RenderableSceneObject.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/scene/KelvaneScene.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "game/world/scene/SceneActionFaces.h"
-#include "game/world/objects/RenderableSceneObject.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/objects/RenderableSceneObject.h"
+#include "game/world/scene/SceneActionFaces.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneObjectCreation.h"
 #include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/scene/SceneObjectCreation.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneActionFaces.h"
 #include "game/world/objects/RenderableSceneObject.h"
+#include "game/world/scene/SceneActionFaces.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/KVSceneObject.h"
-#include "game/world/scene/SceneActionFaces.h"
-#include "game/world/scene/SceneServices.h"
-#include "game/world/objects/ParticlesDescription.h"
-#include "game/world/objects/SceneObjectEffects.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/objects/ParticlesDescription.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/scene/KVSceneObject.h"
+#include "game/world/scene/SceneActionFaces.h"
+#include "game/world/scene/SceneServices.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_game/Controllers.h"
 #include "talvo/math/Dimensions2.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "game/world/services/ObjectControllers.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/services/ObjectControllers.h"
 #include "studio/kiln_game/Controllers.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -10,12 +9,13 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueSelecters.h"
-#include "talvo/Text.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/Text.h"
 #include "talvo/io/Containers.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/EditorFaces.h"
+#include "game/logic/EngineFaces.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneObjectCreation.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/world/common/InterfaceHelpers.h"
-#include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/world/services/ItemsByNameLookups.h"
-#include "game/logic/EditorFaces.h"
-#include "game/logic/EngineFaces.h"
 
 namespace talvo::kiln_game::logic {
 class PacketActionRegistrator;

@@ -6,14 +6,14 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/logic/EngineAccess.h"
+#include "game/logic/FileLayout.h"
+#include "game/logic/GameResources.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
-#include "game/logic/FileLayout.h"
-#include "game/logic/EngineAccess.h"
-#include "game/logic/GameResources.h"
 
 namespace talvo::kiln_game::kv_engine {
 

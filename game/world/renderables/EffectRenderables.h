@@ -8,9 +8,9 @@
 #include <string>
 
 #include "framework/core/types/DrawTypes.h"
-#include "game/world/objects/SceneObjectEffects.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/objects/SceneObjectEffects.h"
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ParticleEmitterSet.h"
 

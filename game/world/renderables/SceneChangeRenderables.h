@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/renderables/ImageEffects.h"
 
 namespace Kiln {
 class Image;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/a3d/AnimationRender.h"
 #include "talvo/math/Vector2.h"
 

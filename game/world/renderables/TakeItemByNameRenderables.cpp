@@ -11,8 +11,8 @@
 #include "platform/posix/crand.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln/Utils.h"
-#include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
 
 namespace talvo::kiln_game::kv_engine {
 

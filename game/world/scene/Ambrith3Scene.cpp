@@ -2,13 +2,12 @@
 
 #include <typeinfo>
 
-#include "game/world/scene/Ambrith3InputHandler.h"
-
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/scene/Ambrith3InputHandler.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -4,8 +4,8 @@
 
 #include "game/logic/ActionQueries.h"
 #include "game/logic/PropertyLevels.h"
-#include "studio/kiln_gui/controls/EditorSelecters.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
 #include "talvo/Log.h"
 #include "talvo/properties/Holder.h"
 

@@ -1,11 +1,11 @@
 #include "game/world/scene/HiddenObjectsSceneBuilder.h"
 
-#include "game/world/scene/SceneObjectCreation.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/services/CompleteConditionSceneObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/services/CompleteConditionSceneObject.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {

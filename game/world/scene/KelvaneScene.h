@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneServices.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/SceneServices.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "game/world/scene/SceneLua.h"
-#include "game/world/scene/SceneServices.h"
+#include "game/logic/BaseObjects.h"
+#include "game/logic/EngineFaces.h"
 #include "game/world/common/InterfaceParts.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/world/objects/SceneObjectEffects.h"
-#include "game/logic/BaseObjects.h"
-#include "game/logic/EngineFaces.h"
+#include "game/world/scene/SceneLua.h"
+#include "game/world/scene/SceneServices.h"
 #include "talvo/math/Point2.h"
 
 namespace talvo::kiln_game::logic {

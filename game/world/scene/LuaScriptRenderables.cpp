@@ -4,16 +4,16 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/objects/RenderableSceneObject.h"
-#include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
-#include "studio/kiln_gui/controls/TextMarkup.h"
+#include "game/world/objects/RenderableSceneObject.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace talvo::kiln_game::kv_engine {
 

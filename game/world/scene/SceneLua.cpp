@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/common/NotInstalled.h"
-#include "game/world/common/InterfaceHelpers.h"
-#include "game/world/objects/LuaRenderableSceneObject.h"
-#include "game/world/objects/RenderableSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/objects/LuaRenderableSceneObject.h"
+#include "game/world/objects/RenderableSceneObject.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -5,10 +5,10 @@
 
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
-#include "game/world/common/NotInstalled.h"
-#include "game/world/scene/SceneServices.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/scene/SceneServices.h"
 #include "resources/GroupResourceManager.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/ResourceManager.h"

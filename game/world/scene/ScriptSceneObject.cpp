@@ -4,17 +4,17 @@
 #include <cmath>
 #include <utility>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/LuaActionListening.h"
-#include "game/world/scene/LuaScriptRenderables.h"
-#include "game/world/common/NotInstalled.h"
-#include "game/world/scene/SceneLua.h"
-#include "game/world/renderables/LuaDebugDrawRenderable.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/ObjectRefs.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/renderables/LuaDebugDrawRenderable.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/LuaActionListening.h"
+#include "game/world/scene/LuaScriptRenderables.h"
+#include "game/world/scene/SceneLua.h"
 #include "scripting/wrappers/LuaSceneMiniGameWrapper.h"
 #include "scripting/wrappers/LuaSceneScriptHandle.h"
 #include "talvo/Log.h"

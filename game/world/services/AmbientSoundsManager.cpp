@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/ResourceDescription.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/Sounds.h"
 

@@ -2,21 +2,21 @@
 
 #include <stdexcept>
 
-#include "game/world/common/NotInstalled.h"
-#include "game/world/services/NecessaryObjectByNameSlot.h"
-#include "game/world/renderables/ImageRenderable.h"
-#include "game/world/renderables/TakeItemByNameRenderables.h"
-#include "game/world/services/ItemsByNameLookups.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PictureTests.h"
-#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/renderables/ImageRenderable.h"
+#include "game/world/renderables/TakeItemByNameRenderables.h"
+#include "game/world/services/ItemsByNameLookups.h"
+#include "game/world/services/NecessaryObjectByNameSlot.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
 
 namespace talvo::kiln_game::kv_engine {
 

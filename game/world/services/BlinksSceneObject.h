@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/KVSceneObject.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/KVSceneObject.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/world/scene/KVSceneObject.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/scene/KVSceneObject.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

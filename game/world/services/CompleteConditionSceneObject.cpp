@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -10,6 +9,7 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineFaces.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 

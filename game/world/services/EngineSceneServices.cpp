@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
-#include "game/world/common/InterfaceHelpers.h"
 #include "game/world/scene/SceneObjectCreation.h"
 #include "game/world/services/DropManager.h"
 #include "game/world/services/ObjectsCoverMask.h"

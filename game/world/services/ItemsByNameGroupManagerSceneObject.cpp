@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "game/world/scene/SceneServices.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -11,6 +9,8 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/scene/SceneServices.h"
+#include "game/world/services/ServiceStreams.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"

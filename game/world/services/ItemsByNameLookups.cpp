@@ -1,10 +1,10 @@
 #include "game/world/services/ItemsByNameLookups.h"
 
-#include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 
 namespace talvo::kiln_game::kv_engine {
 

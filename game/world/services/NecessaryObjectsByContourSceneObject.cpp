@@ -3,12 +3,6 @@
 #include <algorithm>
 
 #include "framework/core/util/Random.h"
-#include "game/world/common/InterfaceHelpers.h"
-#include "game/world/objects/TakeableSceneObjects.h"
-#include "game/world/renderables/AddedRenderables.h"
-#include "game/world/renderables/ImageEffects.h"
-#include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionQueries.h"
@@ -17,10 +11,16 @@
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/common/InterfaceHelpers.h"
+#include "game/world/objects/TakeableSceneObjects.h"
+#include "game/world/renderables/AddedRenderables.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/services/ServiceStreams.h"
 #include "studio/kiln/SplitList.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln_game::kv_engine {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "framework/core/types/DrawTypes.h"
-#include "game/world/scene/ObjectsInFlight.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/scene/ObjectsInFlight.h"
 
 namespace talvo::kiln {
 class Control;

@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/world/scene/ItemsByType.h"
-#include "game/world/scene/SceneObjectCreation.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/scene/ItemsByType.h"
+#include "game/world/scene/SceneObjectCreation.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <utility>
 
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/BaseGame.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/kiln/Utils.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueSelecters.h"

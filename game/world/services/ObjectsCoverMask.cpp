@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/services/ServiceStreams.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PictureTests.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/ServiceStreams.h"
 #include "talvo/Profiler.h"
 
 namespace talvo::kiln_game::kv_engine {

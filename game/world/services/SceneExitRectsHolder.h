@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneServices.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/EngineFaces.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/scene/SceneServices.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/math/Dimensions2.h"
 #include "talvo/math/Point2.h"

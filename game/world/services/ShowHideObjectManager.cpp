@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/logic/BaseGame.h"
 #include "game/world/services/ObjectControllers.h"
 #include "game/world/services/ServiceStreams.h"
-#include "game/logic/BaseGame.h"
 
 namespace talvo::kiln_game::kv_engine {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <set>
 
-#include "game/world/common/GameDifficultRules.h"
-#include "game/world/common/GamePlayFaces.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/services/ServiceStreams.h"
-#include "game/world/services/StatisticsEvents.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyPaths.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/common/GamePlayFaces.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/ServiceStreams.h"
+#include "game/world/services/StatisticsEvents.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 

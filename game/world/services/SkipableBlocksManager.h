@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/ActionLists.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/logic/ActionLists.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/services/AmbientSoundsManager.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/ResourceDescription.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/services/AmbientSoundsManager.h"
 #include "platform/posix/crand.h"
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/Sounds.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "game/world/scene/SceneActionFaces.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/scene/SceneActionFaces.h"
 
 namespace talvo::kiln {
 class KilnPropertyHolder;

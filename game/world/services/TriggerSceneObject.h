@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "game/world/scene/SceneServices.h"
 #include "game/logic/ActionLists.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/scene/SceneServices.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace talvo::kiln {

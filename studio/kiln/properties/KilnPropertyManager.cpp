@@ -1,22 +1,22 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include <pugixml.hpp>
-
 #include "platform/posix/file.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln/PugiXmlNodeReader.h"
-#include "talvo/File.h"
 #include "studio/kiln/XmlText.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/PropertyWnd.h"
+#include "talvo/File.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "framework/d3d_interface/RenderTargets.h"
 #include "framework/core/app/App.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/WidgetManager.h"
+#include "framework/d3d_interface/RenderTargets.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "studio/kiln/Utils.h"

@@ -7,8 +7,8 @@
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 #include "talvo/Exception.h"
 #include "talvo/Profiler.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "framework/core/types/Color.h"
+#include "framework/d3d/Matrix4.h"
 #include "studio/kiln/AnimationData.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
-#include "framework/d3d/Matrix4.h"
 #include "talvo/math/Dimensions2.h"
 
 namespace Kiln {

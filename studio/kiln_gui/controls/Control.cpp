@@ -10,10 +10,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/ControlVisibilityChangeEffect.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "talvo/Profiler.h"
 #include "talvo/properties/PropertySet.h"
 

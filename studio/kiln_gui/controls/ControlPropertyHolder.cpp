@@ -1,10 +1,10 @@
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln/properties/ValueText.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "studio/kiln_gui/controls/Control.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace talvo::kiln {

@@ -9,10 +9,10 @@
 #include "platform/win/win_window.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "studio/kiln/properties/ValueText.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "talvo/Text.h"
 #include "talvo/properties/PropertySet.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace talvo::kiln {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
-#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "talvo/Text.h"
 
 namespace talvo::kiln {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

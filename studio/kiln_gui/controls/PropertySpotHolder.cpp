@@ -1,8 +1,8 @@
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 
+#include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/BasicSpot.h"
 #include "studio/kiln_gui/controls/Control.h"
-#include "studio/kiln/properties/ValueUpdaters.h"
 
 namespace talvo::kiln {
 

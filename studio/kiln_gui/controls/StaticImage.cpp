@@ -2,8 +2,8 @@
 
 #include "framework/graphics/Image.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/ImageSpot.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/ImageSpot.h"
 
 namespace talvo::kiln {
 

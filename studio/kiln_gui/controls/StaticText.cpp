@@ -4,8 +4,8 @@
 
 #include "framework/graphics/Font.h"
 #include "studio/kiln/gui/Skin.h"
-#include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
 
 namespace talvo::kiln {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/FontLoader.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace talvo::kiln {
 

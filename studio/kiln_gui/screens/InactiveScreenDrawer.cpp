@@ -6,8 +6,8 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
 #include "talvo/Profiler.h"
 

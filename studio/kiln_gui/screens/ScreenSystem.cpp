@@ -9,12 +9,12 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_window.h"
 #include "studio/kiln/AppConfigValues.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/KilnInputProcessor.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
-#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "talvo/Log.h"
 #include "talvo/Vitality.h"
 

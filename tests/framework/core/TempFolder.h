@@ -1,11 +1,11 @@
 #pragma once
 // A fresh folder under the temporary folder, removed with its contents.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace fwtest {
 

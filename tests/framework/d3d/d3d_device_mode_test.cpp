@@ -5,8 +5,8 @@
 #include <string>
 
 #include "d3d_fixture.h"
-#include "platform/d3d9/machine.h"
 #include "framework/d3d/DeviceMode.h"
+#include "platform/d3d9/machine.h"
 
 namespace d3d_test {
 namespace {

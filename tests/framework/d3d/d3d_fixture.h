@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "support/core_fixture.h"
+#include "framework/d3d/D3d.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
+#include "support/core_fixture.h"
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
-#include "framework/d3d/D3d.h"
 
 namespace d3d_test {
 

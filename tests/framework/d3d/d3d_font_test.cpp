@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "d3d_device_fixture.h"
-#include "platform/font/font.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Texture.h"
+#include "platform/font/font.h"
 
 namespace d3d_test {
 namespace {

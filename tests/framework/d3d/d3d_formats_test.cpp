@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "d3d_fixture.h"
-#include "raster/Pixel.h"
 #include "framework/d3d/Formats.h"
 #include "platform/d3d9/formats.h"
+#include "raster/Pixel.h"
 
 namespace d3d_test {
 namespace {

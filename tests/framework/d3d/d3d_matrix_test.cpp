@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "raster/Image.h"
 #include "framework/d3d/Matrix4.h"
+#include "raster/Image.h"
 #include "talvo/math/Vector3.h"
 
 namespace d3d_test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <type_traits>
 
+#include "framework/d3d/Shaders.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
-#include "framework/d3d/Shaders.h"
 
 namespace d3d_test {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "d3d_fixture.h"
-#include "platform/posix/folders.h"
 #include "framework/d3d/D3d.h"
 #include "framework/d3d/Formats.h"
+#include "platform/posix/folders.h"
 
 namespace d3d_test {
 namespace {

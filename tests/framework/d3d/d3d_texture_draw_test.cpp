@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "d3d_device_fixture.h"
-#include "platform/d3d9/pipeline.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Texture.h"
+#include "platform/d3d9/pipeline.h"
 
 namespace d3d_test {
 namespace {

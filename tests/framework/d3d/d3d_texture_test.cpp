@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "d3d_device_fixture.h"
+#include "framework/d3d/Texture.h"
 #include "raster/Image.h"
 #include "raster/Scale.h"
-#include "framework/d3d/Texture.h"
 
 namespace d3d_test {
 namespace {

@@ -3,10 +3,9 @@
 // drawn cursor that the cursor thread moves to the mouse. The presented back
 // buffer is compared with the expected pixels.
 
-#include "d3ddraw_fixture.h"
-
 #include <chrono>
 
+#include "d3ddraw_fixture.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
 #include "platform/d3d9/present.h"
 

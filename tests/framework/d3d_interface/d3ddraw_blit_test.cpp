@@ -1,9 +1,9 @@
 // Image blits, rectangles, polygons and lines drawn on the screen image.
 
-#include "d3ddraw_fixture.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

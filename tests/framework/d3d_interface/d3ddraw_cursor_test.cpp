@@ -2,15 +2,14 @@
 // numbered cursors of the application as system or drawn cursors, and the
 // cursor thread that moves the drawn cursor.
 
-#include "d3ddraw_fixture.h"
-#include "support/fake_clock.h"
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "d3ddraw_fixture.h"
 #include "framework/d3d_interface/AppCursor.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
+#include "support/fake_clock.h"
 
 namespace d3ddraw_test {
 namespace {

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "d3di_fixture.h"
+#include "framework/core/widgets/WidgetManager.h"
+#include "framework/d3d/Vertices.h"
 #include "framework/d3d_interface/AppCursor.h"
 #include "framework/d3d_interface/D3DDrawing.h"
 #include "framework/d3d_interface/RenderTargetImage.h"
 #include "framework/d3d_interface/ScreenImage.h"
-#include "d3di_fixture.h"
-#include "framework/core/widgets/WidgetManager.h"
-#include "framework/d3d/Vertices.h"
 
 namespace d3ddraw_test {
 

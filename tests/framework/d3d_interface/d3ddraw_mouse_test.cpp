@@ -5,7 +5,6 @@
 // a late size message of the window.
 
 #include "d3ddraw_fixture.h"
-
 #include "platform/d3d9/machine.h"
 
 namespace d3ddraw_test {

@@ -2,11 +2,11 @@
 // and regrouped per piece for an image in several, untextured without an
 // image, and placed by the 3-D transforms in the list flavour.
 
-#include "d3ddraw_fixture.h"
-
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#include "d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

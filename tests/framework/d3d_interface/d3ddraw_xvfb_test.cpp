@@ -4,17 +4,16 @@
 // (ORVELLE_REAL_DISPLAY, set by the test that starts it under xvfb-run);
 // skipped in the headless run.
 
-#include "d3ddraw_fixture.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-// Last: the X headers define short macro names.
-#include <dlfcn.h>
+#include "d3ddraw_fixture.h"
 
+// Last: the X headers define short macro names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 namespace d3ddraw_test {
 namespace d3ddraw_xvfb_test {

@@ -1,12 +1,11 @@
 // Vertex batches through the shared dynamic buffer (locks, flushes, chunks)
 // and polygon clipping.
 
-#include "d3di_fixture.h"
-
 #include <numeric>
 
-#include "framework/d3d_interface/Clipping.h"
+#include "d3di_fixture.h"
 #include "framework/d3d/BatchRenderer.h"
+#include "framework/d3d_interface/Clipping.h"
 
 namespace d3di_test {
 namespace {

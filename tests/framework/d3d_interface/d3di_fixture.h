@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "support/AppTestDoubles.h"
+#include "framework/d3d/D3d.h"
 #include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/d3d_interface/DXError.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/posix/process.h"
+#include "support/AppTestDoubles.h"
 #include "talvo/LogTesting.h"
-#include "framework/d3d/D3d.h"
 
 namespace d3di_test {
 

@@ -1,10 +1,9 @@
 // Start-up of the 3-D interface, frames, the present with its bar clears,
 // device loss and the report outlets.
 
-#include "d3di_fixture.h"
-
 #include <thread>
 
+#include "d3di_fixture.h"
 #include "framework/d3d_interface/CursorDrawer.h"
 
 namespace d3di_test {

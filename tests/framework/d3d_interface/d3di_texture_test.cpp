@@ -1,9 +1,9 @@
 // Textures of memory images: piece sizes and layouts, formats, the copy with
 // its repeated edge, uploads when the pixels change, failures, threads.
 
-#include "d3di_fixture.h"
-
 #include <thread>
+
+#include "d3di_fixture.h"
 
 namespace d3di_test {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "support/GraphicsTestUtil.h"
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"
+#include "support/GraphicsTestUtil.h"
 
 using graphics_recording::RecordingFont;
 using graphics_recording::RecordingImage;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "support/GraphicsTestUtil.h"
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "graphics_recording.h"
+#include "support/GraphicsTestUtil.h"
 
 namespace graphics_image_test {
 

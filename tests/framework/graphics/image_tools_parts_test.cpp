@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "framework/core/app/AppParts.h"
 #include "framework/graphics/Graphics.h"

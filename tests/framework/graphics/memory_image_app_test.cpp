@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/graphics/Graphics.h"
 #include "support/AppTestDoubles.h"
 #include "support/GraphicsTestUtil.h"
-#include "framework/graphics/Graphics.h"
 
 using Kiln::Color;
 using Kiln::IntRect;

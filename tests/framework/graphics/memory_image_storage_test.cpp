@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/GraphicsTestUtil.h"
 #include "framework/graphics/TextureRecord.h"
 #include "raster/Image.h"
+#include "support/GraphicsTestUtil.h"
 
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;

@@ -3,6 +3,11 @@
 // libraries' own encoders, so each test controls exactly what a file holds
 // (bit depths, interlacing, colour spaces, components).
 
+#include <jpeglib.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <webp/encode.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +15,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
-#include <openjpeg.h>
-#include <png.h>
-#include <webp/encode.h>
 
 namespace pictures {
 

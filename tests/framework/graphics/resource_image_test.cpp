@@ -14,13 +14,13 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
-#include "talvo/LeftOutFiles.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "picture_files.h"
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace resource_image_test {
 

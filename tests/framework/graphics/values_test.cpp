@@ -2,8 +2,8 @@
 
 #include "framework/core/types/Color.h"
 #include "framework/core/types/DrawTypes.h"
-#include "framework/graphics/Matrix4.h"
 #include "framework/core/types/IntRect.h"
+#include "framework/graphics/Matrix4.h"
 
 using Kiln::AspectRatio;
 using Kiln::Color;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/PropertyLevels.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
 #include "scene_action_doubles.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/gui/Skin.h"

@@ -4,12 +4,12 @@
 // system over it whose session records its updates, and doubles of a game,
 // scene input handlers, spots and loaders.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
@@ -19,9 +19,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "screen_fixture.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/FontLoader.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace gamegui {
 

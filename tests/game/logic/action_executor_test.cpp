@@ -4,6 +4,8 @@
 // conditions, the once-only marks across a save and load, delays, else
 // lists and the result.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "condition_doubles.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
@@ -21,8 +21,8 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The questions about action lists: scene changes through else lists, the
 // hint's and pending actions, the interface modes and the missing
 // dependencies of find-by-name objects.
+#include <gtest/gtest.h>
+
 #include <list>
 #include <memory>
 #include <set>
@@ -8,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "condition_doubles.h"
 #include "game/logic/ActionQueries.h"
 #include "game/logic/ConditionsTesting.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
-#include "tables/StringKeys.h"
 #include "studio/kiln/ConfigStore.h"
+#include "tables/StringKeys.h"
 
 namespace {
 

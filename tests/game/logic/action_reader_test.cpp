@@ -4,13 +4,13 @@
 // groups, and the design-mode hooks (the packet cache, the announcements,
 // the choosers, the name chooser and the blink fix-up).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "condition_doubles.h"
 #include "game/logic/ActionNames.h"
@@ -18,9 +18,9 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
+#include "studio/kiln/ConfigStore.h"
 #include "support/core_fixture.h"
 #include "tables/StringKeys.h"
-#include "studio/kiln/ConfigStore.h"
 #include "talvo/properties/Holder.h"
 
 namespace action_reader_test {

@@ -2,13 +2,13 @@
 // the list's order and early exit, the parameters read from the property
 // tree with their defaults, the scripted draws of "random", Lua functions,
 // the packet entry points and the editor's choosers.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -26,8 +26,8 @@ extern "C" {
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
 #include "scripting/host/LuaHost.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "platform/win/win_window.h"
-#include "support/AppTestDoubles.h"
-#include "support/ErrorLogCapture.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/ConfigValues.h"
+#include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // tests, which record each call they receive through
 // developer_module_test_record.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine_doubles.h"
 #include "game/logic/ActionExecutor.h"
@@ -14,8 +14,8 @@
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/DeveloperModules.h"
 #include "platform/posix/process.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/core_fixture.h"
 
 namespace {
 

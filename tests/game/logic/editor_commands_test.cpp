@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionLists.h"
@@ -23,10 +23,10 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/PropertyWnd.h"
+#include "support/property_managers_bridge.h"
+#include "talvo/properties/PropertySet.h"
 #include "tool_doubles.h"
 #include "tool_fixture.h"
-#include "talvo/properties/PropertySet.h"
-#include "support/property_managers_bridge.h"
 
 namespace editor_commands_test {
 

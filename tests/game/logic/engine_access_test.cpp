@@ -1,10 +1,10 @@
 // The engine-wide accessors, lookups, use predicates and property levels,
 // over doubles of the engine classes.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine_doubles.h"
 #include "game/logic/ConfigSwitches.h"

@@ -1,19 +1,19 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/logic/ActionReader.h"
 #include "game/logic/EngineSelecters.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyEventsListener.h"
 #include "studio/kiln/NamedProperties.h"
-#include "tool_doubles.h"
-#include "tool_fixture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
+#include "tool_doubles.h"
+#include "tool_fixture.h"
 
 namespace engine_selecters_test {
 

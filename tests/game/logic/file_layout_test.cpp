@@ -13,8 +13,8 @@
 
 #include "game/logic/FileLayout.h"
 #include "game/logic/FileLayoutTesting.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/Paths.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // one file, lookups in lower case, objects fetched when asked for, music
 // counted across loaders, and the folders walked once.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ResourceImage.h"
@@ -16,10 +16,10 @@
 #include "game/logic/ResourcesWalker.h"
 #include "resources/GroupResourceManager.h"
 #include "resources_fixture.h"
-#include "support/AppTestDoubles.h"
-#include "support/SoundDoubles.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/Sounds.h"
+#include "support/AppTestDoubles.h"
+#include "support/SoundDoubles.h"
 
 namespace {
 

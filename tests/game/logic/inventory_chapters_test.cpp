@@ -1,6 +1,8 @@
 // Global inventory item chapters: the walk of "data/gui/inventory/" from the
 // disk and from an archive, the lookups, the duplicate report and the
 // design-mode copy of flat settings into the chapter paths.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "game/logic/ConfigSwitches.h"
@@ -19,8 +19,8 @@
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/PropertyLevels.h"
 #include "platform/win/win_dialogs.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/core_fixture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 

@@ -11,9 +11,9 @@
 
 #include "game/logic/LoadingAnimation.h"
 #include "resources/GroupResourceManager.h"
-#include "support/AppTestDoubles.h"
 #include "studio/a3d/Animation.h"
 #include "studio/kiln/ResourceA3d.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

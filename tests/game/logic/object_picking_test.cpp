@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/ObjectPicking.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "tool_doubles.h"
 #include "tool_fixture.h"
 

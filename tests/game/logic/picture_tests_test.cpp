@@ -1,10 +1,10 @@
 // The picture tests of scene objects: rectangles, a renderable's picture,
 // crossing, cover and the draw order, on small memory images.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine_doubles.h"
 #include "game/logic/PictureTests.h"

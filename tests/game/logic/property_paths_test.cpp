@@ -1,14 +1,14 @@
 // The engine's property paths, sub-scene forms and developer switches.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/PropertyPaths.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

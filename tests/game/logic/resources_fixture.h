@@ -3,14 +3,14 @@
 // which is the working folder; content is written below it or packed into
 // an archive published for the lifetime of a MountedPak.
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"

@@ -3,12 +3,12 @@
 // folders, font images, companions, "common.xml" lists and the files that
 // exist only in a language folder.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/logic/ResourcesWalker.h"
 #include "resources_fixture.h"

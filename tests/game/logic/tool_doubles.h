@@ -16,9 +16,9 @@
 #include "framework/graphics/Graphics.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
+#include "studio/kiln/properties/SysFontCache.h"
 #include "support/AppTestDoubles.h"
 #include "support/held_session.h"
-#include "studio/kiln/properties/SysFontCache.h"
 
 namespace tooltest {
 

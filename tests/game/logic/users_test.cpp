@@ -1,19 +1,19 @@
 // Players and their profiles on disk: ids, the list and last-user files,
 // damaged files, failed writes and recorded runs.
 
-#include <functional>
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/AppTestDoubles.h"
-#include "support/core_fixture.h"
 #include "game/logic/Users.h"
 #include "platform/posix/file.h"
+#include "support/AppTestDoubles.h"
+#include "support/core_fixture.h"
 #include "talvo/Factory.h"
 #include "talvo/io/FileStream.h"
 #include "talvo/io/Stream.h"

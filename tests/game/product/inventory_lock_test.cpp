@@ -2,16 +2,16 @@
 // lock lives in the inventory, and a locked panel counts the cursor over it
 // only over a slot that holds an item and keeps the last cursor elsewhere.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "game/world/inventory/InventoryShowController.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductScreens.h"
+#include "game/world/inventory/InventoryShowController.h"
 #include "inventory_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"

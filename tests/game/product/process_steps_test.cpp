@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "framework/core/util/Random.h"
+#include "framework/d3d/D3d.h"
+#include "game/logic/ConfigSwitches.h"
+#include "game/logic/DeveloperModules.h"
 #include "game/product/ProcessSteps.h"
 #include "platform/posix/process.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/wrappers/LuaProfileBlocksTesting.h"
-#include "support/core_fixture.h"
-#include "game/logic/ConfigSwitches.h"
-#include "game/logic/DeveloperModules.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/NetworkLibrary.h"
+#include "support/core_fixture.h"
 #include "talvo/Log.h"
-#include "framework/d3d/D3d.h"
 
 namespace {
 

@@ -4,51 +4,51 @@
 // button on the control layer, the credits screen and the program's start
 // when the scripts fail.
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include "compose/Compose.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/GuideGameObject.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
+#include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
-#include "game/logic/User.h"
+#include "game/logic/EngineSelecters.h"
+#include "game/logic/GameResources.h"
 #include "game/logic/PersistentFactories.h"
-#include "game/logic/ActionDispatcher.h"
+#include "game/logic/User.h"
 #include "game/product/ProductGame.h"
 #include "game/product/ProductInterfaceParts.h"
 #include "game/product/ProductMenu.h"
 #include "game/product/ProductScreens.h"
 #include "game/product/ProgramEntry.h"
+#include "game/world/common/InterfaceParts.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game_gui_fixture.h"
-#include "studio/kiln_gui/controls/Animation3dButton.h"
-#include "platform/win/win_dialogs.h"
-#include "support/scene_double.h"
-#include "support/stream_bytes.h"
-#include "studio/kiln_game/GameHelpers.h"
-#include "studio/kiln/XmlDocument.h"
-#include "support/AppTestDoubles.h"
 #include "platform/posix/process.h"
-#include "game/logic/EngineSelecters.h"
-#include "game/logic/GameResources.h"
+#include "platform/win/win_dialogs.h"
+#include "studio/kiln/XmlDocument.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "support/AppTestDoubles.h"
+#include "support/scene_double.h"
+#include "support/stream_bytes.h"
 #include "talvo/properties/Holder.h"
 
 namespace {

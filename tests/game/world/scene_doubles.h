@@ -14,16 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "game/logic/ActionLists.h"
+#include "game/logic/PropertyLevels.h"
 #include "game/world/scene/KVSceneObject.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneServices.h"
-#include "game/logic/ActionLists.h"
-#include "game/logic/PropertyLevels.h"
 #include "studio/kiln/NamedProperties.h"
-#include "talvo/properties/Holder.h"
-#include "talvo/properties/PropertySet.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
+#include "talvo/properties/Holder.h"
+#include "talvo/properties/PropertySet.h"
 
 namespace enginetest {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/logic/Actions.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/BaseObjects.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"

@@ -1,10 +1,9 @@
 // Screen-aligned blits, blending, sampling and clipping of the software
 // pipeline, checked pixel by pixel.
 
-#include "d3d9_pipeline_fixture.h"
-
 #include <cmath>
 
+#include "d3d9_pipeline_fixture.h"
 #include "platform/d3d9/pipeline_internal.h"
 
 namespace d3d9_pipeline_test {

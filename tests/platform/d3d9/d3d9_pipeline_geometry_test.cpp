@@ -1,9 +1,9 @@
 // Transformed vertices, texture transforms, clipping and vertex buffers of
 // the software pipeline.
 
-#include "d3d9_pipeline_fixture.h"
-
 #include <limits>
+
+#include "d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_test {
 namespace {

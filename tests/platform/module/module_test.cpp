@@ -1,9 +1,10 @@
 // Developer modules: named files in the program's own folder, loaded by
 // absolute path and unloaded with their owner.
 
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

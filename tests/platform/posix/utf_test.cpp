@@ -1,10 +1,10 @@
 // Code point reading and writing shared by the text conversions.
 
-#include "platform/posix/utf.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/posix/utf.h"
 
 using namespace platform;
 

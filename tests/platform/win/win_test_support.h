@@ -2,10 +2,10 @@
 // Shared set-up of the window-layer tests: headless video, a clean window
 // system, and a window procedure that records what it receives.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/win/win_window.h"
 

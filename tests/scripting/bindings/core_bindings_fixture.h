@@ -2,9 +2,8 @@
 // The scripting fixture with the core bindings registered in its state.
 
 // The shared-pointer converter comes before anything of luabind is used.
-#include <luabind/std_shared_ptr_converter.hpp>
-
 #include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
 
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting_fixture.h"

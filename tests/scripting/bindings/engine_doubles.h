@@ -13,8 +13,8 @@
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "scripting/wrappers/LuaScriptFaces.h"
 #include "studio/kiln/NamedProperties.h"
-#include "studio/kiln_gui/controls/TextMarkup.h"
 #include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/controls/TextMarkup.h"
 
 namespace scripting_test {
 

@@ -12,8 +12,8 @@
 #include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/wrappers/LuaGameScripts.h"
-#include "support/ErrorLogCapture.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/ErrorLogCapture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

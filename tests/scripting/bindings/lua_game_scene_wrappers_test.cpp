@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core_bindings_fixture.h"
-#include "framework/core/widgets/WidgetManager.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "engine_doubles.h"
+#include "framework/core/widgets/WidgetManager.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "studio/a3d/AnimationRender.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaObjectController.h"
 #include "scripting/bindings/LuaRenderableWrapper.h"
+#include "studio/a3d/AnimationRender.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "framework/graphics/Font.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaTextRenderableWrapper.h"
+#include "studio/kiln/gui/Skin.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
-#include "studio/kiln/gui/Skin.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include <memory>
 
-#include "framework/d3d_interface/Install.h"
 #include "framework/core/app/D3DInterface.h"
 #include "framework/core/app/Graphics.h"
+#include "framework/d3d/D3d.h"
+#include "framework/d3d_interface/Install.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "platform/d3d9/machine.h"
 #include "platform/posix/process.h"
-#include "support/AppTestDoubles.h"
 #include "studio/a3d/Animation.h"
-#include "framework/d3d/D3d.h"
+#include "support/AppTestDoubles.h"
 
 namespace a3d_scene {
 

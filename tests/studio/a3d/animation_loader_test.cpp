@@ -15,12 +15,12 @@
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/graphics/video/VideoImage.h"
 #include "platform/win/win_dialogs.h"
-#include "support/core_fixture.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationLoader.h"
+#include "studio/a3d/TextureControllers.h"
 #include "studio/a3d/TrackSounds.h"
 #include "studio/kiln/ResourceSound.h"
-#include "studio/a3d/TextureControllers.h"
+#include "support/core_fixture.h"
 
 using a3d_fixture::TrackForm;
 using core_test::TempFolder;

@@ -2,12 +2,12 @@
 // and read back (from archives too), the long-count marker, and damaged
 // files that must not take the program down.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/MemoryImage.h"
 #include "kiln_fixture.h"

@@ -1,11 +1,11 @@
 // Conversions of configuration texts and the texts written for values.
 
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
 #include "studio/kiln/ConfigAttribute.h"

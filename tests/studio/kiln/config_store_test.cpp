@@ -1,9 +1,9 @@
 // The configuration store: keys, queries, loading and the exact saved text.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"

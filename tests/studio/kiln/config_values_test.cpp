@@ -1,14 +1,14 @@
 // Value objects: defaults written when keys are missing, cached values,
 // user values, bad texts at load, and the replay sync with input recordings.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/ConfigValues.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

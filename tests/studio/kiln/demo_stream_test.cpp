@@ -1,6 +1,8 @@
 // The demo-aware input stream: plain reads outside recording and replay,
 // the recording's file store while recording, the store alone on replay.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -8,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "studio/kiln/DemoIFStream.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "studio/kiln/DemoIFStream.h"
 #include "talvo/io/FileStream.h"
 
 namespace {

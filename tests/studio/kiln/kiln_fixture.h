@@ -6,20 +6,20 @@
 // (paths, language, configuration stores and the application's values
 // registered with them, overlays) starts empty.
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/XmlDocument.h"
+#include "support/core_fixture.h"
 
 namespace kilntest {
 

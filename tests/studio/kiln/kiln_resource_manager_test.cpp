@@ -2,6 +2,8 @@
 // loading with counters, the on-demand switch, localised sound entries,
 // existence tests and localised images.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "kiln_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/ResourceManager.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Content list texts and numbered names, and the action packet.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/NamedProperties.h"

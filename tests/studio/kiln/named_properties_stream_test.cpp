@@ -2,12 +2,12 @@
 // shared form, reading either form at the same position, and damaged
 // streams that fail without allocating what their counts claim.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/Stream.h"

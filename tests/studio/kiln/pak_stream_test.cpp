@@ -1,9 +1,9 @@
 // Object input streams over archive entries and disk files.
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/pak/PakFileAccess.h"
 #include "kiln_fixture.h"

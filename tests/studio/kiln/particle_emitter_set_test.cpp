@@ -3,10 +3,10 @@
 // emitters dropped with the last one moved into their place, and the
 // capacity of 100.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/Image.h"
 #include "platform/posix/crand.h"

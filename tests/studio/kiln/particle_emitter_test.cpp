@@ -2,6 +2,8 @@
 // rests, lifetimes, fixed steps, movement, the order of the random draws
 // (replays depend on it) and drawing through an image context.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/util/Random.h"
 #include "framework/graphics/Graphics.h"

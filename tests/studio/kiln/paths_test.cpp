@@ -1,9 +1,9 @@
 // Product folders, configuration file names, the localisation of resource
 // paths and the publisher file.
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "kiln_fixture.h"
 #include "platform/posix/process.h"

@@ -1,13 +1,13 @@
 // Positions paths: tracing from pictures, transformations, the stored form
 // and the mover.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/MemoryImage.h"
 #include "studio/kiln/PositionsPath.h"

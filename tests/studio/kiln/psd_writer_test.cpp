@@ -1,6 +1,8 @@
 // The PSD writer: flattening of layer trees, the layer records, the
 // composite, and a check of the files by ImageMagick's identify.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/graphics/MemoryImage.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/PSDWriter.h"
+#include "support/core_fixture.h"
 
 namespace {
 

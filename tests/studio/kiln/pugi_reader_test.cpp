@@ -1,10 +1,10 @@
 // pugixml documents read through the pak layer: loading, saving, the path
 // functions and overlays.
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"

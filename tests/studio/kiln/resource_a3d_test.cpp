@@ -2,20 +2,20 @@
 // layer (a double here), reloading in place when the file changes, and the
 // failure without an animation layer or a group resource manager.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
 #include "resources/GroupResourceManager.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/PakFiles.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/ResourceManager.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

@@ -2,21 +2,21 @@
 // manager, the counted sound it shares, and the look-up by name with its
 // placeholder for missing sounds.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
 #include "resources/GroupResourceManager.h"
-#include "support/AppTestDoubles.h"
-#include "support/SoundDoubles.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/Sounds.h"
+#include "support/AppTestDoubles.h"
+#include "support/SoundDoubles.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // was, and says in which folder and why (the system's text), so a player
 // can be told.
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include "platform/posix/error.h"
 #include "platform/posix/file.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/SafeSave.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -4,21 +4,21 @@
 // name, frame data and 3-D animation players through their faces, and the
 // loud failure while those faces are missing.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/resources/ResourceManagerParts.h"
-#include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/ResourceImage.h"
 #include "skin_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/AnimationData.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/properties/SysFontCache.h"
+#include "support/AppTestDoubles.h"
 
 // The player's library is not linked here: what the double hands out
 // stands behind its pointers.

@@ -3,10 +3,10 @@
 // properties file, and the typed values read through the property system
 // with the raw values' own rules.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "skin_fixture.h"
 #include "studio/kiln/ConfigStore.h"

@@ -3,18 +3,18 @@
 // handles, numbered variants picked with the 15-bit generator, and music ids
 // from a counter.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
 #include "platform/posix/crand.h"
+#include "studio/kiln/Sounds.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
-#include "studio/kiln/Sounds.h"
 
 namespace {
 

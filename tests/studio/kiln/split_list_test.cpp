@@ -1,9 +1,9 @@
 // The ";"-list splitter of property values.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln/SplitList.h"
 

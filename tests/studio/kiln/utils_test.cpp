@@ -2,10 +2,10 @@
 // an alpha, powers of two, clamping, sizes fitted into boxes, vectors
 // through matrices, zero-padded numbers, path pieces and the desktop ratio.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/win/win_window.h"
 #include "studio/kiln/Utils.h"

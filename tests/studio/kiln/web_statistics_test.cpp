@@ -2,18 +2,18 @@
 // failures of the service (a server of the test's own on 127.0.0.1), play
 // time clocks and the bounded wait at exit.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "studio/kiln/WebStatistics.h"
 #include "support/LocalServer.h"
 #include "support/core_fixture.h"
 #include "support/fake_clock.h"
-#include "studio/kiln/WebStatistics.h"
 #include "talvo/io/FileStream.h"
 #include "talvo/io/Stream.h"
 

@@ -1,14 +1,14 @@
 // The saved window position (per screen shape, in the registry file) and
 // fitting the window into the work area.
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/win/win_registry.h"
 #include "platform/win/win_window.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/WindowPos.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The XML node tree: paths, reading, the writer's exact text, escaping,
 // encodings, archives and overlays.
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"

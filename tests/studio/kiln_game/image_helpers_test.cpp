@@ -12,9 +12,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "support/core_fixture.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "support/core_fixture.h"
 
 using namespace talvo::kiln_game;
 

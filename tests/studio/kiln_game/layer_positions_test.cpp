@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "support/core_fixture.h"
 #include "studio/kiln_game/LayerPositions.h"
+#include "support/core_fixture.h"
 
 using core_test::TempFolder;
 using talvo::kiln_game::LayerPositions;

@@ -1,11 +1,11 @@
-#include "talvo/crypt/Hash.h"
-#include "talvo/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "talvo/Log.h"
+#include "talvo/crypt/Hash.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "talvo/io/FileStream.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "stream_fixture.h"
+#include "support/core_fixture.h"
+#include "talvo/io/FileStream.h"
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"
 

@@ -1,5 +1,3 @@
-#include "talvo/io/Registry.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "stream_fixture.h"
+#include "support/core_fixture.h"
 #include "talvo/Allocator.h"
+#include "talvo/io/Registry.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "talvo/io/SharedPtr.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "stream_fixture.h"
 #include "talvo/io/Registry.h"
+#include "talvo/io/SharedPtr.h"
 
 namespace {
 

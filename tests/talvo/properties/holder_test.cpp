@@ -1,3 +1,5 @@
+#include "talvo/properties/Holder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

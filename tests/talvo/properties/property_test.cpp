@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "platform/posix/file.h"
+#include "support/core_fixture.h"
 #include "talvo/Profiler.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"

@@ -1,10 +1,10 @@
-#include "framework/core/demo/DemoCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
+
+#include "framework/core/demo/DemoCommand.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
-#include "framework/core/demo/DemoFile.h"
-
-#include "framework/core/util/Random.h"
-#include "platform/posix/crand.h"
-
-#include "TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "TempFolder.h"
+#include "framework/core/demo/DemoFile.h"
+#include "framework/core/util/Random.h"
+#include "platform/posix/crand.h"
 
 namespace {
 

@@ -4,6 +4,10 @@
 // writers of the sound files the readers take: WAV (with any chunks),
 // Ogg Vorbis tones through the encoder, AU bytes.
 
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,9 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include "TempFolder.h"
 #include "framework/core/sound/DSoundManager.h"

@@ -1,8 +1,8 @@
-#include "framework/core/util/AffineTransform.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "framework/core/util/AffineTransform.h"
 
 namespace {
 

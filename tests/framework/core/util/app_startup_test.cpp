@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "support/AppTestDoubles.h"
-#include "support/ErrorLogCapture.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/util/Paths.h"
-#include "talvo/Profiler.h"
 #include "platform/win/win_backend_headless.h"
+#include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
+#include "talvo/Profiler.h"
 
 using namespace apptest;
 using Kiln::DemoCommand;

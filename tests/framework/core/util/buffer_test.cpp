@@ -1,6 +1,6 @@
-#include "framework/core/util/Buffer.h"
-
 #include <gtest/gtest.h>
+
+#include "framework/core/util/Buffer.h"
 
 namespace {
 

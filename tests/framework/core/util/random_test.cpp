@@ -1,12 +1,11 @@
-#include "framework/core/util/Random.h"
-
-#include "platform/posix/crand.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "framework/core/util/Random.h"
+#include "platform/posix/crand.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
-#include "framework/core/util/DeleteTree.h"
-#include "framework/core/util/Format.h"
-#include "framework/core/util/Paths.h"
-#include "framework/core/util/Strings.h"
-
-#include "TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+
+#include "TempFolder.h"
+#include "framework/core/util/DeleteTree.h"
+#include "framework/core/util/Format.h"
+#include "framework/core/util/Paths.h"
+#include "framework/core/util/Strings.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "TempFolder.h"
 #include "framework/core/util/CritSect.h"
 #include "framework/core/util/Numbers.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/util/PerfTimer.h"
 #include "framework/core/util/Strings.h"
 #include "framework/core/util/System.h"
-
 #include "platform/posix/clock.h"
-
-#include "TempFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <thread>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The main loop's schedulers, drawing and the safe-delete list, driven by a
 // manual clock so every count is exact.
 
-#include "support/AppTestDoubles.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/widgets/Widget.h"
+#include "support/AppTestDoubles.h"
 
 using namespace apptest;
 

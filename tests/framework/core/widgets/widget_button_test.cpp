@@ -1,11 +1,11 @@
 // Push buttons and dialog buttons: listener calls, the hover highlight and
 // the drawing of each state.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/ButtonWidget.h"
 #include "talvo/Exception.h"

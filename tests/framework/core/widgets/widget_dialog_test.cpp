@@ -1,6 +1,8 @@
 // Framework dialogs: buttons by mode, layout, drawing, colours, dragging
 // within the manager, the preferred height and the nested wait for a result.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -8,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/widgets/Dialog.h"
-#include "talvo/Exception.h"
 #include "support/AppTestDoubles.h"
+#include "talvo/Exception.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -2,12 +2,12 @@
 // clipboard, undo, limits, the listener's vetoes, scrolling, drawing and
 // the caret blink.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/EditWidget.h"
 #include "talvo/Exception.h"

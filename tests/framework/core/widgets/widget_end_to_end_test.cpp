@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestDoubles.h"
 #include "framework/core/widgets/ButtonWidget.h"
 #include "framework/core/widgets/EditWidget.h"
 #include "platform/win/win_caret.h"
+#include "support/AppTestDoubles.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

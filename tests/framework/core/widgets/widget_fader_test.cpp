@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestDoubles.h"
 #include "framework/core/widgets/FaderEffect.h"
+#include "support/AppTestDoubles.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

@@ -2,6 +2,8 @@
 // movie is reported ended once at the first unpaused update, pausing nests,
 // and the widget keeps its drawing and mouse behaviour.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/widgets/FlashWidget.h"
+#include "support/ErrorLogCapture.h"
 #include "talvo/File.h"
 #include "talvo/Log.h"
-#include "support/ErrorLogCapture.h"
 #include "widget_test_support.h"
 
 using namespace widgettest;

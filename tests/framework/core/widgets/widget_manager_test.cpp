@@ -1,11 +1,11 @@
 // The widget manager: mouse mapping, hit testing, over and capture, focus,
 // modality, popups, the key state, input forwarding and the frames.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "talvo/Exception.h"
 #include "widget_test_support.h"

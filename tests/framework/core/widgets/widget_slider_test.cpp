@@ -1,12 +1,12 @@
 // Sliders: values, presses on the track and on the thumb, dragging, the
 // cursor, the track and thumb drawing, and sliders without a usable thumb.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/Slider.h"
 #include "widget_test_support.h"

@@ -4,13 +4,13 @@
 // fonts and images handed to the widgets as opaque handles, makers
 // registered for the lifetime of a guard, and widgets that log their calls.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/Widget.h"

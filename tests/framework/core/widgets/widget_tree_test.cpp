@@ -2,12 +2,12 @@
 // invalidation, the traversals and their flags, colours, click codes, tab
 // navigation and the text helpers.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "widget_test_support.h"
 

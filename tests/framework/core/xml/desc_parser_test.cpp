@@ -1,9 +1,8 @@
-#include "framework/core/xml/DescParser.h"
-#include "framework/core/util/Strings.h"
+#include <gtest/gtest.h>
 
 #include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "framework/core/util/Strings.h"
+#include "framework/core/xml/DescParser.h"
 
 namespace {
 

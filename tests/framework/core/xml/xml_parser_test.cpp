@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "framework/pak/PakArchiveWriter.h"
 #include "framework/core/xml/XmlParser.h"
+#include "framework/pak/PakArchiveWriter.h"
 #include "pak_fixture.h"
 
 using Kiln::XMLElement;

@@ -3,8 +3,8 @@
 
 #include "xml_reference_parser.h"
 
-#include "framework/pak/PakFileAccess.h"
 #include "framework/core/util/Strings.h"
+#include "framework/pak/PakFileAccess.h"
 
 namespace xml_reference {
 

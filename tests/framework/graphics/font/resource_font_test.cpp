@@ -18,10 +18,10 @@
 #include "framework/graphics/font/FontParts.h"
 #include "framework/graphics/font/ImageFont.h"
 #include "framework/graphics/font/ResourceFont.h"
+#include "resources/ResourceManager.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "talvo/Exception.h"
-#include "resources/ResourceManager.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "framework/graphics/ImageFiles.h"
 #include "framework/graphics/MemoryImage.h"

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/developer/DeveloperExports.h"
-#include "game/world/objects/ContainerSceneObjects.h"
-#include "game/world/objects/MaterialSceneObject.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourceDescription.h"
-#include "engine_objects_fixture.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/objects/MaterialSceneObject.h"
 #include "studio/kiln/PSDWriter.h"
 #include "talvo/properties/Holder.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/world/objects/MaterialSceneObject.h"
-#include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/EditorCommands.h"
 #include "game/logic/EditorFaces.h"
 #include "game/logic/ObjectPicking.h"
-#include "engine_objects_fixture.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/services/KeyHolderSceneObject.h"
 #include "support/AppTestDoubles.h"
 
 namespace {

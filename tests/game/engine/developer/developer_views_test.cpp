@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/developer/DeepLevelMapControl.h"
 #include "game/engine/developer/SceneLayoutTools.h"
+#include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/AddedRenderables.h"
+#include "game/world/renderables/ImageRenderable.h"
+#include "game/world/renderables/MaterialObjectInputMaskRenderable.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "game/world/objects/MaterialSceneObject.h"
-#include "game/world/renderables/ImageRenderable.h"
-#include "game/world/renderables/MaterialObjectInputMaskRenderable.h"
-#include "engine_objects_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 

@@ -8,18 +8,18 @@
 
 #include <filesystem>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/CreateInputMaskControl.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/objects/MaterialSceneObject.h"
-#include "game/world/renderables/InputMasks.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/ResourcesWalker.h"
-#include "engine_objects_fixture.h"
-#include "support/AppTestDoubles.h"
+#include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/renderables/InputMasks.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

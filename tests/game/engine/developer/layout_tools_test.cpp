@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "game/engine/developer/SceneLayoutTools.h"
+#include "game/logic/FileLayout.h"
 #include "game/world/objects/LampSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
-#include "game/logic/FileLayout.h"
-#include "engine_objects_fixture.h"
 #include "studio/kiln_game/ImageHelpers.h"
 
 namespace {

@@ -1,19 +1,19 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/EngineClasses.h"
-#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/developer/SaveFileMailer.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/logic/PersistentFactories.h"
-#include "engine_fixture.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/Paths.h"
+#include "support/core_fixture.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/NecessaryObjectsByContourControl.h"
@@ -13,9 +14,8 @@
 #include "game/world/renderables/SceneResourcesObjectFace.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "studio/kiln_gui/controls/Events.h"
-#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "engine_objects_fixture.h"
+#include "studio/kiln_gui/controls/PropertySpotHolder.h"
 
 namespace {
 

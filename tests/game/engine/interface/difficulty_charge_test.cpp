@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "game/world/common/GameDifficultRules.h"
-#include "game/engine/session/GameLua.h"
-#include "game/engine/session/KelvaneGame.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DifficultyQueries.h"
 #include "game/engine/interface/HintCharge.h"
 #include "game/engine/interface/HintGameObject.h"
-#include "scripting/bindings/LuaEngineFaces.h"
+#include "game/engine/session/GameLua.h"
+#include "game/engine/session/KelvaneGame.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "interface_harness.h"
+#include "scripting/bindings/LuaEngineFaces.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/engine/interface/GuideControl.h"
 #include "game/engine/interface/GuideGameObject.h"
+#include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/User.h"
 #include "interface_harness.h"
-#include "support/stream_bytes.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 
 namespace guide_test {

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/world/common/GameDifficultRules.h"
+#include "engine_objects_fixture.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/engine/interface/Hinter.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/logic/EngineAccess.h"
+#include "game/logic/EngineTexts.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/common/InterfaceHelpersTesting.h"
 #include "game/world/inventory/InventoryGameObject.h"
@@ -26,9 +29,6 @@
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/world/services/SkipableBlocksManager.h"
 #include "game/world/services/StatisticsEvents.h"
-#include "game/logic/EngineAccess.h"
-#include "game/logic/EngineTexts.h"
-#include "engine_objects_fixture.h"
 #include "platform/win/win_dialogs.h"
 
 namespace {

@@ -9,15 +9,15 @@
 
 #include <cmath>
 
-#include "game/world/common/GameDifficultRules.h"
-#include "game/world/common/NotInstalled.h"
+#include "engine_objects_fixture.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "game/world/common/InterfaceHelpers.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/AddedRenderables.h"
-#include "engine_objects_fixture.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/InventoryItemTaskControl.h"
 #include "game/engine/interface/InventoryItemTaskGameObject.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/logic/ActionExecutor.h"
-#include "support/core_fixture.h"
-#include "tables/StringKeys.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/core_fixture.h"
+#include "tables/StringKeys.h"
 
 namespace {
 

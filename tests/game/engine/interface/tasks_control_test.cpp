@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/core_fixture.h"
 #include "framework/graphics/Font.h"
 #include "game/engine/interface/TasksControl.h"
 #include "game/engine/interface/TasksGameObject.h"
-#include "game/logic/Actions.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/logic/Actions.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_fixture.h"
 #include "framework/graphics/Font.h"
-#include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
+#include "game/world/common/NotInstalled.h"
 #include "platform/win/win_constants.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "engine_fixture.h"
 #include "task_list_doubles.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/EnterQuestPasswordControl.h"
 #include "game/engine/interface/ImageWithTextControl.h"
 #include "game/engine/interface/InterfaceClasses.h"
@@ -20,13 +19,14 @@
 #include "game/engine/mini_games/PasswordHolders.h"
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "interface_harness.h"
-#include "support/stream_bytes.h"
-#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/StaticImage.h"
+#include "support/stream_bytes.h"
 #include "talvo/Factory.h"
 #include "talvo/Text.h"
 #include "talvo/Vitality.h"

@@ -12,14 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/world/inventory/InventoryFaces.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
-#include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
-#include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "game/world/inventory/InventoryGameObject.h"
-#include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/engine/mini_games/MoveBlocksMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/inventory/InventoryItemGameObjects.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"

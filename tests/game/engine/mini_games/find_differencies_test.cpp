@@ -10,17 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "engine_fixture.h"
 #include "game/engine/EngineClasses.h"
-#include "game/world/scene/SceneObjectCreation.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
 #include "game/engine/mini_games/StandAloneGames.h"
-#include "game/world/renderables/AddedRenderables.h"
-#include "game/world/renderables/ImageEffects.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/PersistentFactories.h"
-#include "engine_fixture.h"
+#include "game/world/renderables/AddedRenderables.h"
+#include "game/world/renderables/ImageEffects.h"
+#include "game/world/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"

@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "a3d_scene.h"
+#include "framework/graphics/Graphics.h"
+#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
+#include "game/engine/mini_games/MiniGameResources.h"
 #include "game/world/inventory/InventoryFaces.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
-#include "game/engine/mini_games/InventoryItemLockMiniGame.h"
-#include "game/engine/mini_games/MiniGameResources.h"
 #include "game/world/renderables/ImageEffects.h"
-#include "a3d_scene.h"
-#include "framework/graphics/Graphics.h"
 #include "interface_harness.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationParts.h"

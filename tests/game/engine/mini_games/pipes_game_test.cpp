@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/PipesMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/renderables/ImageRenderable.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"

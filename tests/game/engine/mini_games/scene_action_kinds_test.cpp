@@ -11,7 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/world/common/NotInstalled.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/engine/mini_games/BeeRondoMiniGame.h"
 #include "game/engine/mini_games/DefaultMiniGame.h"
@@ -24,9 +25,8 @@
 #include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/StarSkyMiniGame.h"
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
-#include "framework/graphics/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
 #include "game/logic/ActionVocabulary.h"
+#include "game/world/common/NotInstalled.h"
 #include "scene_kinds_fixture.h"
 
 namespace {

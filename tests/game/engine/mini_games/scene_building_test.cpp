@@ -17,20 +17,20 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/world/scene/HiddenObjectsSceneBuilder.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/scene/SceneObjectCreation.h"
-#include "game/world/common/InterfaceHelpers.h"
+#include "engine_objects_fixture.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/MiniGameCreationTesting.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/objects/PhantomOwnerSceneObject.h"
 #include "game/world/objects/TextSceneObject.h"
+#include "game/world/scene/HiddenObjectsSceneBuilder.h"
+#include "game/world/scene/SceneObjectCreation.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/services/CompleteConditionSceneObject.h"
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/world/services/KeyHolderSceneObject.h"
-#include "game/logic/ActionExecutor.h"
-#include "game/logic/MiniGameCreationTesting.h"
-#include "engine_objects_fixture.h"
 #include "studio/kiln/XmlDocument.h"
 #include "talvo/properties/Holder.h"
 

@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/Image.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
-#include "game/world/common/InterfaceHelpers.h"
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
+#include "game/logic/EngineAccess.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/AddedRenderables.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/renderables/TakeItemByNameRenderables.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
-#include "game/logic/EngineAccess.h"
-#include "engine_objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace {

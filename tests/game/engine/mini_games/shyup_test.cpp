@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/mini_games/ShyupMiniGame.h"
 #include "game/engine/mini_games/StandAloneGames.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/renderables/ImageEffects.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "interface_harness.h"
 #include "mini_game_doubles.h"
 #include "talvo/io/Stream.h"

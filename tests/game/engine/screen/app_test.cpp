@@ -1,12 +1,12 @@
 // The engine's application: closing the window saves the running game of
 // the current player, and in survey mode the first close shows the survey.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "game/engine/screen/KelvaneApp.h"
@@ -24,12 +24,12 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "support/AppTestDoubles.h"
-#include "support/FakeRegistry.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
+#include "support/AppTestDoubles.h"
+#include "support/FakeRegistry.h"
+#include "support/core_fixture.h"
 #include "talvo/Factory.h"
 
 namespace {

@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/screen/DialogSkipCursor.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/screen/KVDialogs.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "engine_objects_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/a3d/AnimationRender.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

@@ -1,29 +1,29 @@
 // The engine's game screen: the layer balances, the keys, the in-game menu,
 // the loading of a scene's resources on its thread and its routine.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
+#include "game/engine/screen/MessageBoxQuestions.h"
+#include "game/engine/session/SavedGames.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/OptionsScreen.h"
-#include "game/engine/screen/MessageBoxQuestions.h"
-#include "game/engine/session/SavedGames.h"
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/logic/User.h"
 #include "platform/posix/file.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
+#include "screen_fixture_engine.h"
+#include "studio/kiln_gui/controls/Events.h"
+#include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "talvo/Factory.h"
-#include "screen_fixture_engine.h"
-#include "support/ErrorLogCapture.h"
-#include "studio/kiln_gui/controls/Events.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/screen/KVDialogs.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

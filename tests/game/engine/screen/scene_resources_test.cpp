@@ -9,10 +9,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <stdexcept>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/engine/interface/InterfaceControl.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "game_gui_fixture.h"
 #include "studio/kiln/ConfigStore.h"
-#include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln_game/GameHelpers.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
 #include "support/scene_double.h"
 
 namespace enginescreen {

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine_objects_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
 #include "game/engine/screen/KVDialogManager.h"
@@ -22,10 +23,9 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/ResourcesWalker.h"
 #include "game/logic/User.h"
-#include "engine_objects_fixture.h"
 #include "resources/ResourceManager.h"
-#include "support/AppTestDoubles.h"
 #include "studio/a3d/ImagePixels.h"
+#include "support/AppTestDoubles.h"
 
 namespace tutorial_container_test {
 

@@ -2,28 +2,28 @@
 // interface balance, the change-of-scene effects by exact name, and the
 // designer's offset tool of its scene.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine_fixture.h"
-#include "scene_doubles.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/engine/session/Ambrith3Game.h"
-#include "game/world/scene/Ambrith3Scene.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/renderables/SceneChangeRenderables.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
-#include "game/world/inventory/Ambrith3InventoryGameObject.h"
+#include "game/engine/session/Ambrith3Game.h"
 #include "game/logic/ActionDispatcher.h"
-#include "game/logic/ActionVocabulary.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/inventory/Ambrith3InventoryGameObject.h"
+#include "game/world/renderables/SceneChangeRenderables.h"
+#include "game/world/scene/Ambrith3Scene.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "scene_doubles.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
@@ -287,8 +287,8 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 
 // The offset tool of the scene. ------------------------------------------------------
 
-#include "game/world/scene/Ambrith3Scene.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/world/scene/Ambrith3Scene.h"
 #include "studio/kiln/NamedProperties.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,13 +26,11 @@
 #include "framework/core/util/Random.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
+#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/GameConditions.h"
-#include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/engine/session/KelvaneGameSession.h"
 #include "game/engine/session/NextScenePreparer.h"
-#include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/SavedGames.h"
-#include "game/world/scene/SceneResourcesObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
@@ -44,14 +41,16 @@
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/SelecterRegistry.h"
 #include "game/logic/User.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
+#include "game/world/scene/SceneResourcesObject.h"
 #include "platform/posix/crand.h"
 #include "platform/posix/file.h"
-#include "scene_doubles.h"
-#include "support/AppTestDoubles.h"
-#include "studio/kiln/ConfigStore.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
+#include "scene_doubles.h"
+#include "studio/kiln/ConfigStore.h"
+#include "support/AppTestDoubles.h"
 
 namespace game_play_test {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/world/common/GameDifficultRules.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/common/NotInstalled.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/Exception.h"
 

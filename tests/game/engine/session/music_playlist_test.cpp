@@ -10,10 +10,10 @@
 #include <set>
 #include <vector>
 
-#include "support/core_fixture.h"
 #include "game/engine/session/MusicPlaylist.h"
 #include "platform/posix/crand.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/core_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
-#include "game/world/scene/ItemsByType.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/common/GameDifficultRules.h"
+#include "game/world/scene/ItemsByType.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/SharedPtr.h"
 

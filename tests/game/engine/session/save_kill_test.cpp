@@ -6,6 +6,8 @@
 // saves once more as on a close and ends with 0; a second signal ends it at
 // once, and the save before stays whole.
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine_fixture.h"
 #include "game/engine/session/SavedGames.h"

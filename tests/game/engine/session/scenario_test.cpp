@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "game/logic/PropertyLevels.h"
+#include "game/world/common/NotInstalled.h"
 #include "game/world/scene/Ambrith3Scene.h"
 #include "game/world/scene/HiddenObjectsSceneBuilder.h"
 #include "game/world/scene/KelvaneScene.h"
-#include "game/world/common/NotInstalled.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "game/logic/PropertyLevels.h"
 #include "studio/kiln/XmlDocument.h"
 
 namespace {

@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/world/scene/ChangeableSpots.h"
-#include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyLevels.h"
+#include "game/world/scene/ChangeableSpots.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
 #include "scene_doubles.h"
 #include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "support/ErrorLogCapture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
-#include "studio/kiln_gui/controls/EditorSelecters.h"
-#include "studio/kiln/properties/ValueSelecters.h"
-#include "support/ErrorLogCapture.h"
 
 namespace scene_actions_test {
 

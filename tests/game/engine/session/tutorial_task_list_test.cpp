@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_fixture.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
-#include "engine_fixture.h"
 #include "task_list_doubles.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The tutorial profile object: its saved bytes, its completion and release,
 // and the hole it punches into the darkened screen.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
@@ -102,10 +102,10 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 // The steps in the first scene, over a scene with services, a task list and
 // an input handler that the test drives.
 
-#include "game/world/objects/SceneObjectEffects.h"
-#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "scene_kinds_fixture.h"
 
 namespace {

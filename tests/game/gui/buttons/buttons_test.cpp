@@ -2,11 +2,11 @@
 // nodes, the menu buttons centred in their layout rectangles, the
 // game-resource loaders and the fader push effect.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "control_doubles.h"
 #include "framework/graphics/Graphics.h"
@@ -17,9 +17,9 @@
 #include "game/gui/menus/MenuButton.h"
 #include "game/logic/GameResources.h"
 #include "game_gui_fixture.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

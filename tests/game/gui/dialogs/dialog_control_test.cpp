@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "control_doubles.h"
 #include "game/gui/dialogs/DialogManager.h"
 #include "game/gui/dialogs/DialogPage.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
@@ -13,15 +14,14 @@
 #include "game/gui/dialogs/DialogPageTextSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
-#include "control_doubles.h"
 #include "gui_probes.h"
-#include "support/SoundDoubles.h"
 #include "studio/kiln/Sounds.h"
+#include "studio/kiln/SplitList.h"
+#include "studio/kiln/WebStatistics.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/controls/TextSpotProp.h"
-#include "studio/kiln/WebStatistics.h"
+#include "support/SoundDoubles.h"
 #include "talvo/Factory.h"
-#include "studio/kiln/SplitList.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -3,11 +3,11 @@
 // the dialog's and the language manager, the page menu and the editing
 // step.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/gui/dialogs/DialogPageEditing.h"
 #include "platform/win/win_constants.h"

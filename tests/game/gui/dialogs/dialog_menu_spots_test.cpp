@@ -2,36 +2,36 @@
 // pages: balloon layout and flips, answer keys, conditions, hover and
 // choice, the frame grid of a sheet, and the pixel hit test of a 3-D spot.
 
+#include <gtest/gtest.h>
+
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "a3d_scene.h"
 #include "control_doubles.h"
-#include "gui_probes.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/dialogs/BaloonSettings.h"
+#include "game/gui/dialogs/DialogManager.h"
 #include "game/gui/dialogs/DialogPageAnimationSpots.h"
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageButtonSpot.h"
-#include "game/gui/dialogs/DialogManager.h"
-#include "platform/win/win_constants.h"
-#include "platform/win/win_dialogs.h"
-#include "studio/kiln/SplitList.h"
-#include "studio/kiln_gui/controls/TextSpot.h"
-#include "studio/kiln_gui/controls/TextSpotProp.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 #include "game/gui/dialogs/DialogResources.h"
 #include "game_gui_fixture.h"
+#include "gui_probes.h"
+#include "platform/win/win_constants.h"
+#include "platform/win/win_dialogs.h"
 #include "studio/a3d/AnimationRender.h"
+#include "studio/kiln/SplitList.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln/properties/ValueSelecters.h"
+#include "studio/kiln_gui/controls/TextSpot.h"
+#include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace gamegui {

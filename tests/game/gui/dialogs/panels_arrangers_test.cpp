@@ -1,11 +1,11 @@
 // Spots panels with their marked-up text spots, and the column and
 // rectangle arrangers with the gliding simple item.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "control_doubles.h"
 #include "game/gui/dialogs/Arrangers.h"

@@ -2,12 +2,12 @@
 // system, turns the window's creation and focus into session actions, and
 // is finished once the screen stack is empty.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "game/gui/menus/App.h"
@@ -15,12 +15,12 @@
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
 #include "platform/posix/process.h"
-#include "support/AppTestDoubles.h"
-#include "support/FakeRegistry.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
+#include "support/AppTestDoubles.h"
+#include "support/FakeRegistry.h"
 
 namespace app_test {
 

@@ -3,18 +3,18 @@
 // order of attached controls, the render layers' time and the scene input
 // handlers.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "A3dFixtureWriter.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/GameResources.h"
 #include "game_gui_fixture.h"
-#include "A3dFixtureWriter.h"
 #include "studio/a3d/AnimationLoader.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ResourceA3d.h"

@@ -4,6 +4,8 @@
 // run leaves read by the next and by the replay of a recorded run, and the
 // time texts.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "game/gui/menus/HighScores.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
-#include "game/gui/menus/HighScores.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // progress or the background (skips, the finished callback, the first
 // frame), and the intro loader on the main thread and on its own thread.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/gui/menus/BaseMainMenuScreen.h"
 #include "game_gui_fixture.h"

@@ -3,10 +3,10 @@
 // its handler, and the property window's editor commands registered only
 // in design mode.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "game/gui/menus/MainMenuScreen.h"
 #include "game/gui/menus/OptionsScreen.h"
@@ -17,9 +17,9 @@
 #include "game_gui_fixture.h"
 #include "menu_engine_double.h"
 #include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/PropertyWnd.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
-#include "studio/kiln/properties/PropertyWnd.h"
 
 namespace {
 

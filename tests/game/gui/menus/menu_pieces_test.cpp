@@ -2,12 +2,12 @@
 // music timer's states on explicit time, the "sys(face, size)" font
 // descriptions, the loading bar and the menu pictures.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/gui/menus/FadeScreen.h"
 #include "game/gui/menus/MenuMusicTimer.h"

@@ -2,19 +2,25 @@
 // and taken back, the player list's order and selection, the new-player
 // rules, the image fader under explicit steps and the difficulty choice.
 
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "framework/core/app/App.h"
+#include "framework/core/widgets/WidgetManager.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
 #include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/HighScores.h"
+#include "game/gui/menus/MenuButton.h"
 #include "game/gui/menus/MenuPopups.h"
 #include "game/gui/menus/OptionsScreen.h"
 #include "game/gui/menus/PlayerScreens.h"
 #include "game/logic/ConfigOptions.h"
+#include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 #include "game_gui_fixture.h"
 #include "menu_engine_double.h"
@@ -22,18 +28,12 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/EditBox.h"
 #include "studio/kiln_gui/controls/ImageCheckButton.h"
-#include "studio/kiln_gui/controls/Slidebar.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
-#include "studio/kiln/properties/ValueSelecters.h"
-#include "game/gui/menus/MenuButton.h"
-#include "framework/core/app/App.h"
-#include "framework/core/widgets/WidgetManager.h"
+#include "studio/kiln_gui/controls/Slidebar.h"
 #include "text_fonts.h"
-#include "game/logic/FileLayout.h"
-#include <filesystem>
-#include <cwchar>
 
 namespace {
 

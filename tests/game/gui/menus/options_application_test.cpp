@@ -2,9 +2,9 @@
 // the 4:3 play area is the application's narrow-size switch, which the next
 // screen mode switch applies.
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "game/gui/menus/OptionsScreen.h"
 #include "platform/win/win_time.h"

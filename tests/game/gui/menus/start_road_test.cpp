@@ -3,12 +3,12 @@
 // continue answers, Escape, with and without a difficulty screen, the fade
 // and the attach, and the unreadable save that is reported and kept aside.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/gui/menus/FadeScreen.h"
 #include "game/gui/menus/MainMenuScreen.h"

@@ -2,18 +2,18 @@
 // program, the queue of survey pictures and animations, and the survey
 // screen that replaces every screen and ends by itself or on a click.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/core_fixture.h"
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/SurveyMode.h"
 #include "game_gui_fixture.h"
 #include "platform/posix/shell.h"
+#include "support/core_fixture.h"
 
 namespace {
 

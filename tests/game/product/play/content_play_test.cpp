@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "framework/pak/PakArchive.h"

@@ -37,11 +37,11 @@
 #include "game/engine/session/GameLua.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/engine/session/KelvaneGameSession.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/engine/session/MusicPlaylist.h"
+#include "game/logic/EngineAccess.h"
+#include "game/world/scene/KelvaneScene.h"
 #include "game/world/services/AmbientSoundsManager.h"
 #include "game/world/services/SoundsSceneObject.h"
-#include "game/logic/EngineAccess.h"
 #include "play_fixture.h"
 #include "scripting/wrappers/LuaGameScripts.h"
 

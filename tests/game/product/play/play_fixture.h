@@ -7,6 +7,8 @@
 // keeps its frames at the update counts at which the recording kept them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,23 +26,21 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "compose/Compose.h"
-#include "framework/d3d_interface/D3DImage.h"
-#include "framework/pak/PakArchive.h"
-#include "framework/d3d_interface/D3DInterfaceImpl.h"
 #include "framework/core/app/App.h"
+#include "framework/d3d_interface/D3DImage.h"
+#include "framework/d3d_interface/D3DInterfaceImpl.h"
+#include "framework/pak/PakArchive.h"
 #include "game/engine/session/KelvaneGame.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/inventory/InventoryGameObject.h"
-#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/product/ProcessSteps.h"
 #include "game/product/ProgramEntry.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/process.h"
 #include "platform/win/win_backend.h"
@@ -52,9 +52,9 @@
 #include "platform/win/win_window.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/Sounds.h"
-#include "talvo/LeftOutFiles.h"
-#include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln/WebStatistics.h"
+#include "studio/kiln_gui/screens/BasicScreen.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace product_play {
 

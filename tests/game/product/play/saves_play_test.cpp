@@ -14,6 +14,8 @@
 // With ORVELLE_PLAY_FRAMES set to a folder, every kept frame is written
 // there as a PPM picture and the home folder is left in /tmp for a look.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,11 +23,9 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "framework/pak/PakArchive.h"
-#include "game/world/common/GameDifficultRules.h"
 #include "game/engine/interface/HintGameObject.h"
+#include "game/world/common/GameDifficultRules.h"
 #include "platform/posix/file.h"
 #include "play_fixture.h"
 #include "talvo/Log.h"

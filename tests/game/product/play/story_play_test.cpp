@@ -30,24 +30,24 @@
 // A second play leaves the cellar at once, before its hidden interface
 // comes back, and finds the interface in the hall and after a continue.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "game/engine/session/Ambrith3Game.h"
-#include "game/engine/session/KelvaneGame.h"
-#include "game/world/scene/KelvaneScene.h"
-#include "game/engine/screen/KelvaneGameScreen.h"
-#include "game/world/scene/SceneServices.h"
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/HintCharge.h"
 #include "game/engine/interface/HintGameObject.h"
-#include "game/world/inventory/InventoryGameObject.h"
-#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/engine/screen/KelvaneGameScreen.h"
+#include "game/engine/session/Ambrith3Game.h"
+#include "game/engine/session/KelvaneGame.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/EngineAccess.h"
+#include "game/world/inventory/InventoryGameObject.h"
+#include "game/world/objects/ContainerSceneObjects.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/SceneServices.h"
 #include "play_fixture.h"
 
 namespace story_play_test {

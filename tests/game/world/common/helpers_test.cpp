@@ -12,9 +12,9 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
-#include "game/world/common/InterfaceHelpers.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
+#include "game/world/common/InterfaceHelpers.h"
 #include "interface_harness.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/ScrollBarControl.h"

@@ -21,8 +21,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
-#include "game/world/common/InterfaceHelpersTesting.h"
-#include "game/world/common/InterfaceParts.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
@@ -31,11 +29,13 @@
 #include "game/logic/EngineFaces.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/ResourcesWalker.h"
+#include "game/world/common/InterfaceHelpersTesting.h"
+#include "game/world/common/InterfaceParts.h"
 #include "resources/ResourceManager.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/SysFontCache.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace guidetest {
 

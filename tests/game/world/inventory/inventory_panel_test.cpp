@@ -13,8 +13,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/scene/ItemsByType.h"
 #include "game/world/inventory/DialogFlyRenderable.h"
+#include "game/world/scene/ItemsByType.h"
 #include "panel_doubles.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"

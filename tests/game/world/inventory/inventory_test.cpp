@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/common/NotInstalled.h"
-#include "game/world/renderables/AddedRenderables.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ObjectRefs.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/renderables/AddedRenderables.h"
 #include "inventory_fixture.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/SharedPtr.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/ActionExecutor.h"
 #include "game/world/inventory/InventoryControl.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
 #include "game/world/inventory/InventorySlotRenderables.h"
-#include "game/logic/ActionExecutor.h"
 #include "inventory_fixture.h"
 
 namespace invtest {

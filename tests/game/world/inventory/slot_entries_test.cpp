@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/ItemsByType.h"
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
+#include "game/world/scene/ItemsByType.h"
 #include "inventory_fixture.h"
 #include "talvo/io/SharedPtr.h"
 

@@ -14,13 +14,13 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/logic/ActionExecutor.h"
+#include "game/logic/ObjectRefs.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/inventory/DialogFlyRenderable.h"
 #include "game/world/inventory/FlyRenderables.h"
 #include "game/world/renderables/AddedRenderables.h"
 #include "game/world/services/StatisticsEvents.h"
-#include "game/logic/ActionExecutor.h"
-#include "game/logic/ObjectRefs.h"
 #include "inventory_fixture.h"
 #include "studio/kiln/NamedProperties.h"
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/scene/CameraInputHandler.h"
-#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/objects/CameraSceneObject.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/EffectRenderables.h"
+#include "game/world/scene/CameraInputHandler.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 

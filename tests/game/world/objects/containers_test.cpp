@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/scene/KelvaneScene.h"
-#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "game/logic/EngineAccess.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
+#include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/world/objects/ObjectInHandSceneObject.h"
-#include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/renderables/ContainerZoomRenderable.h"
-#include "game/logic/EngineAccess.h"
-#include "studio/kiln/properties/ValueSelecters.h"
+#include "game/world/scene/KelvaneScene.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "objects_fixture.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/objects/LampSceneObjects.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/world/objects/LampSceneObjects.h"
 #include "objects_fixture.h"
 
 namespace {

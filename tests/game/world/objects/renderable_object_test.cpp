@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
+#include "game/logic/FileLayout.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/objects/LuaRenderableSceneObject.h"
 #include "game/world/objects/PhantomOwnerSceneObject.h"
-#include "game/logic/FileLayout.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/logic/ActionDispatcher.h"
 #include "game/world/objects/ButtonSceneObject.h"
 #include "game/world/objects/ObjectInHandSceneObject.h"
-#include "game/logic/ActionDispatcher.h"
 #include "objects_fixture.h"
 
 namespace {

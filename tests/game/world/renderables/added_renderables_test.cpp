@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/world/renderables/AddedRenderables.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/Actions.h"
 #include "game/logic/RenderLayers.h"
+#include "game/world/renderables/AddedRenderables.h"
 
 namespace {
 

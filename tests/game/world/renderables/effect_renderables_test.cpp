@@ -8,10 +8,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/world/renderables/EffectRenderables.h"
-#include "studio/kiln_gui/controls/Control.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/services/ObjectControllers.h"
 #include "service_doubles.h"
+#include "studio/kiln_gui/controls/Control.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
+#include "framework/graphics/font/SysFont.h"
 #include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "renderables_fixture.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "talvo/Text.h"
-#include "framework/graphics/font/SysFont.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/world/renderables/InputMasks.h"
 #include "renderables_fixture.h"
 #include "resources/ResourceManager.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "support/AppTestDoubles.h"
 #include "talvo/Exception.h"
 
 namespace {

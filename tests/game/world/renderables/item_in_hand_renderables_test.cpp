@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/world/scene/KelvaneSceneInputHandler.h"
+#include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/world/objects/InventoryItemSceneObjects.h"
-#include "studio/a3d/AnimationRender.h"
 #include "game/world/renderables/ItemInHandRenderables.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "objects_fixture.h"
+#include "studio/a3d/AnimationRender.h"
 
 namespace {
 

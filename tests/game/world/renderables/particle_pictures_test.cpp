@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "tool_doubles.h"
-#include "world_fixture.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/EngineFaces.h"
@@ -20,6 +18,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "talvo/LeftOutFiles.h"
+#include "tool_doubles.h"
+#include "world_fixture.h"
 
 namespace particle_pictures_test {
 

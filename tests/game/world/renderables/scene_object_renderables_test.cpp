@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/logic/BaseObjects.h"
+#include "game/world/renderables/SceneObjectRenderables.h"
 #include "renderables_fixture.h"
 #include "talvo/io/Stream.h"
 #include "talvo/properties/Holder.h"

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/scene/Ambrith3InputHandler.h"
+#include "game/logic/ActionExecutor.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
+#include "game/world/scene/Ambrith3InputHandler.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "game/logic/ActionExecutor.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 #include "objects_fixture.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

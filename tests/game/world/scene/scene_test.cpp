@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/KVSceneObjectTesting.h"
-#include "game/world/common/NotInstalled.h"
-#include "game/world/scene/SceneResourcesObject.h"
-#include "game/world/scene/SceneUtilities.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
+#include "game/world/common/NotInstalled.h"
+#include "game/world/scene/KVSceneObjectTesting.h"
+#include "game/world/scene/SceneResourcesObject.h"
+#include "game/world/scene/SceneUtilities.h"
 #include "scene_doubles.h"
 #include "talvo/io/Stream.h"
 #include "world_fixture.h"

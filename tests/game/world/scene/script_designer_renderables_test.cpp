@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/scene/LuaScriptRenderables.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
+#include "game/world/scene/LuaScriptRenderables.h"
 #include "objects_fixture.h"
 
 namespace {

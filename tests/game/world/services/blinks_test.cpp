@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/logic/ActionExecutor.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/services/BlinksSceneObject.h"
-#include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "game/logic/ActionExecutor.h"
 #include "game/world/common/GameDifficultRules.h"
-#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/objects/ObjectInHandSceneObject.h"
+#include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/ClickPenaltySceneObject.h"
-#include "game/logic/ActionExecutor.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The objects cover mask: which names a made mask holds over a draw-ordered
 // list of small pictures, its record's bytes and a damaged record.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine_doubles.h"
 #include "game/world/services/ObjectsCoverMask.h"

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "world_fixture.h"
-#include "game/world/services/KeyHolderSceneObject.h"
 #include "game/logic/ActionExecutor.h"
+#include "game/world/services/KeyHolderSceneObject.h"
 #include "logic_doubles.h"
 #include "talvo/io/Stream.h"
+#include "world_fixture.h"
 
 namespace {
 

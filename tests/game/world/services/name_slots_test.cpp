@@ -3,9 +3,9 @@
 // (scaled drawing, alpha, the strike-outs and their timing) and the take
 // effects (the flight's target, the fog grid, the burn-out's completion).
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

@@ -5,6 +5,7 @@
 // live scene in a game held by a session; byte streams.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,28 +15,28 @@
 #include <string>
 #include <vector>
 
-#include "world_fixture.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/PropertyLevels.h"
-#include "studio/kiln/ConfigStore.h"
-#include "studio/kiln/properties/KilnPropertyHolder.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
-#include "talvo/io/SharedPtr.h"
-#include "talvo/properties/PropertySet.h"
+#include "game/world/renderables/ImageRenderable.h"
 #include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/world/scene/KelvaneScene.h"
-#include "game/world/renderables/ImageRenderable.h"
 #include "game/world/services/EngineSceneServices.h"
 #include "game/world/services/ObjectControllers.h"
 #include "game/world/services/StatisticsEvents.h"
 #include "scene_doubles.h"
+#include "studio/kiln/ConfigStore.h"
+#include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_game/Controllers.h"
-#include "talvo/Factory.h"
-#include "talvo/io/Stream.h"
 #include "support/property_managers_bridge.h"
+#include "talvo/Factory.h"
+#include "talvo/io/SharedPtr.h"
+#include "talvo/io/Stream.h"
+#include "talvo/properties/PropertySet.h"
+#include "world_fixture.h"
 
 namespace servicetest {
 

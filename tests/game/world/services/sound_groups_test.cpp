@@ -9,17 +9,17 @@
 #include <map>
 #include <sstream>
 
+#include "game/logic/ResourceDescription.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/services/AmbientSoundsManager.h"
 #include "game/world/services/EngineSceneServices.h"
 #include "game/world/services/SoundsSceneObject.h"
-#include "game/logic/ResourceDescription.h"
 #include "logic_doubles.h"
 #include "platform/posix/crand.h"
 #include "service_doubles.h"
-#include "support/stream_bytes.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "game/world/scene/SceneServices.h"
-#include "game/world/services/NecessaryObjectByNameSlot.h"
+#include "game/logic/EditorFaces.h"
 #include "game/world/renderables/TakeItemByNameRenderables.h"
+#include "game/world/scene/SceneServices.h"
 #include "game/world/services/Ambrith3NecessaryObjectsByNameSceneObject.h"
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/world/services/ItemsByNameLookups.h"
 #include "game/world/services/KeyHolderSceneObject.h"
+#include "game/world/services/NecessaryObjectByNameSlot.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "game/world/services/TaskListTesting.h"
-#include "game/logic/EditorFaces.h"
 #include "service_doubles.h"
 
 namespace tasktest {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "game/logic/EngineAccess.h"
 #include "game/world/common/InterfaceHelpers.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
@@ -17,7 +18,6 @@
 #include "game/world/services/CompleteConditionSceneObject.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "game/logic/EngineAccess.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "game/world/services/ZoomObjectsManager.h"
 #include "objects_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

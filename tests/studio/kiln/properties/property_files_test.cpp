@@ -3,18 +3,18 @@
 // and the failed write, the registry of managers by id and the moving of a
 // property between the common and the language managers.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
 #include "platform/posix/file.h"
-#include "platform/win/win_dialogs.h"
 #include "platform/posix/utf.h"
+#include "platform/win/win_dialogs.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"

@@ -2,11 +2,11 @@
 // pairs and colours with their stored text forms, rectangle holders with
 // their defaults, live updates and the design-mode register.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "kiln_fixture.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"

@@ -1,11 +1,11 @@
 // Text forms of pairs and colours, and the value updaters that carry a
 // property's text to a live object.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln/properties/ValueText.h"
 #include "studio/kiln/properties/ValueUpdaters.h"

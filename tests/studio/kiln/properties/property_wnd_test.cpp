@@ -1,21 +1,21 @@
 // The property window bridge against modules built by the tests, which
 // record each call they receive through property_wnd_test_record.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kiln_fixture.h"
-#include "support/ErrorLogCapture.h"
 #include "platform/posix/process.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/PropertyWnd.h"
 #include "studio/kiln/properties/PropertyWndBridge.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "support/ErrorLogCapture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 

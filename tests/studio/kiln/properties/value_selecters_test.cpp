@@ -1,12 +1,12 @@
 // Value selecters: lists read from ";" texts, the registry by set id and
 // property name, and the brace form of array values.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln/properties/ValueSelecters.h"
 

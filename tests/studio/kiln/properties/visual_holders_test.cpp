@@ -3,12 +3,12 @@
 // undo and redo, and the frames and labels it draws into a memory image.
 // The selection comes from the test build of the property window module.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/Widget.h"
 #include "framework/graphics/Graphics.h"
@@ -16,13 +16,13 @@
 #include "framework/graphics/font/SysFont.h"
 #include "platform/posix/process.h"
 #include "platform/win/win_constants.h"
-#include "support/AppTestDoubles.h"
-#include "support/core_fixture.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln/properties/PropertyWnd.h"
 #include "studio/kiln/properties/SysFontCache.h"
+#include "support/AppTestDoubles.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // close requests of its window, the idle sleep, and what its destruction
 // saves and releases.
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "core_fixture_paths.h"
 #include "framework/core/util/Paths.h"
@@ -21,19 +21,19 @@
 #include "platform/posix/process.h"
 #include "platform/win/win_time.h"
 #include "resources/GroupResourceManager.h"
-#include "support/AppTestDoubles.h"
-#include "support/ErrorLogCapture.h"
-#include "support/FakeRegistry.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/ResourceManager.h"
-#include "studio/kiln_gui/app/App.h"
-#include "studio/kiln_gui/controls/KilnInputProcessor.h"
-#include "studio/kiln_gui/screens/ScreenSystem.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln/properties/PropertyWndBridge.h"
+#include "studio/kiln_gui/app/App.h"
+#include "studio/kiln_gui/controls/KilnInputProcessor.h"
+#include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "support/AppTestDoubles.h"
+#include "support/ErrorLogCapture.h"
+#include "support/FakeRegistry.h"
 
 namespace {
 

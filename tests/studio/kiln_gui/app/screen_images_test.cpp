@@ -2,9 +2,9 @@
 // drawn through a 4 x 4 matrix. Render targets need the 3-D device, which
 // runs headless here.
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "a3d_device_fixture.h"
 #include "gui_probes.h"

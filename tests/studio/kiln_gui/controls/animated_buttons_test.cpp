@@ -2,12 +2,12 @@
 // clock and its resets, and the property-configured button whose
 // animations, reset switch and input mask follow their properties.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "a3d_scene.h"
 #include "control_doubles.h"

@@ -2,10 +2,10 @@
 // loop, the grid cells of a sheet (the grid kept by the spot, part of the
 // frame cache's key, the shared image untouched), alpha and the copy.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/MemoryImage.h"
 #include "skin_fixture.h"

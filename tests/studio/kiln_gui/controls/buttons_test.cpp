@@ -2,18 +2,18 @@
 // the hand cursor, sound events, disabling and hiding, and the skin data a
 // button reads.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "control_doubles.h"
 #include "gui_probes.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln_gui/controls/BasicButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

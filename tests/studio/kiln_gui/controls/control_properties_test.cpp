@@ -3,17 +3,17 @@
 // rectangle holder with its defaults and editor queries, and alignment from
 // the skin.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
+#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
-#include "studio/kiln/properties/KilnVisualHoldersManager.h"
 
 namespace {
 

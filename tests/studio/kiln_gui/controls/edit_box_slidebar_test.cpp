@@ -2,11 +2,11 @@
 // edit box's callbacks and character filter, skin colours, and the
 // slidebar's percentages.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/Widget.h"

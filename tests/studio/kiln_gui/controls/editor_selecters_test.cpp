@@ -2,6 +2,8 @@
 // place, and positions picked on the window by a control that captures all
 // input while the selection runs.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,17 +11,15 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "graphics_recording.h"
 #include "skin_fixture.h"
-#include "support/AppTestDoubles.h"
+#include "studio/kiln/properties/SysFontCache.h"
 #include "studio/kiln_gui/controls/EditorSelecters.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "studio/kiln/properties/SysFontCache.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

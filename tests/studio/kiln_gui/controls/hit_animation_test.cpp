@@ -1,9 +1,9 @@
 // A hit animation refines a control's hit test to the pixels its animation
 // draws, inside the animation's covered rectangle placed at the control.
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "a3d_scene.h"
 #include "framework/core/app/Graphics.h"

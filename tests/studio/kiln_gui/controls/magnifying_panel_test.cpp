@@ -2,17 +2,17 @@
 // misspelt keys), magnification targets from the cursor, the scales' approach
 // and the layout of the children.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "gui_probes.h"
 #include "skin_fixture.h"
+#include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/MacOSLikePanel.h"
-#include "studio/kiln/properties/ValueSelecters.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // code, the pressed label shrunk about its centre, sizes that follow the
 // label, the classic button face, and the check button's flag.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "control_doubles.h"
 #include "framework/graphics/Graphics.h"
@@ -16,11 +16,11 @@
 #include "gui_probes.h"
 #include "platform/font/font.h"
 #include "skin_fixture.h"
+#include "studio/kiln/properties/SysFontCache.h"
 #include "studio/kiln_gui/controls/ImageCheckButton.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/StringPushButton.h"
-#include "studio/kiln/properties/SysFontCache.h"
 
 namespace {
 

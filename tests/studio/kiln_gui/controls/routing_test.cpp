@@ -3,10 +3,10 @@
 // liveness of the targets, the input state around a delivery, and the
 // inputs dropped while a screen change waits.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"

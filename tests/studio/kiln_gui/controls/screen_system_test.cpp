@@ -3,22 +3,22 @@
 // the screen mode through the application, hover tracking after the
 // configured time, and the key-message bit.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"
 #include "platform/win/win_time.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/AppConfigValues.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln_gui/controls/KilnInputProcessor.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "support/AppTestDoubles.h"
 
 namespace {
 

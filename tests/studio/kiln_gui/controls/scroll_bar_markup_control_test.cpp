@@ -2,11 +2,11 @@
 // steps, held arrows, dragging and the wheel) and the static markup
 // control's placement of its text.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/app/Graphics.h"
 #include "skin_fixture.h"

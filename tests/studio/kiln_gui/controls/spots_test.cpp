@@ -3,22 +3,22 @@
 // image spot's placing, clipping, scaling, mirroring and tint, and the
 // spot property holder.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "control_doubles.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "gui_probes.h"
 #include "skin_fixture.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_gui/controls/ImageSpot.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
-#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // letter-by-letter appearance, fitting and its look from the skin; the image
 // control's picture by name or from code; the animation control's player.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "a3d_scene.h"
 #include "control_doubles.h"

@@ -2,12 +2,12 @@
 // with wrapping at blanks and splitting of long words, line alignment and the
 // cached layout.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
 #include "graphics_recording.h"

@@ -2,12 +2,12 @@
 // language texts: fonts through the loader, alignment words, the text key
 // and the letter-by-letter appearance.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "gui_probes.h"
 #include "skin_fixture.h"

@@ -2,11 +2,11 @@
 // content with paddings and borders from the property files, live edits,
 // mirroring, placing at an anchor and the widget manager's tooltip slot.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/WidgetManager.h"

@@ -3,10 +3,10 @@
 // control's own update and drawing wait, the opacity carries over from one
 // change to the next, and a fade time of 0 ends in one update.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "a3d_device_fixture.h"
 #include "gui_probes.h"

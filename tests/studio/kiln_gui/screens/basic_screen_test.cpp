@@ -4,13 +4,14 @@
 // the screen, the background from the skins, the dimming behind a popup,
 // the blocked mouse and the heat-map clicks.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "A3dFixtureWriter.h"
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/widgets/FaderEffect.h"
 #include "framework/graphics/ImageLinkRegistry.h"
@@ -27,7 +28,6 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln_gui/screens/ScreenEffect.h"
-#include "A3dFixtureWriter.h"
 
 namespace {
 

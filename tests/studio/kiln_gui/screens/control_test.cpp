@@ -4,10 +4,10 @@
 // widget manager, drawing into another surface, the event front ends and
 // the raw mouse callbacks.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/widgets/WidgetManager.h"
 #include "gui_probes.h"

@@ -3,10 +3,10 @@
 // when the screen is on top again, and the drawer kept in front of its
 // screen's root control.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "screen_fixture.h"
 #include "studio/a3d/AnimationRender.h"

@@ -4,10 +4,10 @@
 // the completion function called once, the bars it draws, and what it does
 // to input recording and the main thread.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/win/win_time.h"
 #include "screen_fixture.h"

@@ -3,26 +3,26 @@
 // queue, skipping, the picture, 3-D and Flash logos, and the logos found in
 // the logo folders with their resource group.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "A3dFixtureWriter.h"
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "screen_fixture.h"
-#include "support/ErrorLogCapture.h"
 #include "studio/a3d/AnimationLoader.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/screens/DefaultLogoScreen.h"
 #include "studio/kiln_gui/screens/LogoFaderScreen.h"
+#include "support/ErrorLogCapture.h"
 
 namespace {
 

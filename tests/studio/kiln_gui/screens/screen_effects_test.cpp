@@ -4,10 +4,10 @@
 // the screen is covered; pop effects that pop the screen when they end;
 // and the plain push effect, which ends at once.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "screen_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"

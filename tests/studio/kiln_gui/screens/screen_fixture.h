@@ -4,20 +4,20 @@
 // the screen system over it, and, on request, a group resource manager
 // without threads in the application's slot.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/app/Graphics.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
-#include "gui_probes.h"
 #include "grm_fixture.h"
+#include "gui_probes.h"
 #include "skin_fixture.h"
-#include "support/AppTestDoubles.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "support/AppTestDoubles.h"
 
 namespace guitest {
 

@@ -2,11 +2,11 @@
 // order of the screen hooks, which screens are active and focused, the
 // updates of one calculate, the ready gate and resets.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "studio/kiln_gui/screens/Screens.h"
 
