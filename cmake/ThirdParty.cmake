@@ -43,6 +43,8 @@ target_compile_options(luabind PRIVATE -w)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
+# The window layer's X error handler and its wait on the X connection.
+find_package(X11 REQUIRED)
 
 # Video: VP8 in IVF files, Theora in Ogg files (the encoders only for the
 # tests' fixtures).

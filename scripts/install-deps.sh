@@ -18,6 +18,7 @@ PACKAGES=(
   libmpg123-dev libopenmpt-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   libsdl2-dev
+  libx11-dev
   libpixman-1-dev
   libboost-serialization-dev
   libboost-graph-dev

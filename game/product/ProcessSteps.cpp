@@ -6,6 +6,7 @@
 #include "framework/d3d/D3d.h"
 #include "game/logic/DeveloperModules.h"
 #include "platform/d3d9/machine.h"
+#include "platform/win/win_x11.h"
 #include "scripting/debug/DebugLuaWndCallback.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "studio/kiln/NetworkLibrary.h"
@@ -13,9 +14,17 @@
 
 namespace talvo::kiln_game::orvelle {
 
+namespace {
+
+void log_x_error(std::string_view line) { talvo::log_error << line << std::endl; }
+
+} // namespace
+
 bool start_process()
 {
     talvo::register_library_log_channels();
+    // An error the X server reports goes to the log and the game goes on.
+    platform::set_x_error_reporter(&log_x_error);
     Kiln::InitProgramRandoms();
     const bool catching = Kiln::InstallCrashFilter();
     if (!catching)
@@ -39,6 +48,7 @@ void end_process()
     talvo::kiln::cleanup_network_library();
     Kiln::RestoreCloseSignals();
     Kiln::RestoreCrashFilter();
+    platform::set_x_error_reporter(nullptr);
 }
 
 } // namespace talvo::kiln_game::orvelle

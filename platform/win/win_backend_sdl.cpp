@@ -17,6 +17,7 @@
 #include "platform/win/win_keys.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_window.h"
+#include "platform/win/win_x11.h"
 
 namespace platform {
 
@@ -123,6 +124,9 @@ public:
         if (!failure_.empty())
             return false;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Before SDL's X driver starts, which passes errors on to the
+        // handler it finds.
+        take_x_errors();
         // No fallback to the "dummy" driver: a program that cannot be seen
         // must not run as if it could. Runs without a screen name it.
         const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -246,7 +250,18 @@ public:
     {
         if (!started_ || headless_)
             return false;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(ms, 1000)));
+        ms = std::min<std::uint32_t>(ms, 1000);
+        // SDL's own wait has itself woken by an event it sends to its newest
+        // window over a second connection; a window replaced meanwhile (a
+        // full-screen switch) makes the server refuse that request. On X
+        // the wait watches the connection and sends nothing.
+        if (void* display = x_display()) {
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+                wait_x_events(display, ms);
+            return true;
+        }
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
         return true;
     }
 
@@ -386,6 +401,17 @@ public:
     }
 
 private:
+    // The X connection of the windows; null on another display or while
+    // there is no window to ask.
+    void* x_display()
+    {
+        if (!x_display_)
+            for (const auto& [id, w] : by_id_)
+                if ((x_display_ = x_display_of(SDL_GetWindowFromID(id))))
+                    break;
+        return x_display_;
+    }
+
     hwnd window_of(std::uint32_t id) const
     {
         auto it = by_id_.find(id);
@@ -487,6 +513,7 @@ private:
     bool headless_ = false;
     std::string failure_;
     std::unordered_map<std::uint32_t, hwnd> by_id_;
+    void* x_display_ = nullptr;
 };
 
 } // namespace

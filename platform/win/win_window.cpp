@@ -68,6 +68,10 @@ struct layer_state {
     std::recursive_mutex lock;
     std::map<std::string, window_class> classes;
     std::vector<std::unique_ptr<window>> windows; // creation order
+    // Destroyed windows, kept so that their handles are never given to a
+    // later window: a handle held on to names no window rather than a new
+    // one.
+    std::vector<std::unique_ptr<window>> retired;
     std::unique_ptr<window_backend> backend;
     std::deque<msg> queue;
     std::vector<timer_rec> timers;
@@ -750,7 +754,10 @@ bool destroy_window(hwnd w)
     std::erase(s.paint_pending, w);
     if (w->native)
         backend().destroy_window(w->native);
+    std::unique_ptr<window> gone = std::move(*it);
     s.windows.erase(it);
+    *gone = window{};
+    s.retired.push_back(std::move(gone));
     return true;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The X display under SDL: its protocol errors and the wait for its events.
+// Xlib's own error handler ends the process at the first error the server
+// reports; the handler here reports each kind of error once, with the
+// request that caused it, and lets the program go on.
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Takes the X errors from now on, also those of connections made later
+// (SDL's). Installed before SDL starts its X driver, which then passes
+// errors on to it.
+void take_x_errors();
+
+// Where an X error's report goes: the program's log; null sends it to
+// stderr. Called on the thread that read the error, once per kind of error
+// (its code and request); the previous reporter is returned.
+using x_error_reporter = void (*)(std::string_view line);
+x_error_reporter set_x_error_reporter(x_error_reporter reporter);
+
+// X errors taken since the start, reported or not.
+std::uint64_t x_errors_taken();
+
+// The X connection behind an SDL window; null when the window is on
+// another display or none.
+void* x_display_of(void* sdl_window);
+
+// Blocks until an event of the X connection waits, a signal comes or ms
+// pass. It sends no request of its own, so it never names a window.
+void wait_x_events(void* display, std::uint32_t ms);
+
+} // namespace platform
