@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/close_signals.h"
 #include "platform/win/win_backend.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_keys.h"
@@ -254,11 +255,12 @@ public:
         // SDL's own wait has itself woken by an event it sends to its newest
         // window over a second connection; a window replaced meanwhile (a
         // full-screen switch) makes the server refuse that request. On X
-        // the wait watches the connection and sends nothing.
+        // the wait watches the connection and sends nothing; a close signal
+        // ends it too, on whichever thread the signal came.
         if (void* display = x_display()) {
             SDL_PumpEvents();
             if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-                wait_x_events(display, ms);
+                wait_x_events(display, close_signal_descriptor(), ms);
             return true;
         }
         SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));

@@ -88,15 +88,15 @@ void* x_display_of(void* sdl_window)
     return info.info.x11.display;
 }
 
-void wait_x_events(void* display, std::uint32_t ms)
+void wait_x_events(void* display, int also_watched, std::uint32_t ms)
 {
     auto* d = static_cast<Display*>(display);
     // Sends what is buffered and takes what has come; events already read
     // from the connection do not make it readable again.
     if (XPending(d) > 0)
         return;
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    ::poll(&fd, 1, static_cast<int>(std::min<std::uint32_t>(ms, 1000)));
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {also_watched, POLLIN, 0}};
+    ::poll(fds, also_watched >= 0 ? 2 : 1, static_cast<int>(std::min<std::uint32_t>(ms, 1000)));
 }
 
 } // namespace platform

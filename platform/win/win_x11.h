@@ -27,8 +27,9 @@ std::uint64_t x_errors_taken();
 // another display or none.
 void* x_display_of(void* sdl_window);
 
-// Blocks until an event of the X connection waits, a signal comes or ms
-// pass. It sends no request of its own, so it never names a window.
-void wait_x_events(void* display, std::uint32_t ms);
+// Blocks until an event of the X connection waits, the descriptor also
+// watched turns readable (-1: none), a signal comes or ms pass. It sends no
+// request of its own, so it never names a window.
+void wait_x_events(void* display, int also_watched, std::uint32_t ms);
 
 } // namespace platform
