@@ -17,7 +17,12 @@ window must then stand in the middle of the desktop) and leaves by the
 menu's exit button. The program must end with status 0, leave its folder as
 it was and log no error in the player's log.
 
-Then, on the first size, it runs a copy of the game whose main script does
+Then, on the first size, it starts a new game and, in the garden with the
+picture still, switches full screen and back twelve times by Alt+Enter
+(each switch remakes the window; the garden must show in each), then
+leaves by Escape and the pause menu's MAIN MENU, continues the game it
+saved and leaves again by the menus; the program must end with status 0
+and tell of no X error. Next it runs a copy of the game whose main script does
 not compile: the error box must show with two buttons, its first (Yes) is
 clicked, the program must end with the scripts' failure status, the
 player's log must hold the error and the copy's folder must gain nothing.
@@ -101,6 +106,22 @@ WINDOW_FRAME = (3, 22, 3, 3)
 # face beside its caption.
 NEW_PLAYER_OK = (512, 459)
 NEW_PLAYER_OK_FACE = (470, 440)
+
+# The game's pause menu (Escape or the strip's MENU): a point of its
+# background, and its save and exit (its MAIN MENU button); the choice a
+# PLAY with a saved game asks (sample/make_sample.py): a point of its
+# background, and its continue button.
+STRIP_MENU = (960, 32)
+GAME_MENU = 0x283848
+GAME_MENU_BACKGROUND = (320, 250)
+SAVE_AND_EXIT = (512, 484)
+NEW_OR_CONTINUE = ((282, 384), 0x284050)
+CONTINUE = (512, 428)
+# Where the pointer rests in the garden: on nothing that answers it.
+GARDEN_REST = (512, 300)
+# Alt+Enter pressed so many times in a row (an even number: it ends in the
+# mode it began in).
+SWITCHES = 12
 
 # The colours of SDL's message box on X.
 BOX_BACKGROUND = 0x383635
@@ -283,6 +304,10 @@ class Game:
             raise Failure("the window went away")
         values = dict(line.split("=", 1) for line in text.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def full_screen(self):
+        """Whether the window covers the desktop."""
+        return self.client()[2:] == (self.desktop.width, self.desktop.height)
 
     def wide(self):
         """Whether the program plays on the wide screen (its user settings)."""
@@ -501,6 +526,81 @@ def play(desktop, program, first, difficulty):
             if game.process.poll() is None:
                 game.process.kill()
                 game.process.wait()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def switch_screen_mode(desktop, program):
+    """In the garden, with the picture still (the main loop waiting for the
+    display's events), Alt+Enter switches full screen and back SWITCHES
+    times; each switch remakes the window, and the game must go on with the
+    garden in the new one. Then Escape, the pause menu's save and exit
+    (MAIN MENU) and PLAY must offer to continue (the save was written);
+    continuing shows the garden, whose MENU, save and exit and the main
+    menu's exit end the program with status 0. No X error may show on the
+    error output or in the player's log."""
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-switch-")
+    errors = os.path.join(home, "errors.txt")
+    try:
+        game = Game(desktop, program, home, errors=errors)
+        try:
+            game.find_window()
+            game.wait_until("switch_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+            game.click(NEW_PLAYER_OK)
+            game.wait_until("switch_menu", (100, 100), MENU_BACKGROUND)
+            game.click(MENU_PLAY)
+            game.wait_until("switch_garden", (100, 100), GARDEN_GRASS)
+            for switch in range(SWITCHES):
+                name = "switch_%02d" % switch
+                # Keys go to the window under the pointer; the picture still
+                # lets the main loop wait for the display.
+                game.point_at(GARDEN_REST)
+                game.settle(name + "_still")
+                old_window = game.window
+                full = game.full_screen()
+                desktop.xdotool("key", "alt+Return")
+                end = time.time() + 60
+                while game.full_screen() == full:
+                    if game.process.poll() is not None:
+                        raise Failure("the program ended with status %d at switch %d" %
+                                      (game.process.returncode, switch + 1))
+                    if time.time() > end:
+                        raise Failure("Alt+Enter number %d did not switch %s" %
+                                      (switch + 1, "to a window" if full else "to full screen"))
+                    time.sleep(0.2)
+                game.wait_until(name, (100, 100), GARDEN_GRASS)
+                if game.window == old_window:
+                    raise Failure("switch %d kept the window %s" % (switch + 1, old_window))
+            print("  %d switches of the screen mode" % SWITCHES)
+            game.point_at(GARDEN_REST)
+            desktop.xdotool("key", "Escape")
+            game.wait_until("switch_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
+            game.click(SAVE_AND_EXIT)
+            game.wait_until("switch_main_menu", (100, 100), MENU_BACKGROUND)
+            game.click(MENU_PLAY)
+            game.wait_until("switch_continue", *NEW_OR_CONTINUE)
+            game.click(CONTINUE)
+            game.wait_until("switch_continued", (100, 100), GARDEN_GRASS)
+            game.click(STRIP_MENU)
+            game.wait_until("switch_pause_menu_again", GAME_MENU_BACKGROUND, GAME_MENU)
+            game.click(SAVE_AND_EXIT)
+            game.wait_until("switch_main_menu_again", (100, 100), MENU_BACKGROUND)
+            game.click(MENU_EXIT)
+            status = game.end(60, "the exit button after the switches")
+            if status != 0:
+                raise Failure("the program ended with status %d after the switches" % status)
+        finally:
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+        with open(errors, encoding="latin-1") as f:
+            text = f.read()
+        log = player_log(home)
+        for where, found in (("error output", text), ("player's log", log)):
+            if "X Error" in found or "X error" in found:
+                raise Failure("the %s tells of an X error:\n%s" % (where, found))
+        if "error: " in log:
+            raise Failure("the switches logged errors:\n%s" % log)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -736,6 +836,8 @@ def main(argv):
                 play(desktop, with_choice if index > 0 else program, first=index == 0, difficulty=index > 0)
                 print("  played to the exit")
                 if index == 0:
+                    switch_screen_mode(desktop, program)
+                    print("  the screen mode was switched and the game saved and continued")
                     error_box(desktop, program, out)
                     print("  the error box was shown and answered")
                     read_only_home(desktop, program)

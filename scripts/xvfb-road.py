@@ -65,7 +65,7 @@ FRAMEWORK_GAME = 0x181828
 LOCK = 0x707888  # the inventory lock's plate
 LAMP = 0xF0E040
 STRIP = 0x402818
-GAME_MENU = 0x283848
+GAME_MENU = play.GAME_MENU
 INVENTORY = 0x503020
 STUDY_FLOOR = 0x203028
 STOREROOM_FLOOR = 0x382418
@@ -120,12 +120,9 @@ INVENTORY_EDGE = (512, 758)
 INVENTORY_FIRST = (152, 716)
 INVENTORY_LOCK = (48, 708)
 AWAY = (512, 300)
-# The pause menu's save and exit (its MAIN MENU button); the choice a PLAY
-# with a saved game asks (sample/make_sample.py): a point of its
-# background, and its continue button.
-SAVE_AND_EXIT = (512, 484)
-NEW_OR_CONTINUE = ((282, 384), 0x284050)
-CONTINUE = (512, 428)
+SAVE_AND_EXIT = play.SAVE_AND_EXIT
+NEW_OR_CONTINUE = play.NEW_OR_CONTINUE
+CONTINUE = play.CONTINUE
 
 
 def starter(index):
