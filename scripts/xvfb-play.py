@@ -33,12 +33,16 @@ by Cancel, and the second time by a SIGTERM; each time the program must end
 with status 0 and leave no process or box behind, and its folder and the
 home must stay as they were. The error output, which takes the log then,
 must say in each run that the run is not recorded and that profile.log is
-not written. Screenshots go to OUT (default BUILD/xvfb-play). The status is
+not written. Then, on an X server of its own of the first size, the server
+goes away while a mini game of the garden is open: the program must say so
+once in the player's log and end with status 0, and started again on a new
+server it must continue the game with the mini game open. Screenshots go to OUT (default BUILD/xvfb-play). The status is
 1 when a size failed.
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 
-The desktops are the X displays N, N + 1, ... (default: free ones the X server picks).
+The desktops are the X displays N, N + 1, ... (default: free ones the X server picks);
+the server that goes away is the one after them.
 """
 
 import argparse
@@ -605,6 +609,56 @@ def switch_screen_mode(desktop, program):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def lose_the_server(number, size, program, out):
+    """In the garden, with a mini game open, the X server goes away: the
+    program must say so in the player's log and end as its window's close
+    does, with status 0 and the game saved: started again on a new server,
+    PLAY offers to continue, and the game goes on with the mini game open."""
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-lost-")
+    width, height = size
+    try:
+        with Desktop(number, width, height, out) as desktop:
+            number = desktop.number
+            game = Game(desktop, program, home)
+            try:
+                game.find_window()
+                game.wait_until("lost_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+                game.click(NEW_PLAYER_OK)
+                game.wait_until("lost_menu", (100, 100), MENU_BACKGROUND)
+                game.click(MENU_PLAY)
+                game.wait_until("lost_garden", (100, 100), GARDEN_GRASS)
+                game.click(GARDEN_PLAY[0][1])
+                mini_game = game.probe(game.settle("lost_mini_game"), (100, 100))
+                if near(mini_game, GARDEN_GRASS):
+                    raise Failure("the garden's box opened no mini game")
+                desktop.server.kill()
+                desktop.server.wait()
+                status = game.end(60, "the X server went away")
+            finally:
+                if game.process.poll() is None:
+                    game.process.kill()
+                    game.process.wait()
+        if status != 0:
+            raise Failure("the program ended with status %d when the X server went away" % status)
+        log = player_log(home)
+        if log.count("the connection to the X server is lost") != 1:
+            raise Failure("the player's log does not tell once of the lost X server:\n%s" % log)
+        with Desktop(number, width, height, out) as desktop:
+            game = Game(desktop, program, home)
+            try:
+                game.find_window()
+                game.wait_until("lost_menu_again", (100, 100), MENU_BACKGROUND, timeout=180.0)
+                game.click(MENU_PLAY)
+                game.wait_until("lost_continue", *NEW_OR_CONTINUE)
+                game.click(CONTINUE)
+                game.wait_until("lost_continued", (100, 100), mini_game)
+            finally:
+                game.process.kill()
+                game.process.wait()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def player_log(home):
     """The text of the log in the player's folder, which must be there."""
     logs = [os.path.join(root, name) for root, _, files in os.walk(home) for name in files if name == "orvelle.log"]
@@ -841,6 +895,11 @@ def main(argv):
                     error_box(desktop, program, out)
                     print("  the error box was shown and answered")
                     read_only_home(desktop, program)
+            if index == 0:
+                # On an X server of its own, which goes away.
+                lost = None if options.display is None else options.display + len(options.sizes)
+                lose_the_server(lost, (width, height), program, out)
+                print("  the X server went away; the game was saved and continued")
         except Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True

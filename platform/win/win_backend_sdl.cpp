@@ -160,6 +160,10 @@ public:
 
     void* create_window(hwnd w, const native_window_params& params) override
     {
+        if (x_connection_lost()) {
+            std::fprintf(stderr, "create_window: the X server is gone\n");
+            return nullptr;
+        }
         std::uint32_t flags = 0;
         if (!params.visible)
             flags |= SDL_WINDOW_HIDDEN;
@@ -174,6 +178,8 @@ public:
             return nullptr;
         }
         by_id_[SDL_GetWindowID(sdl)] = w;
+        // The connection's loss is taken from the first window on.
+        x_display();
         return sdl;
     }
 
@@ -181,11 +187,17 @@ public:
     {
         auto* sdl = static_cast<SDL_Window*>(native);
         by_id_.erase(SDL_GetWindowID(sdl));
+        // SDL hides a window before destroying it and waits for the
+        // server to say so, which a server that is gone never does.
+        if (x_connection_lost())
+            return;
         SDL_DestroyWindow(sdl);
     }
 
     void command(void* native, native_command c) override
     {
+        if (x_connection_lost())
+            return;
         auto* sdl = static_cast<SDL_Window*>(native);
         switch (c) {
         case native_command::show:
@@ -211,6 +223,8 @@ public:
 
     void set_client_area(void* native, int x, int y, int width, int height) override
     {
+        if (x_connection_lost())
+            return;
         auto* sdl = static_cast<SDL_Window*>(native);
         SDL_SetWindowPosition(sdl, x, y);
         SDL_SetWindowSize(sdl, width, height);
@@ -218,11 +232,15 @@ public:
 
     void set_title(void* native, std::u16string_view title) override
     {
+        if (x_connection_lost())
+            return;
         SDL_SetWindowTitle(static_cast<SDL_Window*>(native), utf8_from_utf16(title).c_str());
     }
 
     void set_icon(void* native, int width, int height, const std::uint32_t* argb) override
     {
+        if (x_connection_lost())
+            return;
         // SDL copies the pixels; the surface only borrows them.
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -240,6 +258,12 @@ public:
     {
         if (!started_)
             return false;
+        // A display that is gone closes the program's windows, once.
+        if (x_connection_lost() && !by_id_.empty() && !closed_on_loss_) {
+            closed_on_loss_ = true;
+            out = display_event::of_window(by_id_.begin()->second, display_event::kind::close);
+            return true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (translate(e, out))
@@ -249,7 +273,7 @@ public:
 
     bool wait_event(std::uint32_t ms) override
     {
-        if (!started_ || headless_)
+        if (!started_ || headless_ || x_connection_lost())
             return false;
         ms = std::min<std::uint32_t>(ms, 1000);
         // SDL's own wait has itself woken by an event it sends to its newest
@@ -335,13 +359,13 @@ public:
 
     void warp_mouse(point p) override
     {
-        if (started_ && !headless_)
+        if (started_ && !headless_ && !x_connection_lost())
             SDL_WarpMouseGlobal(p.x, p.y);
     }
 
     void capture_mouse(bool capture) override
     {
-        if (started_)
+        if (started_ && !x_connection_lost())
             SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     }
 
@@ -370,7 +394,7 @@ public:
 
     void show_cursor(void* native, bool show) override
     {
-        if (!started_)
+        if (!started_ || x_connection_lost())
             return;
         if (show && native)
             SDL_SetCursor(static_cast<SDL_Cursor*>(native));
@@ -381,7 +405,7 @@ public:
     // driver has none (the dummy driver).
     bool set_clipboard_text(const std::string& utf8) override
     {
-        if (!start())
+        if (!start() || x_connection_lost())
             return false;
         if (SDL_SetClipboardText(utf8.c_str()) != 0) {
             std::fprintf(stderr, "clipboard: %s\n", SDL_GetError());
@@ -392,7 +416,7 @@ public:
 
     bool get_clipboard_text(std::string& utf8) override
     {
-        if (!start() || !SDL_HasClipboardText())
+        if (!start() || x_connection_lost() || !SDL_HasClipboardText())
             return false;
         char* text = SDL_GetClipboardText();
         if (!text)
@@ -409,8 +433,10 @@ private:
     {
         if (!x_display_)
             for (const auto& [id, w] : by_id_)
-                if ((x_display_ = x_display_of(SDL_GetWindowFromID(id))))
+                if ((x_display_ = x_display_of(SDL_GetWindowFromID(id)))) {
+                    keep_process_on_x_loss(x_display_);
                     break;
+                }
         return x_display_;
     }
 
@@ -516,6 +542,7 @@ private:
     std::string failure_;
     std::unordered_map<std::uint32_t, hwnd> by_id_;
     void* x_display_ = nullptr;
+    bool closed_on_loss_ = false;
 };
 
 } // namespace

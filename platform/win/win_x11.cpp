@@ -22,6 +22,15 @@ namespace {
 
 std::atomic<x_error_reporter> g_reporter{nullptr};
 std::atomic<std::uint64_t> g_taken{0};
+std::atomic<bool> g_lost{false};
+
+void report(const char* line)
+{
+    if (const x_error_reporter reporter = g_reporter.load())
+        reporter(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
 
 // The kinds of error reported so far: code, request, minor request.
 using error_kind = std::tuple<int, int, int>;
@@ -62,16 +71,35 @@ int on_x_error(Display* display, XErrorEvent* e)
                   "X error: %s (code %d) in request %d.%d%s%s%s, resource 0x%lx, serial %lu; the program goes on",
                   error_text, e->error_code, e->request_code, e->minor_code, *request_text ? " (" : "", request_text,
                   *request_text ? ")" : "", static_cast<unsigned long>(e->resourceid), e->serial);
-    if (const x_error_reporter reporter = g_reporter.load())
-        reporter(line);
-    else
-        std::fprintf(stderr, "%s\n", line);
+    report(line);
     return 0;
+}
+
+// Xlib calls it first when the connection breaks; the exit handler follows.
+int on_x_io_error(Display*) { return 0; }
+
+// Returning from it keeps the process; every later call on the connection
+// does nothing.
+void on_x_connection_lost(Display*, void*)
+{
+    if (!g_lost.exchange(true))
+        report("X error: the connection to the X server is lost; the program closes as its window's close does");
 }
 
 } // namespace
 
-void take_x_errors() { XSetErrorHandler(&on_x_error); }
+void take_x_errors()
+{
+    XSetErrorHandler(&on_x_error);
+    XSetIOErrorHandler(&on_x_io_error);
+}
+
+void keep_process_on_x_loss(void* display)
+{
+    XSetIOErrorExitHandler(static_cast<Display*>(display), &on_x_connection_lost, nullptr);
+}
+
+bool x_connection_lost() { return g_lost.load(); }
 
 x_error_reporter set_x_error_reporter(x_error_reporter reporter) { return g_reporter.exchange(reporter); }
 

@@ -23,6 +23,13 @@ x_error_reporter set_x_error_reporter(x_error_reporter reporter);
 // X errors taken since the start, reported or not.
 std::uint64_t x_errors_taken();
 
+// Keeps the process when the connection to the X server is lost: Xlib's
+// default ends it there. The loss is reported once and noted; the display
+// then asks the program to close, as the window's close button does.
+void keep_process_on_x_loss(void* display);
+// Whether a connection to the X server was lost.
+bool x_connection_lost();
+
 // The X connection behind an SDL window; null when the window is on
 // another display or none.
 void* x_display_of(void* sdl_window);
