@@ -82,6 +82,22 @@ def menu_buttons_xml():
                      for name, _, rect in BUTTONS)
 
 
+# The sounds a button of a group plays at each of its events: pointed at
+# (selected), left (deselected), pressed (activated) and released
+# (deactivated). The menus' and the interface's buttons are of the groups
+# "default" and "in_game_menu"; the options' check boxes have their own.
+BUTTON_SOUND_GROUPS = (("default_button", 1040), ("in_game_menu_button", 780), ("options_checkbox", 620))
+BUTTON_SOUND_EVENTS = (("selected", 1.0), ("deselected", 0.8), ("activated", 1.5), ("deactivated", 1.25))
+
+
+def write_button_sounds(data):
+    for group, frequency in BUTTON_SOUND_GROUPS:
+        for event, step in BUTTON_SOUND_EVENTS:
+            path = os.path.join(data, "data/sounds/%s_%s.wav" % (group, event))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            write_wav(path, int(frequency * step), seconds=0.04)
+
+
 def write_menu_buttons(write, data, a3dquad):
     """The menu buttons' faces and their animations, in a folder of their
     own (a folder with animations holds nothing else)."""
@@ -625,6 +641,7 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
             path = os.path.join(data, "data/sounds/%s.wav" % name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             write_wav(path, frequency)
+        write_button_sounds(data)
         minigame_room.write_files(write, xml, data, lambda relative, width, height, texture, more=(): subprocess.run(
             [a3dquad, os.path.join(data, relative), texture, str(width), str(height)] + list(more), check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")
