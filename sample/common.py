@@ -119,6 +119,13 @@ def write_wav(path, frequency, seconds=0.2, rate=22050):
         out.writeframes(bytes(frames))
 
 
+def write_sound(root, relative, frequency, seconds=0.2):
+    """A tone (write_wav) at the relative path below root."""
+    path = os.path.join(root, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    write_wav(path, frequency, seconds)
+
+
 def write(root, relative, data):
     path = os.path.join(root, relative)
     os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 from common import (GLYPHS, HEIGHT, OFFSET, OPTIONS_SLIDERS, SCREEN_WIDTH, Picture, caption_keys, caption_width,
-                    rect_keys, scene_picture, write, write_wav)
+                    rect_keys, scene_picture, write, write_sound)
 import difficulty
 import media_room
 import minigame_room
@@ -80,6 +80,32 @@ def menu_buttons_xml():
     return "\n".join('      <%s %s animation_normal="menu_buttons/%s_normal" animation_active="menu_buttons/%s_active" '
                      'animation_selected="menu_buttons/%s_active"/>' % (name, rect_keys(rect), name, name, name)
                      for name, _, rect in BUTTONS)
+
+
+# The engine's own sounds in data/sounds, by what plays them: the hint and
+# its recharge, an inventory item taken, an item in hand flying back or
+# pointing at its target, an object of a type or a silhouette found.
+ENGINE_SOUNDS = (("hint", 1200), ("recharged", 1600), ("take_inventory_item", 700), ("object_in_hand_fly_back", 500),
+                 ("item_in_hand_fly_back", 450), ("item_in_hand_target_hint", 1400), ("take_item_by_type", 1100),
+                 ("take_item_by_contour", 1050))
+# The sounds a button of a group plays at each of its events: pointed at
+# (selected), left (deselected), pressed (activated) and released
+# (deactivated). The menus' and the interface's buttons are of the groups
+# "default", "in_game_menu" and "game_menu"; the options' check boxes have
+# their own.
+BUTTON_SOUND_GROUPS = (("default_button", 1040), ("in_game_menu_button", 780), ("game_menu_button", 880),
+                       ("options_checkbox", 620))
+BUTTON_SOUND_EVENTS = (("selected", 1.0), ("deselected", 0.8), ("activated", 1.5), ("deactivated", 1.25))
+
+
+def write_engine_sounds(data):
+    for name, frequency in ENGINE_SOUNDS:
+        write_sound(data, "data/sounds/%s.wav" % name, frequency)
+    for group, frequency in BUTTON_SOUND_GROUPS:
+        for event, step in BUTTON_SOUND_EVENTS:
+            write_sound(data, "data/sounds/%s_%s.wav" % (group, event), int(frequency * step), seconds=0.04)
+    # The garden's blocks game plays its swap from the scene's sounds.
+    write_sound(data, "data/objects/garden/sounds/swap_blocks.wav", 660, seconds=0.08)
 
 
 def write_menu_buttons(write, data, a3dquad):
@@ -622,9 +648,8 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         # hint_exits: the hint's for the way to another room.
         for name, frequency in (("click", 880), ("found", 1320), ("music", 220), ("take_item_by_name", 990),
                                 ("miss_click", 330), ("hint_exits", 1480)):
-            path = os.path.join(data, "data/sounds/%s.wav" % name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            write_wav(path, frequency)
+            write_sound(data, "data/sounds/%s.wav" % name, frequency)
+        write_engine_sounds(data)
         minigame_room.write_files(write, xml, data, lambda relative, width, height, texture, more=(): subprocess.run(
             [a3dquad, os.path.join(data, relative), texture, str(width), str(height)] + list(more), check=True))
         write(data_lang, "data_%s/readme.txt" % LANG, "sample\n")

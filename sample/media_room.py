@@ -218,9 +218,7 @@ def write_files(write, xml, data, a3dquad, ivfplain):
     for relative, frequency, seconds in ((folder + "sounds/hum.wav", 110, 1.0),
                                          (folder + "sounds/chime.wav", 1760, 3.0),
                                          ("data/musics/studio.wav", 330, 1.0)):
-        path = os.path.join(data, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        common.write_wav(path, frequency, seconds=seconds)
+        common.write_sound(data, relative, frequency, seconds=seconds)
     # The playlist finds its songs by their ".ogg" names; the decoders tell
     # the file's kind by its first bytes.
     os.replace(os.path.join(data, "data/musics/studio.wav"), os.path.join(data, "data/musics/studio.ogg"))

@@ -627,6 +627,17 @@ def write_files(write, xml, data, animation):
     _, _, bw, bh = PIPES_SUBMIT
     for state in ("normal", "active", "selected"):
         write(data, "data/gui/buttons/pipes_%s.png" % state, plain(bw, bh, SUBMIT_COLOUR).png())
+    # The games' sounds, from their scenes' sounds folders: a swap and a
+    # move of blocks, each monolith plate and a click beside them, a pipe
+    # turned, the submit buttons' events, a difference found.
+    sounds = [(ROOM, "swap_blocks", 660), (ROOM, "move_blocks_click", 560), (ROOM, "miss_plate", 240),
+              (GAME_SCENES["pipes"], "pipe_rotate", 720), (GAME_SCENES["diffs"], "find_differencies", 1240)]
+    sounds += [(ROOM, name, 400 + 120 * index) for index, (name, _) in enumerate(PLATES)]
+    sounds += [(GAME_SCENES["pipes"], "submit_button/%s_%s" % (button, event), frequency)
+               for button, frequency in (("submit", 940), ("failed_submit", 340))
+               for event in ("selected", "deselected", "activated", "deactivated")]
+    for scene, name, frequency in sounds:
+        common.write_sound(data, "data/objects/%s/sounds/%s.wav" % (scene, name), frequency, seconds=0.08)
     diffs = "data/objects/%s/" % GAME_SCENES["diffs"]
     write(data, diffs + "background.png", room_picture().png())
     write(data, diffs + "mini_games/diffs/spot_1.png", plain(DIFF_SIZE, DIFF_SIZE, DIFF_COLOUR).png())

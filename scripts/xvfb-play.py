@@ -27,13 +27,14 @@ not compile: the error box must show with two buttons, its first (Yes) is
 clicked, the program must end with the scripts' failure status, the
 player's log must hold the error and the copy's folder must gain nothing.
 Last, on the first size, it runs the game twice on a home folder that takes
-no files (nor do the user-data, runtime and temporary folders): Ctrl+P is
+no files (nor do the user-data and runtime folders): Ctrl+P is
 pressed, then the box that says the new player cannot be saved is answered
 by Cancel, and the second time by a SIGTERM; each time the program must end
 with status 0 and leave no process or box behind, and its folder and the
-home must stay as they were. The error output, which takes the log then,
-must say in each run that the run is not recorded and that profile.log is
-not written. Then, on an X server of its own of the first size, the server
+home must stay as they were. The error output, which takes the log then
+(never the temporary folder, which takes files), must say in each run that
+the run is not recorded and that profile.log is not written, and the second
+time that the SIGTERM came. Then, on an X server of its own of the first size, the server
 goes away while a mini game of the garden is open: the program must say so
 once in the player's log and end with status 0, and started again on a new
 server it must continue the game with the mini game open. Screenshots go to OUT (default BUILD/xvfb-play). The status is
@@ -787,13 +788,17 @@ def read_only_home(desktop, program):
     try again: a SIGTERM while that box is up closes the box and ends the
     program as a close does (status 0), and no process of the program (the
     box's) outlives it. The program's folder and the home stay as they
-    were. The temporary folder takes no files either, so the log goes to
-    the error output, with the line that says the run is not recorded and,
-    after a Ctrl+P, the one that says "profile.log" is not written."""
+    were. The temporary folder takes files, but the log, which every run
+    of the user would share there, does not go into it: it goes to the
+    error output, with the line that says the run is not recorded, after a
+    Ctrl+P the one that says "profile.log" is not written, and in the
+    second run the one that names the SIGTERM."""
     base = tempfile.mkdtemp(prefix="orvelle-xvfb-ro-")
     home = os.path.join(base, "home")
     blocked = os.path.join(base, "blocked")
+    temp = os.path.join(base, "temp")
     os.makedirs(home)
+    os.makedirs(temp)
     open(blocked, "w").close()
     folder = os.path.dirname(program)
     before = folder_state(folder)
@@ -801,7 +806,7 @@ def read_only_home(desktop, program):
     try:
         errors = os.path.join(base, "errors.txt")
         for ending in ("cancel", "signal"):
-            game = Game(desktop, program, home, folders=(os.path.join(blocked, "data"), blocked), temp=blocked,
+            game = Game(desktop, program, home, folders=(os.path.join(blocked, "data"), blocked), temp=temp,
                         errors=errors)
             try:
                 game.find_window()
@@ -842,10 +847,14 @@ def read_only_home(desktop, program):
             raise Failure("the program wrote into the read-only home: %s" % ", ".join(os.listdir(home)))
         with open(errors, encoding="latin-1") as f:
             text = f.read()
-        for line in ("No user-data folder takes files: this run is not recorded",
-                     "No user-data folder takes files: profile.log is not written"):
-            if text.count(line) != 2:
-                raise Failure("the error output has %d times, not twice, %r:\n%s" % (text.count(line), line, text))
+        for line, times in (("No user-data folder takes files: this run is not recorded", 2),
+                            ("No user-data folder takes files: profile.log is not written", 2),
+                            ("SIGTERM received: the program closes", 1)):
+            if text.count(line) != times:
+                raise Failure("the error output has %d times, not %d, %r:\n%s" % (text.count(line), times, line, text))
+        logs = [os.path.join(root, name) for root, _, files in os.walk(temp) for name in files if name.endswith(".log")]
+        if logs:
+            raise Failure("the log went into the temporary folder: %s" % ", ".join(logs))
     finally:
         os.chmod(home, 0o755)
         shutil.rmtree(base, ignore_errors=True)

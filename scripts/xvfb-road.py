@@ -539,6 +539,8 @@ class Walk:
             raise Failure("the program did not end after the exit button (left in the %s)" % here)
         if status != 0:
             raise Failure("the program ended with status %d after save and exit" % status)
+        # The next run keeps this run's log only as the one before.
+        expect_clean_log(game.home, "the run up to the %s" % here)
         print("  saved and left in the %s; started again" % here)
         self.game = play.Game(game.desktop, self.program, game.home)
         self.games.append(self.game)
@@ -548,6 +550,16 @@ class Walk:
         self.game.wait_until("new or continue", *NEW_OR_CONTINUE)
         self.game.click(CONTINUE)
         self.arrive(here)
+
+
+def expect_clean_log(home, what):
+    """The player's log holds no error and no file left out: the sample
+    ships every file the program asks of it."""
+    log = play.player_log(home)
+    faults = [line for line in log.splitlines() if "error: " in line or "left out" in line]
+    if faults:
+        raise Failure("%s logged %d errors or files left out:\n%s\nthe whole log:\n%s" %
+                      (what, len(faults), "\n".join(faults), log))
 
 
 def new_player_and_play(game):
@@ -719,9 +731,7 @@ def main(argv):
                     raise Failure("the program did not end after the exit button")
                 if status != 0:
                     raise Failure("the program ended with status %d" % status)
-                log = play.player_log(home)
-                if "error: " in log:
-                    raise Failure("the walk logged errors:\n%s" % log)
+                expect_clean_log(home, "the walk")
                 print("  %d s in all, %d s of them waiting for the hint's charge" %
                       (time.time() - walk.started, walk.hint_wait))
             finally:

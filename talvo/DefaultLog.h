@@ -15,11 +15,13 @@ namespace talvo {
 bool start_default_log();
 
 // Names the default log's file, an absolute path, and writes what was held
-// into it. The file is never made in the program's folders: when its folder
-// takes no file, the next writable folder outside them is used. Nothing when
-// the default log is off. When no folder takes the file, what was held and
-// every later entry go to the standard error as they come; entries still
-// held when the process ends go there too.
+// into it. The file is never made in the program's folders nor in the
+// temporary folder, which every run of the user shares: when its folder
+// takes no file, only the application-data folder is tried. Nothing when
+// the default log is off. When no folder takes the file, or the path is
+// empty (there is no user-data folder), what was held and every later entry
+// go to the standard error as they come; entries still held when the
+// process ends go there too.
 void set_default_log_file(const std::string& path);
 
 }  // namespace talvo

@@ -481,8 +481,9 @@ bool detail::open_in_writable_folder(File& file, const char* path, int mode, boo
   }
 
   // The temporary folder is shared: use a folder of our own and refuse links
-  // and other users' files in it.
-  const std::string temp = temp_folder();
+  // and other users' files in it. A file kept for the user is not put there:
+  // every run of the user would share it.
+  const std::string temp = program_folders ? temp_folder() : std::string();
   if (!temp.empty()) {
     const std::string folder = temp + "talvo-" + std::to_string(platform::user_id());
     if (platform::ensure_private_folder(folder.c_str()) && attempt(folder, File::attribute_private))

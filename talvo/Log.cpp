@@ -602,6 +602,16 @@ void set_default_log_file(const std::string& path) {
   }
   LogStream* stream = log_file_stream();
   std::lock_guard<std::recursive_mutex> buffer_guard(stream->buffer().lock());
+  if (path.empty()) {
+    // No user-data folder at all: the standard error takes the log now.
+    if (!holds(&stream->buffer())) return;
+    stream->flush();
+    std::string& text = held_log().text;
+    held_log().to_stderr = true;
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    text.clear();
+    return;
+  }
   stream->buffer().open(path, open_write | open_truncate);
   stream->clear();
 }

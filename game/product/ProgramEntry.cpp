@@ -193,8 +193,9 @@ int run(void* instance)
     kv_engine::set_sfx_volume_default(100);
     // 8. Publisher, user-data folder and the configuration files.
     app->load_config();
-    if (const std::string folder = talvo::kiln::product_path(); !folder.empty())
-        talvo::set_default_log_file(folder + talvo::log_file_name());
+    // Without a user-data folder the log goes to the standard error.
+    const std::string folder = talvo::kiln::product_path();
+    talvo::set_default_log_file(folder.empty() ? std::string() : folder + talvo::log_file_name());
     // Placeholder sounds go into the game's folder: for its authors only.
     talvo::kiln::set_sound_placeholders(kv_engine::design_mode());
     const std::string lang = app->language();

@@ -27,6 +27,7 @@ struct close_state {
     std::atomic<bool> installed{false};
     std::atomic<int> received{0}; // the first signal that came
     std::atomic<bool> taken{false};
+    std::atomic<bool> noted{false};
     int pipe[2] = {-1, -1}; // the read end turns readable when a signal comes
 };
 
@@ -144,6 +145,7 @@ bool install_close_signals()
         return false;
     g_state.received = 0;
     g_state.taken = false;
+    g_state.noted = false;
     drain_pipe();
 
     struct sigaction action {};
@@ -182,6 +184,7 @@ void remove_close_signals()
     g_state.installed = false;
     g_state.received = 0;
     g_state.taken = false;
+    g_state.noted = false;
     if (shared_fork_state* shared = g_shared.load()) {
         shared->closing.store(0);
         if (!g_guarding.load())
@@ -204,6 +207,14 @@ int take_close_signal()
 }
 
 bool close_signal_received() { return g_state.received.load() != 0; }
+
+int note_close_signal()
+{
+    const int sig = g_state.received.load();
+    if (sig == 0 || g_state.noted.exchange(true))
+        return 0;
+    return sig;
+}
 
 close_guarded_forks::close_guarded_forks()
 {

@@ -29,6 +29,10 @@ int close_signal_descriptor();
 // not: the program is closing, and nobody waits for what it asks.
 bool close_signal_received();
 
+// The signal that came, once, for whoever tells of it first (the pump that
+// delivers it, a box it closed); 0 when none came or it was told already.
+int note_close_signal();
+
 // While one lives, each process the constructing thread forks (a message
 // box shown by a child process) is bound to the program: it gets SIGKILL
 // when the program ends, the close signals' default actions, and SIGKILL

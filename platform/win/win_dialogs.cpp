@@ -9,6 +9,7 @@
 
 #include "platform/posix/close_signals.h"
 #include "platform/win/win_text.h"
+#include "platform/win/win_window.h"
 
 namespace platform {
 
@@ -188,8 +189,14 @@ int message_box(hwnd owner, std::u16string_view text, std::u16string_view captio
                      utf8_from_utf16(text).c_str(), fallback, why);
         return fallback;
     };
+    // The program may end on the answer, before its pump sees the signal.
+    const auto closing = [&](const char* why) {
+        const int answer = told(why);
+        tell_close_signal();
+        return answer;
+    };
     if (close_signal_received())
-        return told(" (not shown: the program is closing)");
+        return closing(" (not shown: the program is closing)");
     message_box_hook hook;
     message_box_hook display;
     {
@@ -208,7 +215,7 @@ int message_box(hwnd owner, std::u16string_view text, std::u16string_view captio
     }
     // A close signal came while the box was up: it closed the box.
     if (close_signal_received())
-        return told(" (closed: the program is closing)");
+        return closing(" (closed: the program is closing)");
     return answer;
 }
 

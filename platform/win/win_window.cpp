@@ -550,8 +550,7 @@ void deliver_close_signal()
         const point p = s.cursor_pos;
         enqueue(target, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
     }
-    if (close_signal_observer observer = signal_observer())
-        observer(sig);
+    tell_close_signal();
 }
 
 bool desktop_size(int& width, int& height)
@@ -1503,6 +1502,13 @@ void reset_window_system()
     s.cursor_counter = 0;
     s.current_cursor = nullptr;
     backend().discard_events();
+}
+
+void tell_close_signal()
+{
+    if (const int sig = note_close_signal())
+        if (close_signal_observer observer = signal_observer())
+            observer(sig);
 }
 
 close_signal_observer set_close_signal_observer(close_signal_observer observer)

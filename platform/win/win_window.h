@@ -160,9 +160,14 @@ std::size_t queued_message_count();
 // (platform/posix/close_signals.h), are taken by peek_message and become
 // the WM_SYSCOMMAND SC_CLOSE of the first visible window on the display, as
 // its close button makes; the observer (none by default) is told the
-// signal's number then, on the pumping thread. Returns the one before.
+// signal's number once: then, on the pumping thread, or before, when the
+// signal closed a message box or kept one from showing (on the box's
+// thread), since the program may end on the box's answer. Returns the one
+// before.
 using close_signal_observer = void (*)(int signal);
 close_signal_observer set_close_signal_observer(close_signal_observer observer);
+// Tells the observer of a close signal that came, unless it was told.
+void tell_close_signal();
 
 // Timers: WM_TIMER with wparam id every interval ms, at most one waiting.
 bool set_timer(hwnd w, std::uintptr_t id, std::uint32_t interval_ms);

@@ -10,6 +10,7 @@
 #include "support/core_fixture.h"
 #include "talvo/DefaultLog.h"
 #include "talvo/Log.h"
+#include "talvo/LogTesting.h"
 
 using core_test::exists;
 using core_test::read_file;
@@ -133,4 +134,39 @@ TEST_F(DefaultLog, WithoutAFolderThatTakesTheFileTheEntriesGoToTheStandardError)
   EXPECT_EQ(later, "[] error: later\n");
   EXPECT_FALSE(exists(folder / "game.log"));
   EXPECT_FALSE(exists(folder / "data/game/game.log"));
+}
+
+// The temporary folder is shared by every run of the user, so a run's log
+// never goes there (the next run would take its place): where the user-data
+// folder takes no file, or there is none, the standard error takes the log
+// though the temporary folder would take files.
+TEST_F(DefaultLog, TheTemporaryFolderNeverTakesTheLog) {
+  struct Case {
+    const char* what;
+    const char* file;  // the name given, below the test's folder; none when empty
+  };
+  const Case cases[] = {
+      {"the user-data folder takes no file", "blocker/game.log"},
+      {"there is no user-data folder", ""},
+  };
+  write_file(folder / "blocker", "a file, not a folder");
+  environment.set("XDG_DATA_HOME", folder / "blocker/data");
+  environment.set("TMPDIR", folder / "tmp");
+  std::filesystem::create_directories(folder / "tmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    talvo::log_testing::reset_log();
+    talvo::log_init(talvo::log_all_flags, -2147483647);
+    ASSERT_TRUE(talvo::start_default_log());
+    talvo::log_warning << "held" << std::endl;
+
+    testing::internal::CaptureStderr();
+    talvo::set_default_log_file(*c.file ? folder / c.file : std::string());
+    talvo::log_error << "later" << std::endl;
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(written, "[] warning: held\n[] error: later\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "tmp"));
+    EXPECT_FALSE(exists(folder / "game.log"));
+  }
 }

@@ -249,6 +249,8 @@ TEST_F(CloseSignals, ASignalWhileABoxIsUpClosesTheBoxWithItsDefaultAnswer)
     EXPECT_TRUE(WIFSIGNALED(box.status) && WTERMSIG(box.status) == SIGKILL) << box.status;
     EXPECT_EQ(::kill(child, 0), -1) << "the box's process is gone";
     EXPECT_EQ(close_signal_waiting(), SIGTERM) << "the close is still to come";
+    // The program may end on the box's answer, before its pump runs again.
+    EXPECT_EQ(observed(), std::vector<int>{SIGTERM}) << "told when it closed the box";
 
     EXPECT_EQ(message_box(nullptr, u"Another question", u"Question", MB_YESNO), IDYES);
     EXPECT_EQ(message_box(nullptr, u"Retry?", u"Error", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
@@ -257,6 +259,25 @@ TEST_F(CloseSignals, ASignalWhileABoxIsUpClosesTheBoxWithItsDefaultAnswer)
     const hwnd w = Visible();
     drain();
     EXPECT_EQ(Received(w), (std::vector<std::uint32_t>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(observed(), std::vector<int>{SIGTERM}) << "told once";
+    set_message_box_display_for_tests(previous);
+}
+
+// A signal that comes before a box is asked keeps it from showing; it is
+// told then, as the program may end on the answer, and once only.
+TEST_F(CloseSignals, ABoxNotShownForASignalTellsOfIt)
+{
+    ChildBox box;
+    const message_box_hook previous = set_message_box_display_for_tests(box.display());
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_EQ(message_box(nullptr, u"Retry?", u"Error", MB_RETRYCANCEL | MB_ICONERROR | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(box.shown, 0);
+    EXPECT_EQ(observed(), std::vector<int>{SIGHUP});
+
+    const hwnd w = Visible();
+    drain();
+    EXPECT_EQ(Received(w), (std::vector<std::uint32_t>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(observed(), std::vector<int>{SIGHUP}) << "told once";
     set_message_box_display_for_tests(previous);
 }
 
