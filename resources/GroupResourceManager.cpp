@@ -226,7 +226,7 @@ std::shared_ptr<Resource> GroupResourceManager::do_job(const ResourceDesc& desc)
         }
     }
     if (added)
-        wake_threads(); // the ruler looks at the memory again
+        wake_ruler(); // the ruler looks at the memory again
     {
         std::lock_guard hold(load_times_lock_);
         measured_load_times_[desc.key] = elapsed;
@@ -254,14 +254,14 @@ void GroupResourceManager::request(const std::string& name, std::int32_t level)
         requests_.emplace(level, group);
     }
     requests_changed_ = true;
-    wake_threads();
+    wake_ruler();
 }
 
 void GroupResourceManager::release_group(const std::string& name)
 {
     request(name, level_released);
     ++change_counter_;
-    wake_threads();
+    wake_ruler();
 }
 
 void GroupResourceManager::push_group(const std::string& name)
@@ -324,7 +324,7 @@ void GroupResourceManager::load_now(LoadEstimate* estimate)
             }
         }
     }
-    wake_threads();
+    wake_loaders();
 }
 
 bool GroupResourceManager::is_idle() const

@@ -258,13 +258,17 @@ protected:
 private:
     void ruler_main();
     void loader_main(std::int32_t index);
-    // Waits up to the time or until woken; false when the threads must stop.
-    bool sleep_for(std::chrono::milliseconds time);
+    // A loader's rest: until jobs were queued since it counted them (seen)
+    // or the threads must stop; false then.
+    bool loader_rest(std::uint64_t seen);
     // The ruler's rest: until a request or the cache changed since the last
-    // cycle (each change wakes it), at most the time; false when the
-    // threads must stop.
-    bool ruler_rest(const RulerState& state, std::chrono::milliseconds time);
-    void wake_threads();
+    // cycle (each change wakes it); false when the threads must stop.
+    bool ruler_rest(const RulerState& state);
+    // Wake the ruler (a request or the cache changed) or the loaders (jobs
+    // were queued).
+    void wake_ruler();
+    void wake_loaders();
+    std::uint64_t jobs_posted();
     void rebuild_jobs(RulerState& state);
     void clean_memory();
     std::shared_ptr<Group> not_load_group() const;
@@ -322,8 +326,12 @@ private:
 
     std::vector<std::thread> threads_;
     std::atomic<bool> stopping_{false};
+    // Guards the rests' checks against the wakes; jobs_posted_ counts the
+    // times jobs were queued.
     std::mutex wake_lock_;
-    std::condition_variable wake_;
+    std::condition_variable ruler_wake_;
+    std::condition_variable loader_wake_;
+    std::uint64_t jobs_posted_ = 0;
 };
 
 } // namespace talvo::resources

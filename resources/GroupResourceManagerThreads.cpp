@@ -19,11 +19,6 @@ namespace talvo::resources {
 
 namespace {
 
-// The threads rest until work wakes them (a request, a queued job, a change
-// of the cache); the pauses only bound a rest whose wake was missed.
-constexpr std::chrono::milliseconds ruler_pause{100};
-constexpr std::chrono::milliseconds idle_loader_pause{100};
-
 void log_job_failure(const std::string& key, const char* what)
 {
     if (LogEntry entry = log_resources_error().open_entry(); entry.stream)
@@ -80,7 +75,8 @@ void GroupResourceManager::stop()
         std::lock_guard hold(wake_lock_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    ruler_wake_.notify_all();
+    loader_wake_.notify_all();
     for (std::thread& thread : threads_) {
         if (thread.joinable())
             thread.join();
@@ -136,31 +132,46 @@ void GroupResourceManager::stop()
     }
 }
 
-bool GroupResourceManager::sleep_for(std::chrono::milliseconds time)
+// The threads rest until work wakes them: a request or a change of the
+// cache the ruler, queued jobs the loaders. A rest checks its condition
+// under the wake lock, which a wake takes after the change, so no wake is
+// missed and no rest needs a timeout.
+bool GroupResourceManager::loader_rest(std::uint64_t seen)
 {
     std::unique_lock hold(wake_lock_);
-    if (stopping_)
-        return false;
-    wake_.wait_for(hold, time);
+    loader_wake_.wait(hold, [&] { return stopping_ || jobs_posted_ != seen; });
     return !stopping_;
 }
 
-bool GroupResourceManager::ruler_rest(const RulerState& state, std::chrono::milliseconds time)
+bool GroupResourceManager::ruler_rest(const RulerState& state)
 {
     std::unique_lock hold(wake_lock_);
-    wake_.wait_for(hold, time,
-                   [&] { return stopping_ || requests_changed_.load() || change_counter_.load() != state.seen_changes; });
+    ruler_wake_.wait(hold,
+                     [&] { return stopping_ || requests_changed_.load() || change_counter_.load() != state.seen_changes; });
     return !stopping_;
 }
 
-void GroupResourceManager::wake_threads()
+void GroupResourceManager::wake_ruler()
 {
-    // Taking the lock orders the notice after a sleeper's check of the stop
-    // flag; a sleeper that misses it wakes at its timeout anyway.
     {
         std::lock_guard hold(wake_lock_);
     }
-    wake_.notify_all();
+    ruler_wake_.notify_one();
+}
+
+void GroupResourceManager::wake_loaders()
+{
+    {
+        std::lock_guard hold(wake_lock_);
+        ++jobs_posted_;
+    }
+    loader_wake_.notify_all();
+}
+
+std::uint64_t GroupResourceManager::jobs_posted()
+{
+    std::lock_guard hold(wake_lock_);
+    return jobs_posted_;
 }
 
 bool GroupResourceManager::claim_loading(const std::string& key)
@@ -194,7 +205,7 @@ void GroupResourceManager::ruler_main()
             if (LogEntry entry = log_resources_error().open_entry(); entry.stream)
                 *entry.stream << "grm: the ruler's cycle failed: " << error.what() << std::endl;
         }
-        if (!ruler_rest(state, ruler_pause))
+        if (!ruler_rest(state))
             break;
     }
 }
@@ -205,6 +216,9 @@ void GroupResourceManager::loader_main(std::int32_t)
     auto flags = std::make_shared<LoaderFlags>();
     register_loader_thread(flags);
     while (!stopping_) {
+        // Counted before looking for a job: jobs queued after the look wake
+        // the rest at once.
+        const std::uint64_t seen = jobs_posted();
         bool worked = false;
         try {
             worked = loader_cycle(*flags);
@@ -212,7 +226,7 @@ void GroupResourceManager::loader_main(std::int32_t)
             if (LogEntry entry = log_resources_error().open_entry(); entry.stream)
                 *entry.stream << "grm: a loader's cycle failed: " << error.what() << std::endl;
         }
-        if (!worked && !sleep_for(idle_loader_pause))
+        if (!worked && !loader_rest(seen))
             break;
     }
     flags->busy = false;
@@ -257,7 +271,7 @@ void GroupResourceManager::rebuild_jobs(RulerState& state)
         }
     }
     if (queued)
-        wake_threads();
+        wake_loaders();
 }
 
 void GroupResourceManager::clean_memory()

@@ -252,14 +252,24 @@ bool D3DInterfaceImpl::Flush()
         return true;
     }
 
+    // A logical picture equal to the one before, after a present that showed
+    // no change either, is in the back buffer already: it is neither
+    // stretched again nor compared at the back buffer's size.
+    bool kept = false;
     if (mFrameBegun) {
-        if (mScreenImage)
+        // Only a still picture is compared, so frames that move cost nothing more.
+        kept = mScreenImage && !LastFrameChanged() && mScreenImage->SameAsLastFrame();
+        if (mScreenImage && !kept)
             mScreenImage->PresentToBackBuffer();
         EndScene();
         mFrameBegun = false;
     }
+    if (kept)
+        mDevice->d3d_device()->keep_back_buffer();
 
     mDevice->present(nullptr, nullptr, nullptr);
+    if (kept)
+        return true;
 
     const int x = mPresentationRect.x;
     const int y = mPresentationRect.y;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "framework/core/app/Graphics.h"
@@ -151,8 +152,24 @@ void D3dScreenImage::PresentToBackBuffer()
     source->release();
 }
 
+bool D3dScreenImage::SameAsLastFrame()
+{
+    if (!mTexture)
+        return false;
+    d3d9::surface* level = nullptr;
+    if (d3d9::failed(mTexture->get_surface_level(0, &level)) || !level)
+        return false;
+    const std::vector<std::uint8_t>& now = std::as_const(*level).pixels().bytes;
+    const bool same = now == mLastFrame;
+    if (!same)
+        mLastFrame = now;
+    level->release();
+    return same;
+}
+
 void D3dScreenImage::ReleaseTextures()
 {
+    mLastFrame.clear();
     ReleaseAndClear(mSurface);
     ReleaseAndClear(mTexture);
     mSavedTarget.reset();

@@ -10,7 +10,9 @@
 // With a real display, the screen made last also shows the presented back
 // buffers in the device's window.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/d3d/Surface.h"
 #include "framework/d3d_interface/D3DDrawSlots.h"
@@ -43,6 +45,7 @@ public:
     // ScreenImageBase.
     platform::d3d9::rect GetPresentationRect() const override { return mPresentation; }
     void PresentToBackBuffer() override;
+    bool SameAsLastFrame() override;
     void ReleaseTextures() override;
 
     // The off-screen texture, unless the screen draws straight into the back
@@ -66,6 +69,8 @@ private:
     D3DInterfaceImpl& mInterface;
     platform::d3d9::texture* mTexture = nullptr;
     platform::d3d9::surface* mSurface = nullptr;
+    // The off-screen texture's pixels at the last SameAsLastFrame.
+    std::vector<std::uint8_t> mLastFrame;
     platform::d3d9::viewport mViewport;
     platform::d3d9::viewport mSavedViewport;
     talvo::g::d3d::SurfacePtr mSavedTarget;

@@ -24,6 +24,10 @@ public:
     // Copies an off-screen texture into the back buffer (inside the frame's
     // scene); nothing when the screen draws straight into the back buffer.
     virtual void PresentToBackBuffer() = 0;
+    // True when the off-screen texture holds what it held at the last call
+    // (a false answer remembers it): the back buffer it was copied into
+    // needs no new copy. False without an off-screen texture.
+    virtual bool SameAsLastFrame() { return false; }
     // Releases the off-screen texture and the saved targets; the next
     // drawing makes them again.
     virtual void ReleaseTextures() = 0;

@@ -183,6 +183,8 @@ public:
         }
     }
 
+    bool sounding() const override { return playing_ && data_ && data_->locks == 0; }
+
     void finish()
     {
         playing_ = false;

@@ -53,6 +53,7 @@ public:
     pcm_source& source() const { return stream_.source(); }
 
     void mix(float* out, std::size_t frames, const output_format& format) override;
+    bool sounding() const override;
 
     // With the mixer lock held.
     void rewind() { stream_.rewind(); }
@@ -100,6 +101,8 @@ void channel::mix(float* out, std::size_t frames, const output_format& format)
     if (!stream_.mix(out, frames, format, rate, left, right, loop_ && !is_music()))
         state_ = active_stopped;
 }
+
+bool channel::sounding() const { return state_ == active_playing && !state().output_stopped; }
 
 channel* find(DWORD handle)
 {

@@ -94,6 +94,7 @@ void side_gains(std::int32_t volume, std::int32_t pan, float& left, float& right
 class library_voice : public voice {
 public:
     void mix(float* out, std::size_t frames, const output_format& format) override;
+    bool sounding() const override;
 };
 
 struct fmod_state {
@@ -165,6 +166,16 @@ void library_voice::mix(float* out, std::size_t frames, const output_format& for
         if (!m->stream.mix(out, frames, format, kModuleRate, gain, gain, false))
             m->playing = false;
     }
+}
+
+bool library_voice::sounding() const
+{
+    const fmod_state& s = state();
+    const bool channel = std::any_of(s.channels.begin(), s.channels.end(), [](const channel_state& c) {
+        return c.playing && !c.paused && c.sample && !c.sample->locked;
+    });
+    return channel || std::any_of(s.songs.begin(), s.songs.end(),
+                                  [](const auto& song) { return song.second->playing && !song.second->paused; });
 }
 
 template <class T>

@@ -17,12 +17,28 @@ std::vector<voice*>& voices()
 // Frames mixed in one pass of the float buffer.
 constexpr std::size_t kChunkFrames = 512;
 
+// Guarded by the mixer lock.
+bool waits_allowed = false;
+
+bool any_sounding()
+{
+    const auto& list = voices();
+    return std::any_of(list.begin(), list.end(), [](const voice* v) { return v->sounding(); });
+}
+
 } // namespace
 
-std::mutex& mixer_lock()
+mix_lock& mixer_lock()
 {
-    static std::mutex lock;
+    static mix_lock lock;
     return lock;
+}
+
+void allow_mix_waits(bool allowed)
+{
+    mix_lock& lock = mixer_lock();
+    std::lock_guard hold(lock);
+    waits_allowed = allowed;
 }
 
 void add_voice(voice* v)
@@ -53,12 +69,16 @@ void pan_gains(std::int32_t pan, float& left, float& right)
     right = pan < 0 ? level_gain(pan) : 1.0f;
 }
 
-void render_mix(std::int16_t* out, std::size_t frames, const output_format& format)
+void render_mix(std::int16_t* out, std::size_t frames, const output_format& format, bool wait_for_sound)
 {
     const std::size_t channels = format.channels == 1 ? 1 : 2;
     const float scale = static_cast<float>(get_wave_out_volume()) / 65535.0f * 32768.0f;
     float mix[kChunkFrames * 2];
-    std::lock_guard hold(mixer_lock());
+    mix_lock& lock = mixer_lock();
+    // The mutex itself: the wait lets it go without waking itself.
+    std::unique_lock hold(lock.mutex_);
+    if (wait_for_sound)
+        lock.changed_.wait(hold, [] { return !waits_allowed || any_sounding(); });
     while (frames > 0) {
         const std::size_t n = std::min(frames, kChunkFrames);
         std::fill(mix, mix + n * channels, 0.0f);

@@ -16,7 +16,8 @@ output_format device_format;
 void SDLCALL fill(void*, Uint8* stream, int length)
 {
     const std::size_t frame_bytes = sizeof(std::int16_t) * device_format.channels;
-    render_mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / frame_bytes, device_format);
+    // While nothing plays the device's thread sleeps here.
+    render_mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / frame_bytes, device_format, true);
 }
 
 } // namespace
@@ -41,6 +42,7 @@ bool sdl_output_open(const output_format& format)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    allow_mix_waits(true);
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -49,6 +51,8 @@ void sdl_output_close()
 {
     if (device == 0)
         return;
+    // Closing waits for the device's thread, which must not wait for sound.
+    allow_mix_waits(false);
     SDL_CloseAudioDevice(device);
     device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

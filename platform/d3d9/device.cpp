@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/d3d9/core.h"
 #include "platform/d3d9/direct3d.h"
@@ -329,6 +330,7 @@ hresult device::reset(present_parameters* params)
 hresult device::present(const rect* source, const rect* dest, window_handle override_window, const void* dirty_region)
 {
     std::lock_guard lock(core_->mutex);
+    const bool kept_hint = std::exchange(back_buffer_kept_, false);
     const detail::journaled_call finish(this, "present", source, dest, override_window);
     if (hresult hr; finish.injected(hr))
         return hr;
@@ -343,8 +345,10 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     const bool flip = params_.swap != swap_effect_copy && presented_.width == drawn.width &&
                       presented_.height == drawn.height && presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch &&
                       presented_.bytes.size() == drawn.bytes.size();
-    const bool same = presented_.width == drawn.width && presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
-                      presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes;
+    const bool kept = kept_hint && flip;
+    const bool same =
+        kept || (presented_.width == drawn.width && presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
+                 presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes);
     last_present_changed_ = !same;
     if (!flip)
         presented_ = drawn;

@@ -193,6 +193,9 @@ public:
     std::uint32_t present_count() const { return present_count_; }
     // False when the last present showed the same pixels as the one before.
     bool last_present_changed() const { return last_present_changed_; }
+    // The caller knows that the back buffer holds the picture presented
+    // last: the next present shows it as unchanged without comparing.
+    void keep_back_buffer() { back_buffer_kept_ = true; }
     // Live default-pool textures and buffers created on this device.
     std::size_t default_pool_resources() const;
     // Takes the device's lock for the calling thread until end_hold: the
@@ -244,6 +247,7 @@ private:
     texels presented_;
     std::uint32_t present_count_ = 0;
     bool last_present_changed_ = true;
+    bool back_buffer_kept_ = false;
 };
 
 // hold_calls for the lifetime of the object; null holds nothing.

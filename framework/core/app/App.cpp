@@ -100,6 +100,7 @@ KilnAppBase::~KilnAppBase()
     } catch (const std::exception& e) {
         talvo::log_error.write("Shut-down failed: ") << e.what() << '\n';
     }
+    WakeCursorThread();
     if (mCursorThread.joinable())
         mCursorThread.join();
 

@@ -5,11 +5,13 @@
 // the input recording state and the counters of the main loop.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -311,6 +313,20 @@ public:
     std::string FallbackOutputFolder() const;
     // The cursor thread's body.
     void CursorThreadProc();
+    // One look of the cursor thread: the drawn cursor goes where the mouse
+    // is (last: the position passed on before).
+    void FollowMouseWithDrawnCursor(int& lastX, int& lastY);
+    // Wakes the cursor thread where it waits for the loop's rest to end.
+    void WakeCursorThread();
+    // The loop's rest begins (the picture stood still for some presents)
+    // and ends (input, or a changed picture).
+    void EnterRest();
+    void LeaveRest();
+    // How long the loop waits at rest before its next look at the picture.
+    int RestLookMs() const;
+    // The window timer ticks at the frame rate, or at rest as often as the
+    // loop looks at the picture.
+    void SetWindowTimer(int intervalMs);
 
     // Fields, in declaration order.
     std::uint32_t mRandomSeed = 0;
@@ -387,6 +403,11 @@ public:
     // Presents in a row that showed the picture before them; input and a
     // changed picture reset it.
     int mUnchangedFrames = 0;
+    // The picture has stood still long enough: the loop waits for input or
+    // the next look at the picture, and the cursor thread waits too.
+    bool mAtRest = false;
+    // A tick of the window timer came while at rest: the next look is due.
+    bool mRestTickCame = false;
     std::atomic<int> mPresentCount{0};
     int mUpdateCount = 0;
     int mUpdateState = UPDATESTATE_MESSAGES;
@@ -525,6 +546,10 @@ private:
     bool WaitForDemoAnswer(bool allowSleep);
 
     std::thread mCursorThread;
+    // The cursor thread waits on it while the loop is at rest.
+    std::mutex mCursorGateLock;
+    std::condition_variable mCursorGate;
+    bool mCursorAtRest = false;
     int mD3DFailures = 0; // consecutive failures to start the 3-D device
     std::uint32_t mLoopStartTime = 0;
     std::uint32_t mLastTimerTick = 0;

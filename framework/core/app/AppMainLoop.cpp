@@ -25,11 +25,14 @@ namespace Kiln {
 namespace {
 
 constexpr double kPendingTimeCap = 1000.0;
-// After this many presents of an unchanged picture the unfixed scheduler
-// runs an update only every kIdleFrameMs, until input or a changed picture
-// comes.
+// After this many presents of an unchanged picture the loop is at rest: the
+// unfixed scheduler runs an update (a look at the picture) only every
+// kIdleFrameMs, and once the picture stood still for kLongRestLooks more,
+// every kLongRestFrameMs, until input or a changed picture comes.
 constexpr int kIdleAfterFrames = 10;
 constexpr int kIdleFrameMs = 100;
+constexpr int kLongRestLooks = 10;
+constexpr int kLongRestFrameMs = 250;
 
 // Restores a value when the scope ends, however it ends.
 template <class T>
@@ -247,9 +250,12 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     // An unknown refresh rate counts as the default one.
     const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
     int frameMs = 1000 / refreshRate;
-    if (mUnchangedFrames >= kIdleAfterFrames)
-        frameMs = std::max(frameMs, kIdleFrameMs);
-    if (allowSleep && frameMs > mPendingTime) {
+    if (mAtRest)
+        frameMs = std::max(frameMs, RestLookMs());
+    // At rest the window timer ticks when the next look is due; a tick that
+    // comes a little before the pending time gets there is that look.
+    const bool restTick = std::exchange(mRestTickCame, false) && mAtRest;
+    if (allowSleep && frameMs > mPendingTime && !restTick) {
         talvo::ProfileBlock sleep("KilnAppBase::ProcessUnfixed.Sleep");
         // Until the frame is due, or input comes first.
         const double rest = (frameMs - mPendingTime) / (mUpdateSpeed > 0.0 ? mUpdateSpeed : 1.0);
@@ -268,6 +274,8 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     }
     mPendingTime -= mUpdateStep;
 
+    if (mAtRest)
+        SetWindowTimer(RestLookMs());
     if (!mPaused && mUpdateStep > 0) {
         if (DoUpdateFrames()) {
             const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
@@ -379,16 +387,59 @@ bool KilnAppBase::DrawDirtyStuff()
     }
     mLastPresentTime = platform::time_get_time();
     Redraw(nullptr);
-    if (mD3DInterface->LastFrameChanged())
+    if (mD3DInterface->LastFrameChanged()) {
         mUnchangedFrames = 0;
-    else
-        ++mUnchangedFrames;
+        LeaveRest();
+    } else if (++mUnchangedFrames >= kIdleAfterFrames) {
+        EnterRest();
+    }
     UpdateTimer();
     const std::uint32_t end = platform::time_get_time();
     mLastPresentDuration = static_cast<int>(end - mLastPresentTime);
     mEndOfLastPresent = end;
     mCustomCursorChanged = false;
     return true;
+}
+
+int KilnAppBase::RestLookMs() const
+{
+    return mUnchangedFrames >= kIdleAfterFrames + kLongRestLooks ? kLongRestFrameMs : kIdleFrameMs;
+}
+
+void KilnAppBase::EnterRest()
+{
+    if (mAtRest)
+        return;
+    mAtRest = true;
+    {
+        std::lock_guard hold(mCursorGateLock);
+        mCursorAtRest = true;
+    }
+    SetWindowTimer(kIdleFrameMs);
+}
+
+void KilnAppBase::LeaveRest()
+{
+    mUnchangedFrames = 0;
+    if (!mAtRest)
+        return;
+    mAtRest = false;
+    mRestTickCame = false;
+    // The drawn cursor is where the mouse is before the next present; the
+    // cursor thread follows it from there.
+    if (mCursorThreadRunning && mD3DInterface && mWidgetManager) {
+        int x = 0;
+        int y = 0;
+        FollowMouseWithDrawnCursor(x, y);
+    }
+    WakeCursorThread();
+    SetWindowTimer(mFrameTime);
+}
+
+void KilnAppBase::SetWindowTimer(int intervalMs)
+{
+    if (const platform::hwnd main = mMainWindow.load())
+        platform::set_timer(main, kWindowTimerId, static_cast<std::uint32_t>(std::max(intervalMs, 1)));
 }
 
 void KilnAppBase::Redraw(const IntRect*)

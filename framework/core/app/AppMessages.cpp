@@ -72,7 +72,7 @@ bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
         mDeferredMessages.pop_front();
         // Input may change the picture: full frame rate again.
         if (m.message != WM_TIMER)
-            mUnchangedFrames = 0;
+            LeaveRest();
 
         if (mRecording && !mDemoSuspended && !mShutdown)
             RecordQueuedMessage(m);
@@ -318,6 +318,7 @@ void KilnAppBase::HandleMouseMessage(const QueuedMessage& m)
 
 void KilnAppBase::HandleTimerMessage(const QueuedMessage& m)
 {
+    mRestTickCame = mAtRest;
     if (!mRunning || mHiddenAfterCrash)
         return;
     const std::uint32_t now = get_tick_count();

@@ -350,6 +350,7 @@ void KilnAppBase::Shutdown()
     if (mShutdown.exchange(true))
         return;
     mExitToTop = true;
+    WakeCursorThread();
     OnShutdownStarted();
     if (IsPlayingDemo()) {
         SetMusicVolume(mDemoMusicVolume);
@@ -547,33 +548,51 @@ void KilnAppBase::ReadDemoScreenSetup()
     mUseNarrowSize = command.alternateSize;
 }
 
+void KilnAppBase::FollowMouseWithDrawnCursor(int& lastX, int& lastY)
+{
+    int x;
+    int y;
+    if (IsPlayingDemo()) {
+        std::tie(x, y) = GetDemoMouse();
+    } else {
+        point p;
+        get_cursor_pos(p);
+        screen_to_client(mMainWindow.load(), p);
+        x = p.x;
+        y = p.y;
+        mWidgetManager->MapMouseCoords(x, y);
+    }
+    if (mPresentCount > 0)
+        mD3DInterface->GetCursorPos(lastX, lastY);
+    if (x != lastX || y != lastY) {
+        mD3DInterface->SetCursorPos(x, y);
+        lastX = x;
+        lastY = y;
+    }
+}
+
 void KilnAppBase::CursorThreadProc()
 {
     int lastX = 0;
     int lastY = 0;
     while (!mShutdown) {
-        int x;
-        int y;
-        if (IsPlayingDemo()) {
-            std::tie(x, y) = GetDemoMouse();
-        } else {
-            point p;
-            get_cursor_pos(p);
-            screen_to_client(mMainWindow.load(), p);
-            x = p.x;
-            y = p.y;
-            mWidgetManager->MapMouseCoords(x, y);
-        }
-        if (mPresentCount > 0)
-            mD3DInterface->GetCursorPos(lastX, lastY);
-        if (x != lastX || y != lastY) {
-            mD3DInterface->SetCursorPos(x, y);
-            lastX = x;
-            lastY = y;
-        }
+        FollowMouseWithDrawnCursor(lastX, lastY);
         sleep_ms(10);
+        // At rest nothing is presented, so the drawn cursor has nowhere to
+        // show: the thread waits for the loop to wake.
+        std::unique_lock hold(mCursorGateLock);
+        mCursorGate.wait(hold, [this] { return mShutdown || !mCursorAtRest; });
     }
     mCursorThreadRunning = false;
+}
+
+void KilnAppBase::WakeCursorThread()
+{
+    {
+        std::lock_guard hold(mCursorGateLock);
+        mCursorAtRest = false;
+    }
+    mCursorGate.notify_all();
 }
 
 } // namespace Kiln

@@ -277,7 +277,8 @@ bool App::UpdateApp() {
     impl_->inactivity.restart(0);
     impl_->inactivity.resume();
   }
-  if (impl_->inactivity.elapsed_ms() > idle_before_sleep_ms) {
+  // At rest the loop waits for its next look anyway.
+  if (impl_->inactivity.elapsed_ms() > idle_before_sleep_ms && !mAtRest) {
     ProfileBlock sleep("sleep");
     platform::sleep_ms(idle_sleep_ms);
   }

@@ -32,6 +32,7 @@ class FakeScreen : public Kiln::ScreenImageBase {
 public:
     d3d9::rect GetPresentationRect() const override { return presentation; }
     void PresentToBackBuffer() override { ++presents; }
+    bool SameAsLastFrame() override { return same; }
     void ReleaseTextures() override { ++releases; }
     void Create(int width, int height) override
     {
@@ -41,6 +42,7 @@ public:
     }
 
     d3d9::rect presentation;
+    bool same = false; // what SameAsLastFrame answers
     int presents = 0, releases = 0, creates = 0;
 };
 

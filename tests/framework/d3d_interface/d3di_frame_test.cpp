@@ -229,6 +229,33 @@ TEST_F(D3DInterfaceFrame, TheFirstDrawOpensTheSceneAndFlushClosesAndPresentsIt)
     EXPECT_EQ(LogCount("", "Flush without drawing"), 2u);
 }
 
+// A logical picture equal to the one before, after a present that showed no
+// change, is in the back buffer already: it is not stretched there again,
+// and the present shows it as unchanged.
+TEST_F(D3DInterfaceFrame, AnUnchangedLogicalFrameStaysInTheBackBuffer)
+{
+    Kiln::D3DInterfaceImpl& i = Start();
+    ASSERT_TRUE(started);
+    Kiln::ImageGraphics graphics(nullptr);
+    const auto frame = [&](bool same) {
+        screen->same = same;
+        ASSERT_TRUE(i.PreDraw(&graphics));
+        app->mDrawAttempts = 1;
+        EXPECT_TRUE(i.Flush());
+    };
+    frame(true); // the device's first present: a change
+    frame(true); // shown as unchanged by comparing
+    EXPECT_EQ(screen->presents, 2);
+    EXPECT_FALSE(i.LastFrameChanged());
+    frame(true);
+    frame(true);
+    EXPECT_EQ(screen->presents, 2);
+    EXPECT_EQ(Direct3DDevice().present_count(), 4u);
+    EXPECT_FALSE(i.LastFrameChanged());
+    frame(false);
+    EXPECT_EQ(screen->presents, 3);
+}
+
 TEST_F(D3DInterfaceFrame, NestedScenesReachTheDeviceOnce)
 {
     Kiln::D3DInterfaceImpl& i = Start();

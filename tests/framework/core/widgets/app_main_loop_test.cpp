@@ -1,6 +1,8 @@
 // The main loop's schedulers, drawing and the safe-delete list, driven by a
 // manual clock so every count is exact.
 
+#include <thread>
+
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/widgets/Widget.h"
 #include "support/AppTestDoubles.h"
@@ -187,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
                                            UnfixedCase{1.0, 60, 16, 1}, UnfixedCase{1.0, 0, 10, 1}));
 
 // A picture that stays the same slows the unfixed scheduler to one update
-// every 100 ms after ten frames; input brings the full rate back at once.
+// every 100 ms after ten frames, and every 250 ms after ten such updates;
+// input brings the full rate back at once.
 TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
 {
     app->mUnfixedTiming = true;
@@ -206,6 +209,10 @@ TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
     EXPECT_EQ(updatesIn(1050), 10);
     EXPECT_EQ(app->mUpdateStep, 100);
 
+    // A picture still for ten looks more is looked at every 250 ms.
+    EXPECT_EQ(updatesIn(1000), 4);
+    EXPECT_EQ(app->mUpdateStep, 250);
+
     // A key: the next frames come at the refresh rate again.
     app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'A', 0});
     EXPECT_EQ(updatesIn(50), 5);
@@ -215,6 +222,48 @@ TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
     parts.d3d3->frameChanged = true;
     EXPECT_EQ(updatesIn(300), 30);
     EXPECT_EQ(app->mUnchangedFrames, 0);
+}
+
+// At rest the window timer ticks when the next look at the picture is due:
+// its tick is that look, even a little before the pending time gets there,
+// so the two never wake the loop apart.
+TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
+{
+    app->mUnfixedTiming = true;
+    app->mRefreshRate = 100;
+    parts.d3d3->frameChanged = false;
+    for (int guard = 0; !app->mAtRest; ++guard) {
+        ASSERT_LT(guard, 10000);
+        app->UpdateAppStep();
+    }
+    const int updates = parts.widgets->updates;
+    const std::uint64_t sleeps = clock.sleep_count();
+    clock.advance_ms(97);
+    app->mDeferredMessages.push_back({nullptr, platform::WM_TIMER, Kiln::kWindowTimerId, 0});
+    app->UpdateAppStep(); // the messages: the tick
+    app->UpdateAppStep(); // the look
+    EXPECT_EQ(parts.widgets->updates, updates + 1);
+    EXPECT_EQ(app->mUpdateStep, 97);
+    EXPECT_EQ(clock.sleep_count(), sleeps) << "the loop waited again after the tick";
+
+    // Without a tick the look waits for the pending time.
+    clock.advance_ms(97);
+    app->UpdateAppStep();
+    app->UpdateAppStep();
+    EXPECT_EQ(parts.widgets->updates, updates + 1);
+    EXPECT_EQ(clock.sleep_count(), sleeps + 1);
+}
+
+// The cursor thread waits while the loop rests; the shut-down wakes it, so
+// the program ends.
+TEST_F(MainLoop, ShutdownEndsACursorThreadWaitingAtRest)
+{
+    app->EnterRest();
+    app->mCursorThreadRunning = true;
+    std::thread cursor([this] { app->CursorThreadProc(); });
+    app->Shutdown();
+    EXPECT_FALSE(app->mCursorThreadRunning);
+    cursor.join();
 }
 
 TEST_F(MainLoop, UnfixedUpdatesDoNotDrawDuringShutdownOrPause)
