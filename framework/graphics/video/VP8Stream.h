@@ -73,7 +73,9 @@ private:
 
     void OpenFile();
     void ReadHeader();
-    std::uint32_t CountFrames();
+    // The whole frames from here on; whole is false when the file ends
+    // inside a frame.
+    std::uint32_t CountFrames(bool& whole);
     void ReadFramePayload(std::uint32_t frameSize);
 
     bool mAlphaFlag = false;
@@ -84,6 +86,8 @@ private:
     std::int64_t mFileSize = 0;
     std::vector<std::uint8_t> mFrameBuffer; // grows to the largest frame read
     float mDuration = 0.0f;
+    // The frame count the header gives; 0 when it gives none.
+    std::uint32_t mHeaderFrameCount = 0;
     float mFrameDuration = 0.0f;
     int mWidth = 0;
     int mHeight = 0;

@@ -70,6 +70,8 @@ public:
     std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) override;
     // Game-wide resources are never released (a warning in design mode).
     void release(const std::string& name, bool common) override;
+    // Where the scene's set or the game's gui folder looks for the picture.
+    void report_missing_image(const std::string& name, bool common, const std::string& owner) override;
 
     // The scene of the resource set while it is its game's current scene.
     std::shared_ptr<logic::BaseScene> scene() const override;
