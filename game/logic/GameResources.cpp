@@ -82,11 +82,18 @@ std::shared_ptr<Kiln::Font> GameResources::font(const std::string& name)
     if (std::shared_ptr<Kiln::Font> found = find_font(name))
         return found;
     ResourceDescription description;
-    if (fonts_.find_description(name, description) && description.type == ResourceDescription::font)
+    const bool listed = fonts_.find_description(name, description);
+    if (listed && description.type == ResourceDescription::font)
         return nullptr;
     std::string file = data_folder_ + "/" + fonts_folder_ + "/" + name;
     if (!ResourcesWalker::to_lower(name).ends_with(".txt"))
         file += ".txt";
+    // Without a file of the name the game has no such font, and its text
+    // goes without; a picture whose descriptor is gone is a broken font.
+    if (!listed) {
+        talvo::report_left_out_file(talvo::log_error, "font", file, talvo::FileSense::seen, true, {});
+        return nullptr;
+    }
     if (talvo::claim_left_out_file(file, talvo::FileSense::seen))
         talvo::log_error << "The font \"" << file << "\" cannot be used: it is missing" << std::endl;
     TALVO_THROW(talvo::ContentError(file, "it is missing"));

@@ -40,9 +40,10 @@ public:
     // named in the log once (a file that cannot be read was named by its
     // reader). Empty for an empty name, without a line.
     std::shared_ptr<kiln::a3d::Animation> named_animation(const std::string& name, const std::string& owner);
-    // The font of the fonts folder: one whose descriptor is not there throws
-    // talvo::ContentError naming the file (its text would stay blank).
-    // Empty for an empty name.
+    // The font of the fonts folder: one whose picture is there without its
+    // descriptor throws talvo::ContentError naming the descriptor (its text
+    // would stay blank); a name the folder has nothing of is named in the
+    // log once, and empty. Empty for an empty name.
     std::shared_ptr<Kiln::Font> font(const std::string& name);
     // The same without the error: empty when the fonts folder has no font
     // of the name (a description may name a system font instead).

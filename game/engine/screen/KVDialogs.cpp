@@ -191,6 +191,13 @@ std::shared_ptr<Kiln::Font> DialogResources::font(const std::string& name, bool 
     return game ? game->font(name) : nullptr;
 }
 
+std::shared_ptr<Kiln::Font> DialogResources::find_font(const std::string& name) const
+{
+    const std::shared_ptr<SceneResourcesObject> set = resources_object_.lock();
+    const std::shared_ptr<GameResources> game = set ? object_game_resources(set.get()) : nullptr;
+    return game ? game->find_font(name) : nullptr;
+}
+
 void DialogResources::release(const std::string& name, bool common)
 {
     const std::shared_ptr<SceneResourcesObject> set = resources_object_.lock();

@@ -78,6 +78,7 @@ public:
     std::shared_ptr<Kiln::Image> image(const std::string& name, bool common) const override;
     std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string& name, bool common) const override;
     std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) const override;
+    std::shared_ptr<Kiln::Font> find_font(const std::string& name) const override;
 
     std::shared_ptr<SceneResourcesObject> resources_object() const { return resources_object_.lock(); }
 
