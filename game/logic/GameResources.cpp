@@ -59,12 +59,14 @@ std::shared_ptr<kiln::a3d::Animation> GameResources::named_animation(const std::
 {
     if (name.empty())
         return nullptr;
-    std::shared_ptr<kiln::a3d::Animation> found = gui_.animation(name);
+    // Another file of the name (such as the track list beside it) is no
+    // animation.
     ResourceDescription description;
-    if (!found && !gui_.find_description(name, description))
-        talvo::report_left_out_file(talvo::log_error, "3-D animation", gui_animation_file(name), talvo::FileSense::read,
-                                    true, {}, owner);
-    return found;
+    if (gui_.find_description(name, description) && description.type == ResourceDescription::animation)
+        return gui_.animation(name);
+    talvo::report_left_out_file(talvo::log_error, "3-D animation", gui_animation_file(name), talvo::FileSense::read, true,
+                                {}, owner);
+    return nullptr;
 }
 
 std::shared_ptr<Kiln::Font> GameResources::find_font(const std::string& name)

@@ -97,19 +97,15 @@ void VP8Stream::Open(const std::string& path)
     OpenFile();
     ReadHeader();
 
-    // The frames are counted (the header may give no count) and a file cut
-    // short is refused rather than played up to its cut; then the stream
-    // stands at the first frame again.
-    const bool counted = mHeaderFrameCount != 0;
-    bool whole = true;
-    const std::uint32_t count = CountFrames(whole);
-    if (!whole || count < mHeaderFrameCount)
-        throw VideoError(mPath + " ends before its last frame.");
-    mFile.reset();
-    OpenFile();
-    ReadHeader();
-    if (!counted)
+    if (mDuration == 0.0f) {
+        // No frame count in the header: count the frames, then stand at the
+        // first one again.
+        const std::uint32_t count = CountFrames();
+        mFile.reset();
+        OpenFile();
+        ReadHeader();
         mDuration = mFrameDuration * static_cast<float>(count);
+    }
 
     auto decoder = std::make_unique<vpx_codec_ctx_t>();
     if (vpx_codec_dec_init(decoder.get(), vpx_codec_vp8_dx(), nullptr, 0) != VPX_CODEC_OK)
@@ -139,32 +135,50 @@ void VP8Stream::ReadHeader()
     const IvfTiming timing = ComputeIvfTiming(U32(header + 16), U32(header + 20), U32(header + 24));
     mFrameDuration = timing.frameDuration;
     mDuration = timing.duration;
-    mHeaderFrameCount = U32(header + 24);
 }
 
-std::uint32_t VP8Stream::CountFrames(bool& whole)
+std::uint32_t VP8Stream::CountFrames()
 {
     std::uint32_t count = 0;
     std::uint8_t header[kFrameHeaderSize];
-    std::int64_t position = Position(mFile.get());
-    whole = true;
+    while (ReadPakOrDisk(header, 1, sizeof header, mFile.get()) == sizeof header) {
+        ++count;
+        // Skipping past the end leaves the next header short.
+        const std::int64_t next = std::min<std::int64_t>(Position(mFile.get()) + U32(header), mFileSize);
+        if (SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(next), 0) != 0)
+            break;
+    }
+    return count;
+}
+
+bool VP8Stream::HoldsWholeFrames()
+{
+    if (!mFile)
+        return false;
+    const std::int64_t start = Position(mFile.get());
+    std::uint8_t header[kIvfHeaderSize];
+    if (SeekPakOrDisk(mFile.get(), 0, 0) != 0 || ReadPakOrDisk(header, 1, sizeof header, mFile.get()) != sizeof header)
+        return false;
+    const std::uint32_t promised = U32(header + 24);
+    std::uint32_t count = 0;
+    bool whole = true;
+    std::int64_t position = kIvfHeaderSize;
+    std::uint8_t frame[kFrameHeaderSize];
     while (position < mFileSize) {
-        if (position + static_cast<std::int64_t>(sizeof header) > mFileSize ||
-            ReadPakOrDisk(header, 1, sizeof header, mFile.get()) != sizeof header) {
+        if (ReadPakOrDisk(frame, 1, sizeof frame, mFile.get()) != sizeof frame) {
             whole = false;
             break;
         }
-        const std::int64_t next = position + static_cast<std::int64_t>(sizeof header) + U32(header);
-        if (next > mFileSize) {
+        const std::int64_t next = position + static_cast<std::int64_t>(sizeof frame) + U32(frame);
+        if (next > mFileSize || SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(next), 0) != 0) {
             whole = false;
             break;
         }
         ++count;
-        if (SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(next), 0) != 0)
-            break;
         position = next;
     }
-    return count;
+    SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(start), 0);
+    return whole && count >= promised;
 }
 
 bool VP8Stream::DecodeNextFrame()

@@ -59,6 +59,9 @@ public:
     void SetAlphaFlag(bool alpha) { mAlphaFlag = alpha; }
     bool GetAlphaFlag() const { return mAlphaFlag; }
     bool IsOpen() const { return mFile != nullptr; }
+    // Whether the file holds each frame whole, and as many as its header
+    // gives: false for a file cut short. The stream stands where it stood.
+    bool HoldsWholeFrames();
     const std::string& GetPath() const { return mPath; }
     // Bytes the frame buffer holds room for.
     std::size_t GetFrameBufferCapacity() const { return mFrameBuffer.size(); }
@@ -73,9 +76,7 @@ private:
 
     void OpenFile();
     void ReadHeader();
-    // The whole frames from here on; whole is false when the file ends
-    // inside a frame.
-    std::uint32_t CountFrames(bool& whole);
+    std::uint32_t CountFrames();
     void ReadFramePayload(std::uint32_t frameSize);
 
     bool mAlphaFlag = false;
@@ -86,8 +87,6 @@ private:
     std::int64_t mFileSize = 0;
     std::vector<std::uint8_t> mFrameBuffer; // grows to the largest frame read
     float mDuration = 0.0f;
-    // The frame count the header gives; 0 when it gives none.
-    std::uint32_t mHeaderFrameCount = 0;
     float mFrameDuration = 0.0f;
     int mWidth = 0;
     int mHeight = 0;

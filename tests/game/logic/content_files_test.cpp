@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "A3dFixtureWriter.h"
+#include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
@@ -192,7 +193,8 @@ struct Case {
     const char* what;
     const char* file;
     Change change;
-    // The file the line or the error names, and why.
+    // The file the line (and the error) names, and why the line (or the
+    // error) says.
     const char* named;
     const char* reason;
     // The game cannot go without it: the error instead of a line.
@@ -267,17 +269,21 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
         for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
             end = text.find('\n', at);
             const std::string line = text.substr(at, end - at);
-            if (line.find("exception") != std::string::npos || line.find("i/o error") != std::string::npos)
+            // The error the box shows is reported as it is thrown; no
+            // stream's or job's failure is.
+            if ((line.starts_with("[exception]") && line.find("ContentError") == std::string::npos) ||
+                line.find("i/o error") != std::string::npos || line.find("grm:") != std::string::npos)
                 ADD_FAILURE() << "a failure's report: " << line;
-            if (line.find("is left out") != std::string::npos || line.find("cannot be used") != std::string::npos)
+            if (line.starts_with("[] ") &&
+                (line.find("is left out") != std::string::npos || line.find("cannot be used") != std::string::npos))
                 lines.push_back(line);
         }
         ASSERT_EQ(lines.size(), 1u) << text;
         EXPECT_NE(lines[0].find(std::string("\"") + c.named + "\""), std::string::npos) << lines[0];
-        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         if (c.fatal) {
             EXPECT_NE(fatal.find(c.reason), std::string::npos) << fatal;
         } else {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
             EXPECT_EQ(fatal, "") << "the game goes on without it";
         }
     }
