@@ -134,7 +134,16 @@ std::string location_text(const SourceLocation& location) {
   return text;
 }
 
+namespace {
+thread_local int held_reports = 0;
+}  // namespace
+
+HeldExceptionReports::HeldExceptionReports() { ++held_reports; }
+
+HeldExceptionReports::~HeldExceptionReports() { --held_reports; }
+
 bool report_exception(const SourceLocation& location, const std::exception& exception) {
+  if (held_reports > 0) return false;
   LogEntry entry = log_exception_channel().open_entry();
   if (entry.stream) {
     *entry.stream << type_display_name(typeid(exception)) << "\n    " << location_text(location)
@@ -144,6 +153,7 @@ bool report_exception(const SourceLocation& location, const std::exception& exce
 }
 
 bool report_unknown_exception(const SourceLocation& location) {
+  if (held_reports > 0) return false;
   LogEntry entry = log_exception_channel().open_entry();
   if (entry.stream)
     *entry.stream << "Unknown Exception: "

@@ -113,12 +113,23 @@ std::string type_display_name(const std::type_info& type);
 
 // Report hooks: write the exception to the "exception" channel; the result
 // says whether to break into a debugger before throwing (always false here).
+// They write nothing on a thread that holds its reports.
 bool report_exception(const SourceLocation& location, const std::exception& exception);
 bool report_unknown_exception(const SourceLocation& location);
 template <class T>
 bool report_unknown_exception(const SourceLocation& location, const T&) {
   return report_unknown_exception(location);
 }
+
+// While one lives, exceptions thrown on its thread are not reported: a
+// reader that turns its failures into a line of its own holds them.
+class HeldExceptionReports {
+ public:
+  HeldExceptionReports();
+  ~HeldExceptionReports();
+  HeldExceptionReports(const HeldExceptionReports&) = delete;
+  HeldExceptionReports& operator=(const HeldExceptionReports&) = delete;
+};
 
 // The location text of a report: "file(line) : function : ".
 std::string location_text(const SourceLocation& location);

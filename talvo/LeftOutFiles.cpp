@@ -1,7 +1,7 @@
 #include "talvo/LeftOutFiles.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "talvo/Log.h"
@@ -11,7 +11,8 @@ namespace {
 
 struct Named {
   std::mutex lock;
-  std::set<std::pair<std::string, FileSense>> files;
+  // The reason each file was named with.
+  std::map<std::pair<std::string, FileSense>, std::string> files;
 };
 
 Named& named() {
@@ -38,6 +39,12 @@ std::string key_of(std::string_view path) {
   return key;
 }
 
+bool claim_with_reason(std::string_view path, FileSense sense, std::string reason) {
+  Named& state = named();
+  std::lock_guard hold(state.lock);
+  return state.files.try_emplace({key_of(path), sense}, std::move(reason)).second;
+}
+
 }  // namespace
 
 std::string left_out_reason(bool missing, std::string_view read_as) {
@@ -48,9 +55,7 @@ std::string left_out_reason(bool missing, std::string_view read_as) {
 }
 
 bool claim_left_out_file(std::string_view path, FileSense sense) {
-  Named& state = named();
-  std::lock_guard hold(state.lock);
-  return state.files.emplace(key_of(path), sense).second;
+  return claim_with_reason(path, sense, {});
 }
 
 bool left_out_file_named(std::string_view path, FileSense sense) {
@@ -59,14 +64,22 @@ bool left_out_file_named(std::string_view path, FileSense sense) {
   return state.files.contains({key_of(path), sense});
 }
 
+std::string left_out_file_reason(std::string_view path, FileSense sense) {
+  Named& state = named();
+  std::lock_guard hold(state.lock);
+  const auto found = state.files.find({key_of(path), sense});
+  return found == state.files.end() ? std::string() : found->second;
+}
+
 bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
                           FileSense sense, bool missing, std::string_view read_as,
                           std::string_view owner) {
-  if (!claim_left_out_file(path, sense)) return false;
+  const std::string reason = left_out_reason(missing, read_as);
+  if (!claim_with_reason(path, sense, reason)) return false;
   if (LogEntry e = channel.open_entry(); e.stream) {
     *e.stream << "The " << kind << " \"" << path << '"';
     if (!owner.empty()) *e.stream << " of " << owner;
-    *e.stream << " is left out: " << left_out_reason(missing, read_as) << std::endl;
+    *e.stream << " is left out: " << reason << std::endl;
   }
   return true;
 }

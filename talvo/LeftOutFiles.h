@@ -12,9 +12,10 @@ namespace talvo {
 class LogChannel;
 
 // What a file is to the program: pictures and videos (which may stand in
-// for one another) are seen, sounds and music are heard; a file is named
-// once for each.
-enum class FileSense { seen, heard };
+// for one another) are seen, sounds and music are heard, and 3-D
+// animations, descriptors and settings are read; a file is named once for
+// each.
+enum class FileSense { seen, heard, read };
 
 // "it is missing", or "it cannot be read as " + read_as.
 std::string left_out_reason(bool missing, std::string_view read_as);
@@ -25,6 +26,10 @@ bool claim_left_out_file(std::string_view path, FileSense sense);
 
 // Whether the file has had its line.
 bool left_out_file_named(std::string_view path, FileSense sense);
+
+// The reason its line gave ("it is missing", ...); empty when it has had
+// none, or was claimed without one.
+std::string left_out_file_reason(std::string_view path, FileSense sense);
 
 // The file's line, once a run: "The <kind> \"<path>\"[ of <owner>] is left
 // out: <reason>". True when this call wrote it.

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "game/logic/ResourcesWalker.h"
+#include "talvo/LeftOutFiles.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln_game {
 
@@ -40,6 +42,72 @@ std::shared_ptr<Kiln::Image> GameResources::named_image(const std::string& name,
     if (!found && !gui_.find_description(name, description))
         report_left_out_picture(data_folder_ + "/" + gui_folder_ + "/" + name, owner);
     return found;
+}
+
+std::string GameResources::gui_animation_file(const std::string& name) const
+{
+    ResourceDescription description;
+    if (gui_.find_description(name, description) && description.type == ResourceDescription::animation)
+        return description.path;
+    std::string file = data_folder_ + "/" + gui_folder_ + "/" + name;
+    if (!ResourcesWalker::to_lower(name).ends_with(".a3d"))
+        file += ".a3d";
+    return file;
+}
+
+std::shared_ptr<kiln::a3d::Animation> GameResources::named_animation(const std::string& name, const std::string& owner)
+{
+    if (name.empty())
+        return nullptr;
+    // Another file of the name (such as the track list beside it) is no
+    // animation.
+    ResourceDescription description;
+    if (gui_.find_description(name, description) && description.type == ResourceDescription::animation)
+        return gui_.animation(name);
+    talvo::report_left_out_file(talvo::log_error, "3-D animation", gui_animation_file(name), talvo::FileSense::read, true,
+                                {}, owner);
+    return nullptr;
+}
+
+std::shared_ptr<Kiln::Font> GameResources::find_font(const std::string& name)
+{
+    ResourceDescription description;
+    if (name.empty() || !fonts_.find_description(name, description) || description.type != ResourceDescription::font)
+        return nullptr;
+    return fonts_.font(name);
+}
+
+std::shared_ptr<Kiln::Font> GameResources::font(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    if (std::shared_ptr<Kiln::Font> found = find_font(name))
+        return found;
+    ResourceDescription description;
+    const bool listed = fonts_.find_description(name, description);
+    if (listed && description.type == ResourceDescription::font)
+        return nullptr;
+    std::string file = data_folder_ + "/" + fonts_folder_ + "/" + name;
+    if (!ResourcesWalker::to_lower(name).ends_with(".txt"))
+        file += ".txt";
+    // Without a file of the name the game has no such font, and its text
+    // goes without; a picture whose descriptor is gone is a broken font.
+    if (!listed) {
+        talvo::report_left_out_file(talvo::log_error, "font", file, talvo::FileSense::seen, true, {});
+        return nullptr;
+    }
+    if (talvo::claim_left_out_file(file, talvo::FileSense::seen))
+        talvo::log_error << "The font \"" << file << "\" cannot be used: it is missing" << std::endl;
+    TALVO_THROW(talvo::ContentError(file, "it is missing"));
+}
+
+talvo::ContentError GameResources::unusable_gui_animation(const std::string& name) const
+{
+    const std::string file = gui_animation_file(name);
+    std::string reason = talvo::left_out_file_reason(file, talvo::FileSense::read);
+    if (reason.empty())
+        reason = "it cannot be read as a 3-D animation";
+    return talvo::ContentError(file, reason);
 }
 
 talvo::ContentError GameResources::unusable_gui_picture(const std::string& name) const

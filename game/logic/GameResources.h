@@ -35,7 +35,19 @@ public:
     // named by the loader). Empty for an empty name, without a line.
     std::shared_ptr<Kiln::Image> named_image(const std::string& name, const std::string& owner);
     std::shared_ptr<kiln::a3d::Animation> animation(const std::string& name) { return gui_.animation(name); }
-    std::shared_ptr<Kiln::Font> font(const std::string& name) { return fonts_.font(name); }
+    // The gui 3-D animation that the content names for the owner (a
+    // button's state): when the gui folder has none of the name, its file is
+    // named in the log once (a file that cannot be read was named by its
+    // reader). Empty for an empty name, without a line.
+    std::shared_ptr<kiln::a3d::Animation> named_animation(const std::string& name, const std::string& owner);
+    // The font of the fonts folder: one whose picture is there without its
+    // descriptor throws talvo::ContentError naming the descriptor (its text
+    // would stay blank); a name the folder has nothing of is named in the
+    // log once, and empty. Empty for an empty name.
+    std::shared_ptr<Kiln::Font> font(const std::string& name);
+    // The same without the error: empty when the fonts folder has no font
+    // of the name (a description may name a system font instead).
+    std::shared_ptr<Kiln::Font> find_font(const std::string& name);
     std::shared_ptr<kiln::Sound> sound(const std::string& name) { return sounds_.sound(name); }
     std::int32_t music_id(const std::string& name) { return sounds_.music_id(name); }
     // Unloads a name of the gui loader.
@@ -44,6 +56,9 @@ public:
     // name: its file (where it was looked for, when none is listed) and
     // whether it is missing or cannot be read as a picture.
     talvo::ContentError unusable_gui_picture(const std::string& name) const;
+    // The same for a 3-D animation of the gui folder, with the reason its
+    // line gave.
+    talvo::ContentError unusable_gui_animation(const std::string& name) const;
     // Replaces out by the descriptions of the gui, fonts and sounds loaders,
     // in that order.
     void list_resources(std::vector<ResourceDescription>& out) const;
@@ -61,6 +76,8 @@ public:
 
 private:
     void fill(ResourcesLoader& loader, const std::string& folder) const;
+    // The file of the gui animation of the name, or where it was looked for.
+    std::string gui_animation_file(const std::string& name) const;
 
     std::string data_folder_;
     std::string language_folder_;

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ResourceImage.h"
+#include "framework/graphics/image/ImageLoader.h"
 #include "framework/graphics/video/TheoraVideoImage.h"
 #include "framework/graphics/video/VP8VideoImage.h"
 #include "framework/graphics/video/VideoImage.h"
@@ -176,6 +177,11 @@ void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int
         setup_video(loop);
       }
     } else if (!file_name.empty()) {
+      // The map takes a video or a picture of its name: with neither there,
+      // it is named as either, once.
+      if (ImageLib::FindImageFiles(dir + file_name, false).mImagePath.empty())
+        report_left_out_file(log_error, "picture or video", dir + file_name, FileSense::seen, true,
+                             {});
       texture = texture_cache().get(file_name, dir, loader, report_mode);
     }
     return;
@@ -201,30 +207,29 @@ void Animation::load_textures(AnimationLoaderBase& loader, const std::string& di
 bool load_animation(Animation& animation, const std::string& path, int report_mode,
                     AnimationLoaderBase& loader) {
   if (!loader.file_exists(path)) return false;
-  PakIFStream stream(path.c_str());
-  if (!stream.is_open() || stream.bad()) return false;
-  // A damaged file raises the stream failure instead of leaving a partial
+  // A damaged file is named and loads nothing, rather than a partial
   // animation that looks loaded.
-  stream.exceptions(io::Stream::badbit);
+  static constexpr StreamContentKind animation_kind{"3-D animation", "a 3-D animation",
+                                                    FileSense::read};
+  if (!read_content_stream(path, animation_kind, [&](io::IStream& in) { animation.read(in); }))
+    return false;
 
   const std::size_t sep = path.find_last_of("\\/");
   const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep);
   const std::string file = sep == std::string::npos ? path : path.substr(sep + 1);
   const std::string stem = without_extension(file);
 
-  animation.read(stream);
   const std::string texture_folder = folder.empty() ? folder : folder + "/";
   animation.load_textures(loader, texture_folder, report_mode);
-  stream.close();
 
+  // The animation plays without the sounds of a damaged track list.
+  static constexpr StreamContentKind sounds_kind{
+      "track list", "the sound tracks of a 3-D animation", FileSense::heard};
   const std::string companion = texture_folder + stem + ".snd";
-  if (loader.file_exists(companion)) {
-    PakIFStream sounds(companion.c_str());
-    if (sounds.is_open() && !sounds.bad()) {
-      sounds.exceptions(io::Stream::badbit);
-      animation.read_sounds(sounds);
-    }
-  }
+  if (loader.file_exists(companion) &&
+      !read_content_stream(companion, sounds_kind,
+                           [&](io::IStream& in) { animation.read_sounds(in); }))
+    animation.sounds.clear();
   for (const auto& track : animation.sounds)
     if (track) find_track_sounds(*track, texture_folder, loader);
   return true;

@@ -11,6 +11,8 @@
 #include "framework/graphics/Image.h"
 #include "framework/pak/PakFileAccess.h"
 #include "platform/posix/file.h"
+#include "talvo/LeftOutFiles.h"
+#include "talvo/Log.h"
 
 namespace talvo::kiln {
 
@@ -134,7 +136,20 @@ bool ParticleSettings::load(const std::string& path) {
   }
   color_variation = get_float(bytes, at_color_variation);
   alpha_variation = get_float(bytes, at_alpha_variation);
-  return read == file_size;
+  if (read != file_size) {
+    // The effect goes on with the fields read; the file is named once.
+    report_left_out_file(log_error, "particle settings", path, FileSense::read, false,
+                         "particle settings (it is cut short)");
+    return false;
+  }
+  return true;
+}
+
+bool ParticleSettings::load_named(const std::string& path) {
+  if (load(path)) return true;
+  if (!Kiln::ExistsPakOrDisk(path))
+    report_left_out_file(log_error, "particle settings", path, FileSense::read, true, {});
+  return false;
 }
 
 std::string ParticleSettings::to_bytes() const {

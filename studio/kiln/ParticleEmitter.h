@@ -52,9 +52,13 @@ struct ParticleSettings {
 
   // Zeroes the record and reads the file (archives first, then the disk);
   // speeds and accelerations are stored in hundredths. A file that does not
-  // open leaves the record zero; a short one leaves the missing fields
-  // zero. True when all 128 bytes were read.
+  // open leaves the record zero (its caller knows whether it may be
+  // absent); a short one leaves the missing fields zero and is named once
+  // a run in the log. True when all 128 bytes were read.
   bool load(const std::string& path);
+  // The same for settings the content names: a file found nowhere is named
+  // once a run in the log as missing.
+  bool load_named(const std::string& path);
   // The 128 bytes load reads back into the same record (the image aside).
   std::string to_bytes() const;
   // Writes to_bytes to the file; false when it cannot be written.

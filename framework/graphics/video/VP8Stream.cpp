@@ -151,6 +151,36 @@ std::uint32_t VP8Stream::CountFrames()
     return count;
 }
 
+bool VP8Stream::HoldsWholeFrames()
+{
+    if (!mFile)
+        return false;
+    const std::int64_t start = Position(mFile.get());
+    std::uint8_t header[kIvfHeaderSize];
+    if (SeekPakOrDisk(mFile.get(), 0, 0) != 0 || ReadPakOrDisk(header, 1, sizeof header, mFile.get()) != sizeof header)
+        return false;
+    const std::uint32_t promised = U32(header + 24);
+    std::uint32_t count = 0;
+    bool whole = true;
+    std::int64_t position = kIvfHeaderSize;
+    std::uint8_t frame[kFrameHeaderSize];
+    while (position < mFileSize) {
+        if (ReadPakOrDisk(frame, 1, sizeof frame, mFile.get()) != sizeof frame) {
+            whole = false;
+            break;
+        }
+        const std::int64_t next = position + static_cast<std::int64_t>(sizeof frame) + U32(frame);
+        if (next > mFileSize || SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(next), 0) != 0) {
+            whole = false;
+            break;
+        }
+        ++count;
+        position = next;
+    }
+    SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(start), 0);
+    return whole && count >= promised;
+}
+
 bool VP8Stream::DecodeNextFrame()
 {
     if (!mFile || !mDecoder)

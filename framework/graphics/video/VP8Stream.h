@@ -59,6 +59,9 @@ public:
     void SetAlphaFlag(bool alpha) { mAlphaFlag = alpha; }
     bool GetAlphaFlag() const { return mAlphaFlag; }
     bool IsOpen() const { return mFile != nullptr; }
+    // Whether the file holds each frame whole, and as many as its header
+    // gives: false for a file cut short. The stream stands where it stood.
+    bool HoldsWholeFrames();
     const std::string& GetPath() const { return mPath; }
     // Bytes the frame buffer holds room for.
     std::size_t GetFrameBufferCapacity() const { return mFrameBuffer.size(); }

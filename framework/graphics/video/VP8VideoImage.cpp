@@ -74,6 +74,12 @@ void VP8VideoImage::OpenVideo(const std::string& path)
             mAlphaStream.reset();
         main = mColourStream.get();
     }
+    // A film cut short is refused, not played up to its cut.
+    if (!main->HoldsWholeFrames()) {
+        mAlphaStream.reset();
+        mColourStream.reset();
+        throw VideoError(path + " ends before its last frame.");
+    }
     if (main->GetWidth() > GetVideoFrameMaximumWidth() || main->GetHeight() > GetVideoFrameMaximumHeight()) {
         const int width = main->GetWidth();
         const int height = main->GetHeight();

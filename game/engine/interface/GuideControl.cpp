@@ -16,6 +16,7 @@
 #include "game/world/renderables/ImageRenderable.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/Utils.h"
+#include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/AlphaFadeControlVisibilityChangeEffect.h"
@@ -55,6 +56,22 @@ std::string current_scene_name(const logic::BaseGameSession& session)
     const auto* game = dynamic_cast<const KelvaneGameFace*>(session.game().get());
     const std::shared_ptr<KelvaneSceneFace> scene = game ? current_scene(game) : nullptr;
     return scene ? scene->name() : std::string();
+}
+
+// The book's words name the scene's page ("n" + its entry) while the gui
+// folder has no picture for it: that picture is named.
+void report_missing_page(const std::string& scene, GameResources& resources)
+{
+    talvo::kiln::Skin* texts = talvo::kiln::skin();
+    if (scene.empty() || !texts)
+        return;
+    for (int place = 0; place < 100; ++place) {
+        const std::string entry = (place < 10 ? "0" : "") + std::to_string(place) + "_" + scene;
+        if (texts->has_attribute("root/guide", "n" + entry)) {
+            resources.named_image(guide_prefix + entry, "the guide");
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -230,7 +247,7 @@ KVGuideControl::KVGuideControl(logic::BaseGameSession& session)
     set_dimensions(screen_size());
     const std::shared_ptr<GameResources>& resources = session_.game_resources();
     if (resources)
-        background_ = resources->image("guide/common/background");
+        background_ = resources->named_image("guide/common/background", "the guide");
 
     add_control(&scroll_area_);
     scroll_area_.add_control(&panel_);
@@ -316,6 +333,8 @@ std::weak_ptr<KVGuideControl::SmallSceneItem> KVGuideControl::create_items()
         if (!scene.empty() && scene == scene_name && chosen.expired())
             chosen = item;
     }
+    if (chosen.expired() && resources)
+        report_missing_page(scene, *resources);
     return chosen;
 }
 

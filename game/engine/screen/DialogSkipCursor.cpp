@@ -23,6 +23,7 @@ constexpr int custom_cursor = 12;
 const char* const cursor_resource = "cursors/skip_dialog_page";
 const char* const text_path = "root/dialog/@skip_page_cursor_text";
 constexpr int text_width = 1024;
+const char* const default_font = "arial12";
 
 bool custom_cursors_on()
 {
@@ -50,10 +51,12 @@ DialogCursorDrawer::DialogCursorDrawer(const DialogCursorResources& resources)
     talvo::kiln::KilnPropertyHolder language(tables::skip_page_cursor_root, talvo::kiln::lang_property_manager_id);
     cursor_offset_ = talvo::properties::get_position(common, "cursor_offset", {0, 0});
     text_offset_ = talvo::properties::get_position(language, "text_offset", {0, 0});
-    const std::string font = language.get_string("font", "arial12");
+    // The content's font is named when it is not there; the default one is
+    // only looked for.
+    const std::string font = language.get_string("font", "");
     const Kiln::Color colour = talvo::properties::get_color(language, "color", Kiln::Color(0, 0, 0, 255));
 
-    text_->set_font(resources.font(font, true));
+    text_->set_font(font.empty() ? resources.find_font(default_font) : resources.font(font, true));
     text_->set_color(colour);
     text_->set_dimensions({text_width, 0});
     text_->fit_to_text();

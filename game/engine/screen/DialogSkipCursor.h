@@ -45,6 +45,9 @@ public:
     virtual std::shared_ptr<Kiln::Image> image(const std::string& name, bool common) const = 0;
     virtual std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string& name, bool common) const = 0;
     virtual std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) const = 0;
+    // A common font that may be absent, looked for without a line (here:
+    // font).
+    virtual std::shared_ptr<Kiln::Font> find_font(const std::string& name) const { return font(name, true); }
 };
 
 class DialogCursorDrawer : public Kiln::BaseCursorDrawer {

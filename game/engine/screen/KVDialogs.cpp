@@ -158,6 +158,19 @@ std::shared_ptr<Kiln::Image> DialogResources::image(const std::string& name, boo
     return game ? game->image(name) : nullptr;
 }
 
+void DialogResources::report_missing_image(const std::string& name, bool common, const std::string& owner)
+{
+    const std::shared_ptr<SceneResourcesObject> set = resources_object_.lock();
+    if (!set)
+        return;
+    if (common) {
+        if (const std::shared_ptr<GameResources> game = object_game_resources(set.get()))
+            game->named_image(name, owner);
+        return;
+    }
+    report_left_out_picture(set->resource_file(name), owner);
+}
+
 std::shared_ptr<talvo::kiln::a3d::Animation> DialogResources::animation(const std::string& name, bool common) const
 {
     const std::shared_ptr<SceneResourcesObject> set = resources_object_.lock();
@@ -176,6 +189,13 @@ std::shared_ptr<Kiln::Font> DialogResources::font(const std::string& name, bool 
         return nullptr;
     const std::shared_ptr<GameResources> game = object_game_resources(set.get());
     return game ? game->font(name) : nullptr;
+}
+
+std::shared_ptr<Kiln::Font> DialogResources::find_font(const std::string& name) const
+{
+    const std::shared_ptr<SceneResourcesObject> set = resources_object_.lock();
+    const std::shared_ptr<GameResources> game = set ? object_game_resources(set.get()) : nullptr;
+    return game ? game->find_font(name) : nullptr;
 }
 
 void DialogResources::release(const std::string& name, bool common)

@@ -70,12 +70,15 @@ public:
     std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) override;
     // Game-wide resources are never released (a warning in design mode).
     void release(const std::string& name, bool common) override;
+    // Where the scene's set or the game's gui folder looks for the picture.
+    void report_missing_image(const std::string& name, bool common, const std::string& owner) override;
 
     // The scene of the resource set while it is its game's current scene.
     std::shared_ptr<logic::BaseScene> scene() const override;
     std::shared_ptr<Kiln::Image> image(const std::string& name, bool common) const override;
     std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string& name, bool common) const override;
     std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) const override;
+    std::shared_ptr<Kiln::Font> find_font(const std::string& name) const override;
 
     std::shared_ptr<SceneResourcesObject> resources_object() const { return resources_object_.lock(); }
 

@@ -22,7 +22,7 @@ std::shared_ptr<Kiln::Font> GameResourcesFontLoader::load(const std::string& nam
 std::shared_ptr<talvo::kiln::a3d::Animation> GameResourcesAnimationLoader::load(const std::string& name)
 {
     const std::shared_ptr<GameResources> resources = resources_.lock();
-    return resources ? resources->animation(name) : nullptr;
+    return resources ? resources->named_animation(name, {}) : nullptr;
 }
 
 std::shared_ptr<GameResourcesImageLoader> make_game_resources_image_loader(std::weak_ptr<GameResources> resources)

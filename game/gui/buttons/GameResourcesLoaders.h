@@ -39,6 +39,7 @@ private:
 class GameResourcesAnimationLoader : public talvo::kiln::Animation3dLoader {
 public:
     explicit GameResourcesAnimationLoader(std::weak_ptr<GameResources> resources) : resources_(std::move(resources)) {}
+    // The gui folder's animation; one the folder lacks is named in the log.
     std::shared_ptr<talvo::kiln::a3d::Animation> load(const std::string& name) override;
 
 private:

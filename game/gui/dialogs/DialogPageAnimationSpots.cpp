@@ -43,8 +43,11 @@ DialogPageAnimationSpot::~DialogPageAnimationSpot() = default;
 void DialogPageAnimationSpot::build_animation()
 {
     std::shared_ptr<Kiln::Image> image = resources_ ? resources_->image(image_name_, common_resource_) : nullptr;
-    if (!image)
+    if (!image) {
+        if (resources_ && !image_name_.empty())
+            resources_->report_missing_image(image_name_, common_resource_, "a dialog page's animation");
         return;
+    }
     auto animation = std::make_shared<talvo::kiln::AnimationSpot>();
     // The grid stays with the spot: the shared image is not changed.
     animation->set_grid(cols_, rows_);

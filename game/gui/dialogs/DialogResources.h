@@ -46,6 +46,9 @@ public:
     virtual std::shared_ptr<talvo::kiln::a3d::Animation> animation(const std::string& name, bool common) = 0;
     virtual std::shared_ptr<Kiln::Font> font(const std::string& name, bool common) = 0;
     virtual void release(const std::string& name, bool common) = 0;
+    // Names once a run a picture a page needs and does not get, with where
+    // it was looked for (here: the name as given).
+    virtual void report_missing_image(const std::string& name, bool common, const std::string& owner);
 };
 
 // The font tags of a marked-up text, answered by the dialog's resources.

@@ -34,6 +34,7 @@
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "talvo/Exception.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
 #include "talvo/Log.h"
@@ -179,6 +180,10 @@ void MainMenuScreen::create_animated_button(talvo::kiln::Control& parent, const 
     auto button = std::make_shared<talvo::kiln::Animation3dButtonProp>(
         path, gui::make_game_resources_animation_loader(resources), talvo::kiln::common_property_manager_id);
     button->set_image_loader(gui::make_game_resources_image_loader(resources));
+    // The main menu cannot go without its buttons: the game could not start.
+    const std::string normal = button->holder().get_string("animation_normal", "");
+    if (resources && !normal.empty() && !button->animation(0))
+        TALVO_THROW(resources->unusable_gui_animation(normal));
     button->set_animated(true);
     record.button = button;
     parent.add_control(button.get());

@@ -249,7 +249,7 @@ void MainMenuProductVersion::set_font(const std::string& description)
 {
     font_.reset();
     if (const std::shared_ptr<GameResources> resources = resources_.lock())
-        font_ = resources->font(description);
+        font_ = resources->find_font(description);
     if (font_)
         return;
     if (const std::optional<SysFontDescription> sys = parse_sys_font(description)) {

@@ -64,7 +64,7 @@ std::shared_ptr<ParticlesRenderableFace> EngineSceneObjectEffects::make_particle
                                                                                   const std::string& psi_path)
 {
     kiln::ParticleSettings settings;
-    settings.load(psi_path);
+    settings.load_named(psi_path);
     std::shared_ptr<Kiln::Image> image;
     if (const KelvaneGameFace* game = app_game())
         if (const std::shared_ptr<GameResources> resources = game_resources(*game))

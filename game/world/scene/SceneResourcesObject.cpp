@@ -223,6 +223,14 @@ bool SceneResourcesObject::resource_path(const std::string& name, std::string& p
     return true;
 }
 
+std::string SceneResourcesObject::resource_file(const std::string& name) const
+{
+    std::string path;
+    if (resource_path(name, path))
+        return path;
+    return scene() ? scene_objects_folder(scene()->name()) + "/" + name : name;
+}
+
 void SceneResourcesObject::mark_unloaded(const std::string& name)
 {
     talvo::ProfileBlock block("SceneResourcesObject::mark_unloaded");

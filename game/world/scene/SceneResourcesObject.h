@@ -93,6 +93,8 @@ public:
     // The resource's type code; ResourceDescription::none when unknown.
     virtual std::int32_t resource_type(const std::string& name) const;
     bool resource_path(const std::string& name, std::string& path) const override;
+    // The file of the resource, or where the set looks for one of the name.
+    std::string resource_file(const std::string& name) const;
     // Releases the resource and every name of its file, here and in the
     // scene's resource group; unknown names are ignored.
     void mark_unloaded(const std::string& name);

@@ -21,6 +21,7 @@
 #include "studio/a3d/TrackSounds.h"
 #include "studio/kiln/ResourceSound.h"
 #include "support/core_fixture.h"
+#include "talvo/LeftOutFiles.h"
 
 using a3d_fixture::TrackForm;
 using core_test::TempFolder;
@@ -239,7 +240,23 @@ TEST(AnimationLoader, VideosBesideTheMapBecomeVideoTextures)
     EXPECT_EQ(looping.controllers.front()->loop_mode, 1);
 }
 
-TEST(AnimationLoader, MissingFilesAnswerFalseAndLeaveTheAnimation)
+class AnimationLoaderLog : public core_test::LogFixture {
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        talvo::left_out_testing::reset();
+    }
+    void TearDown() override
+    {
+        talvo::left_out_testing::reset();
+        LogFixture::TearDown();
+    }
+};
+
+// A missing file is the caller's to name (it may probe); a damaged one is
+// named by the reader once, with why, and loads nothing.
+TEST_F(AnimationLoaderLog, MissingFilesAnswerFalseAndDamagedOnesAreNamedOnce)
 {
     TempFolder dir;
     DiskLoader loader;
@@ -248,9 +265,23 @@ TEST(AnimationLoader, MissingFilesAnswerFalseAndLeaveTheAnimation)
     EXPECT_FALSE(load_animation(a, dir / "none.a3d", report_nothing, loader));
     EXPECT_TRUE(a.use_ut);
     EXPECT_FALSE(load_animation(dir / "none.a3d", report_nothing, loader));
+    EXPECT_EQ(log_text(), "");
+
+    Animation source;
+    source.objects = {textured("wall.png")};
+    const std::string whole = a3d_fixture::write_a3d(source);
     write(dir / "bad.a3d", "talvo::io::Stream");
-    EXPECT_THROW(load_animation(dir / "bad.a3d", report_nothing, loader), talvo::io::Failure)
-        << "a damaged file is no success";
+    write(dir / "cut.a3d", whole.substr(0, whole.size() / 2));
+    for (const char* name : {"bad.a3d", "cut.a3d"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        const std::size_t before = log_text().size();
+        EXPECT_FALSE(load_animation(path, report_nothing, loader)) << "a damaged file is no success";
+        EXPECT_FALSE(load_animation(path, report_nothing, loader));
+        EXPECT_EQ(log_text().substr(before), "[] error: The 3-D animation \"" + path +
+                                                 "\" is left out: it cannot be read as a 3-D animation (it is "
+                                                 "damaged or cut short)\n");
+    }
 }
 
 TEST(SoundCompanion, TracksOfEveryVersion)

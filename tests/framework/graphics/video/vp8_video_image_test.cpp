@@ -180,6 +180,23 @@ TEST_F(VP8Video, FilesThatCannotBeReadThrowTheirPath)
             EXPECT_EQ(std::string(e.what()), path + " is not an IVF file.");
         }
     }
+    // Cut short: inside a frame, or between frames before the header's
+    // count; the stream alone still plays what is there.
+    const Bytes whole = MakeIvf({}, EncodeVp8(NumberedFrames(3)));
+    const Bytes insideAFrame(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3));
+    IvfHeader threeFrames;
+    threeFrames.frameCount = 3;
+    const Bytes oneFrameLess = MakeIvf(threeFrames, EncodeVp8(NumberedFrames(2)));
+    for (const auto& [name, bytes] : {std::pair{"cut.ivf", insideAFrame}, std::pair{"fewer.ivf", oneFrameLess}}) {
+        const std::string path = Write(name, bytes);
+        try {
+            Open(path);
+            ADD_FAILURE() << name;
+        } catch (const Kiln::VideoError& e) {
+            EXPECT_EQ(std::string(e.what()), path + " ends before its last frame.");
+        }
+        EXPECT_NO_THROW(Kiln::VP8Stream stream(path)) << name;
+    }
     const std::string missing = mFolder / "missing.ivf";
     try {
         Open(missing);

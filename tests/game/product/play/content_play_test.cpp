@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using Change = std::function<std::string(std::string)>;
 
 std::string CutInHalf(std::string bytes) { return bytes.substr(0, bytes.size() / 2); }
+std::string CutToAThird(std::string bytes) { return bytes.substr(0, bytes.size() / 3); }
 std::string Random(std::string bytes)
 {
     std::uint32_t state = 12345;
@@ -191,6 +192,19 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
          "data/fonts/sample.png", "picture of the font"},
         {"the font's descriptor cut off", ChangeInArchive("data.pak", "data/fonts/sample.txt", CutInHalf),
          "data/fonts/sample.txt", "descriptor"},
+        {"the font's descriptor missing", ChangeInArchive("data.pak", "data/fonts/sample.txt", nullptr),
+         "data/fonts/sample.txt", "missing"},
+        {"the buttons' font's descriptor missing", ChangeInArchive("data.pak", "data/fonts/button.txt", nullptr),
+         "data/fonts/button.txt", "missing"},
+        {"the start button's animation damaged",
+         ChangeInArchive("data.pak", "data/gui/menu_buttons/start_normal.a3d", Random),
+         "data/gui/menu_buttons/start_normal.a3d", "cannot be read as a 3-D animation"},
+        {"the start button's animation cut off",
+         ChangeInArchive("data.pak", "data/gui/menu_buttons/start_normal.a3d", CutInHalf),
+         "data/gui/menu_buttons/start_normal.a3d", "cannot be read as a 3-D animation"},
+        {"the start button's animation missing",
+         ChangeInArchive("data.pak", "data/gui/menu_buttons/start_normal.a3d", nullptr),
+         "data/gui/menu_buttons/start_normal.a3d", "missing"},
         {"garden.xml cut off", ChangeInArchive("xml.pak", "xml/levels/garden.xml", CutInHalf), "xml/levels/garden.xml",
          "does not parse", true},
         {"hall.xml cut off", ChangeInArchive("xml.pak", "xml/levels/hall.xml", CutInHalf), "xml/levels/hall.xml",
@@ -317,6 +331,8 @@ struct LeftOutCase {
     // How many steps of the walk are taken: 0 the garden only, 1 to the
     // hall, 2 to the studio, 4 its bell rung and the reel's dialog closed.
     int reach;
+    // Then the guide book opened and closed.
+    bool guide = false;
 };
 
 // The sample with one file the game can go without removed or damaged, one
@@ -327,6 +343,7 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
     const char* const missing = "it is missing";
     const char* const picture = "it cannot be read as a picture";
     const char* const sound = "it cannot be read as a sound";
+    const char* const animation = "it cannot be read as a 3-D animation";
     const LeftOutCase cases[] = {
         {"the apple's picture missing", ChangeInArchive("data.pak", "data/objects/garden/apple.png", nullptr),
          "data/objects/garden/apple", missing, 0},
@@ -356,6 +373,27 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
          "it cannot be read as music", 2},
         {"the video damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/film.ivf", Random),
          "data/objects/studio/screen/film", "it cannot be read as a video", 2},
+        {"the video cut short", ChangeInArchive("data.pak", "data/objects/studio/screen/film.ivf", CutToAThird),
+         "data/objects/studio/screen/film", "it cannot be read as a video", 2},
+        {"the video missing", ChangeInArchive("data.pak", "data/objects/studio/screen/film.ivf", nullptr),
+         "data/objects/studio/screen/film", missing, 2},
+        {"the screen's animation damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", Random),
+         "data/objects/studio/screen/screen.a3d", animation, 2},
+        {"the screen's animation cut short", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", CutInHalf),
+         "data/objects/studio/screen/screen.a3d", animation, 2},
+        {"the MENU button's animation missing", ChangeInArchive("data.pak", "data/gui/animations/menu_normal.a3d", nullptr),
+         "data/gui/animations/menu_normal.a3d", missing, 0},
+        {"the MENU button's animation damaged", ChangeInArchive("data.pak", "data/gui/animations/menu_normal.a3d", Random),
+         "data/gui/animations/menu_normal.a3d", animation, 0},
+        {"the GUIDE button's animation cut short",
+         ChangeInArchive("data.pak", "data/gui/animations/guide_normal.a3d", CutInHalf),
+         "data/gui/animations/guide_normal.a3d", animation, 0},
+        {"the reel's picture missing", ChangeInArchive("data.pak", "data/objects/studio/reel.png", nullptr),
+         "data/objects/studio/reel", missing, 4},
+        {"the guide's page missing", ChangeInArchive("data.pak", "data/gui/guide/01_garden.png", nullptr),
+         "data/gui/guide/01_garden", missing, 0, true},
+        {"the guide's background missing", ChangeInArchive("data.pak", "data/gui/guide/common/background.png", nullptr),
+         "data/gui/guide/common/background", missing, 0, true},
     };
     // The window shows the middle of the screen-wide scenes (rectangles of
     // sample/sample_world.py and sample/media_room.py): a click on nothing
@@ -374,6 +412,13 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
         {"studio", in_scene("studio"), 800, Click(300, 340)},
         // The bell rings for a while: the lamp, its sparks and the chimes.
         {"rung", nullptr, 1500, Click(500, 650)},
+    };
+    // The guide's button opens the book on the garden's page; a click makes
+    // the page small, the back button closes the book.
+    const WaitStep guide[] = {
+        {nullptr, nullptr, 1500, Click(824, 32)},
+        {"guide", nullptr, 1500, Click(842, 665)},
+        {nullptr, nullptr, 1000, Click(842, 665)},
     };
     const WaitStep end[] = {
         {nullptr, nullptr, 1500, Key(platform::VK_ESCAPE)},
@@ -398,6 +443,8 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
             return;
         WaitScript steps(std::begin(start), std::end(start));
         steps.insert(steps.end(), std::begin(walk), std::begin(walk) + c.reach);
+        if (c.guide)
+            steps.insert(steps.end(), std::begin(guide), std::end(guide));
         steps.insert(steps.end(), std::begin(end), std::end(end));
         // Each run writes a log of its own, as a process does.
         talvo::log_file_stream()->buffer().close();

@@ -1,0 +1,292 @@
+// Every kind of content file the game's resources read, each missing,
+// damaged and cut short, through the real loaders: the game goes on with one
+// line in the log that names the file and why, or, for what it cannot go
+// without (a font), the error that the program's box shows.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "A3dFixtureWriter.h"
+#include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/graphics/ImageLinkRegistry.h"
+#include "framework/graphics/ResourceImage.h"
+#include "framework/graphics/font/ResourceFont.h"
+#include "framework/graphics/image/ImageWriter.h"
+#include "game/logic/GameResources.h"
+#include "resources/GroupResourceManager.h"
+#include "resources_fixture.h"
+#include "studio/a3d/Animation.h"
+#include "studio/a3d/AnimationLoader.h"
+#include "studio/kiln/ParticleEmitter.h"
+#include "studio/kiln/ResourceA3d.h"
+#include "support/AppTestDoubles.h"
+#include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
+
+namespace content_files_test {
+
+namespace a3d = talvo::kiln::a3d;
+using talvo::kiln_game::GameResources;
+
+// The program's own animation layer.
+class A3dParts : public talvo::kiln::A3dResourceParts {
+public:
+    std::shared_ptr<a3d::Animation> create_animation() override { return std::make_shared<a3d::Animation>(); }
+    bool load_animation(a3d::Animation& animation, const std::string& path, int mode) override
+    {
+        return a3d::load_animation(animation, path, mode);
+    }
+    std::uint32_t memory_size(const a3d::Animation& animation) override
+    {
+        return static_cast<std::uint32_t>(animation.memory_size());
+    }
+};
+
+void WritePng(const std::string& path, int width, int height)
+{
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.Allocate(width, height));
+    std::fill(picture.Bits(), picture.Bits() + width * height, 0xFF336699u);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(ImageLib::WritePngFile(path, picture));
+}
+
+// An animation of one object whose map is the picture (or video) of the
+// name beside it.
+std::string A3d(const std::string& map)
+{
+    a3d::Animation animation;
+    auto object = std::make_shared<a3d::Object>();
+    object->material.map.file_name = map;
+    animation.objects.push_back(object);
+    return a3d_fixture::write_a3d(animation);
+}
+
+// An IVF file of three frames whose payloads are not decoded here.
+std::string Ivf()
+{
+    std::string bytes = "DKIF";
+    const auto u16 = [&](std::uint16_t v) { bytes += {static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    };
+    u16(0);
+    u16(32);
+    bytes += "VP80";
+    u16(16);
+    u16(16);
+    u32(30);
+    u32(1);
+    u32(3);
+    u32(0);
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        u32(40);
+        u32(frame);
+        u32(0);
+        bytes += std::string(40, static_cast<char>(0x10 + frame));
+    }
+    return bytes;
+}
+
+std::string Psi()
+{
+    talvo::kiln::ParticleSettings settings;
+    settings.emission = 10;
+    settings.lifetime = 1.0f;
+    return settings.to_bytes();
+}
+
+std::string Descriptor(const std::string& picture)
+{
+    return "CreateLayer Main;\nLayerSetImage Main '" + picture + "';\nLayerSetCharWidths Main ('A') (7);\n";
+}
+
+std::string Random(std::string bytes)
+{
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 214013u + 2531011u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+std::string CutShort(std::string bytes) { return bytes.substr(0, bytes.size() / 3); }
+
+class ContentFiles : public resourcestest::ResourcesFixture {
+protected:
+    void SetUp() override
+    {
+        ResourcesFixture::SetUp();
+        talvo::left_out_testing::reset();
+        a3d::texture_cache().clear();
+        Kiln::InstallImageLinkRegistry();
+        Kiln::InstallImageResourceParts();
+        previous_parts_ = talvo::kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
+        app = std::make_unique<apptest::TestApp>();
+    }
+    void TearDown() override
+    {
+        StopResources();
+        app.reset();
+        a3d::texture_cache().clear();
+        talvo::kiln::set_a3d_resource_parts(previous_parts_);
+        Kiln::SetImageResourceParts(nullptr);
+        Kiln::GetImageLinkRegistry().Clear();
+        talvo::left_out_testing::reset();
+        ResourcesFixture::TearDown();
+    }
+
+    // A resource manager of its own for each case: nothing cached.
+    void StartResources()
+    {
+        StopResources();
+        grm = std::make_shared<talvo::resources::GroupResourceManager>();
+        grm->set_loader_count(0);
+        Kiln::RegisterImageResourceLoader(*grm);
+        Kiln::RegisterFontResourceLoader(*grm);
+        grm->register_loader(talvo::kiln::ResourceA3d::type_name(), std::make_shared<talvo::kiln::ResourceA3dLoader>());
+        grm->start("", "", 1);
+        app->mResourceRegistry = grm;
+    }
+    void StopResources()
+    {
+        if (!grm)
+            return;
+        grm->stop();
+        app->mResourceRegistry.reset();
+        grm.reset();
+    }
+
+    // The whole game's files: each kind once.
+    void WriteWholeGame()
+    {
+        WritePng(folder / "data/gui/door.png", 4, 4);
+        Write("data/gui/animations/button.a3d", A3d("face.png"));
+        WritePng(folder / "data/gui/animations/face.png", 2, 2);
+        Write("data/gui/animations/button.snd", a3d_fixture::write_snd(3, {}, false));
+        Write("data/gui/screen/screen.a3d", A3d("film.png"));
+        Write("data/gui/screen/film.ivf", Ivf());
+        Write("data/fonts/plain.txt", Descriptor("plain.png"));
+        WritePng(folder / "data/fonts/plain.png", 8, 8);
+        Write("data/particles/spark.psi", Psi());
+    }
+
+    apptest::FakeParts parts;
+    std::unique_ptr<apptest::TestApp> app;
+    std::shared_ptr<talvo::resources::GroupResourceManager> grm;
+
+private:
+    std::shared_ptr<talvo::kiln::A3dResourceParts> previous_parts_;
+};
+
+// How a case spoils a file of the whole game: removed (no change) or its
+// bytes changed.
+using Change = std::function<std::string(std::string)>;
+
+struct Case {
+    const char* what;
+    const char* file;
+    Change change;
+    // The file the line (and the error) names, and why the line (or the
+    // error) says.
+    const char* named;
+    const char* reason;
+    // The game cannot go without it: the error instead of a line.
+    bool fatal = false;
+};
+
+TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
+{
+    const char* const missing = "it is missing";
+    const char* const picture = "it cannot be read as a picture";
+    const char* const animation = "it cannot be read as a 3-D animation (it is damaged or cut short)";
+    const char* const tracks = "it cannot be read as the sound tracks of a 3-D animation";
+    const char* const video = "it cannot be read as a video";
+    const Case cases[] = {
+        {"a picture missing", "data/gui/door.png", nullptr, "data/gui/door", missing},
+        {"a picture damaged", "data/gui/door.png", Random, "data/gui/door", picture},
+        {"a picture cut short", "data/gui/door.png", CutShort, "data/gui/door", picture},
+        {"a 3-D animation missing", "data/gui/animations/button.a3d", nullptr, "data/gui/animations/button.a3d", missing},
+        {"a 3-D animation damaged", "data/gui/animations/button.a3d", Random, "data/gui/animations/button.a3d", animation},
+        {"a 3-D animation cut short", "data/gui/animations/button.a3d", CutShort, "data/gui/animations/button.a3d",
+         animation},
+        {"an animation's picture missing", "data/gui/animations/face.png", nullptr, "data/gui/animations/face", missing},
+        {"an animation's picture damaged", "data/gui/animations/face.png", Random, "data/gui/animations/face", picture},
+        {"an animation's track list damaged", "data/gui/animations/button.snd", Random, "data/gui/animations/button.snd",
+         tracks},
+        {"an animation's track list cut short", "data/gui/animations/button.snd", CutShort, "data/gui/animations/button.snd",
+         tracks},
+        {"a video missing", "data/gui/screen/film.ivf", nullptr, "data/gui/screen/film", missing},
+        {"a video damaged", "data/gui/screen/film.ivf", Random, "data/gui/screen/film.ivf", video},
+        {"a video cut short", "data/gui/screen/film.ivf", CutShort, "data/gui/screen/film.ivf", video},
+        {"particle settings missing", "data/particles/spark.psi", nullptr, "data/particles/spark.psi", missing},
+        {"particle settings cut short", "data/particles/spark.psi", CutShort, "data/particles/spark.psi",
+         "it cannot be read as particle settings (it is cut short)"},
+        {"a font's descriptor missing", "data/fonts/plain.txt", nullptr, "data/fonts/plain.txt", missing, true},
+        {"a font's descriptor damaged", "data/fonts/plain.txt", Random, "data/fonts/plain.txt", "descriptor", true},
+        {"a font's descriptor cut short", "data/fonts/plain.txt", CutShort, "data/fonts/plain.txt", "descriptor", true},
+        {"a font's picture missing", "data/fonts/plain.png", nullptr, "data/fonts/plain.png", "picture of the font", true},
+        {"a font's picture damaged", "data/fonts/plain.png", Random, "data/fonts/plain.png", "picture of the font", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvo::left_out_testing::reset();
+        a3d::texture_cache().clear();
+        StartResources();
+        std::filesystem::remove_all(folder / "data");
+        WriteWholeGame();
+        if (c.change)
+            Write(c.file, c.change(Read(c.file)));
+        else
+            std::filesystem::remove(folder / c.file);
+        const std::size_t before = log_text().size();
+
+        // Each file asked for twice, as several objects would.
+        GameResources resources("data", "data_en", "fonts", "gui", "sounds");
+        resources.load();
+        std::string fatal;
+        for (int round = 0; round < 2; ++round) {
+            resources.named_image("door", {});
+            resources.named_animation("animations/button", {});
+            resources.named_animation("screen/screen", {});
+            talvo::kiln::ParticleSettings settings;
+            settings.load_named("data/particles/spark.psi");
+            try {
+                resources.font("plain");
+            } catch (const talvo::ContentError& error) {
+                fatal = error.what();
+                EXPECT_EQ(error.file(), c.named);
+            }
+        }
+        std::vector<std::string> lines;
+        const std::string text = log_text().substr(before);
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            // The error the box shows is reported as it is thrown; no
+            // stream's or job's failure is.
+            if ((line.starts_with("[exception]") && line.find("ContentError") == std::string::npos) ||
+                line.find("i/o error") != std::string::npos || line.find("grm:") != std::string::npos)
+                ADD_FAILURE() << "a failure's report: " << line;
+            if (line.starts_with("[] ") &&
+                (line.find("is left out") != std::string::npos || line.find("cannot be used") != std::string::npos))
+                lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_NE(lines[0].find(std::string("\"") + c.named + "\""), std::string::npos) << lines[0];
+        if (c.fatal) {
+            EXPECT_NE(fatal.find(c.reason), std::string::npos) << fatal;
+        } else {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+            EXPECT_EQ(fatal, "") << "the game goes on without it";
+        }
+    }
+}
+
+} // namespace content_files_test
