@@ -477,15 +477,27 @@ OPTIONS_LABEL_COLOUR = "240; 224; 176; 255"
 
 
 # The main menu's log-off text button (on the screen, like the menu's
-# buttons) and the player list popup (480 x 300): its title across the top,
+# buttons) and the player list popup (600 x 300): its title across the top,
 # four name lines, then ok, new and delete text buttons, whose faces are
-# their fonts' (as the new player's OK), each centred in a third of the
-# popup.
+# their fonts' (as the new player's OK): a caption keeps a space on each
+# side, so its face is a cell wider than its letters at each end. The faces
+# stand in a row with equal gaps between them and the popup's edges.
 LOGOFF = (OFFSET + 412, 620, 200, 40)
-SELECT_PLAYER = (480, 300)
-SELECT_PLAYER_TITLE = (0, 6, 480, 30)
-SELECT_PLAYER_SLOTS = [(80, 40 + 44 * n, 320, 36) for n in range(4)]
-SELECT_PLAYER_BUTTONS = [("ok", (0, 236, 160, 48)), ("new", (160, 236, 160, 48)), ("delete", (320, 236, 160, 48))]
+SELECT_PLAYER = (600, 300)
+SELECT_PLAYER_TITLE = (0, 6, SELECT_PLAYER[0], 30)
+SELECT_PLAYER_SLOTS = [((SELECT_PLAYER[0] - 320) // 2, 40 + 44 * n, 320, 36) for n in range(4)]
+SELECT_PLAYER_CAPTIONS = [("ok", " OK "), ("new", " NEW "), ("delete", " DELETE ")]
+
+
+def select_player_buttons():
+    """Each button's rectangle: its face's, the faces spaced evenly."""
+    widths = [len(caption) * BUTTON_CELL[0] for _, caption in SELECT_PLAYER_CAPTIONS]
+    gap = (SELECT_PLAYER[0] - sum(widths)) // (len(widths) + 1)
+    buttons, x = [], gap
+    for (name, _), width in zip(SELECT_PLAYER_CAPTIONS, widths):
+        buttons.append((name, (x, 236, width, BUTTON_CELL[1])))
+        x += width + gap
+    return buttons
 
 
 def menus_main_menu_xml():
@@ -493,8 +505,8 @@ def menus_main_menu_xml():
 
 
 def menus_texts_xml():
-    return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n'
-            '  <select_player_buttons ok=" OK " new=" NEW " delete="DELETE"/>\n'
+    return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n' +
+            ('  <select_player_buttons %s/>\n' % " ".join('%s="%s"' % entry for entry in SELECT_PLAYER_CAPTIONS)) +
             '  <new_player_buttons ok=" OK "/>\n'
             '  <screens><select_player title="CHOOSE A PLAYER"/>'
             '<new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
@@ -505,7 +517,7 @@ def menus_texts_xml():
 def select_player_xml():
     slots = "".join("<slot_%d %s/>" % (n + 1, rect_keys(rect)) for n, rect in enumerate(SELECT_PLAYER_SLOTS))
     buttons = "".join('<%s %s text_key="root/select_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
-                      for name, rect in SELECT_PLAYER_BUTTONS)
+                      for name, rect in select_player_buttons())
     return ('    <select_player background="select_player/background"><title %s rect_alignment_ver="center"/>'
             '<slots>%s</slots>%s</select_player>' % (rect_keys(SELECT_PLAYER_TITLE), slots, buttons))
 

@@ -114,6 +114,8 @@ KelvaneGame::~KelvaneGame()
     if (scene_change_thread_.joinable())
         scene_change_thread_.join();
     preparers_.clear();
+    if (show_scene_renderable_)
+        show_scene_renderable_->set_seen_end_handler(nullptr);
     // A game dropped during a change of scene leaves the demo running.
     if (demo_held_)
         hold_demo(false);

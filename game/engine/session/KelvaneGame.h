@@ -321,6 +321,10 @@ private:
     void end_game(bool survey);
     // Back to the menu without a save: the session lets the game go.
     void leave_game();
+    // Once the picture shown after a change is finished: the hold on the
+    // demo ends (unless the new scene is not set up yet) and the picture
+    // goes. Nothing while a worker's change is not finished.
+    void end_shown_scene_change();
     void remove_renderable(std::shared_ptr<BaseChangeSceneRenderable>& renderable);
     // The change of scene holds the demo suspended from its request until
     // the new scene is in place with its resources and its picture has

@@ -393,12 +393,7 @@ void KelvaneGame::on_update(float elapsed)
         reconcile_conditions();
     }
     play_time_ += elapsed;
-    if (show_scene_renderable_ && finished_or_removed(*show_scene_renderable_)) {
-        // A scene not set up yet keeps the hold; the check below ends it.
-        if (!scene_setup_pending_)
-            hold_demo(false);
-        remove_renderable(show_scene_renderable_);
-    }
+    end_shown_scene_change();
     if (fading_ambients_) {
         fading_ambients_->update(elapsed);
         if (fading_ambients_->empty()) {
@@ -464,8 +459,21 @@ void KelvaneGame::hold_demo(bool hold)
         app->SetDemoSuspended(hold, this);
 }
 
+void KelvaneGame::end_shown_scene_change()
+{
+    // Under the worker the game is not updated; its end comes first.
+    if (!show_scene_renderable_ || !finished_or_removed(*show_scene_renderable_) || !update_enabled() ||
+        scene_change_thread_.joinable())
+        return;
+    // A scene not set up yet keeps the hold; the update's check ends it.
+    if (!scene_setup_pending_)
+        hold_demo(false);
+    remove_renderable(show_scene_renderable_);
+}
+
 void KelvaneGame::remove_renderable(std::shared_ptr<BaseChangeSceneRenderable>& renderable)
 {
+    renderable->set_seen_end_handler(nullptr);
     if (!renderable->is_removed())
         renderable->remove();
     renderable.reset();
@@ -629,9 +637,13 @@ void KelvaneGame::start_scene_change()
     if (current_scene_ && current_scene_->name() != next_scene_->name() && resources_complete(next_scene_)) {
         hold_demo(true);
         show_scene_renderable_ = create_scene_change_renderable(current_scene_, next_scene_);
-        if (show_scene_renderable_)
+        if (show_scene_renderable_) {
+            // The hold ends with the frame that shows the change's end, not
+            // at an update after it: a click on the room drawn whole counts.
+            show_scene_renderable_->set_seen_end_handler([this] { end_shown_scene_change(); });
             dispatcher.dispatch(
                 AddRenderableAction(show_scene_renderable_->renderable(), show_scene_layer, show_scene_sub_layer));
+        }
         change_effect_name_.clear();
         if (use_scene_change_thread()) {
             for (int layer = 0; layer < 3; ++layer)

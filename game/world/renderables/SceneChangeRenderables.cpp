@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Graphics.h"
@@ -49,6 +50,13 @@ std::shared_ptr<BaseRenderable> BaseChangeSceneRenderable::renderable() const
     return std::const_pointer_cast<BaseChangeSceneRenderable>(shared_from_this());
 }
 
+void BaseChangeSceneRenderable::draw(Kiln::Graphics& graphics)
+{
+    draw_effect(graphics);
+    if (seen_end_ && is_finished())
+        std::exchange(seen_end_, nullptr)();
+}
+
 FadeOutCurrentSceneRenderable::FadeOutCurrentSceneRenderable(float time) : total_(time), remaining_(time) {}
 
 void FadeOutCurrentSceneRenderable::update(float dt)
@@ -58,7 +66,7 @@ void FadeOutCurrentSceneRenderable::update(float dt)
     remaining_ = std::max(0.0f, remaining_ - dt);
 }
 
-void FadeOutCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
+void FadeOutCurrentSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 {
     fill_screen(graphics, total_ > 0.0f ? alpha_byte(1.0f - remaining_ / total_) : 255);
 }
@@ -73,7 +81,7 @@ void FadeInCurrentSceneRenderable::update(float dt)
     drawn_ = false;
 }
 
-void FadeInCurrentSceneRenderable::draw(Kiln::Graphics& graphics)
+void FadeInCurrentSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 {
     fill_screen(graphics, total_ > 0.0f ? alpha_byte(remaining_ / total_) : 0);
     drawn_ = true;
@@ -95,7 +103,7 @@ void ShowSceneRenderable::update(float dt)
     picture_.update(dt);
 }
 
-void ShowSceneRenderable::draw(Kiln::Graphics& graphics)
+void ShowSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 {
     const bool pending = is_pending(pending_);
     const PointI at = picture_.position();
@@ -157,7 +165,7 @@ float ShowSceneZoomInRenderable::opacity() const
     return 1.0f;
 }
 
-void ShowSceneZoomInRenderable::draw(Kiln::Graphics& graphics)
+void ShowSceneZoomInRenderable::draw_effect(Kiln::Graphics& graphics)
 {
     const bool pending = is_pending(pending_);
     const math::Point2<std::int32_t> offset = talvo::kiln::wide_screen_offset();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "game/logic/RenderLayers.h"
 #include "game/world/renderables/ImageEffects.h"
@@ -30,13 +31,24 @@ public:
     // Taken out of its layer (by the screen or by remove).
     virtual bool is_removed() const { return BaseRenderable::is_removed(); }
     virtual void remove() { BaseRenderable::remove(); }
+    // Draws the effect; the first frame drawn finished shows the change's
+    // end, and the handler runs once after it.
+    void draw(Kiln::Graphics& graphics) final;
+    // Empty: none.
+    void set_seen_end_handler(std::function<void()> handler) { seen_end_ = std::move(handler); }
+
+protected:
+    virtual void draw_effect(Kiln::Graphics& graphics) = 0;
+
+private:
+    std::function<void()> seen_end_;
 };
 
 class FadeOutCurrentSceneRenderable : public BaseChangeSceneRenderable {
 public:
     explicit FadeOutCurrentSceneRenderable(float time);
     void update(float dt) override;
-    void draw(Kiln::Graphics& graphics) override;
+    void draw_effect(Kiln::Graphics& graphics) override;
     bool is_finished() const override { return remaining_ <= 0.0f; }
 
 private:
@@ -49,7 +61,7 @@ class FadeInCurrentSceneRenderable : public BaseChangeSceneRenderable {
 public:
     explicit FadeInCurrentSceneRenderable(float time);
     void update(float dt) override;
-    void draw(Kiln::Graphics& graphics) override;
+    void draw_effect(Kiln::Graphics& graphics) override;
     bool is_finished() const override { return remaining_ <= 0.0f; }
 
 private:
@@ -63,7 +75,7 @@ public:
     ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time, float black_time);
     void set_position(const PointI& position) { picture_.set_position(position); }
     void update(float dt) override;
-    void draw(Kiln::Graphics& graphics) override;
+    void draw_effect(Kiln::Graphics& graphics) override;
     bool is_finished() const override;
 
 private:
@@ -81,7 +93,7 @@ public:
                               std::shared_ptr<Kiln::Image> overlay, const PointI& point, unsigned width, float duration,
                               float fade_time);
     void update(float dt) override;
-    void draw(Kiln::Graphics& graphics) override;
+    void draw_effect(Kiln::Graphics& graphics) override;
     bool is_finished() const override;
 
     const PointF& zoom_point() const noexcept { return zoom_point_; }

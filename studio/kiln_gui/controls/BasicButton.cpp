@@ -1,6 +1,7 @@
 #include "studio/kiln_gui/controls/BasicButton.h"
 
 #include "framework/core/app/App.h"
+#include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "studio/kiln/Sounds.h"
@@ -240,16 +241,37 @@ EventProcessResult BasicButton::process_event(const events::Event& event) {
 void BasicButton::on_visibility_changed() {
   Control::on_visibility_changed();
   if (!visible() && impl_->hand_cursor_shown) show_pointer();
+  follow_pointer();
 }
 
 void BasicButton::on_enabled_changed() {
   Control::on_enabled_changed();
-  if (enabled()) return;
-  if (impl_->active) {
-    impl_->active = false;
+  follow_pointer();
+  if (!enabled() && impl_->hand_cursor_shown) show_pointer();
+}
+
+bool BasicButton::pointer_over() {
+  for (const Control* up = this; up; up = up->parent())
+    if (!up->visible()) return false;
+  const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
+  const Kiln::WidgetManager* manager = app ? app->mWidgetManager.get() : nullptr;
+  return enabled() && manager && manager->mouseInWindow &&
+         inside({manager->lastMouseX, manager->lastMouseY});
+}
+
+void BasicButton::follow_pointer() {
+  const bool over = pointer_over();
+  if (over == impl_->active) return;
+  impl_->active = over;
+  if (!over) {
     on_deactivated();
+    return;
   }
-  if (impl_->hand_cursor_shown) show_pointer();
+  on_activated();
+  if (impl_->use_hand_cursor && !impl_->hand_cursor_shown) {
+    set_application_cursor(hand_cursor);
+    impl_->hand_cursor_shown = true;
+  }
 }
 
 void BasicButton::show_pointer() {

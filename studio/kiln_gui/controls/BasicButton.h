@@ -70,6 +70,8 @@ class BasicButton : public Control {
   // Every cursor event.
   EventFilterResult filter_event(const events::Event& event) override;
   EventProcessResult process_event(const events::Event& event) override;
+  // Showing, hiding, enabling and disabling the button set it active when
+  // the pointer is over it then, and normal when not.
   void on_visibility_changed() override;
   void on_enabled_changed() override;
 
@@ -88,6 +90,10 @@ class BasicButton : public Control {
   void read_skin(const std::string& path);
   void sound_event(const std::string& name);
   void show_pointer();
+  // Shown (with every parent), enabled and under the widget manager's last
+  // pointer position.
+  bool pointer_over();
+  void follow_pointer();
 
   std::unique_ptr<Impl> impl_;
 };

@@ -41,7 +41,7 @@ namespace actions = talvo::kiln_game::actions;
 class Effect : public kv::BaseChangeSceneRenderable {
 public:
     explicit Effect(std::string what) : what(std::move(what)) {}
-    void draw(Kiln::Graphics&) override {}
+    void draw_effect(Kiln::Graphics&) override {}
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable() const override { return nullptr; }
     bool is_finished() const override { return false; }
     bool is_removed() const override { return false; }

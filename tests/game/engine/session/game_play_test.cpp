@@ -24,6 +24,7 @@
 
 #include "engine_fixture.h"
 #include "framework/core/util/Random.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/screen/MessageBoxQuestions.h"
@@ -166,7 +167,7 @@ protected:
 
 class Effect : public kv::BaseChangeSceneRenderable {
 public:
-    void draw(Kiln::Graphics&) override {}
+    void draw_effect(Kiln::Graphics&) override {}
     std::shared_ptr<talvo::kiln_game::BaseRenderable> renderable() const override { return nullptr; }
     bool is_finished() const override { return finished; }
     bool is_removed() const override { return removed; }
@@ -191,6 +192,7 @@ public:
     using KelvaneGame::stored_actions_;
 
     bool with_effect = false;
+    bool picture_fades = false;
     bool with_thread = true;
     bool real_save = false;
     std::vector<std::string>* log = nullptr;
@@ -221,8 +223,8 @@ protected:
                                    const std::shared_ptr<logic::BaseScene>&) override
     {
         shown = std::make_shared<Effect>();
-        // The capture has faded by the next update.
-        shown->finished = true;
+        // The capture has faded by the next update, unless a test fades it.
+        shown->finished = !picture_fades;
         return shown;
     }
     bool use_scene_change_thread() override { return with_thread; }
@@ -706,6 +708,57 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
     session->update(0.1f);
     EXPECT_EQ(current(), "cellar");
     EXPECT_TRUE(app.mDemoSuspended);
+    // The game goes before the application.
+    session.reset();
+    game.reset();
+}
+
+// The change ends with the frame that shows its end: once the picture of
+// the old scene has faded, its first frame drawn so ends the change and its
+// hold on the demo (a click then is taken, and recorded), with no update of
+// the game between, on or off the worker.
+TEST_F(GamePlay, TheChangeEndsWithTheFrameThatShowsItsEnd)
+{
+    const std::string attic = kv::scene_objects_folder("attic");
+    std::filesystem::create_directories(attic);
+    core_test::write_file(attic + "/a.png", "x");
+    const apptest::FakeParts parts;
+    apptest::TestApp app;
+    app.mRecording = true;
+    Kiln::ImageGraphics nowhere;
+    start();
+    change_to("attic");
+    session->update(0.1f);
+    settle();
+    // Its setup.
+    session->update(0.1f);
+    ASSERT_EQ(current(), "attic");
+    ASSERT_FALSE(app.mDemoSuspended);
+
+    for (const bool worker : {false, true}) {
+        const std::string there = worker ? "attic" : "hall";
+        game->with_thread = worker;
+        game->picture_fades = true;
+        change_to(there);
+        session->update(0.1f);
+        settle();
+        ASSERT_EQ(current(), there);
+        const std::shared_ptr<Effect> shown = game->shown;
+        ASSERT_NE(shown, nullptr) << there;
+        session->update(0.1f);
+        shown->draw(nowhere);
+        EXPECT_TRUE(game->is_changing_scene()) << there << ": the picture still fades";
+        EXPECT_TRUE(app.mDemoSuspended) << there;
+
+        shown->finished = true;
+        EXPECT_TRUE(game->is_changing_scene()) << there << ": its last frame is not drawn yet";
+        shown->draw(nowhere);
+        EXPECT_FALSE(game->is_changing_scene()) << there;
+        EXPECT_FALSE(app.mDemoSuspended) << there;
+        EXPECT_TRUE(shown->removed) << there;
+        session->update(0.1f);
+        EXPECT_FALSE(app.mDemoSuspended) << there;
+    }
     // The game goes before the application.
     session.reset();
     game.reset();

@@ -16,12 +16,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "framework/pak/PakArchive.h"
 #include "game/engine/interface/HintGameObject.h"
@@ -81,15 +83,16 @@ constexpr int choice_w = 480, choice_h = 200;
 constexpr int choice_button_x[] = {10, 170, 330}, choice_button_y = 120, choice_button_w = 140, choice_button_h = 50;
 // The captions' and titles' colours of the sample's popups.
 constexpr std::uint32_t title_gold = 0xF0D060u;
-// The player list (480 x 300): its title across the top (y 6, 30 high),
-// name lines of 36 every 44 from y 40 (x 80, 320 wide), then ok, new and
-// delete, each centred in a third of the popup, their middles at y 260;
-// the text buttons' faces (enabled and not).
-constexpr int list_w = 480, list_h = 300;
-constexpr int list_ok_x = 80, list_new_x = 240, list_delete_x = 400, list_buttons_y = 260;
-constexpr std::uint32_t button_face = 0x405080u, button_face_disabled = 0x404858u;
+// The player list (600 x 300): its title across the top (y 6, 30 high),
+// name lines of 36 every 44 from y 40 (x 140, 320 wide), then the faces of
+// ok, new and delete (96, 120 and 192 wide, 48 between them and the
+// edges), their middles at y 260; the text buttons' faces (enabled and
+// not).
+constexpr int list_w = 600, list_h = 300;
+constexpr int list_ok_x = 96, list_new_x = 252, list_delete_x = 456, list_buttons_y = 260;
+constexpr std::uint32_t button_face = 0x405080u, button_face_disabled = 0x404858u, list_colour = 0x283850u;
 Input ListButton(int x) { return Click(narrow.popup_x(list_w, x), popup_y(list_h, list_buttons_y)); }
-Input ListSlot(int n) { return Click(narrow.popup_x(list_w, 240), popup_y(list_h, 40 + 44 * n + 18)); }
+Input ListSlot(int n) { return Click(narrow.popup_x(list_w, 300), popup_y(list_h, 40 + 44 * n + 18)); }
 
 // Whether the frame shows a caption's white text in the rectangle.
 ::testing::AssertionResult Captioned(const PlayRun& run, const std::string& name, int x, int y, int width, int height)
@@ -1059,6 +1062,26 @@ TEST_F(SavesPlay, APlayerWhoseProfileWasReplacedComesBackAfterTheListIsDamaged)
     for (const int x : {list_ok_x, list_new_x, list_delete_x})
         EXPECT_GE(coloured_pixels(run2, "list", list_x + x - 40, list_y + list_buttons_y - 20, 80, 40, button_face), 1200)
             << "no button face at " << x;
+    // Each face stands where its layout puts it, clear of the popup's edge,
+    // and its caption keeps a space's cell of face at each end (the
+    // letters are lighter than every face).
+    const auto ink = [](std::uint32_t c) { return channel(c, 16) + channel(c, 8) + channel(c, 0) > 420; };
+    for (const auto& [x, width] : {std::pair{list_ok_x, 96}, {list_new_x, 120}, {list_delete_x, 192}}) {
+        const int left = list_x + x - width / 2, top = list_y + list_buttons_y - 24;
+        EXPECT_TRUE(Shows(run2, "list", left - 1, top + 2, list_colour)) << "the face before " << x;
+        EXPECT_TRUE(Shows(run2, "list", left + width, top + 2, list_colour)) << "the face past " << x;
+        EXPECT_FALSE(Shows(run2, "list", left, top + 2, list_colour)) << "no face at the left of " << x;
+        EXPECT_FALSE(Shows(run2, "list", left + width - 1, top + 2, list_colour)) << "no face at the right of " << x;
+        int first = width, last = -1;
+        for (int dx = 0; dx < width; ++dx)
+            for (int dy = 0; dy < 48; ++dy)
+                if (ink(pixel(run2, "list", left + dx, top + dy))) {
+                    first = std::min(first, dx);
+                    last = dx;
+                }
+        EXPECT_GE(first, 24) << "the caption's left margin at " << x;
+        EXPECT_GE(width - 1 - last, 24) << "the caption's right margin at " << x;
+    }
 
     // Run 3, over a damaged list: both players come back; the first one
     // continues without the apple.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/renderables/SceneChangeRenderables.h"
 #include "platform/win/win_time.h"
@@ -113,6 +115,43 @@ TEST(SceneChange, TheZoomHoldsTwoThirdsInWhileTheSceneIsPrepared)
         kv::ShowSceneZoomInRenderable moved({}, nullptr, nullptr, c.point, 256, 0.75f, 0.25f);
         EXPECT_FLOAT_EQ(moved.zoom_point().x, c.x) << c.point.x;
         EXPECT_FLOAT_EQ(moved.zoom_point().y, c.y) << c.point.y;
+    }
+}
+
+// The end of a change is seen with the first frame drawn once the effect
+// has finished, not when its time runs out: the handler runs after that
+// frame and only once, for every kind of effect.
+TEST(SceneChange, TheEndIsToldOnceWithTheFirstFrameDrawnFinished)
+{
+    platform::manual_clock clock;
+    Kiln::InstallSoftwareRasterizer();
+    struct Case {
+        const char* what;
+        std::shared_ptr<kv::BaseChangeSceneRenderable> effect;
+    };
+    const Case cases[] = {
+        {"fade out", std::make_shared<kv::FadeOutCurrentSceneRenderable>(0.25f)},
+        {"fade in", std::make_shared<kv::FadeInCurrentSceneRenderable>(0.25f)},
+        {"picture", std::make_shared<kv::ShowSceneRenderable>(solid(8, 8, white), nullptr, 0.25f, 0.25f)},
+        {"zoom", std::make_shared<kv::ShowSceneZoomInRenderable>(nullptr, solid(800, 600, white), nullptr, PointI{400, 300},
+                                                                 256, 0.25f, 0.25f)},
+    };
+    for (const Case& c : cases) {
+        kv::BaseChangeSceneRenderable& effect = *c.effect;
+        int told = 0;
+        effect.set_seen_end_handler([&told] { ++told; });
+        Canvas canvas(800, 600);
+        for (int frame = 0; frame < 20 && !effect.is_finished(); ++frame) {
+            effect.draw(*canvas.graphics);
+            effect.update(0.05f);
+        }
+        ASSERT_TRUE(effect.is_finished()) << c.what;
+        EXPECT_EQ(told, 0) << c.what << ": told before the last frame was drawn";
+        effect.draw(*canvas.graphics);
+        EXPECT_EQ(told, 1) << c.what;
+        effect.draw(*canvas.graphics);
+        effect.update(0.1f);
+        EXPECT_EQ(told, 1) << c.what << ": told again";
     }
 }
 

@@ -87,10 +87,19 @@ protected:
         EXPECT_TRUE(button->filter(event).get());
         return button->process(event).get();
     }
+    // The pointer moves where the widget manager sees it; the button hears
+    // of it only by the event.
+    void PointAt(Point2<int> to, bool in_window = true)
+    {
+        app->mWidgetManager->lastMouseX = to.x;
+        app->mWidgetManager->lastMouseY = to.y;
+        app->mWidgetManager->mouseInWindow = in_window;
+    }
     bool Move(Point2<int> to, talvo::kiln::Control* before = nullptr)
     {
         const Point2<int> from = input.cursor_position();
         input.set_cursor_position(to);
+        PointAt(to);
         return Offer(talvo::kiln::PositionEvent(&input, to - from), before);
     }
     bool Press(talvo::kiln::Control* before = nullptr) { return Offer(talvo::kiln::SelectPressEvent(&input), before); }
@@ -260,6 +269,60 @@ TEST_F(ButtonTest, HidingOrDestroyingTheButtonRestoresThePointer)
     Move({21, 15});
     button.reset();
     EXPECT_EQ(cursors, (std::vector<int>{1, 0, 1, 0}));
+}
+
+TEST_F(ButtonTest, ComingBackTheButtonsFaceFollowsThePointerAsItIsThen)
+{
+    // The button is taken away while pointed at and comes back with the
+    // pointer moved (it saw no event meanwhile).
+    struct Case {
+        const char* what;
+        void (*away)(BasicButton&);
+        void (*back)(BasicButton&);
+    };
+    const Case cases[] = {
+        {"hidden", [](BasicButton& b) { b.hide(); }, [](BasicButton& b) { b.set_visible(true); }},
+        {"disabled", [](BasicButton& b) { b.disable(); }, [](BasicButton& b) { b.set_enabled(true); }},
+    };
+    for (const Case& c : cases) {
+        button->use_hand_cursor();
+        Move(in);
+        c.away(*button);
+        PointAt(out);
+        c.back(*button);
+        EXPECT_EQ(button->state(), BasicButton::State::normal) << c.what;
+        EXPECT_EQ(button->tooltip(), nullptr) << c.what;
+
+        c.away(*button);
+        PointAt({21, 16});
+        cursors.clear();
+        log.clear();
+        c.back(*button);
+        EXPECT_EQ(button->state(), BasicButton::State::active) << c.what;
+        EXPECT_EQ(log, (Log{"activated 1"})) << c.what;
+        EXPECT_EQ(cursors, (std::vector<int>{1})) << c.what << ": the hand over it";
+
+        // Nothing over it when the pointer has left the window.
+        c.away(*button);
+        PointAt(in, false);
+        c.back(*button);
+        EXPECT_EQ(button->state(), BasicButton::State::normal) << c.what;
+        Move(out);
+    }
+}
+
+TEST_F(ButtonTest, AButtonShownInAHiddenParentIsNotPointedAt)
+{
+    talvo::kiln::Control parent;
+    parent.set_dimensions({200, 200});
+    parent.add_control(button.get());
+    PointAt(in);
+    parent.hide();
+    button->hide();
+    button->set_visible(true);
+    EXPECT_EQ(button->state(), BasicButton::State::normal);
+    EXPECT_TRUE(log.empty());
+    button->detach();
 }
 
 TEST_F(ButtonTest, SoundNamesTakeTheEventsName)
