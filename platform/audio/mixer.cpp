@@ -30,8 +30,10 @@ bool any_sounding()
 
 mix_lock& mixer_lock()
 {
-    static mix_lock lock;
-    return lock;
+    // Never destroyed: a device's thread may still wait on it while the
+    // process exits, and a condition variable with a waiter cannot go.
+    static mix_lock* lock = new mix_lock;
+    return *lock;
 }
 
 void allow_mix_waits(bool allowed)

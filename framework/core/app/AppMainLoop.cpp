@@ -412,8 +412,10 @@ void KilnAppBase::EnterRest()
         return;
     mAtRest = true;
     {
+        // A recording's mouse moves come as no input: while one plays, the
+        // thread follows them still.
         std::lock_guard hold(mCursorGateLock);
-        mCursorAtRest = true;
+        mCursorAtRest = !IsPlayingDemo();
     }
     SetWindowTimer(kIdleFrameMs);
 }
