@@ -1,9 +1,9 @@
 // Every kind of content file the game's resources read (pictures, 3-D
 // animations and their track lists, videos, sounds, particle settings, the
 // fonts' descriptors and pictures), each missing, damaged and cut short,
-// through the real loaders: the game goes on with one
-// line in the log that names the file and why, or, for what it cannot go
-// without (a font), the error that the program's box shows.
+// through the real loaders: the game goes on with one line in the log that
+// names the file and why, or, for what it cannot go without (a font), the
+// error that the program's box shows.
 
 #include <gtest/gtest.h>
 
