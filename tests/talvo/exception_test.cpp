@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/posix/error.h"
 #include "support/core_fixture.h"
@@ -161,6 +162,26 @@ TEST_F(ReportHook, UnknownExceptionWritesLocationOnly) {
                                                std::string("secret")));
   const std::string text = log_text();
   EXPECT_EQ(text, "[exception] error: Unknown Exception:     a.cpp(4) : g : ...\n");
+}
+
+TEST_F(ReportHook, AThreadThatHoldsItsReportsWritesNone) {
+  const talvo::SourceLocation location{"a.cpp", 1, "f"};
+  {
+    const talvo::HeldExceptionReports outer;
+    {
+      const talvo::HeldExceptionReports inner;
+      talvo::report_exception(location, std::logic_error("held"));
+    }
+    talvo::report_unknown_exception(location);
+    // Another thread reports as usual.
+    std::thread([&] { talvo::report_exception(location, std::logic_error("other")); }).join();
+  }
+  talvo::report_exception(location, std::logic_error("after"));
+  const std::string text = log_text();
+  EXPECT_EQ(text.find("held"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
+  EXPECT_NE(text.find("other"), std::string::npos) << text;
+  EXPECT_NE(text.find("after"), std::string::npos) << text;
 }
 
 TEST_F(ReportHook, DisabledChannelWritesNothing) {

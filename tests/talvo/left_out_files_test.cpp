@@ -71,7 +71,14 @@ TEST_F(LeftOutFiles, TheLineNamesTheFileItsOwnerAndWhyOnce) {
     EXPECT_FALSE(talvo::report_left_out_file(talvo::log_error, "picture", c.path,
                                              talvo::FileSense::seen, !c.missing, "a picture"));
     EXPECT_EQ(log_text().substr(before), c.line);
+    EXPECT_EQ(talvo::left_out_file_reason(c.path, talvo::FileSense::seen),
+              c.missing ? "it is missing" : "it cannot be read as a picture (it is damaged)");
   }
+  EXPECT_EQ(talvo::left_out_file_reason("data/a.png", talvo::FileSense::read), "")
+      << "read is another sense";
+  EXPECT_TRUE(talvo::claim_left_out_file("data/c", talvo::FileSense::read));
+  EXPECT_EQ(talvo::left_out_file_reason("data/c", talvo::FileSense::read), "")
+      << "claimed without a line";
   EXPECT_EQ(talvo::left_out_reason(true, "music"), "it is missing");
   EXPECT_EQ(talvo::left_out_reason(false, "music"), "it cannot be read as music");
 }

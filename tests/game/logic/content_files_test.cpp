@@ -1,10 +1,13 @@
-// Every kind of content file the game's resources read, each missing,
-// damaged and cut short, through the real loaders: the game goes on with one
-// line in the log that names the file and why, or, for what it cannot go
-// without (a font), the error that the program's box shows.
+// Every kind of content file the game's resources read (pictures, 3-D
+// animations and their track lists, videos, sounds, particle settings, the
+// fonts' descriptors and pictures), each missing, damaged and cut short,
+// through the real loaders: the game goes on with one line in the log that
+// names the file and why, or, for what it cannot go without (a font), the
+// error that the program's box shows.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,17 +16,20 @@
 
 #include "A3dFixtureWriter.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "framework/core/sound/DSoundManager.h"
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/font/ResourceFont.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/GameResources.h"
+#include "platform/audio/output.h"
 #include "resources/GroupResourceManager.h"
 #include "resources_fixture.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationLoader.h"
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ResourceA3d.h"
+#include "studio/kiln/Sounds.h"
 #include "support/AppTestDoubles.h"
 #include "talvo/Exception.h"
 #include "talvo/LeftOutFiles.h"
@@ -94,6 +100,28 @@ std::string Ivf()
     return bytes;
 }
 
+// A second of 8-bit silence.
+std::string Wav()
+{
+    std::string bytes = "RIFF";
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    const std::uint32_t samples = 8000;
+    u32(36 + samples);
+    bytes += "WAVEfmt ";
+    u32(16);
+    bytes += {1, 0, 1, 0};
+    u32(8000);
+    u32(8000);
+    bytes += {1, 0, 8, 0};
+    bytes += "data";
+    u32(samples);
+    bytes += std::string(samples, static_cast<char>(0x80));
+    return bytes;
+}
+
 std::string Psi()
 {
     talvo::kiln::ParticleSettings settings;
@@ -129,11 +157,17 @@ protected:
         Kiln::InstallImageResourceParts();
         previous_parts_ = talvo::kiln::set_a3d_resource_parts(std::make_shared<A3dParts>());
         app = std::make_unique<apptest::TestApp>();
+        platform::audio::set_output_kind(platform::audio::output_kind::pulled);
+        talvo::kiln::sound_testing::reset();
+        static int window;
+        app->mSoundManager = std::make_unique<Kiln::DSoundManager>(reinterpret_cast<platform::hwnd>(&window), false);
     }
     void TearDown() override
     {
         StopResources();
+        talvo::kiln::sound_testing::reset();
         app.reset();
+        platform::audio::set_output_kind(platform::audio::output_kind::device);
         a3d::texture_cache().clear();
         talvo::kiln::set_a3d_resource_parts(previous_parts_);
         Kiln::SetImageResourceParts(nullptr);
@@ -175,6 +209,7 @@ protected:
         Write("data/fonts/plain.txt", Descriptor("plain.png"));
         WritePng(folder / "data/fonts/plain.png", 8, 8);
         Write("data/particles/spark.psi", Psi());
+        Write("data/sounds/click.wav", Wav());
     }
 
     apptest::FakeParts parts;
@@ -225,6 +260,9 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
         {"a video missing", "data/gui/screen/film.ivf", nullptr, "data/gui/screen/film", missing},
         {"a video damaged", "data/gui/screen/film.ivf", Random, "data/gui/screen/film.ivf", video},
         {"a video cut short", "data/gui/screen/film.ivf", CutShort, "data/gui/screen/film.ivf", video},
+        {"a sound missing", "data/sounds/click.wav", nullptr, "data/sounds/click", missing},
+        {"a sound damaged", "data/sounds/click.wav", Random, "data/sounds/click", "it cannot be read as a sound"},
+        {"a sound cut short", "data/sounds/click.wav", CutShort, "data/sounds/click", "it cannot be read as a sound"},
         {"particle settings missing", "data/particles/spark.psi", nullptr, "data/particles/spark.psi", missing},
         {"particle settings cut short", "data/particles/spark.psi", CutShort, "data/particles/spark.psi",
          "it cannot be read as particle settings (it is cut short)"},
@@ -237,6 +275,7 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         talvo::left_out_testing::reset();
+        talvo::kiln::sound_testing::reset();
         a3d::texture_cache().clear();
         StartResources();
         std::filesystem::remove_all(folder / "data");
@@ -257,6 +296,7 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
             resources.named_animation("screen/screen", {});
             talvo::kiln::ParticleSettings settings;
             settings.load_named("data/particles/spark.psi");
+            talvo::kiln::release_sound(talvo::kiln::load_sound("data/sounds/click", false));
             try {
                 resources.font("plain");
             } catch (const talvo::ContentError& error) {
@@ -268,7 +308,9 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
         const std::string text = log_text().substr(before);
         for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
             end = text.find('\n', at);
-            const std::string line = text.substr(at, end - at);
+            // Sounds are named with the content's separators.
+            std::string line = text.substr(at, end - at);
+            std::replace(line.begin(), line.end(), '\\', '/');
             // The error the box shows is reported as it is thrown; no
             // stream's or job's failure is.
             if ((line.starts_with("[exception]") && line.find("ContentError") == std::string::npos) ||

@@ -1,9 +1,11 @@
-// The sample with one of its files missing or damaged, as a player who got
-// a broken copy of the game meets it: the program ends with one box that
-// names the file and why, and a non-zero status, before there is any play
-// to lose. Archives, documents, the menu's picture and the fonts are found
-// at the start; a level that does not parse and the in-game menu's pictures
-// when PLAY starts a game.
+// The sample with one of its files missing, damaged or cut short, as a
+// player who got a broken copy of the game meets it. What the game cannot go
+// without ends the program with one box that names the file and why, and a
+// non-zero status, before there is any play to lose: archives, documents,
+// the menu's picture and its buttons' animations and the fonts are found at
+// the start; a level that does not parse and the in-game menu's pictures
+// when PLAY starts a game. Anything else is named by one line of the log
+// where it is used, and the game goes on without it.
 
 #include <algorithm>
 #include <cctype>

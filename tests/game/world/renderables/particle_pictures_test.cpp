@@ -15,6 +15,7 @@
 #include "game/logic/GameResources.h"
 #include "game/world/renderables/EffectRenderables.h"
 #include "resources/ResourceManager.h"
+#include "studio/kiln/ParticleEmitter.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 #include "talvo/LeftOutFiles.h"
@@ -53,6 +54,9 @@ TEST_F(ParticlePictures, APictureLeftOutIsNamedOnceWithTheParticlesAndWhy)
     auto game = std::make_shared<RunningGame>();
     session->hold(game);
 
+    // The settings are there: only the pictures are in question.
+    std::filesystem::create_directories("data/psi");
+    core_test::write_file("data/psi/spark.psi", talvo::kiln::ParticleSettings{}.to_bytes());
     std::filesystem::create_directories("data/gui/particles");
     core_test::write_file("data/gui/particles/cracked.png", "\x89PNG\r\n\x1A\n cut off");
     ImageLib::Image whole;
