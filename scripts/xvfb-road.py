@@ -108,6 +108,7 @@ ARRIVE = {
 # The interface's buttons on the strip, the pause menu's resume, the doors.
 MENU_BUTTON = (960, 32)
 HINT_BUTTON = (72, 32)
+HINT_RECT = (16, 8, 112, 48)
 BOOK_BUTTON = (200, 32)
 GUIDE_BUTTON = (824, 32)
 RESUME = (512, 324)
@@ -123,6 +124,15 @@ AWAY = (512, 300)
 SAVE_AND_EXIT = play.SAVE_AND_EXIT
 NEW_OR_CONTINUE = play.NEW_OR_CONTINUE
 CONTINUE = play.CONTINUE
+
+
+def as_16_bit(colour):
+    """The colour as a 16-bit picture (5, 6 and 5 bits) shows it."""
+    def channel(shift, bits):
+        value = (colour >> shift) & 0xFF
+        kept = value >> (8 - bits)
+        return ((kept << (8 - bits)) | (kept >> (2 * bits - 8))) << shift
+    return channel(16, 5) | channel(8, 6) | channel(0, 5)
 
 
 def starter(index):
@@ -320,10 +330,11 @@ class Walk:
         self.hint_wait = 0.0
         self.started = time.time()
 
-    def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2):
+    def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2, tolerance=12):
         """Screenshots until the probe shows the colour (or one of a tuple
-        of colours) in `matches` in a row (or, without a probe, until the
-        screen stands still); the last one is kept."""
+        of colours, each channel within the tolerance) in `matches` in a
+        row (or, without a probe, until the screen stands still); the last
+        one is kept."""
         name = name.replace(" ", "_").replace("'", "")
         if probe is None or colour is None:
             return self.game.settle(name)
@@ -338,7 +349,7 @@ class Walk:
             last = picture
             got = self.game.probe(picture, probe)
             colours = colour if isinstance(colour, tuple) else (colour,)
-            matched = matched + 1 if any(play.near(got, c) for c in colours) else 0
+            matched = matched + 1 if any(play.near(got, c, tolerance) for c in colours) else 0
             if matched >= matches:
                 return picture
             if time.time() > end:
@@ -355,10 +366,15 @@ class Walk:
     def arrive(self, room, seen=None, hurried=False):
         """The room is on the screen and has stopped changing (a room that
         plays a video stops waiting after a while); hurried, as soon as its
-        pixel shows."""
+        pixel shows its own colour, no longer mixed with the change's
+        picture (or that colour in the 16 bits a pixel may take), so a
+        click then must be taken."""
         self.room = room
         probe, colour = seen or ARRIVE[room]
-        picture = self.shot(room, probe, colour, matches=1 if hurried else 2)
+        if hurried:
+            picture = self.shot(room, probe, (colour, as_16_bit(colour)), matches=1, tolerance=1)
+        else:
+            picture = self.shot(room, probe, colour)
         self.arrived = (time.time(), picture)
         if not hurried:
             self.game.settle(room, timeout=3.0)
@@ -432,14 +448,30 @@ class Walk:
             self.shot("kept: " + what, point, colour, timeout=10.0)
         print("  the %s kept what was done in it" % self.room)
 
+    def pointer_on(self, rect):
+        """Whether the pointer is on the rectangle of the play area."""
+        found = dict(line.split(":", 1) for line in self.game.desktop.xdotool("getmouselocation").split()
+                     if ":" in line)
+        x, y = int(found["x"]), int(found["y"])
+        left, top = self.game.to_screen(rect[:2])
+        right, bottom = self.game.to_screen((rect[0] + rect[2] - 1, rect[1] + rect[3] - 1))
+        return left <= x <= right and top <= y <= bottom
+
     def hint_ready(self, timeout=180.0):
-        """Waits for HINT's charged face; returns the screenshot."""
+        """Waits for HINT's charged face, which must be the pointed one
+        exactly when the pointer is on the button; returns the
+        screenshot."""
         start = time.time()
         while True:
             picture = self.shot("hint charged?")
             got = self.game.probe(picture, HINT_BUTTON)
             if any(play.near(got, colour) for colour in HINT_READY):
                 self.hint_wait += time.time() - start
+                pointed, over = play.near(got, HINT_READY[1]), self.pointer_on(HINT_RECT)
+                if pointed != over:
+                    raise Failure("HINT in the %s came back with its %s face while the pointer is %s it (%s)" %
+                                  (self.room, "pointed" if pointed else "unpointed", "off" if pointed else "on",
+                                   picture.path))
                 return picture
             if time.time() > start + timeout:
                 skip = any(play.near(got, colour) for colour in SKIP_FACES)
@@ -491,6 +523,8 @@ class Walk:
         before = self.hint_ready()
         places = [(colour, point, self.screen_rect(point, MARK_REACH[colour])) for colour, point in expected]
         game.click(HINT_BUTTON)
+        # The pointer leaves at once: the button recharges away from it.
+        game.point_at(AWAY)
         end = time.time() + timeout
         seen = {RING: None, ARROW: None}
         last, shots = None, 0

@@ -220,6 +220,10 @@ struct WaitStep {
     std::uint64_t wait_ms;
     Input input;
     bool during_change = false;
+    // A step with no name and no wait posts its input in the very sleep
+    // its condition is first seen to hold (the frame just shown), not at
+    // the next one.
+    bool at_once = false;
 };
 using WaitScript = std::vector<WaitStep>;
 
@@ -414,6 +418,12 @@ inline void waiting_step(PlayRun& run, App& app, platform::hwnd main, bool fresh
         if (now - run.ready_since_ms < step.wait_ms)
             return;
         run.phase = step.name ? Phase::frame : Phase::input;
+        if (step.at_once && !step.name && step.wait_ms == 0) {
+            step.input(*run.display, main);
+            ++run.next_step;
+            run.phase = Phase::ready;
+            run.ready_since_ms = 0;
+        }
         return;
     case Phase::frame:
         // The frame kept is one drawn after the step came.

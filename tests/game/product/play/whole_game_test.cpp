@@ -119,6 +119,57 @@ const WaitScript& script()
 
 class WholeGamePlay : public SamplePlay {};
 
+// The colour as a 16-bit picture (5, 6 and 5 bits) shows it.
+std::uint32_t as_16_bit(std::uint32_t rgb)
+{
+    const auto channel = [rgb](int shift, int bits) {
+        const std::uint32_t kept = ((rgb >> shift) & 255u) >> (8 - bits);
+        return ((kept << (8 - bits)) | (kept >> (2 * bits - 8))) << shift;
+    };
+    return channel(16, 5) | channel(8, 6) | channel(0, 5);
+}
+
+// The room is the current scene and the last frame shown has its wall's
+// own colour at the point (or that colour in 16 bits): the change's
+// picture has gone from it.
+Condition room_shows(std::string name, int x, int y, std::uint32_t rgb)
+{
+    return [name, x, y, rgb](App& app) {
+        Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(&app);
+        if (current_scene_name() != name || !d3d || !d3d->HasDevice())
+            return false;
+        const platform::d3d9::frame shown = d3d->GetDevice().d3d_device()->last_presented();
+        if (shown.width != 1024 || shown.pixels.size() != 1024u * 768u)
+            return false;
+        const std::uint32_t got = shown.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) & 0xFFFFFFu;
+        return got == rgb || got == as_16_bit(rgb);
+    };
+}
+
+// A player in a hurry clicks a door as soon as the room shows whole, by
+// each kind of change (the gate's "fade", the hall's left door "default"
+// and right door "zoom", the library's left door "default"): every click is
+// taken, and recorded, so the replay goes the same way.
+const WaitScript& hurried_script()
+{
+    const auto click_at = [](int x, int y) { return [x, y](auto& d, auto w) { click(d, w, x, y); }; };
+    static const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, click_at(512, 330)},
+        {"garden", in_scene("garden"), 800, click_at(60, 300)},
+        // No frame is kept: the click goes in the sleep right after the
+        // frame that shows the room, before any update.
+        {nullptr, room_shows("hall", 300, 100, 0x504070u), 0, click_at(70, 320), false, true},
+        {nullptr, room_shows("garden", 100, 100, 0x306030u), 0, click_at(60, 300), false, true},
+        {nullptr, room_shows("hall", 300, 100, 0x504070u), 0, click_at(954, 320), false, true},
+        {nullptr, room_shows("library", 300, 100, 0x304060u), 0, click_at(70, 320), false, true},
+        {"hall_last", room_shows("hall", 300, 100, 0x504070u), 0, Key(platform::VK_ESCAPE)},
+        {"game_menu", clickable_screen("GameMenuScreen"), 600, click_at(512, 484)},
+        {"menu_end", clickable_screen("MainMenu"), 1000, click_at(512, 570)},
+    };
+    return steps;
+}
+
 // The number of pixels of a rectangle of the frame that pass a test of
 // their red, green and blue.
 template <class Test>
@@ -304,6 +355,18 @@ TEST_F(WholeGamePlay, PlayedFromTheStartToTheCreditsAndReplayedExactly)
     EXPECT_TRUE(Shows(recorded, "credits_end", 100, 100, 0x101010u));
 
     ASSERT_EQ(recorded.next_step, script().size());
+    ExpectReplaySame(recorded);
+}
+
+TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTaken)
+{
+    PlayRun recorded;
+    recorded.steps = &hurried_script();
+    recorded.give_up_ms = 60000;
+    ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
+    EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
+    ASSERT_EQ(recorded.next_step, hurried_script().size());
+    EXPECT_EQ(recorded.seen["hall_last"].scene, "hall");
     ExpectReplaySame(recorded);
 }
 
