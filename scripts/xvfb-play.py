@@ -17,16 +17,11 @@ window must then stand in the middle of the desktop) and leaves by the
 menu's exit button. The program must end with status 0, leave its folder as
 it was and log no error in the player's log.
 
-Then, on the first size, it starts a new game and, in the garden with the
-picture still, switches full screen and back twelve times by Alt+Enter
-(each switch remakes the window; the garden must show in each), then
-leaves by Escape and the pause menu's MAIN MENU, continues the game it
-saved and leaves again by the menus; the program must end with status 0
-and tell of no X error. Next it runs a copy of the game whose main script does
+Then, on the first size, it runs a copy of the game whose main script does
 not compile: the error box must show with two buttons, its first (Yes) is
 clicked, the program must end with the scripts' failure status, the
 player's log must hold the error and the copy's folder must gain nothing.
-Last, on the first size, it runs the game twice on a home folder that takes
+Next, on the first size, it runs the game twice on a home folder that takes
 no files (nor do the user-data and runtime folders): Ctrl+P is
 pressed, then the box that says the new player cannot be saved is answered
 by Cancel, and the second time by a SIGTERM; each time the program must end
@@ -34,11 +29,16 @@ with status 0 and leave no process or box behind, and its folder and the
 home must stay as they were. The error output, which takes the log then
 (never the temporary folder, which takes files), must say in each run that
 the run is not recorded and that profile.log is not written, and the second
-time that the SIGTERM came. Then, on an X server of its own of the first size, the server
-goes away while a mini game of the garden is open: the program must say so
-once in the player's log and end with status 0, and started again on a new
-server it must continue the game with the mini game open. Screenshots go to OUT (default BUILD/xvfb-play). The status is
-1 when a size failed.
+time that the SIGTERM came. Then it starts a new game and, in the garden with the picture
+still, switches full screen and back twelve times by Alt+Enter (each switch
+remakes the window; the garden must show in each), leaves by Escape and the
+pause menu's MAIN MENU, continues the game it saved and leaves again by the
+menus; the program must end with status 0 and tell of no X error. Last, on
+an X server of its own of the first size, the server goes away while a mini
+game of the garden is open: the program must say so once in the player's
+log and end with status 0, and started again on a new server it must
+continue the game with the mini game open. Screenshots go to OUT (default
+BUILD/xvfb-play). The status is 1 when a size failed.
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
 
@@ -384,6 +384,16 @@ class Game:
             self.desktop.xdotool("mousemove", str(x), str(y))
         self.desktop.xdotool("click", "1")
 
+    def to_garden(self, name):
+        """From the start: a new player by the proposed name, PLAY, the
+        garden (no difficulty choice)."""
+        self.find_window()
+        self.wait_until(name + "_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+        self.click(NEW_PLAYER_OK)
+        self.wait_until(name + "_menu", (100, 100), MENU_BACKGROUND)
+        self.click(MENU_PLAY)
+        self.wait_until(name + "_garden", (100, 100), GARDEN_GRASS)
+
     def wait_until(self, name, point, colour, timeout=60.0):
         end = time.time() + timeout
         while True:
@@ -549,12 +559,7 @@ def switch_screen_mode(desktop, program):
     try:
         game = Game(desktop, program, home, errors=errors)
         try:
-            game.find_window()
-            game.wait_until("switch_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
-            game.click(NEW_PLAYER_OK)
-            game.wait_until("switch_menu", (100, 100), MENU_BACKGROUND)
-            game.click(MENU_PLAY)
-            game.wait_until("switch_garden", (100, 100), GARDEN_GRASS)
+            game.to_garden("switch")
             for switch in range(SWITCHES):
                 name = "switch_%02d" % switch
                 # Keys go to the window under the pointer; the picture still
@@ -622,12 +627,7 @@ def lose_the_server(number, size, program, out):
             number = desktop.number
             game = Game(desktop, program, home)
             try:
-                game.find_window()
-                game.wait_until("lost_new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
-                game.click(NEW_PLAYER_OK)
-                game.wait_until("lost_menu", (100, 100), MENU_BACKGROUND)
-                game.click(MENU_PLAY)
-                game.wait_until("lost_garden", (100, 100), GARDEN_GRASS)
+                game.to_garden("lost")
                 game.click(GARDEN_PLAY[0][1])
                 mini_game = game.probe(game.settle("lost_mini_game"), (100, 100))
                 if near(mini_game, GARDEN_GRASS):
@@ -899,11 +899,11 @@ def main(argv):
                 play(desktop, with_choice if index > 0 else program, first=index == 0, difficulty=index > 0)
                 print("  played to the exit")
                 if index == 0:
-                    switch_screen_mode(desktop, program)
-                    print("  the screen mode was switched and the game saved and continued")
                     error_box(desktop, program, out)
                     print("  the error box was shown and answered")
                     read_only_home(desktop, program)
+                    switch_screen_mode(desktop, program)
+                    print("  the screen mode was switched and the game saved and continued")
             if index == 0:
                 # On an X server of its own, which goes away.
                 lost = None if options.display is None else options.display + len(options.sizes)
