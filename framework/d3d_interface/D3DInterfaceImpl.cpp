@@ -192,6 +192,7 @@ bool D3DInterfaceImpl::InitD3D()
     const d3d9::rect r = mScreenImage->GetPresentationRect();
     mPresentationRect = IntRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     mFrameBegun = false;
+    mPictureCleared = true;
     mSceneDepth = 0;
     return true;
 }
@@ -258,7 +259,7 @@ bool D3DInterfaceImpl::Flush()
     bool kept = false;
     if (mFrameBegun) {
         // Only a still picture is compared, so frames that move cost nothing more.
-        kept = mScreenImage && !LastFrameChanged() && mScreenImage->SameAsLastFrame();
+        kept = mScreenImage && !mPictureCleared && !LastFrameChanged() && mScreenImage->SameAsLastFrame();
         if (mScreenImage && !kept)
             mScreenImage->PresentToBackBuffer();
         EndScene();
@@ -288,6 +289,9 @@ bool D3DInterfaceImpl::Flush()
     if (y + h < H)
         rects[count++] = {0, y + h, W, H};
     mDevice->clear(count, count > 0 ? rects : nullptr, d3d9::clear_target, 0, 0, 1.0f);
+    // No rectangle clears the whole target; an empty picture has its
+    // borders over the whole target.
+    mPictureCleared = count == 0 || w <= 0 || h <= 0;
     return true;
 }
 

@@ -135,6 +135,9 @@ private:
     platform::d3d9::viewport mViewport;
     IntRect mPresentationRect;
     bool mFrameBegun = false;
+    // The clear after the last present reached into the presentation
+    // rectangle: the back buffer no longer holds the picture.
+    bool mPictureCleared = true;
     bool mWindowed = true;
     std::set<MemoryImage*> mImageSet;
     std::map<MemoryImage*, std::function<void()>> mRTImages;

@@ -231,29 +231,45 @@ TEST_F(D3DInterfaceFrame, TheFirstDrawOpensTheSceneAndFlushClosesAndPresentsIt)
 
 // A logical picture equal to the one before, after a present that showed no
 // change, is in the back buffer already: it is not stretched there again,
-// and the present shows it as unchanged.
+// and the present shows it as unchanged. Where the clear after a present
+// takes the whole back buffer (a picture that fills the window, or none),
+// the picture is not there any more and is stretched again.
 TEST_F(D3DInterfaceFrame, AnUnchangedLogicalFrameStaysInTheBackBuffer)
 {
-    Kiln::D3DInterfaceImpl& i = Start();
-    ASSERT_TRUE(started);
-    Kiln::ImageGraphics graphics(nullptr);
-    const auto frame = [&](bool same) {
-        screen->same = same;
-        ASSERT_TRUE(i.PreDraw(&graphics));
-        app->mDrawAttempts = 1;
-        EXPECT_TRUE(i.Flush());
+    struct Case {
+        d3d9::rect presentation;
+        bool kept;
     };
-    frame(true); // the device's first present: a change
-    frame(true); // shown as unchanged by comparing
-    EXPECT_EQ(screen->presents, 2);
-    EXPECT_FALSE(i.LastFrameChanged());
-    frame(true);
-    frame(true);
-    EXPECT_EQ(screen->presents, 2);
-    EXPECT_EQ(Direct3DDevice().present_count(), 4u);
-    EXPECT_FALSE(i.LastFrameChanged());
-    frame(false);
-    EXPECT_EQ(screen->presents, 3);
+    const Case cases[] = {
+        {{100, 0, 700, 600}, true}, // borders beside the picture
+        {{0, 0, 800, 600}, false},  // the picture fills the window
+        {{0, 0, 0, 0}, false},      // no picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept ? "kept" : "cleared");
+        app.reset(); // the device of the case before goes first
+        presentation = c.presentation;
+        Kiln::D3DInterfaceImpl& i = Start();
+        ASSERT_TRUE(started);
+        Kiln::ImageGraphics graphics(nullptr);
+        const auto frame = [&](bool same) {
+            screen->same = same;
+            ASSERT_TRUE(i.PreDraw(&graphics));
+            app->mDrawAttempts = 1;
+            EXPECT_TRUE(i.Flush());
+        };
+        frame(true); // the device's first present: a change
+        frame(true); // shown as unchanged by comparing
+        EXPECT_EQ(screen->presents, 2);
+        EXPECT_FALSE(i.LastFrameChanged());
+        frame(true);
+        frame(true);
+        EXPECT_EQ(screen->presents, c.kept ? 2 : 4);
+        EXPECT_EQ(Direct3DDevice().present_count(), 4u);
+        EXPECT_FALSE(i.LastFrameChanged());
+        frame(false);
+        EXPECT_EQ(screen->presents, c.kept ? 3 : 5);
+    }
 }
 
 TEST_F(D3DInterfaceFrame, NestedScenesReachTheDeviceOnce)
