@@ -1295,8 +1295,8 @@ TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
     EXPECT_EQ(asked, 1) << "the close's own box is answered without the player";
     ASSERT_EQ(run2.boxes.size(), 1u);
     EXPECT_NE(run2.boxes[0].find("With No the game returns to the menu"), std::string::npos) << run2.boxes[0];
-    // The box kept the game, the signal closed the program, and the close
-    // tried the save once more before the game went.
+    // The signal is told as it closes the box, the box kept the game, and
+    // the close tried the save once more before the game went.
     const std::string log = Read(Find("orvelle.log"));
     const std::size_t went_on = log.find("The player goes on playing without a save");
     const std::size_t signalled = log.find("SIGTERM received: the program closes");
@@ -1304,8 +1304,8 @@ TEST_F(SavesPlay, ASignalWhileGameNotSavedIsUpEndsTheProgramAsAClose)
     ASSERT_NE(went_on, std::string::npos) << log;
     ASSERT_NE(signalled, std::string::npos) << log;
     ASSERT_NE(left, std::string::npos) << log;
-    EXPECT_LT(went_on, signalled) << log;
-    EXPECT_LT(signalled, left) << log;
+    EXPECT_LT(signalled, went_on) << log;
+    EXPECT_LT(went_on, left) << log;
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(saves(), before) << "a save on disk changed";
 }
