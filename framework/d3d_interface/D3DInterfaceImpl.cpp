@@ -288,10 +288,14 @@ bool D3DInterfaceImpl::Flush()
         rects[count++] = {0, 0, W, y};
     if (y + h < H)
         rects[count++] = {0, y + h, W, H};
-    mDevice->clear(count, count > 0 ? rects : nullptr, d3d9::clear_target, 0, 0, 1.0f);
-    // No rectangle clears the whole target; an empty picture has its
-    // borders over the whole target.
-    mPictureCleared = count == 0 || w <= 0 || h <= 0;
+    // A picture that fills the target leaves no border: the whole target is
+    // cleared for the next frame, unless an off-screen picture is copied
+    // over all of it, which keeps a still picture in the back buffer.
+    const bool picture = w > 0 && h > 0;
+    if (count > 0 || !picture || !mScreenImage || !mScreenImage->DrawsOffScreen())
+        mDevice->clear(count, count > 0 ? rects : nullptr, d3d9::clear_target, 0, 0, 1.0f);
+    // An empty picture has its borders over the whole target.
+    mPictureCleared = !picture || (count == 0 && (!mScreenImage || !mScreenImage->DrawsOffScreen()));
     return true;
 }
 

@@ -46,6 +46,7 @@ public:
     platform::d3d9::rect GetPresentationRect() const override { return mPresentation; }
     void PresentToBackBuffer() override;
     bool SameAsLastFrame() override;
+    bool DrawsOffScreen() const override { return mTexture != nullptr; }
     void ReleaseTextures() override;
 
     // The off-screen texture, unless the screen draws straight into the back

@@ -28,6 +28,9 @@ public:
     // (a false answer remembers it): the back buffer it was copied into
     // needs no new copy. False without an off-screen texture.
     virtual bool SameAsLastFrame() { return false; }
+    // Whether the screen is drawn into an off-screen texture, which
+    // PresentToBackBuffer copies over the whole presentation rectangle.
+    virtual bool DrawsOffScreen() const { return false; }
     // Releases the off-screen texture and the saved targets; the next
     // drawing makes them again.
     virtual void ReleaseTextures() = 0;

@@ -27,12 +27,10 @@ namespace {
 constexpr double kPendingTimeCap = 1000.0;
 // After this many presents of an unchanged picture the loop is at rest: the
 // unfixed scheduler runs an update (a look at the picture) only every
-// kIdleFrameMs, and once the picture stood still for kLongRestLooks more,
-// every kLongRestFrameMs, until input or a changed picture comes.
+// kIdleFrameMs, until input or a changed picture comes. (Looks spaced out
+// further made replays of recorded runs differ from the runs.)
 constexpr int kIdleAfterFrames = 10;
 constexpr int kIdleFrameMs = 100;
-constexpr int kLongRestLooks = 10;
-constexpr int kLongRestFrameMs = 250;
 
 // Restores a value when the scope ends, however it ends.
 template <class T>
@@ -401,10 +399,7 @@ bool KilnAppBase::DrawDirtyStuff()
     return true;
 }
 
-int KilnAppBase::RestLookMs() const
-{
-    return mUnchangedFrames >= kIdleAfterFrames + kLongRestLooks ? kLongRestFrameMs : kIdleFrameMs;
-}
+int KilnAppBase::RestLookMs() const { return kIdleFrameMs; }
 
 void KilnAppBase::EnterRest()
 {

@@ -33,6 +33,7 @@ public:
     d3d9::rect GetPresentationRect() const override { return presentation; }
     void PresentToBackBuffer() override { ++presents; }
     bool SameAsLastFrame() override { return same; }
+    bool DrawsOffScreen() const override { return offScreen; }
     void ReleaseTextures() override { ++releases; }
     void Create(int width, int height) override
     {
@@ -42,7 +43,8 @@ public:
     }
 
     d3d9::rect presentation;
-    bool same = false; // what SameAsLastFrame answers
+    bool same = false;      // what SameAsLastFrame answers
+    bool offScreen = false; // what DrawsOffScreen answers
     int presents = 0, releases = 0, creates = 0;
 };
 

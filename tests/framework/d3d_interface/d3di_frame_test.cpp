@@ -231,26 +231,30 @@ TEST_F(D3DInterfaceFrame, TheFirstDrawOpensTheSceneAndFlushClosesAndPresentsIt)
 
 // A logical picture equal to the one before, after a present that showed no
 // change, is in the back buffer already: it is not stretched there again,
-// and the present shows it as unchanged. Where the clear after a present
-// takes the whole back buffer (a picture that fills the window, or none),
-// the picture is not there any more and is stretched again.
+// and the present shows it as unchanged. A picture drawn straight into the
+// back buffer that fills the window is cleared with the whole target after
+// each present (as is a target with no picture), so it is drawn again; one
+// drawn off screen is copied over the whole target and needs no clear.
 TEST_F(D3DInterfaceFrame, AnUnchangedLogicalFrameStaysInTheBackBuffer)
 {
     struct Case {
         d3d9::rect presentation;
+        bool offScreen;
         bool kept;
     };
     const Case cases[] = {
-        {{100, 0, 700, 600}, true}, // borders beside the picture
-        {{0, 0, 800, 600}, false},  // the picture fills the window
-        {{0, 0, 0, 0}, false},      // no picture
+        {{100, 0, 700, 600}, false, true}, // borders beside the picture
+        {{0, 0, 800, 600}, true, true},    // an off-screen picture fills the window
+        {{0, 0, 800, 600}, false, false},  // the back buffer's own picture fills it
+        {{0, 0, 0, 0}, true, false},       // no picture
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kept ? "kept" : "cleared");
+        SCOPED_TRACE(testing::Message() << c.presentation.right << (c.offScreen ? " off screen" : ""));
         app.reset(); // the device of the case before goes first
         presentation = c.presentation;
         Kiln::D3DInterfaceImpl& i = Start();
         ASSERT_TRUE(started);
+        screen->offScreen = c.offScreen;
         Kiln::ImageGraphics graphics(nullptr);
         const auto frame = [&](bool same) {
             screen->same = same;

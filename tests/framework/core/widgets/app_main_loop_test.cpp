@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
                                            UnfixedCase{1.0, 60, 16, 1}, UnfixedCase{1.0, 0, 10, 1}));
 
 // A picture that stays the same slows the unfixed scheduler to one update
-// every 100 ms after ten frames, and every 250 ms after ten such updates;
-// input brings the full rate back at once.
+// every 100 ms after ten frames, however long it stays; input brings the
+// full rate back at once.
 TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
 {
     app->mUnfixedTiming = true;
@@ -209,9 +209,9 @@ TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
     EXPECT_EQ(updatesIn(1050), 10);
     EXPECT_EQ(app->mUpdateStep, 100);
 
-    // A picture still for ten looks more is looked at every 250 ms.
-    EXPECT_EQ(updatesIn(1000), 4);
-    EXPECT_EQ(app->mUpdateStep, 250);
+    // A picture still for ten looks more is looked at as often.
+    EXPECT_EQ(updatesIn(1000), 10);
+    EXPECT_EQ(app->mUpdateStep, 100);
 
     // A key: the next frames come at the refresh rate again.
     app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'A', 0});
