@@ -59,6 +59,14 @@ bool holds(const LogFileBuf* buffer) {
   return held_log().buffer.load(std::memory_order_acquire) == buffer;
 }
 
+// The standard error takes what the log held and every later line.
+void release_held_log_to_stderr() {
+  std::string& text = held_log().text;
+  held_log().to_stderr = true;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  text.clear();
+}
+
 // Entries of this thread are not written while it writes a log file itself
 // (the file layer logs its own opens and failures).
 thread_local int writing_log = 0;
@@ -99,16 +107,12 @@ bool open_log_file(const LogFileBuf* buffer, std::unique_ptr<File>& file, std::s
   WritingLog writing;
   if (!file) file = std::make_unique<File>();
   const bool held = holds(buffer);
-  std::string& text = held_log().text;
   if (!detail::open_in_writable_folder(*file, name.c_str(), mode, !held)) {
     name.clear();
-    if (held) {
-      held_log().to_stderr = true;
-      std::fwrite(text.data(), 1, text.size(), stderr);
-      text.clear();
-    }
+    if (held) release_held_log_to_stderr();
     return false;
   }
+  std::string& text = held_log().text;
   if (held) held_log().to_stderr = false;
   if (held && !text.empty() && file->write(text.data(), text.size()) == text.size()) text.clear();
   return true;
@@ -606,10 +610,7 @@ void set_default_log_file(const std::string& path) {
     // No user-data folder at all: the standard error takes the log now.
     if (!holds(&stream->buffer())) return;
     stream->flush();
-    std::string& text = held_log().text;
-    held_log().to_stderr = true;
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    text.clear();
+    release_held_log_to_stderr();
     return;
   }
   stream->buffer().open(path, open_write | open_truncate);

@@ -81,12 +81,10 @@ std::shared_ptr<Kiln::Font> GameResources::font(const std::string& name)
 {
     if (name.empty())
         return nullptr;
-    if (std::shared_ptr<Kiln::Font> found = find_font(name))
-        return found;
     ResourceDescription description;
     const bool listed = fonts_.find_description(name, description);
     if (listed && description.type == ResourceDescription::font)
-        return nullptr;
+        return fonts_.font(name);
     std::string file = data_folder_ + "/" + fonts_folder_ + "/" + name;
     if (!ResourcesWalker::to_lower(name).ends_with(".txt"))
         file += ".txt";

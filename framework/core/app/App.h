@@ -322,8 +322,6 @@ public:
     // and ends (input, or a changed picture).
     void EnterRest();
     void LeaveRest();
-    // How long the loop waits at rest before its next look at the picture.
-    int RestLookMs() const;
     // The window timer ticks at the frame rate, or at rest as often as the
     // loop looks at the picture.
     void SetWindowTimer(int intervalMs);

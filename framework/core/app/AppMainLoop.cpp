@@ -249,7 +249,7 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
     int frameMs = 1000 / refreshRate;
     if (mAtRest)
-        frameMs = std::max(frameMs, RestLookMs());
+        frameMs = std::max(frameMs, kIdleFrameMs);
     // At rest the window timer ticks when the next look is due; a tick that
     // comes a little before the pending time gets there is that look.
     const bool restTick = std::exchange(mRestTickCame, false) && mAtRest;
@@ -273,7 +273,7 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     mPendingTime -= mUpdateStep;
 
     if (mAtRest)
-        SetWindowTimer(RestLookMs());
+        SetWindowTimer(kIdleFrameMs);
     if (!mPaused && mUpdateStep > 0) {
         if (DoUpdateFrames()) {
             const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
@@ -398,8 +398,6 @@ bool KilnAppBase::DrawDirtyStuff()
     mCustomCursorChanged = false;
     return true;
 }
-
-int KilnAppBase::RestLookMs() const { return kIdleFrameMs; }
 
 void KilnAppBase::EnterRest()
 {
