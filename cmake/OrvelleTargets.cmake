@@ -162,9 +162,8 @@ endfunction()
 #              [OWN_PROCESS <suite.test>...] [TIMEOUT <seconds>])
 # The program is built from the .cpp files of DIRS and their subfolders,
 # but for the folders named in EXCLUDE (other programs, loadable modules the
-# tests build apart), and from SOURCES; every folder of DIRS with headers is
-# on its include path, so a test includes the helpers of its program by
-# their names.
+# tests build apart), and from SOURCES. Test helpers live in tests/support
+# and are included by their path from tests/ (test_support).
 # The program's tests run in one process, one CTest test per program; the
 # tests named in OWN_PROCESS (gtest filters) each run in a process of their
 # own, beside the rest: those that need a fresh process, and long plays that
@@ -176,14 +175,13 @@ function(orvelle_test name)
     get_filename_component(abs ${file} ABSOLUTE)
     list(APPEND sources ${abs})
   endforeach()
-  set(header_dirs)
   set(excluded)
   foreach(dir IN LISTS A_EXCLUDE)
     get_filename_component(abs ${dir} ABSOLUTE)
     list(APPEND excluded ${abs})
   endforeach()
   foreach(dir IN LISTS A_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     foreach(file IN LISTS found)
       get_filename_component(folder ${file} DIRECTORY)
       set(skip OFF)
@@ -196,19 +194,13 @@ function(orvelle_test name)
       if(skip)
         continue()
       endif()
-      if(file MATCHES "\\.cpp$")
-        list(APPEND sources ${file})
-      else()
-        list(APPEND header_dirs ${folder})
-      endif()
+      list(APPEND sources ${file})
     endforeach()
   endforeach()
   if(NOT sources)
     return()
   endif()
-  list(REMOVE_DUPLICATES header_dirs)
   add_executable(${name} ${sources})
-  target_include_directories(${name} PRIVATE ${header_dirs})
   _orvelle_batch_sources(${name} ${sources})
   # A program of several folders is batched folder by folder, so that the
   # file-local names of one folder's tests never meet another folder's.

@@ -9,7 +9,7 @@
 
 #include "framework/core/xml/XmlParser.h"
 #include "fuzz_support.h"
-#include "xml_reference_parser.h"
+#include "support/framework/core/xml_reference_parser.h"
 
 using xml_reference::Snapshot;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "raster/Image.h"
-#include "reference.h"
-#include "spy_image.h"
+#include "support/raster/reference.h"
+#include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
 using namespace talvo::g;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "raster/Collectors.h"
-#include "reference.h"
+#include "support/raster/reference.h"
 
 using namespace talvo::g;
 

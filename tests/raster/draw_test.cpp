@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reference.h"
-#include "spy_image.h"
+#include "support/raster/reference.h"
+#include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
 using namespace talvo::g;

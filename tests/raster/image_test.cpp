@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "reference.h"
-#include "spy_image.h"
+#include "support/raster/reference.h"
+#include "support/raster/spy_image.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

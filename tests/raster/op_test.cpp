@@ -8,8 +8,8 @@
 
 #include "raster/Assign.h"
 #include "raster/Fill.h"
-#include "reference.h"
-#include "spy_image.h"
+#include "support/raster/reference.h"
+#include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
 using namespace talvo::g;

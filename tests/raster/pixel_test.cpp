@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "raster/PelFmt.h"
-#include "reference.h"
+#include "support/raster/reference.h"
 
 using namespace talvo::g;
 namespace rt = raster_test;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "grm_fixture.h"
 #include "platform/posix/file.h"
+#include "support/resources/grm_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "grm_fixture.h"
+#include "support/resources/grm_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "grm_fixture.h"
 #include "support/fake_clock.h"
+#include "support/resources/grm_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "grm_fixture.h"
 #include "resources/PathLocalizer.h"
 #include "resources/ResourceManager.h"
+#include "support/resources/grm_fixture.h"
 
 namespace {
 

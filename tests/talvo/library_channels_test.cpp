@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_fixture.h"
 #include "support/core_fixture.h"
+#include "support/talvo/stream_fixture.h"
 #include "talvo/Log.h"
 #include "talvo/io/Stream.h"
 

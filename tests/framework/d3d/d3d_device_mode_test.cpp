@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "d3d_fixture.h"
 #include "framework/d3d/DeviceMode.h"
 #include "platform/d3d9/machine.h"
+#include "support/framework/d3d/d3d_fixture.h"
 
 namespace d3d_test {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/VertexBuffer.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

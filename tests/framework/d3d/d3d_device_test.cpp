@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Resource.h"
 #include "framework/d3d/Shaders.h"
 #include "framework/d3d/VertexBuffer.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

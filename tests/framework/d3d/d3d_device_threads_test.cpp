@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/Texture.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

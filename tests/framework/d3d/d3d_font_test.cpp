@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Texture.h"
 #include "platform/font/font.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "d3d_fixture.h"
 #include "framework/d3d/Formats.h"
 #include "platform/d3d9/formats.h"
 #include "raster/Pixel.h"
+#include "support/framework/d3d/d3d_fixture.h"
 
 namespace d3d_test {
 namespace {

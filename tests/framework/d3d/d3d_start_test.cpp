@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "d3d_fixture.h"
 #include "framework/d3d/D3d.h"
 #include "framework/d3d/Formats.h"
 #include "platform/posix/folders.h"
+#include "support/framework/d3d/d3d_fixture.h"
 
 namespace d3d_test {
 namespace {

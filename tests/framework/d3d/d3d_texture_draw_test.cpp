@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/Font.h"
 #include "framework/d3d/Texture.h"
 #include "platform/d3d9/pipeline.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/Texture.h"
 #include "raster/Image.h"
 #include "raster/Scale.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "d3d_device_fixture.h"
 #include "framework/d3d/VertexBuffer.h"
+#include "support/framework/d3d/d3d_device_fixture.h"
 
 namespace d3d_test {
 namespace {

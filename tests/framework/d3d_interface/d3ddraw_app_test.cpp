@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "d3ddraw_fixture.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
 #include "platform/d3d9/present.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

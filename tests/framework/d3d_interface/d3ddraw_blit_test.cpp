@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "d3ddraw_fixture.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

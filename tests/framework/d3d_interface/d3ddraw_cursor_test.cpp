@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "d3ddraw_fixture.h"
 #include "framework/d3d_interface/AppCursor.h"
 #include "framework/d3d_interface/CursorImageDrawer.h"
 #include "support/fake_clock.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

@@ -4,8 +4,8 @@
 // last pixel of a button and refuses the pixels just outside it, also after
 // a late size message of the window.
 
-#include "d3ddraw_fixture.h"
 #include "platform/d3d9/machine.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

@@ -1,7 +1,7 @@
 // Render-target images: drawing passes into the texture, reading the pixels
 // back, device loss, and use as a source.
 
-#include "d3ddraw_fixture.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

@@ -2,7 +2,7 @@
 // a logical size that differs from the window, and the slots it renders in
 // software.
 
-#include "d3ddraw_fixture.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

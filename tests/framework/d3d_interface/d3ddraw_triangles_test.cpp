@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "d3ddraw_fixture.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

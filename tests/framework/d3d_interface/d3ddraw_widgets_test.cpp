@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "d3ddraw_fixture.h"
 #include "framework/core/widgets/ButtonWidget.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_test {
 namespace {

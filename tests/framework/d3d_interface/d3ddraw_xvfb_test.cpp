@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "d3ddraw_fixture.h"
+#include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 // Last: the X headers define short macro names.
 #include <X11/Xlib.h>

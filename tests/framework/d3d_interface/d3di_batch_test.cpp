@@ -3,9 +3,9 @@
 
 #include <numeric>
 
-#include "d3di_fixture.h"
 #include "framework/d3d/BatchRenderer.h"
 #include "framework/d3d_interface/Clipping.h"
+#include "support/framework/d3d_interface/d3di_fixture.h"
 
 namespace d3di_test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "d3di_fixture.h"
 #include "framework/d3d_interface/CursorDrawer.h"
+#include "support/framework/d3d_interface/d3di_fixture.h"
 
 namespace d3di_test {
 namespace {

@@ -1,7 +1,7 @@
 // The device state each draw sets: per Graphics, per draw mode, per frame,
 // and only where the cached value differs.
 
-#include "d3di_fixture.h"
+#include "support/framework/d3d_interface/d3di_fixture.h"
 
 namespace d3di_test {
 namespace {

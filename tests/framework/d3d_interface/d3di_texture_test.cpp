@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "d3di_fixture.h"
+#include "support/framework/d3d_interface/d3di_fixture.h"
 
 namespace d3di_test {
 namespace {

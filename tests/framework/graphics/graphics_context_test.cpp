@@ -7,8 +7,8 @@
 #include "framework/core/app/Graphics.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "graphics_recording.h"
 #include "support/GraphicsTestUtil.h"
+#include "support/framework/graphics/graphics_recording.h"
 
 using graphics_recording::RecordingFont;
 using graphics_recording::RecordingImage;

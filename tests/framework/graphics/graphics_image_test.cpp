@@ -9,8 +9,8 @@
 #include "framework/core/util/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "graphics_recording.h"
 #include "support/GraphicsTestUtil.h"
+#include "support/framework/graphics/graphics_recording.h"
 
 namespace graphics_image_test {
 

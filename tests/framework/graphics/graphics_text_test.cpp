@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
-#include "graphics_recording.h"
+#include "support/framework/graphics/graphics_recording.h"
 
 using graphics_recording::RecordingFont;
 using graphics_recording::RecordingImage;

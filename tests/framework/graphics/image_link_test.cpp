@@ -10,8 +10,8 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "picture_files.h"
 #include "support/core_fixture.h"
+#include "support/framework/graphics/picture_files.h"
 
 namespace image_link_test {
 

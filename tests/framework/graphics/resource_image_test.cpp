@@ -15,10 +15,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
-#include "picture_files.h"
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
+#include "support/framework/graphics/picture_files.h"
 #include "talvo/Exception.h"
 #include "talvo/LeftOutFiles.h"
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "TempFolder.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "pak_fixture.h"
 #include "platform/posix/folders.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/pak/pak_fixture.h"
 
 using paktest::RawPak;
 using paktest::ReadFile;

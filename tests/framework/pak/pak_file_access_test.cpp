@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "framework/pak/PakFileAccess.h"
-#include "pak_fixture.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/pak/pak_fixture.h"
 
 using paktest::ReadAll;
 using paktest::ReadFile;

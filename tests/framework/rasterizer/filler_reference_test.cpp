@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "RasterTestUtil.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "support/framework/rasterizer/RasterTestUtil.h"
 
 using raster_test::Canvas;
 using namespace Kiln;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RasterTestUtil.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "support/framework/rasterizer/RasterTestUtil.h"
 
 using raster_test::Canvas;
 using raster_test::Coverage;

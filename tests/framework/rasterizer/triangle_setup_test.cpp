@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "RasterTestUtil.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "support/framework/rasterizer/RasterTestUtil.h"
 
 using raster_test::Canvas;
 using raster_test::Coverage;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "condition_doubles.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
@@ -23,6 +22,7 @@
 #include "game/logic/DeveloperModules.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/game/logic/condition_doubles.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "game/logic/ActionKey.h"
 #include "game/logic/ActionVocabulary.h"
-#include "logic_fixture.h"
+#include "support/game/logic/logic_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "condition_doubles.h"
 #include "game/logic/ActionQueries.h"
 #include "game/logic/ConditionsTesting.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/game/logic/condition_doubles.h"
 #include "tables/StringKeys.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "condition_doubles.h"
 #include "game/logic/ActionNames.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ConfigSwitches.h"
@@ -20,6 +19,7 @@
 #include "game/logic/DeveloperModules.h"
 #include "studio/kiln/ConfigStore.h"
 #include "support/core_fixture.h"
+#include "support/game/logic/condition_doubles.h"
 #include "tables/StringKeys.h"
 #include "talvo/properties/Holder.h"
 

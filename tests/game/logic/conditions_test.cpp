@@ -15,7 +15,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "condition_doubles.h"
 #include "framework/core/util/Random.h"
 #include "game/logic/Conditions.h"
 #include "game/logic/ConditionsTesting.h"
@@ -28,6 +27,7 @@ extern "C" {
 #include "scripting/host/LuaHost.h"
 #include "studio/kiln/ConfigStore.h"
 #include "support/core_fixture.h"
+#include "support/game/logic/condition_doubles.h"
 
 namespace {
 

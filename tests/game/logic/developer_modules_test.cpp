@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_doubles.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
@@ -16,6 +15,7 @@
 #include "platform/posix/process.h"
 #include "studio/kiln/ConfigStore.h"
 #include "support/core_fixture.h"
+#include "support/game/logic/engine_doubles.h"
 
 namespace {
 

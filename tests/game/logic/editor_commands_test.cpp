@@ -23,10 +23,10 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/PropertyWnd.h"
+#include "support/game/logic/tool_doubles.h"
+#include "support/game/logic/tool_fixture.h"
 #include "support/property_managers_bridge.h"
 #include "talvo/properties/PropertySet.h"
-#include "tool_doubles.h"
-#include "tool_fixture.h"
 
 namespace editor_commands_test {
 

@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine_doubles.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyLevels.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/game/logic/engine_doubles.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 

@@ -10,10 +10,10 @@
 #include "game/logic/GameResources.h"
 #include "game/logic/PropertyEventsListener.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/game/logic/tool_doubles.h"
+#include "support/game/logic/tool_fixture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
-#include "tool_doubles.h"
-#include "tool_fixture.h"
 
 namespace engine_selecters_test {
 

@@ -15,11 +15,11 @@
 #include "game/logic/ResourcesLoader.h"
 #include "game/logic/ResourcesWalker.h"
 #include "resources/GroupResourceManager.h"
-#include "resources_fixture.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/Sounds.h"
 #include "support/AppTestDoubles.h"
 #include "support/SoundDoubles.h"
+#include "support/game/logic/resources_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/BaseGame.h"
-#include "logic_doubles.h"
+#include "support/game/logic/logic_doubles.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "studio/kiln/properties/KilnVisualHoldersManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "tool_doubles.h"
-#include "tool_fixture.h"
+#include "support/game/logic/tool_doubles.h"
+#include "support/game/logic/tool_fixture.h"
 
 namespace object_picking_test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/logic/ObjectRefs.h"
-#include "logic_fixture.h"
+#include "support/game/logic/logic_fixture.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
 

@@ -16,9 +16,9 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/User.h"
-#include "logic_fixture.h"
 #include "resources/GroupResourceManager.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/logic/logic_fixture.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
 

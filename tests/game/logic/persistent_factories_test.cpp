@@ -15,7 +15,7 @@
 
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
-#include "logic_fixture.h"
+#include "support/game/logic/logic_fixture.h"
 #include "tables/PersistentNames.h"
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine_doubles.h"
 #include "game/logic/PictureTests.h"
 #include "studio/kiln/ImageTests.h"
+#include "support/game/logic/engine_doubles.h"
 
 namespace {
 

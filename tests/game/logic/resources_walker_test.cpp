@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/logic/ResourcesWalker.h"
-#include "resources_fixture.h"
 #include "studio/kiln/Sounds.h"
+#include "support/game/logic/resources_fixture.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "game/product/ProductGame.h"
 #include "game/product/ProductScreens.h"
 #include "game/world/inventory/InventoryShowController.h"
-#include "inventory_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/inventory_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "d3d9_pipeline_fixture.h"
 #include "platform/d3d9/pipeline_internal.h"
+#include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "d3d9_pipeline_fixture.h"
+#include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "d3d9_pipeline_fixture.h"
+#include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_test {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "d3d9_pipeline_fixture.h"
 #include "platform/d3d9/present.h"
 #include "platform/win/win_window.h"
+#include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "d3d9_fixture.h"
+#include "support/platform/d3d9/d3d9_fixture.h"
 
 namespace d3d9_test {
 namespace {

@@ -1,5 +1,5 @@
 #include "platform/win/win_caret.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 using namespace platform;
 

@@ -18,7 +18,7 @@
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_time.h"
 #include "platform/win/win_window.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 using namespace platform;
 using wintest::log;

@@ -10,7 +10,7 @@
 #include "platform/win/win_clipboard.h"
 #include "platform/win/win_title.h"
 #include "platform/win/win_window.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 using namespace platform;
 using wintest::log;

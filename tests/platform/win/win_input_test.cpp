@@ -7,7 +7,7 @@
 #include "platform/win/win_keys.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_time.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 using namespace platform;
 using wintest::recording_proc;

@@ -10,7 +10,7 @@
 #include "platform/win/win_dialogs.h"
 #include "platform/win/win_instance.h"
 #include "platform/win/win_time.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 using namespace platform;
 

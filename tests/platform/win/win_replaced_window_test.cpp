@@ -18,7 +18,7 @@
 #include "platform/win/win_backend.h"
 #include "platform/win/win_window.h"
 #include "platform/win/win_x11.h"
-#include "win_test_support.h"
+#include "support/platform/win/win_test_support.h"
 
 // Last: the X headers define short macro names.
 #include <SDL_syswm.h>

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "core_bindings_fixture.h"
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/bindings/LuaProperties.h"
 #include "scripting/bindings/LuaViews.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/properties/ValueText.h"
+#include "support/scripting/core_bindings_fixture.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaControlWrapper.h"
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "studio/kiln/NamedProperties.h"
 #include "support/ErrorLogCapture.h"
+#include "support/scripting/engine_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

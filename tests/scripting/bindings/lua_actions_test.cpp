@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core_bindings_fixture.h"
-#include "engine_doubles.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaValueTypes.h"
+#include "support/scripting/core_bindings_fixture.h"
+#include "support/scripting/lua_engine_doubles.h"
 
 namespace {
 

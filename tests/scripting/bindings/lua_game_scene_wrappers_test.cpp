@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core_bindings_fixture.h"
-#include "engine_doubles.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaGameSceneWrappers.h"
 #include "studio/kiln_gui/controls/Control.h"
+#include "support/scripting/core_bindings_fixture.h"
+#include "support/scripting/lua_engine_doubles.h"
 
 namespace {
 

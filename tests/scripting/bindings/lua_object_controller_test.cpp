@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "core_bindings_fixture.h"
-#include "engine_doubles.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaObjectController.h"
+#include "support/scripting/core_bindings_fixture.h"
+#include "support/scripting/lua_engine_doubles.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "core_bindings_fixture.h"
-#include "engine_doubles.h"
 #include "framework/graphics/MemoryImage.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaObjectPictures.h"
 #include "studio/a3d/AnimationRender.h"
+#include "support/scripting/core_bindings_fixture.h"
+#include "support/scripting/lua_engine_doubles.h"
 
 namespace {
 

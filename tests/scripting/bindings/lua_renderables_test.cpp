@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core_bindings_fixture.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -16,6 +15,7 @@
 #include "scripting/bindings/LuaRenderableWrapper.h"
 #include "studio/a3d/AnimationRender.h"
 #include "studio/kiln_gui/controls/Control.h"
+#include "support/scripting/core_bindings_fixture.h"
 
 namespace {
 

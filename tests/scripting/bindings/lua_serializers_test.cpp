@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "core_bindings_fixture.h"
 #include "scripting/bindings/LuaSerializers.h"
 #include "scripting/bindings/LuaViews.h"
 #include "support/ErrorLogCapture.h"
+#include "support/scripting/core_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core_bindings_fixture.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/bindings/LuaSoundWrapper.h"
+#include "support/scripting/core_bindings_fixture.h"
 
 namespace {
 

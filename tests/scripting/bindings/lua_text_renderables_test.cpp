@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "core_bindings_fixture.h"
-#include "engine_doubles.h"
 #include "framework/graphics/Font.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaTextRenderableWrapper.h"
 #include "studio/kiln/gui/Skin.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
+#include "support/scripting/core_bindings_fixture.h"
+#include "support/scripting/lua_engine_doubles.h"
 
 namespace {
 

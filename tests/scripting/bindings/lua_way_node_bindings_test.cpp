@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "core_bindings_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "scripting/bindings/EngineClasses.h"
 #include "scripting/bindings/LuaGraphicsWrapper.h"
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/bindings/LuaWayNodes.h"
+#include "support/scripting/core_bindings_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaViews.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/scripting/engine_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

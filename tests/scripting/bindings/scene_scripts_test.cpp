@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_bindings_fixture.h"
 #include "scripting/bindings/LuaProperties.h"
 #include "scripting/bindings/LuaViews.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/scripting/engine_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 #include "talvo/properties/Holder.h"
 

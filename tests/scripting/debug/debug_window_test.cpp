@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/posix/process.h"
-#include "scripting_fixture.h"
+#include "support/scripting/scripting_fixture.h"
 
 using namespace scripting_test;
 using talvo::lua_debug_wnd::DebugLuaWndCallback;

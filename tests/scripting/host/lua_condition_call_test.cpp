@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "scripting/host/LuaConditionCall.h"
-#include "scripting_fixture.h"
+#include "support/scripting/scripting_fixture.h"
 
 using namespace scripting_test;
 

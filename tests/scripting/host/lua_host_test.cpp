@@ -5,10 +5,10 @@
 
 #include <luabind/luabind.hpp>
 
-#include "engine_bindings_fixture.h"
 #include "scripting/host/ScriptMessageBox.h"
-#include "scripting_fixture.h"
 #include "support/ErrorLogCapture.h"
+#include "support/scripting/engine_bindings_fixture.h"
+#include "support/scripting/scripting_fixture.h"
 
 using namespace scripting_test;
 

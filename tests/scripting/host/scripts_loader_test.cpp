@@ -2,7 +2,7 @@
 // disk, requiring the modules in order, the start-up prompt, unloading and
 // reloading.
 
-#include "scripting_fixture.h"
+#include "support/scripting/scripting_fixture.h"
 
 using namespace scripting_test;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine_bindings_fixture.h"
+#include "support/scripting/engine_bindings_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "scripting/wrappers/LuaProfileBlocks.h"
 #include "scripting/wrappers/LuaProfileBlocksTesting.h"
-#include "scripting_fixture.h"
 #include "studio/kiln/ConfigStore.h"
+#include "support/scripting/scripting_fixture.h"
 #include "talvo/Profiler.h"
 
 using namespace scripting_test;

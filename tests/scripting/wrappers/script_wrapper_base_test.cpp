@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "core_bindings_fixture.h"
 #include "scripting/bindings/LuaViews.h"
 #include "scripting/wrappers/LuaScriptAdopt.h"
 #include "scripting/wrappers/LuaScriptWrapperBase.h"
 #include "support/ErrorLogCapture.h"
+#include "support/scripting/core_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

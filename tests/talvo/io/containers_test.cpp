@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_fixture.h"
+#include "support/talvo/stream_fixture.h"
 #include "talvo/Allocator.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_fixture.h"
 #include "support/core_fixture.h"
+#include "support/talvo/stream_fixture.h"
 #include "talvo/io/FileStream.h"
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_fixture.h"
+#include "support/talvo/stream_fixture.h"
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "stream_fixture.h"
+#include "support/talvo/stream_fixture.h"
 #include "talvo/io/Registry.h"
 
 namespace {

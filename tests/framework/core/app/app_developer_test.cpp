@@ -6,7 +6,7 @@
 #include "framework/core/app/VideoDecodeTime.h"
 #include "framework/core/widgets/Dialog.h"
 #include "support/AppTestDoubles.h"
-#include "widget_test_support.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace apptest;
 using namespace platform;

@@ -8,8 +8,8 @@
 #include "framework/core/sound/DSoundManager.h"
 #include "platform/audio/output.h"
 #include "platform/win/win_registry.h"
-#include "sound_fixture.h"
 #include "support/AppTestDoubles.h"
+#include "support/framework/core/sound_fixture.h"
 
 using namespace apptest;
 

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
 #include "framework/core/crash/CrashCatcher.h"
 #include "framework/core/crash/CrashReport.h"
+#include "support/framework/core/TempFolder.h"
 
 using namespace Kiln;
 namespace crash = platform::crash;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "framework/core/demo/DemoFile.h"
 #include "framework/core/util/Random.h"
 #include "platform/posix/crand.h"
+#include "support/framework/core/TempFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/core/demo/DemoJumpDialog.h"
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
-#include "widget_test_support.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace apptest;
 using namespace platform;

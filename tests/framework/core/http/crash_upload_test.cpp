@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "framework/core/http/CrashUpload.h"
 #include "support/LocalServer.h"
+#include "support/framework/core/TempFolder.h"
 
 using namespace Kiln;
 

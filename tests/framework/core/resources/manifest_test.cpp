@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "resource_manager_fixture.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/core/resource_manager_fixture.h"
 
 using rmtest::TestManager;
 

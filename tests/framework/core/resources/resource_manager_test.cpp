@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "resource_manager_fixture.h"
 #include "support/AppTestDoubles.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/core/resource_manager_fixture.h"
 
 using rmtest::FakeParts;
 using rmtest::TestManager;

@@ -15,8 +15,8 @@
 #include "framework/core/sound/FModMusicInterface.h"
 #include "platform/audio/fmod.h"
 #include "platform/audio/library.h"
-#include "sound_fixture.h"
 #include "support/ErrorLogCapture.h"
+#include "support/framework/core/sound_fixture.h"
 
 using namespace soundtest;
 using Kiln::FModMusicInterface;

@@ -13,9 +13,9 @@
 #include "framework/core/sound/SoundParts.h"
 #include "platform/audio/bass.h"
 #include "platform/audio/library.h"
-#include "sound_fixture.h"
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
+#include "support/framework/core/sound_fixture.h"
 
 namespace music_test {
 

@@ -9,7 +9,7 @@
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/pak/PakFileAccess.h"
 #include "platform/posix/file.h"
-#include "sound_fixture.h"
+#include "support/framework/core/sound_fixture.h"
 
 using namespace soundtest;
 using namespace std::string_literals;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "sound_fixture.h"
 #include "support/ErrorLogCapture.h"
+#include "support/framework/core/sound_fixture.h"
 
 using namespace soundtest;
 using Kiln::DSoundInstance;

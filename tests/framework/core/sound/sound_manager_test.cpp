@@ -9,9 +9,9 @@
 #include "framework/core/resources/ResourceManagerParts.h"
 #include "framework/core/sound/SoundFiles.h"
 #include "framework/core/sound/SoundParts.h"
-#include "pak_fixture.h"
-#include "sound_fixture.h"
 #include "support/AppTestDoubles.h"
+#include "support/framework/core/sound_fixture.h"
+#include "support/framework/pak/pak_fixture.h"
 
 using namespace soundtest;
 using Kiln::DSoundInstance;

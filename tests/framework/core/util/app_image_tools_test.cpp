@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <map>
 
-#include "TempFolder.h"
 #include "framework/core/util/Paths.h"
 #include "platform/posix/utf.h"
 #include "support/AppTestDoubles.h"
-#include "widget_test_support.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace apptest;
 namespace fs = std::filesystem;

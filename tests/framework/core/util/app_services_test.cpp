@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/widgets/Dialog.h"
 #include "platform/posix/process.h"
 #include "platform/posix/shell.h"
 #include "platform/win/win_clipboard.h"
 #include "support/AppTestDoubles.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
-#include "widget_test_support.h"
 
 using namespace apptest;
 using Kiln::Dialog;

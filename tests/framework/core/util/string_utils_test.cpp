@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "framework/core/util/DeleteTree.h"
 #include "framework/core/util/Format.h"
 #include "framework/core/util/Paths.h"
 #include "framework/core/util/Strings.h"
+#include "support/framework/core/TempFolder.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "TempFolder.h"
 #include "framework/core/util/CritSect.h"
 #include "framework/core/util/Numbers.h"
 #include "framework/core/util/Paths.h"
@@ -11,6 +10,7 @@
 #include "framework/core/util/Strings.h"
 #include "framework/core/util/System.h"
 #include "platform/posix/clock.h"
+#include "support/framework/core/TempFolder.h"
 
 namespace {
 

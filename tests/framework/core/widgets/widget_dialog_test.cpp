@@ -12,8 +12,8 @@
 
 #include "framework/core/widgets/Dialog.h"
 #include "support/AppTestDoubles.h"
+#include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
-#include "widget_test_support.h"
 
 using namespace widgettest;
 using Kiln::Dialog;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/core/widgets/EditWidget.h"
+#include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
-#include "widget_test_support.h"
 
 using namespace widgettest;
 using Kiln::EditWidget;

@@ -13,7 +13,7 @@
 #include "framework/core/widgets/EditWidget.h"
 #include "platform/win/win_caret.h"
 #include "support/AppTestDoubles.h"
-#include "widget_test_support.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace widgettest;
 

@@ -8,7 +8,7 @@
 
 #include "framework/core/widgets/FaderEffect.h"
 #include "support/AppTestDoubles.h"
-#include "widget_test_support.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace widgettest;
 

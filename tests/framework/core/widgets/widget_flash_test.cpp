@@ -13,9 +13,9 @@
 
 #include "framework/core/widgets/FlashWidget.h"
 #include "support/ErrorLogCapture.h"
+#include "support/framework/core/widget_test_support.h"
 #include "talvo/File.h"
 #include "talvo/Log.h"
-#include "widget_test_support.h"
 
 using namespace widgettest;
 using Kiln::FlashWidget;

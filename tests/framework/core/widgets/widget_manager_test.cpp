@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
-#include "widget_test_support.h"
 
 using namespace widgettest;
 using Kiln::IntRect;

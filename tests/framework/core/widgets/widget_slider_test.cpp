@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/core/widgets/Slider.h"
-#include "widget_test_support.h"
+#include "support/framework/core/widget_test_support.h"
 
 using namespace widgettest;
 using Kiln::Slider;

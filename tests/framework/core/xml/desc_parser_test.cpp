@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "framework/core/util/Strings.h"
 #include "framework/core/xml/DescParser.h"
+#include "support/framework/core/TempFolder.h"
 
 namespace {
 

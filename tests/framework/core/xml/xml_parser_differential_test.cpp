@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "TempFolder.h"
 #include "framework/core/xml/XmlParser.h"
-#include "xml_reference_parser.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/core/xml_reference_parser.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "framework/core/xml/XmlParser.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "pak_fixture.h"
+#include "support/framework/core/TempFolder.h"
+#include "support/framework/pak/pak_fixture.h"
 
 using Kiln::XMLElement;
 using Kiln::XMLParser;

@@ -15,9 +15,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/font/FontData.h"
 #include "framework/graphics/font/ImageFont.h"
-#include "graphics_recording.h"
 #include "support/AppTestDoubles.h"
 #include "support/GraphicsTestUtil.h"
+#include "support/framework/graphics/graphics_recording.h"
 
 namespace image_font_test {
 

@@ -20,8 +20,8 @@
 #include "framework/graphics/image/ImageWriter.h"
 #include "framework/graphics/image/J2kCodec.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "picture_files.h"
 #include "support/core_fixture.h"
+#include "support/framework/graphics/picture_files.h"
 
 namespace image_file_test {
 

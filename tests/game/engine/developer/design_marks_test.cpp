@@ -9,8 +9,8 @@
 #include "framework/graphics/font/SysFont.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "studio/kiln/properties/SysFontCache.h"
-#include "tool_doubles.h"
-#include "tool_fixture.h"
+#include "support/game/logic/tool_doubles.h"
+#include "support/game/logic/tool_fixture.h"
 
 namespace {
 

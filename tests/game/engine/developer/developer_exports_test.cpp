@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/developer/DeveloperExports.h"
 #include "game/logic/FileLayout.h"
@@ -16,6 +15,7 @@
 #include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "studio/kiln/PSDWriter.h"
+#include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/properties/Holder.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/interface/TasksGameObject.h"
@@ -22,6 +21,7 @@
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
@@ -19,6 +18,7 @@
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

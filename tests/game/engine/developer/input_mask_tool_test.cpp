@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/developer/CreateInputMaskControl.h"
@@ -20,6 +19,7 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "game/engine/developer/SceneLayoutTools.h"
 #include "game/logic/FileLayout.h"
 #include "game/world/objects/LampSceneObjects.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "studio/kiln_game/ImageHelpers.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

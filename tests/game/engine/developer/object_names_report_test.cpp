@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/engine/developer/ObjectNamesReport.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/EngineClasses.h"
 #include "game/engine/developer/SaveFileMailer.h"
@@ -14,7 +13,8 @@
 #include "game/logic/PersistentFactories.h"
 #include "studio/kiln/Paths.h"
 #include "support/core_fixture.h"
-#include "tool_fixture.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/logic/tool_fixture.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "a3d_scene.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/CirclesControl.h"
@@ -20,11 +19,12 @@
 #include "game/logic/ResourceDescription.h"
 #include "game/world/objects/CirclesSceneObject.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "interface_harness.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationParts.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/interface_harness.h"
+#include "support/studio/a3d/a3d_scene.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/NecessaryObjectsByContourControl.h"
@@ -16,6 +15,7 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

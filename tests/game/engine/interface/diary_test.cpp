@@ -11,8 +11,8 @@
 
 #include "game/engine/interface/DiaryControl.h"
 #include "game/engine/interface/DiaryGameObject.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
+#include "support/game/world/interface_harness.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 

@@ -15,8 +15,8 @@
 #include "game/engine/session/GameLua.h"
 #include "game/engine/session/KelvaneGame.h"
 #include "game/world/common/GameDifficultRules.h"
-#include "interface_harness.h"
 #include "scripting/bindings/LuaEngineFaces.h"
+#include "support/game/world/interface_harness.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/engine/interface/SceneExitsShineGameObject.h"
 #include "game/engine/interface/TasksGameObject.h"
 #include "game/world/renderables/ImageEffects.h"
-#include "interface_harness.h"
+#include "support/game/world/interface_harness.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 

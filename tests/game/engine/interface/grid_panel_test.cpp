@@ -6,15 +6,15 @@
 
 #include <fstream>
 
-#include "engine_fixture.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/Ambrith3NecessaryObjectsByNameControl.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/task_list_doubles.h"
 #include "tables/StringKeys.h"
-#include "task_list_doubles.h"
 
 namespace {
 

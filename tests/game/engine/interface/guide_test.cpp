@@ -17,10 +17,10 @@
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/gui/dialogs/SpotsPanel.h"
 #include "game/logic/User.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/interface_harness.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 

@@ -11,9 +11,9 @@
 #include "framework/graphics/Graphics.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintIndicator.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_objects_fixture.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
@@ -30,6 +29,7 @@
 #include "game/world/services/SkipableBlocksManager.h"
 #include "game/world/services/StatisticsEvents.h"
 #include "platform/win/win_dialogs.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

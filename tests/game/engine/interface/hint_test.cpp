@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "engine_objects_fixture.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/world/common/GameDifficultRules.h"
@@ -19,6 +18,7 @@
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/AddedRenderables.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

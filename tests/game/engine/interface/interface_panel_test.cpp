@@ -9,8 +9,8 @@
 #include <string>
 
 #include "game/engine/interface/InterfaceControl.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
+#include "support/game/world/interface_harness.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "game/engine/interface/DiaryGameObject.h"
 #include "game/engine/interface/DiarySpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/interface_harness.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include "framework/graphics/Font.h"
 #include "game/engine/interface/NecessaryObjectsByNameControl.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
@@ -15,7 +14,8 @@
 #include "platform/win/win_constants.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
-#include "task_list_doubles.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/task_list_doubles.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "game/world/inventory/InventoryFaces.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
-#include "interface_harness.h"
-#include "mini_game_doubles.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "support/game/engine/mini_game_doubles.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
-#include "interface_harness.h"
-#include "mini_game_doubles.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "support/game/engine/mini_game_doubles.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace block_games_test {

@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine_fixture.h"
 #include "game/engine/EngineClasses.h"
 #include "game/engine/mini_games/FindDifferenciesMiniGame.h"
 #include "game/engine/mini_games/MiniGameClasses.h"
@@ -21,9 +20,10 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/scene/SceneObjectCreation.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 

@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "a3d_scene.h"
 #include "framework/graphics/Graphics.h"
 #include "game/engine/mini_games/InventoryItemLockMiniGame.h"
 #include "game/engine/mini_games/MiniGameResources.h"
@@ -18,10 +17,11 @@
 #include "game/world/inventory/InventoryGameObject.h"
 #include "game/world/inventory/InventoryItemGameObjects.h"
 #include "game/world/renderables/ImageEffects.h"
-#include "interface_harness.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/AnimationParts.h"
 #include "studio/a3d/AnimationRender.h"
+#include "support/game/world/interface_harness.h"
+#include "support/studio/a3d/a3d_scene.h"
 #include "talvo/io/Stream.h"
 
 namespace inventory_item_lock_test {

@@ -32,11 +32,11 @@
 #include "game/logic/MiniGameCreation.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/world/inventory/InventoryPanelFaces.h"
-#include "interface_harness.h"
-#include "mini_game_doubles.h"
 #include "studio/kiln_gui/app/ScreenImages.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/engine/mini_game_doubles.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace mini_game_test {

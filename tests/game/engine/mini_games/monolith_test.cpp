@@ -12,8 +12,8 @@
 #include <string>
 
 #include "game/engine/mini_games/MonolithMiniGame.h"
-#include "interface_harness.h"
-#include "mini_game_doubles.h"
+#include "support/game/engine/mini_game_doubles.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace {

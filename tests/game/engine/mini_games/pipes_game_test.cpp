@@ -17,10 +17,10 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "game/engine/mini_games/SwapBlocksMiniGame.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/world/common/NotInstalled.h"
-#include "scene_kinds_fixture.h"
+#include "support/game/engine/scene_kinds_fixture.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine_objects_fixture.h"
 #include "game/engine/mini_games/BaseMiniGameSceneObject.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/MiniGameCreationTesting.h"
@@ -32,6 +31,7 @@
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "studio/kiln/XmlDocument.h"
+#include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/properties/Holder.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/Image.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/engine/mini_games/ShootBatsMiniGame.h"
@@ -18,6 +17,7 @@
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/renderables/TakeItemByNameRenderables.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
+#include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "interface_harness.h"
-#include "mini_game_doubles.h"
+#include "support/game/engine/mini_game_doubles.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "interface_harness.h"
-#include "resources_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "support/game/logic/resources_fixture.h"
+#include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
 namespace star_sky_test {

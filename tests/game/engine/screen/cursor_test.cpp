@@ -5,7 +5,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
-#include "screen_fixture_engine.h"
+#include "support/game/engine/screen_fixture_engine.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/screen/DialogSkipCursor.h"
@@ -17,6 +16,7 @@
 #include "game/world/scene/SceneResourcesObject.h"
 #include "studio/a3d/AnimationRender.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "platform/posix/file.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "screen_fixture_engine.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
+#include "support/game/engine/screen_fixture_engine.h"
 #include "talvo/Factory.h"
 
 namespace {

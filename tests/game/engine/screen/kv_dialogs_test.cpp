@@ -111,7 +111,7 @@ TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
 
 } // namespace
 
-#include "engine_objects_fixture.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/screen/KelvaneGameScreen.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/scene/SceneServices.h"
-#include "resources_fixture.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/logic/resources_fixture.h"
 #include "talvo/io/Stream.h"
 
 namespace {

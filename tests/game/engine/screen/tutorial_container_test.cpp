@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_objects_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/ResourceImage.h"
 #include "game/engine/screen/KVDialogManager.h"
@@ -26,6 +25,7 @@
 #include "resources/ResourceManager.h"
 #include "studio/a3d/ImagePixels.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_objects_fixture.h"
 
 namespace tutorial_container_test {
 

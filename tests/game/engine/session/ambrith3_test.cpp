@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/DiaryGameObject.h"
@@ -23,9 +22,10 @@
 #include "game/world/renderables/SceneChangeRenderables.h"
 #include "game/world/scene/Ambrith3Scene.h"
 #include "game/world/scene/KelvaneScene.h"
-#include "scene_doubles.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/scene_doubles.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace ambrith3_test {

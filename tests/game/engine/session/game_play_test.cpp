@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "framework/core/util/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -49,9 +48,10 @@
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "scene_doubles.h"
 #include "studio/kiln/ConfigStore.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/scene_doubles.h"
 
 namespace game_play_test {
 

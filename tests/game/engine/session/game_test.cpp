@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/engine/interface/ZoomedContentFactory.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -19,6 +18,7 @@
 #include "game/world/common/GameDifficultRules.h"
 #include "game/world/common/NotInstalled.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/game/engine/engine_fixture.h"
 #include "talvo/Exception.h"
 
 namespace {

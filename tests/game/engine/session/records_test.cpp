@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine_fixture.h"
 #include "game/engine/session/GuideUnlockedScenesProfileObject.h"
 #include "game/logic/ActionVocabulary.h"
 #include "game/logic/Actions.h"
 #include "game/world/common/GameDifficultRules.h"
 #include "game/world/scene/ItemsByType.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/game/engine/engine_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
+#include "support/game/engine/engine_fixture.h"
 
 extern char** environ;
 

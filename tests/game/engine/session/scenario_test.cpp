@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/logic/PropertyLevels.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/scene/Ambrith3Scene.h"
@@ -17,6 +16,7 @@
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "studio/kiln/XmlDocument.h"
+#include "support/game/engine/engine_fixture.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
 #include "game/logic/ActionVocabulary.h"
@@ -20,11 +19,12 @@
 #include "game/logic/PropertyLevels.h"
 #include "game/world/scene/ChangeableSpots.h"
 #include "game/world/scene/KVSceneObjectTesting.h"
-#include "scene_doubles.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/EditorSelecters.h"
 #include "support/ErrorLogCapture.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/scene_doubles.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 

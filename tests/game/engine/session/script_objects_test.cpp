@@ -29,7 +29,6 @@ extern "C" {
 #include "game/world/scene/ScriptSceneObject.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_dialogs.h"
-#include "scene_kinds_fixture.h"
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "scripting/host/LuaConditionCall.h"
@@ -38,6 +37,7 @@ extern "C" {
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "support/ErrorLogCapture.h"
+#include "support/game/engine/scene_kinds_fixture.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 

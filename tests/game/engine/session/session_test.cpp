@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "game/engine/screen/MessageBoxQuestions.h"
 #include "game/engine/session/PlayerQuestions.h"
@@ -31,6 +30,7 @@
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/WebStatistics.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/engine/engine_fixture.h"
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include "game/engine/screen/KVDialogManager.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
-#include "task_list_doubles.h"
+#include "support/game/engine/engine_fixture.h"
+#include "support/game/world/task_list_doubles.h"
 
 namespace {
 

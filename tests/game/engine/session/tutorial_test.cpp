@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "engine_fixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/session/TutorialProfileObject.h"
 #include "game/logic/User.h"
+#include "support/game/engine/engine_fixture.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 #include "game/logic/Actions.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
-#include "scene_kinds_fixture.h"
+#include "support/game/engine/scene_kinds_fixture.h"
 
 namespace {
 

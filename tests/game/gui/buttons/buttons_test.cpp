@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "control_doubles.h"
 #include "framework/graphics/Graphics.h"
 #include "game/gui/buttons/ButtonSpots.h"
 #include "game/gui/buttons/ButtonWithSpots.h"
@@ -16,10 +15,11 @@
 #include "game/gui/buttons/GameResourcesLoaders.h"
 #include "game/gui/menus/MenuButton.h"
 #include "game/logic/GameResources.h"
-#include "game_gui_fixture.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/studio/kiln_gui/control_doubles.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

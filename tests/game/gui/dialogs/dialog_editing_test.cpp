@@ -12,10 +12,10 @@
 #include "game/gui/dialogs/DialogPageEditing.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
-#include "skin_fixture.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/PropertyWndBridge.h"
+#include "support/studio/kiln/skin_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "a3d_scene.h"
-#include "control_doubles.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/gui/buttons/ButtonSpots.h"
@@ -21,8 +19,6 @@
 #include "game/gui/dialogs/DialogPageBaloonSpot.h"
 #include "game/gui/dialogs/DialogPageButtonSpot.h"
 #include "game/gui/dialogs/DialogResources.h"
-#include "game_gui_fixture.h"
-#include "gui_probes.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/a3d/AnimationRender.h"
@@ -32,6 +28,10 @@
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "studio/kiln_gui/controls/TextSpotProp.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/studio/a3d/a3d_scene.h"
+#include "support/studio/kiln_gui/control_doubles.h"
+#include "support/studio/kiln_gui/gui_probes.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace gamegui {

@@ -5,8 +5,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/gui/dialogs/DialogPageSpot.h"
-#include "game_gui_fixture.h"
-#include "gui_probes.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/studio/kiln_gui/gui_probes.h"
 
 namespace gamegui {
 namespace dialog_spots_test {

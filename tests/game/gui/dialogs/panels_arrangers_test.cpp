@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "control_doubles.h"
 #include "game/gui/dialogs/Arrangers.h"
 #include "game/gui/dialogs/SpotsPanel.h"
-#include "game_gui_fixture.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/studio/kiln_gui/control_doubles.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace {

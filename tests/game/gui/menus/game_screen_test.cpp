@@ -14,12 +14,12 @@
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageWriter.h"
 #include "game/logic/GameResources.h"
-#include "game_gui_fixture.h"
 #include "studio/a3d/AnimationLoader.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/gui/game_gui_fixture.h"
 
 namespace {
 

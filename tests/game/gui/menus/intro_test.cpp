@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gui/menus/BaseMainMenuScreen.h"
-#include "game_gui_fixture.h"
+#include "support/game/gui/game_gui_fixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "game/logic/ConfigSwitches.h"
 #include "game/logic/ConfigSwitchesTesting.h"
 #include "game/logic/User.h"
-#include "game_gui_fixture.h"
-#include "menu_engine_double.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/PropertyWnd.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/game/gui/menu_engine_double.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/gui/menus/MenuMusicTimer.h"
 #include "game/gui/menus/MenuRenderables.h"
 #include "game/logic/GameResources.h"
-#include "game_gui_fixture.h"
+#include "support/game/gui/game_gui_fixture.h"
 
 namespace {
 

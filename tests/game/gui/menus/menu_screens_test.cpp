@@ -22,8 +22,6 @@
 #include "game/logic/ConfigOptions.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
-#include "game_gui_fixture.h"
-#include "menu_engine_double.h"
 #include "platform/posix/process.h"
 #include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
@@ -33,7 +31,9 @@
 #include "studio/kiln_gui/controls/ImageCheckButton.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "studio/kiln_gui/controls/Slidebar.h"
-#include "text_fonts.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/game/gui/menu_engine_double.h"
+#include "support/studio/kiln_gui/text_fonts.h"
 
 namespace {
 

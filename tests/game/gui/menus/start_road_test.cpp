@@ -15,9 +15,9 @@
 #include "game/gui/menus/MenuPopups.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
-#include "game_gui_fixture.h"
-#include "menu_engine_double.h"
 #include "platform/win/win_dialogs.h"
+#include "support/game/gui/game_gui_fixture.h"
+#include "support/game/gui/menu_engine_double.h"
 
 namespace {
 

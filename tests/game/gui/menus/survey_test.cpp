@@ -11,9 +11,9 @@
 
 #include "game/gui/menus/SurveyScreen.h"
 #include "game/logic/SurveyMode.h"
-#include "game_gui_fixture.h"
 #include "platform/posix/shell.h"
 #include "support/core_fixture.h"
+#include "support/game/gui/game_gui_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 #include "talvo/Log.h"
 
 namespace {

@@ -42,8 +42,8 @@
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/services/AmbientSoundsManager.h"
 #include "game/world/services/SoundsSceneObject.h"
-#include "play_fixture.h"
 #include "scripting/wrappers/LuaGameScripts.h"
+#include "support/game/product/play_fixture.h"
 
 namespace media_play_test {
 

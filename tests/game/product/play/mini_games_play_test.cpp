@@ -14,7 +14,7 @@
 
 #include "framework/pak/PakArchive.h"
 #include "game/world/scene/KelvaneScene.h"
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace mini_games_play_test {
 

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace {
 

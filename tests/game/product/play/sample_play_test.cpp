@@ -4,7 +4,7 @@
 // end with the normal exit code, and the frames presented at the script's
 // checkpoints match bit for bit and show what the sample drew there.
 
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace {
 

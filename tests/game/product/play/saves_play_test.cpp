@@ -29,7 +29,7 @@
 #include "game/engine/interface/HintGameObject.h"
 #include "game/world/common/GameDifficultRules.h"
 #include "platform/posix/file.h"
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 #include "talvo/Log.h"
 
 namespace saves_play_test {

@@ -48,7 +48,7 @@
 #include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneServices.h"
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace story_play_test {
 

@@ -33,7 +33,7 @@
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace task_lists_play_test {
 

@@ -26,7 +26,7 @@
 // | 4. a global item taken and carried to another scene | options_closed, torch_taken, cellar                 |
 // | 11. 3-D animations on buttons                   | garden (the hint and menu buttons)                  |
 
-#include "play_fixture.h"
+#include "support/game/product/play_fixture.h"
 
 namespace whole_game_test {
 

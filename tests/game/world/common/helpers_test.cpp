@@ -15,9 +15,9 @@
 #include "game/logic/EngineAccess.h"
 #include "game/logic/EngineTexts.h"
 #include "game/world/common/InterfaceHelpers.h"
-#include "interface_harness.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/ScrollBarControl.h"
+#include "support/game/world/interface_harness.h"
 
 namespace helpers_test {
 

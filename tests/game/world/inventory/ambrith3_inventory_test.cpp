@@ -18,11 +18,11 @@
 #include "game/world/inventory/Ambrith3InventoryGameObject.h"
 #include "game/world/inventory/FlyRenderables.h"
 #include "game/world/inventory/MacOSLikeInventoryControl.h"
-#include "panel_doubles.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/MacOSLikePanel.h"
+#include "support/game/world/panel_doubles.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "a3d_scene.h"
 #include "framework/core/util/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -20,8 +19,9 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/inventory/DialogFlyRenderable.h"
 #include "game/world/inventory/InventoryShowController.h"
-#include "panel_doubles.h"
 #include "studio/a3d/AnimationRender.h"
+#include "support/game/world/panel_doubles.h"
+#include "support/studio/a3d/a3d_scene.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/inventory/FlyRenderables.h"
-#include "inventory_fixture.h"
+#include "support/game/world/inventory_fixture.h"
 
 namespace fly_renderables_test {
 

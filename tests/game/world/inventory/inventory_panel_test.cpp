@@ -15,9 +15,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/world/inventory/DialogFlyRenderable.h"
 #include "game/world/scene/ItemsByType.h"
-#include "panel_doubles.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
+#include "support/game/world/panel_doubles.h"
 
 namespace inventory_panel_test {
 

@@ -15,8 +15,8 @@
 #include "game/logic/ObjectRefs.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/renderables/AddedRenderables.h"
-#include "inventory_fixture.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/game/world/inventory_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace inventory_test {

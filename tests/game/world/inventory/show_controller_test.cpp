@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "inventory_fixture.h"
+#include "support/game/world/inventory_fixture.h"
 
 namespace {
 

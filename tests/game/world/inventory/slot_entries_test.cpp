@@ -13,7 +13,7 @@
 #include "game/logic/InventoryChapters.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/world/scene/ItemsByType.h"
-#include "inventory_fixture.h"
+#include "support/game/world/inventory_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace slot_entries_test {

@@ -15,8 +15,8 @@
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/scene/ItemsByType.h"
-#include "panel_doubles.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
+#include "support/game/world/panel_doubles.h"
 
 namespace slot_renderables_test {
 

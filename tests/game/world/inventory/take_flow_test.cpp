@@ -21,8 +21,8 @@
 #include "game/world/inventory/FlyRenderables.h"
 #include "game/world/renderables/AddedRenderables.h"
 #include "game/world/services/StatisticsEvents.h"
-#include "inventory_fixture.h"
 #include "studio/kiln/NamedProperties.h"
+#include "support/game/world/inventory_fixture.h"
 
 namespace {
 

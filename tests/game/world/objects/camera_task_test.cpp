@@ -13,7 +13,7 @@
 #include "game/world/scene/CameraInputHandler.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/world/common/NotInstalled.h"
 #include "game/world/objects/CirclesSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

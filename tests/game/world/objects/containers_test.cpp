@@ -13,8 +13,8 @@
 #include "game/world/renderables/ContainerZoomRenderable.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
-#include "objects_fixture.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/world/objects/TakeableSceneObjects.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/world/services/ItemsByNameLookups.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "game/world/objects/GrassCutterSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

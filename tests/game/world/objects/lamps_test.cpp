@@ -6,7 +6,7 @@
 
 #include "game/logic/ActionExecutor.h"
 #include "game/world/objects/LampSceneObjects.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/ImageEffects.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/world/common/NotInstalled.h"
 #include "game/world/objects/LuaRenderableSceneObject.h"
 #include "game/world/objects/PhantomOwnerSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

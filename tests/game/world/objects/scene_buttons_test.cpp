@@ -7,7 +7,7 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/world/objects/ButtonSceneObject.h"
 #include "game/world/objects/ObjectInHandSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "game/world/objects/TextSceneObject.h"
-#include "objects_fixture.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

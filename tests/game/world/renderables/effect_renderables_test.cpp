@@ -10,8 +10,8 @@
 #include "game/world/renderables/EffectRenderables.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/services/ObjectControllers.h"
-#include "service_doubles.h"
 #include "studio/kiln_gui/controls/Control.h"
+#include "support/game/world/service_doubles.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/world/renderables/DelayLoadImageRenderable.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/renderables/ImageRenderable.h"
-#include "renderables_fixture.h"
 #include "studio/kiln/properties/SysFontCache.h"
+#include "support/game/world/renderables_fixture.h"
 #include "talvo/Text.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "game/world/renderables/InputMasks.h"
-#include "renderables_fixture.h"
 #include "resources/ResourceManager.h"
 #include "studio/kiln_game/ImageHelpers.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/world/renderables_fixture.h"
 #include "talvo/Exception.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "game/world/renderables/ItemInHandRenderables.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
-#include "objects_fixture.h"
 #include "studio/a3d/AnimationRender.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

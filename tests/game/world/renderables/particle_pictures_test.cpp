@@ -18,9 +18,9 @@
 #include "studio/kiln/ParticleEmitter.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
+#include "support/game/logic/tool_doubles.h"
+#include "support/game/world/world_fixture.h"
 #include "talvo/LeftOutFiles.h"
-#include "tool_doubles.h"
-#include "world_fixture.h"
 
 namespace particle_pictures_test {
 

@@ -10,7 +10,7 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/renderables/SceneChangeRenderables.h"
 #include "platform/win/win_time.h"
-#include "renderables_fixture.h"
+#include "support/game/world/renderables_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "game/logic/BaseObjects.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "renderables_fixture.h"
+#include "support/game/world/renderables_fixture.h"
 #include "talvo/io/Stream.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"

@@ -11,8 +11,8 @@
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/scene/Ambrith3InputHandler.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "objects_fixture.h"
 #include "studio/kiln/properties/ValueSelecters.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/world/scene/SceneLua.h"
 #include "game/world/services/SceneExitRectsHolder.h"
 #include "game/world/services/StatisticsEvents.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 #include "talvo/Factory.h"
 
 namespace {

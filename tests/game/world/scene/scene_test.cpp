@@ -16,9 +16,9 @@
 #include "game/world/scene/KVSceneObjectTesting.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/scene/SceneUtilities.h"
-#include "scene_doubles.h"
+#include "support/game/world/scene_doubles.h"
+#include "support/game/world/world_fixture.h"
 #include "talvo/io/Stream.h"
-#include "world_fixture.h"
 
 namespace {
 

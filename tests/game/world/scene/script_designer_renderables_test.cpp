@@ -9,7 +9,7 @@
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
 #include "game/world/scene/LuaScriptRenderables.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/logic/ActionExecutor.h"
 #include "game/world/objects/MaterialSceneObject.h"
 #include "game/world/services/BlinksSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

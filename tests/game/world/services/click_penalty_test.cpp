@@ -12,7 +12,7 @@
 #include "game/world/objects/ObjectInHandSceneObject.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/ClickPenaltySceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

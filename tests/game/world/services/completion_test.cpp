@@ -8,7 +8,7 @@
 
 #include "game/world/services/CompleteConditionSceneObject.h"
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
-#include "service_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace {
 

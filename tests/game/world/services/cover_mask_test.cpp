@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine_doubles.h"
 #include "game/world/services/ObjectsCoverMask.h"
+#include "support/game/logic/engine_doubles.h"
 #include "talvo/io/Stream.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "game/world/objects/ContainerSceneObjects.h"
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "game/world/services/SceneExitRectsHolder.h"
-#include "service_doubles.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/game/world/service_doubles.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "game/logic/ActionExecutor.h"
 #include "game/world/services/KeyHolderSceneObject.h"
-#include "logic_doubles.h"
+#include "support/game/logic/logic_doubles.h"
+#include "support/game/world/world_fixture.h"
 #include "talvo/io/Stream.h"
-#include "world_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "studio/kiln_gui/controls/Animation3dButton.h"
-#include "task_list_doubles.h"
+#include "support/game/world/task_list_doubles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "framework/graphics/MemoryImage.h"
-#include "logic_doubles.h"
-#include "service_doubles.h"
+#include "support/game/logic/logic_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/world/services/DropManager.h"
 #include "game/world/services/RotatingObjectsManager.h"
 #include "game/world/services/SubScenesManager.h"
-#include "logic_doubles.h"
-#include "service_doubles.h"
+#include "support/game/logic/logic_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace object_motion_test {
 

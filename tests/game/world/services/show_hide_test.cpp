@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/world/services/ShowHideObjectManager.h"
-#include "logic_doubles.h"
-#include "service_doubles.h"
+#include "support/game/logic/logic_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace show_hide_test {
 

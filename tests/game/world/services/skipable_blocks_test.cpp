@@ -7,7 +7,7 @@
 
 #include "game/world/common/GameDifficultRules.h"
 #include "game/world/services/SkipableBlocksManager.h"
-#include "service_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace skipable_blocks_test {
 

@@ -14,11 +14,11 @@
 #include "game/world/services/AmbientSoundsManager.h"
 #include "game/world/services/EngineSceneServices.h"
 #include "game/world/services/SoundsSceneObject.h"
-#include "logic_doubles.h"
 #include "platform/posix/crand.h"
-#include "service_doubles.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/game/logic/logic_doubles.h"
+#include "support/game/world/service_doubles.h"
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 

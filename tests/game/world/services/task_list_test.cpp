@@ -9,7 +9,7 @@
 #include "game/world/common/NotInstalled.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/core_fixture.h"
-#include "task_list_doubles.h"
+#include "support/game/world/task_list_doubles.h"
 
 namespace {
 

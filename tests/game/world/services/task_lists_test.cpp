@@ -18,7 +18,7 @@
 #include "game/world/services/CompleteConditionSceneObject.h"
 #include "game/world/services/NecessaryObjectsByContourSceneObject.h"
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
-#include "objects_fixture.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

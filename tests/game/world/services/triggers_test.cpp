@@ -8,7 +8,7 @@
 #include "game/world/services/DynamicSceneObject.h"
 #include "game/world/services/KeyHolderSceneObject.h"
 #include "game/world/services/TriggerSceneObject.h"
-#include "service_doubles.h"
+#include "support/game/world/service_doubles.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "game/world/services/ZoomObjectsManager.h"
-#include "objects_fixture.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/ImagePushButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "studio/kiln_gui/controls/Tooltip.h"
 #include "support/AppTestDoubles.h"
+#include "support/game/world/objects_fixture.h"
 
 namespace {
 

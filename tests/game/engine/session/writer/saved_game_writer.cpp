@@ -24,11 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "engine_fixture.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/User.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/process.h"
+#include "support/game/engine/engine_fixture.h"
 
 namespace {
 
