@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Walks README's directions through the sample in a real X server (Xvfb).
+"""Walks README's directions through the sample in a real X server (Xvfb):
+the README beside the plays (tests/game/product/play/README.md).
 
 A new player (OK clicked) starts a game and goes room by room as README
 tells a player: the garden, the hall and its lever, the studio, the library,
