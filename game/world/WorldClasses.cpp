@@ -41,6 +41,8 @@
 
 namespace talvo::kiln_game::kv_engine {
 
+// A scene object class that levels make is also bound to its creator in
+// game/world/scene/SceneObjectCreation.cpp (SceneObjectCreators).
 void bind_world_classes(PersistentFactories& factories)
 {
     factories.bind<KVGameDifficultRules>("KVGameDifficultRules");

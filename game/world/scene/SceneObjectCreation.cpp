@@ -212,6 +212,8 @@ void set_own_value(const std::string& scene, const logic::BaseSceneObject& objec
 
 // The creators table.
 
+// A class bound here is made from levels; a class with saved state is also
+// bound to its persistent name in game/world/WorldClasses.cpp.
 SceneObjectCreators::SceneObjectCreators()
 {
     bind<RenderableSceneObject>("RenderableSceneObject");
