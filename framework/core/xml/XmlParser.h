@@ -1,4 +1,5 @@
 #pragma once
+// A change to what this parser reads changes tests/support/framework/core/xml_reference_parser.cpp too.
 // The framework's XML pull parser: reads a file through the pak layer and
 // hands out one item per call (start tag with attributes, end tag, text,
 // processing instruction, comment). It checks that end tags match, counts
