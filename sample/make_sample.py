@@ -446,11 +446,13 @@ def garden_level_xml():
 
 
 # ---------------------------------------------------------------------------
-# Menus of saved games and options: the in-game menu, the new-or-continue
-# choice and the options popup with its check boxes and volume sliders.
-# Rectangles are inside each popup's background; the popups show centred.
-# The buttons are window buttons of two skins: "simple" (140 x 50) and
-# "wide" (200 x 60), each one picture.
+# Menus of saved games and options: the new-or-continue choice and the
+# options popup with its check boxes and volume sliders. Rectangles are
+# inside each popup's background; the popups show centred. The buttons are
+# window buttons of two skins: "simple" (140 x 50) and "wide" (200 x 60),
+# each one picture. The in-game (pause) menu and its buttons, and the options
+# popup's ok and cancel, are sample_world.py's (GAME_MENU_BUTTONS,
+# OPTIONS_BUTTONS), with their pictures and skins.
 
 WINDOW_BUTTON_COLOUR = 0xFF507090
 WINDOW_BUTTON_ACTIVE = 0xFF6888B0
@@ -458,9 +460,6 @@ WINDOW_SKINS = [("simple", (140, 50)), ("wide", (200, 60))]
 # The captions of window buttons: white, gold under the cursor.
 CAPTION_COLOUR = "255; 255; 255; 255"
 CAPTION_ACTIVE = "240; 208; 96; 255"
-GAME_MENU = (400, 360)
-GAME_MENU_BUTTONS = [("resume", "wide", (100, 90)), ("options", "wide", (100, 170)),
-                     ("save_and_exit", "wide", (100, 250))]
 NEW_OR_CONTINUE = (480, 200)
 # Its title: a line across the popup's top.
 NEW_OR_CONTINUE_TITLE = (0, 30, 480, 40)
@@ -468,7 +467,6 @@ NEW_OR_CONTINUE_BUTTONS = [("new", "simple", (10, 120)), ("continue", "simple", 
                            ("cancel", "simple", (330, 120))]
 CHECKBOX = 32
 OPTIONS_BOXES = [("full_screen", (40, 44)), ("wide_screen", (40, 80)), ("custom_cursor", (40, 116))]
-OPTIONS_BUTTONS = [("ok", "simple", (40, 220)), ("cancel", "simple", (220, 220))]
 # The labels: each check box's beside it, each slider's at its right end.
 OPTIONS_LABELS = [("full_screen_text", (90, 44, 200, 32)), ("wide_screen_text", (90, 80, 200, 32)),
                   ("custom_cursor_text", (90, 116, 200, 32)), ("sfx_text", (316, 156, 72, 24)),
