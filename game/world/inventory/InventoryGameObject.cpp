@@ -25,7 +25,6 @@
 #include "game/world/inventory/InventorySlotGameObject.h"
 #include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/world/renderables/AddedRenderables.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneServices.h"
 #include "game/world/services/ObjectControllers.h"
 #include "game/world/services/StatisticsEvents.h"

@@ -18,7 +18,6 @@
 #include "game/world/objects/PhantomOwnerSceneObject.h"
 #include "game/world/renderables/ContainerZoomRenderable.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneUtilities.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"

@@ -6,9 +6,9 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/BaseGame.h"
+#include "game/logic/EngineFaces.h"
 #include "game/world/renderables/ImageRenderable.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "talvo/io/Containers.h"

@@ -15,7 +15,6 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/renderables/InputMasks.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "studio/kiln/properties/ValueText.h"

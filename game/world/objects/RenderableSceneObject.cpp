@@ -17,7 +17,6 @@
 #include "game/logic/ResourcesLoader.h"
 #include "game/world/objects/RenderableSceneObjectTesting.h"
 #include "game/world/renderables/SceneObjectRenderables.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "platform/win/win_constants.h"
 #include "studio/a3d/Animation.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "game/logic/ConfigSwitches.h"
+#include "game/logic/EngineFaces.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/PropertyPaths.h"
 #include "game/logic/ResourceDescription.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
 #include "game/world/services/AmbientSoundsManager.h"
 #include "platform/posix/crand.h"
