@@ -32,6 +32,8 @@
 #include "support/core_fixture.h"
 #include "talvo/Factory.h"
 
+namespace app_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -181,3 +183,5 @@ TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
 }
 
 } // namespace
+
+} // namespace app_test

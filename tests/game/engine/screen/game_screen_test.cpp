@@ -25,6 +25,8 @@
 #include "support/game/engine/screen_fixture_engine.h"
 #include "talvo/Factory.h"
 
+namespace game_screen_test {
+
 namespace {
 
 using namespace enginescreen;
@@ -399,3 +401,5 @@ TEST_F(EngineScreenFixture, DesignModeTitlesTheWindowWithTheScene)
 }
 
 } // namespace
+
+} // namespace game_screen_test

@@ -287,10 +287,6 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 
 // The offset tool of the scene. ------------------------------------------------------
 
-#include "game/logic/ActionExecutor.h"
-#include "game/world/scene/Ambrith3Scene.h"
-#include "studio/kiln/NamedProperties.h"
-
 namespace {
 
 class SceneUnderTest : public kv::Ambrith3Scene {

@@ -21,6 +21,8 @@
 #include "support/game/engine/engine_fixture.h"
 #include "talvo/Exception.h"
 
+namespace game_test {
+
 namespace {
 
 using enginetest::Bytes;
@@ -425,3 +427,5 @@ TEST_F(Game, TheRealGameMakesTheInterfaceLayersGameObjects)
 }
 
 } // namespace
+
+} // namespace game_test

@@ -15,6 +15,8 @@
 #include "support/game/engine/engine_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
+namespace records_test {
+
 namespace {
 
 using enginetest::Bytes;
@@ -196,3 +198,5 @@ TEST(ActionPackets, ACountBeyondTheBytesLeftFailsTheStreamWithNoPacket)
 }
 
 } // namespace
+
+} // namespace records_test

@@ -8,8 +8,15 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/session/TutorialProfileObject.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/User.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/game/engine/scene_kinds_fixture.h"
+
+namespace tutorial_test {
 
 namespace {
 
@@ -101,12 +108,6 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 
 // The steps in the first scene, over a scene with services, a task list and
 // an input handler that the test drives.
-
-#include "game/logic/ActionVocabulary.h"
-#include "game/logic/Actions.h"
-#include "game/world/objects/SceneObjectEffects.h"
-#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
-#include "support/game/engine/scene_kinds_fixture.h"
 
 namespace {
 
@@ -314,3 +315,5 @@ TEST_F(TutorialSteps, AContainerFoundAloneNeedsNoHintAndALaterSceneDropsTheBallo
 }
 
 } // namespace
+
+} // namespace tutorial_test
