@@ -30,6 +30,7 @@
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 #include "support/core_fixture.h"
+#include "support/held_session.h"
 #include "talvo/Factory.h"
 
 namespace app_test {
@@ -56,7 +57,10 @@ const talvo::PersistentClass<SavedTestGame> saved_test_game("class engine_screen
 class Screens : public kv::KelvaneScreenSystem {
 public:
     using KelvaneScreenSystem::KelvaneScreenSystem;
-    std::shared_ptr<logic::BaseGameSession> create_session() override { return std::make_shared<logic::BaseGameSession>(); }
+    std::shared_ptr<logic::BaseGameSession> create_session() override
+    {
+        return std::make_shared<testsupport::HeldSession>();
+    }
 };
 
 class EngineApp : public kv::KVApp {

@@ -19,6 +19,7 @@
 #include "game/world/common/NotInstalled.h"
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/held_session.h"
 #include "talvo/Exception.h"
 
 namespace game_test {
@@ -384,7 +385,7 @@ TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
 
 TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     std::vector<std::string> heard;
     logic::PacketActionRegistrator screen(&session.dispatcher());
     for (const logic::ActionKey& key : {actions::attach_scene, actions::detach_scene})

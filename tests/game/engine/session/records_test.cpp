@@ -13,6 +13,7 @@
 #include "game/world/scene/ItemsByType.h"
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/held_session.h"
 #include "talvo/io/SharedPtr.h"
 
 namespace records_test {
@@ -122,7 +123,7 @@ TEST(ItemsByType, TakingCountsDownToZeroAndTheRecordRoundTrips)
 
 TEST(GuideUnlockedScenes, ItKeepsEachSceneEnteredOnceWhileItsPlayerIsCurrent)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     auto user = std::make_shared<logic::User>(L"Anna", "0");
     auto guide = std::make_shared<kv::GuideUnlockedScenesProfileObject>();
     EXPECT_EQ(guide->key_name(), "guide_unlocked_scenes");

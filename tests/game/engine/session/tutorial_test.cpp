@@ -15,6 +15,7 @@
 #include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/engine/scene_kinds_fixture.h"
+#include "support/held_session.h"
 
 namespace tutorial_test {
 
@@ -54,7 +55,7 @@ TEST(Tutorial, ANewPlayersTutorialStartsAtTheFirstStepsAndKeepsItsBytes)
 
 TEST(Tutorial, ACompletedTutorialReleasesItselfAndIsNotOfferedAgain)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     auto game = std::make_shared<enginetest::GameDouble>();
     auto hall = std::make_shared<enginetest::Scene>("hall");
     game->current_scene_ = hall;
