@@ -34,13 +34,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
   tests/framework/d3d_interface/d3di_batch_test.cpp
   tests/framework/graphics/image_test.cpp
-  tests/game/engine/interface/contour_board_test.cpp
-  tests/game/engine/interface/journal_test.cpp
-  tests/game/engine/interface/tasks_control_test.cpp
-  tests/game/engine/interface/zoomed_content_test.cpp
-  tests/game/engine/mini_games/shyup_test.cpp
-  tests/game/engine/mini_games/star_sky_test.cpp
-  tests/game/engine/session/scene_actions_test.cpp
   tests/game/logic/action_queries_test.cpp
   tests/game/logic/conditions_test.cpp
   tests/game/world/objects/material_object_test.cpp

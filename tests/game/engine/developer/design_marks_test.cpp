@@ -12,6 +12,8 @@
 #include "support/game/logic/tool_doubles.h"
 #include "support/game/logic/tool_fixture.h"
 
+namespace design_marks_test {
+
 namespace {
 
 using namespace tooltest;
@@ -109,3 +111,5 @@ TEST_F(DesignMarks, LinesAreDrawnOneFontHeightApartFromThePlayAreasCorner)
 }
 
 } // namespace
+
+} // namespace design_marks_test

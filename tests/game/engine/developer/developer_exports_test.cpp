@@ -18,6 +18,8 @@
 #include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/properties/Holder.h"
 
+namespace developer_exports_test {
+
 namespace {
 
 using namespace objectstest;
@@ -361,3 +363,5 @@ TEST_F(DeveloperExports, GlobalItemPicturesBindTheirPropertyNodesInTheCommonScen
 }
 
 } // namespace
+
+} // namespace developer_exports_test

@@ -23,6 +23,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace developer_faces_test {
+
 namespace {
 
 using namespace objectstest;
@@ -187,3 +189,5 @@ TEST_F(DeveloperFaces, TheMarksOverlayListsTheGamesSceneAndTasksState)
 }
 
 } // namespace
+
+} // namespace developer_faces_test

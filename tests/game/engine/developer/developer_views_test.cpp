@@ -20,6 +20,8 @@
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace developer_views_test {
+
 namespace {
 
 using namespace objectstest;
@@ -317,3 +319,5 @@ TEST(SceneLayoutTools, CroppingKeepsTheOnScreenPartOfAPictureInPlace)
 }
 
 } // namespace
+
+} // namespace developer_views_test

@@ -21,6 +21,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace input_mask_tool_test {
+
 namespace {
 
 using namespace objectstest;
@@ -245,3 +247,5 @@ TEST_F(MaskTool, TheOutlineOnScreenStaysOpen)
 }
 
 } // namespace
+
+} // namespace input_mask_tool_test

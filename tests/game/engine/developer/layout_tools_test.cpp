@@ -16,6 +16,8 @@
 #include "studio/kiln_game/ImageHelpers.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace layout_tools_test {
+
 namespace {
 
 using namespace objectstest;
@@ -319,3 +321,5 @@ TEST_F(LayoutTools, AFailedWriteLeavesEveryFileAndSettingAsItWas)
 }
 
 } // namespace
+
+} // namespace layout_tools_test

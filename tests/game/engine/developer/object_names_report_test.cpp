@@ -12,6 +12,8 @@
 #include "game/logic/PropertyPaths.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace object_names_report_test {
+
 namespace {
 
 using namespace objectstest;
@@ -126,3 +128,5 @@ TEST_F(ObjectNames, ThePageEscapesContentTextsAndNamesThatLeadAwayAreRefused)
 }
 
 } // namespace
+
+} // namespace object_names_report_test

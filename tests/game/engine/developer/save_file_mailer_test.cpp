@@ -16,6 +16,8 @@
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/logic/tool_fixture.h"
 
+namespace save_file_mailer_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,3 +135,5 @@ TEST_F(SaveFileMailer, NoGameSendsNothing)
 }
 
 } // namespace
+
+} // namespace save_file_mailer_test

@@ -26,6 +26,8 @@
 #include "support/game/world/interface_harness.h"
 #include "support/studio/a3d/a3d_scene.h"
 
+namespace circles_control_test {
+
 namespace {
 
 using namespace guidetest;
@@ -424,3 +426,5 @@ TEST_F(Circles, WithoutItsAnimationTheRingNeverOpens)
 }
 
 } // namespace
+
+} // namespace circles_control_test

@@ -17,6 +17,8 @@
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace contour_board_test {
+
 namespace {
 
 using namespace objectstest;
@@ -192,3 +194,5 @@ TEST_F(ContourBoard, AShrunkListKeepsItsSilhouettesAndAClickedCellAsksForAHint)
 }
 
 } // namespace
+
+} // namespace contour_board_test

@@ -16,6 +16,8 @@
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 
+namespace diary_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -100,3 +102,5 @@ TEST_F(Diary, TheJournalOpensOnAClickAndGoesOnceClosed)
 }
 
 } // namespace
+
+} // namespace diary_test

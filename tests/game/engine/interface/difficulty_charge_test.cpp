@@ -18,6 +18,8 @@
 #include "scripting/bindings/LuaEngineFaces.h"
 #include "support/game/world/interface_harness.h"
 
+namespace difficulty_charge_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -150,3 +152,5 @@ TEST_F(ScriptedHint, ScriptsReadAndChargeTheGamesHintObject)
 }
 
 } // namespace
+
+} // namespace difficulty_charge_test

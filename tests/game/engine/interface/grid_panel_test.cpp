@@ -16,6 +16,8 @@
 #include "support/game/world/task_list_doubles.h"
 #include "tables/StringKeys.h"
 
+namespace grid_panel_test {
+
 namespace {
 
 using namespace tasktest;
@@ -159,3 +161,5 @@ TEST_F(GridPanel, NoCellsPerRowPlacesNothing)
 }
 
 } // namespace
+
+} // namespace grid_panel_test

@@ -16,6 +16,8 @@
 #include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
+namespace hint_press_test {
+
 namespace {
 
 using namespace guidetest;
@@ -215,3 +217,5 @@ TEST_F(Balloon, TheTutorialBalloonWaitsForAFullChargeAndShowsItsCount)
 }
 
 } // namespace
+
+} // namespace hint_press_test

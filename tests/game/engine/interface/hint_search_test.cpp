@@ -31,6 +31,8 @@
 #include "platform/win/win_dialogs.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace hint_search_test {
+
 namespace {
 
 using namespace objectstest;
@@ -645,3 +647,5 @@ TEST(TimeLeftTip, TheTextShowsMinutesAndTwoDigitSecondsOfTheTimeLeftPlusOne)
 }
 
 } // namespace
+
+} // namespace hint_search_test

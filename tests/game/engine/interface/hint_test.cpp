@@ -20,6 +20,8 @@
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace hint_test {
+
 namespace {
 
 using namespace objectstest;
@@ -503,3 +505,5 @@ TEST_F(Hints, TheTwoPointHintsDescribeThemselvesAndJoinTheirPoints)
 }
 
 } // namespace
+
+} // namespace hint_test

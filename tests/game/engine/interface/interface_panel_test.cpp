@@ -12,6 +12,8 @@
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "support/game/world/interface_harness.h"
 
+namespace interface_panel_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -167,3 +169,5 @@ TEST_F(InterfacePanel, ARecreatedPanelReplaysTheInterfaceCounter)
 }
 
 } // namespace
+
+} // namespace interface_panel_test

@@ -21,6 +21,8 @@
 #include "support/core_fixture.h"
 #include "tables/StringKeys.h"
 
+namespace item_task_panel_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -184,3 +186,5 @@ TEST_F(ItemTaskPanel, OnlyTheOpaqueBackgroundTakesTheCursor)
 }
 
 } // namespace
+
+} // namespace item_task_panel_test

@@ -18,6 +18,8 @@
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/game/world/interface_harness.h"
 
+namespace journal_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -303,3 +305,5 @@ TEST_F(Journal, DroppingTheJournalUnderTheExitCursorPutsTheNormalCursorBack)
 }
 
 } // namespace
+
+} // namespace journal_test

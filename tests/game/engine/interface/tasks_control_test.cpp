@@ -16,6 +16,8 @@
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/core_fixture.h"
 
+namespace tasks_control_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -123,3 +125,5 @@ TEST_F(TaskLines, HoverTakesTheLineUnderTheCursorUpToItsEdges)
 }
 
 } // namespace
+
+} // namespace tasks_control_test

@@ -17,6 +17,8 @@
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/world/task_list_doubles.h"
 
+namespace word_list_test {
+
 namespace {
 
 using namespace tasktest;
@@ -290,3 +292,5 @@ TEST_F(WordList, TheInstalledMakerBuildsTheWordList)
 }
 
 } // namespace
+
+} // namespace word_list_test

@@ -22,6 +22,8 @@
 #include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
+namespace bee_rondo_test {
+
 namespace {
 
 using namespace guidetest;
@@ -354,3 +356,5 @@ TEST_F(BeeRondoGame, PlacedItemsStayInTheInventoryOverALeaveAReturnAndASave)
 }
 
 } // namespace
+
+} // namespace bee_rondo_test

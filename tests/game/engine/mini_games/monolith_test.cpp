@@ -16,6 +16,8 @@
 #include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
+namespace monolith_test {
+
 namespace {
 
 using namespace guidetest;
@@ -194,3 +196,5 @@ TEST_F(Monolith, TheRecordAndALoadedGameGoingOn)
 }
 
 } // namespace
+
+} // namespace monolith_test

@@ -12,6 +12,8 @@
 #include "game/engine/mini_games/PipesBoard.h"
 #include "talvo/io/Stream.h"
 
+namespace pipes_board_test {
+
 namespace {
 
 using namespace talvo::kiln_game::pipes;
@@ -276,3 +278,5 @@ TEST(PipesRecord, ABoardFromASaveMustKeepTheForm)
 }
 
 } // namespace
+
+} // namespace pipes_board_test

@@ -23,6 +23,8 @@
 #include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
+namespace pipes_game_test {
+
 namespace {
 
 using namespace guidetest;
@@ -360,3 +362,5 @@ TEST_F(Pipes, LeavingTheSceneDuringTheFadeGivesTheInputBack)
 }
 
 } // namespace
+
+} // namespace pipes_game_test

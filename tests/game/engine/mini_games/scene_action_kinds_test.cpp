@@ -29,6 +29,8 @@
 #include "game/world/common/NotInstalled.h"
 #include "support/game/engine/scene_kinds_fixture.h"
 
+namespace scene_action_kinds_test {
+
 namespace {
 
 using namespace enginetest;
@@ -431,3 +433,5 @@ TEST_F(SceneKinds, ServicesWithoutTheirOperationsFailLoudly)
 }
 
 } // namespace
+
+} // namespace scene_action_kinds_test

@@ -34,6 +34,8 @@
 #include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/properties/Holder.h"
 
+namespace scene_building_test {
+
 namespace {
 
 using namespace objectstest;
@@ -800,3 +802,5 @@ TEST_F(MiniGameScenes, AGameLeftUnfinishedIsKeptAndResumed)
 }
 
 } // namespace
+
+} // namespace scene_building_test

@@ -20,6 +20,8 @@
 #include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
+namespace shoot_bats_test {
+
 namespace {
 
 using namespace objectstest;
@@ -263,3 +265,5 @@ TEST_F(ShootBats, TheRecordKeepsFlightsInStartingOrderAndALoadStrikesThemOut)
 }
 
 } // namespace
+
+} // namespace shoot_bats_test

@@ -19,6 +19,8 @@
 #include "support/game/world/interface_harness.h"
 #include "talvo/io/Stream.h"
 
+namespace shyup_test {
+
 namespace {
 
 using namespace guidetest;
@@ -373,3 +375,5 @@ TEST_F(Shyup, ANegativeItemCountIsNoItemsAndTheGameCanOnlyBeLeft)
 }
 
 } // namespace
+
+} // namespace shyup_test

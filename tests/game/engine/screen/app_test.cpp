@@ -30,7 +30,10 @@
 #include "support/AppTestDoubles.h"
 #include "support/FakeRegistry.h"
 #include "support/core_fixture.h"
-#include "talvo/Factory.h"
+#include "support/game/engine/saved_game_double.h"
+#include "support/held_session.h"
+
+namespace app_test {
 
 namespace {
 
@@ -44,17 +47,15 @@ public:
     bool DrawScreen() override { return true; }
 };
 
-class SavedTestGame : public logic::BaseGame {
-public:
-    void save(talvo::io::OStream& stream) const override { BaseGame::save(stream); }
-    void load(talvo::io::IStream& stream) override { BaseGame::load(stream); }
-};
-const talvo::PersistentClass<SavedTestGame> saved_test_game("class engine_screen_test::Game");
+using enginetest::SavedGameDouble;
 
 class Screens : public kv::KelvaneScreenSystem {
 public:
     using KelvaneScreenSystem::KelvaneScreenSystem;
-    std::shared_ptr<logic::BaseGameSession> create_session() override { return std::make_shared<logic::BaseGameSession>(); }
+    std::shared_ptr<logic::BaseGameSession> create_session() override
+    {
+        return std::make_shared<testsupport::HeldSession>();
+    }
 };
 
 class EngineApp : public kv::KVApp {
@@ -119,7 +120,7 @@ TEST_F(EngineAppTest, ClosingSavesTheRunningGameAndShowsTheSurveyOnce)
     EXPECT_FALSE(kv::save_exists(player));
 
     session->set_user(player);
-    session->attach_game(std::make_shared<SavedTestGame>(), false);
+    session->attach_game(std::make_shared<SavedGameDouble>(), false);
     gui::set_survey_mode(true);
     EXPECT_FALSE(app->can_close()) << "the survey is shown instead";
     EXPECT_TRUE(kv::save_exists(player)) << "the game was saved first";
@@ -143,7 +144,7 @@ TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
     logic::Users users(kv::profiles_folder());
     const std::shared_ptr<logic::User> player = users.add_user(L"Ann");
     session->set_user(player);
-    const auto game = std::make_shared<SavedTestGame>();
+    const auto game = std::make_shared<SavedGameDouble>();
     session->attach_game(game, false);
     ASSERT_TRUE(kv::save_game(game, player));
     const std::string saved = core_test::read_file(kv::save_file_path(player->id(), 0));
@@ -181,3 +182,5 @@ TEST_F(EngineAppTest, ClosingWithASaveThatCannotBeWrittenAsksWhetherToQuit)
 }
 
 } // namespace
+
+} // namespace app_test

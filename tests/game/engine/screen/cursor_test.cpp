@@ -7,6 +7,8 @@
 #include "game/engine/screen/KelvaneScreenSystem.h"
 #include "support/game/engine/screen_fixture_engine.h"
 
+namespace cursor_test {
+
 namespace {
 
 using namespace enginescreen;
@@ -152,3 +154,5 @@ TEST_F(EngineScreenFixture, ATextCursorForcesCustomCursorsOnUntilAnotherCursorIs
 }
 
 } // namespace
+
+} // namespace cursor_test

@@ -18,6 +18,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/game/engine/engine_objects_fixture.h"
 
+namespace dialog_skip_cursor_test {
+
 namespace {
 
 using namespace objectstest;
@@ -220,3 +222,5 @@ TEST_F(SkipCursor, TheAnimationPlaysWithoutAPicture)
 }
 
 } // namespace
+
+} // namespace dialog_skip_cursor_test

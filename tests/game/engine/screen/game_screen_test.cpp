@@ -22,8 +22,10 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
+#include "support/game/engine/saved_game_double.h"
 #include "support/game/engine/screen_fixture_engine.h"
-#include "talvo/Factory.h"
+
+namespace game_screen_test {
 
 namespace {
 
@@ -193,13 +195,6 @@ TEST_F(EngineScreenFixture, TheMenuOpensOnEscapeAndItsResultIsCarriedOut)
     EXPECT_EQ(Session().game(), nullptr) << "save and exit detaches the game";
 }
 
-class SavedScreenGame : public TestGame {
-public:
-    void save(talvo::io::OStream& stream) const override { BaseGame::save(stream); }
-    void load(talvo::io::IStream& stream) override { BaseGame::load(stream); }
-};
-const talvo::PersistentClass<SavedScreenGame> saved_screen_game("class engine_screen_test::SavedGame");
-
 // Save and exit whose save cannot be written tells the player before the
 // game goes: the game stays, or leaves on the player's word; the save on
 // disk stays as it was.
@@ -209,7 +204,7 @@ TEST_F(EngineScreenFixture, SaveAndExitThatCannotSaveAsksBeforeLeaving)
     kv::file_layout_testing::reset();
     const auto player = std::make_shared<logic::User>(L"Ann", "0");
     Session().set_user(player);
-    const auto game = std::make_shared<SavedScreenGame>();
+    const auto game = std::make_shared<enginetest::SavedGameDouble>();
     Session().attach_game(game, true);
     games->calculate();
     ASSERT_TRUE(kv::save_game(game, player));
@@ -399,3 +394,5 @@ TEST_F(EngineScreenFixture, DesignModeTitlesTheWindowWithTheScene)
 }
 
 } // namespace
+
+} // namespace game_screen_test

@@ -11,8 +11,11 @@
 #include "game/engine/screen/KVDialogs.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
 #include "game/world/scene/SceneResourcesObject.h"
+#include "support/game/engine/engine_objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
+
+namespace kv_dialogs_test {
 
 namespace {
 
@@ -110,8 +113,6 @@ TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)
 }
 
 } // namespace
-
-#include "support/game/engine/engine_objects_fixture.h"
 
 namespace {
 
@@ -281,3 +282,5 @@ TEST_F(SceneDialogs, TheItemDialogsControlGivesItsPagesPictureAndWhereItIsDrawn)
 }
 
 } // namespace
+
+} // namespace kv_dialogs_test

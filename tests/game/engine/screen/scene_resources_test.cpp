@@ -26,6 +26,8 @@
 #include "support/game/logic/resources_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace scene_resources_test {
+
 namespace {
 
 using namespace enginetest;
@@ -351,3 +353,5 @@ TEST_F(SceneResources, TheScreensLoadingThreadStopsWhenAskedAndEndsOnAThrow)
 }
 
 } // namespace
+
+} // namespace scene_resources_test

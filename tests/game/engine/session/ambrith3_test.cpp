@@ -26,6 +26,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/world/scene_doubles.h"
+#include "support/held_session.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace ambrith3_test {
@@ -235,7 +236,7 @@ TEST_F(Ambrith3, EffectsArePickedByTheExactName)
 
 TEST_F(Ambrith3, TheZoomStartsAtTheCursorAndLeavesTheLayerCountsAsTheyWere)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     auto game = std::make_shared<GameUnderTest>();
     session.attach_game(game, true);
     std::vector<std::string> layers;
@@ -286,10 +287,6 @@ TEST_F(Ambrith3, MakesItsOwnInventoryAndHintObject)
 } // namespace
 
 // The offset tool of the scene. ------------------------------------------------------
-
-#include "game/logic/ActionExecutor.h"
-#include "game/world/scene/Ambrith3Scene.h"
-#include "studio/kiln/NamedProperties.h"
 
 namespace {
 
@@ -387,7 +384,7 @@ protected:
 
     enginetest::InstalledServices services;
     talvo::kiln::PropertyManagerSelecter managers;
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     std::shared_ptr<logic::BaseGame> game = std::make_shared<logic::BaseGame>();
     std::shared_ptr<SceneUnderTest> scene = std::make_shared<SceneUnderTest>("hall");
     int restarts = 0;

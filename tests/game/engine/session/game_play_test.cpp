@@ -176,6 +176,10 @@ public:
     bool removed = false;
 };
 
+// The engine's game in full play: unlike the fixture's game it updates, takes
+// its actions and prepares the next scenes itself; its interface objects,
+// change effects, screen captures, saves and questions and its scene builder
+// are the test's.
 class PlayGame : public kv::KelvaneGame {
 public:
     using KelvaneGame::change_scene_effect_;

@@ -19,7 +19,10 @@
 #include "game/world/common/NotInstalled.h"
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/held_session.h"
 #include "talvo/Exception.h"
+
+namespace game_test {
 
 namespace {
 
@@ -382,7 +385,7 @@ TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
 
 TEST_F(Game, WhileAttachedItHearsItsFiveKeysAndAnnouncesItsScene)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     std::vector<std::string> heard;
     logic::PacketActionRegistrator screen(&session.dispatcher());
     for (const logic::ActionKey& key : {actions::attach_scene, actions::detach_scene})
@@ -425,3 +428,5 @@ TEST_F(Game, TheRealGameMakesTheInterfaceLayersGameObjects)
 }
 
 } // namespace
+
+} // namespace game_test

@@ -16,6 +16,8 @@
 #include "support/core_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace music_playlist_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -227,3 +229,5 @@ TEST_F(Playlist, AModeChangeFadesTheOldSongAndStartsRightAfterIt)
 }
 
 } // namespace
+
+} // namespace music_playlist_test

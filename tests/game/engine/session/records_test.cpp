@@ -13,7 +13,10 @@
 #include "game/world/scene/ItemsByType.h"
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/held_session.h"
 #include "talvo/io/SharedPtr.h"
+
+namespace records_test {
 
 namespace {
 
@@ -120,7 +123,7 @@ TEST(ItemsByType, TakingCountsDownToZeroAndTheRecordRoundTrips)
 
 TEST(GuideUnlockedScenes, ItKeepsEachSceneEnteredOnceWhileItsPlayerIsCurrent)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     auto user = std::make_shared<logic::User>(L"Anna", "0");
     auto guide = std::make_shared<kv::GuideUnlockedScenesProfileObject>();
     EXPECT_EQ(guide->key_name(), "guide_unlocked_scenes");
@@ -196,3 +199,5 @@ TEST(ActionPackets, ACountBeyondTheBytesLeftFailsTheStreamWithNoPacket)
 }
 
 } // namespace
+
+} // namespace records_test

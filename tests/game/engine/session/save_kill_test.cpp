@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+namespace save_kill_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -300,3 +302,5 @@ TEST_F(HeldSaves, ASecondSignalEndsAtOnceAndThePreviousSaveStaysWhole)
 }
 
 } // namespace
+
+} // namespace save_kill_test

@@ -18,6 +18,8 @@
 #include "studio/kiln/XmlDocument.h"
 #include "support/game/engine/engine_fixture.h"
 
+namespace scenario_test {
+
 namespace {
 
 using enginetest::ScenarioDouble;
@@ -205,3 +207,5 @@ TEST_F(Scenario, DotsInsideASceneNameAreNoStepUp)
 }
 
 } // namespace
+
+} // namespace scenario_test

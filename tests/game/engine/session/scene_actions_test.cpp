@@ -25,6 +25,7 @@
 #include "support/ErrorLogCapture.h"
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/world/scene_doubles.h"
+#include "support/held_session.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
@@ -37,8 +38,6 @@ using talvo::kiln_game::NamedProperties;
 namespace actions = talvo::kiln_game::actions;
 
 const std::string manager_id = "hall";
-
-class Session : public kv::KelvaneGameSessionFace {};
 
 class SceneActions : public EngineFixture {
 protected:
@@ -75,7 +74,7 @@ protected:
 
     InstalledServices services;
     Selecter selecter;
-    Session session;
+    testsupport::HeldSession session;
     std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
     std::shared_ptr<kv::KelvaneScene> hall = std::make_shared<kv::KelvaneScene>("hall");
     std::shared_ptr<kv::KelvaneScene> attic = std::make_shared<kv::KelvaneScene>("attic");

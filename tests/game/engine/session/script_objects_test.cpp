@@ -41,6 +41,8 @@ extern "C" {
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 
+namespace script_objects_test {
+
 namespace {
 
 using namespace enginetest;
@@ -554,3 +556,5 @@ end
 }
 
 } // namespace
+
+} // namespace script_objects_test

@@ -34,6 +34,8 @@
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
 
+namespace session_test {
+
 namespace {
 
 using enginetest::Bytes;
@@ -739,3 +741,5 @@ TEST_F(SavedGames, TheScreenSystemsMakeTheirSessionsFromTheInstalledParts)
 }
 
 } // namespace
+
+} // namespace session_test

@@ -9,6 +9,8 @@
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/world/task_list_doubles.h"
 
+namespace tutorial_task_list_test {
+
 namespace {
 
 using namespace tasktest;
@@ -119,3 +121,5 @@ TEST_F(TutorialTaskList, TheTaskPanelStepComesOnceEveryListedNameStandsAtItsPlac
 }
 
 } // namespace
+
+} // namespace tutorial_task_list_test

@@ -8,8 +8,16 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/session/TutorialProfileObject.h"
+#include "game/logic/ActionVocabulary.h"
+#include "game/logic/Actions.h"
 #include "game/logic/User.h"
+#include "game/world/objects/SceneObjectEffects.h"
+#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
 #include "support/game/engine/engine_fixture.h"
+#include "support/game/engine/scene_kinds_fixture.h"
+#include "support/held_session.h"
+
+namespace tutorial_test {
 
 namespace {
 
@@ -47,7 +55,7 @@ TEST(Tutorial, ANewPlayersTutorialStartsAtTheFirstStepsAndKeepsItsBytes)
 
 TEST(Tutorial, ACompletedTutorialReleasesItselfAndIsNotOfferedAgain)
 {
-    logic::BaseGameSession session;
+    testsupport::HeldSession session;
     auto game = std::make_shared<enginetest::GameDouble>();
     auto hall = std::make_shared<enginetest::Scene>("hall");
     game->current_scene_ = hall;
@@ -101,12 +109,6 @@ TEST(CutAlphaHole, ScalesTheAlphaUnderTheDodgerAndSkipsWhatLiesOutside)
 
 // The steps in the first scene, over a scene with services, a task list and
 // an input handler that the test drives.
-
-#include "game/logic/ActionVocabulary.h"
-#include "game/logic/Actions.h"
-#include "game/world/objects/SceneObjectEffects.h"
-#include "game/world/services/NecessaryObjectsByNameSceneObject.h"
-#include "support/game/engine/scene_kinds_fixture.h"
 
 namespace {
 
@@ -314,3 +316,5 @@ TEST_F(TutorialSteps, AContainerFoundAloneNeedsNoHintAndALaterSceneDropsTheBallo
 }
 
 } // namespace
+
+} // namespace tutorial_test

@@ -17,12 +17,11 @@
 #include "studio/kiln/gui/Skin.h"
 #include "support/game/engine/engine_fixture.h"
 #include "support/game/world/scene_action_doubles.h"
+#include "support/held_session.h"
 
 namespace enginetest {
 
 using talvo::kiln_game::NamedProperties;
-
-class KindsSession : public kv::KelvaneGameSessionFace {};
 
 // Lets the test reach the scene's mini-game slots.
 class TestScene : public kv::KelvaneScene {
@@ -93,7 +92,7 @@ protected:
     kv::SceneServicesFactory* previous_factory = nullptr;
     kv::SceneActionParts* previous_parts = nullptr;
     Selecter selecter;
-    KindsSession session;
+    testsupport::HeldSession session;
     std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
     std::shared_ptr<TestScene> hall;
 };
