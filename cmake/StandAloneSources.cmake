@@ -41,8 +41,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/game/engine/mini_games/shyup_test.cpp
   tests/game/engine/mini_games/star_sky_test.cpp
   tests/game/engine/session/scene_actions_test.cpp
-  tests/game/logic/action_queries_test.cpp
-  tests/game/logic/conditions_test.cpp
   tests/game/world/objects/material_object_test.cpp
   tests/game/world/objects/renderable_object_test.cpp
   tests/game/world/services/blinks_test.cpp
