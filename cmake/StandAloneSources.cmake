@@ -34,8 +34,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
   tests/framework/d3d_interface/d3di_batch_test.cpp
   tests/framework/graphics/image_test.cpp
-  tests/game/logic/action_queries_test.cpp
-  tests/game/logic/conditions_test.cpp
   tests/game/world/objects/material_object_test.cpp
   tests/game/world/objects/renderable_object_test.cpp
   tests/game/world/services/blinks_test.cpp

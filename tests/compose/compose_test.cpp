@@ -80,11 +80,13 @@ extern "C" {
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/AppTestDoubles.h"
+#include "support/held_session.h"
 #include "talvo/Exception.h"
 #include "talvo/Factory.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace compose_test {
 namespace {
 
 namespace d3d9 = platform::d3d9;
@@ -310,8 +312,7 @@ protected:
 
     std::string mark_hall() { return talvo::kiln_game::kv_engine::call_lua_scene_function("mark_hall", hall->lua_scene()); }
 
-    class Session : public talvo::kiln_game::kv_engine::KelvaneGameSessionFace {};
-    Session session;
+    testsupport::HeldSession session;
     std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneGame> game =
         std::make_shared<talvo::kiln_game::kv_engine::KelvaneGame>();
     std::shared_ptr<talvo::kiln_game::kv_engine::KelvaneScene> hall =
@@ -758,3 +759,5 @@ TEST_F(ComposedApp, ScreenshotsAndTheImageDumpWriteRealPictures)
 }
 
 } // namespace
+
+} // namespace compose_test

@@ -18,6 +18,8 @@
 #include "platform/win/win_time.h"
 #include "support/LocalServer.h"
 
+namespace crash_windows_test {
+
 using namespace Kiln;
 using namespace platform;
 
@@ -449,3 +451,5 @@ TEST_F(CrashTextBox, TheWheelScrollsWithinTheText)
 }
 
 } // namespace
+
+} // namespace crash_windows_test

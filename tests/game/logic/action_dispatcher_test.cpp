@@ -17,6 +17,8 @@
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionVocabulary.h"
 
+namespace action_dispatcher_test {
+
 namespace {
 
 using talvo::kiln_game::ActionDispatcher;
@@ -345,3 +347,5 @@ TEST(ActionDispatcher, DebugBuildsRefuseASecondThreadWhileADispatchRuns)
 #endif
 
 } // namespace
+
+} // namespace action_dispatcher_test

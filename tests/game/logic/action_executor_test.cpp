@@ -25,6 +25,8 @@
 #include "support/game/logic/condition_doubles.h"
 #include "talvo/io/Stream.h"
 
+namespace action_executor_test {
+
 namespace {
 
 using namespace enginetest;
@@ -384,3 +386,5 @@ TEST_F(ActionExecutorTest, ADamagedSceneStateFailsTheStream)
 }
 
 } // namespace
+
+} // namespace action_executor_test

@@ -9,6 +9,8 @@
 #include "support/game/logic/logic_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace action_key_test {
+
 namespace {
 
 using logictest::Bytes;
@@ -169,3 +171,5 @@ TEST(ActionKey, AFailureSelectedByTheMaskThrowsFromTheRead)
 }
 
 } // namespace
+
+} // namespace action_key_test

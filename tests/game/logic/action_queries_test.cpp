@@ -18,6 +18,8 @@
 #include "support/game/logic/condition_doubles.h"
 #include "tables/StringKeys.h"
 
+namespace action_queries_test {
+
 namespace {
 
 using namespace enginetest;
@@ -355,3 +357,5 @@ TEST_F(ActionQueriesTest, TheFirstMissingDependencyByName)
 }
 
 } // namespace
+
+} // namespace action_queries_test

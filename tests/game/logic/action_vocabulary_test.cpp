@@ -12,6 +12,8 @@
 #include "game/logic/Actions.h"
 #include "tables/ActionVocabulary.h"
 
+namespace action_vocabulary_test {
+
 namespace {
 
 using tables::ActionList;
@@ -243,3 +245,5 @@ TEST(ActionVocabulary, RecordsBeginWithTheirKey)
 }
 
 } // namespace
+
+} // namespace action_vocabulary_test

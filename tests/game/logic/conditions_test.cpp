@@ -29,6 +29,7 @@ extern "C" {
 #include "support/core_fixture.h"
 #include "support/game/logic/condition_doubles.h"
 
+namespace conditions_test {
 namespace {
 
 using namespace enginetest;
@@ -211,7 +212,7 @@ TEST_F(ConditionsTest, LocalMarksNeedTheScenesMarksObject)
 
 TEST_F(ConditionsTest, GlobalMarksNeedTheGame)
 {
-    auto marks = [](std::set<std::string> names) { return [names](ConditionsTest& t) { t.game->global_marks = names; }; };
+    auto marks = [](std::set<std::string> names) { return [names](ConditionsTest& t) { t.game->marks = names; }; };
     expect_cases("have_global_marks", {
                                           {"both set", {{"keys", "a;b"}}, marks({"a", "b"}), true},
                                           {"one set", {{"keys", "a;b"}}, marks({"b"}), false},
@@ -869,7 +870,7 @@ TEST_F(ConditionsAppTest, AFreeSceneAsksTheRunningGame)
     screens.held = session;
     auto running = std::make_shared<Game>();
     session->hold(running);
-    running->global_marks = {"met_the_owl"};
+    running->marks = {"met_the_owl"};
     Selecter selecter;
     selecter.register_property_manager("m", "");
     selecter.set("m", "base/have_global_marks", "keys", "met_the_owl");
@@ -887,3 +888,5 @@ TEST_F(ConditionsAppTest, AFreeSceneAsksTheRunningGame)
 }
 
 } // namespace
+
+} // namespace conditions_test

@@ -21,6 +21,8 @@
 #include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 
+namespace config_vocabulary_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -296,3 +298,5 @@ TEST_F(ConfigVocabulary, AReplayTakesTheRecordedDemoValuesAndKeepsItsOwnReadOnly
 }
 
 } // namespace
+
+} // namespace config_vocabulary_test

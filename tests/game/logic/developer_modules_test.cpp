@@ -17,6 +17,8 @@
 #include "support/core_fixture.h"
 #include "support/game/logic/engine_doubles.h"
 
+namespace developer_modules_test {
+
 namespace {
 
 std::vector<std::string>& records()
@@ -191,3 +193,5 @@ TEST_F(DeveloperModules, DialogsWithoutTheTextEntryAreNotUsedAndDetachBeforeTheM
 }
 
 } // namespace
+
+} // namespace developer_modules_test

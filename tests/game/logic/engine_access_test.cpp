@@ -13,8 +13,11 @@
 #include "game/logic/PropertyLevels.h"
 #include "studio/kiln/ConfigStore.h"
 #include "support/game/logic/engine_doubles.h"
+#include "support/game/logic/logic_doubles.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
+
+namespace engine_access_test {
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST_F(AppChainTest, EveryMissingLinkGivesNullOrEmpty)
     EXPECT_EQ(kv::app_current_scene(), nullptr); // no current scene
     game->scene = std::make_shared<Scene>("hall");
     EXPECT_EQ(kv::app_current_scene(), game->scene);
-    session->hold(std::make_shared<PlainGame>()); // not the engine's game
+    session->hold(std::make_shared<logictest::TestGame>()); // not the engine's game
     EXPECT_EQ(kv::app_game(), nullptr);
 }
 
@@ -307,3 +310,5 @@ TEST_F(PropertyLevelsTest, DesignModeWithoutItsChecksFailsLoudlyAndKeepsTheLevel
 }
 
 } // namespace
+
+} // namespace engine_access_test

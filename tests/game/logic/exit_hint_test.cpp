@@ -9,6 +9,8 @@
 
 #include "game/logic/ExitHint.h"
 
+namespace exit_hint_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -145,3 +147,5 @@ TEST(ExitHint, ThePictureIsTheWaysAnimationThenTheSidesThenTheHintImage)
 }
 
 } // namespace
+
+} // namespace exit_hint_test

@@ -16,6 +16,8 @@
 #include "studio/kiln/Paths.h"
 #include "support/core_fixture.h"
 
+namespace file_layout_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -247,3 +249,5 @@ TEST_F(FileLayout, TheConstantsAreBuiltOnceWhenThreadsReachThemTogether)
 }
 
 } // namespace
+
+} // namespace file_layout_test

@@ -21,6 +21,8 @@
 #include "support/SoundDoubles.h"
 #include "support/game/logic/resources_fixture.h"
 
+namespace game_resources_test {
+
 namespace {
 
 using talvo::kiln_game::GameResources;
@@ -359,3 +361,5 @@ TEST_F(GameResourcesTest, SoundsAndMusicByShortName)
 }
 
 } // namespace
+
+} // namespace game_resources_test

@@ -15,6 +15,8 @@
 #include "studio/kiln/ResourceA3d.h"
 #include "support/AppTestDoubles.h"
 
+namespace loading_animation_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -161,3 +163,5 @@ TEST_F(ProgramLoadingAnimation, ReadsThroughTheGroupResourceManager)
 }
 
 } // namespace
+
+} // namespace loading_animation_test

@@ -13,6 +13,8 @@
 #include "game/logic/BaseGame.h"
 #include "support/game/logic/logic_doubles.h"
 
+namespace logic_objects_test {
+
 namespace {
 
 using namespace logictest;
@@ -200,3 +202,5 @@ TEST(LogicObjects, AGameObjectIndexPastTheEndIsRefused)
 }
 
 } // namespace
+
+} // namespace logic_objects_test

@@ -13,6 +13,8 @@
 #include "game/logic/MiniGameCreationTesting.h"
 #include "tables/MiniGameKinds.h"
 
+namespace mini_game_creation_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -189,3 +191,5 @@ TEST(MiniGameCreation, BindingTakesTheTablesClassesOnceEach)
 }
 
 } // namespace
+
+} // namespace mini_game_creation_test

@@ -14,6 +14,8 @@
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
 
+namespace object_refs_test {
+
 namespace {
 
 using logictest::Bytes;
@@ -287,3 +289,5 @@ TEST_F(ObjectRefs, AFailedStreamStopsWritingAList)
 }
 
 } // namespace
+
+} // namespace object_refs_test

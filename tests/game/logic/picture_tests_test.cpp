@@ -10,6 +10,8 @@
 #include "studio/kiln/ImageTests.h"
 #include "support/game/logic/engine_doubles.h"
 
+namespace picture_tests_test {
+
 namespace {
 
 using namespace enginetest;
@@ -253,3 +255,5 @@ TEST(ImageTests, OverlapAndCoverOnMemoryImages)
 }
 
 } // namespace
+
+} // namespace picture_tests_test

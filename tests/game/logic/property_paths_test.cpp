@@ -10,6 +10,8 @@
 #include "studio/kiln/ConfigStore.h"
 #include "support/AppTestDoubles.h"
 
+namespace property_paths_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -174,3 +176,5 @@ TEST_F(EngineAppTest, ARecordingStoresEachSwitchAtItsFirstRead)
 }
 
 } // namespace
+
+} // namespace property_paths_test

@@ -13,6 +13,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/RenderLayers.h"
 
+namespace render_layers_test {
+
 namespace {
 
 using talvo::kiln_game::BaseRenderable;
@@ -388,3 +390,5 @@ TEST_F(RenderLayers, AClearFromTheMiddleOfAPackedWalkSkipsTheEmptiedSlots)
 }
 
 } // namespace
+
+} // namespace render_layers_test

@@ -14,6 +14,8 @@
 #include "studio/kiln/Sounds.h"
 #include "support/game/logic/resources_fixture.h"
 
+namespace resources_walker_test {
+
 namespace {
 
 using talvo::kiln_game::ResourceDescription;
@@ -273,3 +275,5 @@ TEST_F(ResourcesWalkerTest, LanguageOnlyFilesJoinUnderDataPaths)
 }
 
 } // namespace
+
+} // namespace resources_walker_test

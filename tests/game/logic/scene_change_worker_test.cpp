@@ -17,11 +17,15 @@
 #include "game/logic/Actions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/User.h"
+#include "support/game/logic/logic_doubles.h"
+
+namespace scene_change_worker_test {
 
 namespace {
 
 namespace logic = talvo::kiln_game::logic;
 namespace actions = talvo::kiln_game::actions;
+using logictest::TestScene;
 
 // Listens while live and counts what it heard; updated on the main thread.
 class Listener : public logic::BaseSceneObject {
@@ -47,13 +51,6 @@ public:
 
 private:
     std::unique_ptr<logic::PacketActionRegistrator> registrator_;
-};
-
-class Scene : public logic::BaseScene {
-public:
-    using BaseScene::BaseScene;
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
 };
 
 // Records the scenes entered, from "attach_scene" (heard on the worker).
@@ -91,9 +88,9 @@ public:
     void save(talvo::io::OStream&) const override {}
     void load(talvo::io::IStream&) override {}
 
-    void request(std::shared_ptr<Scene> next) { next_ = std::move(next); }
+    void request(std::shared_ptr<TestScene> next) { next_ = std::move(next); }
     int changes = 0;
-    std::shared_ptr<Scene> current;
+    std::shared_ptr<TestScene> current;
 
     void on_update(float) override
     {
@@ -107,7 +104,7 @@ public:
     }
 
 private:
-    void change_scene(const std::shared_ptr<Scene>& next)
+    void change_scene(const std::shared_ptr<TestScene>& next)
     {
         talvo::kiln_game::ActionDispatcher& dispatcher = logic::game_dispatcher(*this);
         if (current) {
@@ -120,7 +117,7 @@ private:
         enable_update(true);
     }
 
-    std::shared_ptr<Scene> next_;
+    std::shared_ptr<TestScene> next_;
     std::thread worker_;
 };
 
@@ -138,7 +135,7 @@ TEST(SceneChangeWorker, TheMainThreadSeesTheWorkersChangesOnceTheGameIsEnabledAg
     std::vector<std::shared_ptr<Listener>> listeners;
     int frames_disabled = 0;
     for (int i = 0; i < scene_count; ++i) {
-        auto scene = std::make_shared<Scene>("scene_" + std::to_string(i));
+        auto scene = std::make_shared<TestScene>("scene_" + std::to_string(i));
         auto listener = std::make_shared<Listener>();
         scene->push_back_object(listener);
         listeners.push_back(listener);
@@ -162,3 +159,5 @@ TEST(SceneChangeWorker, TheMainThreadSeesTheWorkersChangesOnceTheGameIsEnabledAg
 }
 
 } // namespace
+
+} // namespace scene_change_worker_test

@@ -16,6 +16,8 @@
 #include "tables/ActionVocabulary.h"
 #include "tables/StringKeys.h"
 
+namespace scene_layer_constants_test {
+
 namespace {
 
 namespace actions = talvo::kiln_game::actions;
@@ -178,3 +180,5 @@ TEST(SceneLayerConstants, TheOrdinaryCursorTravelsAsTheSetCursorText)
 }
 
 } // namespace
+
+} // namespace scene_layer_constants_test

@@ -8,6 +8,8 @@
 #include "game/logic/EngineTexts.h"
 #include "tables/StringKeys.h"
 
+namespace shared_texts_test {
+
 namespace {
 
 TEST(SharedTexts, EachConstantHoldsItsText)
@@ -51,3 +53,5 @@ TEST(SharedTexts, TheAssumedItemInHandIsOneEmptyTextAtFirst)
 }
 
 } // namespace
+
+} // namespace shared_texts_test

@@ -18,6 +18,8 @@
 #include "talvo/io/FileStream.h"
 #include "talvo/io/Stream.h"
 
+namespace users_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -612,3 +614,5 @@ TEST_F(UsersReplayTest, AReplayOverADamagedListFindsThePlayersTheRecordingFound)
 }
 
 } // namespace
+
+} // namespace users_test

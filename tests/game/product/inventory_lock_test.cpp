@@ -16,6 +16,8 @@
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/game/world/inventory_fixture.h"
 
+namespace inventory_lock_test {
+
 namespace {
 
 using namespace invtest;
@@ -144,3 +146,5 @@ TEST_F(InventoryLock, ALockedPanelIsHoveredOnlyOverAnItemAndKeepsTheCursor)
 }
 
 } // namespace
+
+} // namespace inventory_lock_test

@@ -33,6 +33,8 @@
 #include "support/core_fixture.h"
 #include "talvo/Log.h"
 
+namespace process_steps_test {
+
 namespace {
 
 // What the child saw, one line each, in order.
@@ -233,3 +235,5 @@ TEST_F(ProcessSteps, ReleasedHoldersAreNotMadeAgainByTheExitStep)
 }
 
 } // namespace
+
+} // namespace process_steps_test

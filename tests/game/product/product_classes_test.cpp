@@ -51,6 +51,8 @@
 #include "support/stream_bytes.h"
 #include "talvo/properties/Holder.h"
 
+namespace product_classes_test {
+
 namespace {
 
 namespace ov = talvo::kiln_game::orvelle;
@@ -625,3 +627,5 @@ TEST_F(ProgramStart, AnErrorLeavingTheStartIsLoggedAfterTheUnwindingAndEndsWithA
 }
 
 } // namespace
+
+} // namespace product_classes_test

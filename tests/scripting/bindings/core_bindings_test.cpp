@@ -15,6 +15,8 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace core_bindings_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -318,3 +320,5 @@ TEST(BraceLists, RowsAreTheOuterBlocksAndItemsTheInnermostBraces)
 }
 
 } // namespace
+
+} // namespace core_bindings_test

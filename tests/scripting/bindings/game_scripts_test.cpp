@@ -16,6 +16,8 @@
 #include "support/scripting/engine_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace game_scripts_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -311,3 +313,5 @@ TEST_F(GameScripts, AnUnknownOrCutShortScriptFailsTheLoadNamingIt)
 }
 
 } // namespace
+
+} // namespace game_scripts_test

@@ -11,6 +11,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "support/scripting/lua_engine_doubles.h"
 
+namespace lua_actions_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -189,3 +191,5 @@ TEST_F(ObjectMembers, ObjectsWithoutRenderableOrAnimationAnswerNeutrally)
 }
 
 } // namespace
+
+} // namespace lua_actions_test

@@ -14,6 +14,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "support/scripting/lua_engine_doubles.h"
 
+namespace lua_game_scene_wrappers_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -217,3 +219,5 @@ TEST_F(GameSceneWrappers, ScenesAnswerTheirNameMarksInputAndSounds)
 }
 
 } // namespace
+
+} // namespace lua_game_scene_wrappers_test

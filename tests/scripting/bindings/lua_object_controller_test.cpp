@@ -10,6 +10,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "support/scripting/lua_engine_doubles.h"
 
+namespace lua_object_controller_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -178,3 +180,5 @@ TEST_F(LuaControllers, ScriptsFeedKeysAndAControllerKeptAfterItsDropRaises)
 }
 
 } // namespace
+
+} // namespace lua_object_controller_test

@@ -15,6 +15,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "support/scripting/lua_engine_doubles.h"
 
+namespace lua_object_pictures_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -195,3 +197,5 @@ TEST(ObjectPictureModes, AlphaModeNamesAreExact)
 }
 
 } // namespace
+
+} // namespace lua_object_pictures_test

@@ -17,6 +17,8 @@
 #include "studio/kiln_gui/controls/Control.h"
 #include "support/scripting/core_bindings_fixture.h"
 
+namespace lua_renderables_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -343,3 +345,5 @@ TEST(RenderableWrappers, ResourceAndImageWrappersMakeTheirRenderablesThroughThei
 }
 
 } // namespace
+
+} // namespace lua_renderables_test

@@ -12,6 +12,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace lua_serializers_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -177,3 +179,5 @@ TEST_F(LuaSerializers, TypeNamesComeFromTypenameFunctionsOfUserdata)
 }
 
 } // namespace
+
+} // namespace lua_serializers_test

@@ -13,6 +13,8 @@
 #include "scripting/bindings/LuaSoundWrapper.h"
 #include "support/scripting/core_bindings_fixture.h"
 
+namespace lua_sounds_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -134,3 +136,5 @@ TEST_F(LuaSounds, PlaySoundMakesANewPlayingWrapperEachCall)
 }
 
 } // namespace
+
+} // namespace lua_sounds_test

@@ -16,6 +16,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "support/scripting/lua_engine_doubles.h"
 
+namespace lua_text_renderables_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -167,3 +169,5 @@ TEST_F(TextRenderables, WithoutTheGameNothingIsMadeAndADroppedWrapperRaises)
 }
 
 } // namespace
+
+} // namespace lua_text_renderables_test

@@ -12,6 +12,8 @@
 #include "scripting/bindings/LuaWayNodes.h"
 #include "support/scripting/core_bindings_fixture.h"
 
+namespace lua_way_node_bindings_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -76,3 +78,5 @@ TEST_F(WayNodeBindings, DebugDrawingDrawsFreeLinksAndWays)
 }
 
 } // namespace
+
+} // namespace lua_way_node_bindings_test

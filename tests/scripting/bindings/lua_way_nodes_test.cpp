@@ -7,6 +7,8 @@
 
 #include "scripting/bindings/LuaWayNodes.h"
 
+namespace lua_way_nodes_test {
+
 namespace {
 
 using namespace talvo::kiln_game::kv_engine;
@@ -130,3 +132,5 @@ TEST_F(WayNodes, AWayOfOneNodeHasNoLength)
 }
 
 } // namespace
+
+} // namespace lua_way_nodes_test

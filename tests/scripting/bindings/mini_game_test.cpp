@@ -13,6 +13,8 @@
 #include "support/scripting/engine_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace mini_game_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -240,3 +242,5 @@ TEST_F(MiniGames, ACompletedGameReadBackNeitherStartsNorListens)
 }
 
 } // namespace
+
+} // namespace mini_game_test

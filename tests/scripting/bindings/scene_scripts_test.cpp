@@ -15,6 +15,8 @@
 #include "talvo/io/Stream.h"
 #include "talvo/properties/Holder.h"
 
+namespace scene_scripts_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -246,3 +248,5 @@ TEST_F(SceneScripts, ScriptsMadeByClassNameAreSceneScriptsOnly)
 }
 
 } // namespace
+
+} // namespace scene_scripts_test

@@ -6,6 +6,8 @@
 #include "platform/posix/process.h"
 #include "support/scripting/scripting_fixture.h"
 
+namespace debug_window_test {
+
 using namespace scripting_test;
 using talvo::lua_debug_wnd::DebugLuaWndCallback;
 
@@ -152,3 +154,5 @@ TEST_F(DebugWindow, ClosingTheStateMakesNoWindowObject)
     EXPECT_EQ(DebugLuaWndCallback::existing(), nullptr);
     EXPECT_TRUE(records().empty());
 }
+
+} // namespace debug_window_test

@@ -6,6 +6,8 @@
 #include "scripting/host/LuaConditionCall.h"
 #include "support/scripting/scripting_fixture.h"
 
+namespace lua_condition_call_test {
+
 using namespace scripting_test;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(LuaConditionCall, WithoutAStateThereIsNoAnswer)
 }
 
 } // namespace
+
+} // namespace lua_condition_call_test

@@ -10,6 +10,8 @@
 #include "support/scripting/engine_bindings_fixture.h"
 #include "support/scripting/scripting_fixture.h"
 
+namespace lua_host_test {
+
 using namespace scripting_test;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(LuaHost, ASecondCreateKeepsTheState)
     kv::create_lua_state();
     EXPECT_EQ(kv::lua_state(), L);
 }
+
+} // namespace lua_host_test

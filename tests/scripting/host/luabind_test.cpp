@@ -12,6 +12,7 @@ extern "C" {
 }
 #include <luabind/luabind.hpp>
 
+namespace luabind_test {
 namespace {
 
 struct Greeter {
@@ -75,3 +76,5 @@ TEST(Luabind, LuaClassDerivesFromBoundClass)
     auto plain = luabind::object_cast<std::shared_ptr<Greeter>>(luabind::globals(s.L)["plain"]);
     EXPECT_EQ("hello you", plain->greet("you"));
 }
+
+} // namespace luabind_test

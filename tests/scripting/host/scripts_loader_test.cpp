@@ -4,6 +4,8 @@
 
 #include "support/scripting/scripting_fixture.h"
 
+namespace scripts_loader_test {
+
 using namespace scripting_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(ScriptsLoader, WithoutALuaStateNothingLoads)
     EXPECT_FALSE(loader().load("lua", "main.lua"));
     EXPECT_EQ(loader().modules(), (std::vector<std::string>{"lua/main.lua"}));
 }
+
+} // namespace scripts_loader_test

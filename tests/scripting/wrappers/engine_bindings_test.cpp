@@ -7,6 +7,8 @@
 
 #include "support/scripting/engine_bindings_fixture.h"
 
+namespace engine_bindings_test {
+
 namespace {
 
 using namespace scripting_test;
@@ -43,3 +45,5 @@ TEST_F(EngineBindingsFixture, ScriptClassesDeriveWithSuperOrTheBaseInit)
 }
 
 } // namespace
+
+} // namespace engine_bindings_test

@@ -11,6 +11,8 @@
 #include "support/scripting/scripting_fixture.h"
 #include "talvo/Profiler.h"
 
+namespace profile_blocks_test {
+
 using namespace scripting_test;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(ProfileBlocks, ClosingLeavesTheProfilerWhereTheFirstBlockFoundIt)
 }
 
 } // namespace
+
+} // namespace profile_blocks_test

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "scripting/wrappers/LuaInstances.h"
 
+namespace scene_script_wrapper_test {
 namespace {
 
 // A Lua value held in the registry, asked through the override test.
@@ -122,3 +123,5 @@ TEST_F(SceneScriptWrapperTest, TheWrapperKeepsItsObjectAlive)
 }
 
 } // namespace
+
+} // namespace scene_script_wrapper_test

@@ -16,6 +16,8 @@
 #include "support/scripting/core_bindings_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace script_wrapper_base_test {
+
 namespace {
 
 using scripting_test::CoreBindingsFixture;
@@ -275,3 +277,5 @@ TEST_F(ScriptWrapperBase, WrappersOutliveTheStateTheirLuaHalvesLivedIn)
 }
 
 } // namespace
+
+} // namespace script_wrapper_base_test

@@ -22,6 +22,8 @@
 #include "support/studio/kiln_gui/control_doubles.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace buttons_test {
+
 namespace {
 
 using namespace gamegui;
@@ -450,3 +452,5 @@ TEST_F(ButtonTest, AFaderOfNoDurationEndsAtOnce)
 }
 
 } // namespace
+
+} // namespace buttons_test

@@ -25,7 +25,10 @@
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 
-namespace gamegui {
+namespace dialog_control_test {
+
+using namespace gamegui;
+
 namespace {
 
 using talvo::kiln_game::NamedProperties;
@@ -737,4 +740,4 @@ TEST_F(DialogTest, RebuildingTheSoundsInDesignModeStopsThoseThatStopWithThePage)
 }
 
 } // namespace
-} // namespace gamegui
+} // namespace dialog_control_test

@@ -18,6 +18,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace dialog_editing_test {
+
 namespace {
 
 namespace gui = talvo::kiln_game::gui;
@@ -348,3 +350,5 @@ TEST_F(DialogEditingTest, FailedEditStillRestartsTheDialog)
 }
 
 } // namespace
+
+} // namespace dialog_editing_test

@@ -34,7 +34,10 @@
 #include "support/studio/kiln_gui/gui_probes.h"
 #include "talvo/properties/PropertySet.h"
 
-namespace gamegui {
+namespace dialog_menu_spots_test {
+
+using namespace gamegui;
+
 namespace {
 
 class SpotResources : public gui::DialogResources {
@@ -456,4 +459,4 @@ TEST_F(MenuSpotsTest, DesignModeManagerMakesMissingDialogsAndEditsPagesAtItsUpda
 }
 
 } // namespace
-} // namespace gamegui
+} // namespace dialog_menu_spots_test

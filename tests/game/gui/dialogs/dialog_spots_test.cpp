@@ -8,8 +8,9 @@
 #include "support/game/gui/game_gui_fixture.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
-namespace gamegui {
 namespace dialog_spots_test {
+
+using namespace gamegui;
 
 using guitest::BlankImage;
 using guitest::PixelAt;
@@ -204,4 +205,3 @@ TEST_F(ColorSpotTest, FillsWithTheColourAlphaScaledByTheSpotAlpha)
 }
 
 } // namespace dialog_spots_test
-} // namespace gamegui

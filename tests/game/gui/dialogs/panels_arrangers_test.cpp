@@ -14,6 +14,8 @@
 #include "support/studio/kiln_gui/control_doubles.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace panels_arrangers_test {
+
 namespace {
 
 using namespace gamegui;
@@ -243,3 +245,5 @@ TEST(ArrangerItems, TheFirstPlacementJumpsAndEmptyFunctionsAnswerZero)
 }
 
 } // namespace
+
+} // namespace panels_arrangers_test

@@ -21,6 +21,8 @@
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/game/gui/game_gui_fixture.h"
 
+namespace game_screen_test {
+
 namespace {
 
 using namespace gamegui;
@@ -419,3 +421,5 @@ TEST_F(InputTest, AHandlerDestroyedWithoutDetachingIsSkipped)
 }
 
 } // namespace
+
+} // namespace game_screen_test

@@ -19,6 +19,8 @@
 #include "support/core_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace high_scores_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -301,3 +303,5 @@ TEST(ScoreTime, FormatsHoursMinutesAndSeconds)
 }
 
 } // namespace
+
+} // namespace high_scores_test

@@ -12,6 +12,8 @@
 #include "game/gui/menus/BaseMainMenuScreen.h"
 #include "support/game/gui/game_gui_fixture.h"
 
+namespace intro_test {
+
 namespace {
 
 using namespace gamegui;
@@ -139,3 +141,5 @@ TEST(IntroLoader, LoadsHereOrOnItsOwnThreadAndResets)
 }
 
 } // namespace
+
+} // namespace intro_test

@@ -21,6 +21,8 @@
 #include "support/game/gui/game_gui_fixture.h"
 #include "support/game/gui/menu_engine_double.h"
 
+namespace menu_build_test {
+
 namespace {
 
 using namespace gamegui;
@@ -124,3 +126,5 @@ TEST_F(MenuBuild, TheEditorCommandsAreRegisteredOnlyInDesignMode)
 }
 
 } // namespace
+
+} // namespace menu_build_test

@@ -15,6 +15,8 @@
 #include "game/logic/GameResources.h"
 #include "support/game/gui/game_gui_fixture.h"
 
+namespace menu_pieces_test {
+
 namespace {
 
 using namespace gamegui;
@@ -225,3 +227,5 @@ TEST_F(GameGuiFixture, AMenuPictureWithNeitherImageNorAnimationStaysEmpty)
 }
 
 } // namespace
+
+} // namespace menu_pieces_test

@@ -35,6 +35,8 @@
 #include "support/game/gui/menu_engine_double.h"
 #include "support/studio/kiln_gui/text_fonts.h"
 
+namespace menu_screens_test {
+
 namespace {
 
 using namespace gamegui;
@@ -584,3 +586,5 @@ TEST_F(MenuScreens, ADifficultyButtonRecordsRulesOfItsMode)
 }
 
 } // namespace
+
+} // namespace menu_screens_test

@@ -10,6 +10,8 @@
 #include "platform/win/win_time.h"
 #include "support/AppTestDoubles.h"
 
+namespace options_application_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -66,3 +68,5 @@ TEST_F(OptionsApplicationOnApp, TheFourByThreeRequestTakesEffectAtTheNextModeSwi
 }
 
 } // namespace
+
+} // namespace options_application_test

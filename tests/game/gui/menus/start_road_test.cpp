@@ -19,6 +19,8 @@
 #include "support/game/gui/game_gui_fixture.h"
 #include "support/game/gui/menu_engine_double.h"
 
+namespace start_road_test {
+
 namespace {
 
 using namespace gamegui;
@@ -296,3 +298,5 @@ TEST_F(StartRoad, AGameThatCannotStartIsNotAttachedButCounted)
 }
 
 } // namespace
+
+} // namespace start_road_test

@@ -15,6 +15,8 @@
 #include "support/core_fixture.h"
 #include "support/game/gui/game_gui_fixture.h"
 
+namespace survey_test {
+
 namespace {
 
 using namespace gamegui;
@@ -166,3 +168,5 @@ TEST_F(SurveyScreenTest, NothingHappensWithoutSurveyModeOrResources)
 }
 
 } // namespace
+
+} // namespace survey_test

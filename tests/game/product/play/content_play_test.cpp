@@ -20,6 +20,8 @@
 #include "support/game/product/play_fixture.h"
 #include "talvo/Log.h"
 
+namespace content_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -476,3 +478,5 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
 }
 
 } // namespace
+
+} // namespace content_play_test

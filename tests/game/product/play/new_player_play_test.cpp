@@ -13,6 +13,8 @@
 
 #include "support/game/product/play_fixture.h"
 
+namespace new_player_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -130,3 +132,5 @@ TEST_F(NewPlayerPlay, OkTakesAClickOnItsFaceOnEveryDesktop)
 }
 
 } // namespace
+
+} // namespace new_player_play_test

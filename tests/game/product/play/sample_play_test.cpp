@@ -6,6 +6,8 @@
 
 #include "support/game/product/play_fixture.h"
 
+namespace sample_play_test {
+
 namespace {
 
 using namespace product_play;
@@ -124,3 +126,5 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
 }
 
 } // namespace
+
+} // namespace sample_play_test

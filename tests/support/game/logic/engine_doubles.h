@@ -14,8 +14,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/EngineFaces.h"
 #include "scripting/host/LuaConditionCall.h"
-#include "support/AppTestDoubles.h"
-#include "support/held_session.h"
+#include "support/game/logic/engine_game_doubles.h"
 
 namespace talvo::kiln_game::kv_engine {
 class SceneResourcesObject : public logic::BaseSceneObject {
@@ -262,52 +261,9 @@ public:
     std::set<std::string> complete;
 };
 
-class Game : public kv::KelvaneGameFace {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
-    bool have_global_mark(const std::string& name) const override { return global_marks.count(name) != 0; }
-    const kv::LuaGameWrapperFace* lua_wrapper() const override { return wrapper; }
-    void add(const std::shared_ptr<logic::BaseGameObject>& object)
-    {
-        objects_.push_back(object);
-        set_owner(*object, this);
-    }
-    // Makes the scene one of the game's objects (its owner is the game).
-    void own(const std::shared_ptr<kv::KelvaneSceneFace>& owned)
-    {
-        objects_.push_back(owned);
-        set_owner(*owned, this);
-    }
-    std::shared_ptr<kv::KelvaneSceneFace> scene;
-    std::set<std::string> global_marks;
-    const kv::LuaGameWrapperFace* wrapper = nullptr;
-};
-
-class PlainGame : public logic::BaseGame {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-};
-
-using Session = testsupport::HeldSession;
-
 class PlainSession : public logic::BaseGameSession {
 public:
     void hold(const std::shared_ptr<logic::BaseGame>& game) { game_ = game; }
-};
-
-class ScreenSystem : public gui::GameScreenSystemFace {
-public:
-    std::shared_ptr<logic::BaseGameSession> session() const override { return held; }
-    std::shared_ptr<logic::BaseGameSession> held;
-};
-
-class EngineApp : public apptest::TestApp, public kv::KelvaneAppFace {
-public:
-    gui::GameScreenSystemFace* screen_system() const override { return screens; }
-    gui::GameScreenSystemFace* screens = nullptr;
 };
 
 class OtherGameApp : public apptest::TestApp, public gui::GameAppFace {

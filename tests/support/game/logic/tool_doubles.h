@@ -17,8 +17,7 @@
 #include "game/logic/EditorFaces.h"
 #include "game/logic/EngineFaces.h"
 #include "studio/kiln/properties/SysFontCache.h"
-#include "support/AppTestDoubles.h"
-#include "support/held_session.h"
+#include "support/game/logic/engine_game_doubles.h"
 
 namespace tooltest {
 
@@ -246,47 +245,10 @@ public:
     std::vector<std::string> active;
 };
 
-class Game : public kv::KelvaneGameFace, public kv::GameMarksFace {
-public:
-    void save(talvo::io::OStream& stream) const override { saves.push_back(&stream); }
-    void load(talvo::io::IStream&) override {}
-    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
-    bool have_global_mark(const std::string& name) const override { return marks.count(name) != 0; }
-    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
-    const std::set<std::string>& global_marks() const override { return marks; }
-    const std::map<std::string, std::int32_t>& counters() const override { return counter_values; }
-
-    void add(const std::shared_ptr<logic::BaseGameObject>& object)
-    {
-        objects_.push_back(object);
-        set_owner(*object, this);
-    }
-    void own(const std::shared_ptr<kv::KelvaneSceneFace>& owned)
-    {
-        scene = owned;
-        objects_.push_back(owned);
-        set_owner(*owned, this);
-    }
-
-    std::shared_ptr<kv::KelvaneSceneFace> scene;
-    std::set<std::string> marks;
-    std::map<std::string, std::int32_t> counter_values;
-    mutable std::vector<const void*> saves;
-};
-
-using Session = testsupport::HeldSession;
-
-class ScreenSystem : public gui::GameScreenSystemFace {
-public:
-    std::shared_ptr<logic::BaseGameSession> session() const override { return held; }
-    std::shared_ptr<logic::BaseGameSession> held;
-};
-
-class EngineApp : public apptest::TestApp, public kv::KelvaneAppFace {
-public:
-    gui::GameScreenSystemFace* screen_system() const override { return screens; }
-    gui::GameScreenSystemFace* screens = nullptr;
-};
+using enginetest::EngineApp;
+using enginetest::Game;
+using enginetest::ScreenSystem;
+using enginetest::Session;
 
 // A running game with a current scene, reached from the global application.
 struct RunningGame {
@@ -295,6 +257,7 @@ struct RunningGame {
         app.screens = &screens;
         screens.held = session;
         session->hold(game);
+        game->scene = scene;
         game->own(scene);
     }
     // The shared fonts draw through the application: they go first.
