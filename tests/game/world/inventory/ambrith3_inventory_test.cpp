@@ -24,6 +24,8 @@
 #include "studio/kiln_gui/controls/MacOSLikePanel.h"
 #include "support/game/world/panel_doubles.h"
 
+namespace ambrith3_inventory_test {
+
 namespace {
 
 using namespace invtest;
@@ -374,3 +376,5 @@ TEST_F(Ambrith3InventoryTest, TheStripAboveTheFirstPlaceLetsTheCursorThrough)
 }
 
 } // namespace
+
+} // namespace ambrith3_inventory_test

@@ -24,6 +24,8 @@
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/world/inventory_fixture.h"
 
+namespace take_flow_test {
+
 namespace {
 
 using namespace invtest;
@@ -335,3 +337,5 @@ TEST_F(TakeFlowTest, AGameSavedDuringAFlightCompletesTheTakeAtTheFirstUpdateAfte
 }
 
 } // namespace
+
+} // namespace take_flow_test
