@@ -34,16 +34,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
   tests/framework/d3d_interface/d3di_batch_test.cpp
   tests/framework/graphics/image_test.cpp
-  tests/game/world/objects/material_object_test.cpp
-  tests/game/world/objects/renderable_object_test.cpp
-  tests/game/world/services/blinks_test.cpp
-  tests/game/world/services/click_penalty_test.cpp
-  tests/game/world/services/completion_test.cpp
-  tests/game/world/services/cover_mask_test.cpp
-  tests/game/world/services/exit_rects_test.cpp
-  tests/game/world/services/task_lists_test.cpp
-  tests/game/world/services/triggers_test.cpp
-  tests/game/world/services/zoomed_objects_test.cpp
   tests/platform/d3d9/d3d9_device_test.cpp
   tests/platform/d3d9/d3d9_factory_test.cpp
   tests/platform/d3d9/d3d9_pipeline_blit_test.cpp

@@ -47,7 +47,7 @@ public:
 
     void add(const std::string& name)
     {
-        auto owner = std::make_shared<Scene>("hall");
+        auto owner = std::make_shared<ActionListScene>("hall");
         auto object = std::make_shared<ItemObject>(name, name);
         owner->push_back_object(object);
         auto made = std::make_shared<kv::InventoryItemGameObject>(object);
@@ -55,8 +55,8 @@ public:
         inventory->add_item(made);
     }
 
-    Session session;
-    std::shared_ptr<Game> game = std::make_shared<Game>();
+    HeldSession session;
+    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
     std::shared_ptr<ov::OVInventoryGameObject> inventory = std::make_shared<ov::OVInventoryGameObject>();
     logic::PacketActionRegistrator listeners{&session.dispatcher()};
     std::vector<std::string> log;

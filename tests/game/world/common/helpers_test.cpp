@@ -296,7 +296,7 @@ TEST_F(ScenePlayer, OnlyForTheCurrentSceneAndOnlyWhileItLives)
     EXPECT_FALSE(kv::make_scene_sound_player(std::make_shared<SceneDouble>("loose"))) << "in no game";
     kv::SceneSoundPlayer player = kv::make_scene_sound_player(hall);
     ASSERT_TRUE(player);
-    game->scene.reset();
+    game->current_scene_.reset();
     game->remove_game_object(hall.get());
     hall.reset();
     player("door"); // the scene is gone: nothing plays, nothing breaks

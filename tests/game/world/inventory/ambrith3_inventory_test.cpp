@@ -24,6 +24,8 @@
 #include "studio/kiln_gui/controls/MacOSLikePanel.h"
 #include "support/game/world/panel_doubles.h"
 
+namespace ambrith3_inventory_test {
+
 namespace {
 
 using namespace invtest;
@@ -47,9 +49,8 @@ class World {
 public:
     World()
     {
-        scene = std::make_shared<Scene>("hall");
-        game->scene = scene;
-        game->add_game_object(scene);
+        scene = std::make_shared<ActionListScene>("hall");
+        game->enter(scene);
         game->add_game_object(inventory);
         listeners.add(actions::attach_control, [this](const logic::BaseAction& action) {
             const auto& record = static_cast<const logic::AttachControlAction&>(action);
@@ -66,7 +67,7 @@ public:
 
     std::shared_ptr<kv::InventoryItemGameObject> add(const std::string& name, const std::string& slot = {})
     {
-        auto owner = std::make_shared<Scene>("hall");
+        auto owner = std::make_shared<ActionListScene>("hall");
         auto object = std::make_shared<ItemObject>(name, slot.empty() ? name : slot);
         owner->push_back_object(object);
         auto made = std::make_shared<kv::InventoryItemGameObject>(object);
@@ -76,9 +77,9 @@ public:
     }
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
 
-    Session session;
-    std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene;
+    HeldSession session;
+    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
+    std::shared_ptr<ActionListScene> scene;
     std::shared_ptr<kv::Ambrith3InventoryGameObject> inventory = std::make_shared<kv::Ambrith3InventoryGameObject>();
     logic::PacketActionRegistrator listeners{&session.dispatcher()};
     std::vector<std::string> log;
@@ -374,3 +375,5 @@ TEST_F(Ambrith3InventoryTest, TheStripAboveTheFirstPlaceLetsTheCursorThrough)
 }
 
 } // namespace
+
+} // namespace ambrith3_inventory_test

@@ -23,6 +23,8 @@
 #include "support/game/world/panel_doubles.h"
 #include "support/studio/a3d/a3d_scene.h"
 
+namespace dialog_flight_test {
+
 namespace {
 
 using namespace invtest;
@@ -223,3 +225,5 @@ TEST_F(DialogFlightTest, ParticlesTakeScriptedTintsFadeAfterTheFadeBeginAndDelay
 }
 
 } // namespace
+
+} // namespace dialog_flight_test

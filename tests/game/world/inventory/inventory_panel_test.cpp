@@ -324,17 +324,17 @@ TEST_F(InventoryPanelTest, ClickActionsRunFromTheScenesNextUpdate)
     EXPECT_TRUE(press(panel, over_place(0)).get());
     EXPECT_EQ(world.actions_log, (std::vector<std::string>{"set_cursor normal"})) << "nothing runs during the click";
     ASSERT_EQ(world.scene->delayed.size(), 1u);
-    EXPECT_FLOAT_EQ(world.scene->delayed[0].first, -1.0f);
-    EXPECT_EQ(world.scene->delayed[0].second.name(), "set_mark");
+    EXPECT_FLOAT_EQ(world.scene->delays[0], -1.0f);
+    EXPECT_EQ(world.scene->delayed[0].name(), "set_mark");
     std::string text;
-    EXPECT_TRUE(world.scene->delayed[0].second.get_string("action_delay", text));
+    EXPECT_TRUE(world.scene->delayed[0].get_string("action_delay", text));
     EXPECT_EQ(text, "-1.00");
     lamp->click_actions().front()->get_string("action_delay", text);
     EXPECT_EQ(text, "0.00") << "the entry's packet is untouched";
 
     press(panel, over_place(1));
     ASSERT_EQ(world.scene->delayed.size(), 2u);
-    EXPECT_FLOAT_EQ(world.scene->delayed[1].first, 2.0f) << "a delay of 2 runs two seconds later";
+    EXPECT_FLOAT_EQ(world.scene->delays[1], 2.0f) << "a delay of 2 runs two seconds later";
 
     // Past the last slot and outside the places nothing happens; the
     // handled flag follows the last cursor move.
@@ -444,8 +444,8 @@ TEST_F(InventoryMakesPanelTest, TheInventoryMakesThePanelAndTheDialogFlight)
 {
     level(tables::common_property_manager_id, common_xml("0"));
     Resources resources;
-    Session session;
-    auto game = std::make_shared<Game>();
+    HeldSession session;
+    auto game = std::make_shared<GameDouble>();
     auto inventory = std::make_shared<kv::InventoryGameObject>();
     game->add_game_object(inventory);
     session.attach_game(game, false);

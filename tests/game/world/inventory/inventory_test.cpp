@@ -37,9 +37,8 @@ public:
     explicit World(int places = 4, const std::string& scene_name = "hall")
     {
         inventory->places = places;
-        scene = std::make_shared<Scene>(scene_name);
-        game->scene = scene;
-        game->add_game_object(scene);
+        scene = std::make_shared<ActionListScene>(scene_name);
+        game->enter(scene);
         game->add_game_object(inventory);
         listeners.add(actions::take_inventory_item, [this](const logic::BaseAction& action) {
             const auto& record = static_cast<const logic::ObjectAction&>(action);
@@ -57,7 +56,7 @@ public:
     std::shared_ptr<kv::InventorySlotGameObject> item(const std::string& name, const std::string& slot,
                                                       const std::string& scene_name = {})
     {
-        auto owner = std::make_shared<Scene>(scene_name.empty() ? scene->name() : scene_name);
+        auto owner = std::make_shared<ActionListScene>(scene_name.empty() ? scene->name() : scene_name);
         auto object = std::make_shared<ItemObject>(name, slot);
         owner->push_back_object(object);
         auto made = std::make_shared<kv::InventoryItemGameObject>(object);
@@ -82,9 +81,9 @@ public:
     }
     bool in_game(const kv::InventorySlotGameObject& entry) const { return entry.game() == game.get(); }
 
-    Session session;
-    std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene;
+    HeldSession session;
+    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
+    std::shared_ptr<ActionListScene> scene;
     std::shared_ptr<Inventory> inventory = std::make_shared<Inventory>();
     logic::PacketActionRegistrator listeners{&session.dispatcher()};
     std::vector<std::string> taken;
@@ -279,7 +278,7 @@ TEST_F(InventoryTest, ItemsOfAnotherSceneAreDroppedWithTheirSlotUnlessGlobal)
         world.inventory->add_item(world.item("rope", "rope", "garden"));
         world.inventory->add_item(world.item("coin", "coin", "hall"));
         const auto pear_slot = world.inventory->slots()[0];
-        auto other = std::make_shared<Scene>("hall");
+        auto other = std::make_shared<ActionListScene>("hall");
         world.session.dispatcher().dispatch(logic::ObjectAction(actions::attach_scene, other));
         EXPECT_EQ(world.layout(), (Layout{{"map"}, {"coin"}})) << design;
         for (const auto& entry : pear_slot)
@@ -565,11 +564,11 @@ TEST_F(InventoryTest, ASavedGameComesBackWithItsSlotsAndCompletesItsFlightsAtThe
     world.game->load(in);
     ASSERT_FALSE(talvo::kiln_game::logic::detail::failed(in));
     std::shared_ptr<Inventory> inventory;
-    std::shared_ptr<Scene> scene;
+    std::shared_ptr<ActionListScene> scene;
     for (std::size_t i = 0; i < world.game->object_count(); ++i) {
         if (auto found = std::dynamic_pointer_cast<Inventory>(world.game->object_at(i)))
             inventory = found;
-        if (auto found = std::dynamic_pointer_cast<Scene>(world.game->object_at(i)))
+        if (auto found = std::dynamic_pointer_cast<ActionListScene>(world.game->object_at(i)))
             scene = found;
     }
     ASSERT_NE(inventory, nullptr);
@@ -589,7 +588,7 @@ TEST_F(InventoryTest, ASavedGameComesBackWithItsSlotsAndCompletesItsFlightsAtThe
         shared = shared || world.game->object_at(i) == inventory->pending_game_removals().front();
     EXPECT_TRUE(shared) << "an item the game also saved is one object";
 
-    world.game->scene = scene;
+    world.game->current_scene_ = scene;
     world.game->update(0.01f);
     EXPECT_EQ(world.taken, std::vector<std::string>{"lamp"});
     EXPECT_EQ(inventory->find_item_index("lamp"), 2);

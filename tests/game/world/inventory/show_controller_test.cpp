@@ -9,6 +9,8 @@
 
 #include "support/game/world/inventory_fixture.h"
 
+namespace show_controller_test {
+
 namespace {
 
 using namespace invtest;
@@ -210,3 +212,5 @@ TEST_F(ShowControllerTest, TheAmbrith3OffsetDefaultsTo100PixelsUp)
 }
 
 } // namespace
+
+} // namespace show_controller_test

@@ -81,7 +81,7 @@ protected:
 
     std::shared_ptr<kv::InventoryItemGameObject> entry(const std::string& name, const std::string& sub_scene = {})
     {
-        auto scene = std::make_shared<Scene>("hall");
+        auto scene = std::make_shared<ActionListScene>("hall");
         auto object = std::make_shared<ItemObject>(name, name, sub_scene);
         scene->push_back_object(object);
         auto made = std::make_shared<kv::InventoryItemGameObject>(object);

@@ -24,6 +24,8 @@
 #include "studio/kiln/NamedProperties.h"
 #include "support/game/world/inventory_fixture.h"
 
+namespace take_flow_test {
+
 namespace {
 
 using namespace invtest;
@@ -40,9 +42,8 @@ public:
     TakeWorld()
     {
         inventory->places = 4;
-        scene = std::make_shared<Scene>("hall");
-        game->scene = scene;
-        game->add_game_object(scene);
+        scene = std::make_shared<ActionListScene>("hall");
+        game->enter(scene);
         game->add_game_object(inventory);
         listeners.add(actions::take_inventory_item, [this](const logic::BaseAction& action) {
             const auto& record = static_cast<const logic::ObjectAction&>(action);
@@ -106,9 +107,9 @@ public:
     int requests() const { return inventory->controller()->requests(); }
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
 
-    Session session;
-    std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene;
+    HeldSession session;
+    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
+    std::shared_ptr<ActionListScene> scene;
     std::shared_ptr<Inventory> inventory = std::make_shared<Inventory>();
     logic::PacketActionRegistrator listeners{&session.dispatcher()};
     std::vector<std::string> log;
@@ -178,8 +179,8 @@ TEST_F(TakeFlowTest, AFlightUnderWayWhenItsSceneIsLeftArrivesInTheNext)
     world.session.dispatcher().dispatch(logic::ObjectAction(actions::detach_scene, world.scene));
     EXPECT_FALSE(world.in_scene(lamp.get())) << "the taken object leaves with its scene";
     world.game->remove_game_object(world.scene.get());
-    auto attic = std::make_shared<Scene>("attic");
-    world.game->scene = attic;
+    auto attic = std::make_shared<ActionListScene>("attic");
+    world.game->current_scene_ = attic;
     world.game->add_game_object(attic);
     world.session.dispatcher().dispatch(logic::ObjectAction(actions::attach_scene, attic));
     EXPECT_FALSE(world.flights[0]->is_removed()) << "the flight ends with the scene";
@@ -335,3 +336,5 @@ TEST_F(TakeFlowTest, AGameSavedDuringAFlightCompletesTheTakeAtTheFirstUpdateAfte
 }
 
 } // namespace
+
+} // namespace take_flow_test

@@ -16,6 +16,8 @@
 #include "support/game/world/objects_fixture.h"
 #include "talvo/io/SharedPtr.h"
 
+namespace camera_task_test {
+
 namespace {
 
 using namespace objectstest;
@@ -247,3 +249,5 @@ TEST_F(CameraTask, SavedDuringTheTaskKeepsTheRemovedObjects)
 }
 
 } // namespace
+
+} // namespace camera_task_test

@@ -14,6 +14,8 @@
 #include "game/world/objects/CirclesSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace circles_object_test {
+
 namespace {
 
 using namespace objectstest;
@@ -419,3 +421,5 @@ TEST_F(CirclesObjects, TheInventoryHandsItemsOverThroughTheRingsFace)
 }
 
 } // namespace
+
+} // namespace circles_object_test

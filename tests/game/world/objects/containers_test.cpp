@@ -16,6 +16,8 @@
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace containers_test {
+
 namespace {
 
 using namespace objectstest;
@@ -519,3 +521,5 @@ TEST_F(Containers, AnOpenContainerStaysOpenWhenItsSceneIsLeftAndEnteredAgain)
 }
 
 } // namespace
+
+} // namespace containers_test

@@ -14,6 +14,8 @@
 #include "game/world/services/ItemsByNameLookups.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace findable_items_test {
+
 namespace {
 
 using namespace objectstest;
@@ -319,3 +321,5 @@ TEST_F(FindableItems, InventoryItemRecordsOfBothVersionsLoad)
 }
 
 } // namespace
+
+} // namespace findable_items_test

@@ -9,6 +9,8 @@
 #include "game/world/objects/GrassCutterSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace grass_cutter_test {
+
 namespace {
 
 using namespace objectstest;
@@ -176,3 +178,5 @@ TEST_F(GrassCutter, APathSavedMidMoveRebuildsTheWholeCut)
 }
 
 } // namespace
+
+} // namespace grass_cutter_test

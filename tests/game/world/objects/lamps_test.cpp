@@ -8,6 +8,8 @@
 #include "game/world/objects/LampSceneObjects.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace lamps_test {
+
 namespace {
 
 using namespace objectstest;
@@ -76,3 +78,5 @@ TEST_F(Lamps, SwitchesReachTheirPicturesAtTheNextUpdate)
 }
 
 } // namespace
+
+} // namespace lamps_test

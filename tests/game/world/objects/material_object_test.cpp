@@ -10,6 +10,8 @@
 #include "game/world/renderables/ImageEffects.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace material_object_test {
+
 namespace {
 
 using namespace objectstest;
@@ -303,3 +305,5 @@ TEST_F(MaterialObjects, TheClickListsAreSavedByState)
 }
 
 } // namespace
+
+} // namespace material_object_test

@@ -15,6 +15,8 @@
 #include "game/world/objects/PhantomOwnerSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace renderable_object_test {
+
 namespace {
 
 using namespace objectstest;
@@ -826,3 +828,5 @@ TEST_F(RenderableObjects, TheSceneHandsScriptsOneFacePerObjectWhileItLives)
 }
 
 } // namespace
+
+} // namespace renderable_object_test

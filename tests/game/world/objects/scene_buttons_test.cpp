@@ -9,6 +9,8 @@
 #include "game/world/objects/ObjectInHandSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace scene_buttons_test {
+
 namespace {
 
 using namespace objectstest;
@@ -234,3 +236,5 @@ TEST_F(CarriedObjects, ConditionsCursorAndRecords)
 }
 
 } // namespace
+
+} // namespace scene_buttons_test

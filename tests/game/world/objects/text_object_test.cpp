@@ -9,6 +9,8 @@
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace text_object_test {
+
 namespace {
 
 using namespace objectstest;
@@ -129,3 +131,5 @@ TEST(TextSceneObject, BodyIsAWordThenTheMaterialBody)
 }
 
 } // namespace
+
+} // namespace text_object_test

@@ -13,6 +13,8 @@
 #include "game/logic/RenderLayers.h"
 #include "game/world/renderables/AddedRenderables.h"
 
+namespace added_renderables_test {
+
 namespace {
 
 using talvo::kiln_game::ActionDispatcher;
@@ -171,3 +173,5 @@ TEST_F(Added, ARecordWithoutADispatcherRefusesToAdd)
 }
 
 } // namespace
+
+} // namespace added_renderables_test

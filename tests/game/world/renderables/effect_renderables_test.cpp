@@ -13,6 +13,8 @@
 #include "studio/kiln_gui/controls/Control.h"
 #include "support/game/world/service_doubles.h"
 
+namespace effect_renderables_test {
+
 namespace {
 
 using namespace servicetest;
@@ -178,3 +180,5 @@ TEST_F(CameraBand, TheBandIsBuiltOnceWithTheTextCentred)
 }
 
 } // namespace
+
+} // namespace effect_renderables_test

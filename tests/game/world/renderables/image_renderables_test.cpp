@@ -16,6 +16,8 @@
 #include "support/game/world/renderables_fixture.h"
 #include "talvo/Text.h"
 
+namespace image_renderables_test {
+
 namespace {
 
 using namespace renderables_test;
@@ -430,3 +432,5 @@ TEST_F(ImagePixels, AnAnimationRenderablePlaysFromZeroAndCanRemoveItselfWhenPlay
 }
 
 } // namespace
+
+} // namespace image_renderables_test

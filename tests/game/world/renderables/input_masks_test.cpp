@@ -17,6 +17,8 @@
 #include "support/game/world/renderables_fixture.h"
 #include "talvo/Exception.h"
 
+namespace input_masks_test {
+
 namespace {
 
 using namespace renderables_test;
@@ -185,3 +187,5 @@ TEST_F(MaskLookup, MasksComeFromTheApplicationsResourceManager)
 }
 
 } // namespace
+
+} // namespace input_masks_test

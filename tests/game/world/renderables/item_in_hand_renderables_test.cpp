@@ -16,6 +16,8 @@
 #include "studio/a3d/AnimationRender.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace item_in_hand_renderables_test {
+
 namespace {
 
 using namespace objectstest;
@@ -167,3 +169,5 @@ TEST_F(InHandPictures, AnAnimationOfAnyNameWinsOverEveryPicture)
 }
 
 } // namespace
+
+} // namespace item_in_hand_renderables_test

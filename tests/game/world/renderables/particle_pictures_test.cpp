@@ -28,15 +28,6 @@ namespace kv = talvo::kiln_game::kv_engine;
 namespace gui = talvo::kiln_game::gui;
 namespace logic = talvo::kiln_game::logic;
 
-class RunningGame : public kv::KelvaneGameFace {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return nullptr; }
-    bool have_global_mark(const std::string&) const override { return false; }
-    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
-};
-
 class ParticlePictures : public worldtest::WorldFixture {};
 
 TEST_F(ParticlePictures, APictureLeftOutIsNamedOnceWithTheParticlesAndWhy)
@@ -51,7 +42,7 @@ TEST_F(ParticlePictures, APictureLeftOutIsNamedOnceWithTheParticlesAndWhy)
     app.screens = &screens;
     auto session = std::make_shared<tooltest::Session>();
     screens.held = session;
-    auto game = std::make_shared<RunningGame>();
+    auto game = std::make_shared<worldtest::GameDouble>();
     session->hold(game);
 
     // The settings are there: only the pictures are in question.

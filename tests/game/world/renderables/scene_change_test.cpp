@@ -12,6 +12,8 @@
 #include "platform/win/win_time.h"
 #include "support/game/world/renderables_fixture.h"
 
+namespace scene_change_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -173,3 +175,5 @@ TEST(SceneChange, TheZoomEndsMagnifiedWithItsPointInTheMiddle)
 }
 
 } // namespace
+
+} // namespace scene_change_test

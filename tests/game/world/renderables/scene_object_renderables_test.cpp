@@ -14,6 +14,8 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace scene_object_renderables_test {
+
 namespace {
 
 using namespace renderables_test;
@@ -424,3 +426,5 @@ TEST(SceneObjectRenderable, FollowsTheObjectsShadowOffsetAndOutlivesItsHolderSaf
 }
 
 } // namespace
+
+} // namespace scene_object_renderables_test

@@ -14,6 +14,8 @@
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace ambrith3_input_handler_test {
+
 namespace {
 
 using namespace objectstest;
@@ -124,3 +126,5 @@ TEST_F(Ambrith3Handler, AContouredTargetOffersTheContourKinds)
 }
 
 } // namespace
+
+} // namespace ambrith3_input_handler_test

@@ -26,6 +26,8 @@
 #include "support/game/world/objects_fixture.h"
 #include "talvo/Factory.h"
 
+namespace input_handler_test {
+
 namespace {
 
 using namespace objectstest;
@@ -594,3 +596,5 @@ TEST_F(InputHandler, APressWhoseClickTakesTheHandlerOutOfTheSceneStillEnds)
 }
 
 } // namespace
+
+} // namespace input_handler_test

@@ -20,6 +20,8 @@
 #include "support/game/world/world_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace scene_test {
+
 namespace {
 
 using worldtest::Bytes;
@@ -597,3 +599,5 @@ TEST_F(SceneTest, DialogSoundsAndControls)
 }
 
 } // namespace
+
+} // namespace scene_test

@@ -11,6 +11,8 @@
 #include "game/world/scene/LuaScriptRenderables.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace script_designer_renderables_test {
+
 namespace {
 
 using namespace objectstest;
@@ -87,3 +89,5 @@ TEST_F(DesignerHolders, DraggingMovesTheMaskOrTheObject)
 }
 
 } // namespace
+
+} // namespace script_designer_renderables_test

@@ -9,6 +9,8 @@
 #include "game/world/services/BlinksSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace blinks_test {
+
 namespace {
 
 using namespace objectstest;
@@ -111,3 +113,5 @@ TEST_F(Blinks, EnableBlinkAndPermanentEntries)
 }
 
 } // namespace
+
+} // namespace blinks_test

@@ -14,6 +14,8 @@
 #include "game/world/services/ClickPenaltySceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace click_penalty_test {
+
 namespace {
 
 using namespace objectstest;
@@ -337,3 +339,5 @@ TEST_F(ClickPenalty, RecordKeepsNothing)
 }
 
 } // namespace
+
+} // namespace click_penalty_test

@@ -10,6 +10,8 @@
 #include "game/world/services/ItemsByNameGroupManagerSceneObject.h"
 #include "support/game/world/service_doubles.h"
 
+namespace completion_test {
+
 namespace {
 
 using namespace servicetest;
@@ -294,3 +296,5 @@ TEST_F(Groups, TheRecordKeepsProgressAndTheRebuildCountsTakenItemsAgain)
 }
 
 } // namespace
+
+} // namespace completion_test

@@ -10,6 +10,8 @@
 #include "support/game/logic/engine_doubles.h"
 #include "talvo/io/Stream.h"
 
+namespace cover_mask_test {
+
 namespace {
 
 using namespace enginetest;
@@ -123,3 +125,5 @@ TEST_F(CoverMask, DamagedRecordLeavesItEmpty)
 }
 
 } // namespace
+
+} // namespace cover_mask_test

@@ -10,6 +10,8 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/game/world/service_doubles.h"
 
+namespace exit_rects_test {
+
 namespace {
 
 using namespace servicetest;
@@ -204,3 +206,5 @@ TEST_F(ExitRects, RebuiltWhenTheWindowIsMadeAndKeptInTheRecord)
 }
 
 } // namespace
+
+} // namespace exit_rects_test

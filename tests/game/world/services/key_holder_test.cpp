@@ -14,6 +14,8 @@
 #include "support/game/world/world_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace key_holder_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -135,3 +137,5 @@ TEST(KeyHolder, SavesItsMarksInAscendingOrderAndLoadsThemBack)
 }
 
 } // namespace
+
+} // namespace key_holder_test

@@ -13,6 +13,8 @@
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "support/game/world/task_list_doubles.h"
 
+namespace name_slots_test {
+
 namespace {
 
 using namespace tasktest;
@@ -423,3 +425,5 @@ TEST(TakeEffects, ABurnOutWithoutItsAnimationCompletesOnceAtItsFirstUpdate)
 }
 
 } // namespace
+
+} // namespace name_slots_test

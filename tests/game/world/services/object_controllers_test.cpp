@@ -12,6 +12,8 @@
 #include "support/game/logic/logic_doubles.h"
 #include "support/game/world/service_doubles.h"
 
+namespace object_controllers_test {
+
 namespace {
 
 using namespace servicetest;
@@ -317,3 +319,5 @@ TEST(SlotFollower, PointsAtTheSlotCentreAndEndsTheHintWhenTheItemLeaves)
 }
 
 } // namespace
+
+} // namespace object_controllers_test

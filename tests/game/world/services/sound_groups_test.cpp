@@ -22,6 +22,8 @@
 #include "support/stream_bytes.h"
 #include "talvo/io/Stream.h"
 
+namespace sound_groups_test {
+
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -431,3 +433,5 @@ TEST(EngineSceneSounds, CommonSoundsGoThroughTheEngineHelpers)
     kv::testing::set_play_sound_probe(std::move(previous));
     EXPECT_EQ(heard, std::vector<std::string>{"miss_click"});
 }
+
+} // namespace sound_groups_test

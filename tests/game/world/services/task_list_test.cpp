@@ -11,6 +11,8 @@
 #include "support/core_fixture.h"
 #include "support/game/world/task_list_doubles.h"
 
+namespace task_list_test {
+
 namespace {
 
 using namespace tasktest;
@@ -485,3 +487,5 @@ TEST_F(TaskList, LookupsFindTheScenesFindableObjects)
 }
 
 } // namespace
+
+} // namespace task_list_test

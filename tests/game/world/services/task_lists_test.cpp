@@ -20,6 +20,8 @@
 #include "game/world/services/NecessaryObjectsByTypeSceneObject.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace task_lists_test {
+
 namespace {
 
 using namespace objectstest;
@@ -492,3 +494,5 @@ TEST_F(TaskLists, AStoredActionThatCompletesAnotherListIsNotLost)
 }
 
 } // namespace
+
+} // namespace task_lists_test

@@ -10,6 +10,8 @@
 #include "game/world/services/TriggerSceneObject.h"
 #include "support/game/world/service_doubles.h"
 
+namespace triggers_test {
+
 namespace {
 
 using namespace servicetest;
@@ -230,3 +232,5 @@ TEST_F(Chains, TheRecordKeepsTheChainAndItsPosition)
 }
 
 } // namespace
+
+} // namespace triggers_test

@@ -13,6 +13,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/game/world/objects_fixture.h"
 
+namespace zoomed_objects_test {
+
 namespace {
 
 using namespace objectstest;
@@ -207,3 +209,5 @@ TEST_F(ZoomedObjects, DetachingDropsThePopUpsAtOnce)
 }
 
 } // namespace
+
+} // namespace zoomed_objects_test

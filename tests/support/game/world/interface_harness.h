@@ -3,9 +3,10 @@
 // software device (render targets for snapshots), the common, language and
 // scene property managers over files written by the test, game resources
 // serving images from memory and fonts from image-font descriptors, a
-// session whose dispatcher a recording game screen listens to, doubles of
-// the game and scene, of the buttons and panels other layers build, and a
-// scripted source of the helpers' draws.
+// session whose dispatcher a recording game screen listens to, the world
+// fixture's game and scene doubles (and a game with the interface counter),
+// doubles of the buttons and panels other layers build, and a scripted
+// source of the helpers' draws.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "studio/kiln_gui/controls/Control.h"
+#include "support/game/world/world_fixture.h"
+#include "support/held_session.h"
 #include "support/studio/a3d/a3d_device_fixture.h"
 
 namespace guidetest {
@@ -257,71 +260,13 @@ private:
 
 // --- game and scene ---------------------------------------------------------------------
 
-class SceneDouble : public kv::KelvaneSceneFace, public kv::ExitRectsFace {
-public:
-    using KelvaneSceneFace::KelvaneSceneFace;
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-
-    template <class T>
-    std::shared_ptr<T> add(std::shared_ptr<T> object)
-    {
-        push_back_object(object);
-        return object;
-    }
-
-    std::shared_ptr<kv::SceneResourcesObject> resources_object() const override { return resources; }
-    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return mini_game; }
-    std::size_t ordered_objects_count() const override { return ordered.size(); }
-    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
-    {
-        return ordered.at(index);
-    }
-    std::weak_ptr<kv::KeyHolderSceneObjectFace> key_holder() const override { return {}; }
-    std::shared_ptr<kv::ItemsByNameGroupManagerSceneObjectFace> items_by_name_group_manager() const override
-    {
-        return nullptr;
-    }
-    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks; }
-    bool was_executed_once(const NamedProperties&) const override { return false; }
-    bool mark_executed_once(const NamedProperties&) override { return true; }
-    void add_delayed_action(const NamedProperties& packet, float) override { delayed.push_back(packet); }
-    kv::Rect exit_rect(const std::string& name) const override
-    {
-        const auto found = exits.find(name);
-        return found == exits.end() ? kv::Rect{} : found->second;
-    }
-
-    struct Blocks : kv::SkipableBlocksManagerFace {
-        bool has_block(const std::string& name) const override { return active.count(name) != 0; }
-        std::set<std::string> active;
-    } blocks;
-    std::shared_ptr<kv::SceneResourcesObject> resources;
-    std::shared_ptr<logic::BaseSceneObject> mini_game;
-    std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;
-    std::map<std::string, kv::Rect> exits;
-    std::vector<NamedProperties> delayed;
-};
-
-class GameDouble : public kv::KelvaneGameFace {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
-    bool have_global_mark(const std::string&) const override { return false; }
-    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
-    // Makes the scene current and one of the game's objects.
-    void enter(const std::shared_ptr<kv::KelvaneSceneFace>& entered)
-    {
-        scene = entered;
-        add_game_object(entered);
-    }
-
-    std::shared_ptr<kv::KelvaneSceneFace> scene;
-};
+using worldtest::GameDouble;
+// The world fixture's scene that runs action lists, by the name the interface
+// tests give it.
+using SceneDouble = worldtest::ActionListScene;
 
 // The intermediate game with its interface counter.
-class CountingGame : public GameDouble, public kv::InterfaceCounterFace {
+class CountingGame : public worldtest::GameDouble, public kv::InterfaceCounterFace {
 public:
     int interface_counter() const override { return counter; }
     void set_interface_counter(int value) override { counter = value; }
@@ -345,7 +290,7 @@ protected:
         selecter.close_all();
         kv::set_action_list_reader(&kv::property_action_list_reader());
         resources = std::make_shared<talvo::kiln_game::GameResources>("data", "data_en", "fonts", "gui", "sounds");
-        session = std::make_unique<kv::KelvaneGameSessionFace>();
+        session = std::make_unique<testsupport::HeldSession>();
         session->set_game_resources(resources);
         screen = std::make_unique<ScreenRecorder>(session->dispatcher());
     }
@@ -424,7 +369,7 @@ protected:
 
     talvo::kiln::PropertyManagerSelecter selecter;
     std::shared_ptr<talvo::kiln_game::GameResources> resources;
-    std::unique_ptr<kv::KelvaneGameSessionFace> session;
+    std::unique_ptr<testsupport::HeldSession> session;
     std::unique_ptr<ScreenRecorder> screen;
     PartsDouble parts;
 

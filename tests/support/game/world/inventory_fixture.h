@@ -1,9 +1,10 @@
 #pragma once
 // The inventory's tests: property managers read from XML files written by
 // the test (the application layer's selecter, bridged to the engine's
-// action-list reader), a game and a scene under a session, scene objects of
-// items, a panel with places, and an inventory whose panel is that panel;
-// the world's saved classes come from the world's fixture.
+// action-list reader), scene objects of items, a panel with places, and an
+// inventory whose panel is that panel; the game and scene doubles and the
+// world's saved classes come from the world's fixture, the session is the
+// held session.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/core_fixture.h"
 #include "support/game/world/world_fixture.h"
+#include "support/held_session.h"
 #include "support/property_managers_bridge.h"
-#include "support/scene_double.h"
 #include "support/stream_bytes.h"
 #include "tables/StringKeys.h"
 #include "talvo/Factory.h"
@@ -110,35 +111,11 @@ inline const char* const global_item_class = "class inventory_test::GlobalItem";
 inline const talvo::PersistentClass<ItemObject> item_factory(item_class);
 inline const talvo::PersistentClass<GlobalItemObject> global_item_factory(global_item_class);
 
-// A scene that runs action lists the way the engine's scene does: delayed
-// packets are kept for the test to look at.
-class Scene : public testsupport::MinimalScene {
-public:
-    using MinimalScene::MinimalScene;
-    bool mark_executed_once(const talvo::kiln_game::NamedProperties&) override { return true; }
-    void add_delayed_action(const talvo::kiln_game::NamedProperties& packet, float delay) override
-    {
-        delayed.emplace_back(delay, packet);
-    }
+using testsupport::HeldSession;
+using worldtest::ActionListScene;
+using worldtest::GameDouble;
 
-    std::vector<std::pair<float, talvo::kiln_game::NamedProperties>> delayed;
-};
-
-class Game : public kv::KelvaneGameFace {
-public:
-    void save(talvo::io::OStream& s) const override { BaseGame::save(s); }
-    void load(talvo::io::IStream& s) override { BaseGame::load(s); }
-    std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override { return scene; }
-    bool have_global_mark(const std::string&) const override { return false; }
-    const kv::LuaGameWrapperFace* lua_wrapper() const override { return nullptr; }
-
-    std::shared_ptr<kv::KelvaneSceneFace> scene;
-};
-
-class Session : public logic::BaseGameSession {};
-
-inline const talvo::PersistentClass<Scene> scene_factory("class inventory_test::Scene");
-inline const talvo::PersistentClass<Game> game_factory("class inventory_test::Game");
+inline const talvo::PersistentClass<ActionListScene> scene_factory("class inventory_test::Scene");
 
 // A panel whose places are given rectangles; the cursor is over it when
 // the test says so.

@@ -1,7 +1,7 @@
 #pragma once
-// The renderable scene objects in a live hidden-object scene: a session,
-// a game and the engine's scene, the scene's property manager "hall" with a
-// file of its own, pictures by resource id, and a record of what reaches
+// The renderable scene objects in a live hidden-object scene: the held
+// session, the world fixture's game (or the engine's) and the world's scene,
+// the scene's property manager "hall" with a file of its own, pictures by resource id, and a record of what reaches
 // the game screen. Particle emitters and waves are doubles made by an
 // installed factory; the scene's input handler counts its input locks.
 
@@ -30,6 +30,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/game/world/scene_doubles.h"
 #include "support/game/world/world_fixture.h"
+#include "support/held_session.h"
 #include "support/property_managers_bridge.h"
 #include "support/studio/a3d/a3d_scene.h"
 #include "talvo/io/Stream.h"
@@ -159,8 +160,6 @@ public:
     std::weak_ptr<LockingHandler> handler;
 };
 
-class Session : public kv::KelvaneGameSessionFace {};
-
 using Managers = testsupport::PropertyManagersBridge;
 
 struct Added {
@@ -283,7 +282,7 @@ protected:
     std::shared_ptr<Pictures> pictures = std::make_shared<Pictures>();
     talvo::kiln::PropertyManagerSelecter managers;
     Managers engine_managers{managers};
-    Session session;
+    testsupport::HeldSession session;
     std::shared_ptr<Game> game;
     // Made once the services are installed.
     std::shared_ptr<kv::KelvaneScene> hall;

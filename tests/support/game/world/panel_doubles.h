@@ -180,9 +180,8 @@ class PanelWorld {
 public:
     PanelWorld()
     {
-        scene = std::make_shared<Scene>("hall");
-        game->scene = scene;
-        game->add_game_object(scene);
+        scene = std::make_shared<ActionListScene>("hall");
+        game->enter(scene);
         game->add_game_object(inventory);
         listeners.add(actions::set_cursor, [this](const logic::BaseAction& action) {
             actions_log.push_back("set_cursor " + static_cast<const logic::SetCursorAction&>(action).cursor);
@@ -203,7 +202,7 @@ public:
     // repeat.
     std::shared_ptr<kv::InventoryItemGameObject> add(const std::string& name, const std::string& slot = {})
     {
-        auto owner = std::make_shared<Scene>("hall");
+        auto owner = std::make_shared<ActionListScene>("hall");
         auto object = std::make_shared<ItemObject>(name, slot.empty() ? name : slot);
         owner->push_back_object(object);
         auto made = std::make_shared<kv::InventoryItemGameObject>(object);
@@ -212,9 +211,9 @@ public:
         return made;
     }
 
-    Session session;
-    std::shared_ptr<Game> game = std::make_shared<Game>();
-    std::shared_ptr<Scene> scene;
+    HeldSession session;
+    std::shared_ptr<GameDouble> game = std::make_shared<GameDouble>();
+    std::shared_ptr<ActionListScene> scene;
     std::shared_ptr<Inventory> inventory = std::make_shared<Inventory>();
     logic::PacketActionRegistrator listeners{&session.dispatcher()};
     std::vector<std::string> actions_log;

@@ -1,9 +1,12 @@
 #pragma once
-// Doubles of what the hidden-object scene reaches in the layers above the
-// engine: its services (each writes one tagged word into the scene's save
-// and records its detach), the input handler, and the scene objects by role
+// Doubles of what the world's hidden-object scene (KelvaneScene) reaches
+// through the faces of its own layer: its services and input handler, made
+// by a factory the test installs (each service writes one tagged word into
+// the scene's save and records its detach), the scene objects by role
 // (material objects with a deep level, key holder, group manager, blinks,
-// scripts, triggers, multi-part items, containers, mini games).
+// scripts, triggers, multi-part items, containers, mini games) and property
+// managers made on request. The world's tests and the engine's session tests
+// use them.
 
 #include <cstdint>
 #include <map>

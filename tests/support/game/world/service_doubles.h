@@ -32,6 +32,7 @@
 #include "studio/kiln_game/Controllers.h"
 #include "support/game/world/scene_doubles.h"
 #include "support/game/world/world_fixture.h"
+#include "support/held_session.h"
 #include "support/property_managers_bridge.h"
 #include "talvo/Factory.h"
 #include "talvo/io/SharedPtr.h"
@@ -259,8 +260,6 @@ private:
     kv::ActionListReader* previous_reader_ = nullptr;
 };
 
-class Session : public kv::KelvaneGameSessionFace {};
-
 // The engine's scene "hall" with this layer's services, live in a game held
 // by a session; every custom action sent is recorded as kind:name. The game
 // is the world's double or, for the engine's tests, the engine's.
@@ -299,7 +298,7 @@ protected:
 
     InstalledServices services;
     std::unique_ptr<Levels> levels;
-    Session session;
+    testsupport::HeldSession session;
     std::shared_ptr<Game> game = std::make_shared<Game>();
     std::shared_ptr<kv::KelvaneScene> scene;
     std::vector<std::string> sent;

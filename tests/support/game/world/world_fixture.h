@@ -1,8 +1,9 @@
 #pragma once
 // The scene world's tests: byte builders for saved bodies, a folder posing
-// as the program's working and user-data folders with a scenario file, a
-// game in play as the scenes see it, doubles of the game objects of the
-// interface, and the world's saved classes bound to their persistent names.
+// as the program's working and user-data folders with a scenario file, the
+// game in play as the scenes see it, a scene that runs action lists, doubles
+// of the game objects of the interface, and the world's saved classes bound
+// to their persistent names.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "game/logic/PersistentFactories.h"
 #include "game/world/WorldClasses.h"
 #include "game/world/common/GamePlayFaces.h"
+#include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/Paths.h"
 #include "support/core_fixture.h"
@@ -46,6 +48,52 @@ using testsupport::memory;
 class Scene : public testsupport::MinimalScene {
 public:
     using MinimalScene::MinimalScene;
+};
+
+// A scene that runs action lists: every execute-once packet runs, delayed
+// packets are kept (with their delays) for the test to look at. Its
+// resources, mini game, draw order, entered blocks and exit rectangles are
+// the test's.
+class ActionListScene : public testsupport::MinimalScene, public kv::ExitRectsFace {
+public:
+    using MinimalScene::MinimalScene;
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> object)
+    {
+        push_back_object(object);
+        return object;
+    }
+
+    std::shared_ptr<logic::BaseSceneObject> active_mini_game() const override { return mini_game; }
+    std::size_t ordered_objects_count() const override { return ordered.size(); }
+    std::weak_ptr<kv::RenderableSceneObjectFace> ordered_object(std::size_t index) const override
+    {
+        return ordered.at(index);
+    }
+    const kv::SkipableBlocksManagerFace& skipable_blocks() const override { return blocks; }
+    bool mark_executed_once(const talvo::kiln_game::NamedProperties&) override { return true; }
+    void add_delayed_action(const talvo::kiln_game::NamedProperties& packet, float delay) override
+    {
+        delayed.push_back(packet);
+        delays.push_back(delay);
+    }
+    kv::Rect exit_rect(const std::string& name) const override
+    {
+        const auto found = exits.find(name);
+        return found == exits.end() ? kv::Rect{} : found->second;
+    }
+
+    struct Blocks : kv::SkipableBlocksManagerFace {
+        bool has_block(const std::string& name) const override { return active.count(name) != 0; }
+        std::set<std::string> active;
+    } blocks;
+    std::shared_ptr<logic::BaseSceneObject> mini_game;
+    std::vector<std::weak_ptr<kv::RenderableSceneObjectFace>> ordered;
+    std::map<std::string, kv::Rect> exits;
+    // The delayed packets and, at the same index, their delays.
+    std::vector<talvo::kiln_game::NamedProperties> delayed;
+    std::vector<float> delays;
 };
 
 // The game objects of the interface layers, as far as the game asks.
@@ -84,9 +132,8 @@ public:
 
 // The game in play as its scenes see it: the current scene, the global
 // marks and counters, the difficulty rules and the packets kept for scenes
-// not yet entered. On a session it sends "attach_scene" and "detach_scene"
-// for its current scene, as the engine's game does; its updates and the
-// pointer moves told to its script are recorded.
+// not yet entered; its updates and the pointer moves told to its script are
+// recorded.
 class GameDouble : public kv::KelvaneGameFace, public kv::GameMarksFace, public kv::GameInPlayFace {
 public:
     using Packets = std::list<std::shared_ptr<talvo::kiln_game::NamedProperties>>;
@@ -94,19 +141,11 @@ public:
     void save(talvo::io::OStream& s) const override { BaseGame::save(s); }
     void load(talvo::io::IStream& s) override { BaseGame::load(s); }
     void on_update(float) override { calls.push_back("update"); }
-    void on_session_attached() override
+    // Makes the scene current and one of the game's objects.
+    void enter(const std::shared_ptr<logic::BaseScene>& scene)
     {
-        BaseGame::on_session_attached();
-        if (current_scene_)
-            logic::game_dispatcher(*this).dispatch(
-                logic::ObjectAction(talvo::kiln_game::actions::attach_scene, current_scene_));
-    }
-    void on_session_detached() override
-    {
-        BaseGame::on_session_detached();
-        if (current_scene_)
-            logic::game_dispatcher(*this).dispatch(
-                logic::ObjectAction(talvo::kiln_game::actions::detach_scene, current_scene_));
+        current_scene_ = scene;
+        add_game_object(scene);
     }
 
     std::shared_ptr<kv::KelvaneSceneFace> current_scene() const override
