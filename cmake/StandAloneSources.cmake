@@ -53,13 +53,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/game/world/services/task_lists_test.cpp
   tests/game/world/services/triggers_test.cpp
   tests/game/world/services/zoomed_objects_test.cpp
-  tests/platform/d3d9/d3d9_device_test.cpp
-  tests/platform/d3d9/d3d9_factory_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_blit_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_clear_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_geometry_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_present_test.cpp
-  tests/platform/d3d9/d3d9_resource_test.cpp
   tests/studio/kiln_gui/controls/push_buttons_test.cpp
   tests/studio/kiln_gui/controls/spots_test.cpp
   tests/studio/kiln_gui/screens/inactive_drawer_test.cpp
