@@ -57,5 +57,4 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/studio/kiln_gui/controls/spots_test.cpp
   tests/studio/kiln_gui/screens/inactive_drawer_test.cpp
   tests/studio/kiln_gui/screens/logo_screen_test.cpp
-  tests/talvo/timer_test.cpp
 )
