@@ -15,6 +15,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace widget_end_to_end_test {
+
 using namespace widgettest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(WidgetEndToEnd, OnATabletTheFocusedFieldDrivesTheSystemCaret)
     EXPECT_EQ(platform::get_caret_state().owner, nullptr);
     app->mWidgetManager->RemoveChild(&edit);
 }
+
+} // namespace widget_end_to_end_test
