@@ -32,7 +32,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
   tests/framework/d3d_interface/d3di_batch_test.cpp
-  tests/framework/graphics/image_test.cpp
   tests/game/engine/interface/contour_board_test.cpp
   tests/game/engine/interface/journal_test.cpp
   tests/game/engine/interface/tasks_control_test.cpp
