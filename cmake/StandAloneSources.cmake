@@ -30,8 +30,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   studio/kiln_gui/controls/TextSpot.cpp
   studio/kiln_gui/screens/DefaultLogoScreen.cpp
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
-  tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
-  tests/framework/d3d_interface/d3di_batch_test.cpp
   tests/game/engine/interface/contour_board_test.cpp
   tests/game/engine/interface/journal_test.cpp
   tests/game/engine/interface/tasks_control_test.cpp

@@ -12,7 +12,10 @@
 #include "framework/core/widgets/ButtonWidget.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_widgets_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class Listener : public Kiln::ButtonListener {
@@ -124,4 +127,4 @@ TEST_F(WidgetsOnTheDevice, AnSdlClickPressesTheButtonInThePresentedFrame)
     EXPECT_EQ(Rgb(released, 50, 59), 0x000000u);
 }
 
-} // namespace d3ddraw_test
+} // namespace d3ddraw_widgets_test
