@@ -18,6 +18,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace kiln_resource_manager_test {
+
 namespace {
 
 using talvo::kiln::ResourceManager;
@@ -204,3 +206,5 @@ TEST_F(KilnResourceManagerTest, LocalizedImagesFallBackToTheName) {
 }
 
 }  // namespace
+
+}  // namespace kiln_resource_manager_test

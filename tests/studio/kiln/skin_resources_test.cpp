@@ -29,6 +29,8 @@ class AnimationRender {
 };
 }  // namespace talvo::kiln::a3d
 
+namespace skin_resources_test {
+
 namespace {
 
 using talvo::kiln::AnimationData;
@@ -302,3 +304,5 @@ TEST(SysFontCache, OneFontPerFaceAndSize) {
 }
 
 }  // namespace
+
+}  // namespace skin_resources_test
