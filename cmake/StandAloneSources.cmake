@@ -49,8 +49,4 @@ set(ORVELLE_STAND_ALONE_SOURCES
   tests/game/world/services/task_lists_test.cpp
   tests/game/world/services/triggers_test.cpp
   tests/game/world/services/zoomed_objects_test.cpp
-  tests/studio/kiln_gui/controls/push_buttons_test.cpp
-  tests/studio/kiln_gui/controls/spots_test.cpp
-  tests/studio/kiln_gui/screens/inactive_drawer_test.cpp
-  tests/studio/kiln_gui/screens/logo_screen_test.cpp
 )

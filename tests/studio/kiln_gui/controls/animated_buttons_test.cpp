@@ -20,6 +20,8 @@
 #include "support/studio/kiln_gui/gui_probes.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace animated_buttons_test {
+
 namespace {
 
 using namespace guitest;
@@ -236,3 +238,5 @@ TEST_F(AnimatedButtonPropTest, TheFirstImageLoaderBindsTheInputMask) {
 }
 
 }  // namespace
+
+}  // namespace animated_buttons_test

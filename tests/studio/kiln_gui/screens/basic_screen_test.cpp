@@ -29,6 +29,8 @@
 #include "studio/kiln_gui/screens/ScreenEffect.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
 
+namespace basic_screen_test {
+
 namespace {
 
 using namespace guitest;
@@ -367,3 +369,5 @@ TEST_F(BackgroundTest, AScreenWithASkinPathNeedsTheMainSkin) {
 }
 
 }  // namespace
+
+}  // namespace basic_screen_test

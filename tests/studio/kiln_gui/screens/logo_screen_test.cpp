@@ -24,6 +24,8 @@
 #include "support/ErrorLogCapture.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
 
+namespace logo_screen_test {
+
 namespace {
 
 using namespace guitest;
@@ -381,3 +383,5 @@ TEST_F(DefaultLogoScreenTest, TheLogosCanBeSkippedOnlyOnceTheNamedGroupsAreLoade
 }
 
 }  // namespace
+
+}  // namespace logo_screen_test
