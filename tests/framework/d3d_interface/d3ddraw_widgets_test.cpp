@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/widgets/ButtonWidget.h"
+#include "support/framework/core/widget_test_support.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
 namespace d3ddraw_widgets_test {
@@ -17,16 +18,6 @@ namespace d3ddraw_widgets_test {
 using namespace d3ddraw_test;
 
 namespace {
-
-class Listener : public Kiln::ButtonListener {
-public:
-    void OnButtonPressCount(int id, int count) override
-    {
-        log.push_back("press " + std::to_string(id) + " n" + std::to_string(count));
-    }
-    void OnButtonClick(int id) override { log.push_back("click " + std::to_string(id)); }
-    std::vector<std::string> log;
-};
 
 class WidgetsOnTheDevice : public D3dDrawTest {
 protected:
@@ -84,7 +75,7 @@ protected:
         return Direct3DDevice().last_presented();
     }
 
-    Listener listener;
+    widgettest::ButtonLog listener;
     Kiln::ButtonWidget button{5, &listener};
     Uint32 windowId = 0;
 };

@@ -21,16 +21,6 @@ using namespace widgettest;
 
 namespace {
 
-class Listener : public Kiln::ButtonListener {
-public:
-    void OnButtonPressCount(int id, int count) override
-    {
-        log.push_back("press " + std::to_string(id) + " n" + std::to_string(count));
-    }
-    void OnButtonClick(int id) override { log.push_back("click " + std::to_string(id)); }
-    std::vector<std::string> log;
-};
-
 class WidgetEndToEnd : public apptest::AppFixture {
 protected:
     void SetUp() override
@@ -87,7 +77,7 @@ protected:
 
     platform::manual_clock clock{5000};
     RecordingParts graphics;
-    Listener listener;
+    widgettest::ButtonLog listener;
     Kiln::ButtonWidget button{5, &listener};
     std::unique_ptr<apptest::TestApp> app;
     Uint32 windowId = 0;
