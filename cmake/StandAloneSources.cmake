@@ -30,20 +30,4 @@ set(ORVELLE_STAND_ALONE_SOURCES
   studio/kiln_gui/controls/TextSpot.cpp
   studio/kiln_gui/screens/DefaultLogoScreen.cpp
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
-  tests/framework/core/resources/resource_manager_test.cpp
-  tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
-  tests/framework/d3d_interface/d3di_batch_test.cpp
-  tests/framework/graphics/image_test.cpp
-  tests/platform/d3d9/d3d9_device_test.cpp
-  tests/platform/d3d9/d3d9_factory_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_blit_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_clear_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_geometry_test.cpp
-  tests/platform/d3d9/d3d9_pipeline_present_test.cpp
-  tests/platform/d3d9/d3d9_resource_test.cpp
-  tests/studio/kiln_gui/controls/push_buttons_test.cpp
-  tests/studio/kiln_gui/controls/spots_test.cpp
-  tests/studio/kiln_gui/screens/inactive_drawer_test.cpp
-  tests/studio/kiln_gui/screens/logo_screen_test.cpp
-  tests/talvo/timer_test.cpp
 )

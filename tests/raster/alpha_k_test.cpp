@@ -11,6 +11,8 @@
 #include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
+namespace alpha_k_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -260,3 +262,5 @@ TEST(AlphaK, EmptySourceRectangleStillLocksAndUnlocks) {
 }
 
 }  // namespace
+
+}  // namespace alpha_k_test

@@ -11,6 +11,8 @@
 #include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
+namespace assign_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -326,3 +328,5 @@ TEST(Copy, OntoItselfRowByRowFromTheTopLeft) {
   image.copy_from(0, 1, image, &down);
   for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(rt::at(image, x, 2), rt::at(image, x, 0)) << x;
 }
+
+}  // namespace assign_test

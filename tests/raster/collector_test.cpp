@@ -5,6 +5,8 @@
 #include "raster/Collectors.h"
 #include "support/raster/reference.h"
 
+namespace collector_test {
+
 using namespace talvo::g;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(Collector, MeanIsExactForManyCountsAndWeights) {
 }
 
 }  // namespace
+
+}  // namespace collector_test

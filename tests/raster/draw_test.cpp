@@ -12,6 +12,8 @@
 #include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
+namespace draw_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -250,3 +252,5 @@ TEST(DrawStd, LocksDestinationThenSourceAndReleasesBoth) {
 }
 
 }  // namespace
+
+}  // namespace draw_test

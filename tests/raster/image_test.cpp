@@ -7,6 +7,8 @@
 #include "support/raster/reference.h"
 #include "support/raster/spy_image.h"
 
+namespace image_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -226,3 +228,5 @@ TEST(ImageRow, CloneCopiesEveryFormatsPixels) {
     }
   }
 }
+
+}  // namespace image_test

@@ -14,6 +14,8 @@
 #include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
+namespace line_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -238,3 +240,5 @@ TEST(ClipSegment, IntegerAndFloatVariants) {
 }
 
 }  // namespace
+
+}  // namespace line_test

@@ -12,6 +12,8 @@
 #include "support/raster/spy_image.h"
 #include "talvo/Exception.h"
 
+namespace op_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -238,3 +240,5 @@ TEST(Fill, RoutineFollowsThePixelSizeNotTheLayout) {
   image.apply(impl);
   EXPECT_EQ(rt::at(image, 1, 0), 0xBEEFu);
 }
+
+}  // namespace op_test

@@ -7,6 +7,8 @@
 #include "raster/PelFmt.h"
 #include "support/raster/reference.h"
 
+namespace pixel_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -310,3 +312,5 @@ TEST(PelFmt, FromRgba) {
   Palette palette = make_palette(fmt_rgb888, {0x000000, 0xFFFFFF});
   EXPECT_EQ(PelFmt(fmt_index8, &palette).from_rgba(Rgba8888::rgba(200, 200, 200)), 1u);
 }
+
+}  // namespace pixel_test

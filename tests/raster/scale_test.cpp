@@ -10,6 +10,8 @@
 #include "support/raster/reference.h"
 #include "support/raster/spy_image.h"
 
+namespace scale_test {
+
 using namespace talvo::g;
 namespace rt = raster_test;
 
@@ -386,3 +388,5 @@ TEST(ScaleImage, LocksTheDestinationForWritingThenTheSource) {
 }
 
 }  // namespace
+
+}  // namespace scale_test

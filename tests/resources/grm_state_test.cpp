@@ -17,6 +17,8 @@
 #include "support/resources/grm_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace grm_state_test {
+
 namespace {
 
 using grmtest::key_of;
@@ -339,3 +341,5 @@ TEST_F(GrmStateTest, AFailingStreamInTheMiddleOfASaveStopsTheIgnoreBlock)
 }
 
 } // namespace
+
+} // namespace grm_state_test

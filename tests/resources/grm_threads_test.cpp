@@ -12,6 +12,8 @@
 
 #include "support/resources/grm_fixture.h"
 
+namespace grm_threads_test {
+
 namespace {
 
 using grmtest::eventually;
@@ -185,3 +187,5 @@ TEST_F(GrmThreadsTest, StopEndsTheThreadsWithWorkStillQueued)
 }
 
 } // namespace
+
+} // namespace grm_threads_test

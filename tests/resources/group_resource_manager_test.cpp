@@ -14,6 +14,8 @@
 #include "support/fake_clock.h"
 #include "support/resources/grm_fixture.h"
 
+namespace group_resource_manager_test {
+
 namespace {
 
 using grmtest::FakeResource;
@@ -454,3 +456,5 @@ TEST_F(GroupResourceManagerTest, ReportListsGroupsWithTheirMembers)
 }
 
 } // namespace
+
+} // namespace group_resource_manager_test

@@ -13,6 +13,8 @@
 #include "resources/ResourceManager.h"
 #include "support/resources/grm_fixture.h"
 
+namespace resource_core_test {
+
 namespace {
 
 using grmtest::FakeLoader;
@@ -154,3 +156,5 @@ TEST(ResourceCallbacks, FireInAscendingIdOrderAndAnEmptyOneThrows)
 }
 
 } // namespace
+
+} // namespace resource_core_test

@@ -15,6 +15,8 @@
 
 #include "platform/posix/stack.h"
 
+namespace callstack_test {
+
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -155,3 +157,5 @@ TEST(CallStack, ContextStartsAtTheInterruptedFrame) {
 }
 
 }  // namespace
+
+}  // namespace callstack_test

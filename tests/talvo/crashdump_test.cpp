@@ -11,6 +11,8 @@
 #include "platform/posix/process.h"
 #include "support/core_fixture.h"
 
+namespace crashdump_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(CrashDumpTest, UnwritableFolderKeepsFirstFreeNameUnreserved) {
 }
 
 }  // namespace
+
+}  // namespace crashdump_test

@@ -12,6 +12,8 @@
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
 
+namespace default_log_test {
+
 using core_test::exists;
 using core_test::read_file;
 using core_test::write_file;
@@ -170,3 +172,5 @@ TEST_F(DefaultLog, TheTemporaryFolderNeverTakesTheLog) {
     EXPECT_FALSE(exists(folder / "game.log"));
   }
 }
+
+}  // namespace default_log_test

@@ -12,6 +12,8 @@
 #include "talvo/File.h"
 #include "talvo/Log.h"
 
+namespace exception_test {
+
 namespace {
 
 struct DerivedFailure : talvo::Exception {
@@ -224,10 +226,10 @@ TEST_F(ReportHook, ThrowMacroReportsTheQualifiedFunction) {
   EXPECT_THROW(sample::Holder<int>().fail(), std::runtime_error);
   const std::string text = log_text();
   EXPECT_NE(text.find("exception_test.cpp("), std::string::npos) << text;
-  EXPECT_NE(text.find(") : sample::throw_from_here : "), std::string::npos) << text;
+  EXPECT_NE(text.find(") : exception_test::sample::throw_from_here : "), std::string::npos) << text;
   // g++ names the class template's parameter, clang its argument.
-  EXPECT_TRUE(text.find(") : sample::Holder<T>::fail : ") != std::string::npos ||
-              text.find(") : sample::Holder<int>::fail : ") != std::string::npos)
+  EXPECT_TRUE(text.find(") : exception_test::sample::Holder<T>::fail : ") != std::string::npos ||
+              text.find(") : exception_test::sample::Holder<int>::fail : ") != std::string::npos)
       << text;
   EXPECT_NE(text.find("    thrown\n"), std::string::npos) << text;
 }
@@ -247,3 +249,5 @@ TEST(FunctionName, CutsSignatureAndReturnType) {
   EXPECT_STREQ(c.data(), "ns::C::operator()");
   EXPECT_STREQ(d.data(), "main");
 }
+
+}  // namespace exception_test

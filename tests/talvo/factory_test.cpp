@@ -7,6 +7,8 @@
 
 #include "support/talvo/stream_fixture.h"
 
+namespace factory_test {
+
 namespace {
 
 using stream_test::Node;
@@ -183,3 +185,5 @@ TEST(PersistentClass, RegistrationEndsWithTheRegistrar) {
 }
 
 }  // namespace
+
+}  // namespace factory_test

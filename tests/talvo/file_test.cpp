@@ -14,6 +14,8 @@
 #include "platform/posix/process.h"
 #include "support/core_fixture.h"
 
+namespace file_test {
+
 using core_test::exists;
 using core_test::read_file;
 using core_test::write_file;
@@ -532,3 +534,5 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFileAndTellsTheStep) {
   platform::set_write_failure_for_tests(0);
   EXPECT_EQ(error, "cannot write " + path("b.dat") + ".tmp (" + platform::error_text(ENOSPC) + ")");
 }
+
+}  // namespace file_test

@@ -18,6 +18,8 @@
 
 #include "platform/posix/dirs.h"
 
+namespace folder_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -375,3 +377,5 @@ TEST(FolderShortPath, KeepsPathAndRefusesLongOnes) {
 }
 
 }  // namespace
+
+}  // namespace folder_test

@@ -12,6 +12,8 @@
 #include "talvo/Log.h"
 #include "talvo/io/Stream.h"
 
+namespace library_channels_test {
+
 using core_test::exists;
 using core_test::read_file;
 
@@ -145,3 +147,5 @@ TEST_F(ObjectTrace, SwitchedOffByTheLogSettingsItWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace library_channels_test

@@ -9,6 +9,8 @@
 #include "talvo/File.h"
 #include "talvo/Log.h"
 
+namespace log_ini_test {
+
 using core_test::exists;
 using core_test::write_file;
 
@@ -283,3 +285,5 @@ TEST_F(LogIniParse, DroppingUnusedRecordsKeepsThoseOfChannels) {
   EXPECT_EQ(talvo::find_log_settings(kept.name), record);
   EXPECT_EQ(record->levels[talvo::log_info_severity].load(), -1);
 }
+
+}  // namespace log_ini_test

@@ -13,6 +13,8 @@
 #include "support/core_fixture.h"
 #include "talvo/File.h"
 
+namespace log_test {
+
 using core_test::exists;
 using core_test::read_file;
 
@@ -323,3 +325,5 @@ TEST_F(Log, EntriesOfConcurrentThreadsAreNotInterleaved) {
   EXPECT_EQ(x_lines, static_cast<std::size_t>(rounds));
   EXPECT_EQ(y_lines, static_cast<std::size_t>(rounds));
 }
+
+}  // namespace log_test

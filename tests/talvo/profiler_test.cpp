@@ -15,6 +15,8 @@
 #include "support/ErrorLogCapture.h"
 #include "support/fake_clock.h"
 
+namespace profiler_test {
+
 namespace {
 
 constexpr std::uint64_t kMs = platform::ticks_per_second / 1000;
@@ -412,3 +414,5 @@ TEST(Profiler, ReportAndResetRunSafelyBesideBusyThreads) {
 }
 
 }  // namespace
+
+}  // namespace profiler_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace refptr_test {
+
 namespace {
 
 struct Tracked {
@@ -193,3 +195,5 @@ TEST(RefPtr, SelfAssignmentKeepsCounts) {
 }
 
 }  // namespace
+
+}  // namespace refptr_test

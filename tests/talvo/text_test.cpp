@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace text_test {
+
 namespace {
 
 TEST(TextConversion, EmptyInputFailsAndLeavesTarget) {
@@ -175,3 +177,5 @@ TEST(TextSplit, KeepsEmptyPieces) {
 }
 
 }  // namespace
+
+}  // namespace text_test

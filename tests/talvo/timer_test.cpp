@@ -4,6 +4,8 @@
 
 #include "support/fake_clock.h"
 
+namespace timer_test {
+
 namespace {
 
 constexpr std::uint64_t kMs = platform::ticks_per_second / 1000;
@@ -190,3 +192,5 @@ TEST(FrameRateMeter, LongFrameStartsANewWindow) {
 }
 
 }  // namespace
+
+}  // namespace timer_test

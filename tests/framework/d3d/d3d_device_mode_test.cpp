@@ -8,7 +8,10 @@
 #include "platform/d3d9/machine.h"
 #include "support/framework/d3d/d3d_fixture.h"
 
-namespace d3d_test {
+namespace d3d_device_mode_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -341,4 +344,5 @@ TEST_F(DeviceModeTest, WindowedParametersNeedAKnownAdapter) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_device_mode_test

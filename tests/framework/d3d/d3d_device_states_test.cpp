@@ -6,7 +6,10 @@
 #include "framework/d3d/VertexBuffer.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_device_states_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -259,4 +262,5 @@ TEST_F(DeviceTest, SoftwareAndReferenceDevicesReportNoHardwareShaders) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_device_states_test

@@ -11,7 +11,10 @@
 #include "framework/d3d/VertexBuffer.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_device_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -367,4 +370,5 @@ TEST_F(DeviceTest, ResourcesLeaveTheRegistryAndMayOutliveTheDevice) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_device_test

@@ -9,7 +9,10 @@
 #include "framework/d3d/Texture.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_device_threads_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -52,4 +55,5 @@ TEST_F(DeviceTest, TexturesMayBeReleasedOnAnotherThread) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_device_threads_test

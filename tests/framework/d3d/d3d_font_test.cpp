@@ -11,7 +11,10 @@
 #include "platform/font/font.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_font_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -216,4 +219,5 @@ TEST(PlatformFont, FindsAFaceForAnyFamilyAndClipsItsDrawing) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_font_test

@@ -10,7 +10,10 @@
 #include "raster/Pixel.h"
 #include "support/framework/d3d/d3d_fixture.h"
 
-namespace d3d_test {
+namespace d3d_formats_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -226,4 +229,5 @@ TEST_F(D3dSubstitutionTest, DepthListsSubstituteDepthFormats) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_formats_test

@@ -10,7 +10,10 @@
 #include "raster/Image.h"
 #include "talvo/math/Vector3.h"
 
-namespace d3d_test {
+namespace d3d_matrix_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using Kiln::Matrix4;
@@ -154,4 +157,5 @@ TEST(ImageLock, UnlocksOnlyWhatItLocked) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_matrix_test

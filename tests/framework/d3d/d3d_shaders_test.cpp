@@ -12,7 +12,10 @@
 #include "talvo/Factory.h"
 #include "talvo/io/Stream.h"
 
-namespace d3d_test {
+namespace d3d_shaders_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -214,4 +217,5 @@ TEST(ShaderParameters, EveryRowInTableOrder) {
 static_assert(std::is_trivially_destructible_v<ShaderParameterInfo>);
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_shaders_test

@@ -9,7 +9,10 @@
 #include "platform/posix/folders.h"
 #include "support/framework/d3d/d3d_fixture.h"
 
-namespace d3d_test {
+namespace d3d_start_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -227,4 +230,5 @@ TEST_F(D3dTest, DeviceKindsMapToDeviceTypes) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_start_test

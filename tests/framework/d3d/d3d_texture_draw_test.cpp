@@ -8,7 +8,10 @@
 #include "platform/d3d9/pipeline.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_texture_draw_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -115,4 +118,5 @@ TEST_F(DeviceTest, FontGlyphsAreDrawnAsWhiteText) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_texture_draw_test

@@ -11,7 +11,10 @@
 #include "raster/Scale.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_texture_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -341,4 +344,5 @@ TEST_F(DeviceTest, TexturesLeaveTheRegistry) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_texture_test

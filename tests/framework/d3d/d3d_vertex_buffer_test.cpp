@@ -7,7 +7,10 @@
 #include "framework/d3d/VertexBuffer.h"
 #include "support/framework/d3d/d3d_device_fixture.h"
 
-namespace d3d_test {
+namespace d3d_vertex_buffer_test {
+
+using namespace d3d_test;
+
 namespace {
 
 using namespace talvo::g::d3d;
@@ -150,4 +153,5 @@ TEST_F(DeviceTest, AttachMovesAResourceToAnotherDevice) {
 }
 
 }  // namespace
-}  // namespace d3d_test
+
+}  // namespace d3d_vertex_buffer_test

@@ -9,7 +9,10 @@
 #include "platform/d3d9/present.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_app_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 // Keeps the last presented back buffer.
@@ -121,4 +124,5 @@ TEST_F(D3dApp, TheApplicationPresentsItsSceneAndTheDrawnCursorFrameByFrame)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_app_test

@@ -5,7 +5,10 @@
 
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_blit_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class D3dBlit : public D3dDrawTest {};
@@ -343,4 +346,5 @@ TEST_F(D3dFill, NothingIsDrawnWhileTheWindowIsMinimized)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_blit_test

@@ -11,7 +11,10 @@
 #include "support/fake_clock.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_cursor_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class D3dCursor : public D3dDrawTest {
@@ -327,4 +330,5 @@ TEST_F(D3dCursor, TheCursorThreadMovesTheDrawnCursorWithTheMouse)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_cursor_test

@@ -7,7 +7,10 @@
 #include "platform/d3d9/machine.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_mouse_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 // A button that counts the presses it receives.
@@ -110,4 +113,5 @@ TEST_F(D3dMouse, AClickOnAButtonsCornerLandsOnItOnDesktopsOfEveryShape)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_mouse_test

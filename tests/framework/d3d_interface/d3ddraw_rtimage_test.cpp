@@ -3,7 +3,10 @@
 
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_rtimage_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class D3dRTImage : public D3dDrawTest {
@@ -251,4 +254,5 @@ TEST_F(D3dRTImage, TheFrameworkMakesRenderTargetsOfThisKind)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_rtimage_test

@@ -4,7 +4,10 @@
 
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_screen_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class D3dScreen : public D3dDrawTest {};
@@ -160,4 +163,5 @@ TEST_F(D3dScreen, TheScreenCannotBeLockedAndOutlinesGoThroughFills)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_screen_test

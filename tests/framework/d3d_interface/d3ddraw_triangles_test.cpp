@@ -8,7 +8,10 @@
 
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
+namespace d3ddraw_triangles_test {
+
+using namespace d3ddraw_test;
+
 namespace {
 
 class D3dTriangles : public D3dDrawTest {
@@ -289,4 +292,5 @@ TEST_F(D3dTriangles, ASubImageMapsTheTrianglesOntoItsRectangleOfTheAtlas)
 }
 
 } // namespace
-} // namespace d3ddraw_test
+
+} // namespace d3ddraw_triangles_test

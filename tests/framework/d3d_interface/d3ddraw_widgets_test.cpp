@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "framework/core/widgets/ButtonWidget.h"
+#include "support/framework/core/widget_test_support.h"
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-namespace d3ddraw_test {
-namespace {
+namespace d3ddraw_widgets_test {
 
-class Listener : public Kiln::ButtonListener {
-public:
-    void OnButtonPressCount(int id, int count) override
-    {
-        log.push_back("press " + std::to_string(id) + " n" + std::to_string(count));
-    }
-    void OnButtonClick(int id) override { log.push_back("click " + std::to_string(id)); }
-    std::vector<std::string> log;
-};
+using namespace d3ddraw_test;
+
+namespace {
 
 class WidgetsOnTheDevice : public D3dDrawTest {
 protected:
@@ -81,7 +75,7 @@ protected:
         return Direct3DDevice().last_presented();
     }
 
-    Listener listener;
+    widgettest::ButtonLog listener;
     Kiln::ButtonWidget button{5, &listener};
     Uint32 windowId = 0;
 };
@@ -124,4 +118,4 @@ TEST_F(WidgetsOnTheDevice, AnSdlClickPressesTheButtonInThePresentedFrame)
     EXPECT_EQ(Rgb(released, 50, 59), 0x000000u);
 }
 
-} // namespace d3ddraw_test
+} // namespace d3ddraw_widgets_test

@@ -4,23 +4,28 @@
 // (ORVELLE_REAL_DISPLAY, set by the test that starts it under xvfb-run);
 // skipped in the headless run.
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "support/framework/d3d_interface/d3ddraw_fixture.h"
 
-// Last: the X headers define short macro names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
-
-namespace d3ddraw_test {
 namespace d3ddraw_xvfb_test {
 
+using namespace d3ddraw_test;
+
 // Pixels of a rectangle of the X screen, read through libX11 loaded at run
-// time (the test program does not link it).
+// time (the test program does not link it). Its display and image stay
+// opaque: the library's own functions read the pixels, so no X header (and
+// none of its macros) is needed.
 class XScreenshot {
+    struct Display;
+    struct XImage;
+    using Window = unsigned long;
+    static constexpr int z_pixmap = 2;
+
 public:
     XScreenshot()
     {
@@ -30,10 +35,12 @@ public:
         mOpen = reinterpret_cast<Display* (*)(const char*)>(::dlsym(mLibrary, "XOpenDisplay"));
         mClose = reinterpret_cast<int (*)(Display*)>(::dlsym(mLibrary, "XCloseDisplay"));
         mRoot = reinterpret_cast<Window (*)(Display*)>(::dlsym(mLibrary, "XDefaultRootWindow"));
-        mSync = reinterpret_cast<int (*)(Display*, Bool)>(::dlsym(mLibrary, "XSync"));
-        mGetImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        mSync = reinterpret_cast<int (*)(Display*, int)>(::dlsym(mLibrary, "XSync"));
+        mGetImage = reinterpret_cast<XImage* (*)(Display*, Window, int, int, unsigned, unsigned, unsigned long, int)>(
             ::dlsym(mLibrary, "XGetImage"));
-        if (mOpen && mClose && mRoot && mSync && mGetImage)
+        mGetPixel = reinterpret_cast<unsigned long (*)(XImage*, int, int)>(::dlsym(mLibrary, "XGetPixel"));
+        mDestroyImage = reinterpret_cast<int (*)(XImage*)>(::dlsym(mLibrary, "XDestroyImage"));
+        if (mOpen && mClose && mRoot && mSync && mGetImage && mGetPixel && mDestroyImage)
             mDisplay = mOpen(nullptr);
     }
     ~XScreenshot()
@@ -54,16 +61,16 @@ public:
         std::vector<std::uint32_t> out;
         if (!mDisplay)
             return out;
-        mSync(mDisplay, False);
+        mSync(mDisplay, 0);
         XImage* image = mGetImage(mDisplay, mRoot(mDisplay), x, y, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), ~0UL, ZPixmap);
+                                  static_cast<unsigned>(height), ~0UL, z_pixmap);
         if (!image)
             return out;
         out.reserve(static_cast<std::size_t>(width) * height);
         for (int row = 0; row < height; ++row)
             for (int column = 0; column < width; ++column)
-                out.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0x00FFFFFF);
-        XDestroyImage(image);
+                out.push_back(static_cast<std::uint32_t>(mGetPixel(image, column, row)) & 0x00FFFFFF);
+        mDestroyImage(image);
         return out;
     }
 
@@ -72,8 +79,10 @@ private:
     Display* (*mOpen)(const char*) = nullptr;
     int (*mClose)(Display*) = nullptr;
     Window (*mRoot)(Display*) = nullptr;
-    int (*mSync)(Display*, Bool) = nullptr;
-    XImage* (*mGetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    int (*mSync)(Display*, int) = nullptr;
+    XImage* (*mGetImage)(Display*, Window, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    unsigned long (*mGetPixel)(XImage*, int, int) = nullptr;
+    int (*mDestroyImage)(XImage*) = nullptr;
     Display* mDisplay = nullptr;
 };
 
@@ -157,4 +166,3 @@ TEST_F(D3dRealWindow, AScreenshotOfTheWindowShowsThePresentedScene)
 }
 
 } // namespace d3ddraw_xvfb_test
-} // namespace d3ddraw_test

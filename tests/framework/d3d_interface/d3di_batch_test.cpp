@@ -7,7 +7,10 @@
 #include "framework/d3d_interface/Clipping.h"
 #include "support/framework/d3d_interface/d3di_fixture.h"
 
-namespace d3di_test {
+namespace d3di_batch_test {
+
+using namespace d3di_test;
+
 namespace {
 
 using Batch = talvo::g::d3d::BatchRenderer<_D3DTLVERTEX>;
@@ -394,4 +397,5 @@ TEST_F(Batches, ClippedPolygonsAreDrawnAsFansOfWhatRemains)
 }
 
 } // namespace
-} // namespace d3di_test
+
+} // namespace d3di_batch_test

@@ -6,7 +6,10 @@
 #include "framework/d3d_interface/CursorDrawer.h"
 #include "support/framework/d3d_interface/d3di_fixture.h"
 
-namespace d3di_test {
+namespace d3di_frame_test {
+
+using namespace d3di_test;
+
 namespace {
 
 using Kiln::GetTextureLimits;
@@ -443,4 +446,5 @@ TEST_F(D3DInterfaceLoss, FreeingAndDestroyingReleaseEveryTexture)
 }
 
 } // namespace
-} // namespace d3di_test
+
+} // namespace d3di_frame_test

@@ -3,7 +3,10 @@
 
 #include "support/framework/d3d_interface/d3di_fixture.h"
 
-namespace d3di_test {
+namespace d3di_render_state_test {
+
+using namespace d3di_test;
+
 namespace {
 
 class RenderState : public D3diTest {
@@ -219,4 +222,5 @@ TEST_F(RenderState, AMinimizedWindowDrawsNothing)
 }
 
 } // namespace
-} // namespace d3di_test
+
+} // namespace d3di_render_state_test

@@ -5,7 +5,10 @@
 
 #include "support/framework/d3d_interface/d3di_fixture.h"
 
-namespace d3di_test {
+namespace d3di_texture_test {
+
+using namespace d3di_test;
+
 namespace {
 
 using Kiln::GetBestTextureDimensions;
@@ -383,4 +386,5 @@ TEST_F(ImageTextures, AnEmptyImageHasNoUsableTextures)
 }
 
 } // namespace
-} // namespace d3di_test
+
+} // namespace d3di_texture_test

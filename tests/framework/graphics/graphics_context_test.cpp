@@ -10,6 +10,8 @@
 #include "support/GraphicsTestUtil.h"
 #include "support/framework/graphics/graphics_recording.h"
 
+namespace graphics_context_test {
+
 using graphics_recording::RecordingFont;
 using graphics_recording::RecordingImage;
 using Kiln::Color;
@@ -397,3 +399,5 @@ TEST(GraphicsPolygon, TranslationShiftsTheSpansAndAtMost8192AreHandedOn)
     EXPECT_EQ(image.spans.front().width, 2);
     EXPECT_EQ(image.spans.back().y, 8193);
 }
+
+} // namespace graphics_context_test

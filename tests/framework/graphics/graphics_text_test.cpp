@@ -8,6 +8,8 @@
 #include "framework/graphics/Graphics.h"
 #include "support/framework/graphics/graphics_recording.h"
 
+namespace graphics_text_test {
+
 using graphics_recording::RecordingFont;
 using graphics_recording::RecordingImage;
 using Kiln::Color;
@@ -314,3 +316,5 @@ TEST_F(GraphicsTextTest, WrappingNeverSplitsAnEscapedCaretIntoAMark)
     EXPECT_EQ(joined, name);
     EXPECT_EQ(Drawn(), (Texts{L"abcd", L"^FF0", L"000x"}));
 }
+
+} // namespace graphics_text_test

@@ -5,6 +5,8 @@
 
 #include "framework/graphics/Image.h"
 
+namespace image_test {
+
 using Kiln::Color;
 using Kiln::Image;
 using Kiln::IntRect;
@@ -225,3 +227,5 @@ TEST(Image, LinkedSubImageReleasesItsAtlasOnceAndCopiesDoNot)
     ASSERT_EQ(gReleased.size(), 1u);
     EXPECT_EQ(gReleased[0], atlas.get());
 }
+
+} // namespace image_test

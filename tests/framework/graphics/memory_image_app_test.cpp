@@ -8,6 +8,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/GraphicsTestUtil.h"
 
+namespace memory_image_app_test {
+
 using Kiln::Color;
 using Kiln::IntRect;
 using Kiln::MemoryImage;
@@ -96,3 +98,5 @@ TEST_F(MemoryImageApp, TheApplicationRunsImageOperationsOverItsImages)
     EXPECT_FALSE(image.HasAlphaRuns());
     EXPECT_EQ(d3d->removedTextures, before + 1);
 }
+
+} // namespace memory_image_app_test

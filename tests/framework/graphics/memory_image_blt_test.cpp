@@ -5,6 +5,8 @@
 
 #include "support/GraphicsTestUtil.h"
 
+namespace memory_image_blt_test {
+
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;
 using graphics_test::Noise;
@@ -394,3 +396,5 @@ TEST(MemoryImageBlt, PalettisedSourcesDrawLikeTheirPixels)
     }
     EXPECT_FALSE(indexed->HasBits());
 }
+
+} // namespace memory_image_blt_test

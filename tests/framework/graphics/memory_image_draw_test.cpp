@@ -9,6 +9,8 @@
 
 #include "support/GraphicsTestUtil.h"
 
+namespace memory_image_draw_test {
+
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;
 using graphics_test::PixelAt;
@@ -256,3 +258,5 @@ TEST(MemoryImageLine, LinesLeavingTheImageTouchOnlyItsPixels)
     EXPECT_TRUE(Changed(*quiet, 0u).empty());
     EXPECT_EQ(quiet->GetChangeCount(), before + 4);
 }
+
+} // namespace memory_image_draw_test

@@ -8,6 +8,8 @@
 #include "raster/Image.h"
 #include "support/GraphicsTestUtil.h"
 
+namespace memory_image_storage_test {
+
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;
 using graphics_test::Noise;
@@ -528,3 +530,5 @@ TEST(BuildColorTable, IndexesEveryPixel)
     EXPECT_EQ(table[0], 5u);
     EXPECT_EQ(table[3], 1u);
 }
+
+} // namespace memory_image_storage_test

@@ -5,6 +5,8 @@
 #include "framework/core/types/IntRect.h"
 #include "framework/graphics/Matrix4.h"
 
+namespace values_test {
+
 using Kiln::AspectRatio;
 using Kiln::Color;
 
@@ -107,3 +109,5 @@ TEST(IntRect, IntersectionIsZerosOnlyWhenApart)
         EXPECT_EQ(c.b.Intersection(c.a), c.expected);
     }
 }
+
+} // namespace values_test

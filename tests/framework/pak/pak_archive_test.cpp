@@ -13,6 +13,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/pak/pak_fixture.h"
 
+namespace pak_archive_test {
+
 using paktest::RawPak;
 using paktest::ReadFile;
 
@@ -355,3 +357,5 @@ TEST(PakSharedInterface, FirstInterfaceIsPublishedAndADeletedOneIsWithdrawn)
 }
 
 TEST(PakSharedInterface, StartupInterfaceExistsBeforeMain) { ASSERT_NE(StartupPakInterface, nullptr); }
+
+} // namespace pak_archive_test

@@ -17,6 +17,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/pak/pak_fixture.h"
 
+namespace pak_file_access_test {
+
 using paktest::ReadAll;
 using paktest::ReadFile;
 
@@ -386,3 +388,5 @@ TEST_F(PakFileAccessTest, ThreadsReadDifferentHandlesAtOnce)
         thread.join();
     EXPECT_EQ(good.load(), 80);
 }
+
+} // namespace pak_file_access_test

@@ -9,6 +9,8 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "support/framework/rasterizer/RasterTestUtil.h"
 
+namespace filler_reference_test {
+
 using raster_test::Canvas;
 using namespace Kiln;
 
@@ -125,3 +127,5 @@ TEST(FillerReference, EveryMemberFollowsTheRulesPixelForPixel)
         }
     }
 }
+
+} // namespace filler_reference_test

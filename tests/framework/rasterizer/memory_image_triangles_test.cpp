@@ -13,6 +13,8 @@
 #include "support/GraphicsTestUtil.h"
 #include "talvo/Exception.h"
 
+namespace memory_image_triangles_test {
+
 using graphics_test::MakeFilled;
 using graphics_test::MakeImage;
 using graphics_test::PixelAt;
@@ -243,3 +245,5 @@ TEST_F(MemoryImageTriangles, ContextGeneralTransformsUseTheMatrixBlit)
     EXPECT_EQ(PixelAt(*dest, 6, 6), c[15]);
     EXPECT_EQ(PixelAt(*dest, 9, 9), c[0]);
 }
+
+} // namespace memory_image_triangles_test

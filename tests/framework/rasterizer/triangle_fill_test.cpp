@@ -9,6 +9,8 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "support/framework/rasterizer/RasterTestUtil.h"
 
+namespace triangle_fill_test {
+
 using raster_test::Canvas;
 using raster_test::Coverage;
 using raster_test::Fixed;
@@ -367,3 +369,5 @@ TEST(XrgbFillers, UntexturedAlphaTestsMatchTheArgbBank)
         EXPECT_EQ(canvas.at(1, 1), c.expected) << std::hex << c.color;
     }
 }
+
+} // namespace triangle_fill_test

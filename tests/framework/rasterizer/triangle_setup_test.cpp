@@ -13,6 +13,8 @@
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "support/framework/rasterizer/RasterTestUtil.h"
 
+namespace triangle_setup_test {
+
 using raster_test::Canvas;
 using raster_test::Coverage;
 using namespace Kiln;
@@ -356,3 +358,5 @@ TEST_F(RealFillers, TheTintEntersOnceInEveryFanTriangle)
     }
     EXPECT_EQ(drawn, 24 * 24);
 }
+
+} // namespace triangle_setup_test

@@ -12,6 +12,8 @@
 #include "platform/audio/decoders.h"
 #include "platform/audio/output.h"
 
+namespace audio_test {
+
 using namespace platform::audio;
 
 namespace {
@@ -456,3 +458,5 @@ TEST(MpegDecoder, RefusesWhatIsNotMpegAudioAndWhatIsTooLong)
 }
 
 } // namespace
+
+} // namespace audio_test

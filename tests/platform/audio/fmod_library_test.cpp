@@ -18,6 +18,8 @@
 #include "platform/audio/library.h"
 #include "platform/audio/output.h"
 
+namespace fmod_library_test {
+
 using namespace platform::audio;
 namespace names = fmod::names;
 
@@ -397,3 +399,5 @@ TEST_F(SampleLibrary, StreamsAreNotOffered)
 }
 
 } // namespace
+
+} // namespace fmod_library_test

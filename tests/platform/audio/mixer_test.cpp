@@ -11,9 +11,9 @@
 
 #include "platform/audio/mixer.h"
 
-using namespace platform::audio;
-
 namespace mixer_test {
+
+using namespace platform::audio;
 
 // A voice the test switches on under the mixer lock; the first look at it
 // is told to the test.
@@ -59,10 +59,6 @@ protected:
     std::int16_t out[4] = {};
 };
 
-} // namespace mixer_test
-
-using namespace mixer_test;
-
 TEST_F(MixWait, AMixWaitsUntilAChangeStartsAVoice)
 {
     std::future<void> looked = voice.firstLook.get_future();
@@ -98,3 +94,5 @@ TEST_F(MixWait, APulledMixNeverWaits)
     EXPECT_EQ(voice.mixes, 1);
     EXPECT_FALSE(voice.looked) << "only a waiting mix looks for sound";
 }
+
+} // namespace mixer_test

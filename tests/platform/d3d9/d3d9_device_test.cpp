@@ -8,7 +8,10 @@
 
 #include "support/platform/d3d9/d3d9_fixture.h"
 
-namespace d3d9_test {
+namespace d3d9_device_test {
+
+using namespace d3d9_test;
+
 namespace {
 
 using namespace platform::d3d9;
@@ -511,4 +514,5 @@ TEST_F(D3d9Test, ReleasedDeviceLeavesItsResourcesUsable)
 }
 
 } // namespace
-} // namespace d3d9_test
+
+} // namespace d3d9_device_test

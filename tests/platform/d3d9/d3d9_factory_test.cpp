@@ -7,7 +7,10 @@
 
 #include "support/platform/d3d9/d3d9_fixture.h"
 
-namespace d3d9_test {
+namespace d3d9_factory_test {
+
+using namespace d3d9_test;
+
 namespace {
 
 using namespace platform::d3d9;
@@ -325,4 +328,5 @@ TEST(D3d9Results, NamesComeFromTheTable)
 }
 
 } // namespace
-} // namespace d3d9_test
+
+} // namespace d3d9_factory_test

@@ -6,7 +6,10 @@
 #include "platform/d3d9/pipeline_internal.h"
 #include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
-namespace d3d9_pipeline_test {
+namespace d3d9_pipeline_blit_test {
+
+using namespace d3d9_pipeline_test;
+
 namespace {
 
 std::vector<std::uint32_t> numbered(std::uint32_t w, std::uint32_t h, std::uint32_t alpha = 0xFF)
@@ -806,4 +809,5 @@ TEST_F(PipelineTest, RenderTargetKeepsOpaqueAlphaWithSeparateMax)
 }
 
 } // namespace
-} // namespace d3d9_pipeline_test
+
+} // namespace d3d9_pipeline_blit_test

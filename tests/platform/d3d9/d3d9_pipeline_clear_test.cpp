@@ -10,7 +10,10 @@
 
 #include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
-namespace d3d9_pipeline_test {
+namespace d3d9_pipeline_clear_test {
+
+using namespace d3d9_pipeline_test;
+
 namespace {
 
 constexpr std::uint32_t cleared = 0xFF0A141E;
@@ -182,4 +185,5 @@ TEST_F(PipelineClearTest, ALockedTargetHoldsTheClear)
 }
 
 } // namespace
-} // namespace d3d9_pipeline_test
+
+} // namespace d3d9_pipeline_clear_test

@@ -11,6 +11,8 @@
 #include "platform/d3d9/pipeline.h"
 #include "platform/d3d9/pipeline_kernels.h"
 
+namespace d3d9_pipeline_copy_test {
+
 namespace {
 
 using namespace platform::d3d9;
@@ -332,3 +334,5 @@ TEST(PipelineKernels, RectangleBlendsMatchTheRowBlendsAndStayInTheRectangle)
 }
 
 } // namespace
+
+} // namespace d3d9_pipeline_copy_test

@@ -5,7 +5,10 @@
 
 #include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
-namespace d3d9_pipeline_test {
+namespace d3d9_pipeline_geometry_test {
+
+using namespace d3d9_pipeline_test;
+
 namespace {
 
 class PipelineGeometryTest : public PipelineTest {
@@ -189,4 +192,5 @@ TEST_F(PipelineGeometryTest, DepthTestKeepsTheNearerSurface)
 }
 
 } // namespace
-} // namespace d3d9_pipeline_test
+
+} // namespace d3d9_pipeline_geometry_test

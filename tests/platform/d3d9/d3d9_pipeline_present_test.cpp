@@ -13,7 +13,10 @@
 #include "platform/win/win_window.h"
 #include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
-namespace d3d9_pipeline_test {
+namespace d3d9_pipeline_present_test {
+
+using namespace d3d9_pipeline_test;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,4 +104,5 @@ TEST(WindowLayerPresenter, NoneWithoutAScreen)
 }
 
 } // namespace
-} // namespace d3d9_pipeline_test
+
+} // namespace d3d9_pipeline_present_test

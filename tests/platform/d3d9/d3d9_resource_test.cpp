@@ -5,7 +5,10 @@
 
 #include "support/platform/d3d9/d3d9_fixture.h"
 
-namespace d3d9_test {
+namespace d3d9_resource_test {
+
+using namespace d3d9_test;
+
 namespace {
 
 using namespace platform::d3d9;
@@ -333,4 +336,5 @@ TEST_F(D3d9Test, UpdateSurfaceCopiesARectangle)
 }
 
 } // namespace
-} // namespace d3d9_test
+
+} // namespace d3d9_resource_test

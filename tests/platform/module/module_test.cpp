@@ -12,6 +12,8 @@
 #include "platform/module/module.h"
 #include "platform/posix/process.h"
 
+namespace module_test {
+
 using namespace platform;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(Module, MissingFileIsNotSoughtElsewhere)
     EXPECT_FALSE(module::load("../modules_window/LuaDebug", &error));
     std::filesystem::remove_all(empty);
 }
+
+} // namespace module_test

@@ -10,6 +10,8 @@
 #include "platform/posix/memory_status.h"
 #include "platform/posix/shell.h"
 
+namespace posix_shell_memory_test {
+
 using namespace platform;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(HeapThresholds, ValuesBeyondWhatTheLibraryTakesAreRefused)
     EXPECT_FALSE(set_heap_thresholds(std::size_t(1) << 40, 64u << 20));
     EXPECT_FALSE(set_heap_thresholds(32u << 20, std::size_t(1) << 40));
 }
+
+} // namespace posix_shell_memory_test

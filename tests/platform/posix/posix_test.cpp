@@ -11,6 +11,8 @@
 #include "platform/posix/process.h"
 #include "support/core_fixture.h"
 
+namespace posix_test {
+
 namespace {
 
 class Environment {
@@ -168,3 +170,5 @@ TEST(PosixFiles, PrivateFilesRefuseLinksAndFolders)
     EXPECT_FALSE(platform::ensure_private_folder((folder / "linked").c_str()));
     EXPECT_FALSE(platform::ensure_private_folder((folder / "target.txt").c_str()));
 }
+
+} // namespace posix_test

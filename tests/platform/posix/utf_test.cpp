@@ -6,6 +6,8 @@
 
 #include "platform/posix/utf.h"
 
+namespace utf_test {
+
 using namespace platform;
 
 namespace {
@@ -63,3 +65,5 @@ TEST(Utf, EncodesEachLengthBoundary)
         EXPECT_EQ(utf8_from_utf16(c.utf16), c.utf8);
     }
 }
+
+} // namespace utf_test

@@ -9,6 +9,8 @@
 #include "platform/theora/theora_video.h"
 #include "support/video_fixtures.h"
 
+namespace theora_clip_test {
+
 using namespace video_test;
 
 namespace {
@@ -331,3 +333,5 @@ TEST_F(TheoraClip, WorkerThreadFillsTheQueueAndClipsGoWhileItRuns)
 }
 
 } // namespace
+
+} // namespace theora_clip_test

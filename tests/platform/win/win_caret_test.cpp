@@ -1,6 +1,8 @@
 #include "platform/win/win_caret.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_caret_test {
+
 using namespace platform;
 
 namespace {
@@ -51,3 +53,5 @@ TEST_F(WinCaret, TheOwnerShowsMovesHidesAndDestroysItsCaret)
     EXPECT_EQ(get_caret_state().owner, nullptr);
     EXPECT_FALSE(set_caret_pos(1, 1));
 }
+
+} // namespace win_caret_test

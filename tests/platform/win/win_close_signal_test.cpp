@@ -20,11 +20,12 @@
 #include "platform/win/win_window.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_close_signal_test {
+
 using namespace platform;
 using wintest::log;
 using wintest::recording_proc;
 
-namespace win_close_signal_test {
 namespace {
 
 std::vector<int>& observed()

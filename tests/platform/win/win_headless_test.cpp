@@ -12,6 +12,8 @@
 #include "platform/win/win_window.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_headless_test {
+
 using namespace platform;
 using wintest::log;
 using wintest::recording_proc;
@@ -309,3 +311,5 @@ TEST_F(HeadlessDisplay, TheIconReachesTheDisplayOfAnExistingWindowOnly)
 }
 
 } // namespace
+
+} // namespace win_headless_test

@@ -9,6 +9,8 @@
 #include "platform/win/win_time.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_input_test {
+
 using namespace platform;
 using wintest::recording_proc;
 
@@ -350,3 +352,5 @@ TEST(WinText, Utf8AndUtf16RoundTripAndRejectBadInput)
     EXPECT_EQ(utf16_from_utf8("\xC0\xAF"), std::u16string(1, char16_t{0xFFFD}));
     EXPECT_EQ(utf8_from_utf16(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
 }
+
+} // namespace win_input_test

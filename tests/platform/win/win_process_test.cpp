@@ -12,6 +12,8 @@
 #include "platform/win/win_time.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_process_test {
+
 using namespace platform;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(WinTime, ManualClockAdvancesOnlyForItsOwnThreadsSleeps)
     clock.advance_ms(3);
     EXPECT_EQ(clock.now_ms(), 2010u);
 }
+
+} // namespace win_process_test

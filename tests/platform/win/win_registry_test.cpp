@@ -10,6 +10,8 @@
 
 #include "platform/win/win_registry.h"
 
+namespace win_registry_test {
+
 using namespace platform;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(RegistryFile, LivesInTheUserDataFolder)
 }
 
 } // namespace
+
+} // namespace win_registry_test

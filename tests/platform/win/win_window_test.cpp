@@ -9,6 +9,8 @@
 #include "platform/win/win_window.h"
 #include "support/platform/win/win_test_support.h"
 
+namespace win_window_test {
+
 using namespace platform;
 using wintest::log;
 using wintest::recording_proc;
@@ -280,3 +282,5 @@ TEST_F(WinWindow, CursorsWorkHeadless)
     EXPECT_EQ(get_cursor(), nullptr);
     EXPECT_EQ(create_cursor(0, 0, 31, 32, and_mask, xor_mask), nullptr);
 }
+
+} // namespace win_window_test

@@ -10,6 +10,8 @@
 #include "support/studio/a3d/a3d_scene.h"
 #include "support/studio/a3d/recording_image.h"
 
+namespace animation_draw_test {
+
 using namespace a3d_scene;
 
 namespace {
@@ -376,3 +378,5 @@ TEST(AnimationDraw, TheHardwarePathHandsEachChunkWithItsMatricesFarthestFirst) {
   EXPECT_NEAR(y, 50, 1e-3);
   EXPECT_EQ(d.image.calls[1].world.m[3][0], 0);
 }
+
+}  // namespace animation_draw_test

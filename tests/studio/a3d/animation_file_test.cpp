@@ -12,6 +12,8 @@
 #include "support/studio/a3d/a3d_bytes.h"
 #include "talvo/io/Stream.h"
 
+namespace animation_file_test {
+
 using a3d_fixture::AnimationForm;
 using a3d_fixture::ObjectForm;
 using talvo::RefPtr;
@@ -603,3 +605,5 @@ TEST(AnimationFile, DamagedFilesFailWithoutCrashing) {
   EXPECT_THROW(read(a, a3d_fixture::write_a3d(with_bad_morph)), talvo::io::Failure)
       << "checked against the smallest frame";
 }
+
+}  // namespace animation_file_test

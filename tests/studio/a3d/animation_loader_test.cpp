@@ -23,6 +23,8 @@
 #include "support/core_fixture.h"
 #include "talvo/LeftOutFiles.h"
 
+namespace animation_loader_test {
+
 using a3d_fixture::TrackForm;
 using core_test::TempFolder;
 using namespace talvo::kiln::a3d;
@@ -389,3 +391,5 @@ TEST(SoundCompanion, TracksFindTheirSoundVariants) {
         << e.what();
   }
 }
+
+}  // namespace animation_loader_test

@@ -11,6 +11,8 @@
 #include "studio/a3d/Controllers.h"
 #include "support/studio/a3d/a3d_scene.h"
 
+namespace animation_pose_test {
+
 using namespace a3d_scene;
 using talvo::g::Controller;
 
@@ -253,3 +255,5 @@ TEST(AnimationPose, NamedTransformationsMapTheirOriginToPixels) {
   EXPECT_NEAR(p.x, 105, 1e-3);
   EXPECT_NEAR(p.y, 40, 1e-3);
 }
+
+}  // namespace animation_pose_test

@@ -11,6 +11,8 @@
 
 #include "support/studio/a3d/a3d_bytes.h"
 
+namespace interpolator_test {
+
 using a3d_test::Bytes;
 using a3d_test::Reader;
 using namespace talvo::g;
@@ -328,3 +330,5 @@ TEST(CubicInterpolator, StreamFormWithTheCountEscape) {
   EXPECT_TRUE(big.bad()) << "the real count is bounded by the bytes left";
   EXPECT_TRUE(none.keys.empty());
 }
+
+}  // namespace interpolator_test

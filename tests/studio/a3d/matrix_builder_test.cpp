@@ -9,6 +9,8 @@
 #include "studio/a3d/Registry.h"
 #include "talvo/io/Stream.h"
 
+namespace matrix_builder_test {
+
 using Kiln::Matrix4;
 using namespace talvo::kiln::a3d;
 
@@ -112,3 +114,5 @@ TEST(Camera, StreamFormOfBothVersions) {
     EXPECT_EQ(back.orthographic, version == 1) << "version 0 leaves the flag as it was";
   }
 }
+
+}  // namespace matrix_builder_test

@@ -10,6 +10,8 @@
 #include "studio/a3d/Controllers.h"
 #include "support/studio/a3d/a3d_bytes.h"
 
+namespace pose_controller_test {
+
 using a3d_test::Bytes;
 using a3d_test::Reader;
 using Kiln::Matrix4;
@@ -336,3 +338,5 @@ TEST(VisibilityControllers, SetTheObjectsVisibilityOrLeaveIt) {
   back.apply(2.9f);
   EXPECT_EQ(other.visibility, 0.25f);
 }
+
+}  // namespace pose_controller_test

@@ -13,6 +13,8 @@
 #include "support/studio/a3d/a3d_bytes.h"
 #include "talvo/Factory.h"
 
+namespace registry_test {
+
 using a3d_test::Bytes;
 using a3d_test::Reader;
 using namespace talvo::g;
@@ -199,3 +201,5 @@ TEST(AnimationRegistry, ClonesCarryTheClassOfTheSource) {
   EXPECT_NE(dynamic_cast<DiscreteTextureTransformationController*>(copy.controllers.back().get()),
             nullptr);
 }
+
+}  // namespace registry_test

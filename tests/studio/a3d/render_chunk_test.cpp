@@ -12,6 +12,8 @@
 #include "studio/a3d/MatrixBuilders.h"
 #include "support/studio/a3d/a3d_scene.h"
 
+namespace render_chunk_test {
+
 using namespace a3d_scene;
 using talvo::g::Controller;
 
@@ -385,3 +387,5 @@ TEST(RenderChunks, TexturedChunksSortFarthestFirst) {
   EXPECT_EQ(a.chunks[1]->material, &a.objects[2]->material);
   EXPECT_EQ(a.chunks[2]->material, &a.objects[0]->material);
 }
+
+}  // namespace render_chunk_test

@@ -10,6 +10,8 @@
 #include "studio/a3d/TextureControllers.h"
 #include "support/studio/a3d/a3d_bytes.h"
 
+namespace texture_controller_test {
+
 using a3d_test::Reader;
 using Kiln::Matrix4;
 using talvo::RefPtr;
@@ -221,3 +223,5 @@ TEST(MapVideo, SetUpReplacesTheControllerAndKeepsTheVideoInTime) {
   EXPECT_EQ(video->GetTime(), 20) << "the global time, even while disabled";
   EXPECT_EQ(video->changes, 1);
 }
+
+}  // namespace texture_controller_test

@@ -14,6 +14,8 @@
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace animation_data_test {
+
 namespace {
 
 using talvo::kiln::AnimationFrame;
@@ -195,3 +197,5 @@ TEST_F(AnimationFileTest, FilesAreReadFromTheArchivesFirst) {
 }
 
 }  // namespace
+
+}  // namespace animation_data_test

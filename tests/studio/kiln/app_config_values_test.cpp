@@ -7,6 +7,8 @@
 #include "studio/kiln/ConfigStore.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace app_config_values_test {
+
 namespace {
 
 using namespace talvo::kiln;
@@ -61,3 +63,5 @@ TEST_F(AppConfigValuesTest, StoredValuesWinOverTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace app_config_values_test

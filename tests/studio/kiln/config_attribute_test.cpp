@@ -10,6 +10,8 @@
 #include "studio/kiln/ConfigAttribute.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace config_attribute_test {
+
 namespace {
 
 using talvo::kiln::ConfigAttribute;
@@ -136,3 +138,5 @@ TEST_F(ConfigAttributeReport, AFailedConversionIsReportedWithItsPlaceBeforeTheTh
 }
 
 }  // namespace
+
+}  // namespace config_attribute_test

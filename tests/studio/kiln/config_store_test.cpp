@@ -9,6 +9,8 @@
 #include "studio/kiln/ConfigStore.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace config_store_test {
+
 namespace {
 
 using talvo::kiln::ConfigStore;
@@ -227,3 +229,5 @@ TEST_F(ConfigStoreTest, ByteOrderMarkedFilesAreConvertedToCodePage1251) {
 }
 
 }  // namespace
+
+}  // namespace config_store_test

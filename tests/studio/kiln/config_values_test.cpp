@@ -10,6 +10,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace config_values_test {
+
 namespace {
 
 using talvo::kiln::app_config;
@@ -257,3 +259,5 @@ TEST_F(ReplaySyncTest, WithoutRecordingOrPlaybackTheConfiguredValueStays) {
 }
 
 }  // namespace
+
+}  // namespace config_values_test

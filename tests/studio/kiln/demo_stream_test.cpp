@@ -15,6 +15,8 @@
 #include "support/core_fixture.h"
 #include "talvo/io/FileStream.h"
 
+namespace demo_stream_test {
+
 namespace {
 
 using talvo::kiln::DemoIFStream;
@@ -209,3 +211,5 @@ TEST_F(DemoStreamTest, ReplayGetsTheRecordedAnswersAndLeavesTheDiskUnasked) {
 }
 
 }  // namespace
+
+}  // namespace demo_stream_test

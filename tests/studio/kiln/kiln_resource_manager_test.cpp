@@ -16,7 +16,10 @@
 #include "studio/kiln/Paths.h"
 #include "studio/kiln/ResourceManager.h"
 #include "support/AppTestDoubles.h"
+#include "support/studio/kiln/image_app.h"
 #include "support/studio/kiln/kiln_fixture.h"
+
+namespace kiln_resource_manager_test {
 
 namespace {
 
@@ -41,18 +44,7 @@ class FakeSounds : public Kiln::SoundResourceParts {
   std::int32_t next = 0;
 };
 
-// An application whose image getter knows some paths.
-class ImageApp : public apptest::TestApp {
- public:
-  void FindSharedImage(std::shared_ptr<Kiln::Image>& result, const std::string& path,
-                       bool) override {
-    asked.push_back(path);
-    const auto found = images.find(path);
-    result = found == images.end() ? nullptr : found->second;
-  }
-  std::map<std::string, std::shared_ptr<Kiln::Image>> images;
-  std::vector<std::string> asked;
-};
+using kilntest::ImageApp;
 
 // A distinct image pointer for identity checks; never dereferenced.
 std::shared_ptr<Kiln::Image> token(int n) {
@@ -204,3 +196,5 @@ TEST_F(KilnResourceManagerTest, LocalizedImagesFallBackToTheName) {
 }
 
 }  // namespace
+
+}  // namespace kiln_resource_manager_test

@@ -7,6 +7,8 @@
 #include "studio/kiln/ListText.h"
 #include "studio/kiln/NamedProperties.h"
 
+namespace list_text_test {
+
 namespace {
 
 using Items = std::vector<std::string>;
@@ -89,3 +91,5 @@ TEST(NamedProperties, GettersLeaveTheOutputWithoutTheKey) {
 }
 
 }  // namespace
+
+}  // namespace list_text_test

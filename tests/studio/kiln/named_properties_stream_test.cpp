@@ -12,6 +12,8 @@
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/Stream.h"
 
+namespace named_properties_stream_test {
+
 namespace {
 
 using talvo::io::IStream;
@@ -140,3 +142,5 @@ TEST(NamedPropertiesStream, ACopyIsIndependentOfItsSource) {
 }
 
 }  // namespace
+
+}  // namespace named_properties_stream_test

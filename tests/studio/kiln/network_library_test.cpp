@@ -9,6 +9,8 @@
 
 #include "studio/kiln/NetworkLibrary.h"
 
+namespace network_library_test {
+
 TEST(NetworkLibrary, OnlyTheFirstOfManyCallersInitialisesIt) {
   const bool before = talvo::kiln::network_library_initialised();
   std::atomic<int> initialisers{0};
@@ -22,3 +24,5 @@ TEST(NetworkLibrary, OnlyTheFirstOfManyCallersInitialisesIt) {
   EXPECT_TRUE(talvo::kiln::network_library_initialised());
   EXPECT_FALSE(talvo::kiln::init_network_library());
 }
+
+}  // namespace network_library_test

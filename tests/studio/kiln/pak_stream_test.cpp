@@ -10,6 +10,8 @@
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/io/Stream.h"
 
+namespace pak_stream_test {
+
 namespace {
 
 using talvo::io::Stream;
@@ -114,3 +116,5 @@ TEST_F(PakStreamTest, ReadingPastTheEndFailsTheStream) {
 }
 
 }  // namespace
+
+}  // namespace pak_stream_test

@@ -12,6 +12,8 @@
 #include "platform/posix/crand.h"
 #include "studio/kiln/ParticleEmitterSet.h"
 
+namespace particle_emitter_set_test {
+
 namespace {
 
 using talvo::kiln::ParticleEmitter;
@@ -127,3 +129,5 @@ TEST_F(ParticleEmitterSetTest, RemoveAndClear) {
 }
 
 }  // namespace
+
+}  // namespace particle_emitter_set_test

@@ -19,6 +19,8 @@
 #include "studio/kiln/ParticleEmitter.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace particle_emitter_test {
+
 namespace {
 
 using talvo::kiln::ParticleEmitter;
@@ -503,3 +505,5 @@ TEST_F(ParticleEmitterTest, WithoutAnImageNothingIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace particle_emitter_test

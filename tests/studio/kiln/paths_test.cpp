@@ -12,6 +12,8 @@
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/Exception.h"
 
+namespace paths_test {
+
 namespace {
 
 namespace kiln = talvo::kiln;
@@ -178,3 +180,5 @@ TEST_F(PathsTest, APublisherFileThatDoesNotParseEndsTheStartAndIsNotRewritten) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

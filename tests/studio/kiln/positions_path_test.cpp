@@ -14,6 +14,8 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace positions_path_test {
+
 namespace {
 
 using talvo::kiln::PositionsPath;
@@ -255,3 +257,5 @@ TEST(PositionsPathMoverTest, DegeneratePaths) {
 }
 
 }  // namespace
+
+}  // namespace positions_path_test

@@ -15,6 +15,8 @@
 #include "studio/kiln/PSDWriter.h"
 #include "support/core_fixture.h"
 
+namespace psd_writer_test {
+
 namespace {
 
 using namespace talvo::kiln;
@@ -284,3 +286,5 @@ TEST_F(PsdTest, ImageMagickReadsTheFile) {
 }
 
 }  // namespace
+
+}  // namespace psd_writer_test

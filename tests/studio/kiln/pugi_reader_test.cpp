@@ -10,6 +10,8 @@
 #include "studio/kiln/PugiXmlNodeReader.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace pugi_reader_test {
+
 namespace {
 
 using namespace talvo::kiln::xml;
@@ -167,3 +169,5 @@ TEST_F(PugiReaderTest, FilesComeFromTheArchivesFirstAndFailedSavesKeepTheOldFile
 }
 
 }  // namespace
+
+}  // namespace pugi_reader_test

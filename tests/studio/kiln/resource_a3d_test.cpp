@@ -17,6 +17,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace resource_a3d_test {
+
 namespace {
 
 using talvo::kiln::A3dResourceParts;
@@ -164,3 +166,5 @@ TEST_F(ResourceA3dTest, LoadA3dAnimationGoesThroughTheApplicationsGroupManager) 
 }
 
 }  // namespace
+
+}  // namespace resource_a3d_test

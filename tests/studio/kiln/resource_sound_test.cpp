@@ -18,6 +18,8 @@
 #include "support/SoundDoubles.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace resource_sound_test {
+
 namespace {
 
 namespace kiln = talvo::kiln;
@@ -170,3 +172,5 @@ TEST_F(ResourceSoundTest, FindFailsLoudlyWithoutAManagerOrLoader) {
 }
 
 }  // namespace
+
+}  // namespace resource_sound_test

@@ -15,6 +15,8 @@
 #include "studio/kiln/SafeSave.h"
 #include "support/core_fixture.h"
 
+namespace safe_save_test {
+
 namespace {
 
 namespace kiln = talvo::kiln;
@@ -114,3 +116,5 @@ TEST_F(SafeSave, ASaveThatWorksReplacesTheFileAndReportsNothing) {
 }
 
 }  // namespace
+
+}  // namespace safe_save_test

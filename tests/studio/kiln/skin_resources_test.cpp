@@ -18,6 +18,7 @@
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "support/AppTestDoubles.h"
+#include "support/studio/kiln/image_app.h"
 #include "support/studio/kiln/skin_fixture.h"
 
 // The player's library is not linked here: what the double hands out
@@ -28,6 +29,8 @@ class AnimationRender {
   std::shared_ptr<Animation> animation;
 };
 }  // namespace talvo::kiln::a3d
+
+namespace skin_resources_test {
 
 namespace {
 
@@ -50,18 +53,7 @@ std::string How(const std::shared_ptr<AnimationData>& data) {
 }
 using talvo::kiln::SkinPartUnavailable;
 
-// An application whose image getter knows some paths and notes the asks.
-class ImageApp : public apptest::TestApp {
- public:
-  void FindSharedImage(std::shared_ptr<Kiln::Image>& result, const std::string& path,
-                       bool) override {
-    asked.push_back(path);
-    const auto found = images.find(path);
-    result = found == images.end() ? nullptr : found->second;
-  }
-  std::map<std::string, std::shared_ptr<Kiln::Image>> images;
-  std::vector<std::string> asked;
-};
+using kilntest::ImageApp;
 
 std::shared_ptr<Kiln::Image> MakeImage(const std::string& path) {
   auto image = std::make_shared<Kiln::MemoryImage>();
@@ -302,3 +294,5 @@ TEST(SysFontCache, OneFontPerFaceAndSize) {
 }
 
 }  // namespace
+
+}  // namespace skin_resources_test

@@ -11,6 +11,8 @@
 #include "studio/kiln/ConfigStore.h"
 #include "support/studio/kiln/skin_fixture.h"
 
+namespace skin_test {
+
 namespace {
 
 using talvo::kiln::Skin;
@@ -300,3 +302,5 @@ TEST_F(SkinTest, TheModuleMakesBothSkinsFromItsSettings) {
 }
 
 }  // namespace
+
+}  // namespace skin_test

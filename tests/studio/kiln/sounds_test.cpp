@@ -17,6 +17,8 @@
 #include "support/SoundDoubles.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace sounds_test {
+
 namespace {
 
 namespace kiln = talvo::kiln;
@@ -357,3 +359,5 @@ TEST_F(SoundsTest, WithoutAnApplicationNothingLoadsOrPlays) {
 }
 
 }  // namespace
+
+}  // namespace sounds_test

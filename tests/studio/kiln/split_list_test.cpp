@@ -7,6 +7,8 @@
 
 #include "studio/kiln/SplitList.h"
 
+namespace split_list_test {
+
 namespace {
 
 TEST(SplitList, PiecesAreTrimmedAndEmptyOnesKept) {
@@ -36,3 +38,5 @@ TEST(SplitList, PiecesAreTrimmedAndEmptyOnesKept) {
 }
 
 }  // namespace
+
+}  // namespace split_list_test

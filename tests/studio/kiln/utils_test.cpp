@@ -11,6 +11,8 @@
 
 #include "platform/win/win_window.h"
 
+namespace utils_test {
+
 namespace {
 
 using namespace talvo::kiln;
@@ -167,3 +169,5 @@ TEST(KilnUtils, WithoutAnApplicationThereIsNoOffset) {
 }
 
 }  // namespace
+
+}  // namespace utils_test

@@ -17,6 +17,8 @@
 #include "talvo/io/FileStream.h"
 #include "talvo/io/Stream.h"
 
+namespace web_statistics_test {
+
 namespace {
 
 using talvo::kiln::url_encode;
@@ -420,3 +422,5 @@ TEST_F(StatisticsTest, FinishSendsTheExitLineAndWaitsForIt) {
 }
 
 }  // namespace
+
+}  // namespace web_statistics_test

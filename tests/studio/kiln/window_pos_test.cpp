@@ -10,6 +10,8 @@
 #include "studio/kiln/WindowPos.h"
 #include "support/AppTestDoubles.h"
 
+namespace window_pos_test {
+
 namespace {
 
 using namespace platform;
@@ -136,3 +138,5 @@ TEST_F(WindowPosTest, RegistryValuesKeepTheirTextAndIgnoreCase) {
 }
 
 }  // namespace
+
+}  // namespace window_pos_test

@@ -9,6 +9,8 @@
 #include "studio/kiln/XmlDocument.h"
 #include "support/studio/kiln/kiln_fixture.h"
 
+namespace xml_document_test {
+
 namespace {
 
 using namespace talvo::kiln::xml;
@@ -381,3 +383,5 @@ TEST_F(XmlDocumentTest, OverlaysUpdateExistingNodesAndAddNewOnes) {
 }
 
 }  // namespace
+
+}  // namespace xml_document_test

@@ -8,6 +8,8 @@
 
 #include "studio/kiln_game/Controllers.h"
 
+namespace controller_test {
+
 using namespace talvo::kiln_game;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(GameControllers, WaitersFireOnceTheirDelayHasPassed) {
   empty.update(1);
   EXPECT_TRUE(empty.finished());
 }
+
+}  // namespace controller_test

@@ -7,6 +7,8 @@
 
 #include "studio/kiln_game/GameHelpers.h"
 
+namespace game_helpers_test {
+
 using namespace talvo::kiln_game;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(GameHelpers, IndexSuffixesTable) {
     EXPECT_EQ(stripped, c.split) << c.name;
   }
 }
+
+}  // namespace game_helpers_test

@@ -16,6 +16,8 @@
 #include "studio/kiln_game/ImageHelpers.h"
 #include "support/core_fixture.h"
 
+namespace image_helpers_test {
+
 using namespace talvo::kiln_game;
 
 namespace {
@@ -259,3 +261,5 @@ TEST(ImageHelpers, PixelHitsAndOpacity) {
         << c.p.x << "," << c.p.y;
   }
 }
+
+}  // namespace image_helpers_test

@@ -10,6 +10,8 @@
 #include "studio/kiln_game/LayerPositions.h"
 #include "support/core_fixture.h"
 
+namespace layer_positions_test {
+
 using core_test::TempFolder;
 using talvo::kiln_game::LayerPositions;
 using talvo::kiln_game::NamedProperties;
@@ -113,3 +115,5 @@ TEST(LayerPositions, FilesThatDoNotLoadLeaveNoEntries) {
   EXPECT_TRUE(positions.load(empty_root.path(), true));
   EXPECT_TRUE(positions.entries().empty());
 }
+
+}  // namespace layer_positions_test

@@ -9,6 +9,8 @@
 
 #include "studio/kiln_game/WayPoints.h"
 
+namespace way_points_test {
+
 using namespace talvo::kiln_game;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(WayPoints, LongWaysWalkBackWithoutDeepRecursion) {
   EXPECT_FALSE(collect_way_back(*cache.target, list));
   EXPECT_EQ(list.size(), n);
 }
+
+}  // namespace way_points_test

@@ -7,6 +7,8 @@
 #include "talvo/Log.h"
 #include "talvo/crypt/Hash.h"
 
+namespace md5_test {
+
 namespace {
 
 std::string hex(const std::uint8_t* digest, unsigned size) {
@@ -167,3 +169,5 @@ TEST_F(Md5, FinishChecksDigestAndSize) {
 }
 
 }  // namespace
+
+}  // namespace md5_test

@@ -11,6 +11,8 @@
 #include "support/talvo/stream_fixture.h"
 #include "talvo/Allocator.h"
 
+namespace containers_test {
+
 namespace {
 
 using stream_test::Bytes;
@@ -214,3 +216,5 @@ TEST(Allocator, StreamReaderTakesSharedValuesFromTheCurrentAllocator) {
 }
 
 }  // namespace
+
+}  // namespace containers_test

@@ -11,6 +11,8 @@
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"
 
+namespace file_stream_test {
+
 namespace {
 
 using core_test::read_file;
@@ -384,3 +386,5 @@ TEST_F(FileBufTest, ShowmanycCountsTheBytesAfterTheFilePosition) {
 }
 
 }  // namespace
+
+}  // namespace file_stream_test

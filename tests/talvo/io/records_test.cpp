@@ -10,6 +10,8 @@
 #include "talvo/Allocator.h"
 #include "talvo/io/Registry.h"
 
+namespace records_test {
+
 namespace {
 
 using stream_test::Bytes;
@@ -536,3 +538,5 @@ TEST_F(Records, ObjectsNestedTooDeeplyFailTheStreamInsteadOfTheCallStack) {
 }
 
 }  // namespace
+
+}  // namespace records_test

@@ -8,6 +8,8 @@
 #include "talvo/io/Registry.h"
 #include "talvo/io/SharedPtr.h"
 
+namespace shared_ptr_stream_test {
+
 namespace {
 
 using stream_test::Bytes;
@@ -403,3 +405,5 @@ TEST_F(SharedRefs, RegistryHandlesNeverDisposeTheirObjects) {
 }
 
 }  // namespace
+
+}  // namespace shared_ptr_stream_test

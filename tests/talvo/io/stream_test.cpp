@@ -8,6 +8,8 @@
 #include "support/talvo/stream_fixture.h"
 #include "talvo/io/Registry.h"
 
+namespace stream_test {
+
 namespace {
 
 using stream_test::Bytes;
@@ -339,3 +341,5 @@ TEST(StreamHeader, ANewHeaderDropsTheLegacyRegistry) {
 }
 
 }  // namespace
+
+}  // namespace stream_test

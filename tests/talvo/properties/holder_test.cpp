@@ -12,6 +12,8 @@
 
 #include "talvo/properties/PropertySet.h"
 
+namespace holder_test {
+
 namespace {
 
 using namespace talvo::properties;
@@ -502,3 +504,5 @@ TEST(PropertyWndStyle, ActiveChangesMarkTheSet) {
 }
 
 }  // namespace
+
+}  // namespace holder_test

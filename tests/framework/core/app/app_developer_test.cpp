@@ -8,6 +8,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace app_developer_test {
+
 using namespace apptest;
 using namespace platform;
 using widgettest::Only;
@@ -446,3 +448,5 @@ TEST_F(MarkerList, ClosingTheProgramEndsTheListAndReachesTheMainLoop)
     EXPECT_TRUE(app->mShutdown);
     app->mPlaying = false;
 }
+
+} // namespace app_developer_test

@@ -7,6 +7,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/ErrorLogCapture.h"
 
+namespace app_messages_test {
+
 using namespace apptest;
 using namespace platform;
 using Kiln::DemoCommand;
@@ -323,3 +325,5 @@ TEST_F(Messages, OneOnlyLeavesTheRestQueued)
     EXPECT_FALSE(app->HandleQueuedMessages(true));
     EXPECT_EQ(parts.widgets->keysDown, (std::vector<int>{'A', 'B'}));
 }
+
+} // namespace app_messages_test

@@ -11,6 +11,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/framework/core/sound_fixture.h"
 
+namespace app_registry_test {
+
 using namespace apptest;
 
 namespace {
@@ -234,3 +236,5 @@ TEST_F(AppRegistry, PlaySampleReleasesItselfWhenDone)
 }
 
 } // namespace
+
+} // namespace app_registry_test

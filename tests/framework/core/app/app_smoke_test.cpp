@@ -7,6 +7,8 @@
 
 #include "support/AppTestDoubles.h"
 
+namespace app_smoke_test {
+
 using namespace apptest;
 
 namespace {
@@ -53,3 +55,5 @@ TEST_F(AppSmoke, OpensTheRealWindowAndClosesIt)
     app.reset();
     EXPECT_FALSE(platform::is_window(main));
 }
+
+} // namespace app_smoke_test

@@ -6,6 +6,8 @@
 #include "support/AppTestDoubles.h"
 #include "talvo/Exception.h"
 
+namespace app_window_test {
+
 using namespace apptest;
 using namespace platform;
 
@@ -536,3 +538,5 @@ TEST_F(AppWindow, TheMainWindowsMessagesPassTheHooksAroundTheFrameworksHandling)
     send_message(app.mInvisWindow, WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(app.seen.empty());
 }
+
+} // namespace app_window_test

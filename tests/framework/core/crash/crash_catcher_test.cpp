@@ -22,6 +22,8 @@
 #include "framework/core/demo/DemoFile.h"
 #include "support/AppTestDoubles.h"
 
+namespace crash_catcher_test {
+
 namespace crashtest {
 
 // A store to an unmapped address that is not null, so the undefined
@@ -103,7 +105,7 @@ TEST_F(CrashCatcherEndToEnd, AnAccessViolationIsReportedWithModuleStackAndSystem
     const std::string report = Report();
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
     EXPECT_NE(report.find("\r\nModule: framework_core_tests\r\nLogical Address: "), std::string::npos) << report;
-    EXPECT_NE(report.find(" crashtest::CrashHere+"), std::string::npos) << report;
+    EXPECT_NE(report.find(" crash_catcher_test::crashtest::CrashHere+"), std::string::npos) << report;
     EXPECT_NE(report.find("\r\nRIP:"), std::string::npos) << report;
     EXPECT_NE(report.find("Linux Ver: "), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - 4), "\r\n\r\n");
@@ -118,7 +120,7 @@ TEST_F(CrashCatcherEndToEnd, ACrashOnAnotherThreadIsReportedToo)
     ASSERT_TRUE(EndedByTheCrash(status)) << status;
     const std::string report = Report();
     EXPECT_EQ(report.rfind("Exception: Access Violation", 0), 0u) << report;
-    EXPECT_NE(report.find(" crashtest::CrashHere+"), std::string::npos) << report;
+    EXPECT_NE(report.find(" crash_catcher_test::crashtest::CrashHere+"), std::string::npos) << report;
 }
 
 TEST_F(CrashCatcherEndToEnd, StackOverflowAbortAndIllegalInstructionAreNamed)
@@ -246,3 +248,5 @@ TEST_F(CrashCatcherEndToEnd, WithoutAReportFileTheReportGoesToTheErrorOutputOnly
 }
 
 } // namespace
+
+} // namespace crash_catcher_test

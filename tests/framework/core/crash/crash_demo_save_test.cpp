@@ -10,6 +10,8 @@
 #include "framework/core/crash/CrashCatcher.h"
 #include "support/AppTestDoubles.h"
 
+namespace crash_demo_save_test {
+
 using namespace Kiln;
 
 namespace {
@@ -83,3 +85,5 @@ TEST_F(CrashDemoSave, AnEarlierRecordingIsKeptAsPrev)
 }
 
 } // namespace
+
+} // namespace crash_demo_save_test

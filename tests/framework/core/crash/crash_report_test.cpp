@@ -18,6 +18,8 @@
 #include "framework/core/crash/CrashReport.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace crash_report_test {
+
 using namespace Kiln;
 namespace crash = platform::crash;
 
@@ -163,9 +165,10 @@ TEST(CrashReport, TheReportNamesModuleSectionAndFunctionsOfThisProgram)
               std::string::npos)
         << report;
     char line[128];
-    std::snprintf(line, sizeof line, "%016llX crashtest::ReportedFunction+4\r\n", static_cast<unsigned long long>(f.pc));
+    std::snprintf(line, sizeof line, "%016llX crash_report_test::crashtest::ReportedFunction+4\r\n",
+                  static_cast<unsigned long long>(f.pc));
     EXPECT_NE(report.find(line), std::string::npos) << report;
-    std::snprintf(line, sizeof line, "%016llX crashtest::CallingFunction+5\r\n",
+    std::snprintf(line, sizeof line, "%016llX crash_report_test::crashtest::CallingFunction+5\r\n",
                   static_cast<unsigned long long>(caller + 5));
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_NE(report.find("Linux Ver: 6.1.0 #1 SMP x86_64\r\n"), std::string::npos) << report;
@@ -410,3 +413,5 @@ TEST(CrashReport, MapsLinesAreParsedAndOddOnesPassedOver)
 }
 
 } // namespace
+
+} // namespace crash_report_test

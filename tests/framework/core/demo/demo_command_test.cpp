@@ -6,6 +6,8 @@
 
 #include "framework/core/demo/DemoCommand.h"
 
+namespace demo_command_test {
+
 namespace {
 
 using Kiln::Buffer;
@@ -375,3 +377,5 @@ TEST(DemoCommandStream, DamageIsRefused)
     EXPECT_TRUE(Kiln::CheckDemoCommandStream(closed, 0, end));
     EXPECT_EQ(end, 10);
 }
+
+} // namespace demo_command_test

@@ -7,6 +7,8 @@
 #include "platform/posix/crand.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace demo_file_test {
+
 namespace {
 
 using Kiln::Buffer;
@@ -234,3 +236,5 @@ TEST(DemoFile, FailedSaveKeepsThePreviousRecording)
 }
 
 } // namespace
+
+} // namespace demo_file_test

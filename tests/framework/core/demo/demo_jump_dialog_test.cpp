@@ -10,6 +10,8 @@
 #include "support/FakeRegistry.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace demo_jump_dialog_test {
+
 using namespace apptest;
 using namespace platform;
 
@@ -173,3 +175,5 @@ TEST_F(JumpDialog, OnlyAPlayingRecordingJumps)
     EXPECT_EQ(app->mFastForwardTarget, 0);
     EXPECT_FALSE(ScreenShows("Jump To Time"));
 }
+
+} // namespace demo_jump_dialog_test

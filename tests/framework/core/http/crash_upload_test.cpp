@@ -7,6 +7,8 @@
 #include "support/LocalServer.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace crash_upload_test {
+
 using namespace Kiln;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(CrashUpload, UploadSendsTheRecordingFileToTheService)
 }
 
 } // namespace
+
+} // namespace crash_upload_test

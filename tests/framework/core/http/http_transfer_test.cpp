@@ -15,6 +15,8 @@
 #include "support/core_fixture.h"
 #include "talvo/Exception.h"
 
+namespace http_transfer_test {
+
 using namespace Kiln;
 using testnet::LocalServer;
 using testnet::Reply;
@@ -330,3 +332,5 @@ TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRec
 }
 
 } // namespace
+
+} // namespace http_transfer_test

@@ -5,6 +5,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/core/resource_manager_fixture.h"
 
+namespace manifest_test {
+
 using rmtest::TestManager;
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(ManifestTest, ParserErrorsCarryLineAndFile)
     EXPECT_FALSE(Read("<ResourceManifest>\n<Resources id=\"g\">\n<Image path=\"a.png\"\x01/>"));
     EXPECT_EQ(mManager.GetErrorText(), At("Illegal Character", 3));
 }
+
+} // namespace manifest_test

@@ -7,6 +7,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/core/resource_manager_fixture.h"
 
+namespace resource_manager_test {
+
 using rmtest::FakeParts;
 using rmtest::TestManager;
 
@@ -381,3 +383,5 @@ TEST_F(ResourceManagerWithApp, TheApplicationsSharedImagesAreEmptyWhenTheyCannot
 }
 
 } // namespace
+
+} // namespace resource_manager_test

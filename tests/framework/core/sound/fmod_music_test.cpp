@@ -18,6 +18,8 @@
 #include "support/ErrorLogCapture.h"
 #include "support/framework/core/sound_fixture.h"
 
+namespace fmod_music_test {
+
 using namespace soundtest;
 using Kiln::FModMusicInterface;
 using Kiln::MusicInterface;
@@ -556,3 +558,5 @@ TEST_F(FModMusic, MpegSoundsDecodeThroughTheLibrary)
 }
 
 } // namespace
+
+} // namespace fmod_music_test

@@ -11,6 +11,8 @@
 #include "platform/posix/file.h"
 #include "support/framework/core/sound_fixture.h"
 
+namespace sound_files_test {
+
 using namespace soundtest;
 using namespace std::string_literals;
 using Kiln::DSoundManager;
@@ -353,3 +355,5 @@ TEST_F(SoundFiles, TheFileCallbacksRefuseWhatTheyCannotDo)
 }
 
 } // namespace
+
+} // namespace sound_files_test

@@ -7,6 +7,8 @@
 #include "support/ErrorLogCapture.h"
 #include "support/framework/core/sound_fixture.h"
 
+namespace sound_instance_test {
+
 using namespace soundtest;
 using Kiln::DSoundInstance;
 using Kiln::DSoundManager;
@@ -259,3 +261,5 @@ TEST_F(SoundInstances, ASilentInstanceStoresWhatItIsGiven)
 }
 
 } // namespace
+
+} // namespace sound_instance_test

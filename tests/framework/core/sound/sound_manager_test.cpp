@@ -13,6 +13,8 @@
 #include "support/framework/core/sound_fixture.h"
 #include "support/framework/pak/pak_fixture.h"
 
+namespace sound_manager_test {
+
 using namespace soundtest;
 using Kiln::DSoundInstance;
 using Kiln::DSoundManager;
@@ -419,3 +421,5 @@ TEST_F(SoundParts, TheResourceFaceLoadsIntoTheApplicationsManager)
 }
 
 } // namespace
+
+} // namespace sound_manager_test

@@ -4,6 +4,8 @@
 
 #include "framework/core/util/AffineTransform.h"
 
+namespace affine_transform_test {
+
 namespace {
 
 using Kiln::AffineTransform;
@@ -159,3 +161,5 @@ TEST(AffineTransform, NegativeVerticalScaleUsesMatrix)
 }
 
 } // namespace
+
+} // namespace affine_transform_test

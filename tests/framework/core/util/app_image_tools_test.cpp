@@ -13,6 +13,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace app_image_tools_test {
+
 using namespace apptest;
 namespace fs = std::filesystem;
 
@@ -344,3 +346,5 @@ TEST_F(ImageTools, ADumpStartsFromAnEmptyFolderAndSkipsImagesWithoutPixels)
     EXPECT_TRUE(written.empty()) << "an image of no size gets no pictures";
     EXPECT_EQ(app->mPendingTime, 0.0);
 }
+
+} // namespace app_image_tools_test

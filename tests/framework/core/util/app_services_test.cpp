@@ -17,6 +17,8 @@
 #include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
 
+namespace app_services_test {
+
 using namespace apptest;
 using Kiln::Dialog;
 
@@ -402,3 +404,5 @@ TEST_F(Services, TheProductVersionIsTheOneTheProgramWasBuiltAs)
     EXPECT_EQ(app->GetProductVersion("/bin/sh"), "");
     EXPECT_EQ(app->GetProductVersion(""), "");
 }
+
+} // namespace app_services_test

@@ -11,6 +11,8 @@
 #include "support/ErrorLogCapture.h"
 #include "talvo/Profiler.h"
 
+namespace app_startup_test {
+
 using namespace apptest;
 using Kiln::DemoCommand;
 
@@ -444,3 +446,5 @@ TEST(IsAbsoluteDemoPath, DriveRootAndPosixPathsAreAbsolute)
     EXPECT_FALSE(Kiln::IsAbsoluteDemoPath("x"));
     EXPECT_FALSE(Kiln::IsAbsoluteDemoPath(""));
 }
+
+} // namespace app_startup_test

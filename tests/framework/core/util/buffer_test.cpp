@@ -2,6 +2,8 @@
 
 #include "framework/core/util/Buffer.h"
 
+namespace buffer_test {
+
 namespace {
 
 using Kiln::Buffer;
@@ -119,3 +121,5 @@ TEST(Buffer, ClearSetDataAndRewind)
 }
 
 } // namespace
+
+} // namespace buffer_test

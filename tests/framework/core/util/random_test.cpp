@@ -7,6 +7,8 @@
 #include "framework/core/util/Random.h"
 #include "platform/posix/crand.h"
 
+namespace random_test {
+
 namespace {
 
 TEST(MersenneTwister, MatchesReferenceWithTopBitCleared)
@@ -134,3 +136,5 @@ TEST(NextRandomInt, SideScopeIsLeftWhenAnExceptionPasses)
 }
 
 } // namespace
+
+} // namespace random_test

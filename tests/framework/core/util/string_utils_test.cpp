@@ -10,6 +10,8 @@
 #include "framework/core/util/Strings.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace string_utils_test {
+
 namespace {
 
 TEST(StringConversion, WideningKeepsByteValues)
@@ -202,3 +204,5 @@ TEST(DeleteTree, RefusesShortAndMissingNames)
 }
 
 } // namespace
+
+} // namespace string_utils_test

@@ -12,6 +12,8 @@
 #include "platform/posix/clock.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace utils_test {
+
 namespace {
 
 std::uint64_t g_ms = 0;
@@ -182,3 +184,5 @@ TEST(Utils, AppDataFolderAndPlatformTest)
 }
 
 } // namespace
+
+} // namespace utils_test

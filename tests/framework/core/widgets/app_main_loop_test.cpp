@@ -7,6 +7,8 @@
 #include "framework/core/widgets/Widget.h"
 #include "support/AppTestDoubles.h"
 
+namespace app_main_loop_test {
+
 using namespace apptest;
 
 namespace {
@@ -435,3 +437,5 @@ TEST_F(MainLoop, UpdatesHandTheStatisticsTextToTheCrashCatcherOncePerSecond)
     app.reset();
     EXPECT_EQ(kept(), "") << "no application, no text";
 }
+
+} // namespace app_main_loop_test

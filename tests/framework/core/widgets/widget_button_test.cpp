@@ -11,6 +11,8 @@
 #include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
 
+namespace widget_button_test {
+
 using namespace widgettest;
 using Kiln::ButtonWidget;
 using Kiln::DialogButton;
@@ -290,3 +292,5 @@ TEST_F(Buttons, WithoutASystemFontALabelFailsAtTheUpdateNeverInADraw)
     button.font.reset();
     EXPECT_NO_THROW(manager.UpdateFrame());
 }
+
+} // namespace widget_button_test

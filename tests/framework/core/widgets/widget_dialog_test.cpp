@@ -15,6 +15,8 @@
 #include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
 
+namespace widget_dialog_test {
+
 using namespace widgettest;
 using Kiln::Dialog;
 
@@ -416,3 +418,5 @@ TEST_F(DialogWait, ADialogDeletedDuringTheWaitIsNotTouchedAgain)
     EXPECT_EQ(app->steps, 1);
     EXPECT_TRUE(app->removed.empty());
 }
+
+} // namespace widget_dialog_test

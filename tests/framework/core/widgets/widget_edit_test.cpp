@@ -13,6 +13,8 @@
 #include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
 
+namespace widget_edit_test {
+
 using namespace widgettest;
 using Kiln::EditWidget;
 
@@ -504,3 +506,5 @@ TEST(EditClipboard, WithoutTheApplicationsClipboardCopyAndPasteFailLoudly)
     EXPECT_THROW(edit.ProcessKey(0, 22), talvo::Exception);
     manager.RemoveChild(&edit);
 }
+
+} // namespace widget_edit_test

@@ -15,19 +15,11 @@
 #include "support/AppTestDoubles.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace widget_end_to_end_test {
+
 using namespace widgettest;
 
 namespace {
-
-class Listener : public Kiln::ButtonListener {
-public:
-    void OnButtonPressCount(int id, int count) override
-    {
-        log.push_back("press " + std::to_string(id) + " n" + std::to_string(count));
-    }
-    void OnButtonClick(int id) override { log.push_back("click " + std::to_string(id)); }
-    std::vector<std::string> log;
-};
 
 class WidgetEndToEnd : public apptest::AppFixture {
 protected:
@@ -85,7 +77,7 @@ protected:
 
     platform::manual_clock clock{5000};
     RecordingParts graphics;
-    Listener listener;
+    widgettest::ButtonLog listener;
     Kiln::ButtonWidget button{5, &listener};
     std::unique_ptr<apptest::TestApp> app;
     Uint32 windowId = 0;
@@ -202,3 +194,5 @@ TEST_F(WidgetEndToEnd, OnATabletTheFocusedFieldDrivesTheSystemCaret)
     EXPECT_EQ(platform::get_caret_state().owner, nullptr);
     app->mWidgetManager->RemoveChild(&edit);
 }
+
+} // namespace widget_end_to_end_test

@@ -10,6 +10,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace widget_fader_test {
+
 using namespace widgettest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(Fader, TheEffectIsUpdatedWithTheStepInSeconds)
     manager->UpdateFrame();
     EXPECT_EQ(effect->steps, (std::vector<float>{0.02f, 0.005f}));
 }
+
+} // namespace widget_fader_test

@@ -17,6 +17,8 @@
 #include "talvo/File.h"
 #include "talvo/Log.h"
 
+namespace widget_flash_test {
+
 using namespace widgettest;
 using Kiln::FlashWidget;
 
@@ -188,3 +190,5 @@ TEST_F(Flash, LeavingTheWidgetRestoresThePointer)
     EXPECT_EQ(manager.TakeCursors(), std::vector<int>{0});
     EXPECT_FALSE(flash.usingControlCursor);
 }
+
+} // namespace widget_flash_test

@@ -10,6 +10,8 @@
 #include "support/framework/core/widget_test_support.h"
 #include "talvo/Exception.h"
 
+namespace widget_manager_test {
+
 using namespace widgettest;
 using Kiln::IntRect;
 using Kiln::Widget;
@@ -481,3 +483,5 @@ TEST_F(Manager, TheTooltipSlotHoldsOneWidgetInFront)
     widgets.pop_back(); // destroys tip
     EXPECT_EQ(manager.tooltipWidget, nullptr);
 }
+
+} // namespace widget_manager_test

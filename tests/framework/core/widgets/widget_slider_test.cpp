@@ -11,6 +11,8 @@
 #include "framework/core/widgets/Slider.h"
 #include "support/framework/core/widget_test_support.h"
 
+namespace widget_slider_test {
+
 using namespace widgettest;
 using Kiln::Slider;
 
@@ -173,3 +175,5 @@ TEST_F(Sliders, AMissingOrOversizedThumbOrTrackNeitherCrashesNorMakesNaN)
     thin.Resize(0, 0, 100, 30);
     EXPECT_TRUE(Paint(thin).empty());
 }
+
+} // namespace widget_slider_test

@@ -11,6 +11,8 @@
 
 #include "support/framework/core/widget_test_support.h"
 
+namespace widget_tree_test {
+
 using namespace widgettest;
 using Kiln::Widget;
 using Kiln::WidgetManager;
@@ -501,3 +503,5 @@ TEST_F(Tree, TabMovesTheFocusAlongTheTabLinks)
     manager.HandleKeyDown(9); // Shift held, a has no tabPrev
     EXPECT_EQ(manager.focusWidget, a.get());
 }
+
+} // namespace widget_tree_test

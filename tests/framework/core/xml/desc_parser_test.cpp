@@ -4,6 +4,8 @@
 #include "framework/core/xml/DescParser.h"
 #include "support/framework/core/TempFolder.h"
 
+namespace desc_parser_test {
+
 namespace {
 
 using Kiln::DataElement;
@@ -287,3 +289,5 @@ TEST(DataElements, CopiesAreDeep)
 }
 
 } // namespace
+
+} // namespace desc_parser_test

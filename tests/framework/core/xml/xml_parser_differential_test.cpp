@@ -15,6 +15,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/core/xml_reference_parser.h"
 
+namespace xml_parser_differential_test {
+
 namespace {
 
 using Kiln::XMLElement;
@@ -369,3 +371,5 @@ TEST_F(XmlParserDifferential, ItemStartDocumentsGiveTheReferenceResults)
 }
 
 } // namespace
+
+} // namespace xml_parser_differential_test

@@ -10,6 +10,8 @@
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/pak/pak_fixture.h"
 
+namespace xml_parser_test {
+
 using Kiln::XMLElement;
 using Kiln::XMLParser;
 
@@ -286,3 +288,5 @@ TEST_F(XmlParserTest, ReadsDocumentsFromArchives)
     EXPECT_EQ(items, (Items{L"S a", L"S b @a", L"E b", L"E a"}));
     EXPECT_EQ(parser.GetCurrentLineNum(), 3);
 }
+
+} // namespace xml_parser_test

@@ -23,6 +23,8 @@
 #include "support/core_fixture.h"
 #include "talvo/Exception.h"
 
+namespace resource_font_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,3 +247,5 @@ TEST_F(FontLookup, TheFontFaceMakesAndTagsImageFonts)
     std::shared_ptr<Kiln::Font> missing = parts->CreateImageFont(strip, Path("none.txt"));
     EXPECT_FALSE(parts->IsFontDataInitialised(*parts->AsImageFont(*missing)));
 }
+
+} // namespace resource_font_test

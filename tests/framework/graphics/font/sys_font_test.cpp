@@ -16,6 +16,8 @@
 #include "framework/graphics/font/SysFont.h"
 #include "support/GraphicsTestUtil.h"
 
+namespace sys_font_test {
+
 using Kiln::Color;
 using Kiln::ImageGraphics;
 using Kiln::IntRect;
@@ -239,3 +241,5 @@ TEST(SysFont, TheInstalledMakersGiveSystemFonts)
     Kiln::GetGraphicsParts().makeSysFont = nullptr;
     Kiln::SetFontResourceParts(nullptr);
 }
+
+} // namespace sys_font_test

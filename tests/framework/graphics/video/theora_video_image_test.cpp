@@ -9,6 +9,8 @@
 #include "support/core_fixture.h"
 #include "support/video_fixtures.h"
 
+namespace theora_video_image_test {
+
 using namespace video_test;
 
 namespace {
@@ -298,3 +300,5 @@ TEST(TheoraImageThreads, WithoutAManagerTheImageMakesOneWithAWorker)
 }
 
 } // namespace
+
+} // namespace theora_video_image_test

@@ -19,6 +19,8 @@
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace property_files_test {
+
 namespace {
 
 using talvo::kiln::KilnPropertyManager;
@@ -356,3 +358,5 @@ TEST_F(PropertyFilesTest, APropertyMovesToTheManagerThatReadsIt) {
 }
 
 }  // namespace
+
+}  // namespace property_files_test

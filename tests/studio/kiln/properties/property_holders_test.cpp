@@ -15,6 +15,8 @@
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace property_holders_test {
+
 namespace {
 
 using talvo::kiln::KilnPropertyHolder;
@@ -167,3 +169,5 @@ TEST_F(PropertyHoldersTest, ABaseHolderGivesTheValuesThatNewPropertiesFollow) {
 }
 
 }  // namespace
+
+}  // namespace property_holders_test

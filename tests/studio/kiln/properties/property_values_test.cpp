@@ -10,6 +10,8 @@
 #include "studio/kiln/properties/ValueText.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 
+namespace property_values_test {
+
 namespace {
 
 using talvo::math::Dimensions2;
@@ -154,3 +156,5 @@ TEST(ValueUpdaters, EventResultsStartFalse) {
 }
 
 }  // namespace
+
+}  // namespace property_values_test

@@ -19,6 +19,8 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace property_wnd_test {
+
 namespace {
 
 std::vector<std::string>& records() {
@@ -331,3 +333,5 @@ TEST_F(PropertyWndTest, TheCallbackAnswersFromTheRegistriesAndSavesEveryManager)
 }
 
 }  // namespace
+
+}  // namespace property_wnd_test

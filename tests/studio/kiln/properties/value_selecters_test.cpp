@@ -10,6 +10,8 @@
 
 #include "studio/kiln/properties/ValueSelecters.h"
 
+namespace value_selecters_test {
+
 namespace {
 
 using talvo::kiln::PropertyValueSelecterRegistry;
@@ -120,3 +122,5 @@ TEST(ValueSelecters, ArrayValuesAreBlocksOfItemsInBraces) {
 }
 
 }  // namespace
+
+}  // namespace value_selecters_test

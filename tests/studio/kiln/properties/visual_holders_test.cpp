@@ -24,6 +24,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
 
+namespace visual_holders_test {
+
 namespace {
 
 using talvo::kiln::KilnVisualHoldersEventListener;
@@ -342,3 +344,5 @@ TEST_F(VisualHolders, SelectedHoldersGetABlueFrame) {
 }
 
 }  // namespace
+
+}  // namespace visual_holders_test

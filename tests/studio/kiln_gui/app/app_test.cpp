@@ -36,6 +36,8 @@
 #include "support/studio/kiln_gui/core_fixture_paths.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace app_test {
+
 namespace {
 
 using namespace guitest;
@@ -414,3 +416,5 @@ TEST_F(AppTest, ANewWindowLaysTheScreensOutAgain) {
 }
 
 }  // namespace
+
+}  // namespace app_test

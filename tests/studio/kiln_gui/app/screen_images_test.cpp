@@ -10,6 +10,8 @@
 #include "support/studio/a3d/a3d_device_fixture.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace screen_images_test {
+
 namespace {
 
 using namespace guitest;
@@ -131,3 +133,5 @@ TEST_F(ScreenImagesTest, ARectangleThroughAMatrixLandsWhereTheMatrixPutsIt) {
 }
 
 }  // namespace
+
+}  // namespace screen_images_test

@@ -15,10 +15,12 @@
 #include "studio/kiln_gui/controls/Animation3dButton.h"
 #include "studio/kiln_gui/controls/Input.h"
 #include "support/studio/a3d/a3d_scene.h"
-#include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/control_doubles.h"
 #include "support/studio/kiln_gui/gui_probes.h"
+#include "support/studio/kiln_gui/raster_skin_fixture.h"
 #include "talvo/properties/PropertySet.h"
+
+namespace animated_buttons_test {
 
 namespace {
 
@@ -39,19 +41,8 @@ std::shared_ptr<Animation> Square(std::uint32_t colour, float length = 0) {
   return animation;
 }
 
-class AnimatedButtonTest : public kilntest::SkinFixture {
+class AnimatedButtonTest : public RasterSkinFixture {
  protected:
-  void SetUp() override {
-    SkinFixture::SetUp();
-    Kiln::InstallGraphicsParts();
-    Kiln::InstallSoftwareRasterizer();
-  }
-  void TearDown() override {
-    Kiln::GetGraphicsParts() = {};
-    Kiln::SetSoftwareTriangleDrawer(nullptr);
-    SkinFixture::TearDown();
-  }
-
   std::uint32_t DrawnColour(Animation3dButton& button) {
     auto picture = BlankImage(20, 20);
     Kiln::ImageGraphics g(picture.get());
@@ -236,3 +227,5 @@ TEST_F(AnimatedButtonPropTest, TheFirstImageLoaderBindsTheInputMask) {
 }
 
 }  // namespace
+
+}  // namespace animated_buttons_test

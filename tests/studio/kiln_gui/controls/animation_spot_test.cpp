@@ -15,6 +15,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "talvo/Exception.h"
 
+namespace animation_spot_test {
+
 namespace {
 
 using talvo::kiln::AnimationSpot;
@@ -210,3 +212,5 @@ TEST_F(AnimationSpotSkinTest, TwoGridsOverOneSheetEachKeepTheirFrames) {
 }
 
 }  // namespace
+
+}  // namespace animation_spot_test

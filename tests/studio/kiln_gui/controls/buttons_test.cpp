@@ -15,6 +15,8 @@
 #include "support/studio/kiln_gui/control_doubles.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace buttons_test {
+
 namespace {
 
 using namespace guitest;
@@ -361,3 +363,5 @@ TEST_F(ButtonTest, AClickThatDestroysTheButtonEndsTheRelease) {
 }
 
 }  // namespace
+
+}  // namespace buttons_test

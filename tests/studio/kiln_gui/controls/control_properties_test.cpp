@@ -15,6 +15,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace control_properties_test {
+
 namespace {
 
 using namespace guitest;
@@ -182,3 +184,5 @@ TEST_F(AlignTest, AlignmentWithoutTheMainSkinFails) {
 }
 
 }  // namespace
+
+}  // namespace control_properties_test

@@ -17,6 +17,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/text_fonts.h"
 
+namespace edit_box_slidebar_test {
+
 namespace {
 
 using talvo::kiln::EditBox;
@@ -237,3 +239,5 @@ TEST_F(EditBoxTest, ASlidebarFromTheSkinNeedsItsThumb) {
 }
 
 }  // namespace
+
+}  // namespace edit_box_slidebar_test

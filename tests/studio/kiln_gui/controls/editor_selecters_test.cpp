@@ -21,6 +21,8 @@
 #include "support/framework/graphics/graphics_recording.h"
 #include "support/studio/kiln/skin_fixture.h"
 
+namespace editor_selecters_test {
+
 namespace {
 
 using talvo::kiln::PositionOnWindowPropertyValueSelecter;
@@ -223,3 +225,5 @@ TEST_F(PositionSelecterTest, NoApplicationNoSelection) {
 }
 
 }  // namespace
+
+}  // namespace editor_selecters_test

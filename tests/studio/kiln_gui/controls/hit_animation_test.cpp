@@ -13,6 +13,8 @@
 #include "support/studio/a3d/a3d_scene.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace hit_animation_test {
+
 namespace {
 
 using namespace guitest;
@@ -61,3 +63,5 @@ TEST_F(HitAnimationTest, OnlyDrawnPixelsOfTheAnimationAreHit) {
 }
 
 }  // namespace
+
+}  // namespace hit_animation_test

@@ -7,6 +7,8 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/Input.h"
 
+namespace input_events_test {
+
 namespace {
 
 using namespace talvo::kiln;
@@ -121,3 +123,5 @@ TEST(InputEvents, ReleasesOfButtonsAndKeysAreTheReleaseEvents) {
 }
 
 }  // namespace
+
+}  // namespace input_events_test

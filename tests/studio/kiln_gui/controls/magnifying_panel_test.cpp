@@ -14,6 +14,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace magnifying_panel_test {
+
 namespace {
 
 using namespace guitest;
@@ -254,3 +256,5 @@ TEST_F(MagnifyingPanelTest, APanelWithoutPathOrSizeKeepsItsDefaults) {
 }
 
 }  // namespace
+
+}  // namespace magnifying_panel_test

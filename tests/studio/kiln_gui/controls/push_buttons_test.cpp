@@ -22,6 +22,8 @@
 #include "support/studio/kiln_gui/control_doubles.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace push_buttons_test {
+
 namespace {
 
 using namespace guitest;
@@ -420,3 +422,5 @@ TEST_F(CheckButtonTest, TheNormalPictureSetInCodeBecomesCurrentOnlyWhenThereIsNo
 }
 
 }  // namespace
+
+}  // namespace push_buttons_test

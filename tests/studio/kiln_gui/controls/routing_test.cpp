@@ -13,6 +13,8 @@
 #include "studio/kiln_gui/screens/ScreenSystem.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace routing_test {
+
 namespace {
 
 using namespace guitest;
@@ -271,3 +273,5 @@ TEST_F(RoutingTest, AfterTheSystemIsGoneItsProcessorIsUnregisteredAndInert) {
 }
 
 }  // namespace
+
+}  // namespace routing_test

@@ -20,6 +20,8 @@
 #include "support/AppTestDoubles.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace screen_system_test {
+
 namespace {
 
 using namespace guitest;
@@ -321,3 +323,5 @@ TEST_F(ScreenSystemTest, TheKeyMessageBitThirtyTellsARepeat) {
 }
 
 }  // namespace
+
+}  // namespace screen_system_test

@@ -16,6 +16,8 @@
 #include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/text_fonts.h"
 
+namespace scroll_bar_markup_control_test {
+
 namespace {
 
 using talvo::kiln::ScrollBarControl;
@@ -261,3 +263,5 @@ TEST_F(StaticTextMarkupTest, WithoutAPathTheControlStartsEmptyAndMovesOnlyWhenAs
 }
 
 }  // namespace
+
+}  // namespace scroll_bar_markup_control_test

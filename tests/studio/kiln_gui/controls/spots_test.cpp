@@ -21,6 +21,8 @@
 #include "support/studio/kiln_gui/gui_probes.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace spots_test {
+
 namespace {
 
 using namespace guitest;
@@ -520,3 +522,5 @@ TEST_F(SpotHolderTest, TheEditorOffersTheSpotOnlyWhileItsScreenIsOnTop) {
 }
 
 }  // namespace
+
+}  // namespace spots_test

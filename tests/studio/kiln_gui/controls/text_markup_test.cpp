@@ -14,6 +14,8 @@
 #include "support/framework/graphics/graphics_recording.h"
 #include "support/studio/kiln_gui/text_fonts.h"
 
+namespace text_markup_test {
+
 namespace {
 
 using guitest::TestFont;
@@ -291,3 +293,5 @@ TEST_F(TextMarkupTest, DrawingUsesThePositionWithoutLayingOutAgain) {
 }
 
 }  // namespace
+
+}  // namespace text_markup_test

@@ -15,8 +15,8 @@
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "studio/a3d/Animation.h"
-#include "support/studio/kiln/skin_fixture.h"
 #include "support/studio/kiln_gui/gui_probes.h"
+#include "support/studio/kiln_gui/raster_skin_fixture.h"
 
 namespace tooltip_test {
 
@@ -27,19 +27,8 @@ using talvo::kiln::Tooltip;
 
 constexpr const char* kLang = talvo::kiln::lang_property_manager_id;
 
-class TooltipTest : public kilntest::SkinFixture {
+class TooltipTest : public RasterSkinFixture {
  protected:
-  void SetUp() override {
-    SkinFixture::SetUp();
-    Kiln::InstallGraphicsParts();
-    Kiln::InstallSoftwareRasterizer();
-  }
-  void TearDown() override {
-    Kiln::GetGraphicsParts() = {};
-    Kiln::SetSoftwareTriangleDrawer(nullptr);
-    SkinFixture::TearDown();
-  }
-
   static std::string Border(int left, int top, int right, int bottom) {
     return "<border left=\"" + std::to_string(left) + "\" top=\"" + std::to_string(top) +
            "\" right=\"" + std::to_string(right) + "\" bottom=\"" + std::to_string(bottom) + "\"/>";

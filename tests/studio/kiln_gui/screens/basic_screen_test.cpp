@@ -27,7 +27,10 @@
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
 #include "studio/kiln_gui/screens/ScreenEffect.h"
+#include "support/studio/kiln_gui/a3d_parts.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
+
+namespace basic_screen_test {
 
 namespace {
 
@@ -272,20 +275,6 @@ class SkinAnimations : public talvo::kiln::SkinAnimationParts {
   }
 };
 
-class A3dParts : public talvo::kiln::A3dResourceParts {
- public:
-  std::shared_ptr<talvo::kiln::a3d::Animation> create_animation() override {
-    return std::make_shared<talvo::kiln::a3d::Animation>();
-  }
-  bool load_animation(talvo::kiln::a3d::Animation& animation, const std::string& path,
-                      int mode) override {
-    return talvo::kiln::a3d::load_animation(animation, path, mode);
-  }
-  std::uint32_t memory_size(const talvo::kiln::a3d::Animation& animation) override {
-    return static_cast<std::uint32_t>(animation.memory_size());
-  }
-};
-
 class BackgroundTest : public BasicScreenTest {
  protected:
   void SetUp() override {
@@ -367,3 +356,5 @@ TEST_F(BackgroundTest, AScreenWithASkinPathNeedsTheMainSkin) {
 }
 
 }  // namespace
+
+}  // namespace basic_screen_test

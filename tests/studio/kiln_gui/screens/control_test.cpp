@@ -13,6 +13,8 @@
 #include "studio/kiln_gui/screens/ScreenSystem.h"
 #include "support/studio/kiln_gui/gui_probes.h"
 
+namespace control_test {
+
 namespace {
 
 using namespace guitest;
@@ -421,3 +423,5 @@ TEST_F(ControlTest, OnlyAControlUnderAFocusedTopScreenIsOnTheTopScreen) {
 }
 
 }  // namespace
+
+}  // namespace control_test

@@ -15,6 +15,8 @@
 #include "studio/kiln_gui/screens/InactiveScreenDrawer.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
 
+namespace inactive_drawer_test {
+
 namespace {
 
 using namespace guitest;
@@ -242,3 +244,5 @@ TEST_F(InactiveDrawerTest, ThePictureIsTintedWithTheOpacityAndTheGraphicsIsResto
 }
 
 }  // namespace
+
+}  // namespace inactive_drawer_test

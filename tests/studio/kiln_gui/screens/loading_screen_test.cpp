@@ -14,6 +14,8 @@
 #include "studio/kiln_gui/screens/ScreenEffect.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
 
+namespace loading_screen_test {
+
 namespace {
 
 using namespace guitest;
@@ -226,3 +228,5 @@ TEST_F(LoadingScreenTest, AScreenWithGroupsStartsOnlyWhenTheLoadingScreenIsDone)
 }
 
 }  // namespace
+
+}  // namespace loading_screen_test

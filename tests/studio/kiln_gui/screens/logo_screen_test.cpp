@@ -22,7 +22,10 @@
 #include "studio/kiln_gui/screens/DefaultLogoScreen.h"
 #include "studio/kiln_gui/screens/LogoFaderScreen.h"
 #include "support/ErrorLogCapture.h"
+#include "support/studio/kiln_gui/a3d_parts.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
+
+namespace logo_screen_test {
 
 namespace {
 
@@ -266,20 +269,6 @@ TEST_F(LogoScreenTest, AThreeDLogoPlaysAtTheNegatedOffsetForItsPlayTime) {
 
 // The logo folders. ------------------------------------------------------------
 
-class A3dParts : public talvo::kiln::A3dResourceParts {
- public:
-  std::shared_ptr<talvo::kiln::a3d::Animation> create_animation() override {
-    return std::make_shared<talvo::kiln::a3d::Animation>();
-  }
-  bool load_animation(talvo::kiln::a3d::Animation& animation, const std::string& path,
-                      int mode) override {
-    return talvo::kiln::a3d::load_animation(animation, path, mode);
-  }
-  std::uint32_t memory_size(const talvo::kiln::a3d::Animation& animation) override {
-    return static_cast<std::uint32_t>(animation.memory_size());
-  }
-};
-
 class DefaultLogoScreenTest : public LogoScreenTest {
  protected:
   void SetUp() override {
@@ -381,3 +370,5 @@ TEST_F(DefaultLogoScreenTest, TheLogosCanBeSkippedOnlyOnceTheNamedGroupsAreLoade
 }
 
 }  // namespace
+
+}  // namespace logo_screen_test

@@ -14,6 +14,8 @@
 #include "studio/kiln_gui/screens/ScreenEffect.h"
 #include "support/studio/kiln_gui/screen_fixture.h"
 
+namespace screen_effects_test {
+
 namespace {
 
 using namespace guitest;
@@ -224,3 +226,5 @@ TEST_F(ScreenEffectsTest, AnEffectKeptByItsMakerForgetsTheControlOfADestroyedScr
 }
 
 }  // namespace
+
+}  // namespace screen_effects_test

@@ -10,6 +10,8 @@
 
 #include "studio/kiln_gui/screens/Screens.h"
 
+namespace screen_stack_test {
+
 namespace {
 
 using talvo::screens::Screen;
@@ -300,3 +302,5 @@ TEST_F(ScreenStackTest, AnEmptyScreenIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace screen_stack_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/app/Graphics.h"
+#include "framework/core/widgets/ButtonListener.h"
 #include "framework/core/widgets/Widget.h"
 #include "framework/core/widgets/WidgetClipboard.h"
 #include "framework/core/widgets/WidgetManager.h"
@@ -415,6 +416,17 @@ public:
 
 private:
     Kiln::ClipboardAccess* previous_;
+};
+
+// A button listener that notes each press (with its count) and click.
+class ButtonLog : public Kiln::ButtonListener {
+public:
+    void OnButtonPressCount(int id, int count) override
+    {
+        log.push_back("press " + std::to_string(id) + " n" + std::to_string(count));
+    }
+    void OnButtonClick(int id) override { log.push_back("click " + std::to_string(id)); }
+    std::vector<std::string> log;
 };
 
 } // namespace widgettest
