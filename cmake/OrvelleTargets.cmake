@@ -15,9 +15,11 @@
 set(ORVELLE_WARNINGS -Wall -Wextra)
 
 # Unity builds: each library and test program compiles its sources in
-# batches, which parses the shared headers once per batch. A source whose
-# file-local names clash with a neighbour's is listed in
-# cmake/StandAloneSources.cmake and compiles alone.
+# batches, in the order of their paths, which parses the shared headers once
+# per batch. A test source keeps its file-local names in a namespace named
+# after its file, so that they never meet a neighbour's; a source that cannot
+# is listed in cmake/StandAloneSources.cmake with its reason and compiles
+# alone.
 option(ORVELLE_UNITY "Compile each target's sources in batches" ON)
 set(ORVELLE_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/StandAloneSources.cmake)
@@ -202,23 +204,6 @@ function(orvelle_test name)
   endif()
   add_executable(${name} ${sources})
   _orvelle_batch_sources(${name} ${sources})
-  # A program of several folders is batched folder by folder, so that the
-  # file-local names of one folder's tests never meet another folder's.
-  if(ORVELLE_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
-    foreach(file IN LISTS sources)
-      get_filename_component(abs ${file} ABSOLUTE)
-      get_filename_component(dir ${abs} DIRECTORY)
-      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-      string(MAKE_C_IDENTIFIER "${rel}" key)
-      if(NOT DEFINED _count_${key})
-        set(_count_${key} 0)
-      endif()
-      math(EXPR batch "${_count_${key}} / ${ORVELLE_UNITY_BATCH}")
-      math(EXPR _count_${key} "${_count_${key}} + 1")
-      set_source_files_properties(${abs} PROPERTIES UNITY_GROUP "${key}_${batch}")
-    endforeach()
-  endif()
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   # The debug builds compile test code unoptimised, in half the time; the
   # libraries under test keep their level.

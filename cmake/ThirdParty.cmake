@@ -40,6 +40,9 @@ add_library(luabind STATIC ${_luabind_sources})
 target_include_directories(luabind SYSTEM PUBLIC ${LUABIND_SOURCE_DIR} ${CMAKE_BINARY_DIR}/luabind-config)
 target_compile_definitions(luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(luabind PRIVATE -w)
+# Its sources share most of their headers: compiled in two batches they
+# parse them twice instead of once per source.
+set_target_properties(luabind PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 11)
 target_link_libraries(luabind PUBLIC PkgConfig::LUA51 Boost::boost)
 
 find_package(SDL2 REQUIRED)
