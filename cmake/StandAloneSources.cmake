@@ -20,7 +20,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/world/services/NecessaryObjectsByNameSceneObject.cpp
   game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/audio/fmod.cpp
-  platform/posix/file.cpp
   platform/win/win_x11.cpp
   scripting/bindings/LuaObjectPictures.cpp
   studio/a3d/AnimationQueries.cpp
