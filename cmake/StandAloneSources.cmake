@@ -19,7 +19,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/gui/menus/PlayerScreens.cpp
   game/world/services/NecessaryObjectsByNameSceneObject.cpp
   game/world/services/NecessaryObjectsByTypeSceneObject.cpp
-  platform/audio/fmod.cpp
   platform/win/win_x11.cpp
   scripting/bindings/LuaObjectPictures.cpp
   studio/a3d/AnimationQueries.cpp
