@@ -5,8 +5,6 @@
 set(ORVELLE_STAND_ALONE_SOURCES
   framework/d3d_interface/D3DDrawSlots.cpp
   framework/d3d_interface/TextureData.cpp
-  framework/graphics/MemoryImageTransform.cpp
-  framework/graphics/font/SysFont.cpp
   game/engine/developer/DeepLevelMapControl.cpp
   game/engine/developer/ObjectNamesReport.cpp
   game/engine/interface/GuideControl.cpp
