@@ -3,8 +3,6 @@
 # they define explicit instantiations that others declare extern.
 # Paths from the project root.
 set(ORVELLE_STAND_ALONE_SOURCES
-  framework/d3d_interface/D3DDrawSlots.cpp
-  framework/d3d_interface/TextureData.cpp
   game/engine/developer/DeepLevelMapControl.cpp
   game/engine/developer/ObjectNamesReport.cpp
   game/engine/interface/GuideControl.cpp
