@@ -16,9 +16,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   platform/win/win_x11.cpp
   scripting/bindings/LuaObjectPictures.cpp
   studio/a3d/AnimationQueries.cpp
-  studio/kiln/ConfigValues.cpp
-  studio/kiln/Sounds.cpp
-  studio/kiln/gui/SkinResources.cpp
   studio/kiln_gui/controls/TextSpot.cpp
   studio/kiln_gui/screens/DefaultLogoScreen.cpp
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
