@@ -15,7 +15,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/win/win_x11.cpp
   scripting/bindings/LuaObjectPictures.cpp
-  studio/a3d/AnimationQueries.cpp
   studio/kiln_gui/controls/TextSpot.cpp
   studio/kiln_gui/screens/DefaultLogoScreen.cpp
   studio/kiln_gui/screens/GrmLoadingScreen.cpp
