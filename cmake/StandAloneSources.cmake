@@ -14,7 +14,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/world/services/NecessaryObjectsByNameSceneObject.cpp
   game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/win/win_x11.cpp
-  scripting/bindings/LuaObjectPictures.cpp
   tests/framework/core/resources/resource_manager_test.cpp
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
   tests/framework/d3d_interface/d3di_batch_test.cpp
