@@ -10,7 +10,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/engine/mini_games/StarSkyMiniGame.cpp
   game/engine/session/KelvaneGamePlay.cpp
   game/engine/session/TutorialProfileObject.cpp
-  game/gui/menus/PlayerScreens.cpp
   game/world/services/NecessaryObjectsByNameSceneObject.cpp
   game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/win/win_x11.cpp
