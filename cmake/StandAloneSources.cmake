@@ -10,8 +10,6 @@ set(ORVELLE_STAND_ALONE_SOURCES
   game/engine/mini_games/StarSkyMiniGame.cpp
   game/engine/session/KelvaneGamePlay.cpp
   game/engine/session/TutorialProfileObject.cpp
-  game/world/services/NecessaryObjectsByNameSceneObject.cpp
-  game/world/services/NecessaryObjectsByTypeSceneObject.cpp
   platform/win/win_x11.cpp
   tests/framework/core/resources/resource_manager_test.cpp
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
