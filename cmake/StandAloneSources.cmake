@@ -1,15 +1,10 @@
 # Sources that compile alone in unity builds (cmake/OrvelleTargets.cmake):
-# their file-local names clash with those of sources batched beside them, or
-# they define explicit instantiations that others declare extern.
+# their file-local names clash with those of sources batched beside them,
+# they define explicit instantiations that others declare extern, or their
+# system headers' macros would reach the sources batched after them.
 # Paths from the project root.
 set(ORVELLE_STAND_ALONE_SOURCES
-  game/engine/developer/DeepLevelMapControl.cpp
-  game/engine/developer/ObjectNamesReport.cpp
-  game/engine/interface/GuideControl.cpp
-  game/engine/interface/HintIndicator.cpp
-  game/engine/mini_games/StarSkyMiniGame.cpp
-  game/engine/session/KelvaneGamePlay.cpp
-  game/engine/session/TutorialProfileObject.cpp
+  # X11 headers define macros (None, Bool, Status...) that break the sources after it.
   platform/win/win_x11.cpp
   tests/framework/core/resources/resource_manager_test.cpp
   tests/framework/d3d_interface/d3ddraw_xvfb_test.cpp
