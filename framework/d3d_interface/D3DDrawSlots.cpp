@@ -1,6 +1,10 @@
 #include "framework/d3d_interface/D3DDrawSlots.h"
 
+// D3DImage.h and ScreenImage.h declare the instantiations at the end extern;
+// included here, their declarations come first in a unity batch too.
+#include "framework/d3d_interface/D3DImage.h"
 #include "framework/d3d_interface/D3DImageSlots.h"
+#include "framework/d3d_interface/ScreenImage.h"
 #include "framework/d3d_interface/ScreenImageBase.h"
 #include "framework/graphics/MemoryImage.h"
 

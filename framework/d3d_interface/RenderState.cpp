@@ -20,8 +20,6 @@ std::atomic<bool> gLinearFilter{false};
 constexpr std::uint32_t kTrue = 1;
 constexpr std::uint32_t kFalse = 0;
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 std::uint32_t Address(bool wrap) { return wrap ? d3d9::taddress_wrap : d3d9::taddress_clamp; }
 
 } // namespace

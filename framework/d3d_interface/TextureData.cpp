@@ -30,8 +30,6 @@ int CeilPowerOfTwo(int size)
     return c;
 }
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 std::array<int, kPieceTableSize> BuildPieceTable()
 {
     std::array<int, kPieceTableSize> table{};

@@ -56,6 +56,8 @@ TextureLimits& GetTextureLimits();
 // ratio and power-of-two rule; 64 x 64 for a device that reports no maximum.
 void SetTextureLimitsFromCaps(const platform::d3d9::caps& caps);
 
+inline bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
 // The piece size for an image size of 0..2047 (2048 entries, built once): a
 // power of two just above the size, or a smaller power of two that splits
 // it with little waste.

@@ -109,27 +109,6 @@ MemoryImage* PlaceRectBlit(Image* source, const IntRect& srcRect, int x, int y, 
     return dynamic_cast<MemoryImage*>(source);
 }
 
-// Source pixel readers: 32-bit bits, or 8-bit indices into a colour table.
-struct Bits32 {
-    const std::uint32_t* bits;
-    std::uint32_t operator[](std::size_t i) const { return bits[i]; }
-#if defined(__SSE2__)
-    __m128i Load4(std::size_t i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i)); }
-#endif
-};
-struct Indexed {
-    const std::uint32_t* table;
-    const std::uint8_t* indices;
-    std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
-#if defined(__SSE2__)
-    __m128i Load4(std::size_t i) const
-    {
-        return _mm_setr_epi32(static_cast<int>(table[indices[i]]), static_cast<int>(table[indices[i + 1]]),
-                              static_cast<int>(table[indices[i + 2]]), static_cast<int>(table[indices[i + 3]]));
-    }
-#endif
-};
-
 #if defined(__SSE2__)
 // Ops with a four-pixel form.
 template <class Op>
@@ -221,13 +200,13 @@ template <class Op>
 void RunPixels(MemoryImage& source, bool mirror, const Placement& pl, std::uint32_t* dst, const Op& op)
 {
     if (const std::uint32_t* table = source.GetColorTable()) {
-        const Indexed src{table, source.GetColorIndices()};
+        const pixel::Indexed src{table, source.GetColorIndices()};
         if (mirror)
             PixelRows<-1>(src, pl, dst, op);
         else
             PixelRows<1>(src, pl, dst, op);
     } else {
-        const Bits32 src{source.GetBits()};
+        const pixel::Bits32 src{source.GetBits()};
         if (mirror)
             PixelRows<-1>(src, pl, dst, op);
         else
@@ -411,10 +390,10 @@ void MemoryImage::BlendRect(Image* source, int x, int y, const IntRect& srcRect,
     if (!mHasAlpha && !mHasTrans && c.IsWhite()) {
         const std::uint8_t* runs = src->GetAlphaRuns();
         if (const std::uint32_t* table = src->GetColorTable()) {
-            const Indexed s{table, src->GetColorIndices()};
+            const pixel::Indexed s{table, src->GetColorIndices()};
             mirror ? FastRows<-1>(s, runs, pl, dst) : FastRows<1>(s, runs, pl, dst);
         } else {
-            const Bits32 s{src->GetBits()};
+            const pixel::Bits32 s{src->GetBits()};
             mirror ? FastRows<-1>(s, runs, pl, dst) : FastRows<1>(s, runs, pl, dst);
         }
     } else if (c.IsWhite()) {

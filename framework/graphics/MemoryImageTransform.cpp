@@ -65,36 +65,14 @@ int ClampedIndex(double v, int limit)
     return static_cast<int>(v);
 }
 
-// Source pixels: 32-bit bits, or 8-bit indices into a colour table.
-struct Bits32 {
-    const std::uint32_t* bits;
-    std::uint32_t operator[](std::size_t i) const { return bits[i]; }
-#if defined(__SSE2__)
-    // Pixels i and i + 1 in the low two lanes.
-    __m128i Pair(std::size_t i) const { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + i)); }
-#endif
-};
-struct Indexed {
-    const std::uint32_t* table;
-    const std::uint8_t* indices;
-    std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
-#if defined(__SSE2__)
-    __m128i Pair(std::size_t i) const
-    {
-        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(table[indices[i]])),
-                                  _mm_cvtsi32_si128(static_cast<int>(table[indices[i + 1]])));
-    }
-#endif
-};
-
 // Runs f with the reader of the source's pixels.
 template <class F>
 void WithSource(MemoryImage& source, F&& f)
 {
     if (const std::uint32_t* table = source.GetColorTable())
-        f(Indexed{table, source.GetColorIndices()});
+        f(pixel::Indexed{table, source.GetColorIndices()});
     else
-        f(Bits32{source.GetBits()});
+        f(pixel::Bits32{source.GetBits()});
 }
 
 constexpr std::uint32_t Ch(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }

@@ -279,3 +279,36 @@ inline __m128i AddSaturatedByAlpha(__m128i d, __m128i s)
 
 } // namespace Kiln::pixel::simd
 #endif
+
+namespace Kiln::pixel {
+
+// Source pixel readers: 32-bit bits, or 8-bit indices into a colour table.
+struct Bits32 {
+    const std::uint32_t* bits;
+    std::uint32_t operator[](std::size_t i) const { return bits[i]; }
+#if defined(__SSE2__)
+    // Pixels i to i + 3.
+    __m128i Load4(std::size_t i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i)); }
+    // Pixels i and i + 1 in the low two lanes.
+    __m128i Pair(std::size_t i) const { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + i)); }
+#endif
+};
+struct Indexed {
+    const std::uint32_t* table;
+    const std::uint8_t* indices;
+    std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
+#if defined(__SSE2__)
+    __m128i Load4(std::size_t i) const
+    {
+        return _mm_setr_epi32(static_cast<int>(table[indices[i]]), static_cast<int>(table[indices[i + 1]]),
+                              static_cast<int>(table[indices[i + 2]]), static_cast<int>(table[indices[i + 3]]));
+    }
+    __m128i Pair(std::size_t i) const
+    {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(table[indices[i]])),
+                                  _mm_cvtsi32_si128(static_cast<int>(table[indices[i + 1]])));
+    }
+#endif
+};
+
+} // namespace Kiln::pixel

@@ -15,11 +15,9 @@
 #include "platform/audio/sources.h"
 #include "platform/posix/file.h"
 
-namespace platform::audio {
+namespace platform::audio::fmod {
 
 namespace {
-
-using namespace fmod;
 
 constexpr std::int32_t kMaxChannels = 4095;
 constexpr std::uint32_t kSerialMask = 0x7FFFF;
@@ -623,40 +621,44 @@ BOOL song_is_playing(song handle)
 
 } // namespace
 
+} // namespace platform::audio::fmod
+
+namespace platform::audio {
+
 std::unique_ptr<proc_table> make_fmod_library()
 {
     auto t = std::make_unique<proc_table>();
-    t->add(names::set_buffer_size, &set_buffer_size);
-    t->add(names::set_hwnd, &set_hwnd);
-    t->add(names::init, &init);
-    t->add(names::close, &close);
-    t->add(names::sample_load, &sample_load);
-    t->add(names::sample_alloc, &sample_alloc);
-    t->add(names::sample_free, &sample_free);
-    t->add(names::sample_lock, &sample_lock);
-    t->add(names::sample_unlock, &sample_unlock);
-    t->add(names::sample_set_loop_points, &sample_set_loop_points);
-    t->add(names::sample_get_length, &sample_get_length);
-    t->add(names::sample_get_defaults, &sample_get_defaults);
-    t->add(names::sample_get_mode, &sample_get_mode);
-    t->add(names::play_sound, &play_sound);
-    t->add(names::stop_sound, &stop_sound);
-    t->add(names::set_volume, &set_volume);
-    t->add(names::set_paused, &set_paused);
-    t->add(names::set_loop_mode, &set_loop_mode);
-    t->add(names::is_playing, &is_playing);
-    t->add(names::stream_open_file, &stream_open_file);
-    t->add(names::stream_close, &stream_close);
-    t->add(names::stream_play, &stream_play);
-    t->add(names::song_load, &song_load);
-    t->add(names::song_play, &song_play);
-    t->add(names::song_stop, &song_stop);
-    t->add(names::song_set_looping, &song_set_looping);
-    t->add(names::song_set_order, &song_set_order);
-    t->add(names::song_set_paused, &song_set_paused);
-    t->add(names::song_set_master_volume, &song_set_master_volume);
-    t->add(names::song_is_playing, &song_is_playing);
-    t->add(names::song_free, &song_free);
+    t->add(fmod::names::set_buffer_size, &fmod::set_buffer_size);
+    t->add(fmod::names::set_hwnd, &fmod::set_hwnd);
+    t->add(fmod::names::init, &fmod::init);
+    t->add(fmod::names::close, &fmod::close);
+    t->add(fmod::names::sample_load, &fmod::sample_load);
+    t->add(fmod::names::sample_alloc, &fmod::sample_alloc);
+    t->add(fmod::names::sample_free, &fmod::sample_free);
+    t->add(fmod::names::sample_lock, &fmod::sample_lock);
+    t->add(fmod::names::sample_unlock, &fmod::sample_unlock);
+    t->add(fmod::names::sample_set_loop_points, &fmod::sample_set_loop_points);
+    t->add(fmod::names::sample_get_length, &fmod::sample_get_length);
+    t->add(fmod::names::sample_get_defaults, &fmod::sample_get_defaults);
+    t->add(fmod::names::sample_get_mode, &fmod::sample_get_mode);
+    t->add(fmod::names::play_sound, &fmod::play_sound);
+    t->add(fmod::names::stop_sound, &fmod::stop_sound);
+    t->add(fmod::names::set_volume, &fmod::set_volume);
+    t->add(fmod::names::set_paused, &fmod::set_paused);
+    t->add(fmod::names::set_loop_mode, &fmod::set_loop_mode);
+    t->add(fmod::names::is_playing, &fmod::is_playing);
+    t->add(fmod::names::stream_open_file, &fmod::stream_open_file);
+    t->add(fmod::names::stream_close, &fmod::stream_close);
+    t->add(fmod::names::stream_play, &fmod::stream_play);
+    t->add(fmod::names::song_load, &fmod::song_load);
+    t->add(fmod::names::song_play, &fmod::song_play);
+    t->add(fmod::names::song_stop, &fmod::song_stop);
+    t->add(fmod::names::song_set_looping, &fmod::song_set_looping);
+    t->add(fmod::names::song_set_order, &fmod::song_set_order);
+    t->add(fmod::names::song_set_paused, &fmod::song_set_paused);
+    t->add(fmod::names::song_set_master_volume, &fmod::song_set_master_volume);
+    t->add(fmod::names::song_is_playing, &fmod::song_is_playing);
+    t->add(fmod::names::song_free, &fmod::song_free);
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/file.h"
 
 namespace platform {
@@ -23,13 +24,6 @@ int remove_entry(int folder, const char* name)
     if (remove_entry_hook hook = entry_remover.load())
         return hook(folder, name);
     return ::unlinkat(folder, name, 0);
-}
-
-void close_keeping_error(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
 }
 
 // Empties the folder open as fd (which this call closes), then removes it

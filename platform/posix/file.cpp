@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 namespace {
 
@@ -28,14 +30,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-// Closes fd keeping errno as it was.
-void close_keeping_error(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
 }
 
 std::atomic<int> write_failure{0};

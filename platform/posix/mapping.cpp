@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 
 read_only_mapping::read_only_mapping(read_only_mapping&& other) noexcept
@@ -45,9 +47,7 @@ bool read_only_mapping::open(const char* path)
         view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     }
     // The mapping stays valid once the descriptor is closed.
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
+    close_keeping_error(fd);
     if (view == MAP_FAILED)
         return false;
     data_ = static_cast<const std::uint8_t*>(view);

@@ -99,10 +99,6 @@ void object_hide_time(LuaSceneObjectFace& o, float time) { lua_actions::hide(o, 
 void object_hide_remove(LuaSceneObjectFace& o, float time, bool remove) { lua_actions::hide(o, time, remove); }
 float object_angle(const LuaSceneObjectFace& o) { return o.angle() / math::lua_pi * 180.0f; }
 float to_radians(float degrees) { return degrees / 180.0f * math::lua_pi; }
-math::Point2<int> rounded(const PositionF& p)
-{
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-}
 
 // Moves the rotation centre to c without moving the drawn picture: with
 // P the position, C the centre and A the angle, the new position is
@@ -419,7 +415,7 @@ luabind::scope lua_object_class()
         .def(
             "is_crossing_accurate", +[](const Object& a, const Object& b) { return objects_crossing(a, b, 1); })
         .def(
-            "inside", +[](const Object& o, const PositionF& p) { return o.material_hit_test(rounded(p)); })
+            "inside", +[](const Object& o, const PositionF& p) { return o.material_hit_test(math::rounded_point(p)); })
         .def("showing", &Object::showing)
         .def("hiding", &Object::hiding)
         .def("show", &object_show)

@@ -12,11 +12,6 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-math::Point2<int> rounded(const math::PositionF& p)
-{
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-}
-
 struct Picture {
     std::shared_ptr<Kiln::Image> image;
     IntPoint place;
@@ -26,7 +21,7 @@ struct Picture {
 Picture picture_of(const LuaSceneObjectFace& object)
 {
     if (std::shared_ptr<Kiln::Image> mask = object.input_mask()) {
-        const math::Point2<int> at = rounded(object.position());
+        const math::Point2<int> at = math::rounded_point(object.position());
         const math::Point2<int> offset = object.input_offset();
         return {std::move(mask), {at.x + offset.x, at.y + offset.y}};
     }
@@ -69,7 +64,7 @@ void object_apply_alpha(LuaSceneObjectFace& object, const math::PositionF& point
         return;
     const int combine = lua_alpha_mode(mode);
     if (combine >= 0)
-        combine_image_alpha(destination.get(), source.get(), rounded(point), combine);
+        combine_image_alpha(destination.get(), source.get(), math::rounded_point(point), combine);
     object.set_renderable_image(destination);
 }
 
@@ -81,7 +76,7 @@ void object_apply_image(LuaSceneObjectFace& object, const math::PositionF& point
     const std::shared_ptr<Kiln::Image> destination = object.renderable_image();
     if (!destination)
         return;
-    const math::Point2<int> at = rounded(point);
+    const math::Point2<int> at = math::rounded_point(point);
     {
         Kiln::ImageGraphics graphics(destination.get());
         graphics.DrawImage(source.get(), at.x, at.y);
@@ -92,7 +87,7 @@ void object_apply_image(LuaSceneObjectFace& object, const math::PositionF& point
 LuaColor object_pixel(const LuaSceneObjectFace& object, const math::PositionF& point)
 {
     const std::shared_ptr<Kiln::Image> image = object.renderable_image();
-    const math::Point2<int> at = rounded(point);
+    const math::Point2<int> at = math::rounded_point(point);
     if (!image || at.x < 0 || at.y < 0 || at.x >= image->GetWidth() || at.y >= image->GetHeight())
         return LuaColor(0, 0, 0, 0);
     const Kiln::Color color = image->ReadPixel(at.x, at.y);

@@ -4,6 +4,7 @@
 // are degrees; every computation runs in single precision with pi
 // 3.1415927. The engine uses the same operations outside Lua.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -32,6 +33,11 @@ inline VectorF operator/(const VectorF& a, float k) { return {a.x / k, a.y / k};
 
 inline VectorF to_vector(const PositionF& p) { return {p.x, p.y}; }
 inline PositionF to_position(const VectorF& v) { return {v.x, v.y}; }
+// The nearest whole point, halves away from zero.
+inline Point2<int> rounded_point(const PositionF& p)
+{
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
 
 float length(const VectorF& v);
 // Turns v in place by the angle in radians: (cos a x - sin a y, cos a y + sin a x).

@@ -23,8 +23,6 @@ constexpr int batch_triangles = batch_vertices / 3;
 // A batch larger than this takes no more chunks.
 constexpr int merge_limit = 1000;
 
-bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 // The process-wide batch buffer, made on first use.
 std::vector<RenderVertex>& batch_buffer() {
   static std::vector<RenderVertex> buffer = [] {

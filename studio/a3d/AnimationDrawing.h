@@ -22,6 +22,9 @@ Kiln::Matrix4 camera_pixel_matrix(const Camera& camera);
 // for its local time.
 Kiln::Matrix4 named_pose(g::TransformationController& c, float time);
 
+// A texture size that may wrap: a power of two.
+inline bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
 // A texture, a visible material and a visible object.
 inline bool drawable(const Object& o) {
   return o.material.map.texture && o.material.alpha > 0 && o.visibility > 0;

@@ -21,8 +21,6 @@ std::shared_ptr<Kiln::Image>& pixel_target() {
   return target;
 }
 
-bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 // Within [0, 1]; NaN gives 0.
 float clamp01(float x) { return x > 0 ? (x < 1 ? x : 1) : 0; }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/core/xml/XmlParser.h"
+#include "studio/kiln/ConfigLog.h"
 #include "studio/kiln/ConfigValues.h"
 #include "studio/kiln/XmlText.h"
 #include "talvo/File.h"
@@ -13,11 +14,6 @@
 namespace talvo::kiln {
 
 namespace {
-
-LogChannel& config_log() {
-  static LogChannel channel("KilnWrapper.Config", log_error_flag);
-  return channel;
-}
 
 // Attribute values go between double quotes.
 void append_escaped(std::string& out, const std::string& text) {

@@ -4,16 +4,12 @@
 #include <stdexcept>
 
 #include "framework/core/app/App.h"
+#include "studio/kiln/ConfigLog.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln {
 
 namespace {
-
-LogChannel& config_log() {
-  static LogChannel channel("KilnWrapper.Config", log_error_flag);
-  return channel;
-}
 
 std::string recorded_text(bool value) { return bool_to_string(value); }
 std::string recorded_text(int value) { return std::to_string(value); }

@@ -52,7 +52,7 @@ struct SoundState {
   std::int32_t next_music_id = 0;
 };
 
-SoundState& state() {
+SoundState& sound_state() {
   static SoundState state;
   return state;
 }
@@ -70,7 +70,7 @@ Kiln::MusicInterface* music_interface() {
 // The instance of a remembered play of the current manager; a play of
 // another manager is forgotten.
 Kiln::SoundInstance* instance_of(std::int32_t handle) {
-  auto& plays = state().plays;
+  auto& plays = sound_state().plays;
   const auto found = plays.find(handle);
   if (found == plays.end()) return nullptr;
   if (found->second.owner != manager_serial(sound_manager())) {
@@ -81,7 +81,7 @@ Kiln::SoundInstance* instance_of(std::int32_t handle) {
 }
 
 std::int32_t take_handle() {
-  SoundState& s = state();
+  SoundState& s = sound_state();
   for (;;) {
     const auto handle = static_cast<std::int32_t>(s.next_handle);
     if (++s.next_handle == 0) s.next_handle = 1;
@@ -89,16 +89,16 @@ std::int32_t take_handle() {
   }
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
 // Relative, without a drive or stream colon and without ".." steps.
 bool stays_below_content_folder(std::string_view path) {
-  if (path.empty() || is_separator(path.front())) return false;
+  if (path.empty() || is_path_separator(path.front())) return false;
   if (path.find(':') != std::string_view::npos) return false;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !is_separator(path[end])) ++end;
+    while (end < path.size() && !is_path_separator(path[end])) ++end;
     if (path.substr(start, end - start) == "..") return false;
     start = end + 1;
   }
@@ -189,7 +189,7 @@ float sound_length_seconds(std::int32_t id) {
 namespace {
 
 std::int32_t load_sound_(const std::string& path, bool required, bool report) {
-  SoundState& s = state();
+  SoundState& s = sound_state();
   std::lock_guard hold(s.lock);
   const std::string p = to_backslashes(path);
   Kiln::SoundManager* manager = sound_manager();
@@ -233,13 +233,13 @@ std::int32_t probe_sound(const std::string& path) { return load_sound_(path, fal
 
 void report_left_out_sound(const std::string& path) { report_left_out(to_backslashes(path)); }
 
-void set_sound_placeholders(bool on) { state().placeholders = on; }
+void set_sound_placeholders(bool on) { sound_state().placeholders = on; }
 
-bool sound_placeholders() { return state().placeholders; }
+bool sound_placeholders() { return sound_state().placeholders; }
 
 void release_sound(std::int32_t id) {
   if (id == -1) return;
-  SoundState& s = state();
+  SoundState& s = sound_state();
   std::lock_guard hold(s.lock);
   // An id without references is not ours to release: it may have been
   // given to another sound since.
@@ -259,7 +259,7 @@ std::int32_t play_sound(std::int32_t id, bool looping) {
   if (!instance) return 0;
   const std::int32_t handle = take_handle();
   instance->Play(looping, false);
-  state().plays[handle] = Play{instance, manager_serial(manager)};
+  sound_state().plays[handle] = Play{instance, manager_serial(manager)};
   return handle;
 }
 
@@ -305,7 +305,7 @@ void stop_sound(std::int32_t handle) {
   if (Kiln::SoundInstance* instance = instance_of(handle)) {
     instance->Stop();
     instance->Release();
-    state().plays.erase(handle);
+    sound_state().plays.erase(handle);
   }
 }
 
@@ -346,7 +346,7 @@ bool is_sound_playing(std::int32_t handle) {
 }
 
 void purge_finished_sounds() {
-  auto& plays = state().plays;
+  auto& plays = sound_state().plays;
   Kiln::SoundManager* manager = sound_manager();
   for (auto it = plays.begin(); it != plays.end();) {
     if (it->second.owner != manager_serial(manager)) {
@@ -361,7 +361,7 @@ void purge_finished_sounds() {
 }
 
 std::int32_t load_music(const std::string& path) {
-  SoundState& s = state();
+  SoundState& s = sound_state();
   std::lock_guard hold(s.music_lock);
   Kiln::MusicInterface* music = music_interface();
   if (!music) return -1;
@@ -459,7 +459,7 @@ bool make_sound_placeholder(const std::string& path) {
   const std::string p = to_backslashes(path);
   const bool made = make_placeholder_wav(path_without_extension(p) + ".wav");
   if (made) {
-    SoundState& s = state();
+    SoundState& s = sound_state();
     std::lock_guard hold(s.lock);
     s.failed.erase(p);
   }
@@ -469,7 +469,7 @@ bool make_sound_placeholder(const std::string& path) {
 namespace sound_testing {
 
 void reset() {
-  SoundState& s = state();
+  SoundState& s = sound_state();
   {
     std::lock_guard hold(s.lock);
     s.counts.clear();
@@ -484,7 +484,7 @@ void reset() {
 }
 
 int reference_count(std::int32_t id) {
-  SoundState& s = state();
+  SoundState& s = sound_state();
   std::lock_guard hold(s.lock);
   const auto found = s.counts.find(id);
   return found == s.counts.end() ? 0 : found->second;

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxStoredBytes = 1000;
 constexpr std::int64_t kMaxSeconds = std::int64_t{1} << 40; // far beyond any recording
 constexpr char kStoredTime[] = "DemoJumpTime";
 
-std::int64_t Saturate(std::int64_t v) { return std::clamp(v, -kMaxSeconds, kMaxSeconds); }
+std::int64_t SaturateSeconds(std::int64_t v) { return std::clamp(v, -kMaxSeconds, kMaxSeconds); }
 
 // The C library's atoi, saturating.
 std::int64_t ReadDecimal(const std::string& part)
@@ -35,7 +35,7 @@ std::int64_t ReadDecimal(const std::string& part)
         negative = part[i++] == '-';
     std::int64_t value = 0;
     for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
-        value = Saturate(value * 10 + (part[i] - '0'));
+        value = SaturateSeconds(value * 10 + (part[i] - '0'));
     return negative ? -value : value;
 }
 
@@ -76,7 +76,7 @@ std::int64_t ParseDemoJumpTime(const std::string& text)
     for (;;) {
         const std::size_t colon = text.find(':', start);
         const std::string part = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        seconds = Saturate(seconds * 60 + ReadDecimal(part));
+        seconds = SaturateSeconds(seconds * 60 + ReadDecimal(part));
         if (colon == std::string::npos)
             return seconds;
         start = colon + 1;

@@ -11,7 +11,7 @@ namespace names = platform::audio::fmod::names;
 
 namespace {
 
-std::mutex& InstanceLock()
+std::mutex& FModInstanceLock()
 {
     static std::mutex lock;
     return lock;
@@ -74,7 +74,7 @@ FMOD_INSTANCE::~FMOD_INSTANCE() = default;
 
 FMOD_INSTANCE* AcquireFModInstance(const char* whatStaysOff)
 {
-    std::lock_guard hold(InstanceLock());
+    std::lock_guard hold(FModInstanceLock());
     ++gFModReferences;
     if (!gFModInstance)
         gFModInstance = new FMOD_INSTANCE("fmod.dll");
@@ -90,7 +90,7 @@ FMOD_INSTANCE* AcquireFModInstance(const char* whatStaysOff)
 
 void ReleaseFModInstance()
 {
-    std::lock_guard hold(InstanceLock());
+    std::lock_guard hold(FModInstanceLock());
     if (gFModInstance && --gFModReferences <= 0) {
         delete gFModInstance;
         gFModInstance = nullptr;

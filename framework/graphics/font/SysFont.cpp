@@ -18,7 +18,7 @@ namespace Kiln {
 namespace {
 
 // Glyph strips larger than this are not rendered.
-constexpr std::int64_t kMaxStripPixels = std::int64_t{1} << 26;
+constexpr std::int64_t kMaxSysFontStripPixels = std::int64_t{1} << 26;
 
 // a x b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c)
@@ -136,7 +136,7 @@ std::unique_ptr<ImageFont> SysFont::CreateImageFont()
     const std::int64_t imageHeight = std::int64_t{2} * b;
 
     auto image = std::make_shared<MemoryImage>(mApp);
-    const bool fits = mFace && a > 0 && b > 0 && imageWidth * imageHeight <= kMaxStripPixels;
+    const bool fits = mFace && a > 0 && b > 0 && imageWidth * imageHeight <= kMaxSysFontStripPixels;
     if (mFace && !fits)
         LogOnce("The system font \"" + mDesc.mFaceName + "\" is too large to draw");
     if (fits) {

@@ -22,7 +22,7 @@ namespace {
 
 const wchar_t* const outside_title = L"Выступают за края:";
 
-math::Dimensions2<int> screen_size()
+math::Dimensions2<int> required_screen_size()
 {
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     if (!app)
@@ -45,7 +45,7 @@ std::shared_ptr<ImageRenderable> red_rectangle(int x, int y, int width, int heig
 
 DeepLevelMapControl::DeepLevelMapControl(const logic::BaseScene& scene)
 {
-    const math::Dimensions2<int> size = screen_size();
+    const math::Dimensions2<int> size = required_screen_size();
     set_dimensions(size);
     build(scene);
 }

@@ -24,7 +24,7 @@ namespace {
 const std::string report_folder = "object_names";
 const std::string levels_folder = "xml/levels";
 
-struct FindCloser {
+struct LevelFindCloser {
     void operator()(PakFindHandle* handle) const { Kiln::CloseFindPakOrDisk(handle); }
 };
 
@@ -56,7 +56,7 @@ std::vector<std::string> level_files()
 {
     std::vector<std::string> files;
     PakFindData data;
-    const std::unique_ptr<PakFindHandle, FindCloser> handle(Kiln::FindFirstPakOrDisk(levels_folder + "/*.xml", data));
+    const std::unique_ptr<PakFindHandle, LevelFindCloser> handle(Kiln::FindFirstPakOrDisk(levels_folder + "/*.xml", data));
     if (!handle)
         return files;
     do {

@@ -29,7 +29,7 @@ namespace {
 
 const std::string guide_prefix = "guide/";
 
-math::Dimensions2<int> screen_size()
+math::Dimensions2<int> guide_screen_size()
 {
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     return app ? math::Dimensions2<int>{app->GetWidth(), app->GetHeight()} : math::Dimensions2<int>{0, 0};
@@ -230,7 +230,7 @@ void KVGuideControl::SmallSceneItem::on_draw(Kiln::Graphics* g)
 // --- the guide ----------------------------------------------------------------------------
 
 KVGuideControl::KVGuideControl(logic::BaseGameSession& session)
-    : session_(session), opened_dimensions_(screen_size()), holder_(path, talvo::kiln::common_property_manager_id),
+    : session_(session), opened_dimensions_(guide_screen_size()), holder_(path, talvo::kiln::common_property_manager_id),
       scroll_bar_(1)
 {
     panel_holder_ = std::make_unique<talvo::kiln::PropertyControlHolder>(
@@ -244,7 +244,7 @@ KVGuideControl::KVGuideControl(logic::BaseGameSession& session)
     set_visibility_change_effect(
         std::make_shared<talvo::kiln::AlphaFadeControlVisibilityChangeEffect>(0.5f, 0.5f, [this] { set_closed(); }));
 
-    set_dimensions(screen_size());
+    set_dimensions(guide_screen_size());
     const std::shared_ptr<GameResources>& resources = session_.game_resources();
     if (resources)
         background_ = resources->named_image("guide/common/background", "the guide");
@@ -279,7 +279,7 @@ KVGuideControl::KVGuideControl(logic::BaseGameSession& session)
         holder_.get_bool("center_last_line", true, properties::make_bool_value_updater(&center_last_line_, dirty));
     opened_position_ =
         properties::get_position(holder_, "opened_pos", {0, 0}, properties::make_point_value_updater(&opened_position_));
-    opened_dimensions_ = properties::get_dimensions(holder_, "opened_dim", screen_size(),
+    opened_dimensions_ = properties::get_dimensions(holder_, "opened_dim", guide_screen_size(),
                                                     properties::make_dimensions_value_updater(&opened_dimensions_));
     closed_dimensions_ = properties::get_dimensions(holder_, "closed_dim", {133, 100},
                                                     properties::make_dimensions_value_updater(&closed_dimensions_, dirty));

@@ -33,6 +33,9 @@ class BaseGameSession;
 
 namespace talvo::kiln_game::kv_engine {
 
+// The skin path of the hint indicator's settings.
+inline const std::string hint_indicator_path = "root/gui/interface/hint/indicator";
+
 class HintChargeAccess;
 class BalloonPicture;
 

@@ -30,11 +30,6 @@ namespace {
 
 constexpr float quarter_turn = 1.5707964f;
 
-KelvaneSceneFace* engine_scene(const logic::BaseSceneObject& object)
-{
-    return dynamic_cast<KelvaneSceneFace*>(object.scene());
-}
-
 } // namespace
 
 // --- the control ------------------------------------------------------------------------

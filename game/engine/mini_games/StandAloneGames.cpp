@@ -5,6 +5,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/engine/interface/HintRenderables.h"
 #include "game/logic/EngineAccess.h"
+#include "game/logic/EngineFaces.h"
 #include "game/world/objects/SceneObjectEffects.h"
 #include "game/world/renderables/ImageEffects.h"
 #include "game/world/scene/SceneResourcesObject.h"
@@ -52,6 +53,11 @@ void enable_scene_input(const logic::BaseScene* scene, bool enable)
         return;
     if (auto* lock = dynamic_cast<SceneInputLockFace*>(find_scene_input_handler(*scene).get()))
         lock->enable_input(enable, 0);
+}
+
+KelvaneSceneFace* engine_scene(const logic::BaseSceneObject& object)
+{
+    return dynamic_cast<KelvaneSceneFace*>(object.scene());
 }
 
 std::shared_ptr<SceneResourcesObject> stand_alone_resources(const logic::BaseSceneObject& object)

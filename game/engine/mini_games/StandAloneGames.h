@@ -26,6 +26,7 @@ class Control;
 namespace talvo::kiln_game::kv_engine {
 
 class AlphaFaderImageRenderable;
+class KelvaneSceneFace;
 class SceneResourcesObject;
 
 // Draws the picture through the four corners from then on.
@@ -77,6 +78,8 @@ HintHandlerFace* find_hint_handler_holder(const logic::BaseGame* game);
 // input handler; nothing without one.
 void enable_scene_input(const logic::BaseScene* scene, bool enable);
 
+// The object's scene as an engine scene; null outside one.
+KelvaneSceneFace* engine_scene(const logic::BaseSceneObject& object);
 // The scene's resource set; empty outside an engine scene.
 std::shared_ptr<SceneResourcesObject> stand_alone_resources(const logic::BaseSceneObject& object);
 // Every resource of the set is loaded (false without a set).

@@ -55,11 +55,6 @@ constexpr float snap_radius = 10.0f;
 // Layers of the control.
 enum Layer { background_layer, pictures_layer, titles_layer, lines_layer, hint_layer, stars_layer, highlight_layer };
 
-KelvaneSceneFace* engine_scene(const logic::BaseSceneObject& object)
-{
-    return dynamic_cast<KelvaneSceneFace*>(object.scene());
-}
-
 std::wstring skin_text(const std::string& path)
 {
     talvo::kiln::Skin* skin = talvo::kiln::skin();

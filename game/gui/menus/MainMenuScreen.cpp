@@ -49,11 +49,6 @@ constexpr float fade_seconds = 0.5f;
 // MB_OK | MB_ICONWARNING
 constexpr std::uint32_t warning_box = 0x00000030u;
 
-std::shared_ptr<GameResources> resources_of(gui::GameScreenSystem& system)
-{
-    return system.session() ? system.session()->game_resources() : nullptr;
-}
-
 std::string intro_sound(const std::string& name) { return data_folder() + "/intro_sound/" + name; }
 
 std::u16string utf16_of(const std::string& text) { return std::u16string(text.begin(), text.end()); }

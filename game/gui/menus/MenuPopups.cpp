@@ -28,14 +28,14 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
+const std::string new_or_continue_node = "root/gui/new_or_continue_game";
+
+} // namespace
+
 std::shared_ptr<GameResources> resources_of(gui::GameScreenSystem& system)
 {
     return system.session() ? system.session()->game_resources() : nullptr;
 }
-
-const std::string new_or_continue_node = "root/gui/new_or_continue_game";
-
-} // namespace
 
 void set_dimensions_property(talvo::properties::PropertyHolder& holder, const math::Dimensions2<int>& size)
 {

@@ -22,6 +22,10 @@ class KilnPropertyHolder;
 class TextSpotProp;
 } // namespace talvo::kiln
 
+namespace talvo::kiln_game {
+class GameResources;
+}
+
 namespace talvo::kiln_game::gui {
 class ButtonWithSpots;
 class GameScreenSystem;
@@ -38,6 +42,8 @@ class Object;
 
 namespace talvo::kiln_game::kv_engine {
 
+// The session's game resources; null without a session.
+std::shared_ptr<GameResources> resources_of(gui::GameScreenSystem& system);
 // Writes the holder's "dimensions", so its updaters run.
 void set_dimensions_property(talvo::properties::PropertyHolder& holder, const math::Dimensions2<int>& size);
 

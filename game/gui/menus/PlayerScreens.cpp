@@ -36,11 +36,6 @@ namespace {
 const std::string select_node = "root/gui/select_player";
 const std::string new_player_node = "root/gui/new_player";
 
-std::shared_ptr<GameResources> resources_of(gui::GameScreenSystem& system)
-{
-    return system.session() ? system.session()->game_resources() : nullptr;
-}
-
 // Code points from UTF-16 units.
 std::wstring wide_of(const std::u16string& units)
 {

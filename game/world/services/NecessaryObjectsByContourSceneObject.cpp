@@ -28,8 +28,6 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 constexpr float fade_seconds = 0.5f;
-// An object reference and its flag.
-constexpr std::uint32_t min_flight_bytes = 9;
 
 ContourControlMaker& control_maker()
 {
@@ -37,34 +35,13 @@ ContourControlMaker& control_maker()
     return maker;
 }
 
-using Item = NecessaryObjectsByContourSceneObject::Item;
-
-template <class T>
-void write_refs(talvo::io::OStream& stream, const T& list)
-{
-    stream.write_uint32(static_cast<std::uint32_t>(list.size()));
-    for (const auto& element : list)
-        talvo::io::write_shared_ref(stream, element);
-}
-
-Item read_item(talvo::io::IStream& stream)
+NecessaryObjectsByContourSceneObject::Item read_contour_item(talvo::io::IStream& stream)
 {
     return std::dynamic_pointer_cast<ItemByContourSceneObject>(service_io::read_object<ItemByContourSceneObject>(stream));
 }
 
-// Empty references are left out.
 template <class List>
-List read_items(talvo::io::IStream& stream)
-{
-    List list;
-    for (std::uint32_t n = service_io::read_count(stream, logic::detail::min_shared_ref_bytes); n > 0; --n)
-        if (Item object = read_item(stream))
-            list.push_back(std::move(object));
-    return list;
-}
-
-template <class List>
-void erase_item(List& list, const Item& object)
+void erase_item(List& list, const NecessaryObjectsByContourSceneObject::Item& object)
 {
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
 }
@@ -103,11 +80,11 @@ std::string NecessaryObjectsByContourSceneObject::object_name(std::size_t index)
 void NecessaryObjectsByContourSceneObject::save(talvo::io::OStream& stream) const
 {
     stream.write_value(std::int32_t{0});
-    write_refs(stream, listed_);
+    service_io::write_refs(stream, listed_);
     stream.write_uint32(static_cast<std::uint32_t>(enabled_groups_.size()));
     for (const std::string& group : enabled_groups_)
         stream.write_string(group);
-    write_refs(stream, taken_);
+    service_io::write_refs(stream, taken_);
     stream.write_uint32(static_cast<std::uint32_t>(in_flight_.size()));
     for (const auto& [object, done] : in_flight_) {
         talvo::io::write_shared_ref(stream, object);
@@ -120,8 +97,8 @@ void NecessaryObjectsByContourSceneObject::save(talvo::io::OStream& stream) cons
     for (const auto& [context, stored] : stored_contexts_) {
         stream.write_string(context);
         stream.write_value(std::int32_t{0});
-        write_refs(stream, stored.listed);
-        write_refs(stream, stored.queue);
+        service_io::write_refs(stream, stored.listed);
+        service_io::write_refs(stream, stored.queue);
     }
     service_io::write_byte(stream, control_detached_);
 }
@@ -129,14 +106,14 @@ void NecessaryObjectsByContourSceneObject::save(talvo::io::OStream& stream) cons
 void NecessaryObjectsByContourSceneObject::load(talvo::io::IStream& stream)
 {
     service_io::read<std::int32_t>(stream);
-    auto listed = read_items<std::vector<Item>>(stream);
+    auto listed = service_io::read_items<std::vector<Item>>(stream, read_contour_item);
     std::set<std::string> groups;
     for (std::uint32_t n = service_io::read_count(stream, 4); n > 0; --n)
         groups.insert(service_io::read_string(stream));
-    auto taken = read_items<std::list<Item>>(stream);
+    auto taken = service_io::read_items<std::list<Item>>(stream, read_contour_item);
     InFlight in_flight;
-    for (std::uint32_t n = service_io::read_count(stream, min_flight_bytes); n > 0; --n) {
-        Item object = read_item(stream);
+    for (std::uint32_t n = service_io::read_count(stream, service_io::min_flight_bytes); n > 0; --n) {
+        Item object = read_contour_item(stream);
         service_io::read_byte(stream);
         // The fade is not saved: every fading object is done.
         if (object &&
@@ -152,8 +129,8 @@ void NecessaryObjectsByContourSceneObject::load(talvo::io::IStream& stream)
         std::string name = service_io::read_string(stream);
         service_io::read<std::int32_t>(stream);
         StoredContext entry;
-        entry.listed = read_items<std::vector<Item>>(stream);
-        entry.queue = read_items<std::list<Item>>(stream);
+        entry.listed = service_io::read_items<std::vector<Item>>(stream, read_contour_item);
+        entry.queue = service_io::read_items<std::list<Item>>(stream, read_contour_item);
         stored.insert_or_assign(std::move(name), std::move(entry));
     }
     const bool detached = service_io::read_byte(stream);

@@ -39,8 +39,6 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-using Item = NecessaryObjectsByNameSceneObject::Item;
-
 NecessaryObjectsByNameSceneObject::PanelMaker& panel_maker()
 {
     static NecessaryObjectsByNameSceneObject::PanelMaker maker;
@@ -70,32 +68,11 @@ int control_layer_of(const std::string& text)
 
 [[noreturn]] void subscript_error() { throw std::out_of_range("invalid vector<T> subscript"); }
 
-void write_refs(talvo::io::OStream& stream, const std::vector<Item>& items)
-{
-    stream.write_uint32(static_cast<std::uint32_t>(items.size()));
-    for (const Item& item : items)
-        talvo::io::write_shared_ref(stream, item);
-}
-
-void write_refs(talvo::io::OStream& stream, const std::list<Item>& items)
-{
-    stream.write_uint32(static_cast<std::uint32_t>(items.size()));
-    for (const Item& item : items)
-        talvo::io::write_shared_ref(stream, item);
-}
-
 // A findable object, or none when the reference is empty or names an object
 // of a class without a factory.
-Item read_item(talvo::io::IStream& stream) { return service_io::read_object<ItemByNameSceneObjectFace>(stream); }
-
-template <class Container>
-Container read_items(talvo::io::IStream& stream)
+NecessaryObjectsByNameSceneObject::Item read_findable_item(talvo::io::IStream& stream)
 {
-    Container items;
-    for (std::uint32_t n = service_io::read_count(stream, logic::detail::min_shared_ref_bytes); n > 0; --n)
-        if (Item item = read_item(stream))
-            items.push_back(std::move(item));
-    return items;
+    return service_io::read_object<ItemByNameSceneObjectFace>(stream);
 }
 
 // A map's count word, which has no long form, bounded by the bytes left.
@@ -140,9 +117,9 @@ NecessaryObjectsByNameSceneObject::~NecessaryObjectsByNameSceneObject()
 void NecessaryObjectsByNameSceneObject::save(talvo::io::OStream& stream) const
 {
     stream.write_uint32(1);
-    write_refs(stream, shown_items_);
-    write_refs(stream, pushed_items_);
-    write_refs(stream, taken_items_);
+    service_io::write_refs(stream, shown_items_);
+    service_io::write_refs(stream, pushed_items_);
+    service_io::write_refs(stream, taken_items_);
     stream.write_uint32(static_cast<std::uint32_t>(items_in_flight_.size()));
     for (const auto& [item, finished] : items_in_flight_) {
         talvo::io::write_shared_ref(stream, item);
@@ -155,8 +132,8 @@ void NecessaryObjectsByNameSceneObject::save(talvo::io::OStream& stream) const
     for (const auto& [name, state] : stored_contexts_) {
         stream.write_string(name);
         stream.write_uint32(0);
-        write_refs(stream, state.shown);
-        write_refs(stream, state.pushed);
+        service_io::write_refs(stream, state.shown);
+        service_io::write_refs(stream, state.pushed);
     }
     service_io::write_byte(stream, panel_detached_);
 }
@@ -164,12 +141,12 @@ void NecessaryObjectsByNameSceneObject::save(talvo::io::OStream& stream) const
 void NecessaryObjectsByNameSceneObject::load(talvo::io::IStream& stream)
 {
     const auto version = service_io::read<std::uint32_t>(stream);
-    auto shown = read_items<std::vector<Item>>(stream);
-    auto pushed = read_items<std::list<Item>>(stream);
-    auto taken = read_items<std::list<Item>>(stream);
+    auto shown = service_io::read_items<std::vector<Item>>(stream, read_findable_item);
+    auto pushed = service_io::read_items<std::list<Item>>(stream, read_findable_item);
+    auto taken = service_io::read_items<std::list<Item>>(stream, read_findable_item);
     ObjectsInFlight<Item> in_flight;
     for (std::uint32_t n = read_map_count(stream, logic::detail::min_shared_ref_bytes + 1); n > 0; --n) {
-        Item item = read_item(stream);
+        Item item = read_findable_item(stream);
         service_io::read_byte(stream);
         // Their effects are not restored: each finishes after the load.
         if (item)
@@ -187,8 +164,8 @@ void NecessaryObjectsByNameSceneObject::load(talvo::io::IStream& stream)
             std::string name = service_io::read_string(stream);
             service_io::read<std::uint32_t>(stream);
             TaskContextState state;
-            state.shown = read_items<std::vector<Item>>(stream);
-            state.pushed = read_items<std::list<Item>>(stream);
+            state.shown = service_io::read_items<std::vector<Item>>(stream, read_findable_item);
+            state.pushed = service_io::read_items<std::list<Item>>(stream, read_findable_item);
             stored[std::move(name)] = std::move(state);
         }
         detached = service_io::read_byte(stream);
@@ -230,14 +207,15 @@ bool NecessaryObjectsByNameSceneObject::entries_in_place() const
     return true;
 }
 
-const Item& NecessaryObjectsByNameSceneObject::entry_at(std::size_t index) const
+const NecessaryObjectsByNameSceneObject::Item& NecessaryObjectsByNameSceneObject::entry_at(std::size_t index) const
 {
     if (index >= shown_items_.size())
         subscript_error();
     return shown_items_[index];
 }
 
-Item NecessaryObjectsByNameSceneObject::find_listed_entry(const logic::BaseSceneObject* object) const
+NecessaryObjectsByNameSceneObject::Item
+NecessaryObjectsByNameSceneObject::find_listed_entry(const logic::BaseSceneObject* object) const
 {
     for (const Item& entry : shown_items_)
         if (entry.get() == object)

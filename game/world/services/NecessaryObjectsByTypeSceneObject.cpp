@@ -34,17 +34,6 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 constexpr float hold_seconds = 2.0f;
-// An object reference and its flag.
-constexpr std::uint32_t min_flight_bytes = 9;
-
-template <class T>
-void write_refs(talvo::io::OStream& stream, const T& list)
-{
-    stream.write_uint32(static_cast<std::uint32_t>(list.size()));
-    for (const auto& element : list)
-        talvo::io::write_shared_ref(stream, element);
-}
-
 template <class T>
 std::vector<std::shared_ptr<T>> read_refs(talvo::io::IStream& stream)
 {
@@ -54,7 +43,7 @@ std::vector<std::shared_ptr<T>> read_refs(talvo::io::IStream& stream)
     return list;
 }
 
-NecessaryObjectsByTypeSceneObject::Item read_item(talvo::io::IStream& stream)
+NecessaryObjectsByTypeSceneObject::Item read_type_item(talvo::io::IStream& stream)
 {
     return std::dynamic_pointer_cast<ItemByTypeSceneObject>(service_io::read_object<ItemByTypeSceneObject>(stream));
 }
@@ -98,14 +87,14 @@ NecessaryObjectsByTypeSceneObject::~NecessaryObjectsByTypeSceneObject() = defaul
 void NecessaryObjectsByTypeSceneObject::save(talvo::io::OStream& stream) const
 {
     stream.write_value(std::int32_t{0});
-    write_refs(stream, entries_);
-    write_refs(stream, new_entries_);
+    service_io::write_refs(stream, entries_);
+    service_io::write_refs(stream, new_entries_);
     stream.write_uint32(static_cast<std::uint32_t>(in_flight_.size()));
     for (const auto& [object, arrived] : in_flight_) {
         talvo::io::write_shared_ref(stream, object);
         service_io::write_byte(stream, arrived);
     }
-    write_refs(stream, taken_);
+    service_io::write_refs(stream, taken_);
 }
 
 void NecessaryObjectsByTypeSceneObject::load(talvo::io::IStream& stream)
@@ -114,18 +103,15 @@ void NecessaryObjectsByTypeSceneObject::load(talvo::io::IStream& stream)
     std::vector<std::shared_ptr<ItemsByType>> entries = read_refs<ItemsByType>(stream);
     std::vector<std::shared_ptr<ItemsByType>> new_entries = read_refs<ItemsByType>(stream);
     InFlight in_flight;
-    for (std::uint32_t n = service_io::read_count(stream, min_flight_bytes); n > 0; --n) {
-        Item object = read_item(stream);
+    for (std::uint32_t n = service_io::read_count(stream, service_io::min_flight_bytes); n > 0; --n) {
+        Item object = read_type_item(stream);
         service_io::read_byte(stream);
         // The flight is not saved: whatever was in the air has arrived.
         if (object &&
             std::none_of(in_flight.begin(), in_flight.end(), [&object](const auto& entry) { return entry.first == object; }))
             in_flight.emplace_back(std::move(object), true);
     }
-    std::list<Item> taken;
-    for (std::uint32_t n = service_io::read_count(stream, logic::detail::min_shared_ref_bytes); n > 0; --n)
-        if (Item object = read_item(stream))
-            taken.push_back(std::move(object));
+    std::list<Item> taken = service_io::read_items<std::list<Item>>(stream, read_type_item);
     entries_ = std::move(entries);
     new_entries_ = std::move(new_entries);
     in_flight_ = std::move(in_flight);

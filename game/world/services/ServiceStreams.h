@@ -58,6 +58,30 @@ inline std::uint32_t read_count(talvo::io::IStream& stream, std::uint32_t entry_
     return count;
 }
 
+// An in-flight entry: an object reference and its flag.
+inline constexpr std::uint32_t min_flight_bytes = 9;
+
+// A count, then each reference of the list.
+template <class List>
+void write_refs(talvo::io::OStream& stream, const List& list)
+{
+    stream.write_uint32(static_cast<std::uint32_t>(list.size()));
+    for (const auto& element : list)
+        talvo::io::write_shared_ref(stream, element);
+}
+
+// A list of what read_item reads from each reference; empty ones are left
+// out.
+template <class List, class ReadItem>
+List read_items(talvo::io::IStream& stream, ReadItem read_item)
+{
+    List list;
+    for (std::uint32_t n = read_count(stream, logic::detail::min_shared_ref_bytes); n > 0; --n)
+        if (auto item = read_item(stream))
+            list.push_back(std::move(item));
+    return list;
+}
+
 inline void write_object(talvo::io::OStream& stream, const std::weak_ptr<logic::BaseSceneObject>& object)
 {
     talvo::io::write_shared_ref(stream, object.lock());

@@ -16,6 +16,7 @@
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/XmlText.h"
+#include "studio/kiln/gui/SkinLog.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueText.h"
@@ -27,15 +28,6 @@
 namespace talvo::kiln {
 
 namespace {
-
-// The location names the file as reports have always named it ("src/..."):
-// stored reports and tests compare it.
-constexpr const char* skin_source = "src/talvo/kiln/gui/Skin";
-
-LogChannel& skin_log() {
-  static LogChannel channel("KilnWrapper.Skin", log_error_flag | log_warning_flag);
-  return channel;
-}
 
 struct SkinSettings {
   std::unique_ptr<Skin> main_skin;

@@ -17,6 +17,7 @@
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/gui/SkinLog.h"
 #include "talvo/Exception.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
@@ -24,15 +25,6 @@
 namespace talvo::kiln {
 
 namespace {
-
-// The location names the file as reports have always named it ("src/..."):
-// stored reports and tests compare it.
-constexpr const char* skin_source = "src/talvo/kiln/gui/Skin";
-
-LogChannel& skin_log() {
-  static LogChannel channel("KilnWrapper.Skin", log_error_flag | log_warning_flag);
-  return channel;
-}
 
 // Shared by every skin. Recursive: the frame data lookups take the image
 // lock inside their own and re-enter their own.

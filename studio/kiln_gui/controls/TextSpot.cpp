@@ -13,10 +13,10 @@ namespace talvo::kiln {
 
 namespace {
 
-constexpr wchar_t blank = L' ';
+constexpr wchar_t blank_char = L' ';
 constexpr wchar_t line_break = L'\n';
 
-void replace_all(std::wstring& text, const std::wstring& from, const std::wstring& to) {
+void replace_each(std::wstring& text, const std::wstring& from, const std::wstring& to) {
   // No replacement can make a new occurrence, so one pass from the left
   // leaves none.
   for (std::size_t at = text.find(from); at != std::wstring::npos;
@@ -63,9 +63,9 @@ TextSpot::~TextSpot() = default;
 void TextSpot::set_text(const std::wstring& text) {
   if (text == impl_->text) return;
   impl_->text = text;
-  replace_all(impl_->text, L"\\n", L"\n");
-  replace_all(impl_->text, L"&quot;", L"\"");
-  replace_all(impl_->text, L"\\t", L"    ");
+  replace_each(impl_->text, L"\\n", L"\n");
+  replace_each(impl_->text, L"&quot;", L"\"");
+  replace_each(impl_->text, L"\\t", L"    ");
   impl_->lines.clear();
   impl_->visible_chars = length_of(impl_->text);
   if (impl_->text_changed) impl_->text_changed();
@@ -176,7 +176,7 @@ void TextSpot::build_lines() {
   };
   for (int i = 0; i < count; ++i) {
     const wchar_t c = text[static_cast<std::size_t>(i)];
-    if (c == blank) last_blank = i;
+    if (c == blank_char) last_blank = i;
     if (c == line_break) {
       take(start + 1, i);
       indent = d.paragraph_offset.x;

@@ -19,7 +19,7 @@ constexpr std::uint32_t folder_attribute = 16;
 // searched.
 constexpr int max_folder_depth = 16;
 
-resources::GroupResourceManager& required_group_manager() {
+resources::GroupResourceManager& logo_group_manager() {
   resources::GroupResourceManager* manager = group_resource_manager();
   if (!manager) throw std::logic_error("There is no group resource manager for the logo screen");
   return *manager;
@@ -28,7 +28,7 @@ resources::GroupResourceManager& required_group_manager() {
 }  // namespace
 
 DefaultLogoScreen::DefaultLogoScreen() {
-  required_group_manager().request(group_name, resources::GroupResourceManager::level_urgent);
+  logo_group_manager().request(group_name, resources::GroupResourceManager::level_urgent);
   set_resource_group(group_name);
 }
 
@@ -40,7 +40,7 @@ DefaultLogoScreen::~DefaultLogoScreen() {
 void DefaultLogoScreen::add_resource_group(const std::string& name) { groups_.insert(name); }
 
 void DefaultLogoScreen::on_start() {
-  resources::GroupResourceManager& manager = required_group_manager();
+  resources::GroupResourceManager& manager = logo_group_manager();
   manager.get_group(group_name)->clear_resources();
   pending_.clear();
   scan("publisher/logo", false, 0);
@@ -58,7 +58,7 @@ void DefaultLogoScreen::scan(const std::string& folder, bool animations, int dep
   PakFindHandle* search =
       Kiln::FindFirstPakOrDisk(folder + (animations ? "/*.a3d" : "/*.*"), found);
   if (!search) return;
-  const std::shared_ptr<resources::Group> group = required_group_manager().get_group(group_name);
+  const std::shared_ptr<resources::Group> group = logo_group_manager().get_group(group_name);
   do {
     const std::string& name = found.cFileName;
     const std::string path = folder + "/" + name;
@@ -92,7 +92,7 @@ void DefaultLogoScreen::fill_logos() {
 }
 
 void DefaultLogoScreen::update() {
-  const resources::GroupResourceManager& manager = required_group_manager();
+  const resources::GroupResourceManager& manager = logo_group_manager();
   bool loaded = true;
   for (const std::string& name : groups_) loaded = loaded && manager.is_group_loaded(name);
   set_skippable(loaded);

@@ -15,7 +15,7 @@ namespace talvo::kiln {
 
 namespace {
 
-resources::GroupResourceManager& required_group_manager() {
+resources::GroupResourceManager& loading_group_manager() {
   resources::GroupResourceManager* manager = group_resource_manager();
   if (!manager) throw std::logic_error("There is no group resource manager to load the groups");
   return *manager;
@@ -25,7 +25,8 @@ void suspend_demo(bool suspended) {
   if (Kiln::KilnAppBase* application = app()) application->SetDemoSuspended(suspended);
 }
 
-int rounded(float value) { return static_cast<int>(value + 0.5f); }
+// A bar's length in whole pixels, halves rounded up.
+int bar_length(float value) { return static_cast<int>(value + 0.5f); }
 
 }  // namespace
 
@@ -41,7 +42,7 @@ void GrmLoadingScreen::set_groups(const std::set<std::string>& groups) { groups_
 void GrmLoadingScreen::set_done(std::function<void()> done) { done_ = std::move(done); }
 
 void GrmLoadingScreen::on_start() {
-  resources::GroupResourceManager& manager = required_group_manager();
+  resources::GroupResourceManager& manager = loading_group_manager();
   finished_ = false;
   for (const std::string& name : groups_) manager.wait(name);
   resources::GroupResourceManager::LoadEstimate estimate;
@@ -63,7 +64,7 @@ void GrmLoadingScreen::on_popped() {
 
 void GrmLoadingScreen::update() {
   BasicScreen::update();
-  resources::GroupResourceManager& manager = required_group_manager();
+  resources::GroupResourceManager& manager = loading_group_manager();
   const float dt = update_step_seconds();
   const float progress = manager.progress();
   if (progress > shown_ * 1.2f) duration_ /= 1.1f;
@@ -93,13 +94,13 @@ void GrmLoadingScreen::draw(Kiln::Graphics* g) {
   const int x0 = application->GetScreenOffset().first;
   const int width = application->GetWidth();
   const int height = application->GetHeight();
-  const float progress = required_group_manager().progress();
+  const float progress = loading_group_manager().progress();
   g->SetColor(Kiln::Color(0, 0, 0, 255));
   g->FillRect(x0, 0, width, height);
   g->SetColor(Kiln::Color(255, 255, 255, 255));
-  g->FillRect(x0, 0, rounded(static_cast<float>(width) * shown_), 10);
+  g->FillRect(x0, 0, bar_length(static_cast<float>(width) * shown_), 10);
   g->SetColor(Kiln::Color(255, 0, 0, 255));
-  g->FillRect(x0, 10, rounded(static_cast<float>(width) * progress), 20);
+  g->FillRect(x0, 10, bar_length(static_cast<float>(width) * progress), 20);
 }
 
 }  // namespace talvo::kiln
