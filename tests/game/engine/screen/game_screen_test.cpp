@@ -14,6 +14,7 @@
 #include "game/gui/menus/GameMenuScreen.h"
 #include "game/gui/menus/OptionsScreen.h"
 #include "game/logic/ConfigOptions.h"
+#include "game/logic/FileLayout.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/logic/User.h"
 #include "platform/posix/file.h"
