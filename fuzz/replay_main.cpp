@@ -1,9 +1,10 @@
 // Runs a fuzz target's entry point without libFuzzer, over input files and
 // folders and over variations of each input drawn from a fixed seed, so a
 // sanitizer build of the tests checks every parser on the same inputs on any
-// machine.
+// machine. One program holds many targets (replay_targets.h); the first
+// argument names the one to run.
 //
-//   fuzz_<name> [-runs=N] PATH...
+//   fuzz_replay fuzz_<name> [-runs=N] PATH...
 //
 // Every input runs once, and variations of each follow until about N runs in
 // all (at least one variation each).
@@ -19,8 +20,8 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "replay_targets.h"
+
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
@@ -115,6 +116,16 @@ bool read_file(const std::filesystem::path& path, Bytes& out)
     return !in.bad();
 }
 
+const fuzz::replay::Target* find_target(const char* name)
+{
+    for (std::size_t i = 0; i < fuzz::replay::target_count; ++i)
+        if (std::strcmp(fuzz::replay::targets[i].name, name) == 0)
+            return &fuzz::replay::targets[i];
+    return nullptr;
+}
+
+const fuzz::replay::Target* g_target = nullptr;
+
 // The input under test, written out when a sanitizer ends the process.
 const Bytes* g_current = nullptr;
 std::filesystem::path g_start;
@@ -139,7 +150,7 @@ void run(const Bytes& input)
     std::uint8_t* copy = static_cast<std::uint8_t*>(std::malloc(input.size() ? input.size() : 1));
     if (!input.empty())
         std::memcpy(copy, input.data(), input.size());
-    LLVMFuzzerTestOneInput(copy, input.size());
+    g_target->test_one_input(copy, input.size());
     std::free(copy);
     g_current = nullptr;
 }
@@ -148,12 +159,28 @@ void run(const Bytes& input)
 
 int main(int argc, char** argv)
 {
+    g_target = argc > 1 ? find_target(argv[1]) : nullptr;
+    if (!g_target) {
+        if (argc > 1)
+            std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
+        std::fprintf(stderr, "usage: %s TARGET [-runs=N] PATH...\nknown targets:\n", argv[0]);
+        for (std::size_t i = 0; i < fuzz::replay::target_count; ++i)
+            std::fprintf(stderr, "  %s\n", fuzz::replay::targets[i].name);
+        return 2;
+    }
+    // The target sees the command line it would have as a program of its
+    // own: its name taken out.
+    std::vector<char*> args(argv, argv + argc + 1);
+    args.erase(args.begin() + 1);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
+
     // Before the target's set-up, which may change the working folder.
     g_start = std::filesystem::current_path();
     if (__sanitizer_set_death_callback)
         __sanitizer_set_death_callback(&write_current_input);
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (g_target->initialize)
+        g_target->initialize(&argc, &argv);
 
     long total_runs = 0;
     std::vector<std::filesystem::path> files;
