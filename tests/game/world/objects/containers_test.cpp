@@ -11,7 +11,6 @@
 #include "game/world/objects/InventoryItemSceneObjects.h"
 #include "game/world/objects/ObjectInHandSceneObject.h"
 #include "game/world/renderables/ContainerZoomRenderable.h"
-#include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "studio/kiln/properties/ValueSelecters.h"
 #include "support/game/world/objects_fixture.h"
