@@ -20,7 +20,19 @@ step "format"
 scripts/check-format.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-prune() { if [ "${ORVELLE_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "build/$1"; fi; }
+# Removing a tree takes a minute or more of disk work: the tree is moved
+# aside and removed while the next steps compile, and the run waits for it
+# at its end.
+pruning=()
+prune() {
+  if [ "${ORVELLE_PRUNE_BUILDS:-0}" = 1 ]; then
+    local aside="build/.pruned-$1"
+    rm -rf "$aside"
+    mv "build/$1" "$aside"
+    nice -n 19 rm -rf "$aside" &
+    pruning+=($!)
+  fi
+}
 
 step "dev: build"
 cmake --preset dev
@@ -58,4 +70,5 @@ cmake --build --preset check --target product_play_tests
 step "check: the plays"
 ctest --preset check -j"$jobs" -R '^product_play_tests'
 prune check
+for pid in "${pruning[@]}"; do wait "$pid"; done
 step "done"
