@@ -21,14 +21,16 @@ set(ORVELLE_WARNINGS -Wall -Wextra)
 # is listed in cmake/StandAloneSources.cmake with its reason and compiles
 # alone.
 option(ORVELLE_UNITY "Compile each target's sources in batches" ON)
-set(ORVELLE_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+set(ORVELLE_UNITY_BATCH 16 CACHE STRING "Sources per batch of a library's unity build")
+# Test sources are smaller and share their fixtures, which a batch compiles once.
+set(ORVELLE_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of a test program's unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/StandAloneSources.cmake)
 
-function(_orvelle_batch_sources target)
+function(_orvelle_batch_sources target batch)
   if(NOT ORVELLE_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVELLE_UNITY_BATCH})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   # g++ warns of types with linkage built on a source's unnamed-namespace
   # types once the source is no longer the main file, as in a batch; each
   # source is still compiled once, into one object, so nothing can differ.
@@ -138,7 +140,7 @@ function(orvelle_library name)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  _orvelle_batch_sources(${name} ${sources})
+  _orvelle_batch_sources(${name} ${ORVELLE_UNITY_BATCH} ${sources})
   target_include_directories(${name} PUBLIC ${tree}/public PRIVATE ${tree}/private)
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
@@ -203,7 +205,7 @@ function(orvelle_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  _orvelle_batch_sources(${name} ${sources})
+  _orvelle_batch_sources(${name} ${ORVELLE_TEST_UNITY_BATCH} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
   # The debug builds compile test code unoptimised, in half the time; the
   # libraries under test keep their level.

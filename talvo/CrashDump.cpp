@@ -20,7 +20,7 @@ struct DumpState {
   std::string path;
 };
 
-DumpState& state() {
+DumpState& dump_state() {
   static DumpState* s = new DumpState;  // never destroyed: read on crashes
   return *s;
 }
@@ -43,7 +43,7 @@ ExecutableName executable_name() {
 }  // namespace
 
 void make_minidump_path(const std::string& version) {
-  DumpState& s = state();
+  DumpState& s = dump_state();
   s.name = version;
   s.path.clear();
 
@@ -62,11 +62,11 @@ void make_minidump_path(const std::string& version) {
   }
 }
 
-std::string minidump_path() { return state().path; }
+std::string minidump_path() { return dump_state().path; }
 
 std::string get_minidump_path() { return minidump_path(); }
 
-std::string minidump_name() { return state().name; }
+std::string minidump_name() { return dump_state().name; }
 
 bool write_minidump(const void* exception_pointers, std::ostream& log) {
   {

@@ -33,7 +33,7 @@ struct LogState {
 
 // Created on first use and never destroyed, so that logging works during
 // static destruction too.
-LogState& state() {
+LogState& log_state() {
   static LogState* instance = new LogState;
   return *instance;
 }
@@ -79,7 +79,7 @@ struct WritingLog {
 // Reads the settings file once, whichever thread opens the first entry;
 // other threads wait for it on the log lock.
 void ensure_settings_read() {
-  LogState& s = state();
+  LogState& s = log_state();
   if (s.settings_read.load(std::memory_order_acquire)) return;
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (s.settings_reading || s.settings_read.load(std::memory_order_relaxed)) return;
@@ -92,7 +92,7 @@ void ensure_settings_read() {
 // A channel's name, kept for the life of the process.
 const char* keep_channel_name(const std::string& name) {
   if (name.empty()) return "";
-  LogState& s = state();
+  LogState& s = log_state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   return s.channel_names.insert(name).first->c_str();
 }
@@ -119,7 +119,7 @@ bool open_log_file(const LogFileBuf* buffer, std::unique_ptr<File>& file, std::s
 }
 
 void flush_process_log_at_exit() {
-  LogState& s = state();
+  LogState& s = log_state();
   std::unique_lock<std::recursive_mutex> guard(s.lock, std::try_to_lock);
   if (!guard || !s.process_stream) return;
   std::unique_lock<std::recursive_mutex> buffer_guard(s.process_buffer->lock(), std::try_to_lock);
@@ -175,12 +175,12 @@ bool LogSettings::passes(int severity, std::int32_t level) const noexcept {
          levels[clamp_severity(severity)].load(std::memory_order_relaxed) >= level;
 }
 
-LogSettings& master_log_settings() { return state().master; }
+LogSettings& master_log_settings() { return log_state().master; }
 
-LogSettings& default_log_settings() { return state().defaults; }
+LogSettings& default_log_settings() { return log_state().defaults; }
 
 LogSettings* find_log_settings(const std::string& name) {
-  LogState& s = state();
+  LogState& s = log_state();
   if (name == "!") return &s.master;
   if (name == "*") return &s.defaults;
   std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -189,14 +189,14 @@ LogSettings* find_log_settings(const std::string& name) {
 }
 
 LogSettings* get_log_settings(const std::string& name) {
-  LogState& s = state();
+  LogState& s = log_state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (LogSettings* found = find_log_settings(name)) return found;
   return &s.registry.emplace(name, s.defaults).first->second;
 }
 
 std::vector<std::string> log_settings_names() {
-  LogState& s = state();
+  LogState& s = log_state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   std::vector<std::string> names;
   names.reserve(s.registry.size());
@@ -206,29 +206,29 @@ std::vector<std::string> log_settings_names() {
 
 bool log_enabled(const LogSettings* channel_settings, int severity, std::int32_t level) {
   if (writing_log > 0) return false;
-  LogState& s = state();
+  LogState& s = log_state();
   return s.master.passes(severity, level) &&
          (channel_settings ? channel_settings : &s.defaults)->passes(severity, level);
 }
 
 bool log_enabled(const std::string& name, int severity, std::int32_t level) {
-  std::lock_guard<std::recursive_mutex> guard(state().lock);
+  std::lock_guard<std::recursive_mutex> guard(log_state().lock);
   const LogSettings* record = (name == "!" || name == "*") ? nullptr : find_log_settings(name);
   return log_enabled(record, severity, level);
 }
 
 void log_init(int flags, std::int32_t level) {
-  LogState& s = state();
+  LogState& s = log_state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.master.disable(flags, level);
   s.defaults.disable(flags, level);
 }
 
-std::recursive_mutex& log_lock() { return state().lock; }
+std::recursive_mutex& log_lock() { return log_state().lock; }
 
-LogSuspension::LogSuspension() noexcept { ++state().master.suspend_count; }
+LogSuspension::LogSuspension() noexcept { ++log_state().master.suspend_count; }
 
-LogSuspension::~LogSuspension() { --state().master.suspend_count; }
+LogSuspension::~LogSuspension() { --log_state().master.suspend_count; }
 
 // ---------------------------------------------------------------------------
 
@@ -388,8 +388,8 @@ LogStream::LogStream(LogFileBuf& buffer, const std::string& file_name, int mode)
 void flush_log() {
   LogStream* stream;
   {
-    std::lock_guard<std::recursive_mutex> guard(state().lock);
-    stream = state().process_stream;
+    std::lock_guard<std::recursive_mutex> guard(log_state().lock);
+    stream = log_state().process_stream;
   }
   if (!stream) return;
   // The buffer lock without the log lock, as everywhere.
@@ -405,7 +405,7 @@ std::string log_file_name() {
 }
 
 LogStream* log_file_stream() {
-  LogState& s = state();
+  LogState& s = log_state();
   {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     if (s.process_stream) return s.process_stream;
@@ -567,7 +567,7 @@ void enable_default_log_severities(LogState& s) {
 }  // namespace
 
 bool start_default_log() {
-  LogState& s = state();
+  LogState& s = log_state();
   {
     // Started before (at the program's first moment): its rule holds again
     // after a later log_init.
@@ -602,7 +602,7 @@ bool start_default_log() {
 void set_default_log_file(const std::string& path) {
   {
     std::lock_guard<std::recursive_mutex> guard(log_lock());
-    if (!state().default_log) return;
+    if (!log_state().default_log) return;
   }
   LogStream* stream = log_file_stream();
   std::lock_guard<std::recursive_mutex> buffer_guard(stream->buffer().lock());
@@ -629,7 +629,7 @@ void register_library_log_channels() {
 namespace log_testing {
 
 void reset_log() {
-  LogState& s = state();
+  LogState& s = log_state();
   LogFileBuf* buffer;
   LogStream* stream;
   {
@@ -655,10 +655,10 @@ void reset_log() {
   stream->clear();
 }
 
-void mark_log_settings_read() { state().settings_read.store(true); }
+void mark_log_settings_read() { log_state().settings_read.store(true); }
 
 void drop_unused_log_settings() {
-  LogState& s = state();
+  LogState& s = log_state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   // Channels keep pointers to their records: those of the empty name and of
   // every named channel stay.

@@ -80,7 +80,7 @@ Param strings(Param param, const char* list, Flags flags = {})
 const Param name = text("name");
 constexpr bool not_hint = false;
 
-const std::vector<Kind>& kinds()
+const std::vector<Kind>& packet_kinds()
 {
     using E = EngineSelecter;
     static const std::vector<Kind> table = {
@@ -221,7 +221,7 @@ const Kind* find_kind(const std::string& kind)
 {
     static const std::map<std::string, const Kind*> by_name = [] {
         std::map<std::string, const Kind*> map;
-        for (const Kind& entry : kinds())
+        for (const Kind& entry : packet_kinds())
             map.emplace(entry.name, &entry);
         return map;
     }();
@@ -452,7 +452,7 @@ const std::vector<std::string>& action_kinds()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const Kind& kind : kinds())
+        for (const Kind& kind : packet_kinds())
             list.emplace_back(kind.name);
         return list;
     }();

@@ -406,7 +406,7 @@ struct ConditionKind {
 };
 
 // In the order of the editor's vocabulary.
-constexpr std::array<ConditionKind, 27> kinds = {{
+constexpr std::array<ConditionKind, 27> condition_table = {{
     {"have_marks", have_marks},
     {"have_not_marks", have_not_marks},
     {"have_global_marks", have_global_marks},
@@ -502,9 +502,9 @@ bool check_conditions(KelvaneSceneFace* scene, const std::string& conditions, co
             report_missing_manager(property_manager_id, set_id);
         Parameters parameters(std::move(holder), set_id);
         Item item{scene, game, registry, parameters};
-        const auto found =
-            std::find_if(kinds.begin(), kinds.end(), [&](const ConditionKind& entry) { return kind == entry.name; });
-        if (found != kinds.end() && !found->holds(item))
+        const auto found = std::find_if(condition_table.begin(), condition_table.end(),
+                                        [&](const ConditionKind& entry) { return kind == entry.name; });
+        if (found != condition_table.end() && !found->holds(item))
             return false;
     }
     return true;
@@ -514,7 +514,7 @@ const std::vector<std::string>& condition_kinds()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const ConditionKind& kind : kinds)
+        for (const ConditionKind& kind : condition_table)
             list.emplace_back(kind.name);
         return list;
     }();

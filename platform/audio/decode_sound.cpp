@@ -10,9 +10,6 @@ namespace platform::audio {
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 // A decoded Ogg Vorbis stream as 16-bit samples of its own channels.
 bool decode_vorbis(const std::uint8_t* bytes, std::size_t size, decoded_sound& out, std::string& error,
                    std::size_t max_bytes)

@@ -10,6 +10,10 @@
 
 namespace platform::audio {
 
+// Little-endian fields of the sound files.
+inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+
 // A sound decoded to PCM.
 struct decoded_sound {
     wave_format format;

@@ -43,8 +43,6 @@ struct memory_file {
     }
 };
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 class wav_source : public pcm_source {
 public:
     static std::unique_ptr<wav_source> open(const std::uint8_t* b, std::size_t size, std::string& error)

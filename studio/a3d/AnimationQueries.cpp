@@ -30,10 +30,6 @@ float wrap01(float x) {
   return clamp01(x - std::trunc(x) + 1);
 }
 
-Vector3f operator-(const Vector3f& a, const Vector3f& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 Vector3f position(const RenderVertex& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace

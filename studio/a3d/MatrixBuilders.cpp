@@ -11,10 +11,6 @@ Vector3f normalized(Vector3f v) {
   return v;
 }
 
-Vector3f operator-(const Vector3f& a, const Vector3f& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 }  // namespace
 
 Kiln::Matrix4 matrix_perspective_fov(float near_z, float far_z, float fov, float aspect) {

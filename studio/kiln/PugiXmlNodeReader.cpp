@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "studio/kiln/PakFiles.h"
+#include "studio/kiln/XmlLog.h"
 #include "studio/kiln/XmlOverlays.h"
 #include "studio/kiln/XmlText.h"
 #include "talvo/Exception.h"
@@ -14,11 +15,6 @@
 namespace talvo::kiln::xml {
 
 namespace {
-
-LogChannel& xml_log() {
-  static LogChannel channel("KilnWrapper.Xml", log_error_flag);
-  return channel;
-}
 
 // Overlays nested deeper are not merged (the merge recurses).
 constexpr int max_merge_depth = 256;

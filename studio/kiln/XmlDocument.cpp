@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
+#include "studio/kiln/XmlLog.h"
 #include "studio/kiln/XmlOverlays.h"
 #include "studio/kiln/XmlText.h"
 #include "talvo/File.h"
@@ -17,11 +18,6 @@
 namespace talvo::kiln::xml {
 
 namespace {
-
-LogChannel& xml_log() {
-  static LogChannel channel("KilnWrapper.Xml", log_error_flag);
-  return channel;
-}
 
 std::vector<std::string> split_path(const std::string& path, bool keep_empty) {
   std::vector<std::string> parts;

@@ -26,6 +26,9 @@ struct Vector3 {
   }
 
   friend constexpr bool operator==(const Vector3&, const Vector3&) = default;
+  friend constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+  }
 };
 
 template <class T>

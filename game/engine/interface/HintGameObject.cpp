@@ -271,7 +271,7 @@ void KVDoHint::update()
 HintGameObject::HintGameObject() : do_hint_(*this)
 {
     charge_ = 1.0f;
-    property_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(hint_indicator_path, true);
+    property_holder_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(hint_indicator_skin_path, true);
     property_holder_->get_float("charge_time", 0.0f, properties::make_float_value_updater(&charge_time_));
     property_holder_->get_float("direct_hint_price", 1.0f, properties::make_float_value_updater(&direct_hint_price_));
     property_holder_->get_float("indirect_hint_price", 0.33f, properties::make_float_value_updater(&indirect_hint_price_));

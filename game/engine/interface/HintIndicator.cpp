@@ -198,10 +198,10 @@ void TutorialItemInTaskHint::update(float seconds)
 
 HintGameObjectControl::HintGameObjectControl(HintChargeAccess& hint_object) : hint_object_(&hint_object)
 {
-    layout_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, hint_indicator_path, true);
-    balloon_area_ = std::make_unique<talvo::kiln::RectanglePropertyHolder>(hint_indicator_path + "/baloon_hint", true);
+    layout_ = std::make_unique<talvo::kiln::PropertyControlHolder>(*this, hint_indicator_skin_path, true);
+    balloon_area_ = std::make_unique<talvo::kiln::RectanglePropertyHolder>(hint_indicator_skin_path + "/baloon_hint", true);
     balloon_ = std::make_unique<BaloonHint>(hint_object.game() ? hint_object.game()->session() : nullptr,
-                                            hint_indicator_path + "/on_indicator_click_hint");
+                                            hint_indicator_skin_path + "/on_indicator_click_hint");
 }
 
 HintGameObjectControl::~HintGameObjectControl() = default;

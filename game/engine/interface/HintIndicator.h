@@ -34,7 +34,7 @@ class BaseGameSession;
 namespace talvo::kiln_game::kv_engine {
 
 // The skin path of the hint indicator's settings.
-inline const std::string hint_indicator_path = "root/gui/interface/hint/indicator";
+inline const std::string hint_indicator_skin_path = "root/gui/interface/hint/indicator";
 
 class HintChargeAccess;
 class BalloonPicture;

@@ -40,7 +40,7 @@ constexpr std::uint32_t min_stored_list_bytes = 8;  // scene name length, packet
 constexpr std::uint32_t min_packet_bytes = 5;       // marker, present byte
 constexpr std::uint32_t min_scene_state_bytes = 12; // name length, a null reference
 
-bool failed(const talvo::io::Stream& s) { return (s.rdstate() & ~unsigned(talvo::io::Stream::skipbit)) != 0; }
+using logic::detail::failed;
 
 void check(const talvo::io::IStream& stream)
 {

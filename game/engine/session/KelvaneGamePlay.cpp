@@ -48,7 +48,7 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-std::mutex parts_lock;
+std::mutex play_parts_lock;
 GamePlayParts* play_parts = nullptr;
 
 // The change of scene's renderables sit above the interface.
@@ -104,13 +104,13 @@ public:
 
 GamePlayParts* set_game_play_parts(GamePlayParts* parts)
 {
-    std::lock_guard hold(parts_lock);
+    std::lock_guard hold(play_parts_lock);
     return std::exchange(play_parts, parts);
 }
 
 GamePlayParts* game_play_parts()
 {
-    std::lock_guard hold(parts_lock);
+    std::lock_guard hold(play_parts_lock);
     return play_parts;
 }
 

@@ -7,6 +7,7 @@
 #include "game/engine/session/PlayerQuestions.h"
 #include "game/logic/BaseGame.h"
 #include "game/logic/FileLayout.h"
+#include "game/logic/ObjectRefs.h"
 #include "game/logic/SavedGameLoad.h"
 #include "game/logic/User.h"
 #include "game/logic/Users.h"
@@ -37,7 +38,7 @@ SaveFileSystem*& installed_files()
     return files;
 }
 
-bool failed(const talvo::io::Stream& s) { return (s.rdstate() & ~unsigned(talvo::io::Stream::skipbit)) != 0; }
+using logic::detail::failed;
 
 // The saved game's bytes; empty when it could not be serialised (logged).
 std::string serialise(const std::shared_ptr<logic::BaseGame>& game)

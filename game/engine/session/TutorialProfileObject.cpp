@@ -32,12 +32,12 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-std::mutex parts_lock;
+std::mutex tutorial_parts_lock;
 TutorialParts* tutorial_parts = nullptr;
 
 TutorialParts* installed_parts()
 {
-    std::lock_guard hold(parts_lock);
+    std::lock_guard hold(tutorial_parts_lock);
     return tutorial_parts;
 }
 
@@ -83,7 +83,7 @@ std::shared_ptr<InventoryShowController> inventory_show_controller(const logic::
 
 TutorialParts* set_tutorial_parts(TutorialParts* parts)
 {
-    std::lock_guard hold(parts_lock);
+    std::lock_guard hold(tutorial_parts_lock);
     return std::exchange(tutorial_parts, parts);
 }
 

@@ -63,7 +63,7 @@ bool lists_drop_object(const talvo::kiln::xml::Node& node)
 }
 
 // Two integers of a packet parameter; false when missing or fewer.
-bool get_int_pair(const NamedProperties& packet, const std::string& key, math::Point2<int>& out)
+bool get_int_point(const NamedProperties& packet, const std::string& key, math::Point2<int>& out)
 {
     std::string text;
     if (!packet.get_string(key, text))
@@ -168,7 +168,7 @@ void Ambrith3Scene::on_custom_action(const logic::BaseAction& action)
     if (packet.name() != "set_scene_objects_offset")
         return;
     math::Point2<int> offset;
-    if (!get_int_pair(packet, "offset", offset))
+    if (!get_int_point(packet, "offset", offset))
         return;
     // "Подтверждение" and "Вы действительно хотите сместить все объекты?" in code page 1251.
     if (!confirm("\xC2\xFB \xE4\xE5\xE9\xF1\xF2\xE2\xE8\xF2\xE5\xEB\xFC\xED\xEE \xF5\xEE\xF2\xE8\xF2\xE5 "

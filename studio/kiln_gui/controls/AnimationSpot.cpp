@@ -15,7 +15,7 @@
 namespace talvo::kiln {
 namespace {
 
-const Kiln::Color white{255, 255, 255, 255};
+const Kiln::Color animation_untinted{255, 255, 255, 255};
 
 // Seconds to milliseconds: x 1000 + 0.5, truncated, held to the int range.
 int milliseconds(float seconds) {
@@ -252,7 +252,7 @@ void AnimationSpot::on_draw(Kiln::Graphics* g) {
   Kiln::ImageGraphics* graphics = Kiln::ImageGraphics::Of(g);
   const int saved_mode = graphics ? graphics->GetDrawMode() : 0;
   if (additive_ && graphics) graphics->SetDrawMode(1);
-  const bool tinted = !(color_ == white);
+  const bool tinted = !(color_ == animation_untinted);
   const Kiln::Color saved_color = g->GetColor();
   const bool saved_colorize = graphics ? graphics->GetColorizeImages() : false;
   if (tinted) {

@@ -11,7 +11,7 @@ namespace talvo::kiln {
 
 namespace {
 
-const Kiln::Color white{255, 255, 255, 255};
+const Kiln::Color image_untinted{255, 255, 255, 255};
 
 // Adds one half and truncates toward zero, held to the range of int (a
 // scale may come from a property file).
@@ -29,7 +29,7 @@ struct ImageSpot::Impl {
   Kiln::IntRect frame;
   bool use_frame = false;
   bool centered = false;
-  Kiln::Color color = white;
+  Kiln::Color color = image_untinted;
   float scale = 1.0f;
   bool mirror = false;
 };
@@ -96,7 +96,7 @@ void ImageSpot::on_draw(Kiln::Graphics* g) {
     y += (size.height - height) / 2;
   }
 
-  const bool tinted = impl_->color != white;
+  const bool tinted = impl_->color != image_untinted;
   const Kiln::Color saved_color = graphics->GetColor();
   const bool saved_colorize = graphics->GetColorizeImages();
   if (tinted) {

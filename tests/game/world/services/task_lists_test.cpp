@@ -73,7 +73,7 @@ protected:
     template <class T>
     std::shared_ptr<T> item(const std::string& name)
     {
-        pictures->images[name] = solid(10, 10);
+        pictures->images[name] = objectstest::solid(10, 10);
         return add(std::make_shared<T>(name, 1));
     }
     void custom(const std::string& kind, const std::map<std::string, std::string>& parameters)
