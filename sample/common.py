@@ -4,9 +4,11 @@ pictures drawn with it, the writers of files, the XML keys of rectangles and
 captions, the rooms' doors and exits. Imports no other module of the sample.
 """
 
+import array
 import math
 import os
 import struct
+import sys
 import wave
 import zlib
 
@@ -73,10 +75,13 @@ class Picture:
         self.pixels = [argb] * (width * height)
 
     def fill(self, x, y, w, h, argb):
+        left, right = max(0, x), min(self.width, x + w)
+        if left >= right:
+            return
+        run = [argb] * (right - left)
         for row in range(max(0, y), min(self.height, y + h)):
             start = row * self.width
-            for col in range(max(0, x), min(self.width, x + w)):
-                self.pixels[start + col] = argb
+            self.pixels[start + left:start + right] = run
 
     def text(self, x, y, caption, scale, argb):
         for index, char in enumerate(caption):
@@ -87,11 +92,18 @@ class Picture:
                         self.fill(x + (index * 6 + c) * scale, y + r * scale, scale, scale, argb)
 
     def png(self):
+        # ARGB words to RGBA bytes, each row after its filter byte (none).
+        words = array.array("I", self.pixels)
+        if sys.byteorder == "big":
+            words.byteswap()
+        argb = words.tobytes()
+        rgba = bytearray(len(argb))
+        rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4] = argb[2::4], argb[1::4], argb[0::4], argb[3::4]
+        stride = self.width * 4
         raw = bytearray()
         for row in range(self.height):
             raw.append(0)
-            for argb in self.pixels[row * self.width:(row + 1) * self.width]:
-                raw += bytes(((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255))
+            raw += rgba[row * stride:(row + 1) * stride]
 
         def chunk(kind, data):
             body = kind + data

@@ -183,10 +183,12 @@ void mark_removed(talvo::properties::Properties* set, const char* key)
 
 void mark_subtree_removed(talvo::properties::PropertyManager& manager, const std::string& set_id, const char* tail)
 {
+    // The sets are sorted by id: those under the prefix follow one another.
     const std::string prefix = set_id + tail;
-    for (const auto& [id, set] : manager.sets())
-        if (set && id.starts_with(prefix))
-            set->set_changed();
+    const auto& sets = manager.sets();
+    for (auto at = sets.lower_bound(prefix); at != sets.end() && at->first.starts_with(prefix); ++at)
+        if (at->second)
+            at->second->set_changed();
 }
 
 talvo::properties::PropertyManager* scene_manager(const std::string& scene)
