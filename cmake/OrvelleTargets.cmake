@@ -63,12 +63,14 @@ function(_orvelle_link_headers tree)
   endforeach()
 endfunction()
 
-# Test and fuzz harness code keeps AddressSanitizer in the sanitizer build
-# but leaves out the undefined-behaviour checks, which double its compile
-# time; the libraries it drives keep both.
+# Test and fuzz harness code keeps AddressSanitizer's checks of the heap,
+# the stack and globals in the sanitizer build, but leaves out the
+# undefined-behaviour checks, which double its compile time, and the checks
+# of stack use after scope, which poison every local of unoptimised code and
+# add a quarter; the libraries it drives keep them all.
 function(orvelle_harness_code target)
   if(ORVELLE_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
   endif()
 endfunction()
 
