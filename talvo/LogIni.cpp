@@ -208,7 +208,7 @@ void apply_value(const std::string& section, int flags, std::int32_t number) {
 }
 
 // Reads the whole file (text mode), up to max_settings_size bytes.
-std::string read_text(File& file) {
+std::string read_settings_text(File& file) {
   std::string text;
   char buffer[4096];
   while (text.size() < max_settings_size) {
@@ -267,7 +267,8 @@ void read_log_settings() {
   try {
     File file;
     const std::string name = log_settings_file_name();
-    if (open_in_writable_folder(file, name.c_str(), open_read)) apply_log_settings(read_text(file));
+    if (open_in_writable_folder(file, name.c_str(), open_read))
+      apply_log_settings(read_settings_text(file));
   } catch (const std::exception& error) {
     // A log call must not throw: the values read so far stay in force.
     if (platform::debugger_present()) {

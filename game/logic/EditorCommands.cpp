@@ -37,8 +37,6 @@ bool ends_with(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool starts_with(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
-
 talvo::LogChannel& channel()
 {
     static talvo::LogChannel log("kv_engine.editor", talvo::log_error_flag);
@@ -214,7 +212,7 @@ bool is_safe_editor_name(const std::string& name)
 
 std::string direct_child_name(const std::string& path, const std::string& parent)
 {
-    if (path.size() < parent.size() + 2 || !starts_with(path, parent) || path[parent.size()] != '/')
+    if (path.size() < parent.size() + 2 || !path.starts_with(parent) || path[parent.size()] != '/')
         return {};
     std::string name = path.substr(parent.size() + 1);
     return name.find('/') == std::string::npos ? name : std::string();
@@ -256,7 +254,7 @@ void list_editor_commands(const std::string& path, std::vector<std::string>& nam
             names.emplace_back(add_empty_object_command);
         else if (!child.empty() && shown_ordered_object(*scene, child))
             names.emplace_back(create_input_mask_command);
-        else if (!starts_with(path, objects) && ends_with(path, "/stored_actions"))
+        else if (!path.starts_with(objects) && ends_with(path, "/stored_actions"))
             names.emplace_back(insert_actions_command);
     }
     if (!trigger_name(path).empty())

@@ -37,8 +37,6 @@ bool hidden(const PakFindData& data)
 
 bool is_folder(const PakFindData& data) { return (data.dwFileAttributes & kPakFileAttributeDirectory) != 0; }
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 // The current scene's game resources; empty without a scene or when the
 // scene is outside a chain that reaches them.
 std::shared_ptr<GameResources> current_game_resources()
@@ -312,7 +310,7 @@ bool CursorsPropertyValueSelecter::multi_value()
     if (std::shared_ptr<GameResources> resources = current_game_resources()) {
         static const std::string prefix = "cursors/";
         for (const ResourceDescription& entry : resource_list(*resources))
-            if (starts_with(entry.name, prefix))
+            if (entry.name.starts_with(prefix))
                 values_.push_back(entry.name.substr(prefix.size()));
     }
     return false;
@@ -325,7 +323,7 @@ void GlobalInventoryItemsPropertyValueSelecter::refresh()
     if (!resources)
         return;
     for (const ResourceDescription& entry : resource_list(*resources))
-        if (starts_with(entry.name, "inventory/"))
+        if (entry.name.starts_with("inventory/"))
             values_.push_back(entry.name.substr(entry.name.rfind('/') + 1));
 }
 

@@ -98,7 +98,6 @@ void object_hide(LuaSceneObjectFace& o) { lua_actions::hide(o); }
 void object_hide_time(LuaSceneObjectFace& o, float time) { lua_actions::hide(o, time); }
 void object_hide_remove(LuaSceneObjectFace& o, float time, bool remove) { lua_actions::hide(o, time, remove); }
 float object_angle(const LuaSceneObjectFace& o) { return o.angle() / math::lua_pi * 180.0f; }
-float to_radians(float degrees) { return degrees / 180.0f * math::lua_pi; }
 
 // Moves the rotation centre to c without moving the drawn picture: with
 // P the position, C the centre and A the angle, the new position is
@@ -381,13 +380,13 @@ luabind::scope lua_object_class()
         .def(
             "set_scale_saveable", +[](Object& o) { o.set_saveable(Saveable::scale); })
         .def(
-            "set_angle", +[](Object& o, float degrees) { o.set_angle(to_radians(degrees), o.rotation_center()); })
+            "set_angle", +[](Object& o, float degrees) { o.set_angle(math::to_radians(degrees), o.rotation_center()); })
         .def(
-            "set_angle", +[](Object& o, float degrees, const PositionF& c) { o.set_angle(to_radians(degrees), c); })
+            "set_angle", +[](Object& o, float degrees, const PositionF& c) { o.set_angle(math::to_radians(degrees), c); })
         .def(
             "set_angle",
             +[](Object& o, float degrees, const PositionF& c, bool saveable) {
-                o.set_angle(to_radians(degrees), c);
+                o.set_angle(math::to_radians(degrees), c);
                 if (saveable)
                     o.set_saveable(Saveable::angle);
             })

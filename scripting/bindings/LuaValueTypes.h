@@ -22,6 +22,8 @@ using DimensionsI = Dimensions2<int>;
 using Point3F = Point3<float>;
 
 inline constexpr float lua_pi = 3.1415927f;
+// A script's angle in degrees, in radians.
+inline float to_radians(float degrees) { return degrees / 180.0f * lua_pi; }
 
 // Componentwise sums and differences of positions and vectors.
 inline PositionF operator+(const PositionF& a, const VectorF& b) { return {a.x + b.x, a.y + b.y}; }

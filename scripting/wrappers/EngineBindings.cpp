@@ -64,8 +64,6 @@ LuaScriptOwner& owner_of(Base& self, const char* member)
     return *owner;
 }
 
-float to_radians(float degrees) { return degrees / 180.0f * math::lua_pi; }
-
 luabind::scope script_class()
 {
     using luabind::class_;
@@ -118,7 +116,7 @@ luabind::scope script_class()
         .def(
             "set_angle_target",
             +[](Base& s, LuaSceneObjectFace& o, float angle, const PositionF& p, float speed) {
-                owner_of(s, "set_angle_target").set_angle_target(o, to_radians(angle), p, to_radians(speed));
+                owner_of(s, "set_angle_target").set_angle_target(o, math::to_radians(angle), p, math::to_radians(speed));
             })
         .def(
             "reset_angle_target",

@@ -62,12 +62,12 @@ float get_float(const unsigned char* bytes, std::size_t at) {
   return std::bit_cast<float>(get_u32(bytes, at));
 }
 
-void put_u32(std::string& bytes, std::size_t at, std::uint32_t value) {
+void put_u32_at(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 void put_float(std::string& bytes, std::size_t at, float value) {
-  put_u32(bytes, at, std::bit_cast<std::uint32_t>(value));
+  put_u32_at(bytes, at, std::bit_cast<std::uint32_t>(value));
 }
 
 // A colour component times 255, truncated; out of the int range (and NaN)
@@ -154,13 +154,13 @@ bool ParticleSettings::load_named(const std::string& path) {
 
 std::string ParticleSettings::to_bytes() const {
   std::string bytes(file_size, '\0');
-  put_u32(bytes, at_emission, static_cast<std::uint32_t>(emission));
+  put_u32_at(bytes, at_emission, static_cast<std::uint32_t>(emission));
   put_float(bytes, at_lifetime, lifetime);
   put_float(bytes, at_life_min, life_min);
   put_float(bytes, at_life_max, life_max);
   put_float(bytes, at_direction, direction);
   put_float(bytes, at_spread, spread);
-  put_u32(bytes, at_relative, relative ? 1u : 0u);
+  put_u32_at(bytes, at_relative, relative ? 1u : 0u);
   put_float(bytes, at_speed_min, speed_min * stored_scale);
   put_float(bytes, at_speed_max, speed_max * stored_scale);
   put_float(bytes, at_gravity_min, gravity_min * stored_scale);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/engine/MessageText.h"
 #include "game/gui/dialogs/DialogControl.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionVocabulary.h"
@@ -14,7 +15,6 @@
 #include "game/logic/GameResources.h"
 #include "game/world/scene/KelvaneScene.h"
 #include "game/world/scene/SceneResourcesObject.h"
-#include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
@@ -23,18 +23,6 @@
 #include "talvo/io/Stream.h"
 
 namespace talvo::kiln_game::kv_engine {
-
-namespace {
-
-std::u16string utf16(const std::string& text)
-{
-    std::u16string out;
-    for (wchar_t c : talvo::to_wstring(text))
-        platform::append_utf16(out, static_cast<char32_t>(c));
-    return out;
-}
-
-} // namespace
 
 // DialogPageSceneActionDispatcher ------------------------------------------------
 

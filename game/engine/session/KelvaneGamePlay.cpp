@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/app/App.h"
+#include "game/engine/MessageText.h"
 #include "game/engine/developer/DesignMarks.h"
 #include "game/engine/session/GameLua.h"
 #include "game/engine/session/KelvaneGame.h"
@@ -29,7 +30,6 @@
 #include "game/world/scene/SceneUtilities.h"
 #include "game/world/services/AmbientSoundsManager.h"
 #include "game/world/services/SoundsSceneObject.h"
-#include "platform/posix/utf.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "resources/GroupResourceManager.h"
@@ -60,14 +60,6 @@ constexpr float show_scene_seconds = 0.5f;
 bool finished_or_removed(const BaseChangeSceneRenderable& renderable)
 {
     return renderable.is_finished() || renderable.is_removed();
-}
-
-std::u16string utf16(const std::string& text)
-{
-    std::u16string out;
-    for (wchar_t c : talvo::to_wstring(text))
-        platform::append_utf16(out, static_cast<char32_t>(c));
-    return out;
 }
 
 KelvaneScene* as_engine_scene(const std::shared_ptr<logic::BaseScene>& scene)

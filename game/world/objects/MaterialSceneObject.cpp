@@ -29,8 +29,6 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-constexpr float contour_fade_time = 0.25f;
-
 const ActionPackets& no_packets()
 {
     static const ActionPackets none;

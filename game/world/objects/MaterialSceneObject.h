@@ -157,5 +157,7 @@ struct ContourStyle {
     int kind = 1;
 };
 ContourStyle read_contour_style(const std::string& name);
+// Seconds a contour takes to fade in, and at full strength to fade out.
+inline constexpr float contour_fade_time = 0.25f;
 
 } // namespace talvo::kiln_game::kv_engine

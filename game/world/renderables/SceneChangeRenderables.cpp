@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint32_t pending_frame_wait_ms = 15;
 
-int alpha_byte(float fraction) { return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255.0f)); }
+int fade_alpha_byte(float fraction) { return static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 255.0f)); }
 
 void fill_black(Kiln::Graphics& graphics, int x, int y, int width, int height, int alpha)
 {
@@ -68,7 +68,7 @@ void FadeOutCurrentSceneRenderable::update(float dt)
 
 void FadeOutCurrentSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 {
-    fill_screen(graphics, total_ > 0.0f ? alpha_byte(1.0f - remaining_ / total_) : 255);
+    fill_screen(graphics, total_ > 0.0f ? fade_alpha_byte(1.0f - remaining_ / total_) : 255);
 }
 
 FadeInCurrentSceneRenderable::FadeInCurrentSceneRenderable(float time) : total_(time), remaining_(std::max(0.0f, time)) {}
@@ -83,7 +83,7 @@ void FadeInCurrentSceneRenderable::update(float dt)
 
 void FadeInCurrentSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 {
-    fill_screen(graphics, total_ > 0.0f ? alpha_byte(remaining_ / total_) : 0);
+    fill_screen(graphics, total_ > 0.0f ? fade_alpha_byte(remaining_ / total_) : 0);
     drawn_ = true;
 }
 
@@ -109,7 +109,7 @@ void ShowSceneRenderable::draw_effect(Kiln::Graphics& graphics)
     const PointI at = picture_.position();
     const int width = picture_.image() ? picture_.image()->GetWidth() : 0;
     const int height = picture_.image() ? picture_.image()->GetHeight() : 0;
-    fill_black(graphics, at.x, at.y, width, height, pending ? 255 : alpha_byte(black_remaining_ / black_total_));
+    fill_black(graphics, at.x, at.y, width, height, pending ? 255 : fade_alpha_byte(black_remaining_ / black_total_));
     picture_.draw_if_visible(graphics);
     if (pending)
         platform::sleep_ms(pending_frame_wait_ms);

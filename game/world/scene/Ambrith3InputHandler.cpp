@@ -26,7 +26,6 @@ namespace talvo::kiln_game::kv_engine {
 namespace {
 
 const std::string item_in_hand_node = "root/common/item_in_hand";
-constexpr float contour_fade_time = 0.25f;
 
 } // namespace
 

@@ -107,7 +107,7 @@ ObjectPtr renderable(const logic::BaseScene& scene, const std::string& name)
 }
 
 // "owner_phantom_1; owner_phantom_2; ...".
-std::string phantom_names(const std::string& owner, int count)
+std::string phantom_name_list(const std::string& owner, int count)
 {
     std::vector<std::string> names;
     for (int i = 1; i <= count; ++i)
@@ -124,7 +124,7 @@ bool pass_to_phantoms(const ObjectPtr& object, const std::string& name, const Na
     if (!owner || owner->phantoms_count() < 1)
         return false;
     auto copy = std::make_shared<NamedProperties>(packet);
-    copy->set_string_unchecked("name", phantom_names(name, owner->phantoms_count()));
+    copy->set_string_unchecked("name", phantom_name_list(name, owner->phantoms_count()));
     dispatch_custom_actions(ActionPackets{copy}, &scene);
     return true;
 }

@@ -70,7 +70,7 @@ bool is_known_class(std::string_view class_name)
 }
 
 template <class Face>
-bool is(const logic::BaseSceneObject& object)
+bool is_face(const logic::BaseSceneObject& object)
 {
     return dynamic_cast<const Face*>(&object) != nullptr;
 }
@@ -80,7 +80,7 @@ void collect(SceneObjectList& out, const logic::BaseScene& scene)
 {
     out.clear();
     for (std::size_t i = 0; i < scene.object_count(); ++i)
-        if (const ObjectPtr& object = scene.object_at(i); object && is<Face>(*object))
+        if (const ObjectPtr& object = scene.object_at(i); object && is_face<Face>(*object))
             out.push_back(object);
 }
 
@@ -511,19 +511,19 @@ void prune_object_properties(const std::string& set_id, const logic::BaseSceneOb
         std::vector<const char*> subtrees;
     };
     const Row rows[] = {
-        {!is<ItemByNameSceneObjectFace>(object), {"group", "multi_object_name"}, {"/task"}},
-        {!is<ItemByTypeSceneObjectFace>(object), {"type_name"}, {}},
-        {!is<ItemByContourSceneObjectFace>(object), {"contour_group", "contour_image_id"}, {}},
-        {!is<TakeableSceneObjectFace>(object), {"takeable", "task_context"}, {"/on_take_actions"}},
-        {!is<InventoryItemSceneObjectFace>(object) && !is<ObjectInHandSceneObjectFace>(object),
+        {!is_face<ItemByNameSceneObjectFace>(object), {"group", "multi_object_name"}, {"/task"}},
+        {!is_face<ItemByTypeSceneObjectFace>(object), {"type_name"}, {}},
+        {!is_face<ItemByContourSceneObjectFace>(object), {"contour_group", "contour_image_id"}, {}},
+        {!is_face<TakeableSceneObjectFace>(object), {"takeable", "task_context"}, {"/on_take_actions"}},
+        {!is_face<InventoryItemSceneObjectFace>(object) && !is_face<ObjectInHandSceneObjectFace>(object),
          {"slot_name", "place_back"},
          {"/can_take", "/cant_take_actions", "/use_on_objects"}},
-        {!is<MaterialSceneObjectFace>(object),
+        {!is_face<MaterialSceneObjectFace>(object),
          {"cursor", "contour", "input_offset"},
          {"/actions", "/on_over_actions", "/on_leave_actions"}},
-        {!is<CirclesSceneObjectFace>(object), {}, {"/circles"}},
-        {!is<ContainerSceneObjectFace>(object), {}, {"/container"}},
-        {!is<ButtonSceneObjectFace>(object), {}, {"/button"}},
+        {!is_face<CirclesSceneObjectFace>(object), {}, {"/circles"}},
+        {!is_face<ContainerSceneObjectFace>(object), {}, {"/container"}},
+        {!is_face<ButtonSceneObjectFace>(object), {}, {"/button"}},
     };
     for (const Row& row : rows) {
         if (!row.applies)
@@ -616,7 +616,7 @@ void collect_items_by_contour(SceneObjectList& out, const logic::BaseScene& scen
 std::shared_ptr<logic::BaseSceneObject> find_necessary_objects_by_type(const logic::BaseScene& scene)
 {
     for (std::size_t i = 0; i < scene.object_count(); ++i)
-        if (const ObjectPtr& object = scene.object_at(i); object && is<NecessaryObjectsByTypeSceneObjectFace>(*object))
+        if (const ObjectPtr& object = scene.object_at(i); object && is_face<NecessaryObjectsByTypeSceneObjectFace>(*object))
             return object;
     return nullptr;
 }

@@ -27,18 +27,18 @@ namespace {
 
 constexpr float full_turn = 6.2831855f;
 
-void check(talvo::io::IStream& stream)
+void check_script_read(talvo::io::IStream& stream)
 {
     if (logic::detail::failed(stream))
         throw talvo::io::Failure("The saved script object is damaged or ends too early");
 }
 
 template <class T>
-T read(talvo::io::IStream& stream)
+T read_script_value(talvo::io::IStream& stream)
 {
     T value{};
     stream.read_value(value);
-    check(stream);
+    check_script_read(stream);
     return value;
 }
 
@@ -46,13 +46,13 @@ std::string read_text(talvo::io::IStream& stream)
 {
     std::string text;
     stream.read_string(text);
-    check(stream);
+    check_script_read(stream);
     return text;
 }
 
 void write_flag(talvo::io::OStream& stream, bool flag) { stream.write_value(static_cast<std::uint8_t>(flag ? 1 : 0)); }
 
-bool read_flag(talvo::io::IStream& stream) { return read<std::uint8_t>(stream) != 0; }
+bool read_flag(talvo::io::IStream& stream) { return read_script_value<std::uint8_t>(stream) != 0; }
 
 void write_point(talvo::io::OStream& stream, const math::Point2<float>& point)
 {
@@ -63,8 +63,8 @@ void write_point(talvo::io::OStream& stream, const math::Point2<float>& point)
 math::Point2<float> read_point(talvo::io::IStream& stream)
 {
     math::Point2<float> point;
-    point.x = read<float>(stream);
-    point.y = read<float>(stream);
+    point.x = read_script_value<float>(stream);
+    point.y = read_script_value<float>(stream);
     return point;
 }
 
@@ -98,11 +98,11 @@ bool read_entry_object(talvo::io::IStream& stream, std::weak_ptr<logic::BaseScen
 {
     std::shared_ptr<logic::BaseSceneObject> shared;
     talvo::io::read_shared_ref(stream, shared);
-    check(stream);
+    check_script_read(stream);
     if (shared)
         stream.held_objects().insert(shared);
     object = shared;
-    read<std::int32_t>(stream);
+    read_script_value<std::int32_t>(stream);
     return true;
 }
 
@@ -125,11 +125,11 @@ void drop_gone(Map& map)
 
 std::uint32_t read_count(talvo::io::IStream& stream)
 {
-    std::uint32_t count = read<std::uint32_t>(stream);
+    std::uint32_t count = read_script_value<std::uint32_t>(stream);
     if (count == talvo::io::long_count_escape)
-        count = read<std::uint32_t>(stream);
+        count = read_script_value<std::uint32_t>(stream);
     if (count != 0 && logic::detail::room_for(stream, count, logic::detail::min_shared_ref_bytes) < 0)
-        check(stream);
+        check_script_read(stream);
     return count;
 }
 
@@ -145,9 +145,9 @@ void ScriptSceneObject::save(talvo::io::OStream& stream) const
 
 void ScriptSceneObject::load(talvo::io::IStream& stream)
 {
-    read<std::int32_t>(stream);
+    read_script_value<std::int32_t>(stream);
     KVSceneObject::load(stream);
-    check(stream);
+    check_script_read(stream);
 }
 
 void ScriptSceneObject::on_mouse_move(const Kiln::IntPoint&) {}
@@ -503,7 +503,7 @@ void LuaScriptSceneObject::save(talvo::io::OStream& stream) const
 
 void LuaScriptSceneObject::load(talvo::io::IStream& stream)
 {
-    const auto version = read<std::int32_t>(stream);
+    const auto version = read_script_value<std::int32_t>(stream);
     if (version > body_version || version < 0)
         throw talvo::io::IOVersionException(
             "Attempt to load a newer version (" + std::to_string(version) +
@@ -518,8 +518,8 @@ void LuaScriptSceneObject::load(talvo::io::IStream& stream)
     for (std::uint32_t n = read_count(stream); n > 0; --n) {
         Capture capture;
         read_entry_object(stream, capture.object);
-        capture.offset_x = read<std::int32_t>(stream);
-        capture.offset_y = read<std::int32_t>(stream);
+        capture.offset_x = read_script_value<std::int32_t>(stream);
+        capture.offset_y = read_script_value<std::int32_t>(stream);
         capture.mark_saveable = read_flag(stream);
         if (const auto object = capture.object.lock())
             captures_.insert_or_assign(object.get(), std::move(capture));
@@ -530,7 +530,7 @@ void LuaScriptSceneObject::load(talvo::io::IStream& stream)
         read_entry_object(stream, rotation.object);
         rotation.centre = read_point(stream);
         rotation.start_cursor = read_point(stream);
-        rotation.start_angle = read<float>(stream);
+        rotation.start_angle = read_script_value<float>(stream);
         rotation.mark_saveable = read_flag(stream);
         if (const auto object = rotation.object.lock())
             rotations_.insert_or_assign(object.get(), std::move(rotation));
@@ -539,8 +539,8 @@ void LuaScriptSceneObject::load(talvo::io::IStream& stream)
     for (std::uint32_t n = read_count(stream); n > 0; --n) {
         AngleTarget target;
         read_entry_object(stream, target.object);
-        target.target = read<float>(stream);
-        target.speed = read<float>(stream);
+        target.target = read_script_value<float>(stream);
+        target.speed = read_script_value<float>(stream);
         target.centre = read_point(stream);
         target.mark_saveable = read_flag(stream);
         if (const auto object = target.object.lock())
@@ -560,7 +560,7 @@ void LuaScriptSceneObject::load(talvo::io::IStream& stream)
         throw talvo::io::Failure(error.c_str());
     }
     script_->load(stream);
-    check(stream);
+    check_script_read(stream);
 }
 
 } // namespace talvo::kiln_game::kv_engine

@@ -21,7 +21,7 @@ void DropManagerActions::break_drop_action(const SceneObjectPtr& object)
 
 namespace {
 
-RenderableSceneObjectTarget* target_of(logic::BaseSceneObject* object)
+RenderableSceneObjectTarget* drop_target_of(logic::BaseSceneObject* object)
 {
     return dynamic_cast<RenderableSceneObjectTarget*>(object);
 }
@@ -29,7 +29,7 @@ RenderableSceneObjectTarget* target_of(logic::BaseSceneObject* object)
 void place(const DropManager::DropRecord& record)
 {
     if (const auto object = record.object.lock())
-        if (RenderableSceneObjectTarget* target = target_of(object.get()))
+        if (RenderableSceneObjectTarget* target = drop_target_of(object.get()))
             target->set_int_position(record.target);
 }
 
@@ -53,7 +53,7 @@ void DropManager::drop_object(const std::weak_ptr<logic::BaseSceneObject>& weak,
                               std::optional<float> y_rb, bool click_enabled)
 {
     const std::shared_ptr<logic::BaseSceneObject> object = weak.lock();
-    RenderableSceneObjectTarget* moved = object ? target_of(object.get()) : nullptr;
+    RenderableSceneObjectTarget* moved = object ? drop_target_of(object.get()) : nullptr;
     if (!moved)
         return;
     moved->set_position_saveable(true);

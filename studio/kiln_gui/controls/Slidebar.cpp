@@ -30,13 +30,13 @@ struct SlidebarRegistry {
   impl::Listener listener;
 };
 
-SlidebarRegistry& registry() {
+SlidebarRegistry& slidebar_registry() {
   static SlidebarRegistry instance;
   return instance;
 }
 
 // Ids start at 1 and are never reused.
-int next_id() { return ++registry().counter; }
+int next_slidebar_id() { return ++slidebar_registry().counter; }
 
 }  // namespace
 
@@ -70,10 +70,10 @@ Slidebar::Slidebar(Kiln::WidgetContainer* parent, const std::string& path)
 }
 
 Slidebar::Slidebar(Kiln::WidgetContainer* parent, Images images, const std::string& path)
-    : Kiln::Slider(std::move(images.track), std::move(images.thumb), next_id(),
-                   &registry().listener),
+    : Kiln::Slider(std::move(images.track), std::move(images.thumb), next_slidebar_id(),
+                   &slidebar_registry().listener),
       record_(std::make_unique<Record>(this, parent, path)) {
-  registry().slidebars[id] = this;
+  slidebar_registry().slidebars[id] = this;
   if (parent) parent->AddChild(this);
 }
 
@@ -87,7 +87,7 @@ Slidebar::Images Slidebar::skin_images(const std::string& path) {
 }
 
 Slidebar::~Slidebar() {
-  registry().slidebars.erase(id);
+  slidebar_registry().slidebars.erase(id);
   if (record_->parent && record_->parent->HasChild(this)) record_->parent->RemoveChild(this);
   record_.reset();
 }
@@ -107,10 +107,10 @@ void Slidebar::set_change_callback(ChangeCallback callback) {
 const std::string& Slidebar::path() const { return record_->path; }
 
 Slidebar* Slidebar::find(int id) {
-  const auto it = registry().slidebars.find(id);
-  return it == registry().slidebars.end() ? nullptr : it->second;
+  const auto it = slidebar_registry().slidebars.find(id);
+  return it == slidebar_registry().slidebars.end() ? nullptr : it->second;
 }
 
-Kiln::SliderListener& Slidebar::listener() { return registry().listener; }
+Kiln::SliderListener& Slidebar::listener() { return slidebar_registry().listener; }
 
 }  // namespace talvo::kiln

@@ -16,7 +16,7 @@ namespace {
 // The pressed look's draw mode: the scaled label replaces the pixels.
 constexpr int replace_draw_mode = 3;
 
-Skin& main_skin() {
+Skin& button_main_skin() {
   Skin* main = skin();
   if (!main) throw std::logic_error("StringPushButton: there is no main skin");
   return *main;
@@ -65,7 +65,7 @@ StringPushButton::StringPushButton(Control* parent)
 StringPushButton::StringPushButton(Control* parent, const std::string& path)
     : BasicButton(parent, path, lang_property_manager_id), label_(std::make_unique<Label>()) {
   use_hand_cursor();
-  Skin& main = main_skin();
+  Skin& main = button_main_skin();
   read_look(path, false);
   label_->label = main.text(path);
   render();
@@ -75,7 +75,7 @@ StringPushButton::StringPushButton(Control* parent, const std::string& path,
                                    const std::string& style_path)
     : BasicButton(parent, path, lang_property_manager_id), label_(std::make_unique<Label>()) {
   use_hand_cursor();
-  Skin& main = main_skin();
+  Skin& main = button_main_skin();
   set_position(main.position(path));
   read_look(style_path, true);
   set_label(main.text(path + "/@label"));
@@ -84,7 +84,7 @@ StringPushButton::StringPushButton(Control* parent, const std::string& path,
 StringPushButton::StringPushButton(Control* parent, const std::string& path,
                                    const std::string& style_path, const std::string& label_path)
     : StringPushButton(parent, path, style_path) {
-  set_label(main_skin().text(label_path + "/@label"));
+  set_label(button_main_skin().text(label_path + "/@label"));
 }
 
 StringPushButton::~StringPushButton() = default;
@@ -92,7 +92,7 @@ StringPushButton::~StringPushButton() = default;
 // The fonts, colours and scale of a look; through the setters each one
 // renders the label again.
 void StringPushButton::read_look(const std::string& path, bool through_setters) {
-  Skin& main = main_skin();
+  Skin& main = button_main_skin();
   std::shared_ptr<Kiln::Font> font = main.font(path + "/font");
   std::shared_ptr<Kiln::Font> active_font = main.find_font(path + "/active_font");
   std::shared_ptr<Kiln::Font> disabled_font = main.find_font(path + "/disabled_font");

@@ -18,7 +18,7 @@ namespace {
 
 enum Piece { left, top, right, bottom, center, left_top, right_top, left_bottom, right_bottom };
 
-int rounded(float value) { return static_cast<int>(value + 0.5f); }
+int rounded_border(float value) { return static_cast<int>(value + 0.5f); }
 
 // The scale that stretches a piece of the source size to the wanted size;
 // a piece of no size stays invisible.
@@ -101,7 +101,7 @@ Tooltip::Tooltip(const std::string& path, const std::string& manager_id)
   // Each padding lands on the other side while its axis is mirrored.
   const auto padding = [&m](const char* name, float border_value, int& own, int& mirrored,
                             const bool& flipped) {
-    own = m.padding_holder.get_int(name, rounded(border_value),
+    own = m.padding_holder.get_int(name, rounded_border(border_value),
                                    make_int_value_updater([&m, &own, &mirrored, &flipped](int v) {
                                      (flipped ? mirrored : own) = v;
                                      m.size_needed = true;
@@ -199,8 +199,8 @@ void Tooltip::fit_to_content() {
   Impl& m = *impl_;
   if (m.content) m.content->set_position({m.padding_left, m.padding_top});
   const math::Dimensions2<int> wanted = size_for_content();
-  set_dimensions({std::max(wanted.width, rounded(m.border_left + m.border_right)),
-                  std::max(wanted.height, rounded(m.border_top + m.border_bottom))});
+  set_dimensions({std::max(wanted.width, rounded_border(m.border_left + m.border_right)),
+                  std::max(wanted.height, rounded_border(m.border_top + m.border_bottom))});
   m.layout_needed = true;
   m.size_needed = true;
 }
