@@ -1,11 +1,12 @@
 // JPEG through libjpeg: grey and colour pictures straight into BGRA rows,
 // CMYK and YCCK pictures converted from inks to RGB.
 
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+// libjpeg's headers use FILE and size_t without declaring them.
 #include <jerror.h>
 #include <jpeglib.h>
-
-#include <csetjmp>
-#include <cstdio>
 
 #include "framework/graphics/image/ImageDecoders.h"
 #include "framework/graphics/image/ImageReader.h"

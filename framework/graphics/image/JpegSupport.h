@@ -2,10 +2,11 @@
 // What the JPEG reader and writer share: libjpeg's error manager with its
 // exit turned into a jump back to the caller.
 
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+// libjpeg's header uses FILE and size_t without declaring them.
+#include <jpeglib.h>
 
 namespace ImageLib {
 

@@ -30,6 +30,7 @@
 #include "game/world/services/StatisticsEvents.h"
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln_game/ImageHelpers.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
