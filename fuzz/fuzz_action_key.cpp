@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ActionVocabulary.h"
@@ -35,14 +36,14 @@ void check_round_trip(const ActionKey& key)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_action_key)(int*, char***)
 {
     fuzz::quiet_log();
     talvo::kiln_game::logic::intern_action_vocabulary();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_action_key)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const unsigned mask : {0u, 0xDu}) {

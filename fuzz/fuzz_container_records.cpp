@@ -13,6 +13,7 @@
 #include <string>
 
 #include "container_records_support.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/ObjectRefs.h"
@@ -49,7 +50,7 @@ bool read_exits(const std::string& bytes, std::string& written)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_container_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_container_records)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;

@@ -9,6 +9,7 @@
 
 #include "framework/core/util/Strings.h"
 #include "framework/core/xml/DescParser.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -81,13 +82,13 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_descriptor)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_descriptor)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("font.txt", data, size);
     Parser parser;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/gui/dialogs/DialogPageEditing.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
@@ -42,13 +43,13 @@ int PagesCount(talvo::properties::PropertyManager& manager)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_dialog_pages)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_dialog_pages)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)
         return 0;

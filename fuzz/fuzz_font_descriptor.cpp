@@ -12,6 +12,7 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/font/FontData.h"
+#include "fuzz_entry.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const std::string& DescriptorPath()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_font_descriptor)(const std::uint8_t* data, std::size_t size)
 {
     std::FILE* file = std::fopen(DescriptorPath().c_str(), "wb");
     if (!file)

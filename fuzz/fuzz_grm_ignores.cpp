@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "grm_support.h"
 #include "talvo/io/Stream.h"
@@ -44,13 +45,13 @@ bool Load(QuietGroupResourceManager& grm, const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_grm_ignores)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_grm_ignores)(const std::uint8_t* data, std::size_t size)
 {
     QuietGroupResourceManager grm;
     grm.get_group("before")->add_ignore("k");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/http/HttpResponseParser.h"
+#include "fuzz_entry.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Parsed Parse(const char* data, std::size_t size, std::size_t piece)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_http_response)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;

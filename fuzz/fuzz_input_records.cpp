@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/ObjectsCoverMask.h"
@@ -47,13 +48,13 @@ void round_trip(const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_input_records)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_input_records)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/graphics/video/VP8VideoImage.h"
+#include "fuzz_entry.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void PlayImage(const std::string& path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ivf)(const uint8_t* data, size_t size)
 {
     const std::string path = WriteInput(data, size);
     try {

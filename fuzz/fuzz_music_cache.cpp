@@ -7,8 +7,9 @@
 #include <string>
 
 #include "framework/core/sound/FModMusicInterface.h"
+#include "fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_cache)(const std::uint8_t* data, std::size_t size)
 {
     std::string source;
     PakFileTime time;

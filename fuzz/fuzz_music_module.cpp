@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "platform/audio/sources.h"
 
 namespace {
@@ -30,7 +31,7 @@ void render(platform::audio::module_source& module, int chunks)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_module)(const std::uint8_t* data, std::size_t size)
 {
     std::string error;
     const std::unique_ptr<platform::audio::module_source> module = platform::audio::open_module(data, size, rate, error);

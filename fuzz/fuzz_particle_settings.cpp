@@ -11,6 +11,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ParticleEmitterSet.h"
@@ -37,7 +38,7 @@ std::shared_ptr<Kiln::MemoryImage> Sprite()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_particle_settings)(int*, char***)
 {
     fuzz::quiet_log();
     // Turned particles are drawn as textured triangles.
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_particle_settings)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.psi", data, size);
     ParticleSettings settings;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "pipes_board_support.h"
 
@@ -30,13 +31,13 @@ bool read(const std::string& bytes, pipes::PipesBoard& board)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_pipes_board)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pipes_board)(const std::uint8_t* data, std::size_t size)
 {
     pipes::PipesBoard board;
     if (!read(std::string(reinterpret_cast<const char*>(data), size), board))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
@@ -158,13 +159,13 @@ void run(Input& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_properties)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_properties)(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
     run(in);

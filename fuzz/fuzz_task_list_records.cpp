@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
@@ -14,7 +15,7 @@
 
 namespace records = fuzz::task_list_records;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_task_list_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::install();
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_task_list_records)(const std::uint8_t* data, std::size_t size)
 {
     return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
         data, size, [](const auto& object) { return records::write(object); });

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "game/logic/ExitHint.h"
 
 namespace {
@@ -43,7 +44,7 @@ void check_piece(const std::string& piece)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_cursor)(const std::uint8_t* data, std::size_t size)
 {
     const float x = take<float>(data, size);
     const float y = take<float>(data, size);

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
+#include "fuzz_entry.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "talvo/Text.h"
 
@@ -68,7 +69,7 @@ struct Images : talvo::kiln::TextMarkup::ImageLoader {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_markup)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
         return 0;

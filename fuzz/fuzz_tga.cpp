@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/graphics/image/ImageDecoders.h"
+#include "fuzz_entry.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_tga)(const uint8_t* data, size_t size)
 {
     const ImageLib::ImageDecoder* decoder = ImageLib::FindImageDecoder(".tga");
     const std::string path = WriteInput(data, size, ".tga");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "platform/theora/theora_video.h"
 
 namespace {
@@ -24,7 +25,7 @@ void Consume(TheoraVideoClip* clip)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_theora)(const uint8_t* data, size_t size)
 {
     TheoraVideoManager::SetLogFunction(&Quiet);
     TheoraVideoManager manager(0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
@@ -24,7 +25,7 @@ using fuzz::Score;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_user_profile)(int*, char***)
 {
     fuzz::quiet_log();
     // The engine's profile objects (the tutorial, the guide's record) load
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_user_profile)(const std::uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
     const std::string folder = fuzz::scratch_folder() + "/players";
