@@ -9,6 +9,8 @@
 #include "fuzz_entry.h"
 #include "fuzz_support.h"
 
+namespace fuzz_a3d_controllers {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_a3d_controllers)(int*, char***)
 {
     fuzz::quiet_log();
@@ -25,3 +27,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_controllers)(const std::uint
         fuzz::run_a3d_reader(reader, bytes, mask);
     return 0;
 }
+
+} // namespace fuzz_a3d_controllers

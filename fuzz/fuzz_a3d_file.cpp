@@ -18,6 +18,7 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_a3d_file {
 namespace {
 
 using namespace talvo::kiln::a3d;
@@ -127,3 +128,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_file)(const std::uint8_t* da
     }
     return 0;
 }
+
+} // namespace fuzz_a3d_file

@@ -11,6 +11,8 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_a3d_snd {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_a3d_snd)(int*, char***)
 {
     fuzz::quiet_log();
@@ -38,3 +40,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_snd)(const std::uint8_t* dat
     }
     return 0;
 }
+
+} // namespace fuzz_a3d_snd

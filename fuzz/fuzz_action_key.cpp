@@ -15,6 +15,7 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_action_key {
 namespace {
 
 using talvo::kiln_game::logic::ActionKey;
@@ -63,3 +64,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_action_key)(const std::uint8_t* 
     }
     return 0;
 }
+
+} // namespace fuzz_action_key

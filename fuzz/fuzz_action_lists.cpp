@@ -24,6 +24,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"
 
+namespace fuzz_action_lists {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -173,3 +174,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_action_lists)(const std::uint8_t
     kv::set_property_manager_selecter(nullptr);
     return 0;
 }
+
+} // namespace fuzz_action_lists

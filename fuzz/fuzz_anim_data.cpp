@@ -11,6 +11,8 @@
 #include "fuzz_support.h"
 #include "studio/kiln/AnimationData.h"
 
+namespace fuzz_anim_data {
+
 using talvo::kiln::AnimationOptimizedData;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_anim_data)(int*, char***)
@@ -42,3 +44,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_anim_data)(const std::uint8_t* d
             std::abort();
     return 0;
 }
+
+} // namespace fuzz_anim_data

@@ -32,6 +32,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+namespace fuzz_conditions {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -401,3 +402,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_conditions)(const std::uint8_t* 
     kv::assumed_item_in_hand().clear();
     return 0;
 }
+
+} // namespace fuzz_conditions

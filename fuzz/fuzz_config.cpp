@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "studio/kiln/ConfigStore.h"
 
+namespace fuzz_config {
 namespace {
 
 using talvo::kiln::ConfigStore;
@@ -115,3 +116,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_config)(const std::uint8_t* data
     ExpectSubset(reloaded, twice);
     return 0;
 }
+
+} // namespace fuzz_config

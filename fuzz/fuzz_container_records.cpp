@@ -22,6 +22,7 @@
 #include "game/world/services/SceneExitRectsHolder.h"
 #include "record_round_trip.h"
 
+namespace fuzz_container_records {
 namespace {
 
 namespace records = fuzz::container_records;
@@ -74,3 +75,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_container_records)(const std::ui
     return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
         data + 1, size - 1, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_container_records

@@ -9,6 +9,8 @@
 #include "fuzz_entry.h"
 #include "platform/crash/modules.h"
 
+namespace fuzz_crash_handoff {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_crash_handoff)(const std::uint8_t* data, std::size_t size)
 {
     Kiln::CrashHandoff handoff;
@@ -16,3 +18,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_crash_handoff)(const std::uint8_
         platform::crash::parse_maps(handoff.maps);
     return 0;
 }
+
+} // namespace fuzz_crash_handoff

@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "fuzz_versions.h"
 
+namespace fuzz_demo {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_demo)(int*, char***)
 {
     fuzz::quiet_log();
@@ -43,3 +45,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_demo)(const std::uint8_t* data, 
     }
     return 0;
 }
+
+} // namespace fuzz_demo

@@ -12,6 +12,7 @@
 #include "fuzz_entry.h"
 #include "fuzz_support.h"
 
+namespace fuzz_descriptor {
 namespace {
 
 class Parser : public Kiln::DescParserW {
@@ -98,3 +99,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_descriptor)(const std::uint8_t* 
         parser.ElementToText(value.get());
     return 0;
 }
+
+} // namespace fuzz_descriptor

@@ -17,6 +17,7 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_dialog_pages {
 namespace {
 
 const std::string base = "root/d";
@@ -82,3 +83,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_dialog_pages)(const std::uint8_t
     talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
     return 0;
 }
+
+} // namespace fuzz_dialog_pages

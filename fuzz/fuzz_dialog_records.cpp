@@ -14,6 +14,8 @@
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
 
+namespace fuzz_dialog_records {
+
 namespace records = fuzz::dialog_records;
 
 namespace {
@@ -60,3 +62,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_dialog_records)(const std::uint8
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_dialog_records

@@ -14,6 +14,7 @@
 #include "framework/graphics/font/FontData.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_font_descriptor {
 namespace {
 
 class StandInImage : public Kiln::Image {
@@ -55,3 +56,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_font_descriptor)(const std::uint
     font.Load(nullptr, DescriptorPath());
     return 0;
 }
+
+} // namespace fuzz_font_descriptor

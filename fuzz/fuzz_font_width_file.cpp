@@ -15,6 +15,7 @@
 #include "framework/graphics/font/ImageFont.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_font_width_file {
 namespace {
 
 const std::string& WidthFilePath()
@@ -58,3 +59,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_font_width_file)(const std::uint
     font.DrawStringNarrow(g, -3, 16, "Hello, World", Kiln::Color(), Kiln::IntRect());
     return 0;
 }
+
+} // namespace fuzz_font_width_file

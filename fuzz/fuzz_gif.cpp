@@ -10,6 +10,7 @@
 #include "framework/graphics/image/ImageDecoders.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_gif {
 namespace {
 
 std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
@@ -40,3 +41,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_gif)(const uint8_t* data, size_t
     std::remove(path.c_str());
     return 0;
 }
+
+} // namespace fuzz_gif

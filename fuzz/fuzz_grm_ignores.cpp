@@ -15,6 +15,7 @@
 #include "grm_support.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_grm_ignores {
 namespace {
 
 using fuzz::QuietGroupResourceManager;
@@ -70,3 +71,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_grm_ignores)(const std::uint8_t*
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_grm_ignores

@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "grm_support.h"
 
+namespace fuzz_grm_state {
 namespace {
 
 using fuzz::QuietGroupResourceManager;
@@ -57,3 +58,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_grm_state)(const std::uint8_t* d
     second.stop();
     return 0;
 }
+
+} // namespace fuzz_grm_state

@@ -13,6 +13,8 @@
 #include "fuzz_support.h"
 #include "game/gui/menus/HighScores.h"
 
+namespace fuzz_high_scores {
+
 using talvo::kiln_game::kv_engine::HighScoreEntry;
 using talvo::kiln_game::kv_engine::HighScores;
 
@@ -58,3 +60,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_high_scores)(const std::uint8_t*
     again.set_path("");
     return 0;
 }
+
+} // namespace fuzz_high_scores

@@ -16,6 +16,8 @@
 #include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_hint_record {
+
 namespace kv = talvo::kiln_game::kv_engine;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_hint_record)(int*, char***)
@@ -41,3 +43,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_hint_record)(const std::uint8_t*
         fuzz::check_body_round_trip(layered);
     return 0;
 }
+
+} // namespace fuzz_hint_record

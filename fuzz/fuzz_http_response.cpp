@@ -10,6 +10,7 @@
 #include "framework/core/http/HttpResponseParser.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_http_response {
 namespace {
 
 struct Parsed {
@@ -56,3 +57,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_http_response)(const std::uint8_
     }
     return 0;
 }
+
+} // namespace fuzz_http_response

@@ -8,6 +8,8 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_image_link {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_image_link)(const uint8_t* data, size_t size)
 {
     const Kiln::ImageLinkInfo info = Kiln::ParseImageLink(reinterpret_cast<const char*>(data), size);
@@ -20,3 +22,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_image_link)(const uint8_t* data,
     }
     return 0;
 }
+
+} // namespace fuzz_image_link

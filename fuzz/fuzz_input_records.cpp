@@ -17,6 +17,7 @@
 #include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_input_records {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -70,3 +71,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_input_records)(const std::uint8_
     }
     return 0;
 }
+
+} // namespace fuzz_input_records

@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "game/logic/InventoryChapters.h"
 
+namespace fuzz_inventory_chapters {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_inventory_chapters)(int*, char***)
 {
     fuzz::quiet_log();
@@ -43,3 +45,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_inventory_chapters)(const std::u
     Kiln::SetSharedPakInterface(previous);
     return 0;
 }
+
+} // namespace fuzz_inventory_chapters

@@ -13,6 +13,8 @@
 #include "inventory_records_support.h"
 #include "record_round_trip.h"
 
+namespace fuzz_inventory_records {
+
 namespace records = fuzz::inventory_records;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_inventory_records)(int*, char***)
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_inventory_records)(const std::ui
     return fuzz::check_record_round_trip<records::logic::BaseGameObject>(
         data, size, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_inventory_records

@@ -12,6 +12,7 @@
 #include "framework/graphics/video/VP8VideoImage.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_ivf {
 namespace {
 
 std::string WriteInput(const uint8_t* data, size_t size)
@@ -81,3 +82,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ivf)(const uint8_t* data, size_t
     std::remove(path.c_str());
     return 0;
 }
+
+} // namespace fuzz_ivf

@@ -8,6 +8,8 @@
 #include "fuzz_entry.h"
 #include "picture_fuzz.h"
 
+namespace fuzz_j2k {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_j2k)(int*, char***)
 {
     ImageLib::LoadJ2kCodec();
@@ -18,3 +20,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_j2k)(const uint8_t* data, size_t
 {
     return fuzz::decode_picture(".j2k", data, size);
 }
+
+} // namespace fuzz_j2k

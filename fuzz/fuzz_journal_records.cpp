@@ -14,6 +14,8 @@
 #include "journal_records_support.h"
 #include "record_round_trip.h"
 
+namespace fuzz_journal_records {
+
 namespace records = fuzz::journal_records;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_journal_records)(int*, char***)
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_journal_records)(const std::uint
     return fuzz::check_record_round_trip<records::logic::BaseGameObject>(
         data, size, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_journal_records

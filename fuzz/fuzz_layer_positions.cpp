@@ -9,6 +9,8 @@
 #include "fuzz_support.h"
 #include "studio/kiln_game/LayerPositions.h"
 
+namespace fuzz_layer_positions {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_layer_positions)(int*, char***)
 {
     fuzz::quiet_log();
@@ -30,3 +32,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_layer_positions)(const std::uint
     }
     return 0;
 }
+
+} // namespace fuzz_layer_positions

@@ -11,6 +11,8 @@
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
 
+namespace fuzz_log_settings {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_log_settings)(int*, char***)
 {
     fuzz::quiet_log();
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_log_settings)(const std::uint8_t
     talvo::log_testing::drop_unused_log_settings();
     return 0;
 }
+
+} // namespace fuzz_log_settings

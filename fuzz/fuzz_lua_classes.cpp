@@ -13,6 +13,8 @@
 #include "fuzz_entry.h"
 #include "game/logic/EngineSelecters.h"
 
+namespace fuzz_lua_classes {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_classes)(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_classes)(const std::uint8_t*
     }
     return 0;
 }
+
+} // namespace fuzz_lua_classes

@@ -14,6 +14,7 @@
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_lua_game_scripts {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -66,3 +67,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_game_scripts)(const std::uin
     lua_gc(kv::lua_state(), LUA_GCSTEP, 0);
     return 0;
 }
+
+} // namespace fuzz_lua_game_scripts

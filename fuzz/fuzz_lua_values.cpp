@@ -18,6 +18,7 @@ extern "C" {
 #include "scripting/host/LuaHost.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_lua_values {
 namespace {
 
 namespace kg = talvo::kiln_game;
@@ -74,3 +75,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_values)(const std::uint8_t* 
     lua_gc(state, LUA_GCSTEP, 0);
     return 0;
 }
+
+} // namespace fuzz_lua_values

@@ -39,6 +39,7 @@ public:
 
 } // namespace Kiln
 
+namespace fuzz_manifest {
 namespace {
 
 // Everything loads, except what names "missing"; sound ids run out.
@@ -142,3 +143,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_manifest)(const std::uint8_t* da
     Kiln::SetSoundResourceParts(previousSounds);
     return 0;
 }
+
+} // namespace fuzz_manifest

@@ -9,6 +9,8 @@
 #include "framework/core/crash/CrashReport.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_map_file {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_map_file)(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -18,3 +20,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_map_file)(const std::uint8_t* da
     Kiln::AnnotateWithMap(report, map);
     return 0;
 }
+
+} // namespace fuzz_map_file

@@ -14,6 +14,8 @@
 #include "mini_game_records_support.h"
 #include "record_round_trip.h"
 
+namespace fuzz_mini_game_records {
+
 namespace records = fuzz::mini_game_records;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_mini_game_records)(int*, char***)
@@ -36,3 +38,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_mini_game_records)(const std::ui
         return 0;
     }
 }
+
+} // namespace fuzz_mini_game_records

@@ -9,6 +9,8 @@
 #include "framework/core/sound/FModMusicInterface.h"
 #include "fuzz_entry.h"
 
+namespace fuzz_music_cache {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_cache)(const std::uint8_t* data, std::size_t size)
 {
     std::string source;
@@ -17,3 +19,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_cache)(const std::uint8_t*
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_music_cache

@@ -11,6 +11,7 @@
 #include "fuzz_entry.h"
 #include "platform/audio/sources.h"
 
+namespace fuzz_music_module {
 namespace {
 
 constexpr std::uint32_t rate = 44100;
@@ -60,3 +61,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_module)(const std::uint8_t
     render(*module, 8);
     return 0;
 }
+
+} // namespace fuzz_music_module

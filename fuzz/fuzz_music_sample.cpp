@@ -12,6 +12,8 @@
 #include "platform/audio/decoders.h"
 #include "platform/audio/sources.h"
 
+namespace fuzz_music_sample {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_sample)(const std::uint8_t* data, std::size_t size)
 {
     platform::audio::decoded_sound sound;
@@ -30,3 +32,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_sample)(const std::uint8_t
     }
     return 0;
 }
+
+} // namespace fuzz_music_sample

@@ -14,6 +14,8 @@
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_named_properties {
+
 using talvo::kiln_game::NamedProperties;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_named_properties)(int*, char***)
@@ -46,3 +48,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_named_properties)(const std::uin
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_named_properties

@@ -13,6 +13,7 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_object_refs {
 namespace {
 
 // Touches every object reachable from the tree, so that a freed one shows.
@@ -69,3 +70,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_object_refs)(const std::uint8_t*
     }
     return 0;
 }
+
+} // namespace fuzz_object_refs

@@ -12,6 +12,7 @@
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_object_stream {
 namespace {
 
 // Touches every owned object, so that a freed one shows.
@@ -60,3 +61,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_object_stream)(const std::uint8_
     }
     return 0;
 }
+
+} // namespace fuzz_object_stream

@@ -11,6 +11,8 @@
 #include "fuzz_entry.h"
 #include "fuzz_support.h"
 
+namespace fuzz_pak {
+
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_pak)(int*, char***)
 {
     fuzz::quiet_log();
@@ -73,3 +75,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pak)(const std::uint8_t* data, s
     }
     return 0;
 }
+
+} // namespace fuzz_pak

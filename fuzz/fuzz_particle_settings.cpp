@@ -16,6 +16,7 @@
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ParticleEmitterSet.h"
 
+namespace fuzz_particle_settings {
 namespace {
 
 using talvo::kiln::ParticleEmitter;
@@ -84,3 +85,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_particle_settings)(const std::ui
     set.draw(graphics);
     return 0;
 }
+
+} // namespace fuzz_particle_settings

@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "pipes_board_support.h"
 
+namespace fuzz_pipes_board {
 namespace {
 
 namespace pipes = talvo::kiln_game::pipes;
@@ -56,3 +57,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pipes_board)(const std::uint8_t*
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_pipes_board

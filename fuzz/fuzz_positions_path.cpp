@@ -12,6 +12,8 @@
 #include "studio/kiln/PositionsPath.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_positions_path {
+
 using talvo::kiln::PositionsPath;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_positions_path)(int*, char***)
@@ -49,3 +51,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_positions_path)(const std::uint8
     }
     return 0;
 }
+
+} // namespace fuzz_positions_path

@@ -14,6 +14,7 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_properties {
 namespace {
 
 using namespace talvo::properties;
@@ -171,3 +172,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_properties)(const std::uint8_t* 
     run(in);
     return 0;
 }
+
+} // namespace fuzz_properties

@@ -17,6 +17,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_property_file {
 namespace {
 
 using talvo::kiln::KilnPropertyManager;
@@ -84,3 +85,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_property_file)(const std::uint8_
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_property_file

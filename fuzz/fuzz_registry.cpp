@@ -9,6 +9,8 @@
 #include "fuzz_entry.h"
 #include "platform/win/win_registry.h"
 
+namespace fuzz_registry {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_registry)(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -24,3 +26,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_registry)(const std::uint8_t* da
     }
     return 0;
 }
+
+} // namespace fuzz_registry

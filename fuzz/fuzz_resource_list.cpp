@@ -16,6 +16,8 @@
 #include "game/logic/ResourcesLoader.h"
 #include "game/logic/ResourcesWalker.h"
 
+namespace fuzz_resource_list {
+
 using talvo::kiln_game::ResourceDescription;
 using talvo::kiln_game::ResourcesLoader;
 using talvo::kiln_game::ResourcesWalkerUseLang;
@@ -48,3 +50,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_resource_list)(const std::uint8_
     }
     return 0;
 }
+
+} // namespace fuzz_resource_list

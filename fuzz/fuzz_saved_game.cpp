@@ -17,6 +17,7 @@
 #include "game/logic/User.h"
 #include "saved_game_support.h"
 
+namespace fuzz_saved_game {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -89,3 +90,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_saved_game)(const std::uint8_t* 
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_saved_game

@@ -16,6 +16,7 @@
 #include "game/logic/PersistentFactories.h"
 #include "scene_body_support.h"
 
+namespace fuzz_scene_body {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -66,3 +67,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_scene_body)(const std::uint8_t* 
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_scene_body

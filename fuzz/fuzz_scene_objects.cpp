@@ -18,6 +18,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"
 
+namespace fuzz_scene_objects {
 namespace {
 
 talvo::kiln::PropertyManagerSelecter* managers = nullptr;
@@ -64,3 +65,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_scene_objects)(const std::uint8_
     managers->unregister_property_manager("hall");
     return 0;
 }
+
+} // namespace fuzz_scene_objects

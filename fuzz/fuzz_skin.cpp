@@ -16,6 +16,7 @@
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 
+namespace fuzz_skin {
 namespace {
 
 using talvo::kiln::Skin;
@@ -127,3 +128,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_skin)(const std::uint8_t* data, 
     }
     return 0;
 }
+
+} // namespace fuzz_skin

@@ -13,6 +13,8 @@
 #include "fuzz_sound.h"
 #include "fuzz_support.h"
 
+namespace fuzz_sound_au {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_sound_au)(const std::uint8_t* data, std::size_t size)
 {
     Kiln::DSoundManager& manager = fuzz::sound_manager();
@@ -27,3 +29,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_sound_au)(const std::uint8_t* da
     manager.ReleaseSound(1);
     return 0;
 }
+
+} // namespace fuzz_sound_au

@@ -14,6 +14,8 @@
 #include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_sound_groups {
+
 namespace kv = talvo::kiln_game::kv_engine;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_sound_groups)(int*, char***)
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_sound_groups)(const std::uint8_t
         fuzz::check_body_round_trip(sounds);
     return 0;
 }
+
+} // namespace fuzz_sound_groups

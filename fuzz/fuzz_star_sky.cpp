@@ -14,6 +14,7 @@
 #include "star_sky_support.h"
 #include "studio/kiln/NamedProperties.h"
 
+namespace fuzz_star_sky {
 namespace {
 
 namespace star_sky = fuzz::star_sky;
@@ -91,3 +92,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_star_sky)(const std::uint8_t* da
     }
     return 0;
 }
+
+} // namespace fuzz_star_sky

@@ -11,6 +11,8 @@
 #include "fuzz_entry.h"
 #include "game/gui/menus/SurveyScreen.h"
 
+namespace fuzz_survey_link {
+
 extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_survey_link)(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,3 +33,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_survey_link)(const std::uint8_t*
             std::abort();
     return 0;
 }
+
+} // namespace fuzz_survey_link

@@ -13,6 +13,8 @@
 #include "record_round_trip.h"
 #include "task_list_records_support.h"
 
+namespace fuzz_task_list_records {
+
 namespace records = fuzz::task_list_records;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_task_list_records)(int*, char***)
@@ -29,3 +31,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_task_list_records)(const std::ui
     return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
         data, size, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_task_list_records

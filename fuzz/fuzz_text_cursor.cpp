@@ -15,6 +15,7 @@
 #include "fuzz_entry.h"
 #include "game/logic/ExitHint.h"
 
+namespace fuzz_text_cursor {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -79,3 +80,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_cursor)(const std::uint8_t*
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_text_cursor

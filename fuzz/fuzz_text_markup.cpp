@@ -13,6 +13,7 @@
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "talvo/Text.h"
 
+namespace fuzz_text_markup {
 namespace {
 
 class FuzzFont : public Kiln::Font {
@@ -96,3 +97,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_markup)(const std::uint8_t*
         __builtin_trap();
     return 0;
 }
+
+} // namespace fuzz_text_markup

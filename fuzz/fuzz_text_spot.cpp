@@ -21,6 +21,7 @@
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "talvo/Text.h"
 
+namespace fuzz_text_spot {
 namespace {
 
 // Letters of differing widths, with kerning pairs that narrow them.
@@ -103,3 +104,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_spot)(const std::uint8_t* d
     spot.fit_to_text();
     return 0;
 }
+
+} // namespace fuzz_text_spot

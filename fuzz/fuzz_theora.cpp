@@ -9,6 +9,7 @@
 #include "fuzz_entry.h"
 #include "platform/theora/theora_video.h"
 
+namespace fuzz_theora {
 namespace {
 
 void Quiet(const std::string&) {}
@@ -48,3 +49,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_theora)(const uint8_t* data, siz
     manager.DestroyVideoClip(clip);
     return 0;
 }
+
+} // namespace fuzz_theora

@@ -16,6 +16,8 @@
 #include "fuzz_support.h"
 #include "game/logic/Users.h"
 
+namespace fuzz_user_names {
+
 using talvo::kiln_game::logic::Users;
 
 namespace {
@@ -79,3 +81,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_user_names)(const std::uint8_t* 
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_user_names

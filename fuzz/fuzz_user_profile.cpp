@@ -16,6 +16,7 @@
 #include "game/logic/Users.h"
 #include "profile_support.h"
 
+namespace fuzz_user_profile {
 namespace {
 
 using talvo::kiln_game::logic::User;
@@ -63,3 +64,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_user_profile)(const std::uint8_t
         std::abort();
     return touched == SIZE_MAX ? 1 : 0;
 }
+
+} // namespace fuzz_user_profile

@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "studio/kiln/WebStatistics.h"
 
+namespace fuzz_ws_state {
+
 using talvo::kiln::WebStatistics;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_ws_state)(int*, char***)
@@ -41,3 +43,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ws_state)(const std::uint8_t* da
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_ws_state

@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "support/framework/core/xml_reference_parser.h"
 
+namespace fuzz_xml {
+
 using xml_reference::Snapshot;
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_xml)(int*, char***)
@@ -54,3 +56,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_xml)(const std::uint8_t* data, s
         }
     return 0;
 }
+
+} // namespace fuzz_xml

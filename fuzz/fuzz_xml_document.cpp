@@ -14,6 +14,7 @@
 #include "studio/kiln/PugiXmlNodeReader.h"
 #include "studio/kiln/XmlDocument.h"
 
+namespace fuzz_xml_document {
 namespace {
 
 namespace xml = talvo::kiln::xml;
@@ -140,3 +141,5 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_xml_document)(const std::uint8_t
     Pugi(path);
     return 0;
 }
+
+} // namespace fuzz_xml_document
