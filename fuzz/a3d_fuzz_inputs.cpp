@@ -12,6 +12,8 @@
 #include "talvo/io/Stream.h"
 
 namespace fuzz {
+
+namespace a3d_fuzz_inputs {
 namespace {
 
 using namespace talvo::g;
@@ -66,9 +68,11 @@ double exercise_transformation(T& t)
 }
 
 } // namespace
+} // namespace a3d_fuzz_inputs
 
 double run_a3d_reader(A3dReader reader, const std::string& stream_bytes, unsigned exception_mask)
 {
+    using namespace a3d_fuzz_inputs;
     register_animation_classes();
     std::stringbuf buffer(stream_bytes, std::ios::in | std::ios::binary);
     talvo::io::IStream in(&buffer, nullptr);
@@ -130,6 +134,7 @@ double run_a3d_reader(A3dReader reader, const std::string& stream_bytes, unsigne
 
 std::string a3d_reader_seed(A3dReader reader)
 {
+    using namespace a3d_fuzz_inputs;
     register_animation_classes();
     using talvo::RefPtr;
     auto vectors = RefPtr<LinearInterpolator<LinearKey<Vector3f>>>(new LinearInterpolator<LinearKey<Vector3f>>());

@@ -6,15 +6,18 @@
 #include <string>
 
 #include "a3d_fuzz_inputs.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_a3d_controllers {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_a3d_controllers)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_controllers)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
         return 0;
@@ -24,3 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::run_a3d_reader(reader, bytes, mask);
     return 0;
 }
+
+} // namespace fuzz_a3d_controllers

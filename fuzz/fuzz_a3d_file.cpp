@@ -11,12 +11,14 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/Registry.h"
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_a3d_file {
 namespace {
 
 using namespace talvo::kiln::a3d;
@@ -95,7 +97,7 @@ void draw(Animation& a)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_a3d_file)(int*, char***)
 {
     fuzz::quiet_log();
     register_animation_classes();
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_file)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const unsigned mask : {0u, 0xDu}) {
@@ -126,3 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_a3d_file

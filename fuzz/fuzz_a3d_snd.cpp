@@ -5,18 +5,21 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/a3d/Animation.h"
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_a3d_snd {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_a3d_snd)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_a3d_snd)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const unsigned mask : {0u, 0xDu}) {
@@ -37,3 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_a3d_snd

@@ -8,12 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ActionKey.h"
 #include "game/logic/ActionVocabulary.h"
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_action_key {
 namespace {
 
 using talvo::kiln_game::logic::ActionKey;
@@ -35,14 +37,14 @@ void check_round_trip(const ActionKey& key)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_action_key)(int*, char***)
 {
     fuzz::quiet_log();
     talvo::kiln_game::logic::intern_action_vocabulary();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_action_key)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const unsigned mask : {0u, 0xDu}) {
@@ -62,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_action_key

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/ActionReader.h"
@@ -23,6 +24,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"
 
+namespace fuzz_action_lists {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -114,14 +116,14 @@ void check(const NamedProperties& packet)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_action_lists)(int*, char***)
 {
     fuzz::quiet_log();
     kv::register_custom_action_reader(kv::read_set_scene_objects_offset);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_action_lists)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("list.xml", data, size);
     talvo::kiln::KilnPropertyManager manager;
@@ -172,3 +174,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv::set_property_manager_selecter(nullptr);
     return 0;
 }
+
+} // namespace fuzz_action_lists

@@ -7,18 +7,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/AnimationData.h"
 
+namespace fuzz_anim_data {
+
 using talvo::kiln::AnimationOptimizedData;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_anim_data)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_anim_data)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input_anim.dat", data, size);
     AnimationOptimizedData read;
@@ -41,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     return 0;
 }
+
+} // namespace fuzz_anim_data

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ActionQueries.h"
 #include "game/logic/Conditions.h"
@@ -31,6 +32,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+namespace fuzz_conditions {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -347,7 +349,7 @@ std::vector<std::string> split_lines(const std::string& text, char separator)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_conditions)(int*, char***)
 {
     fuzz::quiet_log();
     platform::set_message_box_hook([](const platform::message_box_request&) { return 1; });
@@ -362,7 +364,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_conditions)(const std::uint8_t* data, std::size_t size)
 {
     // Content lists are short; long inputs only slow the search down.
     if (size > 4096)
@@ -400,3 +402,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv::assumed_item_in_hand().clear();
     return 0;
 }
+
+} // namespace fuzz_conditions

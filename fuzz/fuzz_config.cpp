@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/ConfigStore.h"
 
+namespace fuzz_config {
 namespace {
 
 using talvo::kiln::ConfigStore;
@@ -83,13 +85,13 @@ void ExpectSubset(const ConfigStore& reloaded, const ConfigStore& original)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_config)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_config)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("config.cfg.xml", data, size);
     ConfigStore store;
@@ -114,3 +116,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectSubset(reloaded, twice);
     return 0;
 }
+
+} // namespace fuzz_config

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "container_records_support.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/ObjectRefs.h"
@@ -21,6 +22,7 @@
 #include "game/world/services/SceneExitRectsHolder.h"
 #include "record_round_trip.h"
 
+namespace fuzz_container_records {
 namespace {
 
 namespace records = fuzz::container_records;
@@ -49,7 +51,7 @@ bool read_exits(const std::string& bytes, std::string& written)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_container_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_container_records)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
@@ -73,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return fuzz::check_record_round_trip<records::logic::BaseSceneObject>(
         data + 1, size - 1, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_container_records

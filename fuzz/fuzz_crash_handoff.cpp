@@ -6,12 +6,17 @@
 #include <string>
 
 #include "framework/core/crash/CrashReport.h"
+#include "fuzz_entry.h"
 #include "platform/crash/modules.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_crash_handoff {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_crash_handoff)(const std::uint8_t* data, std::size_t size)
 {
     Kiln::CrashHandoff handoff;
     if (Kiln::DecodeCrashHandoff(std::string(reinterpret_cast<const char*>(data), size), handoff))
         platform::crash::parse_maps(handoff.maps);
     return 0;
 }
+
+} // namespace fuzz_crash_handoff

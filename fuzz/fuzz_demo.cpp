@@ -8,16 +8,19 @@
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
 #include "framework/core/util/Buffer.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "fuzz_versions.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_demo {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_demo)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_demo)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.dmo", data, size);
     Kiln::DemoFileContents contents;
@@ -42,3 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_demo

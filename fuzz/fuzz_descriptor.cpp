@@ -9,8 +9,10 @@
 
 #include "framework/core/util/Strings.h"
 #include "framework/core/xml/DescParser.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 
+namespace fuzz_descriptor {
 namespace {
 
 class Parser : public Kiln::DescParserW {
@@ -81,13 +83,13 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_descriptor)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_descriptor)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("font.txt", data, size);
     Parser parser;
@@ -97,3 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parser.ElementToText(value.get());
     return 0;
 }
+
+} // namespace fuzz_descriptor

@@ -10,12 +10,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/gui/dialogs/DialogPageEditing.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_dialog_pages {
 namespace {
 
 const std::string base = "root/d";
@@ -42,13 +44,13 @@ int PagesCount(talvo::properties::PropertyManager& manager)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_dialog_pages)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_dialog_pages)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)
         return 0;
@@ -81,3 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
     return 0;
 }
+
+} // namespace fuzz_dialog_pages

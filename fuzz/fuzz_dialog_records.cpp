@@ -8,10 +8,13 @@
 #include <cstdlib>
 
 #include "dialog_records_support.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/ObjectRefs.h"
 #include "game/logic/PersistentFactories.h"
+
+namespace fuzz_dialog_records {
 
 namespace records = fuzz::dialog_records;
 
@@ -37,7 +40,7 @@ std::unique_ptr<records::gui::DialogManager> read(const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_dialog_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_dialog_records)(const std::uint8_t* data, std::size_t size)
 {
     const auto manager = read(std::string(reinterpret_cast<const char*>(data), size));
     if (!manager)
@@ -59,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_dialog_records

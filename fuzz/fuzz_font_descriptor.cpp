@@ -12,7 +12,9 @@
 
 #include "framework/graphics/Image.h"
 #include "framework/graphics/font/FontData.h"
+#include "fuzz_entry.h"
 
+namespace fuzz_font_descriptor {
 namespace {
 
 class StandInImage : public Kiln::Image {
@@ -42,7 +44,7 @@ const std::string& DescriptorPath()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_font_descriptor)(const std::uint8_t* data, std::size_t size)
 {
     std::FILE* file = std::fopen(DescriptorPath().c_str(), "wb");
     if (!file)
@@ -54,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     font.Load(nullptr, DescriptorPath());
     return 0;
 }
+
+} // namespace fuzz_font_descriptor

@@ -13,7 +13,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/ImageFont.h"
+#include "fuzz_entry.h"
 
+namespace fuzz_font_width_file {
 namespace {
 
 const std::string& WidthFilePath()
@@ -35,7 +37,7 @@ std::shared_ptr<Kiln::MemoryImage> Strip()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_font_width_file)(const std::uint8_t* data, std::size_t size)
 {
     std::FILE* file = std::fopen(WidthFilePath().c_str(), "wb");
     if (!file)
@@ -57,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     font.DrawStringNarrow(g, -3, 16, "Hello, World", Kiln::Color(), Kiln::IntRect());
     return 0;
 }
+
+} // namespace fuzz_font_width_file

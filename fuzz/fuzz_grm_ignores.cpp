@@ -10,10 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "grm_support.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_grm_ignores {
 namespace {
 
 using fuzz::QuietGroupResourceManager;
@@ -44,13 +46,13 @@ bool Load(QuietGroupResourceManager& grm, const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_grm_ignores)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_grm_ignores)(const std::uint8_t* data, std::size_t size)
 {
     QuietGroupResourceManager grm;
     grm.get_group("before")->add_ignore("k");
@@ -69,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_grm_ignores

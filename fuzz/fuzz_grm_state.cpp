@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "grm_support.h"
 
+namespace fuzz_grm_state {
 namespace {
 
 using fuzz::QuietGroupResourceManager;
@@ -35,13 +37,13 @@ void ExpectSameState(const QuietGroupResourceManager& a, const QuietGroupResourc
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_grm_state)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_grm_state)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("grm.dat", data, size);
     QuietGroupResourceManager first;
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     second.stop();
     return 0;
 }
+
+} // namespace fuzz_grm_state

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/gui/menus/HighScores.h"
+
+namespace fuzz_high_scores {
 
 using talvo::kiln_game::kv_engine::HighScoreEntry;
 using talvo::kiln_game::kv_engine::HighScores;
@@ -25,13 +28,13 @@ bool same(const HighScoreEntry& a, const HighScoreEntry& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_high_scores)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_high_scores)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("kv_engine.hs", data, size);
     const std::string defaults = fuzz::scratch_folder() + "/no_defaults.xml";
@@ -57,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.set_path("");
     return 0;
 }
+
+} // namespace fuzz_high_scores

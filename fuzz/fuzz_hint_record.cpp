@@ -9,21 +9,24 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/interface/Ambrith3HintGameObject.h"
 #include "game/engine/interface/HintGameObject.h"
 #include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_hint_record {
+
 namespace kv = talvo::kiln_game::kv_engine;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_hint_record)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_hint_record)(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     kv::HintGameObject hint;
@@ -40,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check_body_round_trip(layered);
     return 0;
 }
+
+} // namespace fuzz_hint_record

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "framework/core/http/HttpResponseParser.h"
+#include "fuzz_entry.h"
 
+namespace fuzz_http_response {
 namespace {
 
 struct Parsed {
@@ -31,7 +33,7 @@ Parsed Parse(const char* data, std::size_t size, std::size_t piece)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_http_response)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_http_response

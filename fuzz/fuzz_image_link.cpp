@@ -6,8 +6,11 @@
 #include <string>
 
 #include "framework/graphics/ImageLinkRegistry.h"
+#include "fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace fuzz_image_link {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_image_link)(const uint8_t* data, size_t size)
 {
     const Kiln::ImageLinkInfo info = Kiln::ParseImageLink(reinterpret_cast<const char*>(data), size);
     if (info.mTextureName.size() > Kiln::kImageLinkFileLimit)
@@ -19,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+} // namespace fuzz_image_link

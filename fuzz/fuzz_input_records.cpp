@@ -10,12 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/world/scene/KelvaneSceneInputHandler.h"
 #include "game/world/services/ObjectsCoverMask.h"
 #include "record_round_trip.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_input_records {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -47,13 +49,13 @@ void round_trip(const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_input_records)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_input_records)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
@@ -69,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_input_records

@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "framework/pak/PakArchive.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/InventoryChapters.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_inventory_chapters {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_inventory_chapters)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
 // The input is the archive before scrambling, as for the pak target.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_inventory_chapters)(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> scrambled(data, data + size);
     for (std::uint8_t& byte : scrambled)
@@ -42,3 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kiln::SetSharedPakInterface(previous);
     return 0;
 }
+
+} // namespace fuzz_inventory_chapters

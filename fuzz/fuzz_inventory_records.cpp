@@ -6,15 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
 #include "inventory_records_support.h"
 #include "record_round_trip.h"
 
+namespace fuzz_inventory_records {
+
 namespace records = fuzz::inventory_records;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_inventory_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::install();
@@ -23,8 +26,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_inventory_records)(const std::uint8_t* data, std::size_t size)
 {
     return fuzz::check_record_round_trip<records::logic::BaseGameObject>(
         data, size, [](const auto& object) { return records::write(object); });
 }
+
+} // namespace fuzz_inventory_records

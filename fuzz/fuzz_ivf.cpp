@@ -10,7 +10,9 @@
 #include <string>
 
 #include "framework/graphics/video/VP8VideoImage.h"
+#include "fuzz_entry.h"
 
+namespace fuzz_ivf {
 namespace {
 
 std::string WriteInput(const uint8_t* data, size_t size)
@@ -63,7 +65,7 @@ void PlayImage(const std::string& path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ivf)(const uint8_t* data, size_t size)
 {
     const std::string path = WriteInput(data, size);
     try {
@@ -80,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::remove(path.c_str());
     return 0;
 }
+
+} // namespace fuzz_ivf

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln_game/LayerPositions.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_layer_positions {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_layer_positions)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_layer_positions)(const std::uint8_t* data, std::size_t size)
 {
     fuzz::write_scratch_file("layer_positions.xml", data, size);
     for (const bool fold : {true, false}) {
@@ -29,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_layer_positions

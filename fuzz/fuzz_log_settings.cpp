@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "platform/posix/process.h"
 #include "talvo/Log.h"
 #include "talvo/LogTesting.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_log_settings {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_log_settings)(int*, char***)
 {
     fuzz::quiet_log();
     // The settings file is looked for beside the executable only.
@@ -18,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_log_settings)(const std::uint8_t* data, std::size_t size)
 {
     fuzz::write_scratch_file(talvo::log_settings_file_name(), data, size);
     talvo::read_log_settings();
@@ -28,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     talvo::log_testing::drop_unused_log_settings();
     return 0;
 }
+
+} // namespace fuzz_log_settings

@@ -10,9 +10,12 @@
 #include <set>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "game/logic/EngineSelecters.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_lua_classes {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_classes)(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::set<std::string> names;
@@ -28,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_lua_classes

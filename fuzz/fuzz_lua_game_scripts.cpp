@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "lua_game_scripts_fixture.h"
 #include "scripting/wrappers/LuaGameScripts.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_lua_game_scripts {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -40,14 +42,14 @@ std::string write(kv::LuaGameScripts& scripts)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_lua_game_scripts)(int*, char***)
 {
     fuzz::quiet_log();
     fuzz::start_game_scripts_state();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_game_scripts)(const std::uint8_t* data, std::size_t size)
 {
     static fuzz::ScriptsGame game;
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua_gc(kv::lua_state(), LUA_GCSTEP, 0);
     return 0;
 }
+
+} // namespace fuzz_lua_game_scripts

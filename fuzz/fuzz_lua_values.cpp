@@ -11,12 +11,14 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "scripting/bindings/CoreBindings.h"
 #include "scripting/bindings/LuaSerializers.h"
 #include "scripting/host/LuaHost.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_lua_values {
 namespace {
 
 namespace kg = talvo::kiln_game;
@@ -47,7 +49,7 @@ std::string write_all(lua_State* state, int first, int count)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_lua_values)(int*, char***)
 {
     fuzz::quiet_log();
     kg::kv_engine::create_lua_state();
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_lua_values)(const std::uint8_t* data, std::size_t size)
 {
     lua_State* state = kg::kv_engine::lua_state();
     if (!lua_checkstack(state, max_records + 8))
@@ -73,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lua_gc(state, LUA_GCSTEP, 0);
     return 0;
 }
+
+} // namespace fuzz_lua_values

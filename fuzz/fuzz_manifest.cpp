@@ -10,6 +10,7 @@
 #include "framework/core/resources/AnimInfo.h"
 #include "framework/core/resources/ResourceManager.h"
 #include "framework/core/resources/ResourceManagerParts.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 
 // The graphics layer is not linked here: small stand-ins take the names
@@ -38,6 +39,7 @@ public:
 
 } // namespace Kiln
 
+namespace fuzz_manifest {
 namespace {
 
 // Everything loads, except what names "missing"; sound ids run out.
@@ -106,13 +108,13 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_manifest)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_manifest)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("resources.xml", data, size);
     const auto parts = std::make_shared<Parts>();
@@ -141,3 +143,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kiln::SetSoundResourceParts(previousSounds);
     return 0;
 }
+
+} // namespace fuzz_manifest

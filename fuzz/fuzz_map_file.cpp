@@ -7,8 +7,11 @@
 #include <string>
 
 #include "framework/core/crash/CrashReport.h"
+#include "fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_map_file {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_map_file)(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
@@ -17,3 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kiln::AnnotateWithMap(report, map);
     return 0;
 }
+
+} // namespace fuzz_map_file

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
@@ -13,9 +14,11 @@
 #include "mini_game_records_support.h"
 #include "record_round_trip.h"
 
+namespace fuzz_mini_game_records {
+
 namespace records = fuzz::mini_game_records;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_mini_game_records)(int*, char***)
 {
     fuzz::quiet_log();
     records::kv::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());
@@ -23,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_mini_game_records)(const std::uint8_t* data, std::size_t size)
 {
     // A record may name any saved class; one whose parts this program does
     // not build yet (a scene without its dialog manager, say) fails loudly
@@ -35,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 }
+
+} // namespace fuzz_mini_game_records

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "framework/core/sound/FModMusicInterface.h"
+#include "fuzz_entry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_music_cache {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_cache)(const std::uint8_t* data, std::size_t size)
 {
     std::string source;
     PakFileTime time;
@@ -16,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_music_cache

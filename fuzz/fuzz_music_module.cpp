@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "platform/audio/sources.h"
 
+namespace fuzz_music_module {
 namespace {
 
 constexpr std::uint32_t rate = 44100;
@@ -30,7 +32,7 @@ void render(platform::audio::module_source& module, int chunks)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_module)(const std::uint8_t* data, std::size_t size)
 {
     std::string error;
     const std::unique_ptr<platform::audio::module_source> module = platform::audio::open_module(data, size, rate, error);
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     render(*module, 8);
     return 0;
 }
+
+} // namespace fuzz_music_module

@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "platform/audio/decoders.h"
 #include "platform/audio/sources.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_music_sample {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_music_sample)(const std::uint8_t* data, std::size_t size)
 {
     platform::audio::decoded_sound sound;
     std::string error;
@@ -29,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_music_sample

@@ -9,19 +9,22 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/NamedProperties.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_named_properties {
+
 using talvo::kiln_game::NamedProperties;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_named_properties)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_named_properties)(const std::uint8_t* data, std::size_t size)
 {
     std::stringbuf input(std::string(reinterpret_cast<const char*>(data), size));
     talvo::io::IStream in(&input, nullptr);
@@ -45,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_named_properties

@@ -7,11 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "logic_graph.h"
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_object_refs {
 namespace {
 
 // Touches every object reachable from the tree, so that a freed one shows.
@@ -41,14 +43,14 @@ std::int64_t walk(const fuzz::LogicTree& tree)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_object_refs)(int*, char***)
 {
     fuzz::quiet_log();
     fuzz::register_logic_classes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_object_refs)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // No mask, and the mask of the system's file streams.
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_object_refs

@@ -6,11 +6,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "object_graph.h"
 #include "talvo/Exception.h"
 #include "talvo/io/Stream.h"
 
+namespace fuzz_object_stream {
 namespace {
 
 // Touches every owned object, so that a freed one shows.
@@ -32,13 +34,13 @@ std::int64_t walk(const fuzz::Root& root)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_object_stream)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_object_stream)(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // No mask, and the mask of the system's file streams.
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_object_stream

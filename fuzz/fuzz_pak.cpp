@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "framework/pak/PakArchive.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace fuzz_pak {
+
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_pak)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
@@ -18,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 // The input is the archive before scrambling (the seeds are kept the same
 // way), so that mutations act on the fields themselves.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pak)(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> scrambled(data, data + size);
     for (std::uint8_t& byte : scrambled)
@@ -72,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_pak

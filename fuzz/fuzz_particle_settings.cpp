@@ -11,10 +11,12 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ParticleEmitterSet.h"
 
+namespace fuzz_particle_settings {
 namespace {
 
 using talvo::kiln::ParticleEmitter;
@@ -37,7 +39,7 @@ std::shared_ptr<Kiln::MemoryImage> Sprite()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_particle_settings)(int*, char***)
 {
     fuzz::quiet_log();
     // Turned particles are drawn as textured triangles.
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_particle_settings)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.psi", data, size);
     ParticleSettings settings;
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.draw(graphics);
     return 0;
 }
+
+} // namespace fuzz_particle_settings

@@ -9,9 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "pipes_board_support.h"
 
+namespace fuzz_pipes_board {
 namespace {
 
 namespace pipes = talvo::kiln_game::pipes;
@@ -30,13 +32,13 @@ bool read(const std::string& bytes, pipes::PipesBoard& board)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_pipes_board)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pipes_board)(const std::uint8_t* data, std::size_t size)
 {
     pipes::PipesBoard board;
     if (!read(std::string(reinterpret_cast<const char*>(data), size), board))
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_pipes_board

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_properties {
 namespace {
 
 using namespace talvo::properties;
@@ -158,15 +160,17 @@ void run(Input& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_properties)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_properties)(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
     run(in);
     return 0;
 }
+
+} // namespace fuzz_properties

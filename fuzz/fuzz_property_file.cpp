@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/PropertySet.h"
 
+namespace fuzz_property_file {
 namespace {
 
 using talvo::kiln::KilnPropertyManager;
@@ -51,13 +53,13 @@ bool Read(const std::string& name, const std::string& text, KilnPropertyManager&
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_property_file)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_property_file)(const std::uint8_t* data, std::size_t size)
 {
     KilnPropertyManager first;
     if (!Read("input.xml", std::string(reinterpret_cast<const char*>(data), size), first))
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_property_file

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "platform/win/win_registry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_registry {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_registry)(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto values = platform::parse_registry(text);
@@ -23,3 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_registry

@@ -11,15 +11,18 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ResourcesLoader.h"
 #include "game/logic/ResourcesWalker.h"
+
+namespace fuzz_resource_list {
 
 using talvo::kiln_game::ResourceDescription;
 using talvo::kiln_game::ResourcesLoader;
 using talvo::kiln_game::ResourcesWalkerUseLang;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_resource_list)(int*, char***)
 {
     fuzz::quiet_log();
     // Relative placeholder paths of a list are written below here.
@@ -29,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_resource_list)(const std::uint8_t* data, std::size_t size)
 {
     fuzz::write_scratch_file("data/gui/menu/common.xml", data, size);
     fuzz::write_scratch_file("data_en/gui/common.xml", data, size);
@@ -47,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_resource_list

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/session/SavedGames.h"
 #include "game/logic/FileLayout.h"
 #include "game/logic/User.h"
 #include "saved_game_support.h"
 
+namespace fuzz_saved_game {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -50,7 +52,7 @@ void make_paths_absolute(int argc, char** argv)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_saved_game)(int* argc, char*** argv)
 {
     fuzz::quiet_log();
     make_paths_absolute(*argc, *argv);
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_saved_game)(const std::uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
     const std::string path = kv::save_file_path(player()->id(), 0);
@@ -88,3 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_saved_game

@@ -10,11 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
 #include "scene_body_support.h"
 
+namespace fuzz_scene_body {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -45,7 +47,7 @@ std::shared_ptr<kv::KelvaneScene> read(const std::string& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_scene_body)(int*, char***)
 {
     fuzz::quiet_log();
     fuzz::scene_body::install();
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_scene_body)(const std::uint8_t* data, std::size_t size)
 {
     const std::shared_ptr<kv::KelvaneScene> scene = read(std::string(reinterpret_cast<const char*>(data), size));
     if (!scene)
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_scene_body

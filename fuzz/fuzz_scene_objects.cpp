@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/ConfigSwitches.h"
 #include "game/world/scene/SceneObjectCreation.h"
@@ -17,13 +18,14 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "talvo/properties/Holder.h"
 
+namespace fuzz_scene_objects {
 namespace {
 
 talvo::kiln::PropertyManagerSelecter* managers = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_scene_objects)(int*, char***)
 {
     fuzz::quiet_log();
     std::filesystem::current_path(fuzz::scratch_folder());
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_scene_objects)(const std::uint8_t* data, std::size_t size)
 {
     std::size_t split = 0;
     while (split < size && data[split] != 0)
@@ -63,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     managers->unregister_property_manager("hall");
     return 0;
 }
+
+} // namespace fuzz_scene_objects

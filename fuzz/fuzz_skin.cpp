@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 
+namespace fuzz_skin {
 namespace {
 
 using talvo::kiln::Skin;
@@ -82,13 +84,13 @@ void ReadValues(Skin& skin, const std::string& key)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_skin)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_skin)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.xml", data, size);
     const Managers managers;
@@ -126,3 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_skin

@@ -9,10 +9,13 @@
 
 #include "framework/core/sound/DSoundManager.h"
 #include "framework/core/sound/SoundFiles.h"
+#include "fuzz_entry.h"
 #include "fuzz_sound.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_sound_au {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_sound_au)(const std::uint8_t* data, std::size_t size)
 {
     Kiln::DSoundManager& manager = fuzz::sound_manager();
     const std::string path = fuzz::write_scratch_file("input.au", data, size);
@@ -26,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager.ReleaseSound(1);
     return 0;
 }
+
+} // namespace fuzz_sound_au

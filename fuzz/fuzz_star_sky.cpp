@@ -9,10 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "star_sky_support.h"
 #include "studio/kiln/NamedProperties.h"
 
+namespace fuzz_star_sky {
 namespace {
 
 namespace star_sky = fuzz::star_sky;
@@ -64,13 +66,13 @@ void check_entry(const std::string& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_star_sky)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_star_sky)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
@@ -90,3 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_star_sky

@@ -13,6 +13,7 @@
 
 namespace fuzz {
 
+namespace fuzz_support {
 namespace {
 
 void remove_scratch_folder()
@@ -22,6 +23,7 @@ void remove_scratch_folder()
 }
 
 } // namespace
+} // namespace fuzz_support
 
 const std::string& scratch_folder()
 {
@@ -36,7 +38,7 @@ const std::string& scratch_folder()
         std::string pattern = (base / "orvelle-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a scratch folder");
-        std::atexit(&remove_scratch_folder);
+        std::atexit(&fuzz_support::remove_scratch_folder);
         return new std::string(pattern);
     }();
     return *folder;

@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "game/gui/menus/SurveyScreen.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzz_survey_link {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_survey_link)(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto link = talvo::kiln_game::gui::parse_survey_link(text);
@@ -30,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     return 0;
 }
+
+} // namespace fuzz_survey_link

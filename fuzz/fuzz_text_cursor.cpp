@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "game/logic/ExitHint.h"
 
+namespace fuzz_text_cursor {
 namespace {
 
 namespace kv = talvo::kiln_game::kv_engine;
@@ -43,7 +45,7 @@ void check_piece(const std::string& piece)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_cursor)(const std::uint8_t* data, std::size_t size)
 {
     const float x = take<float>(data, size);
     const float y = take<float>(data, size);
@@ -78,3 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_text_cursor

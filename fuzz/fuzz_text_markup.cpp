@@ -9,9 +9,11 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
+#include "fuzz_entry.h"
 #include "studio/kiln_gui/controls/TextMarkup.h"
 #include "talvo/Text.h"
 
+namespace fuzz_text_markup {
 namespace {
 
 class FuzzFont : public Kiln::Font {
@@ -68,7 +70,7 @@ struct Images : talvo::kiln::TextMarkup::ImageLoader {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_markup)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
         return 0;
@@ -95,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     return 0;
 }
+
+} // namespace fuzz_text_markup

@@ -16,10 +16,12 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln_gui/controls/TextSpot.h"
 #include "talvo/Text.h"
 
+namespace fuzz_text_spot {
 namespace {
 
 // Letters of differing widths, with kerning pairs that narrow them.
@@ -45,13 +47,13 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_text_spot)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_text_spot)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 5 || size > 4096)
         return 0;
@@ -102,3 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     spot.fit_to_text();
     return 0;
 }
+
+} // namespace fuzz_text_spot

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "framework/graphics/image/ImageDecoders.h"
+#include "fuzz_entry.h"
 
+namespace fuzz_tga {
 namespace {
 
 std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
@@ -24,7 +26,7 @@ std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_tga)(const uint8_t* data, size_t size)
 {
     const ImageLib::ImageDecoder* decoder = ImageLib::FindImageDecoder(".tga");
     const std::string path = WriteInput(data, size, ".tga");
@@ -39,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::remove(path.c_str());
     return 0;
 }
+
+} // namespace fuzz_tga

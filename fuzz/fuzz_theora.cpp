@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "platform/theora/theora_video.h"
 
+namespace fuzz_theora {
 namespace {
 
 void Quiet(const std::string&) {}
@@ -24,7 +26,7 @@ void Consume(TheoraVideoClip* clip)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_theora)(const uint8_t* data, size_t size)
 {
     TheoraVideoManager::SetLogFunction(&Quiet);
     TheoraVideoManager manager(0);
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.DestroyVideoClip(clip);
     return 0;
 }
+
+} // namespace fuzz_theora

@@ -12,8 +12,11 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/logic/Users.h"
+
+namespace fuzz_user_names {
 
 using talvo::kiln_game::logic::Users;
 
@@ -35,13 +38,13 @@ bool lists_id(const Users& users, const std::string& id)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_user_names)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_user_names)(const std::uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
     const std::string folder = fuzz::scratch_folder() + "/profiles";
@@ -78,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_user_names

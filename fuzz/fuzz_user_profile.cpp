@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "game/engine/EngineClasses.h"
 #include "game/logic/PersistentFactories.h"
 #include "game/logic/Users.h"
 #include "profile_support.h"
 
+namespace fuzz_user_profile {
 namespace {
 
 using talvo::kiln_game::logic::User;
@@ -24,7 +26,7 @@ using fuzz::Score;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_user_profile)(int*, char***)
 {
     fuzz::quiet_log();
     // The engine's profile objects (the tutorial, the guide's record) load
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_user_profile)(const std::uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
     const std::string folder = fuzz::scratch_folder() + "/players";
@@ -62,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return touched == SIZE_MAX ? 1 : 0;
 }
+
+} // namespace fuzz_user_profile

@@ -4,6 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_entry.h"
 #include "picture_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::decode_picture(".webp", data, size); }
+namespace fuzz_webp {
+
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_webp)(const uint8_t* data, size_t size)
+{
+    return fuzz::decode_picture(".webp", data, size);
+}
+
+} // namespace fuzz_webp

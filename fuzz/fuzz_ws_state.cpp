@@ -8,18 +8,21 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/WebStatistics.h"
 
+namespace fuzz_ws_state {
+
 using talvo::kiln::WebStatistics;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_ws_state)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ws_state)(const std::uint8_t* data, std::size_t size)
 {
     std::filesystem::create_directories(fuzz::scratch_folder() + "/ws");
     const std::string path = fuzz::write_scratch_file("ws/ws.dat", data, size);
@@ -40,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     return 0;
 }
+
+} // namespace fuzz_ws_state

@@ -8,18 +8,21 @@
 #include <string>
 
 #include "framework/core/xml/XmlParser.h"
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "support/framework/core/xml_reference_parser.h"
 
+namespace fuzz_xml {
+
 using xml_reference::Snapshot;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_xml)(int*, char***)
 {
     fuzz::quiet_log();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_xml)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.xml", data, size);
     for (int forced = -1; forced <= 2; ++forced)
@@ -53,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     return 0;
 }
+
+} // namespace fuzz_xml

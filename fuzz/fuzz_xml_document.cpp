@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "studio/kiln/PugiXmlNodeReader.h"
 #include "studio/kiln/XmlDocument.h"
 
+namespace fuzz_xml_document {
 namespace {
 
 namespace xml = talvo::kiln::xml;
@@ -123,7 +125,7 @@ void Pugi(const std::string& path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_xml_document)(int*, char***)
 {
     fuzz::quiet_log();
     const std::string input = fuzz::scratch_folder() + "/input.xml";
@@ -132,10 +134,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_xml_document)(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::write_scratch_file("input.xml", data, size);
     NodeTree(path);
     Pugi(path);
     return 0;
 }
+
+} // namespace fuzz_xml_document

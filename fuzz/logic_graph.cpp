@@ -5,8 +5,6 @@
 
 namespace fuzz {
 
-namespace logic = talvo::kiln_game::logic;
-
 void LogicItem::save(talvo::io::OStream& s) const
 {
     s.write_value(value);
@@ -22,15 +20,15 @@ void LogicItem::load(talvo::io::IStream& s)
 void LogicHolder::save(talvo::io::OStream& s) const
 {
     talvo::io::write_shared_ref(s, item);
-    logic::write_game_object_refs(s, items);
-    logic::write_shared_ref_map(s, named);
+    talvo::kiln_game::logic::write_game_object_refs(s, items);
+    talvo::kiln_game::logic::write_shared_ref_map(s, named);
 }
 
 void LogicHolder::load(talvo::io::IStream& s)
 {
     talvo::io::read_shared_ref(s, item);
-    logic::read_game_object_refs(s, items);
-    logic::read_shared_ref_map(s, named);
+    talvo::kiln_game::logic::read_game_object_refs(s, items);
+    talvo::kiln_game::logic::read_shared_ref_map(s, named);
 }
 
 void register_logic_classes()
@@ -48,16 +46,16 @@ void register_logic_classes()
 
 void write_tree(talvo::io::OStream& s, const LogicTree& tree)
 {
-    logic::write_scene_object_refs(s, tree.scene);
-    logic::write_game_object_refs(s, tree.game);
-    logic::write_shared_ref_map(s, tree.named);
+    talvo::kiln_game::logic::write_scene_object_refs(s, tree.scene);
+    talvo::kiln_game::logic::write_game_object_refs(s, tree.game);
+    talvo::kiln_game::logic::write_shared_ref_map(s, tree.named);
 }
 
 void read_tree(talvo::io::IStream& s, LogicTree& tree)
 {
-    logic::read_scene_object_refs(s, tree.scene);
-    logic::read_game_object_refs(s, tree.game);
-    logic::read_shared_ref_map(s, tree.named);
+    talvo::kiln_game::logic::read_scene_object_refs(s, tree.scene);
+    talvo::kiln_game::logic::read_game_object_refs(s, tree.game);
+    talvo::kiln_game::logic::read_shared_ref_map(s, tree.named);
 }
 
 LogicTree sample_tree()

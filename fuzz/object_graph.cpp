@@ -8,6 +8,7 @@
 
 namespace fuzz {
 
+namespace object_graph {
 namespace {
 
 const talvo::PersistentClass<Root> root_class("class fuzz::Root");
@@ -49,6 +50,7 @@ void read_plain(talvo::io::IStream& s, T*& pointer)
 }
 
 } // namespace
+} // namespace object_graph
 
 void Root::save(talvo::io::OStream& s) const
 {
@@ -72,7 +74,7 @@ void Root::load(talvo::io::IStream& s)
         talvo::io::read_shared_ref(in, b);
         return b;
     });
-    read_plain(s, favourite);
+    object_graph::read_plain(s, favourite);
 }
 
 void Branch::save(talvo::io::OStream& s) const
@@ -97,7 +99,7 @@ void Branch::load(talvo::io::IStream& s)
         return leaf;
     });
     talvo::io::read_weak_ref(s, root);
-    read_plain(s, sibling);
+    object_graph::read_plain(s, sibling);
 }
 
 void Leaf::save(talvo::io::OStream& s) const
@@ -120,13 +122,14 @@ void Leaf::load(talvo::io::IStream& s)
 
 void read_graph(talvo::io::IStream& s, LoadedGraph& graph)
 {
+    using object_graph::PlainRead;
     std::vector<PlainRead> plain;
     struct Scope {
         std::vector<PlainRead>*& current;
         std::vector<PlainRead>* outer;
         ~Scope() { current = outer; }
-    } scope{plain_reads, plain_reads};
-    plain_reads = &plain;
+    } scope{object_graph::plain_reads, object_graph::plain_reads};
+    object_graph::plain_reads = &plain;
     // The objects nothing took are freed whether the read ends or throws.
     struct Cleanup {
         talvo::io::IStream& s;
@@ -144,7 +147,7 @@ void read_graph(talvo::io::IStream& s, LoadedGraph& graph)
 
     s.read_header();
     talvo::io::read_shared_ref(s, graph.root);
-    read_plain(s, graph.marked);
+    object_graph::read_plain(s, graph.marked);
 }
 
 void write_graph(talvo::io::OStream& s, const std::shared_ptr<Root>& root, const Leaf* marked, bool header)
