@@ -209,11 +209,9 @@ function(orvelle_test name)
   add_executable(${name} ${sources})
   _orvelle_batch_sources(${name} ${ORVELLE_TEST_UNITY_BATCH} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
-  # The debug builds compile test code unoptimised, in half the time; the
+  # Test code compiles unoptimised, in half the time (a third at -O2); the
   # libraries under test keep their level.
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  target_compile_options(${name} PRIVATE -O0)
   orvelle_harness_code(${name})
   orvelle_private_headers_of(${name} ${A_PRIVATE_OF})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
