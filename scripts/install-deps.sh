@@ -26,7 +26,7 @@ PACKAGES=(
   libpango1.0-dev
   libcairo2-dev
   xvfb xauth xdotool xfonts-base
-  x11-apps
+  imagemagick
   python3
 )
 

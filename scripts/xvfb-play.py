@@ -50,7 +50,6 @@ import argparse
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -192,23 +191,14 @@ class Desktop:
     def screenshot(self, name):
         self.shots += 1
         path = os.path.join(self.out, "%dx%d-%02d-%s.ppm" % (self.width, self.height, self.shots, name))
-        # xwd reads the screen in one request, a small fraction of what a
-        # converting tool costs on every shot of the plays.
-        dump = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE).stdout
-        picture = Picture.from_xwd(dump, path)
-        picture.save()
-        return picture
+        run("import", "-window", "root", "-depth", "8", path, env=self.env)
+        return Picture(path)
 
 
 class Picture:
-    """A screenshot: 8-bit RGB rows, kept as a binary PPM file."""
+    """A binary PPM screenshot."""
 
-    def __init__(self, path, width=None, height=None, pixels=None):
-        self.path = path
-        if pixels is not None:
-            self.width, self.height, self.pixels = width, height, pixels
-            return
+    def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
         fields, at = [], 0
@@ -228,43 +218,6 @@ class Picture:
         self.path = path
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = data[at + 1:]
-
-    @classmethod
-    def from_xwd(cls, dump, path):
-        """The picture of an X window dump of a true-colour screen: 24 or 32
-        bits a pixel (xwd packs 24 where windows of other visuals show), the
-        channels where the header's masks put them."""
-        fields = struct.unpack(">25I", dump[:100]) if len(dump) >= 100 else None
-        if fields is None or fields[1] != 7:
-            raise Failure("%s: not an X window dump" % path)
-        header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
-        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-        masks, colours = fields[14:17], fields[19]
-        step = bits_per_pixel // 8
-        if pixmap_format != 2 or bits_per_pixel not in (24, 32) or bytes_per_line < width * step:
-            raise Failure("%s: not a true-colour dump (format %d, %d bits)" % (path, pixmap_format, bits_per_pixel))
-        start = header_size + colours * 12
-        if len(dump) < start + bytes_per_line * height:
-            raise Failure("%s: the dump is cut short" % path)
-        rows = dump[start:start + bytes_per_line * height]
-        if bytes_per_line != width * step:
-            rows = b"".join(rows[y * bytes_per_line:y * bytes_per_line + width * step] for y in range(height))
-        # Each channel's byte within a pixel, by its mask and the byte order.
-        offsets = []
-        for mask in masks:
-            shift = {0xFF: 0, 0xFF00: 8, 0xFF0000: 16, 0xFF000000: 24}.get(mask)
-            if shift is None or shift // 8 >= step:
-                raise Failure("%s: channel mask %08X is not a byte of the pixel" % (path, mask))
-            offsets.append(shift // 8 if byte_order == 0 else step - 1 - shift // 8)
-        pixels = bytearray(width * height * 3)
-        for channel, offset in enumerate(offsets):
-            pixels[channel::3] = rows[offset::step]
-        return cls(path, width, height, bytes(pixels))
-
-    def save(self):
-        with open(self.path, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
-            f.write(self.pixels)
 
     def at(self, x, y):
         i = (y * self.width + x) * 3

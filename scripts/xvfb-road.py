@@ -72,6 +72,7 @@ STUDY_FLOOR = 0x203028
 STOREROOM_FLOOR = 0x382418
 PARLOUR_FLOOR = 0x403020
 SIGNAL = 0xF0F040
+REEL_FRAMES = (0xE04040, 0x4060E0, 0xE0E0E0)  # the flip-book the bell's dialog turns
 SLIDER = 0x40C0E0
 BUCKET = 0x3060E0
 GEM = 0xE01080
@@ -168,7 +169,10 @@ HALL = [
     ("coin", "click", (200, 612), (200, 612), HALL_FLOOR),
 ]
 STUDIO_PLAY = [
-    ("bell", "click", (300, 340), (620, 200), 0xF0F040),
+    ("bell", "click", (300, 340), (620, 200), SIGNAL),
+    # The click that ends the reel's page is only the page's once the page
+    # shows; before that it is the room's.
+    ("reel turning", None, None, (804, 164), REEL_FRAMES),
     ("reel closed", "click", (500, 650), (804, 164), STUDIO),
 ]
 LIBRARY_PLAY = [
