@@ -209,7 +209,7 @@ function(orvelle_test name)
   add_executable(${name} ${sources})
   _orvelle_batch_sources(${name} ${ORVELLE_TEST_UNITY_BATCH} ${sources})
   target_compile_options(${name} PRIVATE ${ORVELLE_WARNINGS})
-  # Test code compiles unoptimised, in half the time (a third at -O2); the
+  # Test code compiles unoptimised, in half the time of -Og (40 % of -O2); the
   # libraries under test keep their level.
   target_compile_options(${name} PRIVATE -O0)
   orvelle_harness_code(${name})
