@@ -21,9 +21,9 @@ set(ORVELLE_WARNINGS -Wall -Wextra)
 # is listed in cmake/StandAloneSources.cmake with its reason and compiles
 # alone.
 option(ORVELLE_UNITY "Compile each target's sources in batches" ON)
-set(ORVELLE_UNITY_BATCH 32 CACHE STRING "Sources per batch of a library's unity build")
+set(ORVELLE_UNITY_BATCH 64 CACHE STRING "Sources per batch of a library's unity build")
 # Test sources are smaller and share their fixtures, which a batch compiles once.
-set(ORVELLE_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of a test program's unity build")
+set(ORVELLE_TEST_UNITY_BATCH 64 CACHE STRING "Sources per batch of a test program's unity build")
 include(${CMAKE_CURRENT_LIST_DIR}/StandAloneSources.cmake)
 
 function(_orvelle_batch_sources target batch)

@@ -17,7 +17,7 @@ namespace talvo::kiln_game {
 
 namespace {
 
-constexpr std::uint32_t hidden_attribute = 2;
+constexpr std::uint32_t hidden_file_attribute = 2;
 constexpr const char* resource_list_name = "common.xml";
 
 struct Entry {
@@ -36,7 +36,7 @@ std::vector<Entry> find_entries(const std::string& pattern)
     if (!handle)
         return entries;
     do {
-        if (data.dwFileAttributes & hidden_attribute)
+        if (data.dwFileAttributes & hidden_file_attribute)
             continue;
         if (!seen.insert(ResourcesWalker::to_lower(data.cFileName)).second)
             continue;

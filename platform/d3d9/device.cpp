@@ -375,9 +375,8 @@ frame device::last_presented() const
     const texel_codec* codec = texel_codec::find(presented_.fmt);
     if (!codec)
         return f;
-    for (std::uint32_t y = 0; y < f.height; ++y)
-        for (std::uint32_t x = 0; x < f.width; ++x)
-            f.pixels[std::size_t(y) * f.width + x] = codec->decode(presented_.at(x, y));
+    for (std::uint32_t y = 0; y < f.height && f.width > 0; ++y)
+        codec->decode_row(presented_.at(0, y), f.pixels.data() + std::size_t(y) * f.width, f.width);
     return f;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/d3d9/formats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -163,6 +164,20 @@ std::uint32_t texel_codec::decode(const std::uint8_t* p) const
             b = widen(field(v, b_shift, b_bits), b_bits);
     }
     return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+void texel_codec::decode_row(const std::uint8_t* p, std::uint32_t* out, std::size_t n) const
+{
+    // The 32-bit ARGB layouts are the texels themselves (little-endian).
+    if (std::endian::native == std::endian::little && (fmt == fmt_a8r8g8b8 || fmt == fmt_x8r8g8b8)) {
+        std::memcpy(out, p, n * 4);
+        if (fmt == fmt_x8r8g8b8)
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] |= 0xFF000000u;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = decode(p + i * size);
 }
 
 void texel_codec::encode(std::uint32_t argb, std::uint8_t* p) const

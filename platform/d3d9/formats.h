@@ -2,6 +2,7 @@
 // between a stored texel and 0xAARRGGBB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d9/types.h"
@@ -27,6 +28,8 @@ public:
     static const texel_codec* find(format fmt);
 
     std::uint32_t decode(const std::uint8_t* p) const;
+    // n texels from p, packed one after another.
+    void decode_row(const std::uint8_t* p, std::uint32_t* out, std::size_t n) const;
     void encode(std::uint32_t argb, std::uint8_t* p) const;
 
     format fmt;

@@ -232,19 +232,37 @@ bool XMLParser::OpenFile(const std::string& fileName)
     return true;
 }
 
+void XMLParser::ReadBuffer::consume(std::size_t count)
+{
+    if (count > 0 && count < mSize)
+        std::memmove(mBytes.get(), mBytes.get() + count, mSize - count);
+    mSize -= std::min(count, mSize);
+}
+
+std::uint8_t* XMLParser::ReadBuffer::extend(std::size_t count)
+{
+    if (mCapacity - mSize < count) {
+        const std::size_t capacity = std::max(mSize + count, 2 * mCapacity);
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (mSize > 0)
+            std::memcpy(bytes.get(), mBytes.get(), mSize);
+        mBytes = std::move(bytes);
+        mCapacity = capacity;
+    }
+    return mBytes.get() + mSize;
+}
+
 bool XMLParser::Fill(std::size_t count)
 {
     if (mBuffer.size() - mBufferPos >= count)
         return true;
     if (!mFile || mFileEnded)
         return false;
-    mBuffer.erase(mBuffer.begin(), mBuffer.begin() + static_cast<std::ptrdiff_t>(mBufferPos));
+    mBuffer.consume(mBufferPos);
     mBufferPos = 0;
     while (mBuffer.size() < count) {
-        const std::size_t old = mBuffer.size();
-        mBuffer.resize(old + kReadChunk);
-        const std::size_t got = ReadPakOrDisk(mBuffer.data() + old, 1, kReadChunk, mFile);
-        mBuffer.resize(old + got);
+        const std::size_t got = ReadPakOrDisk(mBuffer.extend(kReadChunk), 1, kReadChunk, mFile);
+        mBuffer.commit(got);
         if (got == 0) {
             mFileEnded = true;
             break;

@@ -147,25 +147,26 @@ private:
     bool mFirstChar = false;
     bool mByteSwap = false;
 
-    // Grows without clearing what the file is read into.
-    template <class T>
-    struct UninitialisedAllocator : std::allocator<T> {
-        template <class U>
-        struct rebind {
-            using other = UninitialisedAllocator<U>;
-        };
-        template <class U>
-        void construct(U* at) noexcept
-        {
-            ::new (static_cast<void*>(at)) U;
-        }
-        template <class U, class... Args>
-        void construct(U* at, Args&&... args)
-        {
-            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-        }
+    // What the file is read into: grows without clearing the bytes it adds,
+    // which the read fills.
+    class ReadBuffer {
+    public:
+        const std::uint8_t* data() const { return mBytes.get(); }
+        std::size_t size() const { return mSize; }
+        std::uint8_t operator[](std::size_t i) const { return mBytes[i]; }
+        void clear() { mSize = 0; }
+        // Drops the first count bytes.
+        void consume(std::size_t count);
+        // Room for count more bytes past the end; commit adds those written.
+        std::uint8_t* extend(std::size_t count);
+        void commit(std::size_t count) { mSize += count; }
+
+    private:
+        std::unique_ptr<std::uint8_t[]> mBytes;
+        std::size_t mSize = 0;
+        std::size_t mCapacity = 0;
     };
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> mBuffer;
+    ReadBuffer mBuffer;
     std::size_t mBufferPos = 0;
     bool mFileEnded = false;
 

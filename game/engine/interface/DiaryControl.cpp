@@ -29,7 +29,7 @@ namespace talvo::kiln_game::kv_engine {
 
 namespace {
 
-math::Dimensions2<int> screen_size()
+math::Dimensions2<int> app_screen_size()
 {
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
     return app ? math::Dimensions2<int>{app->GetWidth(), app->GetHeight()} : math::Dimensions2<int>{0, 0};
@@ -72,7 +72,7 @@ void DiaryControl::SideControl::on_draw(Kiln::Graphics* g)
 
 DiaryControl::DiaryControl(DiaryGameObject& owner) : owner_(owner), holder_(path, talvo::kiln::common_property_manager_id)
 {
-    set_dimensions(screen_size());
+    set_dimensions(app_screen_size());
     const std::shared_ptr<GameResources> resources = resources_of(owner_);
     if (resources)
         background_ = resources->image("diary/background");

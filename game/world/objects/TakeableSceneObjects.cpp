@@ -35,7 +35,7 @@ T* alive_as(const std::weak_ptr<RenderableSceneObject* const>& self)
     return alive ? dynamic_cast<T*>(*alive) : nullptr;
 }
 
-bool read_flag(talvo::io::IStream& stream, bool& value)
+bool read_flag_byte(talvo::io::IStream& stream, bool& value)
 {
     std::uint8_t raw = 0;
     if (!stream.read_value(raw))
@@ -44,7 +44,10 @@ bool read_flag(talvo::io::IStream& stream, bool& value)
     return true;
 }
 
-void write_flag(talvo::io::OStream& stream, bool value) { stream.write_value(static_cast<std::uint8_t>(value ? 1 : 0)); }
+void write_flag_byte(talvo::io::OStream& stream, bool value)
+{
+    stream.write_value(static_cast<std::uint8_t>(value ? 1 : 0));
+}
 
 } // namespace
 
@@ -63,8 +66,8 @@ void TakeableSceneObject::save(talvo::io::OStream& stream) const
 {
     stream.write_value(std::int32_t{0});
     MaterialSceneObject::save(stream);
-    write_flag(stream, takeable_);
-    write_flag(stream, takeable_read_);
+    write_flag_byte(stream, takeable_);
+    write_flag_byte(stream, takeable_read_);
 }
 
 void TakeableSceneObject::load(talvo::io::IStream& stream)
@@ -73,8 +76,8 @@ void TakeableSceneObject::load(talvo::io::IStream& stream)
     if (!stream.read_value(version))
         return;
     MaterialSceneObject::load(stream);
-    if (stream && read_flag(stream, takeable_))
-        read_flag(stream, takeable_read_);
+    if (stream && read_flag_byte(stream, takeable_))
+        read_flag_byte(stream, takeable_read_);
 }
 
 void TakeableSceneObject::on_update(float elapsed) { MaterialSceneObject::on_update(elapsed); }
@@ -134,7 +137,7 @@ void ItemByNameSceneObject::save(talvo::io::OStream& stream) const
 {
     stream.write_value(record_version);
     TakeableSceneObject::save(stream);
-    write_flag(stream, group_set_);
+    write_flag_byte(stream, group_set_);
     if (group_set_)
         stream.write_string(group_);
 }
@@ -148,7 +151,7 @@ void ItemByNameSceneObject::load(talvo::io::IStream& stream)
     if (!stream || version <= 0)
         return;
     bool set = false;
-    if (!read_flag(stream, set))
+    if (!read_flag_byte(stream, set))
         return;
     std::string group;
     if (set && !stream.read_string(group))

@@ -45,7 +45,7 @@ NecessaryObjectsByNameSceneObject::PanelMaker& panel_maker()
     return maker;
 }
 
-task_list_testing::RandomSource& random_source()
+task_list_testing::RandomSource& task_list_random_source()
 {
     static task_list_testing::RandomSource source;
     return source;
@@ -88,13 +88,16 @@ std::uint32_t read_map_count(talvo::io::IStream& stream, std::uint32_t entry_byt
 
 namespace task_list_testing {
 
-RandomSource set_random_source(RandomSource source) { return std::exchange(random_source(), std::move(source)); }
+RandomSource set_random_source(RandomSource source) { return std::exchange(task_list_random_source(), std::move(source)); }
 
 SoundPlayer set_sound_player(SoundPlayer player) { return std::exchange(sound_player(), std::move(player)); }
 
 } // namespace task_list_testing
 
-std::int32_t task_list_random_int() { return random_source() ? random_source()() : Kiln::NextRandomInt(); }
+std::int32_t task_list_random_int()
+{
+    return task_list_random_source() ? task_list_random_source()() : Kiln::NextRandomInt();
+}
 
 NecessaryObjectsByNameSceneObject::PanelMaker NecessaryObjectsByNameSceneObject::set_panel_maker(PanelMaker maker)
 {

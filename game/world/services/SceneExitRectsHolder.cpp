@@ -334,11 +334,11 @@ void SceneExitRectsHolder::load(talvo::io::IStream& stream)
         for (std::uint32_t a = 0; a < actions; ++a) {
             std::shared_ptr<NamedProperties> packet;
             NamedProperties::read_shared(stream, packet);
-            check(stream);
+            service_io::check(stream);
             data->actions.push_back(std::move(packet));
         }
         NamedProperties::read(stream, data->conditions);
-        check(stream);
+        service_io::check(stream);
         loaded[name] = std::move(data);
     }
     rects_ = std::move(loaded);

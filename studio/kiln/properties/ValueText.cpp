@@ -7,12 +7,12 @@ namespace talvo::kiln {
 
 namespace {
 
-bool is_blank(char c) {
+bool is_text_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 void skip_blanks(const std::string& text, std::size_t& at) {
-  while (at < text.size() && is_blank(text[at])) ++at;
+  while (at < text.size() && is_text_blank(text[at])) ++at;
 }
 
 // A signed decimal int after blanks; false (at unchanged) when there is

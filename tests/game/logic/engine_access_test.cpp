@@ -17,6 +17,16 @@
 #include "talvo/properties/Holder.h"
 #include "talvo/properties/PropertySet.h"
 
+// The logic's tests link no scene world: a scene's resources object stands
+// in as a plain scene object.
+namespace talvo::kiln_game::kv_engine {
+class SceneResourcesObject : public logic::BaseSceneObject {
+public:
+    void save(talvo::io::OStream&) const override {}
+    void load(talvo::io::IStream&) override {}
+};
+} // namespace talvo::kiln_game::kv_engine
+
 namespace engine_access_test {
 
 namespace {

@@ -303,6 +303,23 @@ TEST(D3d9Formats, TexelsKeepTheirFormatsQuantisation)
     EXPECT_FALSE(decode_texel(fmt_dxt1, r565, unused));
 }
 
+// A row reads as its texels one by one, in every colour format.
+TEST(D3d9Formats, RowsDecodeAsTheirTexels)
+{
+    std::uint8_t bytes[7 * 4];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = std::uint8_t(i * 37 + 11);
+    for (const format fmt : {fmt_a8r8g8b8, fmt_x8r8g8b8, fmt_r8g8b8, fmt_r5g6b5, fmt_a1r5g5b5, fmt_a4r4g4b4, fmt_a8, fmt_l8,
+                             fmt_a8l8, fmt_a2b10g10r10}) {
+        const texel_codec* codec = texel_codec::find(fmt);
+        ASSERT_NE(codec, nullptr) << fmt;
+        std::uint32_t row[7] = {};
+        codec->decode_row(bytes, row, 7);
+        for (std::size_t x = 0; x < 7; ++x)
+            EXPECT_EQ(row[x], codec->decode(bytes + x * codec->size)) << std::hex << fmt << " texel " << x;
+    }
+}
+
 TEST(D3d9Formats, VertexSizesFollowTheFlexibleFormat)
 {
     EXPECT_EQ(fvf_vertex_size(0x2C4), 40u);

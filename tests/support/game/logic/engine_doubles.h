@@ -16,14 +16,6 @@
 #include "scripting/host/LuaConditionCall.h"
 #include "support/game/logic/engine_game_doubles.h"
 
-namespace talvo::kiln_game::kv_engine {
-class SceneResourcesObject : public logic::BaseSceneObject {
-public:
-    void save(talvo::io::OStream&) const override {}
-    void load(talvo::io::IStream&) override {}
-};
-} // namespace talvo::kiln_game::kv_engine
-
 namespace enginetest {
 
 namespace kv = talvo::kiln_game::kv_engine;
