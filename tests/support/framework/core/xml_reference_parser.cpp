@@ -456,13 +456,26 @@ bool ReferenceXmlParser::NextElement(XMLElement* element)
 
 std::wstring Snapshot(bool got, const XMLElement& e)
 {
+    // Appended piece by piece: the documents compared hold long texts and
+    // many items.
     std::wstring s = got ? L"+" : L"-";
-    s += std::to_wstring(e.mType) + L"|" + e.mSection + L"|" + e.mValue + L"|" + e.mInstruction + L"|";
-    for (const auto& [name, value] : e.mAttributes)
-        s += name + L"=" + value + L";";
-    s += L"|";
-    for (const std::wstring& name : e.mAttributeOrder)
-        s += name + L",";
+    s += std::to_wstring(e.mType);
+    for (const std::wstring* part : {&e.mSection, &e.mValue, &e.mInstruction}) {
+        s += L'|';
+        s += *part;
+    }
+    s += L'|';
+    for (const auto& [name, value] : e.mAttributes) {
+        s += name;
+        s += L'=';
+        s += value;
+        s += L';';
+    }
+    s += L'|';
+    for (const std::wstring& name : e.mAttributeOrder) {
+        s += name;
+        s += L',';
+    }
     return s;
 }
 
