@@ -265,6 +265,15 @@ class Game:
             if errors:
                 error_output.close()
         self.window = None
+        self.errors = errors
+
+    def error_tail(self, lines=12):
+        """The last lines of the program's error output, when a file takes it."""
+        if not self.errors or not os.path.exists(self.errors):
+            return ""
+        with open(self.errors, encoding="latin-1") as f:
+            tail = f.read().splitlines()[-lines:]
+        return "".join("\n    " + line for line in tail)
 
     def survivors(self):
         """The processes of the program's session still there after it ended
@@ -286,7 +295,8 @@ class Game:
         end = time.time() + timeout
         while time.time() < end:
             if self.process.poll() is not None:
-                raise Failure("the program ended with status %d before its window showed" % self.process.returncode)
+                raise Failure("the program ended with status %d before its window showed%s"
+                              % (self.process.returncode, self.error_tail()))
             found = run("xdotool", "search", "--onlyvisible", "--class", "orvelle", env=self.desktop.env, check=False)
             ids = found.stdout.split()
             if ids:
