@@ -25,7 +25,8 @@ PACKAGES=(
   libglm-dev
   libpango1.0-dev
   libcairo2-dev
-  xvfb xauth xdotool xfonts-base
+  xvfb xauth xdotool xfonts-base x11-utils
+  openbox tint2
   imagemagick
   python3
 )
