@@ -38,6 +38,9 @@ struct display_event {
         focus_gained,
         focus_lost,
         close, // the user asked to close the window
+        // The window manager's frame of the window changed: frame_extents
+        // tells the new one.
+        frame_changed,
     };
 
     kind type = kind::mouse_move;
@@ -76,7 +79,7 @@ struct display_event {
     static display_event moved(hwnd w, int x, int y);
     static display_event resized(hwnd w, int width, int height);
     // shown, hidden, exposed, minimized, maximized, restored, mouse_left,
-    // focus_gained, focus_lost, close.
+    // focus_gained, focus_lost, close, frame_changed.
     static display_event of_window(hwnd w, kind type);
 };
 
@@ -90,6 +93,10 @@ struct native_window_params {
     int height = 1;
     bool visible = false;
     bool framed = false;
+    // The frame the window layer expects around the client area: the
+    // frame's top-left corner goes to (x - frame.left, y - frame.top) until
+    // the window manager tells the frame it gives.
+    window_frame frame;
     // Covers the desktop (a popup window of the desktop's size at 0, 0).
     bool fullscreen = false;
 };
@@ -114,8 +121,16 @@ public:
     virtual void* create_window(hwnd w, const native_window_params& params) = 0;
     virtual void destroy_window(void* native) = 0;
     virtual void command(void* native, native_command c) = 0;
-    // Moves and sizes the client area (screen coordinates, at least 1x1).
+    // Moves and sizes the client area (screen coordinates, at least 1x1);
+    // the frame around it is the one frame_extents tells, or while it tells
+    // none the one the window was made with.
     virtual void set_client_area(void* native, int x, int y, int width, int height) = 0;
+    // The frame the window manager puts around the framed window given, or
+    // (null) around a framed window made now; an empty frame where nothing
+    // frames windows. False while the display cannot tell: the window layer
+    // then keeps its own guess, and a frame_changed event follows when the
+    // window manager tells the window's frame later.
+    virtual bool frame_extents(void* /*native*/, window_frame& /*out*/) { return false; }
     // The title of the visible counterpart; nothing on a display without
     // titles.
     virtual void set_title(void*, std::u16string_view) {}

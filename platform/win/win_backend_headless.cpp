@@ -38,12 +38,109 @@ point headless_window_backend::warped_to() const
     return warped_to_;
 }
 
-// The window itself stands for its counterpart.
-void* headless_window_backend::create_window(hwnd w, const native_window_params&)
+void headless_window_backend::set_screen(int width, int height, const rect& work_area)
+{
+    std::lock_guard l(lock_);
+    screen_ = rect{0, 0, width, height};
+    work_area_ = work_area;
+}
+
+void headless_window_backend::set_frame(const window_frame& frame)
+{
+    std::lock_guard l(lock_);
+    frame_ = frame;
+}
+
+void headless_window_backend::tell_frame(hwnd w, const window_frame& frame)
+{
+    std::lock_guard l(lock_);
+    auto it = placed_.find(w);
+    if (it == placed_.end())
+        return;
+    it->second.frame = frame;
+    it->second.frame_told = true;
+    events_.push_back(display_event::of_window(w, display_event::kind::frame_changed));
+}
+
+std::optional<rect> headless_window_backend::client_area(hwnd w) const
+{
+    std::lock_guard l(lock_);
+    auto it = placed_.find(w);
+    if (it == placed_.end())
+        return std::nullopt;
+    return it->second.client;
+}
+
+std::optional<rect> headless_window_backend::outer_area(hwnd w) const
+{
+    std::lock_guard l(lock_);
+    auto it = placed_.find(w);
+    if (it == placed_.end())
+        return std::nullopt;
+    const rect& c = it->second.client;
+    const window_frame& f = it->second.framed ? it->second.frame : window_frame{};
+    return rect{c.left - f.left, c.top - f.top, c.right + f.right, c.bottom + f.bottom};
+}
+
+bool headless_window_backend::desktop_size(int& width, int& height)
+{
+    std::lock_guard l(lock_);
+    if (!screen_)
+        return false;
+    width = screen_->width();
+    height = screen_->height();
+    return true;
+}
+
+bool headless_window_backend::work_area(rect& out)
+{
+    std::lock_guard l(lock_);
+    if (!screen_)
+        return false;
+    out = work_area_;
+    return true;
+}
+
+// The window itself stands for its counterpart. The frame's corner goes
+// where the window layer expects it; a window manager that tells its frame
+// at once has the client area take the rest.
+void* headless_window_backend::create_window(hwnd w, const native_window_params& params)
 {
     std::lock_guard l(lock_);
     windows_.insert(w);
+    placed p;
+    p.framed = params.framed;
+    p.client = {params.x, params.y, params.x + params.width, params.y + params.height};
+    p.frame = params.frame;
+    if (params.framed && frame_) {
+        p.frame = *frame_;
+        p.frame_told = true;
+    }
+    placed_[w] = p;
     return w;
+}
+
+void headless_window_backend::set_client_area(void* native, int x, int y, int width, int height)
+{
+    std::lock_guard l(lock_);
+    auto it = placed_.find(static_cast<hwnd>(native));
+    if (it != placed_.end())
+        it->second.client = {x, y, x + width, y + height};
+}
+
+bool headless_window_backend::frame_extents(void* native, window_frame& out)
+{
+    std::lock_guard l(lock_);
+    if (!native) {
+        if (frame_)
+            out = *frame_;
+        return frame_.has_value();
+    }
+    auto it = placed_.find(static_cast<hwnd>(native));
+    if (it == placed_.end() || !it->second.frame_told)
+        return false;
+    out = it->second.frame;
+    return true;
 }
 
 void headless_window_backend::destroy_window(void* native)
@@ -51,6 +148,7 @@ void headless_window_backend::destroy_window(void* native)
     std::lock_guard l(lock_);
     hwnd w = static_cast<hwnd>(native);
     windows_.erase(w);
+    placed_.erase(w);
     for (display_event& e : events_)
         if (e.window == w)
             e.window = nullptr;

@@ -152,6 +152,11 @@ public:
         }
         failure_.clear();
         started_ = true;
+        // On X the window manager's notices about frames come as system
+        // events.
+        x11_ = driver != nullptr && std::string_view(driver) == "x11";
+        if (x11_)
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         return true;
     }
 
@@ -164,23 +169,62 @@ public:
             std::fprintf(stderr, "create_window: the X server is gone\n");
             return nullptr;
         }
+        // A framed window is made hidden and shown once its frame is known,
+        // so that the window manager places it as asked.
         std::uint32_t flags = 0;
-        if (!params.visible)
+        if (!params.visible || params.framed)
             flags |= SDL_WINDOW_HIDDEN;
         if (!params.framed)
             flags |= SDL_WINDOW_BORDERLESS;
         if (params.fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const std::string utf8 = utf8_from_utf16(params.title);
-        SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), params.x, params.y, params.width, params.height, flags);
+        // The window manager puts the frame's corner where the window is
+        // made.
+        const window_frame assumed = params.framed && x11_ ? params.frame : window_frame{};
+        SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), params.x - assumed.left, params.y - assumed.top, params.width,
+                                           params.height, flags);
         if (!sdl) {
             std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
             return nullptr;
         }
-        by_id_[SDL_GetWindowID(sdl)] = w;
+        native_record record;
+        record.w = w;
+        record.framed = params.framed;
+        record.frame = assumed;
+        if (params.framed)
+            record.frame_known = learn_frame(sdl, record.frame);
+        record.x_window = x11_ ? x_window_of(sdl) : 0;
+        by_id_[SDL_GetWindowID(sdl)] = record;
         // The connection's loss is taken from the first window on.
         x_display();
+        if (params.framed && params.visible)
+            SDL_ShowWindow(sdl);
         return sdl;
+    }
+
+    bool frame_extents(void* native, window_frame& out) override
+    {
+        if (native) {
+            auto it = by_id_.find(SDL_GetWindowID(static_cast<SDL_Window*>(native)));
+            if (it == by_id_.end() || !it->second.frame_known)
+                return false;
+            out = it->second.frame;
+            return true;
+        }
+        if (!start() || !x11_ || x_connection_lost())
+            return false;
+        // Asked once, of a window made for the question alone.
+        if (!display_frame_asked_) {
+            display_frame_asked_ = true;
+            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+                display_frame_known_ = learn_frame(probe, display_frame_);
+                SDL_DestroyWindow(probe);
+            }
+        }
+        if (display_frame_known_)
+            out = display_frame_;
+        return display_frame_known_;
     }
 
     void destroy_window(void* native) override
@@ -226,8 +270,18 @@ public:
         if (x_connection_lost())
             return;
         auto* sdl = static_cast<SDL_Window*>(native);
-        SDL_SetWindowPosition(sdl, x, y);
         SDL_SetWindowSize(sdl, width, height);
+        // SDL moves the frame by the borders it has heard of, none before
+        // the window shows; the frame's corner goes where the frame known
+        // here puts it.
+        window_frame frame;
+        auto it = by_id_.find(SDL_GetWindowID(sdl));
+        if (x11_ && it != by_id_.end())
+            frame = it->second.frame;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (frame != window_frame{} && SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0)
+            top = left = 0;
+        SDL_SetWindowPosition(sdl, x - frame.left + left, y - frame.top + top);
     }
 
     void set_title(void* native, std::u16string_view title) override
@@ -261,7 +315,7 @@ public:
         // A display that is gone closes the program's windows, once.
         if (x_connection_lost() && !by_id_.empty() && !closed_on_loss_) {
             closed_on_loss_ = true;
-            out = display_event::of_window(by_id_.begin()->second, display_event::kind::close);
+            out = display_event::of_window(by_id_.begin()->second.w, display_event::kind::close);
             return true;
         }
         SDL_Event e;
@@ -443,13 +497,48 @@ private:
     hwnd window_of(std::uint32_t id) const
     {
         auto it = by_id_.find(id);
-        return it == by_id_.end() ? nullptr : it->second;
+        return it == by_id_.end() ? nullptr : it->second.w;
+    }
+
+    // The frame the window manager gives a window not shown yet, asked of
+    // it; an empty one without a window manager. False without an answer.
+    bool learn_frame(SDL_Window* sdl, window_frame& out) const
+    {
+        if (!x11_)
+            return false;
+        if (!x_window_manager_runs(x_display_of(sdl))) {
+            out = {};
+            return true;
+        }
+        return x_ask_frame_extents(sdl, kFrameAnswerMs, out);
+    }
+
+    // A window manager's notice that a framed window's frame changed.
+    bool frame_change(const SDL_SysWMmsg* m, display_event& out)
+    {
+        const unsigned long x_window = x_frame_change_of(m);
+        if (x_window == 0)
+            return false;
+        for (auto& [id, record] : by_id_) {
+            if (record.x_window != x_window || !record.framed)
+                continue;
+            window_frame frame;
+            if (!x_frame_extents(SDL_GetWindowFromID(id), frame) || (record.frame_known && frame == record.frame))
+                return false;
+            record.frame = frame;
+            record.frame_known = true;
+            out = display_event::of_window(record.w, display_event::kind::frame_changed);
+            return true;
+        }
+        return false;
     }
 
     // False for events that carry nothing for the window layer.
-    bool translate(const SDL_Event& e, display_event& out) const
+    bool translate(const SDL_Event& e, display_event& out)
     {
         switch (e.type) {
+        case SDL_SYSWMEVENT:
+            return frame_change(e.syswm.msg, out);
         case SDL_WINDOWEVENT:
             return translate_window_event(e.window, out);
         case SDL_MOUSEMOTION:
@@ -537,10 +626,26 @@ private:
         }
     }
 
+    // How long a window manager may take to tell a new window's frame.
+    static constexpr std::uint32_t kFrameAnswerMs = 250;
+
+    struct native_record {
+        hwnd w = nullptr;
+        bool framed = false;
+        // The window manager's frame once it told it, else the one assumed.
+        window_frame frame;
+        bool frame_known = false;
+        unsigned long x_window = 0;
+    };
+
     bool started_ = false;
     bool headless_ = false;
+    bool x11_ = false;
     std::string failure_;
-    std::unordered_map<std::uint32_t, hwnd> by_id_;
+    std::unordered_map<std::uint32_t, native_record> by_id_;
+    bool display_frame_asked_ = false;
+    bool display_frame_known_ = false;
+    window_frame display_frame_;
     void* x_display_ = nullptr;
     bool closed_on_loss_ = false;
 };

@@ -19,6 +19,15 @@ struct display_mode_info {
     bool operator==(const display_mode_info&) const = default;
 };
 
+// What a frame adds around a window's client area on each side, in pixels.
+struct window_frame {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const window_frame&) const = default;
+};
+
 // The modifier keys held at one key event.
 struct key_modifiers {
     bool ctrl = false;

@@ -31,7 +31,8 @@ struct window {
     void* user_data = nullptr;
     void* native = nullptr; // the backend's visible counterpart; null for a message-only window
     std::u16string title;
-    point origin; // client area's top-left corner, screen coordinates
+    point origin;       // client area's top-left corner, screen coordinates
+    window_frame frame; // what the frame adds around the client area
     int client_w = 0;
     int client_h = 0;
     int show_state = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
@@ -58,10 +59,6 @@ struct timer_rec {
     std::uintptr_t id = 0;
     std::uint32_t interval = 0;
     std::uint32_t due = 0;
-};
-
-struct insets {
-    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct layer_state {
@@ -95,6 +92,10 @@ struct layer_state {
     int desktop_w = 0;
     int desktop_h = 0;
     rect work_area;
+    // The frame the display gives framed windows, once it told one; asked
+    // of it once.
+    std::optional<window_frame> display_frame;
+    bool display_frame_asked = false;
 };
 
 layer_state& g()
@@ -127,7 +128,10 @@ bool valid(hwnd w)
     return false;
 }
 
-insets frame_insets(std::uint32_t style)
+bool is_framed(std::uint32_t style) { return (style & (WS_DLGFRAME | WS_BORDER)) != 0; }
+
+// The frame of a style where the display tells none.
+window_frame guessed_frame(std::uint32_t style)
 {
     if ((style & WS_DLGFRAME) != 0)
         return {3, 3 + 19, 3, 3}; // frame and caption
@@ -136,11 +140,56 @@ insets frame_insets(std::uint32_t style)
     return {};
 }
 
+// The frame a new window of the style gets. Called with the lock held.
+window_frame frame_of_style(std::uint32_t style)
+{
+    layer_state& s = g();
+    if (!is_framed(style))
+        return {};
+    if (!s.display_frame && !s.display_frame_asked && backend().start()) {
+        s.display_frame_asked = true;
+        if (window_frame f; backend().frame_extents(nullptr, f))
+            s.display_frame = f;
+    }
+    return s.display_frame.value_or(guessed_frame(style));
+}
+
 rect outer_rect(const window& w)
 {
-    const insets in = frame_insets(w.style);
-    return {w.origin.x - in.left, w.origin.y - in.top, w.origin.x + w.client_w + in.right,
-            w.origin.y + w.client_h + in.bottom};
+    const window_frame& f = w.frame;
+    return {w.origin.x - f.left, w.origin.y - f.top, w.origin.x + w.client_w + f.right, w.origin.y + w.client_h + f.bottom};
+}
+
+// The client area inside an outer rectangle.
+rect client_inside(const rect& outer, const window_frame& f)
+{
+    return {outer.left + f.left, outer.top + f.top, outer.left + f.left + std::max(0, outer.width() - f.left - f.right),
+            outer.top + f.top + std::max(0, outer.height() - f.top - f.bottom)};
+}
+
+// Takes the frame the display tells for a framed window. The window keeps
+// its outer rectangle, which the program placed, and its client area takes
+// what the frame leaves. Called with the lock held; the new client area, or
+// none when the frame stays.
+std::optional<rect> take_display_frame(window& w)
+{
+    layer_state& s = g();
+    window_frame f;
+    if (!w.native || !is_framed(w.style) || !backend().frame_extents(w.native, f))
+        return std::nullopt;
+    s.display_frame = f;
+    if (f == w.frame)
+        return std::nullopt;
+    const rect outer = outer_rect(w);
+    w.frame = f;
+    // A minimized or maximized window keeps its client area.
+    if (w.show_state != SW_SHOWNORMAL) {
+        w.origin = {outer.left + f.left, outer.top + f.top};
+        return rect{w.origin.x, w.origin.y, w.origin.x + w.client_w, w.origin.y + w.client_h};
+    }
+    const rect client = client_inside(outer, f);
+    backend().set_client_area(w.native, client.left, client.top, std::max(1, client.width()), std::max(1, client.height()));
+    return client;
 }
 
 std::uintptr_t mouse_key_flags()
@@ -449,6 +498,13 @@ void window_event(const display_event& e)
         enqueue(w, WM_SYSCOMMAND, SC_CLOSE, make_lparam(p.x, p.y));
         break;
     }
+    case kind::frame_changed:
+        if (const std::optional<rect> client = take_display_frame(*w)) {
+            l.unlock();
+            origin_changed(w, client->left, client->top);
+            client_size_changed(w, client->width(), client->height());
+        }
+        break;
     default:
         break;
     }
@@ -611,6 +667,8 @@ bool select_window_backend(std::unique_ptr<window_backend> next)
         c.native = nullptr;
     }
     s.backend = std::move(next);
+    s.display_frame.reset();
+    s.display_frame_asked = false;
     return true;
 }
 
@@ -685,10 +743,12 @@ hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u
         w->class_style = it->second.style;
         w->style = style;
         w->ex_style = ex_style;
-        const insets in = frame_insets(style);
-        w->origin = {x + in.left, y + in.top};
-        w->client_w = std::max(0, width - in.left - in.right);
-        w->client_h = std::max(0, height - in.top - in.bottom);
+        // A window that is never shown takes no frame of the display.
+        w->frame = width > 0 && height > 0 ? frame_of_style(style) : guessed_frame(style);
+        const rect client = client_inside({x, y, x + width, y + height}, w->frame);
+        w->origin = {client.left, client.top};
+        w->client_w = client.width();
+        w->client_h = client.height();
         w->normal_position = {x, y, x + width, y + height};
         w->title = title;
         if (width > 0 && height > 0) {
@@ -701,12 +761,18 @@ hwnd create_window(std::uint32_t ex_style, const std::string& class_name, std::u
             params.width = std::max(1, w->client_w);
             params.height = std::max(1, w->client_h);
             params.visible = (style & WS_VISIBLE) != 0;
-            params.framed = (style & (WS_DLGFRAME | WS_BORDER)) != 0;
+            params.framed = is_framed(style);
+            params.frame = w->frame;
             params.fullscreen = (style & WS_POPUP) != 0 && (style & WS_DLGFRAME) == 0 && x == 0 && y == 0 &&
                                 width == get_system_metrics(SM_CXSCREEN) && height == get_system_metrics(SM_CYSCREEN);
             w->native = backend().create_window(w, params);
             if (!w->native)
                 return nullptr;
+            if (const std::optional<rect> client = take_display_frame(*w)) {
+                w->origin = {client->left, client->top};
+                w->client_w = client->width();
+                w->client_h = client->height();
+            }
         }
         s.windows.push_back(std::move(owned));
     }
@@ -939,11 +1005,11 @@ bool set_window_pos(hwnd w, int x, int y, int width, int height)
         lock_t l(g().lock);
         if (!valid(w))
             return false;
-        const insets in = frame_insets(w->style);
-        cx = x + in.left;
-        cy = y + in.top;
-        cw = std::max(0, width - in.left - in.right);
-        ch = std::max(0, height - in.top - in.bottom);
+        const rect client = client_inside({x, y, x + width, y + height}, w->frame);
+        cx = client.left;
+        cy = client.top;
+        cw = client.width();
+        ch = client.height();
         if (w->native)
             backend().set_client_area(w->native, cx, cy, std::max(1, cw), std::max(1, ch));
     }
@@ -954,8 +1020,12 @@ bool set_window_pos(hwnd w, int x, int y, int width, int height)
 
 rect adjust_window_rect(const rect& client, std::uint32_t style, std::uint32_t)
 {
-    const insets in = frame_insets(style);
-    return {client.left - in.left, client.top - in.top, client.right + in.right, client.bottom + in.bottom};
+    window_frame f;
+    {
+        lock_t l(g().lock);
+        f = frame_of_style(style);
+    }
+    return {client.left - f.left, client.top - f.top, client.right + f.right, client.bottom + f.bottom};
 }
 
 bool get_window_placement(hwnd w, window_placement& out)
@@ -1501,6 +1571,8 @@ void reset_window_system()
     s.cursor_pos = {};
     s.cursor_counter = 0;
     s.current_cursor = nullptr;
+    s.display_frame.reset();
+    s.display_frame_asked = false;
     backend().discard_events();
 }
 

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +88,53 @@ void on_x_connection_lost(Display*, void*)
         report("X error: the connection to the X server is lost; the program closes as its window's close does");
 }
 
+bool wm_info(void* sdl_window, SDL_SysWMinfo& info)
+{
+    if (!sdl_window)
+        return false;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+// A property of 32-bit items; false when the window lacks it or holds
+// fewer items.
+bool read_cardinals(Display* d, Window w, Atom property, Atom type, long* out, int count)
+{
+    Atom got_type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, count, False, type, &got_type, &format, &items, &left, &data) != Success)
+        return false;
+    const bool ok = data && got_type == type && format == 32 && items >= static_cast<unsigned long>(count);
+    if (ok)
+        for (int i = 0; i < count; ++i)
+            out[i] = reinterpret_cast<long*>(data)[i];
+    if (data)
+        XFree(data);
+    return ok;
+}
+
+bool read_frame(Display* d, Window w, window_frame& out)
+{
+    long v[4];
+    if (!read_cardinals(d, w, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, v, 4))
+        return false;
+    // Left, right, top, bottom; a frame never reaches half a screen.
+    for (long& side : v)
+        side = std::clamp(side, 0L, 4096L);
+    out = {static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3])};
+    return true;
+}
+
+std::uint64_t now_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+}
+
 } // namespace
 
 void take_x_errors()
@@ -114,6 +163,72 @@ void* x_display_of(void* sdl_window)
     if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) || info.subsystem != SDL_SYSWM_X11)
         return nullptr;
     return info.info.x11.display;
+}
+
+bool x_window_manager_runs(void* display)
+{
+    auto* d = static_cast<Display*>(display);
+    if (!d || x_connection_lost())
+        return false;
+    // The manager names a window of its own on the root, which names itself.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    long root_says = 0;
+    if (!read_cardinals(d, DefaultRootWindow(d), check, XA_WINDOW, &root_says, 1) || root_says == 0)
+        return false;
+    long child_says = 0;
+    return read_cardinals(d, static_cast<Window>(root_says), check, XA_WINDOW, &child_says, 1) && child_says == root_says;
+}
+
+bool x_frame_extents(void* sdl_window, window_frame& out)
+{
+    SDL_SysWMinfo info;
+    if (x_connection_lost() || !wm_info(sdl_window, info))
+        return false;
+    return read_frame(info.info.x11.display, info.info.x11.window, out);
+}
+
+bool x_ask_frame_extents(void* sdl_window, std::uint32_t ms, window_frame& out)
+{
+    SDL_SysWMinfo info;
+    if (x_connection_lost() || !wm_info(sdl_window, info))
+        return false;
+    Display* d = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    // The answer is a property of the window: reading it leaves the
+    // connection's events, its notice among them, to SDL.
+    const std::uint64_t end = now_ms() + ms;
+    for (;;) {
+        if (read_frame(d, w, out))
+            return true;
+        if (x_connection_lost() || now_ms() >= end)
+            return false;
+        const timespec pause{0, 2 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+unsigned long x_frame_change_of(const void* sdl_syswm_msg)
+{
+    const auto* m = static_cast<const SDL_SysWMmsg*>(sdl_syswm_msg);
+    if (!m || m->subsystem != SDL_SYSWM_X11 || m->msg.x11.event.type != PropertyNotify)
+        return 0;
+    const XPropertyEvent& p = m->msg.x11.event.xproperty;
+    // Only looks up an atom the connection knows already.
+    const Atom extents = XInternAtom(p.display, "_NET_FRAME_EXTENTS", True);
+    return extents != 0 && p.atom == extents ? p.window : 0;
+}
+
+unsigned long x_window_of(void* sdl_window)
+{
+    SDL_SysWMinfo info;
+    return wm_info(sdl_window, info) ? info.info.x11.window : 0;
 }
 
 void wait_x_events(void* display, int also_watched, std::uint32_t ms)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/win/win_types.h"
+
 namespace platform {
 
 // Takes the X errors from now on, also those of connections made later
@@ -33,6 +35,26 @@ bool x_connection_lost();
 // The X connection behind an SDL window; null when the window is on
 // another display or none.
 void* x_display_of(void* sdl_window);
+
+// Whether a window manager that follows the desktop conventions runs on the
+// X connection.
+bool x_window_manager_runs(void* display);
+
+// The frame the window manager puts around an SDL window, as it published
+// it on the window; false while it has not.
+bool x_frame_extents(void* sdl_window, window_frame& out);
+
+// Asks the window manager for the frame it will give an SDL window that is
+// not shown yet, and waits up to ms for its answer; false without one. The
+// events of the connection stay for SDL.
+bool x_ask_frame_extents(void* sdl_window, std::uint32_t ms, window_frame& out);
+
+// The X window whose frame the window manager changed, for an event SDL
+// passes on as a system event (SDL_SysWMmsg); 0 for any other event.
+unsigned long x_frame_change_of(const void* sdl_syswm_msg);
+
+// The X window of an SDL window; 0 when it has none.
+unsigned long x_window_of(void* sdl_window);
 
 // Blocks until an event of the X connection waits, the descriptor also
 // watched turns readable (-1: none), a signal comes or ms pass. It sends no

@@ -19,6 +19,7 @@
 #include "framework/core/util/Paths.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "platform/posix/process.h"
+#include "platform/win/win_backend_headless.h"
 #include "platform/win/win_time.h"
 #include "resources/GroupResourceManager.h"
 #include "studio/kiln/AppConfigValues.h"
@@ -413,6 +414,74 @@ TEST_F(AppTest, ANewWindowLaysTheScreensOutAgain) {
   log.clear();
   a.SwitchScreenMode(a.mWindowed, true, true);
   EXPECT_EQ(Only(log, "S.layout"), Log{"S.layout"});
+}
+
+// Windowed on desktops whose window manager frames the window and whose
+// panel takes rows from the work area: the window, frame and all, lies in
+// the work area; the picture keeps its shape, shrunk where it does not fit
+// at its size; the pointer on the client's last row is on the picture's.
+TEST_F(AppTest, TheWindowAndItsFrameLieInsideTheWorkArea) {
+  struct DesktopCase {
+    const char* name;
+    int width, height;
+    platform::rect work;
+    platform::window_frame frame;
+    int pictureWidth;
+  };
+  const DesktopCase cases[] = {
+      {"1024x600, openbox", 1024, 600, {0, 0, 1024, 600}, {1, 20, 1, 1}, 1280},
+      {"1024x600, openbox, panel below", 1024, 600, {0, 0, 1024, 560}, {1, 20, 1, 1}, 1280},
+      {"1024x600, 30-row frame, panel above", 1024, 600, {0, 40, 1024, 600}, {4, 26, 4, 4}, 1024},
+      {"1366x768, openbox", 1366, 768, {0, 0, 1366, 768}, {1, 20, 1, 1}, 1280},
+      {"1366x768, 34-row frame, panel below", 1366, 768, {0, 0, 1366, 728}, {5, 29, 5, 5}, 1280},
+      {"1366x768, no window manager", 1366, 768, {0, 0, 1366, 768}, {}, 1024},
+      {"1920x1080, openbox, panel below", 1920, 1080, {0, 0, 1920, 1040}, {1, 20, 1, 1}, 1280},
+  };
+  platform::set_display_override(0, 0, {});
+  for (const DesktopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::reset_window_system();
+    auto backend = std::make_unique<platform::headless_window_backend>();
+    platform::headless_window_backend& display = *backend;
+    ASSERT_TRUE(platform::select_window_backend(std::move(backend)));
+    display.set_screen(c.width, c.height, c.work);
+    display.set_frame(c.frame);
+
+    StudioApp& a = Make();
+    a.mWindowed = true;
+    a.mWidth = c.pictureWidth;
+    a.mHeight = 768;
+    // The device's back buffer is the client area it started in.
+    parts.d3d3->logicalWidth = parts.d3d3->clientWidth = c.pictureWidth;
+    parts.d3d3->logicalHeight = parts.d3d3->clientHeight = 768;
+    a.Init();
+    ASSERT_FALSE(a.mShutdown);
+    const platform::hwnd main = a.mMainWindow.load();
+    const std::optional<platform::rect> outer = display.outer_area(main);
+    const std::optional<platform::rect> client = display.client_area(main);
+    ASSERT_TRUE(outer && client);
+    EXPECT_GE(outer->left, c.work.left);
+    EXPECT_GE(outer->top, c.work.top);
+    EXPECT_LE(outer->right, c.work.right);
+    EXPECT_LE(outer->bottom, c.work.bottom);
+    EXPECT_EQ(client->width() + c.frame.left + c.frame.right, outer->width());
+    EXPECT_EQ(client->height() + c.frame.top + c.frame.bottom, outer->height());
+    EXPECT_LE(client->height(), 768);
+    EXPECT_NEAR(static_cast<double>(client->width()) / client->height(), c.pictureWidth / 768.0,
+                0.005);
+    // Shrunk only where the picture does not fit at its size.
+    if (768 + c.frame.top + c.frame.bottom <= c.work.height()) {
+      EXPECT_EQ(client->height(), 768);
+    }
+    int x = client->width() / 2;
+    int y = client->height() - 1;
+    a.mWidgetManager->MapMouseCoords(x, y);
+    EXPECT_GE(y, 766);
+    EXPECT_LE(y, 767);
+    app.reset();
+    platform::reset_window_system();
+    ASSERT_TRUE(platform::select_window_backend(nullptr));
+  }
 }
 
 }  // namespace
