@@ -40,10 +40,19 @@ log and end with status 0, and started again on a new server it must
 continue the game with the mini game open. Screenshots go to OUT (default
 BUILD/xvfb-play). The status is 1 when a size failed.
 
-usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N]
+Last, on desktops with a window manager (openbox) and a panel (tint2, 40
+rows along the bottom), 1024x600 and 1366x768 by default: a new game is
+switched to a window by Alt+Enter, which with its frame must lie inside the
+work area with the picture's shape; in the room of mini games the key goes
+into the inventory, the pointer on the picture's last row opens the
+inventory and a click takes the key from it into the hand; Alt+Enter to full
+screen and back gives a window that fits again, and the menus end the
+program with status 0.
+
+usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N] [--managed [WIDTHxHEIGHT ...]]
 
 The desktops are the X displays N, N + 1, ... (default: free ones the X server picks);
-the server that goes away is the one after them.
+the server that goes away is the one after them, and the managed desktops follow.
 """
 
 import argparse
@@ -105,8 +114,18 @@ MENU_EXIT = (512, 570)
 OPTIONS_BACKGROUND = ((322, 334), 0x384828)
 OPTIONS_FULL_SCREEN = (368, 294)
 OPTIONS_OK = (422, 479)
-# The window's frame around its client area: left, top, right, bottom.
-WINDOW_FRAME = (3, 22, 3, 3)
+# The panel along the bottom of a desktop with a window manager: its rows.
+PANEL_ROWS = 40
+# Its settings: a bar of tasks alone, kept clear of windows.
+TINT2_SETTINGS = """panel_items = T
+panel_size = 100%% %d
+panel_position = bottom center horizontal
+panel_layer = top
+strut_policy = follow_size
+autohide = 0
+wm_menu = 0
+panel_dock = 0
+""" % PANEL_ROWS
 # The new-player panel's OK: the middle of its face, and a point of the
 # face beside its caption.
 NEW_PLAYER_OK = (512, 459)
@@ -124,6 +143,14 @@ NEW_OR_CONTINUE = ((282, 384), 0x284050)
 CONTINUE = (512, 428)
 # Where the pointer rests in the garden: on nothing that answers it.
 GARDEN_REST = (512, 300)
+# The room of mini games (the garden's door on the right): a point of its
+# wall, and the key beside its brown box, which goes into the first slot of
+# the inventory; the open inventory's strip and that slot.
+ROOM_DOOR = (932, 468)
+ROOM_WALL = ((300, 250), 0x283848)
+ROOM_KEY = (170, 490)
+INVENTORY_STRIP = ((900, 700), 0x503020)
+INVENTORY_FIRST = (152, 716)
 # Alt+Enter pressed so many times in a row (an even number: it ends in the
 # mode it began in).
 SWITCHES = 12
@@ -146,13 +173,18 @@ def run(*args, env=None, check=True):
 
 class Desktop:
     """An Xvfb server of the size; on the display number given, or on a free
-    one the server picks (so runs side by side never share a display)."""
+    one the server picks (so runs side by side never share a display).
+    With manager, a desktop as players have it: openbox frames the windows
+    and a tint2 panel of PANEL_ROWS rows runs along the bottom (see
+    start_window_manager)."""
 
-    def __init__(self, number, width, height, out):
+    def __init__(self, number, width, height, out, manager=False):
         self.number, self.width, self.height, self.out = number, width, height, out
         self.env = None
         self.server = None
         self.shots = 0
+        self.manager = manager
+        self.helpers = []
 
     def __enter__(self):
         screen = ["-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
@@ -179,11 +211,37 @@ class Desktop:
             else:
                 raise Failure("Xvfb :%d did not start" % self.number)
         self.env = dict(os.environ, DISPLAY=":%d" % self.number)
+        if self.manager:
+            try:
+                start_window_manager(self)
+            except BaseException:
+                self.__exit__()
+                raise
         return self
 
     def __exit__(self, *exc):
+        for helper in reversed(self.helpers):
+            helper.terminate()
+            helper.wait()
+        self.helpers = []
         self.server.terminate()
         self.server.wait()
+
+    def root_cardinals(self, name):
+        """The numbers of a property of the root window; [] when it has none."""
+        return cardinals(run("xprop", "-root", name, env=self.env, check=False).stdout)
+
+    def work_area(self):
+        """The work area the window manager publishes (x, y, width, height);
+        the whole screen without one."""
+        values = self.root_cardinals("_NET_WORKAREA")
+        return tuple(values[:4]) if len(values) >= 4 else (0, 0, self.width, self.height)
+
+    def frame_of(self, window):
+        """The frame the window manager gives a window: left, right, top,
+        bottom (its _NET_FRAME_EXTENTS); none without a window manager."""
+        values = cardinals(run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", env=self.env, check=False).stdout)
+        return tuple(values[:4]) if len(values) >= 4 else (0, 0, 0, 0)
 
     def xdotool(self, *args):
         return run("xdotool", *args, env=self.env).stdout
@@ -193,6 +251,41 @@ class Desktop:
         path = os.path.join(self.out, "%dx%d-%02d-%s.ppm" % (self.width, self.height, self.shots, name))
         run("import", "-window", "root", "-depth", "8", path, env=self.env)
         return Picture(path)
+
+
+def cardinals(text):
+    """The numbers xprop prints after the "=" of a property."""
+    _, equals, values = text.partition("=")
+    if not equals:
+        return []
+    try:
+        return [int(v) for v in values.replace(",", " ").split()]
+    except ValueError:
+        return []
+
+
+def start_window_manager(desktop, timeout=30):
+    """Starts openbox and a tint2 panel of PANEL_ROWS rows along the bottom
+    on the desktop; they end with the desktop. Returns once openbox runs and
+    publishes the work area without the panel's rows."""
+    settings = os.path.join(desktop.out, "tint2rc")
+    with open(settings, "w") as f:
+        f.write(TINT2_SETTINGS)
+    for command in (["openbox", "--sm-disable"], ["tint2", "-c", settings]):
+        desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL, start_new_session=True))
+        end = time.time() + timeout
+        while True:
+            running = command[0] == "openbox" and "window id #" in run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=desktop.env, check=False).stdout
+            area = desktop.root_cardinals("_NET_WORKAREA")
+            if running or (command[0] == "tint2" and area[:4] == [0, 0, desktop.width, desktop.height - PANEL_ROWS]):
+                break
+            if desktop.helpers[-1].poll() is not None:
+                raise Failure("%s ended at its start (status %d)" % (command[0], desktop.helpers[-1].returncode))
+            if time.time() > end:
+                raise Failure("%s did not start within %d s (work area %s)" % (command[0], timeout, area))
+            time.sleep(0.1)
 
 
 class Picture:
@@ -306,19 +399,20 @@ class Game:
         raise Failure("no window within %d s" % timeout)
 
     def client(self):
-        """The window's client area: x, y, width, height on the screen."""
+        """The window's client area: x, y, width, height on the screen
+        (xwininfo's: xdotool counts a window manager's frame twice)."""
         # The program remakes its window when the screen mode changes, and
         # the display may remake it once more for its renderer.
         for _ in range(50):
-            text = run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.desktop.env, check=False).stdout
-            if text:
+            text = run("xwininfo", "-id", str(self.window), env=self.desktop.env, check=False).stdout
+            values = dict((k.strip(), v.strip()) for k, _, v in (line.partition(":") for line in text.splitlines()) if v)
+            if "Absolute upper-left X" in values:
                 break
             time.sleep(0.1)
             self.find_window()
         else:
             raise Failure("the window went away")
-        values = dict(line.split("=", 1) for line in text.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def full_screen(self):
         """Whether the window covers the desktop."""
@@ -481,8 +575,9 @@ def leave_full_screen(desktop, game):
             raise Failure("the options' full screen box gave no window")
     game.wait_until("windowed_menu", (100, 100), MENU_BACKGROUND)
     x, y, w, h = game.client()
-    left, top, right, bottom = WINDOW_FRAME
-    centre = ((desktop.width - (w + left + right)) // 2 + left, (desktop.height - (h + top + bottom)) // 2 + top)
+    left, right, top, bottom = desktop.frame_of(game.window)
+    area_x, area_y, area_w, area_h = desktop.work_area()
+    centre = (area_x + (area_w - (w + left + right)) // 2 + left, area_y + (area_h - (h + top + bottom)) // 2 + top)
     print("  window %dx%d at %d,%d after full screen" % (w, h, x, y))
     if abs(x - centre[0]) > 2 or abs(y - centre[1]) > 2:
         raise Failure("the window left full screen at %d,%d, not in the middle at %d,%d" % (x, y, centre[0], centre[1]))
@@ -621,6 +716,89 @@ def switch_screen_mode(desktop, program):
                 raise Failure("the %s tells of an X error:\n%s" % (where, found))
         if "error: " in log:
             raise Failure("the switches logged errors:\n%s" % log)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def window_fits(desktop, game):
+    """The window, frame and all (xwininfo's client area and the frame the
+    window manager published), lies inside the work area; the picture keeps
+    the play area's shape."""
+    x, y, w, h = game.client()
+    left, right, top, bottom = desktop.frame_of(game.window)
+    area_x, area_y, area_w, area_h = desktop.work_area()
+    outer = (x - left, y - top, x + w + right, y + h + bottom)
+    print("  window %dx%d at %d,%d, frame %d,%d,%d,%d: rows %d to %d of the work area's %d to %d"
+          % (w, h, x, y, left, right, top, bottom, outer[1], outer[3] - 1, area_y, area_y + area_h - 1))
+    if top <= 0:
+        raise Failure("the window manager gave the window no frame")
+    if outer[0] < area_x or outer[1] < area_y or outer[2] > area_x + area_w or outer[3] > area_y + area_h:
+        raise Failure("the window %s lies outside the work area %s" % (outer, (area_x, area_y, area_w, area_h)))
+    logical_w = 1280 if game.wide() else GAME_WIDTH
+    if abs(w / h - logical_w / GAME_HEIGHT) > 0.01:
+        raise Failure("the window's client area %dx%d has not the picture's shape" % (w, h))
+
+
+def window_on_a_desktop(desktop, program):
+    """On a desktop with a window manager and a panel: a new game, Alt+Enter
+    to a window, which with its frame must lie in the work area with the
+    picture's shape. In the room of mini games the key goes into the
+    inventory; the pointer on the picture's last row opens the inventory,
+    and a click on the key's slot takes it into the hand. Alt+Enter to full
+    screen and back to a window again, which must fit as well; then the
+    pause menu's MAIN MENU and the exit end the program with status 0."""
+    home = tempfile.mkdtemp(prefix="orvelle-xvfb-wm-")
+    try:
+        game = Game(desktop, program, home, errors=os.path.join(home, "errors.txt"))
+        try:
+            game.to_garden("wm")
+            for switch in range(3):
+                game.point_at(GARDEN_REST)
+                game.settle("wm_still_%d" % switch)
+                full = game.full_screen()
+                desktop.xdotool("key", "alt+Return")
+                end = time.time() + 60
+                while game.full_screen() == full:
+                    if time.time() > end:
+                        raise Failure("Alt+Enter did not switch %s" % ("to a window" if full else "to full screen"))
+                    time.sleep(0.2)
+                game.wait_until("wm_switched_%d" % switch, (100, 100), GARDEN_GRASS)
+                if full:
+                    window_fits(desktop, game)
+                if switch == 0:
+                    game.click(ROOM_DOOR)
+                    game.wait_until("wm_room", *ROOM_WALL)
+                    game.click(ROOM_KEY)
+                    game.wait_until("wm_key_taken", ROOM_KEY, ROOM_WALL[1])
+                    x, y, w, h = game.client()
+                    desktop.xdotool("mousemove", str(x + w // 2), str(y + h - 1))
+                    key = game.probe(game.wait_until("wm_inventory", *INVENTORY_STRIP), INVENTORY_FIRST)
+                    # The key leaves its slot for the hand, which the
+                    # pointer carries away.
+                    game.click(INVENTORY_FIRST)
+                    desktop.xdotool("mousemove", str(x + w // 2), str(y + h - 1))
+                    taken = game.wait_until("wm_key_in_hand", *INVENTORY_STRIP)
+                    if near(game.probe(taken, INVENTORY_FIRST), key):
+                        raise Failure("the click on the inventory left the key in its slot (%s)" % taken.path)
+                    print("  the key was taken from the inventory opened from the last row")
+                    game.click(ROOM_DOOR)
+                    game.wait_until("wm_garden_again", (100, 100), GARDEN_GRASS)
+            game.point_at(GARDEN_REST)
+            desktop.xdotool("key", "Escape")
+            game.wait_until("wm_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
+            game.click(SAVE_AND_EXIT)
+            game.wait_until("wm_main_menu", (100, 100), MENU_BACKGROUND)
+            game.click(MENU_EXIT)
+            status = game.end(60, "the exit button")
+            if status != 0:
+                raise Failure("the program ended with status %d%s" % (status, game.error_tail(40)))
+        finally:
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+        log = player_log(home)
+        if "error: " in log:
+            raise Failure("the play in a window logged errors:\n%s" % log)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -886,6 +1064,8 @@ def main(argv):
     parser.add_argument("--out", default=None)
     parser.add_argument("--display", type=int, default=None,
                         help="the first X display's number, one more per size (default: free ones)")
+    parser.add_argument("--managed", nargs="*", default=["1024x600", "1366x768"],
+                        help="the desktops with a window manager and a panel where the game plays in a window")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "compose", "orvelle"))
     if not os.path.exists(program):
@@ -919,6 +1099,17 @@ def main(argv):
                 lost = None if options.display is None else options.display + len(options.sizes)
                 lose_the_server(lost, (width, height), program, out)
                 print("  the X server went away; the game was saved and continued")
+        except Failure as e:
+            print("  FAILED: %s" % e, file=sys.stderr)
+            failed = True
+    for index, size in enumerate(options.managed):
+        width, height = (int(v) for v in size.split("x"))
+        print("desktop %dx%d with a window manager and a panel" % (width, height))
+        try:
+            number = None if options.display is None else options.display + len(options.sizes) + 1 + index
+            with Desktop(number, width, height, out, manager=True) as desktop:
+                window_on_a_desktop(desktop, program)
+            print("  played in a window")
         except Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True
