@@ -272,8 +272,10 @@ def start_window_manager(desktop, timeout=30):
     with open(settings, "w") as f:
         f.write(TINT2_SETTINGS)
     for command in (["openbox", "--sm-disable"], ["tint2", "-c", settings]):
-        desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL, start_new_session=True))
+        output = os.path.join(desktop.out, "%s-%d.txt" % (command[0], desktop.number))
+        with open(output, "w") as f:
+            desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=f, stderr=f,
+                                                    start_new_session=True))
         end = time.time() + timeout
         while True:
             running = command[0] == "openbox" and "window id #" in run(
@@ -282,7 +284,9 @@ def start_window_manager(desktop, timeout=30):
             if running or (command[0] == "tint2" and area[:4] == [0, 0, desktop.width, desktop.height - PANEL_ROWS]):
                 break
             if desktop.helpers[-1].poll() is not None:
-                raise Failure("%s ended at its start (status %d)" % (command[0], desktop.helpers[-1].returncode))
+                with open(output, errors="replace") as f:
+                    said = f.read().strip()
+                raise Failure("%s ended at its start (status %d): %s" % (command[0], desktop.helpers[-1].returncode, said))
             if time.time() > end:
                 raise Failure("%s did not start within %d s (work area %s)" % (command[0], timeout, area))
             time.sleep(0.1)
