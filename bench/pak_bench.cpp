@@ -1,8 +1,9 @@
 // Reading content: every file of a 50 MB pak archive against the same files
 // on the disk, and the framework's XML pull parser against pugixml on large
 // documents (one of plain items, one shaped like a resource manifest, one
-// shaped like a level; the latter two in one run with the ratio). The data
-// are generated into a temporary folder.
+// shaped like a level; the latter two in one run with the ratio), and adding
+// many files to the archive writer. The data are generated into a temporary
+// folder.
 
 #include <benchmark/benchmark.h>
 
@@ -236,6 +237,26 @@ void BM_PakLayerDiskFallbackReadAll(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileCount * static_cast<std::int64_t>(kFileSize));
 }
 BENCHMARK(BM_PakLayerDiskFallbackReadAll)->Unit(benchmark::kMillisecond);
+
+// Adding N tiny files to a writer, up to the point before the archive is
+// written: the names spread over folders as a game's content is.
+void BM_PakWriterAddFiles(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back("data/objects/room_" + std::to_string(i % 97) + "/item_" + std::to_string(i) + ".png");
+    for (auto _ : state) {
+        Kiln::PakWriter writer;
+        for (const std::string& name : names)
+            if (!writer.AddFile(name, "tiny"))
+                state.SkipWithError("a name was refused");
+        benchmark::DoNotOptimize(writer.GetFileCount());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PakWriterAddFiles)->Arg(6533)->Arg(24195)->Unit(benchmark::kMillisecond);
 
 void BM_XmlPullParser(benchmark::State& state)
 {

@@ -230,6 +230,14 @@ std::string NormalizePakPath(std::string_view name)
     return out;
 }
 
+std::string PakStoredNameKey(std::string_view stored)
+{
+    std::string key(stored);
+    for (char& c : key)
+        c = UpperAscii(c);
+    return key;
+}
+
 void NormalizePakPath(const char* name, char* out)
 {
     const std::string key = NormalizePakPath(std::string_view(name ? name : ""));
@@ -256,11 +264,19 @@ bool PakInterface::MountArchive(const std::string& path, std::string& damage)
     archive.mKey = mArchiveKey;
     if (!archive.mMapping.open(platform::resolve_path(path).c_str())) {
         // A missing archive is no error.
-        if (errno == EINVAL)
-            return reject("empty, or not a regular file");
-        if (errno != ENOENT && errno != ENOTDIR)
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return false;
+        case ENODATA:
+            return reject("the file is empty");
+        case EISDIR:
+            return reject("a folder, not a file");
+        case EINVAL:
+            return reject("not a regular file");
+        default:
             return reject(platform::error_text(static_cast<std::uint32_t>(errno)));
-        return false;
+        }
     }
     if (archive.mMapping.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return reject("larger than 2 GB");
@@ -277,15 +293,11 @@ bool PakInterface::MountArchive(const std::string& path, std::string& damage)
     // The archive itself, under its bare file name: the whole file.
     std::string bare = path.substr(path.find_last_of('/') + 1); // npos + 1 is 0
     bare = bare.substr(bare.find_last_of('\\') + 1);
-    std::string bareKey = bare;
-    for (char& c : bareKey)
-        c = UpperAscii(c);
-    mDirectory[bareKey] = PakEntry{&mounted, bare, PakFileTime{}, 0, mounted.Size()};
+    mDirectory[PakStoredNameKey(bare)] = PakEntry{&mounted, bare, PakFileTime{}, 0, mounted.Size()};
 
     for (DirectoryRecord& record : records) {
-        std::string key = record.mName;
-        for (char& c : key)
-            c = UpperAscii(c);
+        // The key before the name moves into the entry.
+        std::string key = PakStoredNameKey(record.mName);
         mDirectory[std::move(key)] = PakEntry{&mounted, std::move(record.mName), record.mFileTime,
                                               static_cast<std::int32_t>(dataStart + record.mOffset), record.mSize};
     }

@@ -183,6 +183,10 @@ private:
 std::string NormalizePakPath(std::string_view name);
 // The same into a 256-byte buffer (cut at kPakMaxKeyLength characters).
 void NormalizePakPath(const char* name, char* out);
+// The directory key of a name as stored in an archive: ASCII letters
+// upper-cased, nothing else changed. A stored name is found by lookups only
+// when this equals NormalizePakPath of it.
+std::string PakStoredNameKey(std::string_view stored);
 
 // The interface created during static initialisation; the start-up code
 // mounts the archives on it and the application deletes it.

@@ -1,6 +1,7 @@
 #include "framework/pak/PakArchiveWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "platform/posix/dirs.h"
@@ -13,22 +14,19 @@ namespace {
 
 constexpr std::int64_t kMaxArchiveSize = std::numeric_limits<std::int32_t>::max();
 
-std::string ToStoredName(const std::string& name)
+// A name for a message: a NUL byte shows as "\0".
+std::string Shown(std::string_view name)
 {
-    std::string stored = name;
-    for (char& c : stored)
-        if (c == '/')
-            c = '\\';
-    return stored;
+    std::string out;
+    for (char c : name)
+        out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
 }
 
-std::string UpperKey(const std::string& name)
+// Equal paths once "." components and doubled separators are gone.
+bool SamePath(const std::string& a, const std::string& b)
 {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 class Scrambler {
@@ -58,43 +56,71 @@ bool PakWriter::Fail(const std::string& text)
     return false;
 }
 
-bool PakWriter::CheckName(const std::string& stored)
+bool PakWriter::StoredName(const std::string& name, std::string& stored)
 {
-    if (stored.empty())
+    stored.clear();
+    if (name.empty())
         return Fail("empty file name");
-    if (stored.size() > kPakMaxKeyLength)
-        return Fail("file name longer than 255 bytes: " + stored);
-    if (stored.front() == '\\' || stored.back() == '\\' || stored.find("\\\\") != std::string::npos)
-        return Fail("file name with an empty component: " + stored);
-    if (stored.size() >= 2 && stored[1] == ':')
-        return Fail("file name with a drive: " + stored);
+    if (name.find('\0') != std::string::npos)
+        return Fail("file name with a NUL byte: " + Shown(name));
     std::size_t start = 0;
-    while (start <= stored.size()) {
-        std::size_t end = stored.find('\\', start);
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos)
-            end = stored.size();
-        if (stored.compare(start, end - start, "..") == 0)
-            return Fail("file name with a '..' component: " + stored);
+            end = name.size();
+        const std::string_view component(name.data() + start, end - start);
         start = end + 1;
+        if (component.empty())
+            return Fail("file name with an empty component: " + name);
+        if (component == "..")
+            return Fail("file name with a '..' component: " + name);
+        if (component == ".")
+            continue;
+        if (!stored.empty())
+            stored += '\\';
+        stored += component;
     }
+    if (stored.empty())
+        return Fail("file name of '.' components alone: " + name);
+    if (stored.size() >= 2 && stored[1] == ':')
+        return Fail("file name with a drive: " + name);
+    if (stored.size() > kPakMaxKeyLength)
+        return Fail("file name longer than 255 bytes: " + name);
+    // What is left that lookups read otherwise: a later component starting
+    // with "..", which they take for the parent folder.
+    if (NormalizePakPath(stored) != PakStoredNameKey(stored))
+        return Fail("file name with a component starting with '..', which lookups read as the parent folder: " + name);
+    return true;
+}
+
+bool PakWriter::CheckDiskName(const std::string& name, const std::string& path)
+{
+    if (name.find('\\') != std::string::npos)
+        return Fail("cannot store " + path + ": its name holds '\\', which separates folders in an archive");
     return true;
 }
 
 bool PakWriter::Add(File file)
 {
-    file.mName = ToStoredName(file.mName);
-    if (!CheckName(file.mName))
+    std::string stored;
+    if (!StoredName(file.mName, stored))
         return false;
+    file.mSource = file.mPath.empty() ? file.mName : file.mPath;
+    file.mName = std::move(stored);
     if (file.mSize > kMaxArchiveSize)
         return Fail("file larger than 2 GB: " + file.mName);
-    const std::string key = UpperKey(file.mName);
-    for (File& existing : mFiles) {
-        if (UpperKey(existing.mName) == key) {
-            existing = std::move(file);
-            return true;
-        }
+    const auto [slot, fresh] = mIndex.try_emplace(PakStoredNameKey(file.mName), mFiles.size());
+    if (fresh) {
+        mFiles.push_back(std::move(file));
+        return true;
     }
-    mFiles.push_back(std::move(file));
+    File& existing = mFiles[slot->second];
+    if (existing.mName != file.mName)
+        return Fail(existing.mSource + " and " + file.mSource +
+                    " differ only in case: an archive's names ignore case, so it cannot hold both");
+    if (!existing.mPath.empty() && !file.mPath.empty() && !SamePath(existing.mPath, file.mPath))
+        return Fail(existing.mPath + " and " + file.mPath + " would both be stored as " + file.mName);
+    existing = std::move(file);
     return true;
 }
 
@@ -127,6 +153,15 @@ bool PakWriter::AddDiskFile(const std::string& name, const std::string& path)
     return Add(std::move(file));
 }
 
+bool PakWriter::AddDiskFileUnderItsName(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::string name = trimmed.substr(trimmed.find_last_of('/') + 1); // npos + 1 is 0
+    return CheckDiskName(name, path) && AddDiskFile(name, path);
+}
+
 bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
 {
     const std::string resolved = platform::resolve_path(folder);
@@ -137,6 +172,8 @@ bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
         if (entry.name == "." || entry.name == "..")
             continue;
         const std::string path = resolved + "/" + entry.name;
+        if (!CheckDiskName(entry.name, path))
+            return false;
         const std::string name = prefix.empty() ? entry.name : prefix + "\\" + entry.name;
         if (!(entry.is_folder ? AddFolder(path, name) : AddDiskFile(name, path)))
             return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/pak/PakArchive.h"
@@ -14,14 +15,21 @@ class PakWriter {
 public:
     explicit PakWriter(std::uint8_t key = kPakDefaultKey) : mKey(key) {}
 
-    // Adds a file under its path inside the content tree ("/" is stored as
-    // "\"). A name added again replaces the earlier file. False (reason in
-    // GetError) for an empty name, one longer than 255 bytes, or one with a
-    // leading, doubled or trailing separator or a ".." component.
+    // Adds a file under its path inside the content tree ("/" and "\"
+    // separate folders and are stored as "\"; "." components are dropped).
+    // The same name added again replaces the earlier file. False (reason in
+    // GetError, nothing added) for a name no lookup could find: empty, longer
+    // than 255 bytes, with a drive, a NUL byte, an empty or ".." component or
+    // one starting with ".."; for a name that differs from one already added
+    // only in case (the archive's names ignore case); and for a second disk
+    // file under a name a different disk file already has.
     bool AddFile(const std::string& name, std::string_view bytes, PakFileTime time = {});
     // Adds a disk file; its last-write time becomes the file time.
     bool AddDiskFile(const std::string& name, const std::string& path);
+    // Adds a disk file under its own name (the text after the last "/").
+    bool AddDiskFileUnderItsName(const std::string& path);
     // Adds every file below the folder, named prefix + the path below it.
+    // A file or folder whose disk name holds "\" is refused.
     bool AddFolder(const std::string& folder, const std::string& prefix = {});
 
     // Writes the archive (through a temporary file that replaces the target
@@ -36,14 +44,18 @@ public:
 private:
     struct File {
         std::string mName;
-        std::string mBytes; // when mPath is empty
-        std::string mPath;  // a disk file
+        std::string mSource; // for messages: the name as given, or the disk path
+        std::string mBytes;  // when mPath is empty
+        std::string mPath;   // a disk file
         std::int64_t mSize = 0;
         PakFileTime mTime;
     };
 
     bool Fail(const std::string& text);
-    bool CheckName(const std::string& name);
+    // The name as it is stored ("\" separators, no "." components), or
+    // false when no lookup could find it.
+    bool StoredName(const std::string& name, std::string& stored);
+    bool CheckDiskName(const std::string& name, const std::string& path);
     bool Add(File file);
     // Calls sink(data, size) with the scrambled archive bytes in order.
     template <class Sink>
@@ -51,6 +63,7 @@ private:
 
     std::uint8_t mKey;
     std::vector<File> mFiles;
+    std::unordered_map<std::string, std::size_t> mIndex; // directory key to mFiles
     std::string mError;
 };
 

@@ -30,7 +30,8 @@ read_only_mapping& read_only_mapping::operator=(read_only_mapping&& other) noexc
 bool read_only_mapping::open(const char* path)
 {
     close();
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe waits for a writer.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -41,7 +42,7 @@ bool read_only_mapping::open(const char* path)
     } else if (!S_ISREG(info.st_mode)) {
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     } else if (info.st_size <= 0) {
-        errno = EINVAL;
+        errno = ENODATA;
     } else {
         size = static_cast<std::size_t>(info.st_size);
         view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);

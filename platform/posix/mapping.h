@@ -18,8 +18,10 @@ public:
     read_only_mapping& operator=(const read_only_mapping&) = delete;
 
     // Maps the regular file at path (used as given), dropping an earlier
-    // mapping first. False, with errno set, when the file cannot be opened,
-    // is not a regular file, is empty (EINVAL) or cannot be mapped.
+    // mapping first; a pipe or device at the path never blocks the call.
+    // False, with errno set, when the file cannot be opened, is a folder
+    // (EISDIR), is another kind of file that is not a regular one (EINVAL),
+    // is empty (ENODATA) or cannot be mapped.
     bool open(const char* path);
     // Unmaps; nothing when nothing is mapped.
     void close() noexcept;

@@ -4,7 +4,9 @@
 //   pakpack [-k KEY] -l ARCHIVE             list an archive's files
 //
 // A folder's files are stored under their paths below the folder; a file is
-// stored under its own name. KEY is the archive key (decimal or 0x..).
+// stored under its own name. KEY is the archive key (decimal or 0x..). Names
+// the archive cannot hold (twins that differ only in case, names holding
+// "\", which separates folders in an archive) end it with status 1.
 
 #include <charconv>
 #include <cstdio>
@@ -57,14 +59,6 @@ int List(const std::string& archive, std::uint8_t key)
     return 0;
 }
 
-std::string BareName(const std::string& path)
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
-        trimmed.pop_back();
-    return trimmed.substr(trimmed.find_last_of("/\\") + 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,9 +91,8 @@ int main(int argc, char** argv)
 
     Kiln::PakWriter writer(key);
     for (const std::string& source : sources) {
-        const bool ok = platform::is_folder(platform::resolve_path(source).c_str())
-                            ? writer.AddFolder(source)
-                            : writer.AddDiskFile(BareName(source), source);
+        const bool ok = platform::is_folder(platform::resolve_path(source).c_str()) ? writer.AddFolder(source)
+                                                                                    : writer.AddDiskFileUnderItsName(source);
         if (!ok) {
             std::fprintf(stderr, "pakpack: %s\n", writer.GetError().c_str());
             return 1;

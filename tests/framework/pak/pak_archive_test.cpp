@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -258,8 +260,18 @@ TEST_F(PakArchiveTest, MissingOrEmptyFileMountsNothing)
 // program).
 TEST_F(PakArchiveTest, MountingSaysWhyAnArchiveThatIsThereCannotBeUsed)
 {
-    std::string cut = RawPak().Add("a.txt", "0123456789").Bytes();
+    const std::string whole = RawPak().Add("a.txt", "0123456789").Bytes();
+    std::string cut = whole;
     cut.resize(cut.size() - 4);
+    // A pipe nobody writes to: opening it must not wait for a writer.
+    const std::string pipe = mTemp.Path("pipe.pak");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string random(5872, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : random) {
+        seed = seed * 214013u + 2531011u;
+        c = static_cast<char>(seed >> 16);
+    }
     const struct {
         const char* what;
         std::string path;
@@ -267,10 +279,16 @@ TEST_F(PakArchiveTest, MountingSaysWhyAnArchiveThatIsThereCannotBeUsed)
     } cases[] = {
         {"missing", mTemp.Path("missing.pak"), ""},
         {"missing folder", mTemp.Path("none/missing.pak"), ""},
-        {"empty", WriteArchive("zero.pak", ""), "empty, or not a regular file"},
-        {"a folder", mTemp.Path(), "Is a directory"},
+        {"empty", WriteArchive("zero.pak", ""), "the file is empty"},
+        {"a folder", mTemp.Path(), "a folder, not a file"},
+        {"a pipe", pipe, "not a regular file"},
+        {"a device", "/dev/null", "not a regular file"},
+        {"a few bytes", WriteArchive("short.pak", "\x13\x99"), "not a pak archive"},
         {"random bytes", WriteArchive("random.pak", "\x13\x99 no archive at all"), "not a pak archive"},
-        {"cut off", WriteArchive("cut.pak", cut), "the data of 'a.txt' lies beyond the end of the file"},
+        {"random bytes of a language archive's size", WriteArchive("xml_en.pak", random), "not a pak archive"},
+        {"cut in the header", WriteArchive("head.pak", whole.substr(0, 6)), "the header is cut off"},
+        {"cut in the directory", WriteArchive("record.pak", whole.substr(0, 12)), "directory record 0 is cut off"},
+        {"cut in the data", WriteArchive("cut.pak", cut), "the data of 'a.txt' lies beyond the end of the file"},
     };
     for (const auto& c : cases) {
         std::string damage = "left over";
@@ -320,12 +338,109 @@ TEST_F(PakArchiveTest, WriterReplacesARepeatedName)
 {
     Kiln::PakWriter writer;
     ASSERT_TRUE(writer.AddFile("data/a.txt", "old"));
-    ASSERT_TRUE(writer.AddFile("DATA\\A.TXT", "new"));
+    ASSERT_TRUE(writer.AddFile("data\\a.txt", "new"));
     EXPECT_EQ(writer.GetFileCount(), 1u);
     std::string bytes;
     ASSERT_TRUE(writer.Build(bytes));
     ASSERT_TRUE(mPak.MountArchive(WriteArchive("r.pak", bytes)));
     EXPECT_EQ(ReadFile(mPak, "data/a.txt"), "new");
+}
+
+// Each case adds its names in order to a fresh writer; what the writer
+// accepts must be found by a lookup under the name the author means, and
+// what it refuses is named in its error and leaves the files before it
+// untouched.
+TEST_F(PakArchiveTest, WriterStoresNamesAsLookupsFindThemOrRefusesThem)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // the last one is the case
+        bool accepted;
+        const char* found; // accepted: read back under this name
+        const char* error; // refused: in the error with the name
+        std::size_t count;
+    } cases[] = {
+        {"twins by case", {{"README", "upper"}, {"readme", "lower"}}, false, "README", "differ only in case", 1},
+        {"twins by case in a folder",
+         {{"Data/A.png", "1"}, {"data/a.PNG", "2"}},
+         false,
+         "data/a.png",
+         "differ only in case",
+         1},
+        {"a leading '.'", {{"./dot.txt", "dot"}}, true, "dot.txt", "", 1},
+        {"a '.' inside", {{"a/./b.txt", "b"}}, true, "a/b.txt", "", 1},
+        {"a '.' inside, after the same name without",
+         {{"a/b.txt", "first"}, {"a/./b.txt", "second"}},
+         true,
+         "a/b.txt",
+         "",
+         1},
+        {"a '.' and case", {{"a/b.txt", "first"}, {"A/./B.txt", "second"}}, false, "a/b.txt", "differ only in case", 1},
+        {"'..' alone", {{"..", "x"}}, false, nullptr, "'..' component", 0},
+        {"'..' inside", {{"a/b/../c.txt", "x"}}, false, nullptr, "'..' component", 0},
+        {"a component starting with '..'", {{"a/..b.txt", "x"}}, false, nullptr, "starting with '..'", 0},
+        {"a first component starting with '..'", {{"..b.txt", "x"}}, true, "..b.txt", "", 1},
+        {"'.' alone", {{".", "x"}}, false, nullptr, "'.' components alone", 0},
+        {"empty", {{"", "x"}}, false, nullptr, "empty file name", 0},
+        {"a NUL byte", {{std::string("a\0b.txt", 7), "x"}}, false, nullptr, "NUL byte", 0},
+        {"a drive after '.'", {{"./c:/a.txt", "x"}}, false, nullptr, "drive", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kiln::PakWriter writer;
+        for (std::size_t i = 0; i + 1 < c.files.size(); ++i)
+            ASSERT_TRUE(writer.AddFile(c.files[i].first, c.files[i].second)) << writer.GetError();
+        const auto& [name, data] = c.files.back();
+        EXPECT_EQ(writer.AddFile(name, data), c.accepted) << writer.GetError();
+        EXPECT_EQ(writer.GetFileCount(), c.count);
+        if (!c.accepted) {
+            EXPECT_NE(writer.GetError().find(c.error), std::string::npos) << writer.GetError();
+            if (!name.empty() && name.find('\0') == std::string::npos) {
+                EXPECT_NE(writer.GetError().find(name), std::string::npos) << writer.GetError();
+            }
+        }
+        std::string bytes;
+        ASSERT_TRUE(writer.Build(bytes)) << writer.GetError();
+        PakInterface pak;
+        ASSERT_TRUE(pak.MountArchive(WriteArchive("names.pak", bytes)));
+        // Every stored name is one a lookup finds.
+        for (const auto& [key, entry] : pak.GetDirectory())
+            EXPECT_EQ(NormalizePakPath(entry.mName), key) << entry.mName;
+        if (c.found) {
+            EXPECT_EQ(ReadFile(pak, c.found), c.accepted ? data : c.files.front().second);
+        }
+    }
+}
+
+TEST_F(PakArchiveTest, WriterRefusesAFolderItCannotStoreWhole)
+{
+    Kiln::PakWriter twins;
+    mTemp.Write("twins/docs/README", "upper");
+    mTemp.Write("twins/docs/readme", "lower");
+    EXPECT_FALSE(twins.AddFolder(mTemp.Path("twins")));
+    EXPECT_NE(twins.GetError().find("docs/README and "), std::string::npos) << twins.GetError();
+    EXPECT_NE(twins.GetError().find("docs/readme differ only in case"), std::string::npos) << twins.GetError();
+
+    // "\\" in a disk name: the file is there, but the archive would read
+    // the name as a folder and a file.
+    mTemp.Write("slash/a\\b.txt", "x");
+    Kiln::PakWriter slash;
+    EXPECT_FALSE(slash.AddFolder(mTemp.Path("slash")));
+    EXPECT_NE(slash.GetError().find("a\\b.txt: its name holds '\\'"), std::string::npos) << slash.GetError();
+    Kiln::PakWriter single;
+    EXPECT_FALSE(single.AddDiskFileUnderItsName(mTemp.Path("slash/a\\b.txt")));
+    EXPECT_NE(single.GetError().find("its name holds '\\'"), std::string::npos) << single.GetError();
+    EXPECT_EQ(single.GetFileCount(), 0u);
+
+    // Two disk files under one name; the same file twice is one.
+    mTemp.Write("one/same.txt", "one");
+    mTemp.Write("two/same.txt", "two");
+    Kiln::PakWriter two;
+    ASSERT_TRUE(two.AddDiskFileUnderItsName(mTemp.Path("one/same.txt"))) << two.GetError();
+    ASSERT_TRUE(two.AddDiskFileUnderItsName(mTemp.Path("one/./same.txt"))) << two.GetError();
+    EXPECT_FALSE(two.AddDiskFileUnderItsName(mTemp.Path("two/same.txt")));
+    EXPECT_NE(two.GetError().find("would both be stored as same.txt"), std::string::npos) << two.GetError();
+    EXPECT_EQ(two.GetFileCount(), 1u);
 }
 
 TEST_F(PakArchiveTest, WriterPacksAFolderWithFileTimes)

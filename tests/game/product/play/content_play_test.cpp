@@ -7,6 +7,8 @@
 // when PLAY starts a game. Anything else is named by one line of the log
 // where it is used, and the game goes on without it.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -88,6 +90,24 @@ Damage ChangeArchive(const char* archive, Change change)
         const std::string bytes = change(ReadBytes(fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive));
         fs::remove(path);
         std::ofstream(path, std::ios::binary) << bytes;
+    };
+}
+
+// An archive replaced by something that is not a file: a folder, or a pipe
+// nobody writes to (opening it must not wait for a writer).
+Damage ArchiveAsFolder(const char* archive)
+{
+    return [archive](const fs::path& program) {
+        fs::remove(program / "packages" / archive);
+        fs::create_directory(program / "packages" / archive);
+    };
+}
+Damage ArchiveAsPipe(const char* archive)
+{
+    return [archive](const fs::path& program) {
+        const fs::path path = program / "packages" / archive;
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     };
 }
 
@@ -183,6 +203,12 @@ TEST_F(ContentPlay, ContentThatCannotBeUsedEndsTheProgramWithABoxNamingTheFile)
         {"lua.pak missing", RemoveArchive("lua.pak"), "lua/main.lua", "packages/lua.pak"},
         {"xml.pak cut off", ChangeArchive("xml.pak", CutInHalf), "packages/xml.pak", "lies beyond the end"},
         {"xml.pak random", ChangeArchive("xml.pak", Random), "packages/xml.pak", "not a pak archive"},
+        {"xml.pak a pipe", ArchiveAsPipe("xml.pak"), "packages/xml.pak", "not a regular file"},
+        {"xml_en.pak random", ChangeArchive("xml_en.pak", Random), "packages/xml_en.pak", "not a pak archive"},
+        {"xml_en.pak empty", ChangeArchive("xml_en.pak", Empty), "packages/xml_en.pak", "the file is empty"},
+        {"xml_en.pak cut off", ChangeArchive("xml_en.pak", CutInHalf), "packages/xml_en.pak", "lies beyond the end"},
+        {"data_en.pak random", ChangeArchive("data_en.pak", Random), "packages/data_en.pak", "not a pak archive"},
+        {"data_en.pak a folder", ArchiveAsFolder("data_en.pak"), "packages/data_en.pak", "a folder, not a file"},
         {"properties.xml cut off", ChangeInArchive("xml.pak", "xml/properties.xml", CutInHalf), "xml/properties.xml",
          "does not parse"},
         {"scenario.xml cut off", ChangeInArchive("xml.pak", "xml/scenario.xml", CutInHalf), "xml/scenario.xml",
