@@ -1,5 +1,6 @@
 #include "a3d_fuzz_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -231,6 +232,41 @@ std::string a3d_reader_seed(A3dReader reader)
         break;
     }
     return {};
+}
+
+A3dWithTracks split_a3d_with_tracks(const std::string& input)
+{
+    A3dWithTracks parts;
+    std::size_t at = 0;
+    const auto part = [&](std::string& out) {
+        std::size_t length = 0;
+        for (int i = 0; i < 2 && at < input.size(); ++i, ++at)
+            length |= static_cast<std::size_t>(static_cast<unsigned char>(input[at])) << (8 * i);
+        out = input.substr(at, length);
+        at += out.size();
+    };
+    part(parts.a3d);
+    part(parts.snd);
+    while (at < input.size()) {
+        const std::size_t end = std::min(input.find('\n', at), input.size());
+        parts.beside.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string join_a3d_with_tracks(const A3dWithTracks& parts)
+{
+    std::string out;
+    for (const std::string* part : {&parts.a3d, &parts.snd}) {
+        const std::size_t length = std::min<std::size_t>(part->size(), 0xFFFF);
+        out += static_cast<char>(length & 0xFF);
+        out += static_cast<char>(length >> 8);
+        out.append(*part, 0, length);
+    }
+    for (std::size_t i = 0; i < parts.beside.size(); ++i)
+        out += (i ? "\n" : "") + parts.beside[i];
+    return out;
 }
 
 } // namespace fuzz

@@ -44,9 +44,9 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_pak)(const std::uint8_t* data, s
         names.push_back(entry.mName);
     char chunk[4096];
     for (const std::string& name : names) {
-        pak.Exists(name.c_str());
-        pak.ExistsAnyExtension(name.c_str());
-        PakFile* file = pak.Open(name.c_str(), "rb");
+        pak.Exists(name);
+        pak.ExistsAnyExtension(name);
+        PakFile* file = pak.Open(name, "rb");
         if (!file)
             continue;
         while (pak.Read(chunk, 1, sizeof chunk, file) > 0) {

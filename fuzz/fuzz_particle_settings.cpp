@@ -1,6 +1,7 @@
-// Particle settings (".psi"): any file loads; an emitter of what was read
-// spawns, moves, steps and draws without faults; what the settings write
-// is a whole file again.
+// Particle settings (".psi"): any file loads, and what it keeps is within
+// the bounds an effect can draw with; an emitter of what was read spawns,
+// moves, steps and draws without faults; what the settings write is a whole
+// file again.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,9 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_particle_settings)(const std::ui
     const std::string path = fuzz::write_scratch_file("input.psi", data, size);
     ParticleSettings settings;
     settings.load(path);
+    // What load keeps is what an effect can draw with; the rest it refuses.
+    if (!settings.why_unusable().empty())
+        std::abort();
 
     ParticleSettings again;
     const std::string written = settings.to_bytes();

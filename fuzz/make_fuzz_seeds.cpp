@@ -853,6 +853,34 @@ void A3dFileSeeds(const fs::path& root)
     tracks[1].record_version = 1;
     for (std::int32_t version = 0; version <= 3; ++version)
         sounds.Add(a3d_fixture::write_snd(version, tracks, version % 2 == 1, version == 2));
+
+    // The animation of one textured object with its track list, beside its
+    // picture and sounds on the disk and in an archive.
+    Seeds together(root, "fuzz_a3d_with_tracks");
+    Animation one;
+    auto quad = std::make_shared<Object>();
+    quad->mesh.vertices = {{0, 0, 0, 0, 0, 0xFFFFFFFF}, {1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}};
+    quad->mesh.indices = {0, 1, 2};
+    quad->material.map.file_name = "face.png";
+    one.objects.push_back(quad);
+    fuzz::A3dWithTracks parts{a3d_fixture::write_a3d(one),
+                              a3d_fixture::write_snd(3, tracks, false),
+                              {"face.png", "step_0.wav", "@step_1.ogg", "@rain_loop.wav"}};
+    together.Add(fuzz::join_a3d_with_tracks(parts));
+    quad->material.map.file_name = "film";
+    parts.a3d = a3d_fixture::write_a3d(one);
+    parts.beside = {"film.ivf", "@film.ogv", "sounds/"};
+    together.Add(fuzz::join_a3d_with_tracks(parts));
+    // Track names that once made the search for numbered sounds endless (a
+    // NUL after the name of a file or folder that is there, a NUL alone).
+    using namespace std::string_literals;
+    for (const std::string& name : {"anim.snd\0"s, "\0"s, "sounds\0"s, "inner.snd\0"s}) {
+        std::vector<a3d_fixture::TrackForm> held(1);
+        held[0].track.name = name;
+        parts.snd = a3d_fixture::write_snd(3, held, false);
+        parts.beside = {"sounds/", "@inner.snd"};
+        together.Add(fuzz::join_a3d_with_tracks(parts));
+    }
 }
 
 // Player lists and profiles, the statistics state and stored positions

@@ -88,9 +88,11 @@ public:
     virtual ~PakInterfaceBase() = default;
     // Reserved slot; nothing uses it.
     virtual int Unused(const void*, const void*) { return 0; }
+    // Names are taken whole: one that holds a NUL byte names nothing (it is
+    // neither looked up nor opened by the part before the NUL).
     // Null when the file is in no archive (read modes) and cannot be opened
     // from the disk.
-    virtual PakFile* Open(const char* name, const char* mode) = 0;
+    virtual PakFile* Open(std::string_view name, const char* mode) = 0;
     // Frees the handle; 0.
     virtual int Close(PakFile* file) = 0;
     // origin 0 start, 1 current, 2 end.
@@ -112,13 +114,13 @@ public:
     virtual char* GetLine(char* buffer, int length, PakFile* file) = 0;
     virtual bool AtEnd(PakFile* file) = 0;
     // In an archive or on the disk.
-    virtual bool Exists(const char* name) = 0;
+    virtual bool Exists(std::string_view name) = 0;
     // In an archive; the disk is not asked.
-    virtual bool IsInArchive(const char* name) = 0;
+    virtual bool IsInArchive(std::string_view name) = 0;
     // Whether an archive holds the name with any extension (or none).
-    virtual bool ExistsAnyExtension(const char* name) = 0;
+    virtual bool ExistsAnyExtension(std::string_view name) = 0;
     // Null when neither the archives nor the disk have a match.
-    virtual PakFindHandle* FindFirst(const char* pattern, PakFindData* data) = 0;
+    virtual PakFindHandle* FindFirst(std::string_view pattern, PakFindData* data) = 0;
     virtual bool FindNext(PakFindHandle* handle, PakFindData* data) = 0;
     // Frees the handle; true.
     virtual bool CloseFind(PakFindHandle* handle) = 0;
@@ -150,7 +152,7 @@ public:
     const Directory& GetDirectory() const { return mDirectory; }
     std::size_t GetArchiveCount() const { return mArchives.size(); }
 
-    PakFile* Open(const char* name, const char* mode) override;
+    PakFile* Open(std::string_view name, const char* mode) override;
     int Close(PakFile* file) override;
     int Seek(PakFile* file, std::int32_t offset, int origin) override;
     std::int32_t Tell(PakFile* file) override;
@@ -160,10 +162,10 @@ public:
     int UngetChar(int c, PakFile* file) override;
     char* GetLine(char* buffer, int length, PakFile* file) override;
     bool AtEnd(PakFile* file) override;
-    bool Exists(const char* name) override;
-    bool IsInArchive(const char* name) override;
-    bool ExistsAnyExtension(const char* name) override;
-    PakFindHandle* FindFirst(const char* pattern, PakFindData* data) override;
+    bool Exists(std::string_view name) override;
+    bool IsInArchive(std::string_view name) override;
+    bool ExistsAnyExtension(std::string_view name) override;
+    PakFindHandle* FindFirst(std::string_view pattern, PakFindData* data) override;
     bool FindNext(PakFindHandle* handle, PakFindData* data) override;
     bool CloseFind(PakFindHandle* handle) override;
 

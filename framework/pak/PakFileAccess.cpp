@@ -35,9 +35,11 @@ bool IsReadMode(const char* mode)
     return m == "r" || m == "rb" || m == "rt";
 }
 
-std::FILE* OpenDiskFile(const char* name, const char* mode)
+bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+std::FILE* OpenDiskFile(std::string_view name, const char* mode)
 {
-    if (!name || !mode)
+    if (!mode || HoldsNul(name))
         return nullptr;
     return std::fopen(platform::resolve_path(name).c_str(), mode);
 }
@@ -113,9 +115,9 @@ bool StartDiskSearch(PakFindHandle& handle, const std::string& pattern, PakFindD
 
 // --- file operations -----------------------------------------------------------
 
-PakFile* PakInterface::Open(const char* name, const char* mode)
+PakFile* PakInterface::Open(std::string_view name, const char* mode)
 {
-    if (!name || !mode)
+    if (!mode || HoldsNul(name))
         return nullptr;
     if (IsReadMode(mode)) {
         if (PakEntry* entry = FindEntry(name))
@@ -270,14 +272,14 @@ bool PakInterface::AtEnd(PakFile* file)
 
 // --- existence -------------------------------------------------------------------
 
-bool PakInterface::Exists(const char* name)
+bool PakInterface::Exists(std::string_view name)
 {
-    if (!name)
+    if (HoldsNul(name))
         return false;
     return FindEntry(name) || platform::path_exists(platform::resolve_path(name).c_str());
 }
 
-bool PakInterface::IsInArchive(const char* name) { return name && FindEntry(name); }
+bool PakInterface::IsInArchive(std::string_view name) { return !HoldsNul(name) && FindEntry(name); }
 
 namespace {
 
@@ -292,9 +294,9 @@ std::string_view WithoutExtension(std::string_view name)
 
 } // namespace
 
-bool PakInterface::ExistsAnyExtension(const char* name)
+bool PakInterface::ExistsAnyExtension(std::string_view name)
 {
-    if (!name)
+    if (HoldsNul(name))
         return false;
     const std::string key = NormalizePakPath(WithoutExtension(name));
     // Every key that starts with the name is a candidate: "A-B.PNG" sorts
@@ -358,9 +360,9 @@ bool PakInterface::MatchNextEntry(PakFindHandle& handle, PakFindData& data)
     return false;
 }
 
-PakFindHandle* PakInterface::FindFirst(const char* pattern, PakFindData* data)
+PakFindHandle* PakInterface::FindFirst(std::string_view pattern, PakFindData* data)
 {
-    if (!pattern)
+    if (HoldsNul(pattern))
         return nullptr;
     PakFindData scratch;
     PakFindData& out = data ? *data : scratch;
@@ -395,8 +397,8 @@ namespace Kiln {
 PakFile* OpenPakOrDiskFile(const std::string& name, const char* mode)
 {
     if (PakInterface* pak = SharedPakInterfacePtr())
-        return pak->Open(name.c_str(), mode);
-    std::FILE* file = OpenDiskFile(name.c_str(), mode);
+        return pak->Open(name, mode);
+    std::FILE* file = OpenDiskFile(name, mode);
     return file ? new PakFile{nullptr, 0, file} : nullptr;
 }
 
@@ -457,14 +459,16 @@ bool AtEndPakOrDisk(PakFile* file)
 bool ExistsPakOrDisk(const std::string& name)
 {
     if (PakInterface* pak = SharedPakInterfacePtr())
-        return pak->Exists(name.c_str());
-    return platform::path_exists(platform::resolve_path(name.c_str()).c_str());
+        return pak->Exists(name);
+    return !HoldsNul(name) && platform::path_exists(platform::resolve_path(name).c_str());
 }
 
 PakFindHandle* FindFirstPakOrDisk(const std::string& pattern, PakFindData& data)
 {
     if (PakInterface* pak = SharedPakInterfacePtr())
-        return pak->FindFirst(pattern.c_str(), &data);
+        return pak->FindFirst(pattern, &data);
+    if (HoldsNul(pattern))
+        return nullptr;
     auto handle = std::make_unique<PakFindHandle>();
     handle->mPattern = pattern;
     return StartDiskSearch(*handle, pattern, data) ? handle.release() : nullptr;

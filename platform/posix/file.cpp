@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/posix/descriptor.h"
@@ -235,6 +236,8 @@ bool ensure_private_folder(const char* path)
 
 std::string resolve_path(std::string_view path)
 {
+    if (path.find('\0') != std::string_view::npos)
+        return {};
     std::string exact(path);
     for (char& c : exact)
         if (c == '\\')
@@ -281,6 +284,11 @@ std::string resolve_path(std::string_view path)
     if (exact.back() == '/' && !result.empty() && result.back() != '/')
         result += '/';
     return result;
+}
+
+bool is_path_text(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 } // namespace platform

@@ -57,6 +57,13 @@ bool ensure_private_folder(const char* path);
 
 // Turns "\" into "/" and, when the exact path is missing, resolves each
 // component case-insensitively; components that match nothing stay as given.
+// A path holding a NUL byte gives the empty path, which names nothing (its
+// c_str() would name the part before the NUL).
 std::string resolve_path(std::string_view path);
+
+// Whether a name read from a content or player file can be a path: it holds
+// no NUL and no other control byte, which no file name can hold where the
+// content is made.
+bool is_path_text(std::string_view name);
 
 } // namespace platform

@@ -181,36 +181,51 @@ void TheoraStreamDecoder::BuildIndex()
 {
     mIndex.clear();
     mFrameCount = 0;
+    mCutShort = false;
     const std::int64_t resume = mSource.Tell();
     const std::int64_t size = mSource.GetSize();
     std::int64_t offset = 0;
     unsigned char header[kPageHeaderSize];
     unsigned char lacing[255];
+    bool damaged = false;
+    bool lastPageSeen = false;
     while (offset + kPageHeaderSize <= size) {
         mSource.Seek(offset);
-        if (ReadFully(mSource, header, kPageHeaderSize) != kPageHeaderSize || std::memcmp(header, "OggS", 4) != 0 ||
-            header[4] != 0)
+        if (ReadFully(mSource, header, kPageHeaderSize) != kPageHeaderSize)
             break;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) {
+            damaged = true;
+            break;
+        }
         const int segments = header[26];
         if (ReadFully(mSource, lacing, segments) != segments)
             break;
         std::int64_t body = 0;
         for (int i = 0; i < segments; ++i)
             body += lacing[i];
+        const bool whole = offset + kPageHeaderSize + segments + body <= size;
+        const bool ours = static_cast<int>(Le32(header + 14)) == mSerial;
         const std::int64_t granule = Le64(header + 6);
-        if (static_cast<int>(Le32(header + 14)) == mSerial && granule != -1) {
+        // A page the file cuts holds the frames its position counts only in part.
+        if (ours && whole && granule != -1) {
             const std::int64_t frame = th_granule_frame(mDecoder, granule);
             // Out-of-order positions make the index useless past them.
             if (frame >= 0) {
-                if (frame > kMaxFrameNumber || (!mIndex.empty() && frame < mIndex.back().lastFrame))
+                if (frame > kMaxFrameNumber || (!mIndex.empty() && frame < mIndex.back().lastFrame)) {
+                    damaged = true;
                     break;
+                }
                 mIndex.push_back({offset, granule, frame});
             }
         }
+        // The end-of-stream flag marks the stream's last page.
+        if (ours && whole && (header[5] & 0x04) != 0)
+            lastPageSeen = true;
         offset += kPageHeaderSize + segments + body;
     }
     if (!mIndex.empty())
         mFrameCount = mIndex.back().lastFrame + 1;
+    mCutShort = !damaged && !lastPageSeen;
     mSource.Seek(resume);
 }
 

@@ -26,6 +26,10 @@ public:
     void BuildIndex();
     // Frames in the file, from the last indexed page; 0 when unknown.
     std::int64_t GetFrameCount() const { return mFrameCount; }
+    // The index walked the pages to the end of the file without finding the
+    // stream's last page whole: the file was cut. (A walk that damage stops
+    // earlier does not tell.)
+    bool IsCutShort() const { return mCutShort; }
     const th_info& GetInfo() const { return mInfo; }
 
     // Back to the first frame.
@@ -66,4 +70,5 @@ private:
     bool mEndOfFile = false;
     std::vector<IndexedPage> mIndex;
     std::int64_t mFrameCount = 0;
+    bool mCutShort = false;
 };

@@ -82,6 +82,7 @@ bool TheoraVideoClip::Open(std::string& error)
     mFpsDenominator = info.fps_denominator;
     mDecoder->BuildIndex();
     mFrameCount = mDecoder->GetFrameCount();
+    mCutShort = mDecoder->IsCutShort();
     mDuration = static_cast<double>(mFrameCount) * mFpsDenominator / mFpsNumerator;
 
     const int stride = (mPowerOfTwoStride ? NextPowerOfTwo(mWidth) : mWidth) * 4;
@@ -429,7 +430,7 @@ void TheoraVideoManager::SetLogFunction(LogFunction log) { gLog.store(log ? log 
 void TheoraVideoManager::Log(const std::string& line) { gLog.load()(line); }
 
 TheoraVideoClip* TheoraVideoManager::CreateVideoClip(TheoraDataSource* source, int outputMode, int framesAhead,
-                                                     bool powerOfTwoStride)
+                                                     bool powerOfTwoStride, std::string* why)
 {
     std::unique_ptr<TheoraDataSource> owned(source);
     if (!IsKnownMode(outputMode))
@@ -444,7 +445,10 @@ TheoraVideoClip* TheoraVideoManager::CreateVideoClip(TheoraDataSource* source, i
         *this, std::move(owned), static_cast<TheoraOutputMode>(outputMode), framesAhead, powerOfTwoStride));
     std::string error;
     if (!clip->Open(error)) {
-        Log("cannot play " + clip->GetName() + ": " + error);
+        if (why)
+            *why = error;
+        else
+            Log("cannot play " + clip->GetName() + ": " + error);
         return nullptr;
     }
     Log("opened " + clip->GetName() + " (" + std::to_string(clip->GetWidth()) + "x" + std::to_string(clip->GetHeight()) +

@@ -73,6 +73,9 @@ public:
     int GetHeight() const { return mHeight; }
     // Frames in the file; 0 when unknown.
     std::int64_t GetFrameCount() const { return mFrameCount; }
+    // The file ends before the stream's last page: it holds fewer frames
+    // than were made.
+    bool IsCutShort() const { return mCutShort; }
     double GetDuration() const { return mDuration; }
     // Frames per second as the stream stores it: numerator / denominator.
     std::uint32_t GetFpsNumerator() const { return mFpsNumerator; }
@@ -142,6 +145,7 @@ private:
     int mPictureY = 0;
     int mPixelFormat = 0;
     std::int64_t mFrameCount = 0;
+    bool mCutShort = false;
     double mDuration = 0.0;
     std::uint32_t mFpsNumerator = 1;
     std::uint32_t mFpsDenominator = 1;
@@ -187,10 +191,11 @@ public:
     static TheoraVideoManager* GetInstance();
 
     // A clip over source (which the clip owns from now on), or null when the
-    // file holds no playable Theora video. framesAhead 0 takes the default.
-    // Throws std::invalid_argument for an unknown output mode.
+    // file holds no playable Theora video: why goes to error when it is
+    // given, else to the log. framesAhead 0 takes the default. Throws
+    // std::invalid_argument for an unknown output mode.
     TheoraVideoClip* CreateVideoClip(TheoraDataSource* source, int outputMode = kTheoraOutputBGRX, int framesAhead = 0,
-                                     bool powerOfTwoStride = false);
+                                     bool powerOfTwoStride = false, std::string* error = nullptr);
     // Waits until no worker is decoding the clip, then destroys it.
     void DestroyVideoClip(TheoraVideoClip* clip);
 

@@ -86,7 +86,7 @@ bool read_strings_vector(io::IStream& s, std::vector<std::string>& names) {
   if (!a3d_io::read_vector_count(s, count, 4)) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string name;
-    if (!s.read_string(name)) return false;
+    if (!a3d_io::read_file_name(s, name)) return false;
     names.push_back(std::move(name));
   }
   return true;
@@ -259,7 +259,7 @@ void MeshMorph::read(io::IStream& s) {
 void Map::read(io::IStream& s) {
   std::uint32_t version = 0;
   if (!s.read_uint32(version)) return;
-  if (!s.read_string(file_name)) return;
+  if (!a3d_io::read_file_name(s, file_name)) return;
   frames.clear();
   if (version >= 2) {
     std::uint32_t count = 0;
@@ -267,7 +267,7 @@ void Map::read(io::IStream& s) {
     for (std::uint32_t i = 0; i < count; ++i) {
       std::uint32_t frame_version = 0;
       MapFrame frame;
-      if (!s.read_uint32(frame_version) || !s.read_string(frame.name)) return;
+      if (!s.read_uint32(frame_version) || !a3d_io::read_file_name(s, frame.name)) return;
       if (!s.read_bytes(frame.uv_rect, sizeof frame.uv_rect) ||
           !s.read_bytes(frame.size, sizeof frame.size) ||
           !s.read_bytes(frame.offset, sizeof frame.offset))
@@ -294,7 +294,7 @@ void Map::read(io::IStream& s) {
 void Material::read(io::IStream& s) {
   std::uint32_t version = 0;
   if (!s.read_uint32(version)) return;
-  if (version <= 5 && !s.read_string(map.file_name)) return;
+  if (version <= 5 && !a3d_io::read_file_name(s, map.file_name)) return;
   if (!s.read_value(alpha)) return;
   draw_mode = 0;
   if (version >= 1) {

@@ -55,9 +55,13 @@ void report_missing(const std::string& text, int mode) {
   }
 }
 
+// Numbered sounds one track may have.
+constexpr unsigned max_track_sounds = 256;
+
 // The track's sound ids: name_0, name_1, ... while one of the sound files
-// exists, else the plain name.
-void find_track_sounds(Animation::SoundInfo& track, const std::string& folder,
+// exists, else the plain name. False, with nothing fetched, when the track
+// has more numbered sounds than any track may.
+bool find_track_sounds(Animation::SoundInfo& track, const std::string& folder,
                        AnimationLoaderBase& loader) {
   if (contains(lower(track.name), "loop")) track.fade_in = track.loop = true;
   static const char* const extensions[] = {".wav", ".ogg", ".mp3", ".au"};
@@ -72,12 +76,13 @@ void find_track_sounds(Animation::SoundInfo& track, const std::string& folder,
     track.sound_ids.push_back(sound->id());
     track.held_sounds.push_back(std::move(sound));
   };
-  for (unsigned n = 0;; ++n) {
-    const std::string base = folder + track.name + "_" + std::to_string(n);
-    if (!exists_any(base)) break;
-    fetch(base);
-  }
+  const auto numbered = [&](unsigned n) { return folder + track.name + "_" + std::to_string(n); };
+  unsigned count = 0;
+  while (count <= max_track_sounds && exists_any(numbered(count))) ++count;
+  if (count > max_track_sounds) return false;
+  for (unsigned n = 0; n < count; ++n) fetch(numbered(n));
   if (track.sound_ids.empty()) fetch(folder + track.name);
+  return true;
 }
 
 }  // namespace
@@ -230,8 +235,14 @@ bool load_animation(Animation& animation, const std::string& path, int report_mo
       !read_content_stream(companion, sounds_kind,
                            [&](io::IStream& in) { animation.read_sounds(in); }))
     animation.sounds.clear();
-  for (const auto& track : animation.sounds)
-    if (track) find_track_sounds(*track, texture_folder, loader);
+  for (const auto& track : animation.sounds) {
+    if (!track || find_track_sounds(*track, texture_folder, loader)) continue;
+    report_left_out_file(log_error, sounds_kind.name, companion, sounds_kind.sense, false,
+                         std::string(sounds_kind.read_as) + " (a track has more than " +
+                             std::to_string(max_track_sounds) + " numbered sounds)");
+    animation.sounds.clear();
+    break;
+  }
   return true;
 }
 

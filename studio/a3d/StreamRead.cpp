@@ -1,5 +1,6 @@
 #include "studio/a3d/StreamRead.h"
 
+#include "platform/posix/file.h"
 #include "talvo/io/Registry.h"
 
 namespace talvo::a3d_io {
@@ -35,6 +36,14 @@ bool read_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size) {
     return false;
   }
   return true;
+}
+
+bool read_file_name(io::IStream& s, std::string& name) {
+  if (!s.read_string(name)) return false;
+  if (platform::is_path_text(name)) return true;
+  name.clear();
+  s.fail_();
+  return false;
 }
 
 bool read_vector_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size) {

@@ -31,6 +31,10 @@ bool read_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size);
 // The same with the 0xFFFFFFFE escape: the real count follows.
 bool read_vector_count(io::IStream& s, std::uint32_t& count, std::uint32_t min_size);
 
+// Reads a name that a file is looked up by: the stream fails on one that
+// holds a byte no file name can hold (a NUL or another control byte).
+bool read_file_name(io::IStream& s, std::string& name);
+
 // Seeks back over bytes just read; nothing when the stream cannot.
 void step_back(io::IStream& s, std::int64_t bytes);
 

@@ -82,7 +82,7 @@ std::string AnimationOptimizedData::file_name_for(const std::string& image_path)
 bool AnimationOptimizedData::load(const std::string& path) {
   if (!Kiln::ExistsPakOrDisk(path)) return false;
   const std::int64_t size = file_size(path);
-  PakIFStream in(path.c_str());
+  PakIFStream in(path);
   if (size < 0 || !in.is_open()) return false;
 
   std::uint8_t format = 0;

@@ -7,7 +7,7 @@
 namespace Kiln {
 
 bool PakOrDiskFileExists(const std::string& name) {
-  if (PakInterface* pak = SharedPakInterfacePtr()) return pak->Exists(name.c_str());
+  if (PakInterface* pak = SharedPakInterfacePtr()) return pak->Exists(name);
   return platform::path_exists(platform::resolve_path(name).c_str());
 }
 

@@ -28,16 +28,15 @@ PakIFStreamBuf::pos_type PakIFStreamBuf::seekpos(pos_type position, std::ios_bas
   return seekoff(off_type(position), std::ios_base::beg, mode);
 }
 
-PakIFStream::PakIFStream(const char* path) {
+PakIFStream::PakIFStream(std::string_view path) {
   attach(&buffer_, nullptr);
   open(path);
 }
 
 PakIFStream::~PakIFStream() { close(); }
 
-void PakIFStream::open(const char* path) {
-  if (!path) return;
-  PakFile* file = Kiln::OpenPakOrDiskFile(path, "rb");
+void PakIFStream::open(std::string_view path) {
+  PakFile* file = Kiln::OpenPakOrDiskFile(std::string(path), "rb");
   if (!file) return;
   buffer_.set_file(file);
   read_header();
@@ -67,7 +66,7 @@ bool read_content_stream(const std::string& path, const StreamContentKind& kind,
                          const std::function<void(io::IStream&)>& read) {
   const HeldExceptionReports held;
   try {
-    PakIFStream stream(path.c_str());
+    PakIFStream stream(path);
     if (!stream.is_open()) return false;
     if (stream.bad()) {
       report_unreadable(path, kind);

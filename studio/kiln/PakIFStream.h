@@ -7,6 +7,7 @@
 #include <functional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "talvo/LeftOutFiles.h"
 #include "talvo/io/Stream.h"
@@ -47,8 +48,9 @@ class PakIFStreamBuf : public std::streambuf {
 class PakIFStream : public io::IStream {
  public:
   // Opens the file (archives first, then the disk) and reads the stream
-  // header. A file found nowhere leaves the stream closed.
-  explicit PakIFStream(const char* path);
+  // header. A file found nowhere leaves the stream closed, as does a path
+  // holding a NUL byte.
+  explicit PakIFStream(std::string_view path);
   ~PakIFStream() override;
   PakIFStream(const PakIFStream&) = delete;
   PakIFStream& operator=(const PakIFStream&) = delete;
@@ -57,7 +59,7 @@ class PakIFStream : public io::IStream {
   void close();
 
  private:
-  void open(const char* path);
+  void open(std::string_view path);
 
   PakIFStreamBuf buffer_;
 };

@@ -136,13 +136,70 @@ bool ParticleSettings::load(const std::string& path) {
   }
   color_variation = get_float(bytes, at_color_variation);
   alpha_variation = get_float(bytes, at_alpha_variation);
+  const std::string unusable = why_unusable();
   if (read != file_size) {
-    // The effect goes on with the fields read; the file is named once.
+    // The effect goes on with the fields read, when it can draw with them;
+    // the file is named once.
+    if (!unusable.empty()) *this = ParticleSettings{};
     report_left_out_file(log_error, "particle settings", path, FileSense::read, false,
                          "particle settings (it is cut short)");
     return false;
   }
+  if (!unusable.empty()) {
+    *this = ParticleSettings{};
+    report_left_out_file(log_error, "particle settings", path, FileSense::read, false,
+                         "particle settings (it is damaged: " + unusable + ")");
+    return false;
+  }
   return true;
+}
+
+std::string ParticleSettings::why_unusable() const {
+  // Far beyond what an effect is made with, and small enough that a
+  // particle's sums over its life stay finite.
+  constexpr float most = 1.0e6f;
+  const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
+  if (emission < 0 || emission > static_cast<std::int32_t>(most))
+    return "the particles a second are out of bounds";
+  if (lifetime != -1.0f && !within(lifetime, 0.0f, most))
+    return "the time of emitting is out of bounds";
+  if (!within(life_min, 0.0f, most) || !within(life_max, 0.0f, most))
+    return "a particle's life is out of bounds";
+  struct Named {
+    const char* what;
+    float value;
+  };
+  const Named values[] = {
+      {"the direction", direction},
+      {"the spread", spread},
+      {"the speed", speed_min},
+      {"the speed", speed_max},
+      {"the gravity", gravity_min},
+      {"the gravity", gravity_max},
+      {"the radial acceleration", radial_min},
+      {"the radial acceleration", radial_max},
+      {"the tangential acceleration", tangential_min},
+      {"the tangential acceleration", tangential_max},
+      {"the size", size_start},
+      {"the size", size_end},
+      {"the size's variation", size_variation},
+      {"the spin", spin_start},
+      {"the spin", spin_end},
+      {"the spin's variation", spin_variation},
+      {"the colour", color_start[0]},
+      {"the colour", color_start[1]},
+      {"the colour", color_start[2]},
+      {"the colour", color_start[3]},
+      {"the colour", color_end[0]},
+      {"the colour", color_end[1]},
+      {"the colour", color_end[2]},
+      {"the colour", color_end[3]},
+      {"the colour's variation", color_variation},
+      {"the alpha's variation", alpha_variation},
+  };
+  for (const Named& named : values)
+    if (!within(named.value, -most, most)) return std::string(named.what) + " is out of bounds";
+  return {};
 }
 
 bool ParticleSettings::load_named(const std::string& path) {

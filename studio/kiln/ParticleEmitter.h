@@ -54,8 +54,14 @@ struct ParticleSettings {
   // speeds and accelerations are stored in hundredths. A file that does not
   // open leaves the record zero (its caller knows whether it may be
   // absent); a short one leaves the missing fields zero and is named once
-  // a run in the log. True when all 128 bytes were read.
+  // a run in the log. Settings the effect cannot use (see why_unusable)
+  // leave the record zero, and the file is named once a run as damaged.
+  // True when all 128 bytes were read and can be used.
   bool load(const std::string& path);
+  // Empty when every value is one the effect can draw with: finite, a
+  // rate, count, time or size of a bounded magnitude, lives not negative,
+  // the lifetime -1 (endless) or not negative. Else which value is not.
+  std::string why_unusable() const;
   // The same for settings the content names: a file found nowhere is named
   // once a run in the log as missing.
   bool load_named(const std::string& path);

@@ -73,11 +73,17 @@ void TheoraVideoImage::OpenVideo(const std::string& path)
     mStarted = false;
     TheoraVideoManager* manager = ProcessManager();
     auto* source = new PakTheoraFileDataSource(path);
-    TheoraVideoClip* clip = manager->CreateVideoClip(source, kTheoraOutputBGRX, 0, false);
+    std::string error;
+    TheoraVideoClip* clip = manager->CreateVideoClip(source, kTheoraOutputBGRX, 0, false, &error);
     if (!clip)
-        return;
+        throw VideoError(path + " cannot be played: " + error + ".");
     mManager = manager;
     mClip = clip;
+    // A film cut short is refused, not played up to its cut.
+    if (clip->IsCutShort()) {
+        CloseVideo();
+        throw VideoError(path + " ends before its last frame.");
+    }
     if (clip->GetWidth() > GetVideoFrameMaximumWidth() || clip->GetHeight() > GetVideoFrameMaximumHeight()) {
         const int width = clip->GetWidth();
         const int height = clip->GetHeight();

@@ -46,8 +46,8 @@ public:
     float GetDuration() override;
     // Opens the file as a clip of the process-wide manager (made with one
     // worker thread when there is none). Throws VideoError when the file
-    // cannot be opened; a file that is no Theora video leaves the image
-    // without a clip.
+    // cannot be opened, holds no Theora video or ends before its last frame;
+    // the image is then left without a clip.
     void OpenVideo(const std::string& path) override;
     void CloseVideo() override;
     void OnTimeChanged(float previousTime) override;

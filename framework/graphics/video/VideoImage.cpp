@@ -66,7 +66,7 @@ void VideoImage::SetTime(float time)
 bool VideoFileExists(const std::string& path)
 {
     if (PakInterface* pak = SharedPakInterfacePtr())
-        return pak->Exists(path.c_str());
+        return pak->Exists(path);
     return FileExistsOnDisk(path);
 }
 

@@ -88,6 +88,34 @@ TEST_F(PakFileAccessTest, ReadModesServeArchiveEntriesOtherModesTheDisk)
     EXPECT_EQ(ReadFile(mPak, "data/a.png"), "archived");
 }
 
+// A name read from a file may hold a NUL byte: it names nothing, neither the
+// entry, file or folder that the part before the NUL names.
+TEST_F(PakFileAccessTest, NameHoldingANulNamesNothing)
+{
+    Mount({{"data/start.snd", "archived"}});
+    mTemp.Write("loose/screen.a3d", "on disk");
+    using namespace std::string_literals;
+    for (const std::string& name :
+         {"data/start.snd\0_0.wav"s, "loose/screen.a3d\0"s, "loose/\0_0.wav"s, "loose\0"s, "\0"s}) {
+        SCOPED_TRACE(name.substr(0, name.find('\0')));
+        EXPECT_FALSE(mPak.Exists(name));
+        EXPECT_FALSE(mPak.IsInArchive(name));
+        EXPECT_FALSE(mPak.ExistsAnyExtension(name));
+        EXPECT_EQ(mPak.Open(name, "rb"), nullptr);
+        PakFindData data;
+        EXPECT_EQ(mPak.FindFirst(name + "*", &data), nullptr);
+        PakInterface* const before = Kiln::SetSharedPakInterface(&mPak);
+        EXPECT_FALSE(Kiln::ExistsPakOrDisk(name));
+        EXPECT_EQ(Kiln::OpenPakOrDiskFile(name, "rb"), nullptr);
+        Kiln::SetSharedPakInterface(nullptr);
+        EXPECT_FALSE(Kiln::ExistsPakOrDisk(name));
+        EXPECT_EQ(Kiln::OpenPakOrDiskFile(name, "rb"), nullptr);
+        Kiln::SetSharedPakInterface(before);
+    }
+    EXPECT_TRUE(mPak.Exists("data/start.snd"));
+    EXPECT_TRUE(mPak.Exists("loose/screen.a3d"));
+}
+
 TEST_F(PakFileAccessTest, DiskFallbackMatchesNamesLikeTheArchives)
 {
     mTemp.Write("Data/Sub/File.TXT", "on disk");

@@ -1,5 +1,5 @@
 // Every kind of content file the game's resources read (pictures, 3-D
-// animations and their track lists, videos, sounds, particle settings, the
+// animations and their track lists, videos of both kinds, sounds, particle settings, the
 // fonts' descriptors and pictures), each missing, damaged and cut short,
 // through the real loaders: the game goes on with one line in the log that
 // names the file and why, or, for what it cannot go without (a font), the
@@ -31,6 +31,7 @@
 #include "studio/kiln/Sounds.h"
 #include "support/AppTestDoubles.h"
 #include "support/game/logic/resources_fixture.h"
+#include "support/video_fixtures.h"
 #include "talvo/Exception.h"
 #include "talvo/LeftOutFiles.h"
 
@@ -122,6 +123,15 @@ std::string Wav()
     return bytes;
 }
 
+// A Theora film of thirty frames, a page each.
+std::string Ogv()
+{
+    video_test::TheoraOptions options;
+    options.pagePerFrame = true;
+    const video_test::Bytes film = video_test::EncodeTheora(video_test::NumberedFrames(30), options);
+    return std::string(film.begin(), film.end());
+}
+
 std::string Psi()
 {
     talvo::kiln::ParticleSettings settings;
@@ -145,6 +155,12 @@ std::string Random(std::string bytes)
     return bytes;
 }
 std::string CutShort(std::string bytes) { return bytes.substr(0, bytes.size() / 3); }
+// A track list whose one track is named by its own file's name and a NUL.
+std::string TrackNamedWithANul(std::string)
+{
+    using namespace std::string_literals;
+    return a3d_fixture::write_snd(3, {a3d_fixture::TrackForm{{"button.snd\0"s, {}, false, false, 0, 0, {}}, 3, 0}}, false);
+}
 
 class ContentFiles : public resourcestest::ResourcesFixture {
 protected:
@@ -206,6 +222,8 @@ protected:
         Write("data/gui/animations/button.snd", a3d_fixture::write_snd(3, {}, false));
         Write("data/gui/screen/screen.a3d", A3d("film.png"));
         Write("data/gui/screen/film.ivf", Ivf());
+        Write("data/gui/reel/reel.a3d", A3d("reel.png"));
+        Write("data/gui/reel/reel.ogv", Ogv());
         Write("data/fonts/plain.txt", Descriptor("plain.png"));
         WritePng(folder / "data/fonts/plain.png", 8, 8);
         Write("data/particles/spark.psi", Psi());
@@ -257,15 +275,22 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
          tracks},
         {"an animation's track list cut short", "data/gui/animations/button.snd", CutShort, "data/gui/animations/button.snd",
          tracks},
+        {"an animation's track list naming a sound with a NUL", "data/gui/animations/button.snd", TrackNamedWithANul,
+         "data/gui/animations/button.snd", tracks},
         {"a video missing", "data/gui/screen/film.ivf", nullptr, "data/gui/screen/film", missing},
         {"a video damaged", "data/gui/screen/film.ivf", Random, "data/gui/screen/film.ivf", video},
         {"a video cut short", "data/gui/screen/film.ivf", CutShort, "data/gui/screen/film.ivf", video},
+        {"a Theora film missing", "data/gui/reel/reel.ogv", nullptr, "data/gui/reel/reel", missing},
+        {"a Theora film damaged", "data/gui/reel/reel.ogv", Random, "data/gui/reel/reel.ogv", video},
+        {"a Theora film cut short", "data/gui/reel/reel.ogv", CutShort, "data/gui/reel/reel.ogv", video},
         {"a sound missing", "data/sounds/click.wav", nullptr, "data/sounds/click", missing},
         {"a sound damaged", "data/sounds/click.wav", Random, "data/sounds/click", "it cannot be read as a sound"},
         {"a sound cut short", "data/sounds/click.wav", CutShort, "data/sounds/click", "it cannot be read as a sound"},
         {"particle settings missing", "data/particles/spark.psi", nullptr, "data/particles/spark.psi", missing},
         {"particle settings cut short", "data/particles/spark.psi", CutShort, "data/particles/spark.psi",
          "it cannot be read as particle settings (it is cut short)"},
+        {"particle settings damaged", "data/particles/spark.psi", Random, "data/particles/spark.psi",
+         "it cannot be read as particle settings (it is damaged: "},
         {"a font's descriptor missing", "data/fonts/plain.txt", nullptr, "data/fonts/plain.txt", missing, true},
         {"a font's descriptor damaged", "data/fonts/plain.txt", Random, "data/fonts/plain.txt", "descriptor", true},
         {"a font's descriptor cut short", "data/fonts/plain.txt", CutShort, "data/fonts/plain.txt", "descriptor", true},
@@ -294,6 +319,7 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
             resources.named_image("door", {});
             resources.named_animation("animations/button", {});
             resources.named_animation("screen/screen", {});
+            resources.named_animation("reel/reel", {});
             talvo::kiln::ParticleSettings settings;
             settings.load_named("data/particles/spark.psi");
             talvo::kiln::release_sound(talvo::kiln::load_sound("data/sounds/click", false));

@@ -119,9 +119,19 @@ TEST(PosixPaths, ResolveIgnoresCaseWhenTheExactPathIsMissing)
         {base + "\\sounds\\new\\file.txt", base + "/Sounds/new/file.txt"},
         {base + "/sounds/./music/../Music/theme.ogg", base + "/Sounds/./Music/../Music/Theme.OGG"},
         {"", ""},
+        // The part before a NUL names a file; the whole names none.
+        {base + "/Sounds/Music/Theme.OGG" + std::string(1, '\0') + "_0.wav", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::resolve_path(c.given), c.resolved) << c.given;
+}
+
+TEST(PosixPaths, PathTextHoldsNoControlByte)
+{
+    EXPECT_TRUE(platform::is_path_text("data\\objects/studio/screen/hum_0 \xE9t\xE9.wav"));
+    EXPECT_TRUE(platform::is_path_text(""));
+    for (const char bad : {'\0', '\n', '\r', '\t', '\x1F'})
+        EXPECT_FALSE(platform::is_path_text(std::string("start_normal.snd") + bad)) << int(bad);
 }
 
 TEST(PosixFiles, WritersLockEachOtherOut)

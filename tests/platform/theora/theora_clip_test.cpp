@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,47 @@ TEST_F(TheoraClip, ReadsSizeRateAndLengthFromTheFile)
     EXPECT_DOUBLE_EQ(clip->GetDuration(), 12 * 1001.0 / 30000.0);
     EXPECT_EQ(clip->GetNumPrecachedFrames(), TheoraVideoManager::kDefaultFramesAhead);
     EXPECT_EQ(TheoraVideoManager::GetInstance(), &manager);
+}
+
+// A film cut anywhere, at a page's start too, lacks the stream's last page;
+// bytes after that page, or damage that stops the index early, say nothing
+// of a cut.
+TEST_F(TheoraClip, FilmsWithoutTheStreamsLastPageAreCutShort)
+{
+    TheoraVideoManager manager(0);
+    TheoraOptions options;
+    options.pagePerFrame = true;
+    const Bytes whole = EncodeTheora(NumberedFrames(90), options);
+    std::vector<std::size_t> pages;
+    for (std::size_t at = 0; at + 4 <= whole.size(); ++at)
+        if (std::memcmp(whole.data() + at, "OggS", 4) == 0)
+            pages.push_back(at);
+    ASSERT_GT(pages.size(), 10u);
+    const auto cut = [&](std::size_t size) { return Bytes(whole.begin(), whole.begin() + size); };
+    Bytes trailing = whole;
+    trailing.insert(trailing.end(), 300, 0x41);
+    Bytes damaged = whole;
+    damaged[pages[pages.size() / 2]] = 'X';
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool cutShort;
+    } cases[] = {
+        {"whole", whole, false},
+        {"cut at two thirds", cut(whole.size() * 2 / 3), true},
+        {"cut at a page's start", cut(pages[pages.size() - 3]), true},
+        {"cut inside its last page", cut(whole.size() - 1), true},
+        {"bytes after its last page", trailing, false},
+        {"a damaged page in the middle", damaged, false},
+    };
+    for (const Case& c : cases) {
+        TheoraVideoClip* clip = Open(manager, c.file);
+        ASSERT_NE(clip, nullptr) << c.what;
+        EXPECT_EQ(clip->IsCutShort(), c.cutShort) << c.what;
+        if (c.cutShort)
+            EXPECT_LT(clip->GetFrameCount(), 90) << c.what;
+        manager.DestroyVideoClip(clip);
+    }
 }
 
 TEST_F(TheoraClip, WithoutWorkersNothingDecodesUntilAsked)
@@ -305,6 +347,13 @@ TEST_F(TheoraClip, FilesThatAreNoTheoraGiveNoClip)
         EXPECT_EQ(Open(manager, file), nullptr) << file.size();
     ASSERT_FALSE(LogLines().empty());
     EXPECT_NE(LogLines().back().find("cannot play clip.ogv"), std::string::npos);
+    // Asked for, why goes to the caller and not to the log.
+    LogLines().clear();
+    std::string why;
+    EXPECT_EQ(manager.CreateVideoClip(new TheoraMemoryDataSource(bad[1], "clip.ogv"), kTheoraOutputBGRX, 0, false, &why),
+              nullptr);
+    EXPECT_EQ(why, "no Theora stream");
+    EXPECT_TRUE(LogLines().empty());
     EXPECT_EQ(manager.CreateVideoClip(nullptr), nullptr);
     EXPECT_THROW(manager.CreateVideoClip(new TheoraMemoryDataSource(theora, "x"), 7), std::invalid_argument);
 }

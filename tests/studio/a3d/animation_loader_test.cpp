@@ -269,6 +269,56 @@ TEST_F(AnimationLoaderLog, MissingFilesAnswerFalseAndDamagedOnesAreNamedOnce) {
   }
 }
 
+// A track list naming its sounds by a name no file can have (a NUL after the
+// name of a file that is there, a NUL alone, a control byte) is damaged, and
+// one with a track of more numbered sounds than any track may have cannot be
+// used: the load ends with one line naming the list, and the animation goes
+// on without its sounds.
+TEST_F(AnimationLoaderLog, TrackListsNamingNoFileOrEndlessSoundsAreNamedOnce) {
+  struct EverythingExists : DiskLoader {
+    bool file_exists(const std::string&) override { return true; }
+  };
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string track;
+    bool everything_exists;
+    const char* why;
+  };
+  const char* const damaged = "(it is damaged or cut short)";
+  const Case cases[] = {
+      {"a NUL after the list's own name", "start.snd\0"s, false, damaged},
+      {"a NUL after a folder's name", "sounds\0"s, false, damaged},
+      {"a NUL alone", "\0"s, false, damaged},
+      {"a line feed", "step\n"s, false, damaged},
+      {"numbered sounds without end", "step", true, "(a track has more than 256 numbered sounds)"},
+  };
+  TempFolder dir;
+  write(dir / "anim/start.a3d", a3d_fixture::write_a3d(Animation{}));
+  write(dir / "anim/sounds/step_0.wav", "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    talvo::left_out_testing::reset();
+    write(
+        dir / "anim/start.snd",
+        a3d_fixture::write_snd(3, {TrackForm{{c.track, {}, false, false, 0, 0, {}}, 3, 0}}, false));
+    DiskLoader disk;
+    EverythingExists everything;
+    SoundFinder finder;
+    const std::size_t before = log_text().size();
+    auto a = load_animation(dir / "anim/start.a3d", report_nothing,
+                            c.everything_exists ? static_cast<DiskLoader&>(everything) : disk);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->sounds.empty());
+    EXPECT_TRUE(finder.calls.empty());
+    EXPECT_EQ(log_text().substr(before),
+              "[] error: The track list \"" + (dir / "anim/start.snd") +
+                  "\" is left out: it cannot be read as the sound tracks "
+                  "of a 3-D animation " +
+                  c.why + "\n");
+  }
+}
+
 TEST(SoundCompanion, TracksOfEveryVersion) {
   const auto track = [](const char* name, float start, bool loop, bool fade, float stop,
                         std::uint32_t record, float time) {

@@ -18,6 +18,7 @@
 #include "platform/posix/crand.h"
 #include "studio/kiln/ParticleEmitter.h"
 #include "support/studio/kiln/kiln_fixture.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace particle_emitter_test {
 
@@ -106,6 +107,85 @@ TEST_F(ParticleSettingsTest, MissingAndShortFilesLeaveZeros) {
   EXPECT_FALSE(s.load("fx/short.psi"));
   EXPECT_EQ(s.lifetime, 2.0f);
   EXPECT_EQ(s.life_min, 0.0f);
+}
+
+// Settings the effect cannot draw with are refused whole: the record stays
+// zero (nothing is emitted) and the file is named once, with the value.
+TEST_F(ParticleSettingsTest, SettingsTheEffectCannotUseLeaveZerosAndAreNamedOnce) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  struct Case {
+    const char* what;
+    void (*change)(ParticleSettings&, float nan, float inf);
+    const char* why;  // empty: the settings are used
+  };
+  const Case cases[] = {
+      {"as made", [](ParticleSettings&, float, float) {}, ""},
+      {"all zero", [](ParticleSettings& s, float, float) { s = ParticleSettings{}; }, ""},
+      {"a limited lifetime, bright colours",
+       [](ParticleSettings& s, float, float) {
+         s.lifetime = 0.0f;
+         s.color_start = {2.0f, -1.0f, 300.0f, 1.0f};
+       },
+       ""},
+      {"a rate below zero", [](ParticleSettings& s, float, float) { s.emission = -5; },
+       "the particles a second are out of bounds"},
+      {"a rate beyond bounds", [](ParticleSettings& s, float, float) { s.emission = 2000000000; },
+       "the particles a second are out of bounds"},
+      {"a lifetime below zero but -1",
+       [](ParticleSettings& s, float, float) { s.lifetime = -2.0f; },
+       "the time of emitting is out of bounds"},
+      {"a lifetime not a number", [](ParticleSettings& s, float nan, float) { s.lifetime = nan; },
+       "the time of emitting is out of bounds"},
+      {"a life below zero", [](ParticleSettings& s, float, float) { s.life_min = -1.0f; },
+       "a particle's life is out of bounds"},
+      {"an endless size", [](ParticleSettings& s, float, float inf) { s.size_end = inf; },
+       "the size is out of bounds"},
+      {"a speed not a number", [](ParticleSettings& s, float nan, float) { s.speed_max = nan; },
+       "the speed is out of bounds"},
+      {"a huge colour variation",
+       [](ParticleSettings& s, float, float) { s.color_variation = 3e30f; },
+       "the colour's variation is out of bounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    talvo::left_out_testing::reset();
+    ParticleSettings made = Still(30);
+    c.change(made, nan, inf);
+    EXPECT_EQ(made.why_unusable(), c.why);
+    Write("fx/spark.psi", made.to_bytes());
+    const std::size_t before = log_text().size();
+    ParticleSettings s;
+    EXPECT_EQ(s.load("fx/spark.psi"), std::string(c.why).empty());
+    s.load("fx/spark.psi");
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(s.to_bytes(), made.to_bytes());
+      EXPECT_EQ(log_text().substr(before), "");
+    } else {
+      EXPECT_EQ(s.to_bytes(), ParticleSettings{}.to_bytes());
+      EXPECT_EQ(
+          log_text().substr(before),
+          std::string(
+              "[] error: The particle settings \"fx/spark.psi\" is left out: it cannot be read "
+              "as particle settings (it is damaged: ") +
+              c.why + ")\n");
+    }
+  }
+  // Random bytes of the same size.
+  std::string random(ParticleSettings::file_size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : random) {
+    state = state * 214013u + 2531011u;
+    byte = static_cast<char>(state >> 16);
+  }
+  Write("fx/random.psi", random);
+  ParticleSettings s;
+  EXPECT_FALSE(s.load("fx/random.psi"));
+  EXPECT_EQ(s.emission, 0);
+  EXPECT_NE(
+      log_text().find(
+          "\"fx/random.psi\" is left out: it cannot be read as particle settings (it is damaged: "),
+      std::string::npos);
 }
 
 TEST_F(ParticleSettingsTest, SavedSettingsLoadBackTheSame) {

@@ -235,24 +235,42 @@ TEST_F(TheoraImage, PlayStatesDriveTheClipsClock)
     EXPECT_TRUE(clip->IsPaused());
 }
 
-TEST_F(TheoraImage, MissingFileThrowsAndOtherFilesLeaveNoClip)
+TEST_F(TheoraImage, MissingDamagedAndCutFilesThrowAndLeaveNoClip)
 {
     const std::string missing = mFolder / "missing.ogv";
-    try {
-        Open(missing);
-        ADD_FAILURE();
-    } catch (const Kiln::VideoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Can't open video file: " + missing);
+    const std::string text = Write("text.ogv", Bytes(200, 'x'));
+    TheoraOptions options;
+    options.pagePerFrame = true;
+    const Bytes whole = EncodeTheora(NumberedFrames(90), options);
+    const std::string cut = Write("cut.ogv", Bytes(whole.begin(), whole.begin() + whole.size() * 2 / 3));
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {missing, "Can't open video file: " + missing},
+        {text, text + " cannot be played: no Theora stream."},
+        {cut, cut + " ends before its last frame."},
+    };
+    for (const auto& c : cases) {
+        auto image = std::make_unique<Kiln::TheoraVideoImage>(nullptr);
+        try {
+            image->OpenVideo(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const Kiln::VideoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        EXPECT_EQ(image->GetClip(), nullptr);
+        EXPECT_EQ(image->GetDuration(), 0.0f);
+        image->SetTime(1.0f);
+        image->Update();
+        image->SetPlayState(0);
+        image->CopyFrame();
+        EXPECT_EQ(image->GetWidth(), 0);
     }
-
-    auto image = Open(Write("text.ogv", Bytes(200, 'x')));
-    EXPECT_EQ(image->GetClip(), nullptr);
-    EXPECT_EQ(image->GetDuration(), 0.0f);
-    image->SetTime(1.0f);
-    image->Update();
-    image->SetPlayState(0);
-    image->CopyFrame();
-    EXPECT_EQ(image->GetWidth(), 0);
+    // The reason is the caller's to tell: the kit's log has no line of it.
+    EXPECT_EQ(CountOpened(), 1) << "only the cut film opened";
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("cannot play"), std::string::npos) << line;
 }
 
 TEST_F(TheoraImage, OpeningAgainReplacesTheClip)

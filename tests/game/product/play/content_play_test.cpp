@@ -20,6 +20,7 @@
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "support/game/product/play_fixture.h"
+#include "support/video_fixtures.h"
 #include "talvo/Log.h"
 
 namespace content_play_test {
@@ -142,6 +143,24 @@ Damage ChangeInArchive(const char* archive, const char* file, Change change)
         fs::remove(program / "packages" / archive);
         ASSERT_TRUE(writer.Write((program / "packages" / archive).string())) << writer.GetError();
     };
+}
+
+// A file beside the archives, as an author has them before packing.
+Damage AddLooseFile(const char* file, std::function<std::string()> bytes)
+{
+    return [file, bytes](const fs::path& program) {
+        fs::create_directories((program / file).parent_path());
+        std::ofstream(program / file, std::ios::binary) << bytes();
+    };
+}
+
+// A Theora film of 90 frames, a page each, cut at two thirds.
+std::string TheoraCutAtTwoThirds()
+{
+    video_test::TheoraOptions options;
+    options.pagePerFrame = true;
+    const video_test::Bytes film = video_test::EncodeTheora(video_test::NumberedFrames(90), options);
+    return std::string(film.begin(), film.begin() + static_cast<std::ptrdiff_t>(film.size() * 2 / 3));
 }
 
 struct Case {
@@ -407,6 +426,11 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
          "data/objects/studio/screen/film", "it cannot be read as a video", 2},
         {"the video missing", ChangeInArchive("data.pak", "data/objects/studio/screen/film.ivf", nullptr),
          "data/objects/studio/screen/film", missing, 2},
+        {"a Theora film beside the screen's animation, cut short",
+         AddLooseFile("data/objects/studio/screen/film.ogv", TheoraCutAtTwoThirds), "data/objects/studio/screen/film.ogv",
+         "ends before its last frame", 2},
+        {"the sparks' settings random", ChangeInArchive("data.pak", "data/psi/spark.psi", Random), "data/psi/spark",
+         "it cannot be read as particle settings (it is damaged: ", 4},
         {"the screen's animation damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", Random),
          "data/objects/studio/screen/screen.a3d", animation, 2},
         {"the screen's animation cut short", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", CutInHalf),

@@ -118,7 +118,7 @@ inline std::string ReadAll(PakInterface& pak, PakFile* file)
 
 inline std::string ReadFile(PakInterface& pak, const std::string& name)
 {
-    PakFile* file = pak.Open(name.c_str(), "rb");
+    PakFile* file = pak.Open(name, "rb");
     if (!file)
         return "<missing>";
     std::string out = ReadAll(pak, file);
