@@ -144,6 +144,9 @@ HeldExceptionReports::~HeldExceptionReports() { --held_reports; }
 
 bool report_exception(const SourceLocation& location, const std::exception& exception) {
   if (held_reports > 0) return false;
+  // A content file that cannot be used is no fault of the program: the code
+  // that ends on it tells the player and the log which file and why.
+  if (dynamic_cast<const ContentError*>(&exception)) return false;
   LogEntry entry = log_exception_channel().open_entry();
   if (entry.stream) {
     *entry.stream << type_display_name(typeid(exception)) << "\n    " << location_text(location)

@@ -113,7 +113,8 @@ std::string type_display_name(const std::type_info& type);
 
 // Report hooks: write the exception to the "exception" channel; the result
 // says whether to break into a debugger before throwing (always false here).
-// They write nothing on a thread that holds its reports.
+// They write nothing on a thread that holds its reports, nor for a
+// ContentError, which its catcher tells.
 bool report_exception(const SourceLocation& location, const std::exception& exception);
 bool report_unknown_exception(const SourceLocation& location);
 template <class T>

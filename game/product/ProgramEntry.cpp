@@ -92,16 +92,11 @@ void mount_archives(PakInterface& pak, const std::string& lang)
 }
 
 // The documents the program cannot start without, wherever they come from:
-// each must be there (unless optional) and parse.
-void require_documents(const std::vector<std::pair<std::string, bool>>& documents)
+// each must be there and parse.
+void require_documents(const std::vector<std::string>& documents)
 {
-    for (const auto& [file, optional] : documents) {
-        pugi::xml_document document;
-        const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(file, document);
-        if (result.status == pugi::status_ok || (optional && result.status == pugi::status_file_not_found))
-            continue;
-        TALVO_THROW(talvo::ContentError(file, talvo::kiln::xml::xml_failure_reason(result)));
-    }
+    for (const std::string& file : documents)
+        talvo::kiln::xml::require_xml_file(file);
 }
 
 // The box that ends a run on an error: what could not be used and why.
@@ -213,8 +208,7 @@ int run(void* instance)
         kv_engine::close_lua_state();
         return exit_scripts_failed;
     }
-    require_documents(
-        {{"xml/properties.xml", false}, {language_properties_file(lang), true}, {kv_engine::scenario_xml_path(), false}});
+    require_documents({"xml/properties.xml", kv_engine::scenario_xml_path()});
     // 11.-13. Instance, user folder, screen geometry and property files.
     // The framework finds its instance through the platform layer.
     (void)instance;
@@ -231,6 +225,8 @@ int run(void* instance)
     // 14. Skins.
     talvo::kiln::set_language_properties_path(language_properties);
     talvo::kiln::set_language_texts_path("xml_" + lang + "/" + lang + ".xml");
+    // The language's files hold every text the screens show.
+    talvo::kiln::require_language_files();
     talvo::kiln::set_resources_list_path("xml/resources.xml");
     talvo::kiln::set_skin_screen_size(app->GetWidth(), app->GetHeight());
     talvo::kiln::create_main_skin(app->resource_manager());

@@ -1,6 +1,7 @@
 #include "studio/kiln/Paths.h"
 
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "framework/pak/PakArchive.h"
@@ -45,6 +46,26 @@ std::string ascii_lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
+}
+
+// Why a language code cannot name the language's folders and archives
+// ("xml_" + code, ...): a separator or a byte no file name holds would name
+// other files or none. Empty when it can.
+std::string language_code_fault(const std::string& code) {
+  constexpr std::size_t longest = 64;
+  if (code.empty()) return "it names no language";
+  if (code.size() > longest) return "the language it names is too long to be a file name";
+  for (const char c : code) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+      std::string shown = code;
+      for (char& b : shown)
+        if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F) b = '?';
+      return "its language \"" + shown + "\" cannot be a file name";
+    }
+  }
+  return {};
 }
 
 // Where a whole "data" segment starts at or after from; npos when none.
@@ -228,7 +249,12 @@ void read_publisher_file(std::string& publisher) {
     if (!xml::get_attribute(document.nodes(), "app", name, value)) value = fallback;
     return to_narrow_string(value);
   };
-  if (language().empty()) set_language(read("language", L"en"));
+  if (language().empty()) {
+    const std::string code = read("language", L"en");
+    const std::string fault = language_code_fault(code);
+    if (!fault.empty()) TALVO_THROW(ContentError(path.substr(2), fault));
+    set_language(code);
+  }
   if (publisher.empty()) publisher = read("publisher", L"talvorin");
 }
 

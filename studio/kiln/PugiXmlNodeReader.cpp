@@ -135,6 +135,12 @@ std::string xml_failure_reason(const pugi::xml_parse_result& result) {
          result.description();
 }
 
+void require_xml_file(const std::string& path) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = read_xml_file(path, document);
+  if (result.status != pugi::status_ok) TALVO_THROW(ContentError(path, xml_failure_reason(result)));
+}
+
 bool PugiXmlNodeReader::load(const std::string& path) {
   const pugi::xml_parse_result result = read_xml_file(path, *this);
   if (result.status == pugi::status_file_not_found) {

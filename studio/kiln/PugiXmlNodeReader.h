@@ -44,6 +44,10 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
 // Why a file read so did not give a document, for a player's box: "it is
 // missing", "it cannot be read" or "it does not parse: at byte N: ...".
 std::string xml_failure_reason(const pugi::xml_parse_result& result);
+// For a file its caller cannot go without: throws talvo::ContentError that
+// names the file with that reason when it is missing, cannot be read or
+// does not parse.
+void require_xml_file(const std::string& path);
 
 // The first element at the path from the document node; empty when missing.
 pugi::xml_node find_element(const PugiXmlNodeReader& reader, const std::string& path);

@@ -152,6 +152,11 @@ TEST_F(ReportHook, WritesTypeLocationAndTextOnTheExceptionChannel) {
                             "    src/x.cpp(12) : ns::f : \n" + indent + "    boom\n");
 }
 
+TEST_F(ReportHook, AContentErrorIsNotReportedAsAFault) {
+  EXPECT_THROW(TALVO_THROW(talvo::ContentError("xml/a.xml", "it is missing")), talvo::ContentError);
+  EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(ReportHook, EmptyLocationLeavesFourSpaces) {
   EXPECT_FALSE(talvo::report_exception(talvo::SourceLocation{}, talvo::Exception("x")));
   const std::string indent(19, ' ');

@@ -19,6 +19,7 @@
 #include "game/logic/PropertyPaths.h"
 #include "studio/a3d/ImageDrawing.h"
 #include "studio/kiln/DemoIFStream.h"
+#include "studio/kiln/PakFiles.h"
 #include "studio/kiln/XmlDocument.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
@@ -27,6 +28,7 @@
 #include "studio/kiln_gui/controls/TextSpotProp.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 #include "talvo/io/Stream.h"
@@ -158,7 +160,11 @@ void HighScores::write(talvo::io::OStream& stream) const
 void HighScores::load_defaults(const std::string& defaults_path)
 {
     entries_.clear();
-    talvo::kiln::xml::Document document(defaults_path);
+    talvo::kiln::xml::Document document;
+    // The defaults are read only when there: a damaged file is named.
+    if (!document.load(defaults_path) && Kiln::PakOrDiskFileExists(defaults_path))
+        talvo::report_left_out_file(talvo::log_error, "default scores file", defaults_path, talvo::FileSense::read, false,
+                                    "XML (" + document.load_error() + ")");
     const talvo::kiln::xml::NodePtr scores = talvo::kiln::xml::select_node(document.nodes(), "root/scores/kv_engine");
     if (!scores)
         return;

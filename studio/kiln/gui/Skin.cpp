@@ -589,6 +589,12 @@ const std::string& language_texts_path() { return settings().language_texts_path
 
 void set_language_texts_path(const std::string& path) { settings().language_texts_path = path; }
 
+void require_language_files() {
+  for (const std::string* path :
+       {&settings().language_properties_path, &settings().language_texts_path})
+    xml::require_xml_file(*path);
+}
+
 const std::string& resources_list_path() { return settings().resources_list_path; }
 
 void set_resources_list_path(const std::string& path) { settings().resources_list_path = path; }

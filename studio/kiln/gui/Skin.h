@@ -219,6 +219,11 @@ const std::string& common_properties_path();
 void set_common_properties_path(const std::string& path);
 const std::string& language_texts_path();
 void set_language_texts_path(const std::string& path);
+// The language's property file and texts as set, which the skins and the
+// language's property manager take for empty when missing: throws
+// talvo::ContentError naming the first that is missing or cannot be read,
+// for the program that cannot go without them.
+void require_language_files();
 // "properties/resources.xml" until set.
 const std::string& resources_list_path();
 void set_resources_list_path(const std::string& path);

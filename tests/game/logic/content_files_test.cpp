@@ -29,6 +29,8 @@
 #include "studio/kiln/ParticleEmitter.h"
 #include "studio/kiln/ResourceA3d.h"
 #include "studio/kiln/Sounds.h"
+#include "studio/kiln/gui/Skin.h"
+#include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/AppTestDoubles.h"
 #include "support/game/logic/resources_fixture.h"
 #include "support/video_fixtures.h"
@@ -355,6 +357,82 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
             EXPECT_EQ(fatal, "") << "the game goes on without it";
         }
     }
+}
+
+// The language's property file and texts, which every screen's texts come
+// from: each missing, damaged or cut short ends the start with the error the
+// program's box shows, naming the file, before the skin and the language's
+// property manager (which take a missing file for empty) read them; nothing
+// else is logged. With both there, the texts come through.
+TEST_F(ContentFiles, TheLanguagesFilesMissingDamagedOrCutShortEndTheStartNamed)
+{
+    const std::string properties = "xml_en/properties_en.xml";
+    const std::string texts = "xml_en/en.xml";
+    const auto write_language = [&] {
+        std::filesystem::remove_all(folder / "xml_en");
+        Write(properties, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><gui><menu font=\"sample\" "
+                          "color=\"10 20 30\"/></gui></root>\n");
+        Write(texts, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><main_menu logoff=\"LOG OFF\" "
+                     "play=\"PLAY\"/><items><key>the key</key></items></root>\n");
+    };
+    // Cut in the middle of a tag, as a copy broken off is.
+    const Change in_mid_tag = [](std::string bytes) { return bytes.substr(0, bytes.rfind("=\"") + 1); };
+    const struct {
+        const char* what;
+        const std::string& file;
+        Change change;
+        const char* reason;
+    } cases[] = {
+        {"the property file missing", properties, nullptr, "it is missing"},
+        {"the property file damaged", properties, Random, "it does not parse"},
+        {"the property file cut in mid-tag", properties, in_mid_tag, "it does not parse"},
+        {"the property file cut short", properties, CutShort, "it does not parse"},
+        {"the texts missing", texts, nullptr, "it is missing"},
+        {"the texts damaged", texts, Random, "it does not parse"},
+        {"the texts cut in mid-tag", texts, in_mid_tag, "it does not parse"},
+        {"the texts cut short", texts, CutShort, "it does not parse"},
+        {"all there", texts, [](std::string bytes) { return bytes; }, nullptr},
+    };
+    talvo::kiln::PropertyManagerSelecter selecter;
+    talvo::kiln::PropertyManagerSelecter::set_instance(&selecter);
+    selecter.close_all();
+    talvo::kiln::set_language_properties_path(properties);
+    talvo::kiln::set_language_texts_path(texts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_language();
+        if (c.change)
+            Write(c.file, c.change(Read(c.file)));
+        else
+            std::filesystem::remove(folder / c.file);
+        const std::size_t before = log_text().size();
+
+        // The program's language set-up.
+        std::string error_file;
+        std::string error_reason;
+        try {
+            talvo::kiln::require_language_files();
+            talvo::kiln::create_main_skin(nullptr);
+            selecter.register_property_manager(talvo::kiln::lang_property_manager_id, properties);
+        } catch (const talvo::ContentError& error) {
+            error_file = error.file();
+            error_reason = error.reason();
+        }
+        EXPECT_EQ(log_text().substr(before), "") << "the error alone tells it";
+        if (!c.reason) {
+            EXPECT_EQ(error_file, "");
+            ASSERT_NE(talvo::kiln::skin(), nullptr);
+            EXPECT_EQ(talvo::kiln::skin()->text("root/main_menu/@logoff"), L"LOG OFF");
+            EXPECT_EQ(talvo::kiln::skin()->text("root/items/key"), L"the key");
+            EXPECT_NE(talvo::kiln::lang_property_manager(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(error_file, c.file);
+        EXPECT_EQ(error_reason.rfind(c.reason, 0), 0u) << error_reason;
+    }
+    selecter.unregister_property_manager(talvo::kiln::lang_property_manager_id);
+    talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
+    talvo::kiln::skin_testing::reset_skins();
 }
 
 } // namespace content_files_test

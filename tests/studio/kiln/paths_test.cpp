@@ -179,6 +179,44 @@ TEST_F(PathsTest, APublisherFileThatDoesNotParseEndsTheStartAndIsNotRewritten) {
   EXPECT_EQ(Read("publisher/app.xml"), broken);
 }
 
+// The language names the language's folders and archives: one that cannot
+// be a file name is named as the file's damage, before any file is looked
+// for under it.
+TEST_F(PathsTest, APublisherLanguageThatCannotBeAFileNameEndsTheStart) {
+  const struct {
+    const char* what;
+    std::string language;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "it names no language"},
+      {"a separator", "en/../de", "its language \"en/../de\" cannot be a file name"},
+      {"a back slash", "en\\x", "its language \"en\\x\" cannot be a file name"},
+      {"a control byte", "e\x01n", "its language \"e?n\" cannot be a file name"},
+      {"a NUL byte", std::string("e\0n", 3), "its language \"e?n\" cannot be a file name"},
+      {"a reserved character", "en*", "its language \"en*\" cannot be a file name"},
+      {"too long", std::string(65, 'a'), "too long to be a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kiln::set_language("");
+    Write("publisher/app.xml", "<app language=\"" + c.language + "\" publisher=\"x\"/>");
+    std::string publisher;
+    try {
+      kiln::read_publisher_file(publisher);
+      ADD_FAILURE() << "no error; the language is \"" << kiln::language() << "\"";
+    } catch (const talvo::ContentError& error) {
+      EXPECT_EQ(error.file(), "publisher/app.xml");
+      EXPECT_NE(error.reason().find(c.reason), std::string::npos) << error.reason();
+    }
+    EXPECT_EQ(kiln::language(), "");
+  }
+  kiln::set_language("");
+  Write("publisher/app.xml", "<app language=\"pt-BR_2\"/>");
+  std::string publisher;
+  kiln::read_publisher_file(publisher);
+  EXPECT_EQ(kiln::language(), "pt-BR_2");
+}
+
 }  // namespace
 
 }  // namespace paths_test

@@ -17,6 +17,7 @@
 #include "game/gui/menus/HighScores.h"
 #include "support/AppTestDoubles.h"
 #include "support/core_fixture.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/io/Stream.h"
 
 namespace high_scores_test {
@@ -129,6 +130,44 @@ TEST_F(HighScoresTest, ReadsStoredEntriesAndFallsBackToTheDefaultsOnDamage)
         kv::HighScores table;
         table.load(Path("kv_engine.hs"), Path("defaults.xml"));
         EXPECT_EQ(rows(table), c.expected);
+    }
+}
+
+// The defaults are the language's, read only when the table is damaged:
+// missing they leave it empty without a word; damaged or cut short they
+// leave it empty too, and the log names them once.
+TEST_F(HighScoresTest, DamagedDefaultsAreNamedOnceAndMissingOnesAreNot)
+{
+    const std::string whole = "<root><scores><kv_engine><a name=\"slow\" time=\"500\"/></kv_engine></scores></root>";
+    const struct {
+        const char* what;
+        std::string bytes; // none: no file
+        bool named;
+    } cases[] = {
+        {"missing", "", false},
+        {"cut in mid-tag", whole.substr(0, whole.find("time=") + 5), true},
+        {"of random bytes", std::string("\x01\xFE<\x80\x7F\x02", 6), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvo::left_out_testing::reset();
+        std::filesystem::remove(Path("defaults.xml"));
+        if (!c.bytes.empty())
+            WriteFile("defaults.xml", c.bytes);
+        const std::size_t before = log_text().size();
+        for (int run = 0; run < 2; ++run) {
+            WriteFile("kv_engine.hs", "junk");
+            kv::HighScores table;
+            table.load(Path("kv_engine.hs"), Path("defaults.xml"));
+            EXPECT_EQ(table.size(), 0u);
+        }
+        const std::string log = log_text().substr(before);
+        const std::string line =
+            "The default scores file \"" + Path("defaults.xml") + "\" is left out: it cannot be read as XML";
+        std::size_t lines = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.named ? 1u : 0u) << log;
     }
 }
 

@@ -527,6 +527,47 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
     }
 }
 
+// The language's files hold every text the screens show: one removed, or
+// cut off in the middle of a tag, ends the program at its start with the box
+// that names the file (and the archive that is missing), status 3, and one
+// line of the log naming it; no report of a fault.
+TEST_F(ContentPlay, ALanguageFileRemovedOrCutEndsTheProgramWithABoxNamingTheFile)
+{
+    const Change in_mid_tag = [](std::string bytes) { return bytes.substr(0, bytes.find("=\"", bytes.size() / 2) + 1); };
+    const Case cases[] = {
+        {"properties_en.xml missing", ChangeInArchive("xml_en.pak", "xml_en/properties_en.xml", nullptr),
+         "xml_en/properties_en.xml", "it is missing"},
+        {"en.xml missing", ChangeInArchive("xml_en.pak", "xml_en/en.xml", nullptr), "xml_en/en.xml", "it is missing"},
+        {"en.xml cut in mid-tag", ChangeInArchive("xml_en.pak", "xml_en/en.xml", in_mid_tag), "xml_en/en.xml",
+         "it does not parse"},
+        {"xml_en.pak missing", RemoveArchive("xml_en.pak"), "xml_en/properties_en.xml", "Missing: packages/xml_en.pak"},
+    };
+    const WaitScript at_start = {{"started", top_screen_is("MainMenu"), 2000, nothing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(c.damage);
+        if (HasFatalFailure())
+            return;
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, at_start), ov::exit_content_unusable);
+        EXPECT_FALSE(run.gave_up) << "the program did not end";
+        EXPECT_EQ(run.seen.count("started"), 0u) << "the menu showed";
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_NE(run.boxes[0].find(std::string("\"") + c.file + "\" cannot be used"), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find(c.reason), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find("Installing the game again may mend it."), std::string::npos) << run.boxes[0];
+        const std::vector<std::string> named = LinesNaming(home_, std::string("\"") + c.file + "\"");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find("cannot be used"), std::string::npos) << named[0];
+        for (const std::string& line : LinesNaming(home_, ""))
+            EXPECT_TRUE(line.find("[exception]") == std::string::npos && line.find("Error loading") == std::string::npos &&
+                        line.find("talvo::") == std::string::npos)
+                << line;
+        fs::current_path(home_);
+    }
+}
+
 } // namespace
 
 } // namespace content_play_test
