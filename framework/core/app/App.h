@@ -322,11 +322,9 @@ public:
     // and ends (input, or a changed picture).
     void EnterRest();
     void LeaveRest();
-    // The unfixed scheduler's frame length, from the refresh rate.
-    int FrameLengthMs() const;
-    // The next look's interval at rest, from the nearest change the widgets
-    // noted.
-    int NextRestLookMs() const;
+    // A widget noted, in the last update, a change that comes after a count
+    // of updates.
+    bool ChangeDue() const;
     // The window timer ticks at the frame rate, or at rest as often as the
     // loop looks at the picture.
     void SetWindowTimer(int intervalMs);
@@ -411,13 +409,6 @@ public:
     bool mAtRest = false;
     // A tick of the window timer came while at rest: the next look is due.
     bool mRestTickCame = false;
-    // At rest, a look runs the updates the time since the last one holds,
-    // a frame length each, and draws after the last: things that count
-    // updates keep their pace. Set while a look's updates run.
-    bool mRestCatchUp = false;
-    // The time from one look to the next: at most the idle look interval,
-    // less when a widget's change is due sooner.
-    int mRestLookMs = 100;
     std::atomic<int> mPresentCount{0};
     int mUpdateCount = 0;
     int mUpdateState = UPDATESTATE_MESSAGES;

@@ -26,11 +26,11 @@ namespace {
 
 constexpr double kPendingTimeCap = 1000.0;
 // After this many presents of an unchanged picture the loop is at rest: the
-// unfixed scheduler wakes only every kIdleFrameMs, or sooner when a widget
-// noted a change due, until input or a changed picture comes. Each wake is a
-// look at the picture: the updates of the time since the last look, a frame
-// length each, then one drawing. (Looks spaced out further made replays of
-// recorded runs differ from the runs.)
+// unfixed scheduler runs an update (a look at the picture) only every
+// kIdleFrameMs, until input or a changed picture comes. (Looks spaced out
+// further made replays of recorded runs differ from the runs.) A widget
+// whose look changes after a count of updates (a caret's blink) keeps the
+// loop from resting while it counts, so that it keeps its pace.
 constexpr int kIdleAfterFrames = 10;
 constexpr int kIdleFrameMs = 100;
 
@@ -247,28 +247,25 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     UpdateTimer();
     mUpdateState = UPDATESTATE_DONE;
 
-    const int frameMs = FrameLengthMs();
-    // A replay goes at its recording's pace: the rest changes nothing of it.
-    const bool resting = mAtRest && !IsPlayingDemo();
-    if (!resting)
-        mRestCatchUp = false;
+    // An unknown refresh rate counts as the default one.
+    const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
+    int frameMs = 1000 / refreshRate;
+    if (mAtRest)
+        frameMs = std::max(frameMs, kIdleFrameMs);
     // At rest the window timer ticks when the next look is due; a tick that
     // comes a little before the pending time gets there is that look.
-    const bool restTick = std::exchange(mRestTickCame, false) && resting;
-    if (resting && !mRestCatchUp && (restTick || mPendingTime >= mRestLookMs))
-        mRestCatchUp = mPendingTime >= frameMs;
-    const int dueMs = resting && !mRestCatchUp ? mRestLookMs : frameMs;
-    if (allowSleep && !mRestCatchUp && dueMs > mPendingTime) {
+    const bool restTick = std::exchange(mRestTickCame, false) && mAtRest;
+    if (allowSleep && frameMs > mPendingTime && !restTick) {
         talvo::ProfileBlock sleep("KilnAppBase::ProcessUnfixed.Sleep");
         // Until the frame is due, or input comes first.
-        const double rest = (dueMs - mPendingTime) / (mUpdateSpeed > 0.0 ? mUpdateSpeed : 1.0);
+        const double rest = (frameMs - mPendingTime) / (mUpdateSpeed > 0.0 ? mUpdateSpeed : 1.0);
         platform::wait_message(static_cast<std::uint32_t>(std::max(1.0, std::ceil(rest))));
         return true;
     }
 
     talvo::ProfileBlock block("KilnAppBase::ProcessUnfixed");
     if (!IsPlayingDemo())
-        mUpdateStep = mRestCatchUp ? frameMs : static_cast<int>(mPendingTime);
+        mUpdateStep = static_cast<int>(mPendingTime);
     if (IsRecordingDemo()) {
         DemoCommand step;
         step.code = DemoUnfixedStep;
@@ -277,41 +274,21 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
     }
     mPendingTime -= mUpdateStep;
 
-    // A look's updates are drawn after its last one.
-    const bool lookEnds = mRestCatchUp && mPendingTime < frameMs;
+    if (mAtRest)
+        SetWindowTimer(kIdleFrameMs);
     if (!mPaused && mUpdateStep > 0) {
         if (DoUpdateFrames()) {
+            if (mAtRest && ChangeDue())
+                LeaveRest();
             const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
-            if (!(IsPlayingDemo() && shiftHeld) && !mShutdown && (!mRestCatchUp || lookEnds))
+            if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
                 DrawDirtyStuff();
         } else {
             NoteDemoAnswerWait();
         }
     }
-    if (lookEnds) {
-        mRestCatchUp = false;
-        // Still at rest after the picture was looked at: the next look.
-        if (mAtRest) {
-            mRestLookMs = NextRestLookMs();
-            SetWindowTimer(mRestLookMs);
-        }
-    }
     ProcessSafeDeleteList();
     return true;
-}
-
-int KilnAppBase::FrameLengthMs() const
-{
-    // An unknown refresh rate counts as the default one.
-    return 1000 / (mRefreshRate > 0 ? mRefreshRate : 100);
-}
-
-int KilnAppBase::NextRestLookMs() const
-{
-    const int frameMs = FrameLengthMs();
-    const int dueIn = mWidgetManager ? mWidgetManager->updatesToNextChange : -1;
-    const int lookMs = dueIn < 0 ? kIdleFrameMs : std::min(kIdleFrameMs, dueIn * frameMs);
-    return std::max(frameMs, lookMs);
 }
 
 bool KilnAppBase::SleepOneFrame(bool allowSleep)
@@ -415,7 +392,7 @@ bool KilnAppBase::DrawDirtyStuff()
     if (mD3DInterface->LastFrameChanged()) {
         mUnchangedFrames = 0;
         LeaveRest();
-    } else if (++mUnchangedFrames >= kIdleAfterFrames) {
+    } else if (++mUnchangedFrames >= kIdleAfterFrames && !ChangeDue()) {
         EnterRest();
     }
     UpdateTimer();
@@ -426,20 +403,20 @@ bool KilnAppBase::DrawDirtyStuff()
     return true;
 }
 
+bool KilnAppBase::ChangeDue() const { return mWidgetManager && mWidgetManager->updatesToNextChange >= 0; }
+
 void KilnAppBase::EnterRest()
 {
     if (mAtRest)
         return;
     mAtRest = true;
-    mRestCatchUp = false;
-    mRestLookMs = NextRestLookMs();
     {
         // A recording's mouse moves come as no input: while one plays, the
         // thread follows them still.
         std::lock_guard hold(mCursorGateLock);
         mCursorAtRest = !IsPlayingDemo();
     }
-    SetWindowTimer(mRestLookMs);
+    SetWindowTimer(kIdleFrameMs);
 }
 
 void KilnAppBase::LeaveRest()
@@ -449,7 +426,6 @@ void KilnAppBase::LeaveRest()
         return;
     mAtRest = false;
     mRestTickCame = false;
-    mRestCatchUp = false;
     // The drawn cursor is where the mouse is before the next present; the
     // cursor thread follows it from there.
     if (mCursorThreadRunning && mD3DInterface && mWidgetManager) {

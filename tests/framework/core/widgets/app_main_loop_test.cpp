@@ -190,53 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
                          ::testing::Values(UnfixedCase{1.0, 100, 10, 1}, UnfixedCase{2.0, 100, 10, 1},
                                            UnfixedCase{1.0, 60, 16, 1}, UnfixedCase{1.0, 0, 10, 1}));
 
-// A picture that stays the same slows the unfixed scheduler to one look
-// every 100 ms after ten frames, however long it stays: each look runs the
-// updates of its time, a frame length each, and draws once. Input brings the
+// A picture that stays the same slows the unfixed scheduler to one update
+// every 100 ms after ten frames, however long it stays; input brings the
 // full rate back at once.
 TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
 {
     app->mUnfixedTiming = true;
     app->mRefreshRate = 100;
     parts.d3d3->frameChanged = false;
-    struct Counts {
-        int updates, draws;
-        std::uint64_t waits;
-    };
-    const auto countsIn = [&](std::uint64_t ms) {
-        const int updates = parts.widgets->updates;
-        const int draws = parts.widgets->draws;
-        const std::uint64_t waits = clock.sleep_count();
+    const auto updatesIn = [&](std::uint64_t ms) {
+        const int before = parts.widgets->updates;
         const std::uint64_t end = clock.now_ms() + ms;
         while (clock.now_ms() < end)
             app->UpdateAppStep();
-        return Counts{parts.widgets->updates - updates, parts.widgets->draws - draws, clock.sleep_count() - waits};
+        return parts.widgets->updates - before;
     };
     while (parts.widgets->updates < 10)
         app->UpdateAppStep();
     EXPECT_EQ(app->mUnchangedFrames, 10);
-    EXPECT_TRUE(app->mAtRest);
-    Counts rest = countsIn(1050);
-    EXPECT_EQ(rest.draws, 10);
-    EXPECT_LE(rest.waits, 11u) << "one wait a look";
-    EXPECT_EQ(rest.updates, 100) << "the updates keep their count";
-    EXPECT_EQ(app->mUpdateStep, 10);
+    EXPECT_EQ(updatesIn(1050), 10);
+    EXPECT_EQ(app->mUpdateStep, 100);
 
     // A picture still for ten looks more is looked at as often.
-    rest = countsIn(1000);
-    EXPECT_EQ(rest.draws, 10);
-    EXPECT_EQ(rest.updates, 100);
+    EXPECT_EQ(updatesIn(1000), 10);
+    EXPECT_EQ(app->mUpdateStep, 100);
 
     // A key: the next frames come at the refresh rate again.
     app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'A', 0});
-    const Counts awake = countsIn(50);
-    EXPECT_EQ(awake.updates, 5);
-    EXPECT_EQ(awake.draws, 5);
+    EXPECT_EQ(updatesIn(50), 5);
     EXPECT_EQ(app->mUpdateStep, 10);
 
     // A changed picture keeps the full rate.
     parts.d3d3->frameChanged = true;
-    EXPECT_EQ(countsIn(300).draws, 30);
+    EXPECT_EQ(updatesIn(300), 30);
     EXPECT_EQ(app->mUnchangedFrames, 0);
 }
 
@@ -253,31 +239,27 @@ TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
         app->UpdateAppStep();
     }
     const int updates = parts.widgets->updates;
-    const int draws = parts.widgets->draws;
     const std::uint64_t sleeps = clock.sleep_count();
     clock.advance_ms(97);
     app->mDeferredMessages.push_back({nullptr, platform::WM_TIMER, Kiln::kWindowTimerId, 0});
-    for (int pass = 0; pass < 9; ++pass) {
-        app->UpdateAppStep(); // the messages (first: the tick)
-        app->UpdateAppStep(); // one of the look's updates
-    }
-    EXPECT_EQ(parts.widgets->updates, updates + 9);
-    EXPECT_EQ(parts.widgets->draws, draws + 1) << "one drawing, after the look's last update";
-    EXPECT_EQ(app->mUpdateStep, 10);
+    app->UpdateAppStep(); // the messages: the tick
+    app->UpdateAppStep(); // the look
+    EXPECT_EQ(parts.widgets->updates, updates + 1);
+    EXPECT_EQ(app->mUpdateStep, 97);
     EXPECT_EQ(clock.sleep_count(), sleeps) << "the loop waited again after the tick";
 
     // Without a tick the look waits for the pending time.
-    clock.advance_ms(90);
+    clock.advance_ms(97);
     app->UpdateAppStep();
     app->UpdateAppStep();
-    EXPECT_EQ(parts.widgets->updates, updates + 9);
+    EXPECT_EQ(parts.widgets->updates, updates + 1);
     EXPECT_EQ(clock.sleep_count(), sleeps + 1);
 }
 
-// What counts updates (a caret's blink) keeps its pace at rest: its phases
-// come as often as while the pointer moves, and each is drawn with the
-// update that makes it, since at rest the loop wakes when the widget says
-// its change is due.
+// What counts updates (a caret's blink) keeps its pace with no input: it
+// notes its next change, which keeps the loop from resting, so its phases
+// come as often as while the pointer moves, each drawn with the update that
+// makes it. Once nothing counts, the picture lets the loop rest.
 TEST_F(MainLoop, ACountOfUpdatesKeepsItsPaceAtRest)
 {
     app->mUnfixedTiming = true;
@@ -322,12 +304,15 @@ TEST_F(MainLoop, ACountOfUpdatesKeepsItsPaceAtRest)
     const Counts moving = countsIn(6000, true);
     EXPECT_EQ(moving.restingPasses, 0);
     const Counts still = countsIn(6000, false);
-    EXPECT_GT(still.restingPasses, 0);
     // 41 updates a phase at 60 updates a second.
     EXPECT_NEAR(moving.phases, 6000 / 16 / 41, 1);
     EXPECT_NEAR(still.phases, moving.phases, 1);
+    EXPECT_EQ(still.restingPasses, 0);
     EXPECT_EQ(lateDraws, 0);
-    EXPECT_LT(still.waits * 2, moving.waits) << "the rest wakes the loop less often";
+
+    // Nothing counts: the still picture rests.
+    parts.widgets->onUpdate = [&] { parts.widgets->updatesToNextChange = -1; };
+    EXPECT_GT(countsIn(1000, false).restingPasses, 0);
 }
 
 // The cursor thread waits while the loop rests; the shut-down wakes it, so
