@@ -2,10 +2,14 @@
 """The program at rest in a real X server (Xvfb): what a still picture costs.
 
 For each desktop size (1366x768 and 3840x2160 by default) it starts Xvfb
-and BUILD/compose/orvelle in a fresh home folder (full screen, as a new
-player starts), makes the new player, and leaves the pointer still in the
-main menu and then in the garden (after Play), each for SECONDS (default
-10). While the pointer rests it takes screenshots, which must all be
+with a window manager and a panel (openbox and tint2, as a player's desktop
+has them; --no-wm
+leaves it out) and BUILD/compose/orvelle in a fresh home folder (full
+screen, as a new player starts), makes the new player, and leaves the
+pointer still in the main menu and then in the garden (after Play), each
+for SECONDS (default 10); then, in a window (Alt+Enter), in the garden
+with the game's window focused, and with another window (a small X client)
+focused. While the pointer rests it takes screenshots, which must all be
 equal, and reads from /proc, at the start and the end of the rest, every
 thread's processor time (utime + stime of /proc/PID/task/TID/stat) and its
 voluntary and non-voluntary context switches (/proc/PID/task/TID/status).
@@ -20,7 +24,7 @@ status is 1 when a target is missed or a step fails.
 The sound goes to SDL's dummy driver, whose thread consumes the mix in
 real time, as a sound card's does.
 
-usage: idle_xvfb.py BUILD [WIDTHxHEIGHT ...] [--seconds S] [--display N]
+usage: idle_xvfb.py BUILD [WIDTHxHEIGHT ...] [--seconds S] [--display N] [--no-wm]
 """
 
 import argparse
@@ -68,8 +72,9 @@ def threads(pid):
 def rest(game, where, point, seconds):
     """Leaves the pointer still at the point for the time; returns the
     figures per thread and whether the targets hold."""
+    tag = where.replace(",", "").replace(" ", "_")
     game.point_at(point)
-    game.settle(where + "_settled", timeout=15.0)
+    game.settle(tag + "_settled", timeout=15.0)
     # The pointer's move and the settling are over: a second of quiet first.
     time.sleep(1.0)
     pid = game.process.pid
@@ -77,7 +82,7 @@ def rest(game, where, point, seconds):
     before, start = threads(pid), time.monotonic()
     for index in range(5):
         time.sleep(seconds / 5.0)
-        shots.append(game.desktop.screenshot("%s_rest%d" % (where, index)))
+        shots.append(game.desktop.screenshot("%s_rest%d" % (tag, index)))
     after, wall = threads(pid), time.monotonic() - start
     still = all(shot.pixels == shots[0].pixels for shot in shots)
     for shot in shots:
@@ -108,7 +113,19 @@ def rest(game, where, point, seconds):
     return ok
 
 
-def measure(desktop, program, seconds):
+def to_window(game):
+    """Alt+Enter from full screen: the game in a window."""
+    game.desktop.xdotool("key", "alt+Return")
+    end = time.time() + 30
+    while game.full_screen():
+        if time.time() > end:
+            raise play.Failure("Alt+Enter gave no window")
+        time.sleep(0.3)
+    game.find_window()
+    game.desktop.xdotool("windowactivate", "--sync", game.window)
+
+
+def measure(desktop, program, seconds, with_wm):
     home = tempfile.mkdtemp(prefix="orvelle-idle-")
     ok = True
     try:
@@ -122,6 +139,12 @@ def measure(desktop, program, seconds):
             game.click(play.MENU_PLAY)
             game.wait_until("garden", (100, 100), play.GARDEN_GRASS)
             ok = rest(game, "garden", GARDEN_REST, seconds) and ok
+            if with_wm:
+                to_window(game)
+                game.wait_until("windowed garden", (100, 100), play.GARDEN_GRASS)
+                ok = rest(game, "windowed garden", GARDEN_REST, seconds) and ok
+                with play.OtherWindow(desktop):
+                    ok = rest(game, "windowed garden, another window focused", GARDEN_REST, seconds) and ok
         finally:
             if game.process.poll() is None:
                 game.process.terminate()
@@ -138,6 +161,7 @@ def main(argv):
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--display", type=int, default=None,
                         help="the first X display's number, one more per size (default: free ones)")
+    parser.add_argument("--no-wm", action="store_true", help="no window manager: full screen alone")
     options = parser.parse_args(argv)
     program = os.path.abspath(os.path.join(options.build, "compose", "orvelle"))
     if not os.path.exists(program):
@@ -151,9 +175,9 @@ def main(argv):
         print("desktop %dx%d" % (width, height))
         try:
             number = None if options.display is None else options.display + index
-            with play.Desktop(number, width, height, out) as desktop:
-                if not measure(desktop, program, options.seconds):
-                    failed = True
+            with play.Desktop(number, width, height, out, manager=not options.no_wm) as desktop:
+                ok = measure(desktop, program, options.seconds, not options.no_wm)
+                failed = failed or not ok
         except play.Failure as e:
             print("  FAILED: %s" % e, file=sys.stderr)
             failed = True

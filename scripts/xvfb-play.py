@@ -126,6 +126,13 @@ autohide = 0
 wm_menu = 0
 panel_dock = 0
 """ % PANEL_ROWS
+# The new-player panel's name field (x, y, width, height), whose caret
+# blinks while the panel shows.
+NEW_PLAYER_EDIT = (312, 364, 400, 40)
+# The caret's phases counted with the pointer still must be at least the
+# count with the pointer moving divided by this (then less one phase for
+# where the counts begin and end).
+CARET_PACE = 1.5
 # The new-player panel's OK: the middle of its face, and a point of the
 # face beside its caption.
 NEW_PLAYER_OK = (512, 459)
@@ -290,6 +297,70 @@ def start_window_manager(desktop, timeout=30):
             if time.time() > end:
                 raise Failure("%s did not start within %d s (work area %s)" % (command[0], timeout, area))
             time.sleep(0.1)
+
+
+# A small X client: one plain window of the title given, which waits for
+# events it never selected, so it costs nothing until it is ended.
+_SMALL_CLIENT = r"""
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 320, 200, 0, 0, 0xFFFFFF)
+x11.XStoreName(display, window, sys.argv[1].encode())
+x11.XMapWindow(display, window)
+x11.XFlush(display)
+event = ctypes.create_string_buffer(192)
+while True:
+    x11.XNextEvent(display, event)
+"""
+
+
+class OtherWindow:
+    """Another program's window on the desktop (a small X client), given the
+    focus: the game's window is then in the background."""
+
+    def __init__(self, desktop, title="another window"):
+        self.desktop, self.title = desktop, title
+        self.process = None
+        self.window = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen([sys.executable, "-c", _SMALL_CLIENT, self.title], env=self.desktop.env,
+                                        start_new_session=True, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        end = time.time() + 30
+        while not self.window:
+            if self.process.poll() is not None or time.time() > end:
+                raise Failure("the other window did not show")
+            found = run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % self.title, env=self.desktop.env,
+                        check=False).stdout.split()
+            self.window = found[-1] if found else None
+            time.sleep(0.1)
+        self.focus()
+        return self
+
+    def focus(self):
+        """Gives the window the focus; fails when the desktop does not."""
+        self.desktop.xdotool("windowactivate", "--sync", self.window)
+        if self.desktop.xdotool("getactivewindow").strip() != self.window:
+            raise Failure("the other window did not take the focus")
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
 
 
 class Picture:
@@ -560,6 +631,46 @@ def variant_folder(program, variant):
     return os.path.join(folder, "orvelle")
 
 
+def caret_phases(game, seconds, moving):
+    """The changes of the name field's picture (the caret's phases) seen in
+    screenshots of the field over the time, with the pointer still or
+    moving over the panel's empty margin meanwhile."""
+    x, y, w, h = NEW_PLAYER_EDIT
+    left, top = game.to_screen((x, y))
+    right, bottom = game.to_screen((x + w - 1, y + h - 1))
+    crop = "%dx%d+%d+%d" % (right - left + 1, bottom - top + 1, left, top)
+    path = os.path.join(game.desktop.out, "caret.ppm")
+    last, phases, shots = None, 0, 0
+    end = time.time() + seconds
+    while time.time() < end:
+        if moving:
+            game.point_at((290 + 10 * (shots % 2), 280 + 10 * (shots // 2 % 2)))
+        run("import", "-window", "root", "-crop", crop, "-depth", "8", path, env=game.desktop.env)
+        with open(path, "rb") as f:
+            now = f.read()
+        shots += 1
+        if last is not None and now != last:
+            phases += 1
+        last = now
+    os.unlink(path)
+    return phases, shots
+
+
+def check_caret_pace(game):
+    """The caret blinks as fast with the pointer still as with it moving."""
+    moving, moving_shots = caret_phases(game, 4.0, True)
+    game.point_at((290, 280))
+    time.sleep(0.5)
+    still, still_shots = caret_phases(game, 4.0, False)
+    print("  caret: %d phases in 4 s with the pointer moving (%d shots), %d with it still (%d shots)" %
+          (moving, moving_shots, still, still_shots))
+    if moving < 2:
+        raise Failure("the caret did not blink while the pointer moved (%d phases)" % moving)
+    if still < moving / CARET_PACE - 1:
+        raise Failure("the caret blinks slower with the pointer still: %d phases in 4 s, %d with it moving" %
+                      (still, moving))
+
+
 def leave_full_screen(desktop, game):
     """From the main menu in full screen: the options' full screen box off
     and OK give a window, which must stand in the middle of the desktop as a
@@ -605,6 +716,7 @@ def play(desktop, program, first, difficulty):
             # The first picture may take long on a loaded machine or a
             # sanitizer build.
             game.wait_until("new_player", NEW_PLAYER_OK_FACE, MENU_BUTTON, timeout=180.0)
+            check_caret_pace(game)
             if first:
                 game.point_at(NEW_PLAYER_OK)
                 time.sleep(0.5)

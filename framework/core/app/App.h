@@ -322,6 +322,9 @@ public:
     // and ends (input, or a changed picture).
     void EnterRest();
     void LeaveRest();
+    // A widget noted, in the last update, a change that comes after a count
+    // of updates.
+    bool ChangeDue() const;
     // The window timer ticks at the frame rate, or at rest as often as the
     // loop looks at the picture.
     void SetWindowTimer(int intervalMs);

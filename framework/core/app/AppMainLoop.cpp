@@ -28,7 +28,9 @@ constexpr double kPendingTimeCap = 1000.0;
 // After this many presents of an unchanged picture the loop is at rest: the
 // unfixed scheduler runs an update (a look at the picture) only every
 // kIdleFrameMs, until input or a changed picture comes. (Looks spaced out
-// further made replays of recorded runs differ from the runs.)
+// further made replays of recorded runs differ from the runs.) A widget
+// whose look changes after a count of updates (a caret's blink) keeps the
+// loop from resting while it counts, so that it keeps its pace.
 constexpr int kIdleAfterFrames = 10;
 constexpr int kIdleFrameMs = 100;
 
@@ -276,6 +278,8 @@ bool KilnAppBase::ProcessUnfixed(bool allowSleep)
         SetWindowTimer(kIdleFrameMs);
     if (!mPaused && mUpdateStep > 0) {
         if (DoUpdateFrames()) {
+            if (mAtRest && ChangeDue())
+                LeaveRest();
             const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
             if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
                 DrawDirtyStuff();
@@ -388,7 +392,7 @@ bool KilnAppBase::DrawDirtyStuff()
     if (mD3DInterface->LastFrameChanged()) {
         mUnchangedFrames = 0;
         LeaveRest();
-    } else if (++mUnchangedFrames >= kIdleAfterFrames) {
+    } else if (++mUnchangedFrames >= kIdleAfterFrames && !ChangeDue()) {
         EnterRest();
     }
     UpdateTimer();
@@ -398,6 +402,8 @@ bool KilnAppBase::DrawDirtyStuff()
     mCustomCursorChanged = false;
     return true;
 }
+
+bool KilnAppBase::ChangeDue() const { return mWidgetManager && mWidgetManager->updatesToNextChange >= 0; }
 
 void KilnAppBase::EnterRest()
 {

@@ -479,6 +479,8 @@ void EditWidget::Update()
         blinkCounter = 0;
         showCaret = !showCaret;
     }
+    if (manager)
+        manager->NoteChangeIn(blinkPeriod + 1 - blinkCounter);
 }
 
 void EditWidget::Draw(Graphics* g)

@@ -586,8 +586,16 @@ bool WidgetManager::UpdateFrame()
         faderEffect->Update(app ? static_cast<float>(app->mUpdateStep / 1000.0) : 0.0f);
     ++updateCount;
     lastUpdateCount = updateCount;
+    updatesToNextChange = -1;
     UpdateTree(flags);
     return dirty;
+}
+
+void WidgetManager::NoteChangeIn(int updates)
+{
+    updates = std::max(updates, 0);
+    if (updatesToNextChange < 0 || updates < updatesToNextChange)
+        updatesToNextChange = updates;
 }
 
 bool WidgetManager::UpdateSmoothFrame(float fraction)

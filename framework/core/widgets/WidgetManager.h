@@ -106,6 +106,10 @@ public:
     void RefreshMouseOver();
     // Drops every reference of the modal stack to a widget.
     void ForgetModalReferences(Widget* widget);
+    // A widget whose look changes after a count of updates (a caret's blink)
+    // says, in its update, how many updates from now the change comes; the
+    // main loop's rest wakes for the nearest.
+    void NoteChangeIn(int updates);
 
     KilnAppBase* app = nullptr;
     Image* screenImage = nullptr;
@@ -137,6 +141,9 @@ public:
     int defaultFlags =
         WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS;
     std::shared_ptr<InputProcessorBase> inputProcessor;
+    // The nearest change noted in the last update traversal, in updates;
+    // -1 when none was.
+    int updatesToNextChange = -1;
 
 private:
     Widget* FindWidgetAt(WidgetContainer* container, int x, int y, int flags, bool& pastModal, int& localX, int& localY);

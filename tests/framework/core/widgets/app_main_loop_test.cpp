@@ -256,6 +256,65 @@ TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
     EXPECT_EQ(clock.sleep_count(), sleeps + 1);
 }
 
+// What counts updates (a caret's blink) keeps its pace with no input: it
+// notes its next change, which keeps the loop from resting, so its phases
+// come as often as while the pointer moves, each drawn with the update that
+// makes it. Once nothing counts, the picture lets the loop rest.
+TEST_F(MainLoop, ACountOfUpdatesKeepsItsPaceAtRest)
+{
+    app->mUnfixedTiming = true;
+    app->mRefreshRate = 60;
+    int counter = 0;
+    int phases = 0;
+    int flippedAt = -1;
+    int lateDraws = 0;
+    parts.widgets->onUpdate = [&] {
+        parts.widgets->updatesToNextChange = -1;
+        if (++counter > 40) {
+            counter = 0;
+            ++phases;
+            flippedAt = app->mUpdateCount;
+        }
+        parts.widgets->NoteChangeIn(41 - counter);
+    };
+    parts.widgets->onDraw = [&] {
+        parts.d3d3->frameChanged = flippedAt >= 0;
+        if (flippedAt >= 0 && flippedAt != app->mUpdateCount)
+            ++lateDraws;
+        flippedAt = -1;
+    };
+    struct Counts {
+        int phases;
+        std::uint64_t waits;
+        int restingPasses;
+    };
+    const auto countsIn = [&](std::uint64_t ms, bool moving) {
+        const int phasesBefore = phases;
+        const std::uint64_t waits = clock.sleep_count();
+        const std::uint64_t end = clock.now_ms() + ms;
+        int resting = 0;
+        for (int x = 0; clock.now_ms() < end; ++x) {
+            if (moving && (app->mUpdateState == Kiln::UPDATESTATE_DONE || app->mUpdateState == Kiln::UPDATESTATE_MESSAGES))
+                app->mDeferredMessages.push_back({nullptr, platform::WM_MOUSEMOVE, 0, platform::make_lparam(x % 500, 9)});
+            app->UpdateAppStep();
+            resting += app->mAtRest ? 1 : 0;
+        }
+        return Counts{phases - phasesBefore, clock.sleep_count() - waits, resting};
+    };
+    const Counts moving = countsIn(6000, true);
+    EXPECT_EQ(moving.restingPasses, 0);
+    const Counts still = countsIn(6000, false);
+    // 41 updates a phase at 60 updates a second.
+    EXPECT_NEAR(moving.phases, 6000 / 16 / 41, 1);
+    EXPECT_NEAR(still.phases, moving.phases, 1);
+    EXPECT_EQ(still.restingPasses, 0);
+    EXPECT_EQ(lateDraws, 0);
+
+    // Nothing counts: the still picture rests.
+    parts.widgets->onUpdate = [&] { parts.widgets->updatesToNextChange = -1; };
+    EXPECT_GT(countsIn(1000, false).restingPasses, 0);
+}
+
 // The cursor thread waits while the loop rests; the shut-down wakes it, so
 // the program ends.
 TEST_F(MainLoop, ShutdownEndsACursorThreadWaitingAtRest)

@@ -453,14 +453,18 @@ TEST_F(Edits, TheFieldDrawsItsTextTheCaretAndTheSelectionInverted)
     EXPECT_EQ(Paint()[1], "text \"bc\" at 4,13 0,0,0,255");
 }
 
+// Each update also tells the manager how many updates the next blink is
+// away, which the main loop's rest wakes for.
 TEST_F(Edits, TheCaretBlinksEveryFortyOneUpdatesWhileFocused)
 {
     ASSERT_TRUE(edit.showCaret);
     for (int i = 0; i < 40; ++i)
         manager.UpdateFrame();
     EXPECT_TRUE(edit.showCaret);
+    EXPECT_EQ(manager.updatesToNextChange, 1);
     manager.UpdateFrame();
     EXPECT_FALSE(edit.showCaret);
+    EXPECT_EQ(manager.updatesToNextChange, 41);
     for (int i = 0; i < 41; ++i)
         manager.UpdateFrame();
     EXPECT_TRUE(edit.showCaret);
@@ -473,6 +477,8 @@ TEST_F(Edits, TheCaretBlinksEveryFortyOneUpdatesWhileFocused)
 
     manager.SetFocusTo(nullptr);
     EXPECT_FALSE(edit.showCaret);
+    manager.UpdateFrame();
+    EXPECT_EQ(manager.updatesToNextChange, -1) << "an unfocused field changes with no count";
 }
 
 TEST_F(Edits, ATransparentBackgroundRedrawsWhatLiesUnderTheField)
