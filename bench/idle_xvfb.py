@@ -3,9 +3,8 @@
 
 For each desktop size (1366x768 and 3840x2160 by default) it starts Xvfb
 with a window manager and a panel (openbox and tint2, as a player's desktop
-has them; --no-wm
-leaves it out) and BUILD/compose/orvelle in a fresh home folder (full
-screen, as a new player starts), makes the new player, and leaves the
+has them; --no-wm leaves them out) and BUILD/compose/orvelle in a fresh
+home folder (full screen, as a new player starts), makes the new player, and leaves the
 pointer still in the main menu and then in the garden (after Play), each
 for SECONDS (default 10); then, in a window (Alt+Enter), in the garden
 with the game's window focused, and with another window (a small X client)
