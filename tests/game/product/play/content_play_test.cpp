@@ -477,6 +477,98 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
     }
 }
 
+// The levels and the application's properties: removed, as cut, they end
+// the program with the box naming them, at the start for those read then
+// and at PLAY for a scene's level.
+TEST_F(ContentPlay, ARemovedLevelOrPropertyFileEndsTheProgramWithABoxNamingIt)
+{
+    const Case cases[] = {
+        {"garden.xml missing", ChangeInArchive("xml.pak", "xml/levels/garden.xml", nullptr), "xml/levels/garden.xml",
+         "it is missing", true},
+        {"studio.xml missing", ChangeInArchive("xml.pak", "xml/levels/studio.xml", nullptr), "xml/levels/studio.xml",
+         "it is missing", true},
+        {"common_scene.xml missing", ChangeInArchive("xml.pak", "xml/levels/common_scene.xml", nullptr),
+         "xml/levels/common_scene.xml", "it is missing"},
+        {"common_scene.xml cut off", ChangeInArchive("xml.pak", "xml/levels/common_scene.xml", CutInHalf),
+         "xml/levels/common_scene.xml", "does not parse"},
+        {"properties.xml missing", ChangeInArchive("xml.pak", "xml/properties.xml", nullptr), "xml/properties.xml",
+         "it is missing"},
+    };
+    const WaitScript to_play = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"played", top_screen_is("GameScreen"), 2000, nothing},
+    };
+    const WaitScript at_start = {{"started", top_screen_is("MainMenu"), 2000, nothing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(c.damage);
+        if (HasFatalFailure())
+            return;
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, c.at_play ? to_play : at_start), ov::exit_content_unusable);
+        EXPECT_FALSE(run.gave_up) << "the program did not end";
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_NE(run.boxes[0].find(std::string("\"") + c.file + "\""), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find(c.reason), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find("Installing the game again may mend it."), std::string::npos) << run.boxes[0];
+        EXPECT_EQ(run.seen.count(c.at_play ? "played" : "started"), 0u) << "the game went on";
+        fs::current_path(home_);
+    }
+}
+
+// The item lock's resource list removed, or cut in a tag: the lock's game
+// opens without its lock, and the log names the list once, in the author's
+// form; no file that is there is named.
+TEST_F(ContentPlay, TheLocksResourceListRemovedOrCutIsNamedOnce)
+{
+    const char* const list = "data/objects/room/mini_games/lock/common.xml";
+    const struct {
+        const char* what;
+        Change change;
+        const char* reason;
+    } cases[] = {
+        {"removed", nullptr, "is left out: it is missing"},
+        {"cut in a tag", [](std::string bytes) { return bytes.substr(0, bytes.find("open_lock") + 4); },
+         "is left out: it cannot be read as a resource list (line 2: "},
+    };
+    // The garden's door to the room of mini games, the lock's starter, and
+    // out by the game's menu.
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, nothing},
+        {nullptr, nullptr, 400, Click(932, 468)},
+        {"room", in_scene("room"), 800, Click(60, 490)},
+        {"lock", nullptr, 1500, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(ChangeInArchive("data.pak", list, c.change));
+        if (HasFatalFailure())
+            return;
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+        EXPECT_FALSE(run.gave_up);
+        EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+        EXPECT_TRUE(On(run, "room", "GameScreen")) << run.seen["room"].top_screen;
+        EXPECT_TRUE(run.seen.count("menu_end")) << "the walk did not come back to the menu";
+        const std::vector<std::string> named = LinesNaming(home_, list);
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find(std::string("The resource list \"") + list + "\""), std::string::npos) << named[0];
+        EXPECT_NE(named[0].find(c.reason), std::string::npos) << named[0];
+        for (const std::string& line : LinesNaming(home_, ""))
+            EXPECT_EQ(line.find("KilnWrapper.Xml"), std::string::npos) << line;
+        for (const std::string& line : LeftOutLines(home_))
+            if (line.find(list) == std::string::npos)
+                EXPECT_NE(line.find("it is missing"), std::string::npos) << "another file named: " << line;
+        fs::current_path(home_);
+    }
+}
+
 } // namespace
 
 } // namespace content_play_test
