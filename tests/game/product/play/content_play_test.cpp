@@ -654,6 +654,37 @@ TEST_F(ContentPlay, AVariantsDamagedPropertyFileEndsTheProgramWithABoxNamingIt)
     }
 }
 
+// The variant's "main.pak" without its property file: its choice's picture
+// is there but the common property file gives the choice no buttons, and a
+// choice that cannot be left is not shown: PLAY starts the garden, and the
+// log says why once.
+TEST_F(ContentPlay, AVariantWithoutItsPropertyFileStartsTheGameWithoutTheChoice)
+{
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants/difficulty/main.pak";
+    ASSERT_TRUE(fs::exists(variant));
+    MakeProgram(ChangeInPak(variant, "main.pak", "xml/properties.xml", nullptr));
+    if (HasFatalFailure())
+        return;
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    talvo::log_file_stream()->buffer().close();
+    PlayRun run;
+    EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+    talvo::log_file_stream()->buffer().close();
+    EXPECT_FALSE(run.gave_up) << "the choice held the game";
+    EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+    EXPECT_TRUE(run.seen.count("garden"));
+    const std::vector<std::string> named = LinesNaming(home_, "root/gui/game_difficult");
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+    EXPECT_NE(named[0].find("The difficulty choice is left out: "), std::string::npos) << named[0];
+    fs::current_path(home_);
+}
+
 // The configuration file beside the program damaged or cut: the game
 // starts on the values read before the fault and the defaults, and the log
 // names the file once in the author's form.
