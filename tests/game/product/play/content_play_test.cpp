@@ -95,17 +95,18 @@ Damage ChangeArchive(const char* archive, Change change)
     };
 }
 
-// One file inside an archive changed (or, with no change, left out); the
-// archive is written anew.
-Damage ChangeInArchive(const char* archive, const char* file, Change change)
+// One file of an archive of the sample (the program's archive, or any
+// other the sample writes) changed (or, with no change, left out), written
+// anew as `archive` of the program's folder.
+Damage ChangeInPak(fs::path source, fs::path archive, std::string file, Change change)
 {
-    return [archive, file, change](const fs::path& program) {
+    return [source, archive, file, change](const fs::path& program) {
         PakInterface original;
-        ASSERT_TRUE(original.MountArchive((fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive).string()));
+        ASSERT_TRUE(original.MountArchive(source.string()));
         Kiln::PakWriter writer;
         bool found = false;
         for (const auto& [key, entry] : original.GetDirectory()) {
-            if (entry.mStart == 0 && entry.mName == archive)
+            if (entry.mStart == 0 && entry.mName == source.filename().string())
                 continue; // the whole archive
             std::string name = entry.mName;
             std::replace(name.begin(), name.end(), '\\', '/');
@@ -122,10 +123,16 @@ Damage ChangeInArchive(const char* archive, const char* file, Change change)
             }
             ASSERT_TRUE(writer.AddFile(name, bytes)) << writer.GetError();
         }
-        ASSERT_TRUE(found) << file << " is not in " << archive;
-        fs::remove(program / "packages" / archive);
-        ASSERT_TRUE(writer.Write((program / "packages" / archive).string())) << writer.GetError();
+        ASSERT_TRUE(found) << file << " is not in " << source;
+        fs::remove(program / archive);
+        ASSERT_TRUE(writer.Write((program / archive).string())) << writer.GetError();
     };
+}
+
+// One file inside an archive of the program changed (or left out).
+Damage ChangeInArchive(const char* archive, const char* file, Change change)
+{
+    return ChangeInPak(fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive, fs::path("packages") / archive, file, change);
 }
 
 struct Case {
@@ -583,36 +590,6 @@ std::string CutInATag(std::string bytes)
         if (at + 1 < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[at + 1])))
             return bytes.substr(0, std::min(bytes.size() - 1, at + 3));
     return CutInHalf(bytes);
-}
-
-// One file of an archive of the sample changed (or left out), written as
-// `archive` of the program's folder.
-Damage ChangeInPak(fs::path source, fs::path archive, std::string file, Change change)
-{
-    return [source, archive, file, change](const fs::path& program) {
-        PakInterface original;
-        ASSERT_TRUE(original.MountArchive(source.string()));
-        Kiln::PakWriter writer;
-        for (const auto& [key, entry] : original.GetDirectory()) {
-            std::string name = entry.mName;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            if (entry.mStart == 0 && name == source.filename().string())
-                continue;
-            std::string bytes(static_cast<std::size_t>(entry.mSize), '\0');
-            PakFile* in = original.Open(name.c_str(), "rb");
-            ASSERT_NE(in, nullptr) << name;
-            original.Read(bytes.data(), 1, bytes.size(), in);
-            original.Close(in);
-            if (name == file) {
-                if (!change)
-                    continue;
-                bytes = change(bytes);
-            }
-            ASSERT_TRUE(writer.AddFile(name, bytes)) << writer.GetError();
-        }
-        fs::remove(program / archive);
-        ASSERT_TRUE(writer.Write((program / archive).string())) << writer.GetError();
-    };
 }
 
 // One loose file of the sample changed (or left out): its folder, linked
