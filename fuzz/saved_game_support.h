@@ -58,17 +58,22 @@ inline const char* const saved_game_scenario = "<root><kv_engine><scenario><scen
 inline void enter_saved_game_folder(const std::string& folder)
 {
     namespace fs = std::filesystem;
-    fs::create_directories(folder + "/xml");
+    fs::create_directories(folder + "/xml/levels");
     fs::create_directories(folder + "/appdata");
     ::setenv("XDG_DATA_HOME", (folder + "/appdata").c_str(), 1);
     fs::current_path(folder);
-    {
-        std::FILE* file = std::fopen("xml/scenario.xml", "wb");
+    // The scenario, and an empty level for each of its scenes: a game does
+    // not start without its scenes' levels.
+    const auto write = [](const char* path, const char* text) {
+        std::FILE* file = std::fopen(path, "wb");
         if (!file)
             std::abort();
-        std::fputs(saved_game_scenario, file);
+        std::fputs(text, file);
         std::fclose(file);
-    }
+    };
+    write("xml/scenario.xml", saved_game_scenario);
+    for (const char* level : {"xml/levels/hall.xml", "xml/levels/attic.xml", "xml/levels/cellar.xml"})
+        write(level, "<root/>");
     talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
     talvo::kiln::set_language("en");
     talvo::kiln_game::kv_engine::bind_engine_classes(talvo::kiln_game::PersistentFactories::instance());

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/pak/PakFileAccess.h"
 #include "game/logic/ResourcesWalker.h"
 #include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
@@ -62,10 +63,18 @@ std::shared_ptr<kiln::a3d::Animation> GameResources::named_animation(const std::
     // Another file of the name (such as the track list beside it) is no
     // animation.
     ResourceDescription description;
-    if (gui_.find_description(name, description) && description.type == ResourceDescription::animation)
-        return gui_.animation(name);
-    talvo::report_left_out_file(talvo::log_error, "3-D animation", gui_animation_file(name), talvo::FileSense::read, true,
-                                {}, owner);
+    if (gui_.find_description(name, description) && description.type == ResourceDescription::animation) {
+        std::shared_ptr<kiln::a3d::Animation> animation = gui_.animation(name);
+        // A file that is there but cannot be read was named by its reader;
+        // a resource list may name one that is not there.
+        if (!animation && !Kiln::ExistsPakOrDisk(description.path))
+            talvo::report_left_out_file(talvo::log_error, "3-D animation", description.path, talvo::FileSense::read, true,
+                                        {}, owner);
+        return animation;
+    }
+    const std::string file = gui_animation_file(name);
+    const std::size_t slash = file.find_last_of('/');
+    report_missing_animation(file.substr(0, slash), file.substr(slash + 1), owner);
     return nullptr;
 }
 

@@ -36,7 +36,8 @@ public:
     std::shared_ptr<Kiln::Image> named_image(const std::string& name, const std::string& owner);
     std::shared_ptr<kiln::a3d::Animation> animation(const std::string& name) { return gui_.animation(name); }
     // The gui 3-D animation that the content names for the owner (a
-    // button's state): when the gui folder has none of the name, its file is
+    // button's state): when the gui folder has none of the name, its file (or
+    // the resource list that should name it, report_missing_animation) is
     // named in the log once (a file that cannot be read was named by its
     // reader). Empty for an empty name, without a line.
     std::shared_ptr<kiln::a3d::Animation> named_animation(const std::string& name, const std::string& owner);

@@ -10,6 +10,7 @@
 #include "studio/kiln/Sounds.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln/XmlDocument.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 
@@ -139,7 +140,8 @@ bool ResourcesWalker::walk_a3d_folder(const std::string& root, const std::string
 void ResourcesWalker::read_resource_list(const std::string& root, const std::string& sub)
 {
     kiln::xml::Document document;
-    if (!document.load(folder_of(root, sub) + "/" + resource_list_name))
+    if (!kiln::xml::load_needed(document, folder_of(root, sub) + "/" + resource_list_name, "resource list",
+                                kiln::xml::Need::line))
         return;
 
     static constexpr std::array<std::pair<const char*, bool>, 2> objects = {
@@ -187,6 +189,24 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
                 {music ? ResourceDescription::music : ResourceDescription::sound, resource_name(sub, key), path, delayed});
         }
     }
+}
+
+void report_missing_animation(const std::string& folder, const std::string& file, std::string_view owner)
+{
+    const std::string stem = without_extension(file);
+    const bool listed_only = anything_matches(folder + "/*") && !anything_matches(folder + "/*.a3d") &&
+                             !anything_matches(folder + "/" + stem + ".*");
+    const std::string list = folder + "/" + resource_list_name;
+    const bool list_there = Kiln::ExistsPakOrDisk(list);
+    // A list that does not parse was named by the walk: its line says why.
+    if (listed_only && list_there && talvo::left_out_file_named(list, talvo::FileSense::read))
+        return;
+    if (!listed_only || list_there) {
+        talvo::report_left_out_file(log_error, "3-D animation", folder + "/" + file, talvo::FileSense::read, true, {},
+                                    owner);
+        return;
+    }
+    talvo::report_left_out_file(log_error, "resource list", list, talvo::FileSense::read, true, {}, owner);
 }
 
 std::string ResourcesWalker::to_lower(std::string text)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/logic/ResourceDescription.h"
@@ -57,12 +58,20 @@ protected:
     // returns true.
     bool walk_a3d_folder(const std::string& root, const std::string& sub, const std::vector<std::string>& excludes);
     // Appends the resources of the folder's "common.xml" (nothing when it
-    // does not load).
+    // does not parse; it is then named once a run).
     void read_resource_list(const std::string& root, const std::string& sub);
 
     std::string root_;
     std::vector<ResourceDescription> descriptions_;
 };
+
+// Names, once a run, the 3-D animation file (folder + "/" + file) asked for
+// and not found among the folder's resources. When the folder's files are
+// walked one by one (it holds files, but no 3-D animation and nothing of the
+// animation's name), the animation can only come from the folder's
+// resource list: the list is named when it is missing, and nothing more
+// when the walk named it (it does not parse); otherwise the file is.
+void report_missing_animation(const std::string& folder, const std::string& file, std::string_view owner);
 
 // Also picks up the files that exist only in the language variant of the
 // walked folder, recorded under paths of the data folder.

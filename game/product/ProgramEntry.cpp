@@ -133,6 +133,9 @@ void load_all_property_levels()
         names.emplace_back(data.cFileName);
     } while (Kiln::FindNextPakOrDisk(handle, data));
     Kiln::CloseFindPakOrDisk(handle);
+    // A level that does not parse is named by the box, as it is at PLAY.
+    for (const std::string& name : names)
+        require_documents({folder + "/" + name});
     for (const std::string& name : names) {
         const std::size_t dot = name.rfind('.');
         kv_engine::ensure_property_level_loaded(dot == std::string::npos ? name : name.substr(0, dot), folder + "/" + name);
@@ -209,6 +212,8 @@ int run(void* instance)
         return exit_scripts_failed;
     }
     require_documents({"xml/properties.xml", kv_engine::scenario_xml_path()});
+    // The level every scene shares: the global items and common dialogs.
+    require_documents({"xml/levels/" + kv_engine::common_scene_name() + ".xml"});
     // 11.-13. Instance, user folder, screen geometry and property files.
     // The framework finds its instance through the platform layer.
     (void)instance;

@@ -169,6 +169,7 @@ void ConfigStore::set(const std::string& key, const std::string& text) {
 
 bool ConfigStore::load(const std::string& path) {
   nodes_.clear();
+  load_error_.clear();
   Kiln::XMLParser parser;
   if (!parser.OpenFile(path)) return false;
   const Kiln::XMLParser::Encoding encoding = parser.GetEncoding();
@@ -183,11 +184,9 @@ bool ConfigStore::load(const std::string& path) {
                               ConfigAttribute(detail::parser_narrow(value, encoding)));
     }
   }
-  if (parser.HasFailed()) {
-    config_log() << "Configuration file " << path << " is damaged at line "
-                 << parser.GetCurrentLineNum() << ": " << detail::narrow(parser.GetErrorText())
-                 << std::endl;
-  }
+  if (parser.HasFailed())
+    load_error_ = "line " + std::to_string(parser.GetCurrentLineNum()) + ": " +
+                  detail::narrow(parser.GetErrorText());
   return true;
 }
 

@@ -53,8 +53,12 @@ class ConfigStore {
 
   // Replaces the nodes by those of the file (an XML file with attributes
   // on elements below its root). False when the file cannot be opened; a
-  // malformed file keeps what was read before the fault, and is logged.
+  // malformed file keeps what was read before the fault, and its fault is
+  // kept for the caller to name (load_error).
   bool load(const std::string& path);
+  // Where and why the last file loaded is malformed ("line 4: ..."); empty
+  // when it read to its end.
+  const std::string& load_error() const { return load_error_; }
   // Writes the nodes as a windows-1251 XML file through a temporary file,
   // so a failed save leaves the previous file whole; the failure is logged
   // and gives false.
@@ -71,6 +75,7 @@ class ConfigStore {
 
   std::vector<BasicConfigValue*> values_;
   Nodes nodes_;
+  std::string load_error_;
 };
 
 // The application store (keys under "app" and "debug") and the user store

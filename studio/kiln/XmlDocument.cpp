@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "framework/core/xml/XmlParser.h"
+#include "framework/pak/PakFileAccess.h"
 #include "studio/kiln/XmlLog.h"
 #include "studio/kiln/XmlOverlays.h"
 #include "studio/kiln/XmlText.h"
+#include "talvo/Exception.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 
 namespace talvo::kiln::xml {
@@ -58,15 +61,10 @@ std::string parse_failure(const Kiln::XMLParser& parser, std::size_t open_elemen
   return {};
 }
 
-// False, with the reason logged (and kept in reason, when given), when the
-// file does not parse.
-bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements, const std::string& path,
-                  std::string* reason = nullptr) {
-  std::string failure = parse_failure(parser, open_elements);
-  if (failure.empty()) return true;
-  xml_log() << "Cannot read " << path << ": " << failure << std::endl;
-  if (reason) *reason = std::move(failure);
-  return false;
+// False, with the reason kept, when the file does not parse.
+bool parsed_whole(const Kiln::XMLParser& parser, std::size_t open_elements, std::string& reason) {
+  reason = parse_failure(parser, open_elements);
+  return reason.empty();
 }
 
 // Reads the elements of an open file into the list: each element with its
@@ -109,14 +107,14 @@ bool read_nodes(Kiln::XMLParser& parser, NodeList& top, const std::string& path,
         if (!open.empty()) open.back()->text = detail::parser_text(element.mValue, encoding);
         break;
       case Kiln::XMLElement::TYPE_END:
-        if (open.empty()) return parsed_whole(parser, 0, path, &reason);
+        if (open.empty()) return parsed_whole(parser, 0, reason);
         open.pop_back();
         break;
       default:
         break;
     }
   }
-  return parsed_whole(parser, open.size() + skipped, path, &reason);
+  return parsed_whole(parser, open.size() + skipped, reason);
 }
 
 // The items of an overlay file, or false (logged) when it does not parse:
@@ -130,7 +128,10 @@ bool read_overlay(Kiln::XMLParser& parser, const std::string& path,
     if (element.mType == Kiln::XMLElement::TYPE_END && depth > 0) --depth;
     items.push_back(element);
   }
-  return parsed_whole(parser, depth, path);
+  std::string reason;
+  if (parsed_whole(parser, depth, reason)) return true;
+  xml_log() << "Cannot read " << path << ": " << reason << std::endl;
+  return false;
 }
 
 // Merges the elements of an overlay file into the document. An element
@@ -384,7 +385,6 @@ bool Document::load(const std::string& path) {
       return false;
     }
   } catch (const std::exception& error) {
-    xml_log() << "Cannot read " << path << ": " << error.what() << std::endl;
     nodes_.clear();
     load_error_ = error.what();
     return false;
@@ -398,6 +398,33 @@ bool Document::load(const std::string& path) {
     merge_overlay(items, parser.GetEncoding(), nodes_);
   }
   return true;
+}
+
+bool load_needed(Document& document, const std::string& path, std::string_view kind, Need need,
+                 std::string_view owner) {
+  std::string why;
+  if (document.load(path)) {
+    // Text without an element is no document of any kind.
+    if (!document.nodes().empty()) return true;
+    why = "it holds no element";
+  } else {
+    why = document.load_error();
+  }
+  const bool missing =
+      !path.empty() && why == "it is missing or cannot be opened" && !Kiln::ExistsPakOrDisk(path);
+  if (missing && need == Need::optional) return false;
+  if (why == "it is missing or cannot be opened") why = "it cannot be opened";
+  if (need == Need::box) TALVO_THROW(ContentError(path, missing ? "it is missing" : why));
+  std::string read_as =
+      (kind.empty() || std::string_view("aeiou").find(kind[0]) == std::string_view::npos) ? "a "
+                                                                                          : "an ";
+  read_as += kind;
+  if (!missing) {
+    if (why.starts_with("it does not parse: ")) why.erase(0, 19);
+    read_as += " (" + why + ")";
+  }
+  report_left_out_file(log_error, kind, path, FileSense::read, missing, read_as, owner);
+  return false;
 }
 
 std::string Document::save_text() const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace talvo::kiln::xml {
 
@@ -63,10 +64,11 @@ class Document {
   explicit Document(const std::string& path = {});
 
   // Replaces the nodes by those of the file (archives first, then the disk)
-  // and applies the overlays registered for the path. False, with no nodes,
-  // when the file cannot be opened or does not parse (a parser error, or
-  // the file ends inside an element; logged with the line). An overlay
-  // that does not parse is logged and left out whole.
+  // and applies the overlays registered for the path. False, with no nodes
+  // and nothing logged, when the file cannot be opened or does not parse (a
+  // parser error, or the file ends inside an element): the caller that
+  // needs the file names it (load_needed). An overlay that does not parse
+  // is logged and left out whole.
   bool load(const std::string& path);
   // Why the last load failed ("it is missing or cannot be opened", "it
   // does not parse: line 3: ..."); empty after a load that succeeded.
@@ -90,6 +92,25 @@ class Document {
   std::int32_t utf8_ = 0;
   std::string load_error_;
 };
+
+// What a caller does when a document it reads does not load.
+enum class Need {
+  // Missing is as it should be (an optional file); one that does not parse
+  // is named as by line.
+  optional,
+  // The game goes on without it: one line a run in the log, "The <kind>
+  // \"<path>\"[ of <owner>] is left out: it is missing" or "... it cannot
+  // be read as a <kind> (<why>)".
+  line,
+  // The game cannot go on: talvo::ContentError naming the file, for the
+  // box that ends the program.
+  box,
+};
+
+// Loads a document the caller needs and names it, as need says, when it is
+// missing, does not parse or holds no element; true when it loaded so.
+bool load_needed(Document& document, const std::string& path, std::string_view kind, Need need,
+                 std::string_view owner = {});
 
 // The node at the path: the first of each name, level by level; empty when
 // a component matches nothing (an empty component never matches).

@@ -37,10 +37,12 @@ bool parse_int_pair(const std::string& text, int& first, int& second) {
 
 }  // namespace
 
-bool LayerPositions::load(const std::string& folder, bool fold_shadows) {
+bool LayerPositions::load(const std::string& folder, bool fold_shadows, kiln::xml::Need need) {
   entries_.clear();
   kiln::xml::Document document;
-  if (!document.load(folder + "/layer_positions.xml")) return false;
+  if (!kiln::xml::load_needed(document, folder + "/layer_positions.xml", "layer positions file",
+                              need))
+    return false;
   const kiln::xml::NodePtr root = kiln::xml::select_node(document.nodes(), "root");
   if (!root) return false;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "studio/kiln/NamedProperties.h"
+#include "studio/kiln/XmlDocument.h"
 
 namespace talvo::kiln_game {
 
@@ -17,8 +18,10 @@ class LayerPositions {
   // (archives first, then the disk). With fold_shadows, each "<name>_shadow"
   // entry becomes the "shadow_offset" of the entry it shadows and is
   // dropped. False, with no entries, when the file does not load or has no
-  // "root".
-  bool load(const std::string& folder, bool fold_shadows);
+  // "root". A folder may go without the file; one that does not parse is
+  // named once a run. A caller that needs the file says so by need.
+  bool load(const std::string& folder, bool fold_shadows,
+            kiln::xml::Need need = kiln::xml::Need::optional);
   // The entry of exactly that name (names are stored in lower case).
   bool get(const std::string& name, NamedProperties& out) const;
 

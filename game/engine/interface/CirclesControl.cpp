@@ -184,7 +184,7 @@ void CirclesControl::load_resources()
 
 std::shared_ptr<talvo::kiln::a3d::Animation> CirclesControl::circle_animation()
 {
-    return object_game_resources(owner_)->animation("interface/circle_animation");
+    return object_game_resources(owner_)->named_animation("interface/circle_animation", "the item circles");
 }
 
 void CirclesControl::set_circle_image(const std::string& name)

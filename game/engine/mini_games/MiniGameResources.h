@@ -38,11 +38,13 @@ namespace talvo::kiln_game::kv_engine {
 class KelvaneSceneFace;
 class SceneResourcesObject;
 
-// Holds both providers weakly: it never keeps a scene's resources alive.
+// Holds both providers weakly: it never keeps a scene's resources alive. A
+// 3-D animation the game asks for and its scene lacks is named once a run
+// (report_missing_animation) when the game's folder is known.
 class MiniGameSceneResources : public talvo::kiln::mini_games::BaseMiniGameResources {
 public:
     MiniGameSceneResources(const std::string& game_name, std::weak_ptr<GameResources> game_resources,
-                           std::weak_ptr<SceneResourcesObject> scene_resources);
+                           std::weak_ptr<SceneResourcesObject> scene_resources, std::string folder = {});
 
     std::shared_ptr<Kiln::Font> font(const std::string& name) override;
     std::shared_ptr<Kiln::Image> image(const std::string& name) override;
@@ -52,6 +54,8 @@ public:
 
 private:
     std::string prefix_;
+    std::string game_name_;
+    std::string folder_;
     std::weak_ptr<GameResources> game_resources_;
     std::weak_ptr<SceneResourcesObject> scene_resources_;
 };

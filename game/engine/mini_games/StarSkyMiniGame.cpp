@@ -821,8 +821,9 @@ void StarSkyMiniGameSceneObject::load_stars(const std::string& base)
         return;
     }
     const std::string path = scene_objects_folder(manager_id()) + "/" + folder;
+    // The stars' places.
     LayerPositions layers;
-    layers.load(path, false);
+    layers.load(path, false, talvo::kiln::xml::Need::line);
     ResourcesWalker walker(path);
     walker.walk("", "", "*");
     std::map<std::string, std::set<std::string>> types;

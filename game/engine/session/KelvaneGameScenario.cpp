@@ -55,12 +55,9 @@ void check_scenario_levels(const talvo::kiln::xml::Node& scenes)
         // The reader the level's properties are loaded with.
         pugi::xml_document document;
         const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(path, document);
-        if (result.status == pugi::status_ok || result.status == pugi::status_file_not_found)
-            continue;
-        if (result.status == pugi::status_io_error)
-            TALVO_THROW(talvo::ContentError(path, "it cannot be read"));
-        TALVO_THROW(talvo::ContentError(path, "it does not parse: at byte " + std::to_string(result.offset) + ": " +
-                                                  result.description()));
+        // A scene without its level has neither its objects nor its way on.
+        if (result.status != pugi::status_ok)
+            TALVO_THROW(talvo::ContentError(path, talvo::kiln::xml::xml_failure_reason(result)));
     }
 }
 

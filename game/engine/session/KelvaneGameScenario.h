@@ -85,9 +85,9 @@ protected:
 // The level file of a scene: "xml/levels/" + name + ".xml".
 std::string level_file_path(const std::string& scene);
 // Reads the level file of every entry of the scenario's scenes element;
-// talvo::ContentError names the first that is there but does not parse or
-// cannot be read. A level that is not there is no error (the scene is
-// built without level properties).
+// talvo::ContentError names the first that is missing, cannot be read or
+// does not parse: a scene without its level has neither objects nor a way
+// on.
 void check_scenario_levels(const talvo::kiln::xml::Node& scenes);
 
 } // namespace talvo::kiln_game::kv_engine

@@ -37,6 +37,7 @@
 #include "talvo/Exception.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 
@@ -596,10 +597,32 @@ void Ambrith3MainMenu::create_credits_button(talvo::kiln::Control& parent, Butto
 
 std::shared_ptr<BaseSelectDifficultScreen> Ambrith3MainMenu::create_difficulty_screen()
 {
+    // The choice has no back button and ignores Escape: one whose buttons
+    // the common property file does not place could not be left (its
+    // picture may come without them, from another archive). It is asked
+    // before a screen is made, whose holders add the keys they read.
+    const std::string node = "root/gui/game_difficult";
+    if (talvo::left_out_file_named(node, talvo::FileSense::read))
+        return nullptr;
+    const talvo::properties::PropertyManager* const manager = talvo::kiln::common_property_manager();
+    const auto placed = [&](const char* mode) {
+        talvo::properties::Properties* const set = manager ? manager->find(node + "/" + mode + "/button") : nullptr;
+        return set && set->own_property("dimensions");
+    };
+    const bool buttons = placed("casual") && placed("expert");
     const std::shared_ptr<GameResources> resources = resources_of(game_system());
     auto screen = std::make_shared<KVSelectDifficultScreen>(game_system(), gui::make_game_resources_image_loader(resources),
                                                             gui::make_game_resources_font_loader(resources));
-    return screen->has_background() ? screen : nullptr;
+    if (!screen->has_background())
+        return nullptr;
+    if (buttons)
+        return screen;
+    if (talvo::claim_left_out_file(node, talvo::FileSense::read))
+        if (talvo::LogEntry e = talvo::log_error.open_entry(); e.stream)
+            *e.stream << "The difficulty choice is left out: the common property file \"" << properties_xml_path()
+                      << "\" does not place both its buttons (\"" << node << "\"); a new game starts without asking"
+                      << std::endl;
+    return nullptr;
 }
 
 KVMainMenu::KVMainMenu(gui::GameScreenSystem& system) : Ambrith3MainMenu(system) {}

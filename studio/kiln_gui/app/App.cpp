@@ -1,5 +1,6 @@
 #include "studio/kiln_gui/app/App.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "studio/kiln/ConfigStore.h"
 #include "studio/kiln/PakFiles.h"
 #include "studio/kiln/Paths.h"
+#include "studio/kiln/PugiXmlNodeReader.h"
 #include "studio/kiln/ResourceManager.h"
 #include "studio/kiln/WindowPos.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
@@ -27,7 +29,9 @@
 #include "studio/kiln/properties/PropertyWndBridge.h"
 #include "studio/kiln/properties/SysFontCache.h"
 #include "studio/kiln_gui/screens/ScreenSystem.h"
+#include "talvo/Exception.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 #include "talvo/Timer.h"
@@ -165,6 +169,26 @@ void report_missing_config(const char* which, const std::string& path) {
                   << std::endl;
 }
 
+// A configuration file read up to a fault: the values after it take their
+// defaults.
+void report_damaged_config(const ConfigStore& store, const std::string& path) {
+  if (store.load_error().empty()) return;
+  std::string plain = path;
+  std::replace(plain.begin(), plain.end(), '\\', '/');
+  report_left_out_file(talvo::log_error, "configuration file", plain, FileSense::read, false,
+                       "a configuration file (" + store.load_error() + ")");
+}
+
+// A property file that is there and does not parse ends the start with the
+// box naming it; one that is not there leaves its manager empty.
+void require_parsed_property_file(const std::string& path) {
+  if (path.empty()) return;
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = xml::read_xml_file(path, document);
+  if (result.status == pugi::status_ok || result.status == pugi::status_file_not_found) return;
+  TALVO_THROW(ContentError(path, xml::xml_failure_reason(result)));
+}
+
 }  // namespace
 
 void App::on_config_loaded() {}
@@ -182,12 +206,17 @@ void App::load_config() {
   // the keys it lacks take their defaults in memory.
   const std::string app_file = app_config_path(impl_->config_name);
   if (!app_config().load(app_file)) report_missing_config("application", app_file);
+  report_damaged_config(app_config(), app_file);
   app_config().sync_values();
 
   // A first start has no user file yet.
   const std::string user_file = user_config_path(impl_->config_name);
   const std::string fallback_file = user_config_fallback_path(impl_->config_name);
-  if (!user_config().load(user_file) && !user_config().load(fallback_file)) {
+  if (user_config().load(user_file)) {
+    report_damaged_config(user_config(), user_file);
+  } else if (user_config().load(fallback_file)) {
+    report_damaged_config(user_config(), fallback_file);
+  } else {
     const bool fallback_there =
         Kiln::PakOrDiskFileExists(fallback_file) && !Kiln::PakOrDiskFileExists(user_file);
     report_missing_config("user", fallback_there ? fallback_file : user_file);
@@ -214,6 +243,9 @@ void App::Init() {
   if (screens.get() != impl_->screen_system.get()) impl_->screen_system = std::move(screens);
   KilnVisualHoldersManager::set_instance(use_visual_property_holders() ? &impl_->visual_holders
                                                                        : nullptr);
+  // "main.pak", mounted just now, may hold a property file of its own: the
+  // one read must parse, as the start found the one beneath it did.
+  require_parsed_property_file(impl_->properties_file);
   impl_->selecter.register_property_manager(common_property_manager_id, impl_->properties_file);
   impl_->selecter.register_property_manager(lang_property_manager_id,
                                             impl_->language_properties_file);

@@ -31,6 +31,7 @@
 #include "studio/kiln/Sounds.h"
 #include "studio/kiln/gui/Skin.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "studio/kiln_game/LayerPositions.h"
 #include "support/AppTestDoubles.h"
 #include "support/game/logic/resources_fixture.h"
 #include "support/video_fixtures.h"
@@ -433,6 +434,77 @@ TEST_F(ContentFiles, TheLanguagesFilesMissingDamagedOrCutShortEndTheStartNamed)
     selecter.unregister_property_manager(talvo::kiln::lang_property_manager_id);
     talvo::kiln::PropertyManagerSelecter::set_instance(nullptr);
     talvo::kiln::skin_testing::reset_skins();
+}
+
+// The XML documents the game's resources read beside their files: a
+// folder's resource list (which names the interface's ring animation) and a
+// scene's layer positions, which a folder may go without.
+TEST_F(ContentFiles, XmlDocumentsMissingDamagedOrCutAreNamedOnceWithWhy)
+{
+    const char* const list = "data/gui/interface/common.xml";
+    const char* const layers = "data/objects/garden/layer_positions.xml";
+    const std::string unreadable_list = "it cannot be read as a resource list (";
+    const std::string unreadable_layers = "it cannot be read as a layer positions file (";
+    const struct {
+        const char* what;
+        const char* file;
+        Change change;
+        // The file the one line names, and why; none for a file the game
+        // may go without.
+        const char* named;
+        std::string reason;
+    } cases[] = {
+        {"a resource list missing", list, nullptr, list, "it is missing"},
+        {"a resource list damaged", list, Random, list, unreadable_list},
+        {"a resource list cut in a tag", list, CutShort, list, unreadable_list + "line 1: "},
+        {"what the resource list names missing", "data/gui/circles/ring.a3d", nullptr, "data/gui/circles/ring.a3d",
+         "it is missing"},
+        {"layer positions missing", layers, nullptr, nullptr, ""},
+        {"layer positions damaged", layers, Random, layers, unreadable_layers},
+        {"layer positions cut in a tag", layers, CutShort, layers, unreadable_layers + "line 2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvo::left_out_testing::reset();
+        StartResources();
+        std::filesystem::remove_all(folder / "data");
+        WritePng(folder / "data/gui/interface/circle.png", 4, 4);
+        Write(list, "<root><objects circle_animation=\"data/gui/circles/ring.a3d\"/></root>\n");
+        Write("data/gui/circles/ring.a3d", A3d("ring.png"));
+        WritePng(folder / "data/gui/circles/ring.png", 2, 2);
+        Write(layers, "<root>\n  <apple position=\"10; 20\"/>\n  <apple_shadow position=\"12; 24\"/>\n</root>\n");
+        if (c.change)
+            Write(c.file, c.change(Read(c.file)));
+        else
+            std::filesystem::remove(folder / c.file);
+        const std::size_t before = log_text().size();
+
+        for (int round = 0; round < 2; ++round) {
+            GameResources resources("data", "data_en", "fonts", "gui", "sounds");
+            resources.load();
+            const bool ring = resources.named_animation("interface/circle_animation", "the item circles") != nullptr;
+            EXPECT_EQ(ring, c.file == std::string(layers));
+            talvo::kiln_game::LayerPositions positions;
+            EXPECT_EQ(positions.load("data/objects/garden", true), c.file != std::string(layers));
+        }
+        std::vector<std::string> lines;
+        const std::string text = log_text().substr(before);
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            if (line.find("is left out") != std::string::npos || line.find("cannot be used") != std::string::npos ||
+                line.find("KilnWrapper") != std::string::npos || line.starts_with("[exception]"))
+                lines.push_back(line);
+        }
+        if (!c.named) {
+            EXPECT_TRUE(lines.empty()) << text;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_TRUE(lines[0].starts_with("[] error: The ")) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("\"") + c.named + "\""), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
 }
 
 } // namespace content_files_test

@@ -150,13 +150,18 @@ TEST_F(ConfigStoreTest, AMissingFileFailsAndEmptiesTheStore) {
   EXPECT_TRUE(store.nodes().empty());
 }
 
-TEST_F(ConfigStoreTest, AMalformedFileKeepsWhatWasReadBeforeTheFaultAndIsLogged) {
+TEST_F(ConfigStoreTest, AMalformedFileKeepsWhatWasReadBeforeTheFaultAndGivesTheFault) {
   Write("bad.xml", "<root>\n<app a=\"1\"/>\n<debug b=\"2\">\n</app>\n<late c=\"3\"/></root>");
   EXPECT_TRUE(store.load(folder / "bad.xml"));
   EXPECT_EQ(store.get_value<int>("app/@a", 0), 1);
   EXPECT_EQ(store.get_value<int>("debug/@b", 0), 2);
   EXPECT_FALSE(store.has("late/@c"));
-  EXPECT_NE(log_text().find("bad.xml is damaged at line 4"), std::string::npos) << log_text();
+  // The caller that reads the file names it.
+  EXPECT_EQ(store.load_error().rfind("line 4: ", 0), 0u) << store.load_error();
+  EXPECT_EQ(log_text(), "");
+  Write("good.xml", "<root><app a=\"1\"/></root>");
+  EXPECT_TRUE(store.load(folder / "good.xml"));
+  EXPECT_EQ(store.load_error(), "");
 }
 
 TEST_F(ConfigStoreTest, SavedValuesLoadBackTheSame) {

@@ -8,6 +8,8 @@
 #include "platform/posix/file.h"
 #include "studio/kiln/XmlDocument.h"
 #include "support/studio/kiln/kiln_fixture.h"
+#include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace xml_document_test {
 
@@ -284,10 +286,8 @@ TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason) {
     Document document = Load("<kept/>");
     EXPECT_FALSE(document.load(folder / "broken.xml"));
     EXPECT_TRUE(document.nodes().empty());
-    EXPECT_NE(log_text().find("Cannot read " + folder / "broken.xml" + c.logged), std::string::npos)
-        << log_text();
-    // The reason, for the box that ends a game that cannot go without
-    // the file.
+    // The caller that needs the file names it, with this reason.
+    EXPECT_EQ(log_text().find("Cannot read"), std::string::npos) << log_text();
     EXPECT_EQ(document.load_error(), std::string("it does not parse") + c.logged);
     Write("good.xml", "<good/>");
     EXPECT_TRUE(document.load(folder / "good.xml"));
@@ -295,6 +295,60 @@ TEST_F(XmlDocumentTest, AFileThatDoesNotParseGivesFalseNoNodesAndTheReason) {
     Document constructed(folder / "broken.xml");
     EXPECT_TRUE(constructed.nodes().empty());
   }
+}
+
+// A caller that needs a document names it once a run when it is missing or
+// does not parse: a line, or the error of the box; an optional one only
+// when it is there and does not parse.
+TEST_F(XmlDocumentTest, ANeededDocumentIsNamedOnceWhenItDoesNotLoad) {
+  const std::string missing = "it is missing";
+  const std::string cut = "it cannot be read as a resource list (line 1: Unexpected End of File)";
+  const struct {
+    const char* what;
+    const char* text;  // null: no file
+    Need need;
+    std::string line;  // the reason the line gives; empty: no line
+    std::string error;
+  } cases[] = {
+      {"there", "<root/>", Need::line, "", ""},
+      {"missing", nullptr, Need::line, missing, ""},
+      {"cut in a tag", "<root><objects a=\"1", Need::line, cut, ""},
+      {"optional and missing", nullptr, Need::optional, "", ""},
+      {"optional and cut in a tag", "<root><objects a=\"1", Need::optional, cut, ""},
+      {"needed by the game, missing", nullptr, Need::box, "", missing},
+      {"needed by the game, cut", "<root><a/>", Need::box, "",
+       "it does not parse: the file ends inside an element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    talvo::left_out_testing::reset();
+    platform::remove_file((folder / "common.xml").c_str());
+    if (c.text) Write("common.xml", c.text);
+    const std::size_t before = log_text().size();
+    std::string error;
+    for (int round = 0; round < 2; ++round) {
+      Document document;
+      try {
+        EXPECT_EQ(load_needed(document, folder / "common.xml", "resource list", c.need),
+                  c.text && std::string(c.text) == "<root/>");
+      } catch (const talvo::ContentError& failure) {
+        error = failure.reason();
+        EXPECT_EQ(failure.file(), folder / "common.xml");
+      }
+    }
+    EXPECT_EQ(error, c.error);
+    const std::string logged = log_text().substr(before);
+    if (c.line.empty()) {
+      EXPECT_EQ(logged.find("is left out"), std::string::npos) << logged;
+    } else {
+      const std::string line =
+          "The resource list \"" + folder / "common.xml" + "\" is left out: " + c.line + "\n";
+      EXPECT_NE(logged.find(line), std::string::npos) << logged;
+      EXPECT_EQ(logged.find(line), logged.rfind(line)) << "named twice: " << logged;
+    }
+    EXPECT_EQ(logged.find("KilnWrapper.Xml"), std::string::npos) << logged;
+  }
+  talvo::left_out_testing::reset();
 }
 
 TEST_F(XmlDocumentTest, FilesComeFromTheArchivesFirst) {

@@ -323,6 +323,7 @@ TEST_F(Ambrith3, TheOffsetToolAsksOnlyForTwoNumbersAndDoesNothingOnNo)
     offset_action(scene, "set_scene_objects_offset", "3; -4");
     EXPECT_EQ(scene.questions, 1);
     scene.answer = true;
+    std::filesystem::remove(folder / "xml/levels/hall.xml");
     EXPECT_NO_THROW(offset_action(scene, "set_scene_objects_offset", "3; -4"))
         << "without the level file nothing is moved and nothing restarts";
     EXPECT_EQ(scene.questions, 2);

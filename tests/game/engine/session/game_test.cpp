@@ -335,8 +335,7 @@ TEST_F(Game, ANewGameReadsItsScenarioAndStartsAtAScene)
 }
 
 // The scenario and every level it names are read when a game starts, so a
-// damaged one ends the program before there is play to lose; a level that
-// is not there is no error (the scene is built without level properties).
+// damaged or missing one ends the program before there is play to lose.
 TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
 {
     const auto level = [&](const std::string& name, const std::string& text) {
@@ -347,7 +346,7 @@ TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
     level("attic", "<root><scenes><attic/></scenes></root>");
     {
         GameDouble game;
-        ASSERT_TRUE(game.init("root/kv_engine/scenario")) << "cellar and garden have no level file";
+        ASSERT_TRUE(game.init("root/kv_engine/scenario")) << "cellar and garden have empty levels";
     }
     const struct {
         const char* what;
@@ -359,6 +358,8 @@ TEST_F(Game, AScenarioOrALevelThatCannotBeReadIsAContentErrorNamingTheFile)
          "it does not parse: at byte "},
         {"a level of random bytes", [&] { level("attic", std::string("\x01\xFF<<\0>", 7)); }, "xml/levels/attic.xml",
          "it does not parse"},
+        {"a level missing", [&] { std::filesystem::remove(folder / "xml/levels/attic.xml"); }, "xml/levels/attic.xml",
+         "it is missing"},
         {"the scenario cut off", [&] { WriteScenario(std::string(enginetest::scenario_xml).substr(0, 120)); },
          "xml/scenario.xml", "it does not parse: "},
         {"the scenario missing", [&] { std::filesystem::remove(folder / "xml/scenario.xml"); }, "xml/scenario.xml",

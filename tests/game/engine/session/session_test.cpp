@@ -62,8 +62,11 @@ protected:
         talvo::kiln::paths_testing::reset_paths();
         talvo::kiln::set_user_folder_postfix("Talvorin/Orvelle/talvorin");
         talvo::kiln::set_language("en");
-        fs::create_directories("xml");
+        fs::create_directories("xml/levels");
         core_test::write_file("xml/scenario.xml", enginetest::scenario_xml);
+        // A game does not start without its scenes' levels.
+        for (const char* scene : {"hall", "attic", "cellar", "garden"})
+            core_test::write_file(std::string("xml/levels/") + scene + ".xml", "<root/>");
         app = std::make_unique<apptest::TestApp>();
         grm = std::make_shared<talvo::resources::GroupResourceManager>();
         app->mResourceRegistry = grm;

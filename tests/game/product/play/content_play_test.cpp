@@ -7,7 +7,9 @@
 // when PLAY starts a game. Anything else is named by one line of the log
 // where it is used, and the game goes on without it.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
@@ -112,17 +115,18 @@ Damage ArchiveAsPipe(const char* archive)
     };
 }
 
-// One file inside an archive changed (or, with no change, left out); the
-// archive is written anew.
-Damage ChangeInArchive(const char* archive, const char* file, Change change)
+// One file of an archive of the sample (the program's archive, or any
+// other the sample writes) changed (or, with no change, left out), written
+// anew as `archive` of the program's folder.
+Damage ChangeInPak(fs::path source, fs::path archive, std::string file, Change change)
 {
-    return [archive, file, change](const fs::path& program) {
+    return [source, archive, file, change](const fs::path& program) {
         PakInterface original;
-        ASSERT_TRUE(original.MountArchive((fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive).string()));
+        ASSERT_TRUE(original.MountArchive(source.string()));
         Kiln::PakWriter writer;
         bool found = false;
         for (const auto& [key, entry] : original.GetDirectory()) {
-            if (entry.mStart == 0 && entry.mName == archive)
+            if (entry.mStart == 0 && entry.mName == source.filename().string())
                 continue; // the whole archive
             std::string name = entry.mName;
             std::replace(name.begin(), name.end(), '\\', '/');
@@ -139,10 +143,16 @@ Damage ChangeInArchive(const char* archive, const char* file, Change change)
             }
             ASSERT_TRUE(writer.AddFile(name, bytes)) << writer.GetError();
         }
-        ASSERT_TRUE(found) << file << " is not in " << archive;
-        fs::remove(program / "packages" / archive);
-        ASSERT_TRUE(writer.Write((program / "packages" / archive).string())) << writer.GetError();
+        ASSERT_TRUE(found) << file << " is not in " << source;
+        fs::remove(program / archive);
+        ASSERT_TRUE(writer.Write((program / archive).string())) << writer.GetError();
     };
+}
+
+// One file inside an archive of the program changed (or left out).
+Damage ChangeInArchive(const char* archive, const char* file, Change change)
+{
+    return ChangeInPak(fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive, fs::path("packages") / archive, file, change);
 }
 
 // A file beside the archives, as an author has them before packing.
@@ -196,12 +206,12 @@ protected:
     // Runs the program on the damaged copy with its own archives: a process
     // mounts into the shared interface, and the next case must not see this
     // one's files.
-    int PlayDamaged(PlayRun& run, const WaitScript& steps)
+    int PlayDamaged(PlayRun& run, const WaitScript& steps, std::uint64_t give_up_ms = 20000)
     {
         PakInterface archives;
         PakInterface* const before = Kiln::SetSharedPakInterface(&archives);
         run.steps = &steps;
-        run.give_up_ms = 20000;
+        run.give_up_ms = give_up_ms;
         run.give_up_real = std::chrono::seconds(20);
         const int code = Play(run, "orvelle");
         Kiln::SetSharedPakInterface(before);
@@ -566,6 +576,447 @@ TEST_F(ContentPlay, ALanguageFileRemovedOrCutEndsTheProgramWithABoxNamingTheFile
                 << line;
         fs::current_path(home_);
     }
+}
+
+// The levels and the application's properties: removed, as cut, they end
+// the program with the box naming them, at the start for those read then
+// and at PLAY for a scene's level.
+TEST_F(ContentPlay, ARemovedLevelOrPropertyFileEndsTheProgramWithABoxNamingIt)
+{
+    const Case cases[] = {
+        {"garden.xml missing", ChangeInArchive("xml.pak", "xml/levels/garden.xml", nullptr), "xml/levels/garden.xml",
+         "it is missing", true},
+        {"studio.xml missing", ChangeInArchive("xml.pak", "xml/levels/studio.xml", nullptr), "xml/levels/studio.xml",
+         "it is missing", true},
+        {"common_scene.xml missing", ChangeInArchive("xml.pak", "xml/levels/common_scene.xml", nullptr),
+         "xml/levels/common_scene.xml", "it is missing"},
+        {"common_scene.xml cut off", ChangeInArchive("xml.pak", "xml/levels/common_scene.xml", CutInHalf),
+         "xml/levels/common_scene.xml", "does not parse"},
+        {"properties.xml missing", ChangeInArchive("xml.pak", "xml/properties.xml", nullptr), "xml/properties.xml",
+         "it is missing"},
+    };
+    const WaitScript to_play = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"played", top_screen_is("GameScreen"), 2000, nothing},
+    };
+    const WaitScript at_start = {{"started", top_screen_is("MainMenu"), 2000, nothing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(c.damage);
+        if (HasFatalFailure())
+            return;
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, c.at_play ? to_play : at_start), ov::exit_content_unusable);
+        EXPECT_FALSE(run.gave_up) << "the program did not end";
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_NE(run.boxes[0].find(std::string("\"") + c.file + "\""), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find(c.reason), std::string::npos) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find("Installing the game again may mend it."), std::string::npos) << run.boxes[0];
+        EXPECT_EQ(run.seen.count(c.at_play ? "played" : "started"), 0u) << "the game went on";
+        fs::current_path(home_);
+    }
+}
+
+// The item lock's resource list removed, or cut in a tag: the lock's game
+// opens without its lock, and the log names the list once, in the author's
+// form; no file that is there is named.
+TEST_F(ContentPlay, TheLocksResourceListRemovedOrCutIsNamedOnce)
+{
+    const char* const list = "data/objects/room/mini_games/lock/common.xml";
+    const struct {
+        const char* what;
+        Change change;
+        const char* reason;
+    } cases[] = {
+        {"removed", nullptr, "is left out: it is missing"},
+        {"cut in a tag", [](std::string bytes) { return bytes.substr(0, bytes.find("open_lock") + 4); },
+         "is left out: it cannot be read as a resource list (line 2: "},
+        {"of random bytes", Random, "is left out: it cannot be read as a resource list (line 1: "},
+    };
+    // The garden's door to the room of mini games, the lock's starter, and
+    // out by the game's menu.
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, nothing},
+        {nullptr, nullptr, 400, Click(932, 468)},
+        {"room", in_scene("room"), 800, Click(60, 490)},
+        {"lock", nullptr, 1500, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(ChangeInArchive("data.pak", list, c.change));
+        if (HasFatalFailure())
+            return;
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+        EXPECT_FALSE(run.gave_up);
+        EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+        EXPECT_TRUE(On(run, "room", "GameScreen")) << run.seen["room"].top_screen;
+        EXPECT_TRUE(run.seen.count("menu_end")) << "the walk did not come back to the menu";
+        const std::vector<std::string> named = LinesNaming(home_, list);
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find(std::string("The resource list \"") + list + "\""), std::string::npos) << named[0];
+        EXPECT_NE(named[0].find(c.reason), std::string::npos) << named[0];
+        for (const std::string& line : LinesNaming(home_, ""))
+            EXPECT_EQ(line.find("KilnWrapper.Xml"), std::string::npos) << line;
+        for (const std::string& line : LeftOutLines(home_))
+            if (line.find(list) == std::string::npos) {
+                EXPECT_NE(line.find("it is missing"), std::string::npos) << "another file named: " << line;
+            }
+        fs::current_path(home_);
+    }
+}
+
+// Cut inside a tag: a few bytes into the first element that starts past
+// the middle (or in the middle when none does).
+std::string CutInATag(std::string bytes)
+{
+    for (std::size_t at = bytes.find('<', bytes.size() / 2); at != std::string::npos; at = bytes.find('<', at + 1))
+        if (at + 1 < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[at + 1])))
+            return bytes.substr(0, std::min(bytes.size() - 1, at + 3));
+    return CutInHalf(bytes);
+}
+
+// One loose file of the sample changed (or left out): its folder, linked
+// to the sample's, becomes a copy.
+Damage ChangeLoose(std::string file, Change change)
+{
+    return [file, change](const fs::path& program) {
+        const fs::path folder = fs::path(file).parent_path();
+        fs::remove(program / folder);
+        fs::copy(fs::path(ORVELLE_SAMPLE_DIR) / folder, program / folder, fs::copy_options::recursive);
+        const std::string bytes = ReadBytes(program / file);
+        fs::remove(program / file);
+        if (change)
+            std::ofstream(program / file, std::ios::binary) << change(bytes);
+    };
+}
+
+// The difficulty variant's "main.pak", mounted over the archives once the
+// start has checked their documents, with its property file damaged: the
+// box names the file, status 3, as for the archives' own.
+TEST_F(ContentPlay, AVariantsDamagedPropertyFileEndsTheProgramWithABoxNamingIt)
+{
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants/difficulty/main.pak";
+    ASSERT_TRUE(fs::exists(variant));
+    const WaitScript at_start = {{"started", top_screen_is("MainMenu"), 2000, nothing}};
+    for (const Change& change : {Change(Random), Change(CutInATag)}) {
+        MakeProgram(ChangeInPak(variant, "main.pak", "xml/properties.xml", change));
+        if (HasFatalFailure())
+            return;
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, at_start), ov::exit_content_unusable);
+        EXPECT_FALSE(run.gave_up);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_NE(run.boxes[0].find("The file \"xml/properties.xml\" cannot be used: it does not parse"), std::string::npos)
+            << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find("Installing the game again may mend it."), std::string::npos) << run.boxes[0];
+        EXPECT_EQ(run.seen.count("started"), 0u) << "the menu showed";
+        fs::current_path(home_);
+    }
+}
+
+// The variant's "main.pak" without its property file: its choice's picture
+// is there but the common property file gives the choice no buttons, and a
+// choice that cannot be left is not shown: PLAY starts the garden, and the
+// log says why once.
+TEST_F(ContentPlay, AVariantWithoutItsPropertyFileStartsTheGameWithoutTheChoice)
+{
+    const fs::path variant = fs::path(ORVELLE_SAMPLE_DIR) / "variants/difficulty/main.pak";
+    ASSERT_TRUE(fs::exists(variant));
+    MakeProgram(ChangeInPak(variant, "main.pak", "xml/properties.xml", nullptr));
+    if (HasFatalFailure())
+        return;
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    talvo::log_file_stream()->buffer().close();
+    PlayRun run;
+    EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+    talvo::log_file_stream()->buffer().close();
+    EXPECT_FALSE(run.gave_up) << "the choice held the game";
+    EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+    EXPECT_TRUE(run.seen.count("garden"));
+    const std::vector<std::string> named = LinesNaming(home_, "root/gui/game_difficult");
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+    EXPECT_NE(named[0].find("The difficulty choice is left out: "), std::string::npos) << named[0];
+    fs::current_path(home_);
+}
+
+// The configuration file beside the program damaged or cut: the game
+// starts on the values read before the fault and the defaults, and the log
+// names the file once in the author's form.
+TEST_F(ContentPlay, ADamagedConfigurationFileIsNamedOnceAndTheGameGoesOn)
+{
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 570)},
+    };
+    const struct {
+        const char* what;
+        Change change;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", Random, "it cannot be read as a configuration file (line 1: "},
+        {"cut in a tag", CutInATag, "it cannot be read as a configuration file (line "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(ChangeLoose("config/config.cfg.xml", c.change));
+        if (HasFatalFailure())
+            return;
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+        talvo::log_file_stream()->buffer().close();
+        EXPECT_FALSE(run.gave_up);
+        EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+        const std::vector<std::string> named = LinesNaming(home_, "config/config.cfg.xml");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find("The configuration file \""), std::string::npos) << named[0];
+        EXPECT_NE(named[0].find("\" is left out: " + std::string(c.reason)), std::string::npos) << named[0];
+        for (const std::string& line : LinesNaming(home_, ""))
+            EXPECT_EQ(line.find("KilnWrapper"), std::string::npos) << line;
+        fs::current_path(home_);
+    }
+}
+
+// The author's walk: every XML document the sample ships, in its archives
+// and its loose folders (the language's files aside), removed, of random
+// bytes of its size and cut inside a tag, one per run, walked to where the
+// game uses it. Each run gives one row of what the program showed: its
+// status, its box, the log's lines naming the file and the error output's.
+// A long run: ORVELLE_AUTHOR_WALK names the file the table is written to,
+// each run's log and error output kept beside it.
+TEST_F(ContentPlay, AuthorWalkOfEveryXmlDocument)
+{
+    const char* const table_file = std::getenv("ORVELLE_AUTHOR_WALK");
+    if (!table_file)
+        GTEST_SKIP() << "set ORVELLE_AUTHOR_WALK to the file of the table";
+    const fs::path sample(ORVELLE_SAMPLE_DIR);
+    struct Document {
+        std::string file;
+        fs::path source; // the archive, or empty for a loose file
+        fs::path archive;
+    };
+    std::vector<Document> documents;
+    const auto is_xml = [](std::string name) {
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name.ends_with(".xml");
+    };
+    const auto language = [](const std::string& name) {
+        return name.starts_with("xml_en/") || name.starts_with("data_en/");
+    };
+    const auto add_archive = [&](const fs::path& source, const fs::path& archive) {
+        PakInterface original;
+        ASSERT_TRUE(original.MountArchive(source.string()));
+        for (const auto& [key, entry] : original.GetDirectory()) {
+            std::string name = entry.mName;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (is_xml(name) && !language(name))
+                documents.push_back({name, source, archive});
+        }
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(sample / "packages"))
+        if (entry.path().extension() == ".pak")
+            add_archive(entry.path(), fs::path("packages") / entry.path().filename());
+    if (fs::exists(sample / "variants/difficulty/main.pak"))
+        add_archive(sample / "variants/difficulty/main.pak", "main.pak");
+    for (const char* folder : {"config", "publisher"})
+        if (fs::exists(sample / folder))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sample / folder))
+                if (entry.is_regular_file() && is_xml(entry.path().string()))
+                    documents.push_back({fs::relative(entry.path(), sample).generic_string(), {}, {}});
+    std::sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
+        return std::tie(a.archive, a.file) < std::tie(b.archive, b.file);
+    });
+    // ORVELLE_AUTHOR_WALK_FILES: only the documents whose names hold it.
+    if (const char* only = std::getenv("ORVELLE_AUTHOR_WALK_FILES"))
+        std::erase_if(documents, [only](const Document& d) { return d.file.find(only) == std::string::npos; });
+    ASSERT_FALSE(documents.empty());
+
+    // The walks: a game started and left by the menu; to the lock of the
+    // room of mini games; to the star sky; to the workshop's medallion,
+    // whose ring the item circles draw.
+    const WaitStep start[] = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, nothing},
+    };
+    const WaitStep lock[] = {
+        {nullptr, nullptr, 400, Click(932, 468)},
+        {"room", in_scene("room"), 800, Click(60, 490)},
+        {"lock", nullptr, 1500, nothing},
+    };
+    const WaitStep sky[] = {
+        {nullptr, nullptr, 400, Click(932, 468)},
+        {"room", in_scene("room"), 800, Click(704, 110)},
+        // A sky without its stars' places is solved at once: back in the room.
+        {"sky", nullptr, 3500, nothing},
+    };
+    const WaitStep circles[] = {
+        {nullptr, nullptr, 400, Click(60, 300)},
+        {nullptr, in_scene("hall"), 800, Click(954, 320)},
+        {nullptr, in_scene("library"), 800, Click(500, 440)},
+        {"cellar", in_scene("cellar"), 3800, Click(954, 320)},
+        {"workshop", in_scene("workshop"), 800, Click(260, 470)},
+        {nullptr, nullptr, 1500, Click(532, 384)},
+        {nullptr, nullptr, 1000, Click(100, 650)},
+        {nullptr, nullptr, 1500, Click(740, 640)},
+        {nullptr, nullptr, 300, [](auto& d, auto w) { move(d, w, 830, 350); }},
+        {nullptr, nullptr, 300, Click(830, 350)},
+        {nullptr, nullptr, 1500, [](auto& d, auto w) { move(d, w, 440, 130); }},
+        {nullptr, nullptr, 500, Click(590, 470)},
+        {nullptr, nullptr, 500, [](auto& d, auto w) { move(d, w, 440, 130); }},
+        {nullptr, nullptr, 500, Click(460, 660)},
+        {"circles", nullptr, 1500, nothing},
+    };
+    const WaitStep end[] = {
+        {nullptr, nullptr, 500, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    // With the difficulty variant's archive a new game asks casual or
+    // expert first (a popup of 480 x 300 in the middle of the 4:3 window).
+    const WaitStep difficulty = {
+        "difficulty", [](App& app) { return top_screen_is("KVSelectDifficultScreen")(app) || in_scene("garden")(app); }, 600,
+        [](Display& d, platform::hwnd w) {
+            if (top_screen_is("KVSelectDifficultScreen")(*Kiln::GetKilnApp()))
+                click(d, w, (1024 - 480) / 2 + 130, (768 - 300) / 2 + 230);
+        }};
+    const auto walk_for = [&](const Document& document) {
+        const std::string& file = document.file;
+        WaitScript steps(std::begin(start), std::end(start) - 1);
+        if (document.archive == "main.pak")
+            steps.push_back(difficulty);
+        steps.push_back(*(std::end(start) - 1));
+        if (file.starts_with("data/objects/room/mini_games/lock/"))
+            steps.insert(steps.end(), std::begin(lock), std::end(lock));
+        else if (file.starts_with("data/objects/game_sky/"))
+            steps.insert(steps.end(), std::begin(sky), std::end(sky));
+        else if (file.starts_with("data/gui/interface/"))
+            steps.insert(steps.end(), std::begin(circles), std::end(circles));
+        steps.insert(steps.end(), std::begin(end), std::end(end));
+        return steps;
+    };
+
+    struct Seen {
+        int status = 0;
+        bool gave_up = false;
+        std::vector<std::string> boxes, named, errors, exceptions;
+        std::string reached;
+    };
+    int runs = 0;
+    const auto play = [&](const Document& document, const Damage& damage) {
+        const std::string& file = document.file;
+        Seen seen;
+        MakeProgram(damage);
+        if (HasFatalFailure())
+            return seen;
+        talvo::log_file_stream()->buffer().close();
+        const WaitScript steps = walk_for(document);
+        const fs::path error_output = fs::path(home_) / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int to_file = ::open(error_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(to_file, 2);
+        ::close(to_file);
+        PlayRun run;
+        seen.status = PlayDamaged(run, steps, 60000);
+        talvo::log_file_stream()->buffer().close();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        seen.gave_up = run.gave_up;
+        seen.boxes = run.boxes;
+        for (const WaitStep& step : steps)
+            if (step.name && run.seen.count(step.name))
+                seen.reached = step.name;
+        // The whole log and error output of the run, beside the table.
+        const fs::path kept = fs::path(std::string(table_file) + ".runs") / std::to_string(++runs);
+        fs::create_directories(kept);
+        fs::copy_file(error_output, kept / "stderr.txt");
+        std::ofstream(kept / "orvelle.log") << [&] {
+            std::string text;
+            for (const std::string& line : LinesNaming(home_, ""))
+                text += line + "\n";
+            return text;
+        }();
+        for (const std::string& line : LinesNaming(home_, file))
+            if (line.starts_with("["))
+                seen.named.push_back(line);
+        // The box's error is reported as it is thrown, as every content
+        // box's is.
+        for (const std::string& line : LinesNaming(home_, ""))
+            if ((line.starts_with("[exception]") && line.find("talvo::ContentError") == std::string::npos) ||
+                line.find("KilnWrapper") != std::string::npos)
+                seen.exceptions.push_back(line);
+        std::istringstream errors(ReadBytes(error_output));
+        for (std::string line; std::getline(errors, line);) {
+            std::string plain = line;
+            std::replace(plain.begin(), plain.end(), '\\', '/');
+            if (plain.find(file) != std::string::npos || plain.find("xception") != std::string::npos)
+                seen.errors.push_back(line);
+        }
+        fs::current_path(home_);
+        return seen;
+    };
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : " / ") + line;
+        std::replace(text.begin(), text.end(), '|', '/');
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text.empty() ? std::string("-") : text;
+    };
+
+    std::ofstream table(table_file);
+    table << "| run | file | change | status | reached | box | log lines naming it | error output | dumps |\n"
+          << "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+    const struct {
+        const char* name;
+        Change change;
+    } changes[] = {{"removed", nullptr}, {"random bytes", Random}, {"cut in a tag", CutInATag}};
+    for (const Document& document : documents)
+        for (const auto& change : changes) {
+            SCOPED_TRACE(document.file + " " + change.name);
+            const Damage damage = document.source.empty()
+                                      ? ChangeLoose(document.file, change.change)
+                                      : ChangeInPak(document.source, document.archive, document.file, change.change);
+            const Damage with_variant = [&](const fs::path& program) {
+                // The variant's archive is there for its own documents.
+                if (document.archive == "main.pak")
+                    fs::copy_file(sample / "variants/difficulty/main.pak", program / "main.pak");
+                damage(program);
+            };
+            const Seen seen = play(document, with_variant);
+            if (HasFatalFailure())
+                return;
+            const std::string where =
+                document.source.empty() ? document.file : document.archive.generic_string() + ": " + document.file;
+            table << "| " << runs << " | " << where << " | " << change.name << " | " << seen.status
+                  << (seen.gave_up ? " (gave up)" : "") << " | " << (seen.reached.empty() ? "-" : seen.reached) << " | "
+                  << joined(seen.boxes) << " | " << joined(seen.named) << " | " << joined(seen.errors) << " | "
+                  << joined(seen.exceptions) << " |\n";
+            table.flush();
+            // Never the technical box, a dump or a class name; never more
+            // than one line or box naming the file.
+            EXPECT_NE(seen.status, ov::exit_failure);
+            EXPECT_TRUE(seen.exceptions.empty()) << joined(seen.exceptions);
+            EXPECT_FALSE(seen.gave_up);
+            EXPECT_LE(seen.boxes.size(), 1u);
+            EXPECT_LE(seen.named.size(), 1u) << joined(seen.named);
+        }
 }
 
 } // namespace

@@ -36,6 +36,8 @@
 #include "support/FakeRegistry.h"
 #include "support/studio/kiln_gui/core_fixture_paths.h"
 #include "support/studio/kiln_gui/gui_probes.h"
+#include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace app_test {
 
@@ -216,6 +218,40 @@ TEST_F(AppTest, AUserFileBesideTheProgramIsCopiedToTheProductFolder) {
   Make().load_config();
   const std::string copied = core_paths::read(ProductFolder() + "config/config_user.cfg.xml");
   EXPECT_NE(copied.find("volume=\"7\""), std::string::npos) << copied;
+}
+
+// The application's configuration file read up to a fault keeps the values
+// before it; the file is named once a run in the author's form.
+TEST_F(AppTest, AnApplicationFileReadUpToAFaultIsNamedOnce) {
+  std::filesystem::create_directories(Folder() + "/config");
+  const std::string file = Folder() + "/config/config.cfg.xml";
+  core_paths::write(file, "<root><app dt=\"0.02\"/>\n<debug a=\"1");
+  talvo::left_out_testing::reset();
+  testsupport::ErrorLogCapture errors;
+  Make().load_config();
+  EXPECT_EQ(errors.Text(), "[] error: The configuration file \"" + file +
+                               "\" is left out: it cannot be read as a configuration file (line 2: "
+                               "Unexpected End of File)\n");
+  EXPECT_EQ(talvo::kiln::app_config().get_value<std::string>("app/@dt", ""), "0.02");
+  talvo::left_out_testing::reset();
+}
+
+// The common property file that is there and does not parse ends the start
+// with the error of the box naming it (an archive mounted by the start may
+// hold one of its own); one that is not there leaves its manager empty.
+TEST_F(AppTest, ACommonPropertyFileThatDoesNotParseEndsTheInitialisation) {
+  const std::string file = Folder() + "/properties.xml";
+  Make().set_properties_file(file);
+  EXPECT_NO_THROW(app->Init()) << "a missing one";
+  core_paths::write(file, "<root><gui a=\"1\"><b");
+  Make().set_properties_file(file);
+  try {
+    app->Init();
+    ADD_FAILURE() << "Init went on";
+  } catch (const talvo::ContentError& error) {
+    EXPECT_EQ(error.file(), file);
+    EXPECT_EQ(error.reason().rfind("it does not parse: at byte ", 0), 0u) << error.reason();
+  }
 }
 
 TEST_F(AppTest, InitMakesTheScreenSystemThePropertyManagersAndTheResourceManager) {

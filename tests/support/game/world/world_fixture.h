@@ -29,6 +29,7 @@
 #include "game/world/common/InterfaceParts.h"
 #include "studio/kiln/NamedProperties.h"
 #include "studio/kiln/Paths.h"
+#include "studio/kiln/XmlDocument.h"
 #include "support/core_fixture.h"
 #include "support/scene_double.h"
 #include "support/stream_bytes.h"
@@ -244,10 +245,19 @@ protected:
         LogFixture::TearDown();
     }
 
+    // Each scene it names gets an empty level, unless it has one: a game
+    // does not start without its scenes' levels.
     void WriteScenario(const std::string& text)
     {
-        std::filesystem::create_directories(folder / "xml");
+        std::filesystem::create_directories(folder / "xml/levels");
         core_test::write_file(folder / "xml/scenario.xml", text);
+        const talvo::kiln::xml::Document scenario(folder / "xml/scenario.xml");
+        if (const auto scenes = talvo::kiln::xml::select_node(scenario.nodes(), "root/kv_engine/scenario/scenes"))
+            for (const talvo::kiln::xml::NodePtr& scene : scenes->children) {
+                const std::string level = folder / ("xml/levels/" + scene->name + ".xml");
+                if (scene->name.find_first_of("/\\") == std::string::npos && !std::filesystem::exists(level))
+                    core_test::write_file(level, "<root/>");
+            }
     }
 
     core_test::EnvironmentOverride environment;
