@@ -335,11 +335,11 @@ class Walk:
         self.hint_wait = 0.0
         self.started = time.time()
 
-    def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2, tolerance=12):
-        """Screenshots until the probe shows the colour (or one of a tuple
-        of colours, each channel within the tolerance) in `matches` in a
-        row (or, without a probe, until the screen stands still); the last
-        one is kept."""
+    def shot(self, name, probe=None, colour=None, timeout=60.0, matches=2, tolerance=12, pause=0.3):
+        """Screenshots, `pause` seconds apart, until the probe shows the
+        colour (or one of a tuple of colours, each channel within the
+        tolerance) in `matches` in a row (or, without a probe, until the
+        screen stands still); the last one is kept."""
         name = name.replace(" ", "_").replace("'", "")
         if probe is None or colour is None:
             return self.game.settle(name)
@@ -360,7 +360,7 @@ class Walk:
             if time.time() > end:
                 raise Failure("%s in the %s: pixel %s is %06X, not %s (%s)" %
                               (name, self.room, probe, got, " or ".join("%06X" % c for c in colours), picture.path))
-            time.sleep(0.3)
+            time.sleep(pause)
 
     def act(self, action, point):
         if action == "click":
@@ -716,14 +716,23 @@ def walk_readme(walk):
     walk.go("garden's right door", ROOM_DOOR, "room of mini games")
     walk.kept()
     walk.go("room's door", ROOM_DOOR, "garden")
-    # The key and the shell end the game with the credits; their back
-    # button leads to the main menu, whose exit ends the program.
+    # The key and the shell end the game with the credits, which come as
+    # the garden's picture fades from over them. Their back button, clicked
+    # as soon as the credits show their own colour (the picture gone), must
+    # lead to the main menu, whose exit ends the program.
     game = walk.game
     walk.steps([("key", "click", (652, 652), (652, 652), SOIL)])
     game.click((892, 332))
-    walk.shot("credits", (100, 100), play.CREDITS_BACKGROUND)
+    credits = play.CREDITS_BACKGROUND
+    walk.shot("credits", (100, 100), (credits, as_16_bit(credits)), matches=1, tolerance=0, pause=0.0)
     game.click((902, 698))
-    walk.shot("main menu", (100, 100), play.MENU_BACKGROUND)
+    clicked = time.time()
+    try:
+        walk.shot("main menu", (100, 100), play.MENU_BACKGROUND, timeout=15.0)
+    except Failure as e:
+        raise Failure("the credits' back button, clicked as soon as they showed, was not taken: %s" % e)
+    print("  the credits' back button, clicked as soon as they showed, led to the main menu in %.1f s" %
+          (time.time() - clicked))
     game.click(play.MENU_EXIT)
 
 

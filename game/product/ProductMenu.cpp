@@ -107,7 +107,7 @@ OVCreditsScreen::~OVCreditsScreen()
     background_.reset();
 }
 
-void OVCreditsScreen::close() { system_.pop(); }
+void OVCreditsScreen::close() { system_.pop(this); }
 
 bool OVCreditsScreen::background_is_animation() const { return background_->animated(); }
 

@@ -39,6 +39,7 @@ public:
     explicit OVCreditsScreen(gui::GameScreenSystem& system);
     ~OVCreditsScreen() override;
 
+    // Pops this screen while it is the top one; a screen over it stays.
     void close();
     gui::ButtonWithSpots& exit_button() const { return *exit_button_; }
     // Whether the background shows the animation (else the picture, whose

@@ -29,7 +29,7 @@ Kiln::Image* destination(Kiln::ImageGraphics& g) {
 // (255, 255, 255, A) of an opacity above 0; false for 0 or less (and NaN).
 bool opacity_color(float opacity, Kiln::Color& out) {
   if (!(opacity > 0)) return false;
-  out = Kiln::Color(255, 255, 255, static_cast<int>(std::min(opacity, 1.0f) * 255 + 0.5f));
+  out = Kiln::Color(255, 255, 255, opacity_byte(opacity));
   return true;
 }
 
@@ -51,6 +51,11 @@ void A3DCursorDrawer::draw(Kiln::Graphics& graphics, int x, int y) {
   if (!animation) return;
   animation->render_at(&graphics, static_cast<float>(x), static_cast<float>(y), time, 1,
                        Kiln::Color(255, 255, 255, 255), -1);
+}
+
+int opacity_byte(float opacity) {
+  if (!(opacity > 0)) return 0;
+  return static_cast<int>(std::min(opacity, 1.0f) * 255 + 0.5f);
 }
 
 void draw_image(Kiln::Image* image, Kiln::Graphics* g, int x, int y) {

@@ -39,6 +39,10 @@ class A3DCursorDrawer : public Kiln::BaseCursorDrawer {
 
 using PointF = math::Point2<float>;
 
+// The alpha byte an opacity is drawn with: 0 for 0 or less (and NaN),
+// 255 above 1, else the nearest.
+int opacity_byte(float opacity);
+
 // Each does nothing when the image or the graphics is null. Points are
 // translated by the graphics and clipped to its clip rectangle.
 void draw_image(Kiln::Image* image, Kiln::Graphics* g, int x, int y);

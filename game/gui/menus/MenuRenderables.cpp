@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "framework/core/app/App.h"
 #include "framework/graphics/Font.h"
@@ -117,7 +118,11 @@ void MenuAlphaFader::update(float dt)
     remaining_ -= dt;
     if (remaining_ > 0 && total_ > 0) {
         set_alpha(start_ + (1 - remaining_ / total_) * (end_ - start_));
-        return;
+        // Drawn within a level of the end, rounding hides the difference
+        // from the end: the fade is over, so the first frame that looks it
+        // is the first without the picture.
+        if (std::abs(talvo::kiln::opacity_byte(alpha()) - talvo::kiln::opacity_byte(end_)) > 1)
+            return;
     }
     set_alpha(end_);
     if (on_complete)

@@ -81,7 +81,8 @@ private:
 
 // A picture whose opacity goes in a straight line from the start to the
 // end over the time by the updates; at the end (at once for a time of 0 or
-// less) it runs on_complete and removes itself.
+// less), or at the update whose opacity is drawn within a level of the
+// end's, it runs on_complete and removes itself.
 class MenuAlphaFader : public MenuImageRenderable {
 public:
     MenuAlphaFader(std::shared_ptr<Kiln::Image> image, float start_alpha, float end_alpha, float seconds);

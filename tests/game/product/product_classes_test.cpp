@@ -384,6 +384,26 @@ TEST_F(ProductScreens, TheCreditsCloseByButtonEscapeAndEnter)
         games->pop();
         games->calculate();
     }
+    // Under another popup (where the image fader stands) the credits' close
+    // pops nothing: it is for the credits alone.
+    auto below = std::make_shared<talvo::kiln::BasicScreen>();
+    games->push(below);
+    auto credits = std::make_shared<ov::OVCreditsScreen>(*games);
+    games->push_popup(credits);
+    auto over = std::make_shared<talvo::kiln::BasicScreen>();
+    games->push_popup(over);
+    games->calculate();
+    credits->close();
+    games->calculate();
+    EXPECT_EQ(games->top(), over);
+    EXPECT_TRUE(credits->in_system());
+    games->pop();
+    games->calculate();
+    credits->close();
+    games->calculate();
+    EXPECT_EQ(games->top(), below);
+    games->pop();
+    games->calculate();
 }
 
 // The game music, over a game whose scenario has the scenes hall, attic

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "studio/kiln_gui/controls/Slidebar.h"
 #include "support/game/gui/game_gui_fixture.h"
 #include "support/game/gui/menu_engine_double.h"
+#include "support/studio/kiln_gui/gui_probes.h"
 #include "support/studio/kiln_gui/text_fonts.h"
 
 namespace menu_screens_test {
@@ -561,6 +563,67 @@ TEST_F(MenuScreens, TheImageFaderFadesByTheStepAndCloses)
         } else {
             EXPECT_LE(steps, 2);
         }
+    }
+}
+
+// The fader leaves with the last frame that shows its picture: while it is
+// on the stack every frame shows the picture over the screen below (white
+// over black shows from the second level of opacity up), so that a click on
+// the first frame that shows that screen alone reaches it. At the update
+// steps of machines of many paces, which end the fade anywhere in its last
+// step.
+TEST_F(MenuScreens, AClickOnTheFirstFrameWithoutTheFadersPictureIsTaken)
+{
+    Kiln::WidgetManager& widgets = *app->mWidgetManager;
+    const auto frame = [&widgets] {
+        auto image = guitest::BlankImage(800, 600);
+        Kiln::ImageGraphics g(image.get());
+        widgets.DrawDirtyWidgets(&g);
+        return image;
+    };
+    const auto same = [](Kiln::MemoryImage& a, Kiln::MemoryImage& b) {
+        return std::equal(a.GetBits(), a.GetBits() + 800 * 600, b.GetBits());
+    };
+    for (const int step : {10, 16, 17, 23, 33}) {
+        SCOPED_TRACE(step);
+        app->mUpdateStep = step;
+        Log log;
+        auto below = std::make_shared<guitest::ProbeScreen>("below", log);
+        guitest::Probe button("button", log, {0, 0}, {800, 600});
+        button.fill_on_draw = 0xFF000000;
+        button.wants = [](const talvo::kiln::events::Event& event) {
+            return dynamic_cast<const talvo::kiln::SelectPressEvent*>(&event) != nullptr;
+        };
+        button.handles = true;
+        below->control().add_control(&button);
+        games->push_popup(below);
+        games->calculate();
+        const std::shared_ptr<Kiln::MemoryImage> alone = frame();
+
+        auto fader = std::make_shared<kv::ImageFaderScreen>(*games, Solid(800, 600, 0xFFFFFFFF), 2.0f);
+        games->push_popup(fader);
+        int updates = 0;
+        while (fader->in_system() && updates < 1000) {
+            games->calculate();
+            ++updates;
+            // Its last frames are the ones that may show nothing.
+            if (fader->in_system() && fader->alpha() < 0.05f) {
+                ASSERT_FALSE(same(*frame(), *alone)) << "update " << updates << ": the fader is over a frame without it";
+            }
+        }
+        EXPECT_FALSE(fader->in_system());
+        EXPECT_LE(updates, (2000 + step - 1) / step) << "it lasts its time at most";
+        EXPECT_TRUE(same(*frame(), *alone));
+        log.clear();
+        talvo::kiln::Input input;
+        input.set_cursor_position({400, 300});
+        talvo::kiln::SelectPressEvent press(&input);
+        games->process_event(press);
+        EXPECT_EQ(log, (Log{"button.select_press"}));
+        EXPECT_EQ(press.handled_by(), &button);
+        button.detach();
+        games->pop();
+        games->calculate();
     }
 }
 

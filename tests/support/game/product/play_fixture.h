@@ -34,6 +34,7 @@
 #include "game/engine/session/KelvaneGame.h"
 #include "game/gui/menus/App.h"
 #include "game/gui/menus/GameScreenSystem.h"
+#include "game/logic/ConfigOptions.h"
 #include "game/logic/EngineAccess.h"
 #include "game/logic/FileLayoutTesting.h"
 #include "game/product/ProcessSteps.h"
@@ -511,6 +512,10 @@ protected:
         previous_folder_ = std::filesystem::current_path();
         std::filesystem::current_path(ORVELLE_SAMPLE_DIR);
         platform::set_executable_path_override(std::string(ORVELLE_SAMPLE_DIR) + "/orvelle");
+        // Each play starts as a process of its own would: the options' defaults
+        // (the wide screen's, from the desktop) are those of its own desktop,
+        // not of the first play's.
+        talvo::kiln_game::kv_engine::config_options_testing::reset();
     }
     void TearDown() override
     {
