@@ -26,6 +26,8 @@ public:
     void unload_music(std::int32_t id) override { kiln::unload_music(id); }
     void fade_out_music(std::int32_t id, double speed) override { kiln::fade_out_music(id, true, speed); }
     bool file_exists(const std::string& path) override { return Kiln::PakOrDiskFileExists(path); }
+    // The archives stay as they are for the run.
+    std::uint64_t files_version() override { return 0; }
 };
 
 // 0 .. bound - 1 from as many 15-bit draws as the bound needs.
@@ -109,12 +111,28 @@ void MusicPlaylist::update(float elapsed)
         fill_queue(last);
 }
 
+bool MusicPlaylist::song_exists(int number)
+{
+    const std::uint64_t version = backend_.files_version();
+    if (version != missing_version_) {
+        missing_songs_.clear();
+        missing_version_ = version;
+    }
+    std::string path = song_path(mode_, number);
+    if (missing_songs_.count(path) != 0)
+        return false;
+    if (backend_.file_exists(path))
+        return true;
+    missing_songs_.insert(std::move(path));
+    return false;
+}
+
 void MusicPlaylist::fill_queue(int avoid)
 {
     queue_.clear();
-    if (backend_.file_exists(song_path(mode_, 0)))
+    if (song_exists(0))
         queue_.push_back(0);
-    for (int number = 1; backend_.file_exists(song_path(mode_, number)); ++number)
+    for (int number = 1; song_exists(number); ++number)
         queue_.push_back(number);
     if (!random_shuffle_ || queue_.size() <= 1)
         return;

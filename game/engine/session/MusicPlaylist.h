@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 
 #include "game/engine/session/KelvaneGameSession.h"
@@ -31,6 +32,9 @@ public:
     virtual void fade_out_music(std::int32_t id, double speed) = 0;
     // In a mounted archive or, without one, on the disk.
     virtual bool file_exists(const std::string& path) = 0;
+    // Changes whenever a file's existence may have changed; the playlist
+    // remembers the songs it found missing until it does.
+    virtual std::uint64_t files_version() = 0;
 };
 
 MusicPlaylistBackend& application_music_backend();
@@ -57,6 +61,9 @@ public:
 
 private:
     void fill_queue(int avoid);
+    // Whether a song's file exists; a missing one is remembered while the
+    // backend's files keep their version.
+    bool song_exists(int number);
 
     MusicPlaylistBackend& backend_;
     std::string mode_;
@@ -66,6 +73,8 @@ private:
     float delay_left_ = 0.0f;
     std::int32_t song_ = -1;
     std::map<std::string, ModeSettings> mode_cache_;
+    std::set<std::string> missing_songs_;
+    std::uint64_t missing_version_ = 0;
 };
 
 } // namespace talvo::kiln_game::kv_engine

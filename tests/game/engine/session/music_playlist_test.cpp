@@ -31,6 +31,8 @@ public:
     std::map<std::int32_t, bool> playing;
     std::map<std::int32_t, double> fades;
     std::int32_t next_id = 1;
+    std::uint64_t version = 0;        // bumped by songs()
+    std::map<std::string, int> asked; // file_exists calls per file
 
     std::int32_t load_music(const std::string& path) override
     {
@@ -47,12 +49,18 @@ public:
     bool is_music_playing(std::int32_t id) override { return playing[id]; }
     void unload_music(std::int32_t id) override { loaded.erase(id); }
     void fade_out_music(std::int32_t id, double speed) override { fades[id] = speed; }
-    bool file_exists(const std::string& path) override { return files.count(path) != 0; }
+    bool file_exists(const std::string& path) override
+    {
+        ++asked[path];
+        return files.count(path) != 0;
+    }
+    std::uint64_t files_version() override { return version; }
 
     void songs(const std::string& mode, std::initializer_list<int> numbers)
     {
         for (int n : numbers)
             files.insert(kv::MusicPlaylist::song_path(mode, n));
+        ++version;
     }
     // Ends the song that plays.
     void end_song()
@@ -141,6 +149,26 @@ TEST_F(Playlist, SongsAreFoundByNumberUpToTheFirstGap)
     music.songs("menu", {0});
     silent.update(0.0f);
     EXPECT_EQ(music.played.size(), 1u) << "looked for again at the next attempt";
+}
+
+TEST_F(Playlist, AMissingSongIsLookedForOncePerVersionOfTheFiles)
+{
+    music.songs("menu", {0, 1});
+    kv::MusicPlaylist playlist(music);
+    playlist.enter_music_mode("menu");
+    play(playlist, 6);
+    EXPECT_EQ(music.asked.at(kv::MusicPlaylist::song_path("menu", 2)), 1) << "the gap after the last song";
+    EXPECT_GE(music.asked.at(kv::MusicPlaylist::song_path("menu", 1)), 3) << "found songs are asked for each round";
+
+    kv::MusicPlaylist silent(music);
+    silent.enter_music_mode("intro");
+    for (int i = 0; i < 50; ++i)
+        silent.update(0.1f);
+    EXPECT_EQ(music.asked.at(kv::MusicPlaylist::song_path("intro", 0)), 1);
+    EXPECT_EQ(music.asked.at(kv::MusicPlaylist::song_path("intro", 1)), 1);
+    music.songs("intro", {0});
+    silent.update(0.1f);
+    EXPECT_EQ(music.played.back(), kv::MusicPlaylist::song_path("intro", 0)) << "a new version is searched afresh";
 }
 
 TEST_F(Playlist, APauseFollowsEachSongAndASongThatDoesNotLoadIsSkipped)
