@@ -51,13 +51,8 @@ void check_scenario_levels(const talvo::kiln::xml::Node& scenes)
         // Such a name is refused when its scene is made.
         if (!entry || !is_content_path(entry->name) || entry->name.find_first_of("/\\") != std::string::npos)
             continue;
-        const std::string path = level_file_path(entry->name);
-        // The reader the level's properties are loaded with.
-        pugi::xml_document document;
-        const pugi::xml_parse_result result = talvo::kiln::xml::read_xml_file(path, document);
         // A scene without its level has neither its objects nor its way on.
-        if (result.status != pugi::status_ok)
-            TALVO_THROW(talvo::ContentError(path, talvo::kiln::xml::xml_failure_reason(result)));
+        talvo::kiln::xml::require_xml_file(level_file_path(entry->name));
     }
 }
 
