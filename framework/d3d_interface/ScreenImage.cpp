@@ -156,20 +156,30 @@ bool D3dScreenImage::SameAsLastFrame()
 {
     if (!mTexture)
         return false;
+    // A frame that has made all the drawing calls of the device's last still
+    // frame, in which this found the picture unchanged after its drawing,
+    // leaves it unchanged again; reading it would make the device draw the
+    // calls it lets wait.
+    if (mLastSame && mInterface.HasDevice() && mInterface.GetDevice().d3d_device()->repeats_so_far())
+        return true;
     d3d9::surface* level = nullptr;
-    if (d3d9::failed(mTexture->get_surface_level(0, &level)) || !level)
+    if (d3d9::failed(mTexture->get_surface_level(0, &level)) || !level) {
+        mLastSame = false;
         return false;
+    }
     const std::vector<std::uint8_t>& now = std::as_const(*level).pixels().bytes;
     const bool same = now == mLastFrame;
     if (!same)
         mLastFrame = now;
     level->release();
+    mLastSame = same;
     return same;
 }
 
 void D3dScreenImage::ReleaseTextures()
 {
     mLastFrame.clear();
+    mLastSame = false;
     ReleaseAndClear(mSurface);
     ReleaseAndClear(mTexture);
     mSavedTarget.reset();

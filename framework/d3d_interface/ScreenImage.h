@@ -72,6 +72,8 @@ private:
     platform::d3d9::surface* mSurface = nullptr;
     // The off-screen texture's pixels at the last SameAsLastFrame.
     std::vector<std::uint8_t> mLastFrame;
+    // The last SameAsLastFrame found the picture unchanged.
+    bool mLastSame = false;
     platform::d3d9::viewport mViewport;
     platform::d3d9::viewport mSavedViewport;
     talvo::g::d3d::SurfacePtr mSavedTarget;

@@ -63,7 +63,13 @@ struct device_core {
     std::uint32_t pitch_alignment = 4;
     // Live default-pool resources created by the application.
     std::set<const resource*> default_pool;
+    // Set while the device repeats or records a frame: the resources then
+    // tell it of every use of their texels from outside its calls.
+    std::atomic<bool> watching{false};
 };
+
+// A number unique in the process, for versions of texels.
+std::uint64_t next_version();
 
 // Allocates zeroed texels with the row alignment of the core.
 texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::uint32_t alignment);

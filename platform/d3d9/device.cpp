@@ -11,11 +11,14 @@
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/environment.h"
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/frame_repeat.h"
 #include "platform/d3d9/pipeline.h"
 
 namespace platform::d3d9 {
 
+using detail::call_kind;
 using detail::done;
+using detail::logged_call;
 
 namespace {
 
@@ -105,7 +108,8 @@ int device_state::transform_slot(std::uint32_t state)
 device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus, std::uint32_t behavior,
                const present_parameters& params, const adapter_config& config, std::uint32_t pitch_alignment)
     : d3d_(owner), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior), params_(params),
-      kind_(*config.kind(type)), core_(std::make_shared<detail::device_core>())
+      kind_(*config.kind(type)), core_(std::make_shared<detail::device_core>()),
+      repeat_(std::make_unique<detail::frame_repeat>())
 {
     d3d_->add_ref();
     core_->owner = this;
@@ -128,6 +132,7 @@ device::~device()
 {
     {
         std::lock_guard lock(core_->mutex);
+        stop_repeat(false);
         unbind_all();
         release_swap_chain();
         core_->owner = nullptr;
@@ -268,6 +273,7 @@ hresult device::test_cooperative_level()
 void device::simulate_loss(std::uint32_t lost_checks)
 {
     std::lock_guard lock(core_->mutex);
+    stop_repeat(true);
     loss_ = loss::lost;
     lost_checks_ = lost_checks;
     done(this, "simulate_loss", ok, lost_checks);
@@ -293,6 +299,8 @@ hresult device::reset(present_parameters* params)
     }
     if (!params)
         return finish(err_invalid_call);
+    // What a waiting call holds is not the application's.
+    stop_repeat(false);
     if (loss_ == loss::lost) {
         // Still lost: the device cannot be reset before it reports not reset.
         if (lost_checks_ > 0)
@@ -338,6 +346,8 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
         return finish(err_device_lost);
     if ((source || dest || dirty_region) && params_.swap != swap_effect_copy)
         return finish(err_invalid_call);
+    const bool repeated = repeat_at_present();
+    const detail::own_calls own(*repeat_);
     surface& back = *back_buffers_.front();
     texels& drawn = back.pixels();
     // Flipping gives the back buffer the frame shown before (discarding
@@ -346,9 +356,9 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
                       presented_.height == drawn.height && presented_.fmt == drawn.fmt && presented_.pitch == drawn.pitch &&
                       presented_.bytes.size() == drawn.bytes.size();
     const bool kept = kept_hint && flip;
-    const bool same =
-        kept || (presented_.width == drawn.width && presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
-                 presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes);
+    const bool same = repeated || kept ||
+                      (presented_.width == drawn.width && presented_.height == drawn.height && presented_.fmt == drawn.fmt &&
+                       presented_.pitch == drawn.pitch && presented_.bytes == drawn.bytes);
     last_present_changed_ = !same;
     if (!flip)
         presented_ = drawn;
@@ -362,6 +372,8 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     }
     if (flip)
         presented_.bytes.swap(drawn.bytes);
+    if (!repeated)
+        repeat_after_present(same);
     return finish(ok);
 }
 
@@ -383,6 +395,7 @@ frame device::last_presented() const
 void device::set_rasterizer(rasterizer* r)
 {
     std::lock_guard lock(core_->mutex);
+    stop_repeat(true);
     rasterizer_ = r;
 }
 
@@ -431,8 +444,7 @@ hresult device::set_render_state(render_state state, std::uint32_t value)
     std::lock_guard lock(core_->mutex);
     if (state > max_render_state || !known_render_states().test(state))
         return done(this, "set_render_state", err_invalid_call, state, value);
-    state_.render[state] = value;
-    state_changed();
+    change({call_kind::render_state, state, value});
     return done(this, "set_render_state", ok, state, value);
 }
 
@@ -450,8 +462,7 @@ hresult device::set_texture_stage_state(std::uint32_t stage, texture_stage_state
     std::lock_guard lock(core_->mutex);
     if (stage >= texture_stages || !known_stage_state(type))
         return done(this, "set_texture_stage_state", err_invalid_call, stage, type, value);
-    state_.stage[stage][type] = value;
-    state_changed();
+    change({call_kind::stage_state, stage, type, value});
     return done(this, "set_texture_stage_state", ok, stage, type, value);
 }
 
@@ -470,8 +481,7 @@ hresult device::set_sampler_state(std::uint32_t sampler, sampler_state type, std
     const int slot = device_state::sampler_slot(sampler);
     if (slot < 0 || type < samp_address_u || type > max_sampler_state)
         return done(this, "set_sampler_state", err_invalid_call, sampler, type, value);
-    state_.sampler[slot][type] = value;
-    state_changed();
+    change({call_kind::sampler_state, static_cast<std::uint32_t>(slot), type, value});
     return done(this, "set_sampler_state", ok, sampler, type, value);
 }
 
@@ -498,11 +508,15 @@ hresult device::set_texture(std::uint32_t stage, texture* t)
         const bool system_ok = (kind_.device_caps.dev_caps & devcaps_texture_system_memory) != 0;
         if (t->core_ != core_ || t->pool_kind() == pool_scratch || (t->pool_kind() == pool_system_mem && !system_ok))
             return done(this, "set_texture", err_invalid_call, stage, t);
-        t->bind();
     }
+    // Draws log the fingerprints of the bound textures.
+    const logged_call call{call_kind::texture, static_cast<std::uint32_t>(slot), 0, 0, 0, t, t != nullptr};
+    log_call(call, {});
+    if (t)
+        t->bind();
     if (state_.textures[slot])
         state_.textures[slot]->unbind();
-    state_.textures[slot] = t;
+    apply(call, nullptr);
     return done(this, "set_texture", ok, stage, t);
 }
 
@@ -527,12 +541,15 @@ hresult device::set_stream_source(std::uint32_t stream, vertex_buffer* buffer, s
     if (buffer) {
         if (buffer->core_ != core_ || stride > kind_.device_caps.max_stream_stride || offset > buffer->length())
             return finish(err_invalid_call);
-        buffer->add_ref();
     }
-    stream_binding& s = state_.streams[stream];
-    if (s.buffer)
+    // Draws log their vertices.
+    const logged_call call{call_kind::stream, stream, offset, stride, 0, buffer, buffer != nullptr};
+    log_call(call, {});
+    if (buffer)
+        buffer->add_ref();
+    if (stream_binding& s = state_.streams[stream]; s.buffer)
         s.buffer->release();
-    s = {buffer, offset, stride};
+    apply(call, nullptr);
     return finish(ok);
 }
 
@@ -556,8 +573,7 @@ hresult device::set_transform(std::uint32_t state, const matrix* m)
     const int slot = device_state::transform_slot(state);
     if (slot < 0 || !m)
         return done(this, "set_transform", err_invalid_call, state);
-    state_.transforms[slot] = *m;
-    state_changed();
+    change({call_kind::transform, static_cast<std::uint32_t>(slot)}, detail::bytes_of(m));
     return done(this, "set_transform", ok, state);
 }
 
@@ -581,8 +597,7 @@ hresult device::set_viewport(const viewport* vp)
     if (std::uint64_t(vp->x) + vp->width > rt->width() || std::uint64_t(vp->y) + vp->height > rt->height() ||
         !(vp->min_z >= 0.0f && vp->min_z <= 1.0f && vp->max_z >= 0.0f && vp->max_z <= 1.0f))
         return finish(err_invalid_call);
-    state_.view = *vp;
-    state_changed();
+    change({call_kind::viewport}, detail::bytes_of(vp));
     return finish(ok);
 }
 
@@ -600,8 +615,7 @@ hresult device::set_scissor_rect(const rect* r)
     std::lock_guard lock(core_->mutex);
     if (!r)
         return done(this, "set_scissor_rect", err_invalid_call);
-    state_.scissor = *r;
-    state_changed();
+    change({call_kind::scissor}, detail::bytes_of(r));
     return done(this, "set_scissor_rect", ok, r->left, r->top, r->right, r->bottom);
 }
 
@@ -617,9 +631,7 @@ hresult device::get_scissor_rect(rect* out)
 hresult device::set_fvf(std::uint32_t fvf)
 {
     std::lock_guard lock(core_->mutex);
-    state_.fvf = fvf;
-    fvf_size_ = fvf_vertex_size(fvf);
-    state_changed();
+    change({call_kind::fvf, fvf});
     return done(this, "set_fvf", ok, fvf);
 }
 
@@ -669,8 +681,7 @@ hresult device::set_software_vertex_processing(bool software)
         allowed = !software;
     if (!allowed)
         return done(this, "set_software_vertex_processing", err_invalid_call, software);
-    state_.software_vertex_processing = software;
-    state_changed();
+    change({call_kind::software_vertex_processing, software ? 1u : 0u});
     return done(this, "set_software_vertex_processing", ok, software);
 }
 
@@ -691,14 +702,11 @@ hresult device::set_render_target(std::uint32_t index, surface* target)
         return finish(err_invalid_call);
     if (!target || target->core_ != core_ || !render_target_usage(*target))
         return finish(err_invalid_call);
+    const logged_call call{call_kind::render_target, 0, 0, 0, 0, target, reinterpret_cast<std::uintptr_t>(target)};
+    log_call(call, {});
     target->add_ref();
     state_.render_target->release();
-    state_.render_target = target;
-    // A new render target resets the viewport and the scissor rectangle to
-    // its whole size.
-    state_.view = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
-    state_.scissor = whole(*target);
-    state_changed();
+    apply(call, nullptr);
     return finish(ok);
 }
 
@@ -720,12 +728,13 @@ hresult device::set_depth_stencil_surface(surface* depth)
     std::lock_guard lock(core_->mutex);
     if (depth && (depth->core_ != core_ || !(depth->usage() & usage_depth_stencil)))
         return done(this, "set_depth_stencil_surface", err_invalid_call, depth);
+    const logged_call call{call_kind::depth_stencil, 0, 0, 0, 0, depth, reinterpret_cast<std::uintptr_t>(depth)};
+    log_call(call, {});
     if (depth)
         depth->add_ref();
     if (state_.depth_stencil)
         state_.depth_stencil->release();
-    state_.depth_stencil = depth;
-    state_changed();
+    apply(call, nullptr);
     return done(this, "set_depth_stencil_surface", ok, depth);
 }
 
@@ -772,7 +781,17 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
         return finish(err_invalid_call);
     if (loss_ != loss::none)
         return finish(ok);
+    const logged_call call{call_kind::clear, count, flags, color, stencil};
+    if (!log_call(call, {detail::bytes_of(&z), detail::bytes_of(rects, count)}))
+        execute_clear(count, rects, flags, color, z, stencil);
+    return finish(ok);
+}
 
+void device::execute_clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                           std::uint32_t stencil)
+{
+    const detail::own_calls own(*repeat_);
+    surface* depth = state_.depth_stencil;
     rect area{static_cast<std::int32_t>(state_.view.x), static_cast<std::int32_t>(state_.view.y),
               static_cast<std::int32_t>(state_.view.x + state_.view.width),
               static_cast<std::int32_t>(state_.view.y + state_.view.height)};
@@ -806,7 +825,6 @@ hresult device::clear(std::uint32_t count, const clear_rect* rects, std::uint32_
         for (std::uint32_t i = 0; i < count; ++i)
             fill(intersect(area, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
     }
-    return finish(ok);
 }
 
 hresult device::begin_scene()
@@ -817,7 +835,7 @@ hresult device::begin_scene()
         return hr;
     if (state_.in_scene)
         return finish(err_invalid_call);
-    state_.in_scene = true;
+    change({call_kind::begin_scene});
     return finish(ok);
 }
 
@@ -829,7 +847,7 @@ hresult device::end_scene()
         return hr;
     if (!state_.in_scene)
         return finish(err_invalid_call);
-    state_.in_scene = false;
+    change({call_kind::end_scene});
     return finish(ok);
 }
 
@@ -848,6 +866,7 @@ hresult device::validate_draw(primitive_type type, std::uint32_t primitive_count
 
 void device::draw(const draw_call& call)
 {
+    const detail::own_calls own(*repeat_);
     if (rasterizer_ && loss_ == loss::none)
         rasterizer_->draw(call);
 }
@@ -865,17 +884,10 @@ hresult device::draw_primitive(primitive_type type, std::uint32_t start_vertex, 
     if (!s.buffer || s.buffer->lock_count() > 0 || s.stride < fvf_size_ ||
         s.offset + (std::uint64_t(start_vertex) + vertices) * s.stride > s.buffer->length())
         return finish(err_invalid_call);
-    draw_call call;
-    call.type = type;
-    call.primitive_count = primitive_count;
-    call.vertices = s.buffer->data() + s.offset + std::size_t(start_vertex) * s.stride;
-    call.vertex_count = static_cast<std::uint32_t>(vertices);
-    call.stride = s.stride;
-    call.fvf = state_.fvf;
-    call.state = &state_;
-    call.render_target = state_.render_target;
-    call.depth_stencil = state_.depth_stencil;
-    draw(call);
+    const logged_call call{call_kind::draw, type, primitive_count, s.stride, static_cast<std::uint32_t>(vertices)};
+    const std::uint8_t* data = s.buffer->data() + s.offset + std::size_t(start_vertex) * s.stride;
+    if (!log_drawing(call, data))
+        execute(call, data);
     return finish(ok);
 }
 
@@ -890,22 +902,15 @@ hresult device::draw_primitive_up(primitive_type type, std::uint32_t primitive_c
         return finish(hr);
     if (!vertices || stride < fvf_size_)
         return finish(err_invalid_call);
-    draw_call call;
-    call.type = type;
-    call.primitive_count = primitive_count;
-    call.vertices = static_cast<const std::uint8_t*>(vertices);
-    call.vertex_count = static_cast<std::uint32_t>(vertex_count(type, primitive_count));
-    call.stride = stride;
-    call.fvf = state_.fvf;
-    call.state = &state_;
-    call.render_target = state_.render_target;
-    call.depth_stencil = state_.depth_stencil;
-    draw(call);
+    const logged_call call{call_kind::draw_up, type, primitive_count, stride,
+                           static_cast<std::uint32_t>(vertex_count(type, primitive_count))};
+    const auto* data = static_cast<const std::uint8_t*>(vertices);
+    if (!log_drawing(call, data))
+        execute(call, data);
     // Drawing from user memory unbinds stream 0.
-    stream_binding& s = state_.streams[0];
-    if (s.buffer)
+    if (stream_binding& s = state_.streams[0]; s.buffer)
         s.buffer->release();
-    s = {};
+    apply(call, nullptr);
     return finish(ok);
 }
 
@@ -1023,7 +1028,7 @@ hresult device::stretch_rect(surface* source, const rect* source_rect, surface* 
         return finish(err_invalid_call);
     if (loss_ != loss::none)
         return finish(ok);
-
+    unrepeatable_call();
     stretch_texels(source->pixels(), sr, dest->pixels(), dr, filter);
     return finish(ok);
 }
@@ -1043,6 +1048,7 @@ hresult device::get_render_target_data(surface* render_target, surface* dest)
         return finish(err_invalid_call);
     if (loss_ != loss::none)
         return finish(err_device_lost);
+    unrepeatable_call();
     const texels& s = render_target->pixels();
     texels& d = dest->pixels();
     const std::size_t row = std::size_t(s.width) * s.bytes_per_texel;
@@ -1072,6 +1078,7 @@ hresult device::update_texture(texture* source, texture* dest)
             return finish(err_invalid_call);
     if (!source->has_dirty_region())
         return finish(ok);
+    unrepeatable_call();
     const rect dirty = source->dirty_region();
     for (std::uint32_t i = 0; i < dest->get_level_count(); ++i) {
         const std::uint32_t shift = first + i;
@@ -1104,6 +1111,7 @@ hresult device::update_surface(surface* source, const rect* source_rect, surface
     const rect dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
     if (!inside(sr, *source) || !inside(dr, *dest))
         return finish(err_invalid_call);
+    unrepeatable_call();
     const std::size_t bytes = std::size_t(sr.right - sr.left) * source->pixels().bytes_per_texel;
     for (std::int32_t y = 0; y < sr.bottom - sr.top; ++y)
         std::memcpy(dest->pixels().at(std::uint32_t(dr.left), std::uint32_t(dr.top + y)),
@@ -1125,6 +1133,7 @@ hresult device::set_palette_entries(std::uint32_t slot, const palette_entry* ent
         for (std::uint32_t i = 0; i < 256; ++i)
             if (entries[i].flags != 0xFF)
                 return finish(err_invalid_call);
+    unrepeatable_call();
     if (palettes_.size() <= slot)
         palettes_.resize(slot + 1);
     palettes_[slot].emplace();
@@ -1146,8 +1155,7 @@ hresult device::set_current_texture_palette(std::uint32_t slot)
     std::lock_guard lock(core_->mutex);
     if (slot >= palettes_.size() || !palettes_[slot])
         return done(this, "set_current_texture_palette", err_invalid_call, slot);
-    state_.current_palette = slot;
-    state_changed();
+    change({call_kind::texture_palette, slot});
     return done(this, "set_current_texture_palette", ok, slot);
 }
 

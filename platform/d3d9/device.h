@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/d3d9/machine.h"
@@ -19,6 +21,11 @@
 namespace platform::d3d9 {
 
 class direct3d;
+
+namespace detail {
+struct frame_repeat;
+struct logged_call;
+} // namespace detail
 
 struct stream_binding {
     vertex_buffer* buffer = nullptr;
@@ -196,6 +203,16 @@ public:
     // The caller knows that the back buffer holds the picture presented
     // last: the next present shows it as unchanged without comparing.
     void keep_back_buffer() { back_buffer_kept_ = true; }
+    // A frame that makes the calls of the last still frame again is not
+    // drawn: its present shows the picture as unchanged (on by default; it
+    // works with the device's own rasteriser alone).
+    void set_frame_repeat(bool on);
+    // Presents that showed a repeated frame without drawing it.
+    std::uint32_t repeated_presents() const;
+    // Every call since the last present repeats the last still frame's, and
+    // none of that frame's drawing calls is still to come: once the waiting
+    // calls are drawn, every surface holds what that frame left in it.
+    bool repeats_so_far() const;
     // Live default-pool textures and buffers created on this device.
     std::size_t default_pool_resources() const;
     // Takes the device's lock for the calling thread until end_hold: the
@@ -206,6 +223,7 @@ public:
 
 private:
     friend class direct3d;
+    friend class surface;
     device(direct3d* owner, std::uint32_t adapter, device_type type, window_handle focus, std::uint32_t behavior,
            const present_parameters& params, const adapter_config& config, std::uint32_t pitch_alignment);
     ~device() override;
@@ -222,6 +240,34 @@ private:
     hresult validate_draw(primitive_type type, std::uint32_t primitive_count) const;
     void draw(const draw_call& call);
     void capture_frame();
+
+    // Frames repeated without drawing (frame_repeat.h).
+    // Logs a call that changes a frame, after its checks and before it acts;
+    // true when it is a drawing call that repeats and waits.
+    bool log_call(const detail::logged_call& call, std::initializer_list<std::span<const std::uint8_t>> pieces);
+    // log_call of a draw, its vertices and the versions of the bound textures.
+    bool log_drawing(const detail::logged_call& call, const std::uint8_t* vertices);
+    // log_call and apply of a call that changes states alone.
+    void change(const detail::logged_call& call, std::span<const std::uint8_t> bytes = {});
+    // The states a call changes, without references (what replays do).
+    void apply(const detail::logged_call& call, const std::uint8_t* bytes);
+    // What a drawing call does to the texels.
+    void execute(const detail::logged_call& call, const std::uint8_t* bytes);
+    void execute_clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                       std::uint32_t stencil);
+    // Draws the calls that wait, and draws the rest of the frame as it comes.
+    void catch_up();
+    // Ends the repeat: the waiting calls are drawn, nothing is logged.
+    void stop_repeat(bool draw_waiting);
+    // A call the log cannot hold: the frame is drawn and not repeated.
+    void unrepeatable_call();
+    void hold_what_waits(const detail::logged_call& call);
+    void let_go_held();
+    void keep_before_drawing(surface* s);
+    // At a present: true when the frame repeated the last still one.
+    bool repeat_at_present();
+    void repeat_after_present(bool same);
+    void texels_used(const surface& s, bool write);
 
     direct3d* d3d_;
     std::uint32_t adapter_;
@@ -248,6 +294,7 @@ private:
     std::uint32_t present_count_ = 0;
     bool last_present_changed_ = true;
     bool back_buffer_kept_ = false;
+    std::unique_ptr<detail::frame_repeat> repeat_;
 };
 
 // hold_calls for the lifetime of the object; null holds nothing.

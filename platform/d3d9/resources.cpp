@@ -6,6 +6,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/environment.h"
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/frame_repeat.h"
 #include "platform/d3d9/pipeline.h"
 
 namespace platform::d3d9 {
@@ -57,6 +58,12 @@ hresult resource::get_device(device** out)
 
 namespace detail {
 
+std::uint64_t next_version()
+{
+    static std::atomic<std::uint64_t> versions{0};
+    return ++versions;
+}
+
 texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::uint32_t alignment)
 {
     texels t;
@@ -79,7 +86,8 @@ surface::surface(std::shared_ptr<detail::device_core> core, kind k, texture* con
                  std::uint32_t width, std::uint32_t height, format fmt, pool p, std::uint32_t usage, multisample_type ms,
                  bool counted_in_pool)
     : resource(core, rtype_surface, p, usage, fmt, counted_in_pool), kind_(k), container_(container), level_(level),
-      multisample_(ms), texels_(detail::make_texels(width, height, fmt, core->pitch_alignment))
+      multisample_(ms), texels_(detail::make_texels(width, height, fmt, core->pitch_alignment)), watched_(&core->watching),
+      version_(detail::next_version())
 {
 }
 
@@ -119,6 +127,7 @@ void surface::write_deferred_fill() const
 
 std::uint32_t surface::read_pixel(std::uint32_t x, std::uint32_t y) const
 {
+    used(false);
     settle_fill();
     std::uint32_t argb = 0;
     if (x < texels_.width && y < texels_.height)
@@ -168,6 +177,7 @@ hresult surface::lock_texels(const char* call, locked_rect* out, const rect* are
     if (container_ && !(flags & (lock_read_only | lock_no_dirty_update)))
         container_->mark_dirty(level_, r);
 
+    used((flags & lock_read_only) == 0);
     settle_fill();
     locked_ = true;
     locked_for_writing_ = (flags & lock_read_only) == 0;
@@ -194,8 +204,18 @@ hresult surface::unlock_texels(const char* call)
     return finish(ok);
 }
 
+void surface::used_outside(bool write) const
+{
+    std::lock_guard lock(core_->mutex);
+    if (core_->owner)
+        core_->owner->texels_used(*this, write);
+}
+
 void surface::mark_changed(const rect* area)
 {
+    version_ = detail::next_version();
+    if (container_)
+        container_->version_ = version_;
     argb_copy& c = copy_;
     const rect whole{0, 0, static_cast<std::int32_t>(texels_.width), static_cast<std::int32_t>(texels_.height)};
     if (!area) {
@@ -226,7 +246,7 @@ hresult surface::unlock_rect() { return unlock_texels("surface.unlock_rect"); }
 
 texture::texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                  std::uint32_t usage, format fmt, pool p)
-    : resource(core, rtype_texture, p, usage, fmt, true)
+    : resource(core, rtype_texture, p, usage, fmt, true), version_(detail::next_version())
 {
     for (std::uint32_t i = 0; i < levels; ++i) {
         const std::uint32_t w = std::max(1u, width >> i);
@@ -265,6 +285,25 @@ void texture::unbind()
     bindings_.store(bound, std::memory_order_relaxed);
     if (bound == 0 && count() == 0)
         delete this;
+}
+
+std::uint64_t texture::fingerprint() const
+{
+    if (fingerprint_version_ == version_)
+        return fingerprint_;
+    const std::uint32_t head[] = {width(), height(), static_cast<std::uint32_t>(fmt()),
+                                  static_cast<std::uint32_t>(levels_.size())};
+    std::uint64_t h = detail::fingerprint(reinterpret_cast<const std::uint8_t*>(head), sizeof head, 0);
+    for (const surface* level : levels_) {
+        const texels& t = level->pixels();
+        const std::size_t row = std::size_t(t.width) * t.bytes_per_texel;
+        for (std::uint32_t y = 0; y < t.height; ++y)
+            h = detail::fingerprint(t.at(0, y), row, h);
+    }
+    // Reading may write a deferred fill, which keeps the version.
+    fingerprint_ = h;
+    fingerprint_version_ = version_;
+    return h;
 }
 
 std::uint32_t texture::get_level_count() const { return static_cast<std::uint32_t>(levels_.size()); }

@@ -124,16 +124,20 @@ public:
     bool locked() const { return locked_; }
     const texels& pixels() const
     {
+        used(false);
         settle_fill();
         return texels_;
     }
     // Writable texels: the rasteriser's copy counts them as changed.
     texels& pixels()
     {
+        used(true);
         settle_fill();
         mark_changed(nullptr);
         return texels_;
     }
+    // Changes with every change of the texels; unique in the process.
+    std::uint64_t version() const { return version_; }
     // A fill of every texel with one colour (0xAARRGGBB), written when the
     // texels are next read or written; a draw that replaces every texel
     // drops it instead.
@@ -151,11 +155,16 @@ public:
     // (for the rasteriser, which settles or drops it before it writes).
     texels& stored_pixels()
     {
+        used(true);
         mark_changed(nullptr);
         return texels_;
     }
     // The rasteriser's converted copy (see argb_copy).
-    argb_copy& sampling_copy() const { return copy_; }
+    argb_copy& sampling_copy() const
+    {
+        used(false);
+        return copy_;
+    }
     // The texel at (x, y) as 0xAARRGGBB; 0 outside the surface or for a
     // format that has no colour conversion.
     std::uint32_t read_pixel(std::uint32_t x, std::uint32_t y) const;
@@ -171,6 +180,14 @@ private:
     // Marks a part of the texels (all of them for null) changed.
     void mark_changed(const rect* area);
     void write_deferred_fill() const;
+    // The texels are read or written from outside the device's calls: a
+    // device that repeats frames hears of it while it watches.
+    void used(bool write) const
+    {
+        if (watched_->load(std::memory_order_relaxed))
+            used_outside(write);
+    }
+    void used_outside(bool write) const;
 
     kind kind_;
     texture* container_;
@@ -184,6 +201,10 @@ private:
     bool locked_for_writing_ = false;
     rect locked_area_;
     mutable argb_copy copy_;
+    const std::atomic<bool>* watched_;
+    std::uint64_t version_;
+    // A call the device let wait uses the texels.
+    bool awaited_ = false;
 };
 
 class texture : public resource {
@@ -210,6 +231,11 @@ public:
     std::uint32_t height() const { return levels_.front()->height(); }
     bool has_dirty_region() const { return dirty_; }
     rect dirty_region() const { return dirty_rect_; }
+    // Changes with every change of a level's texels; unique in the process.
+    std::uint64_t version() const { return version_; }
+    // Of the size, the format and the texels of every level: equal for
+    // textures that hold the same picture.
+    std::uint64_t fingerprint() const;
 
 private:
     friend class device;
@@ -236,6 +262,9 @@ private:
     std::atomic<std::uint32_t> bindings_{0};
     bool dirty_ = true;
     rect dirty_rect_;
+    std::uint64_t version_;
+    mutable std::uint64_t fingerprint_ = 0;
+    mutable std::uint64_t fingerprint_version_ = 0;
 };
 
 class vertex_buffer : public resource {

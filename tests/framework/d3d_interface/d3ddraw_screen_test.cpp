@@ -80,6 +80,64 @@ TEST_F(D3dScreen, ALogicalScreenOfAnotherAspectIsScaledIntoTheMiddleWithBlackBar
     EXPECT_EQ(Direct3DDevice().state().render_target->surface_kind(), d3d9::surface::kind::back_buffer);
 }
 
+// A still picture drawn off screen is drawn no more once the device repeats
+// its frames; a frame that differs, in its calls or in an image's pixels,
+// shows at once, in both places a picture can be drawn.
+TEST_F(D3dScreen, AStillPictureRepeatsWithoutDrawingAndEveryChangeShows)
+{
+    struct Case {
+        int clientWidth, clientHeight;
+        int x, y; // a point of the red rectangle's first place in the back buffer
+    };
+    for (const Case c : {Case{160, 90, 25, 5}, Case{80, 60, 5, 5}}) {
+        SCOPED_TRACE(c.clientWidth);
+        Kiln::D3dScreenImage& screen = StartScreen(c.clientWidth, c.clientHeight, 80, 60);
+        Direct3DDevice().set_rasterizer(Direct3DDevice().default_rasterizer());
+        auto image = MakeSplitImage(8, 8, 4, 0xFF00FF00, 0xFF0000FF);
+        int left = 0;
+        const auto frame = [&] {
+            {
+                Kiln::ImageGraphics g(&screen);
+                g.SetColor(Kiln::Color(255, 255, 255));
+                g.FillRect(0, 0, 80, 60);
+                g.SetColor(Kiln::Color(255, 0, 0));
+                g.FillRect(left, 0, 20, 20);
+                g.DrawImage(image.get(), 40, 40);
+            }
+            return Present();
+        };
+        // (The image's first upload keeps the first recorded frame from
+        // repeating.)
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(Rgb(frame(), c.x, c.y), 0xFF0000u) << i;
+        const std::uint32_t repeated = Direct3DDevice().repeated_presents();
+        EXPECT_GE(repeated, 3u);
+        EXPECT_FALSE(d3d->LastFrameChanged());
+
+        left = 40; // the rectangle moves off the point
+        EXPECT_EQ(Rgb(frame(), c.x, c.y), 0xFFFFFFu);
+        EXPECT_TRUE(d3d->LastFrameChanged());
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Rgb(frame(), c.x, c.y), 0xFFFFFFu) << i;
+        EXPECT_GT(Direct3DDevice().repeated_presents(), repeated);
+
+        // The image's pixels change, its calls stay the same.
+        for (int i : {0, 1, 8, 9})
+            image->GetBits()[i] = 0xFFFF00FF;
+        image->MarkBitsChanged();
+        const d3d9::frame changed = frame();
+        EXPECT_TRUE(d3d->LastFrameChanged());
+        // The middle of those four pixels.
+        const int ix = c.clientWidth == 80 ? 41 : 20 + 41 * 3 / 2;
+        const int iy = c.clientWidth == 80 ? 41 : 41 * 3 / 2;
+        EXPECT_EQ(Rgb(changed, ix, iy), 0xFF00FFu);
+        image.reset();
+        app.reset();
+        platform::destroy_window(window);
+        window = nullptr;
+    }
+}
+
 TEST_F(D3dScreen, TheOffscreenTextureComesBackAfterDeviceLoss)
 {
     Kiln::D3dScreenImage& screen = StartScreen(160, 90, 80, 60);
