@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,12 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
     const frame_steps drops_then_differs{clear(0), quad(0, 0, 10, 10, 0xFFFFFFFF, &scene::other), drop(&scene::other),
                                          quad(12, 0, 10, 10, 0xFF808080)};
 
+    // The back buffer's picture stays the same while a target it does not
+    // show changes; then the target shows.
+    const frame_steps hidden{to_target(), quad(0, 0, 16, 16, 0x20FFFFFF, &scene::other), to_back(),
+                             clear(0xFF000000), quad(2, 2, 8, 8)};
+    frame_steps shown = hidden;
+    shown.push_back(quad(20, 4, 16, 16, 0xFFFFFFFF, &scene::target));
     const frame_steps remade{clear(0xFF000000), fresh_quad(2, 2, 0xFF336699), quad(20, 2, 8, 8)};
     const frame_steps remade_other{clear(0xFF000000), fresh_quad(2, 2, 0xFF336698), quad(20, 2, 8, 8)};
 
@@ -237,10 +244,38 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
                                                times(through_target, 5)),
          4},
         {"blended onto the frame before", times(blending, 100), 1},
+        {"a target that is not shown changes", then(times(hidden, 12), {shown}), 0},
         {"a drawn texture let go", then(times(uses_then_drops, 5), {drops_then_differs, uses_then_drops}), 2},
     };
     for (const script& s : scripts)
         run(s);
+}
+
+// Runs of still frames broken by every kind of change, in an order drawn
+// from a fixed seed.
+TEST_F(FrameRepeat, MixedRunsShowWhatDrawingThemShows)
+{
+    const std::vector<frame_steps> kinds{
+        {clear(0xFF102030), quad(2, 2, 20, 12), quad(10, 6, 8, 8, 0x80FFFFFF, &scene::other)},
+        {clear(0xFF102030), quad(2, 3, 20, 12), quad(10, 6, 8, 8, 0x80FFFFFF, &scene::other)},
+        {clear(0xFF102030), quad(2, 2, 20, 12), read(4, 4), quad(10, 6, 8, 8, 0x80FFFFFF, &scene::other), read(12, 8)},
+        {clear(0xFF102030), linear_filter(), quad(2, 2, 20, 12), point_filter()},
+        {quad(0, 0, 48, 32, 0x30FFFFFF, &scene::other)},
+        {clear(0), fresh_quad(2, 2, 0xFF336699), quad(20, 2, 8, 8)},
+        {clear(0), fresh_quad(2, 2, 0xFF336699), write_texel(&scene::picture, 7, 0xFF00FF00), quad(20, 2, 8, 8)},
+        {to_target(), clear(0xFF000000), quad(0, 0, 16, 16), to_back(), clear(0xFF203040),
+         quad(4, 4, 16, 16, 0xFFFFFFFF, &scene::target)},
+        {write_texel(&scene::other, 3, 0x40FFFFFF), clear(0xFF102030), quad(10, 6, 8, 8, 0xFFFFFFFF, &scene::other)},
+    };
+    std::mt19937 random(20261228);
+    script s{"mixed", {}, 10};
+    std::size_t now = 0;
+    for (int f = 0; f < 400; ++f) {
+        if (random() % 10 == 0)
+            now = random() % kinds.size();
+        s.frames.push_back(kinds[now]);
+    }
+    run(s);
 }
 
 TEST_F(FrameRepeat, OnlyTheDevicesOwnRasterizerRepeats)
