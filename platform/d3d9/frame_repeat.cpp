@@ -427,8 +427,7 @@ void device::texels_used(const surface& s, bool write)
     if (r.inside > 0 || r.now == frame_repeat::mode::normal)
         return;
     const bool target = (s.usage() & (usage_render_target | usage_depth_stencil)) != 0 ||
-                        s.surface_kind() == surface::kind::back_buffer ||
-                        s.surface_kind() == surface::kind::depth_stencil;
+                        s.surface_kind() == surface::kind::back_buffer || s.surface_kind() == surface::kind::depth_stencil;
     if (r.now == frame_repeat::mode::recording) {
         if (write && target)
             r.spoiled = true;

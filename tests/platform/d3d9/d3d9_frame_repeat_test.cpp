@@ -70,8 +70,7 @@ step clear(std::uint32_t color)
     return [color](scene& s) { ASSERT_EQ(s.dev->clear(0, nullptr, clear_target, color, 1.0f, 0), ok); };
 }
 
-step quad(float x, float y, float w, float h, std::uint32_t color = 0xFFFFFFFF,
-          held<texture> scene::* from = &scene::picture)
+step quad(float x, float y, float w, float h, std::uint32_t color = 0xFFFFFFFF, held<texture> scene::*from = &scene::picture)
 {
     return [=](scene& s) {
         ASSERT_EQ(s.dev->set_texture(0, (s.*from).get()), ok);
@@ -96,7 +95,7 @@ step to_back()
     return [](scene& s) { ASSERT_EQ(s.dev->set_render_target(0, s.back.get()), ok); };
 }
 
-step write_texel(held<texture> scene::* which, std::uint32_t texel, std::uint32_t argb)
+step write_texel(held<texture> scene::*which, std::uint32_t texel, std::uint32_t argb)
 {
     return [=](scene& s) { scene::write((s.*which).get(), texel, argb); };
 }
@@ -140,7 +139,7 @@ step fresh_quad(float x, float y, std::uint32_t argb)
 }
 
 // The scene lets its texture go while the device still has it bound.
-step drop(held<texture> scene::* which)
+step drop(held<texture> scene::*which)
 {
     return [=](scene& s) { (s.*which).reset(); };
 }
@@ -208,8 +207,8 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
     rewritten_mid.insert(rewritten_mid.begin() + 2, write_texel(&scene::picture, 5, 0xFF00FF00));
     frame_steps read_mid = still;
     read_mid.insert(read_mid.begin() + 2, read(5, 5));
-    const frame_steps through_target{to_target(), clear(0xFF000000), quad(0, 0, 16, 16), to_back(), clear(0xFF203040),
-                                     quad(4, 4, 16, 16, 0xFFFFFFFF, &scene::target)};
+    const frame_steps through_target{to_target(), clear(0xFF000000), quad(0, 0, 16, 16),
+                                     to_back(),   clear(0xFF203040), quad(4, 4, 16, 16, 0xFFFFFFFF, &scene::target)};
     // No clear: each frame blends onto the one before until the sums settle.
     const frame_steps blending{quad(0, 0, 48, 32, 0x40FFFFFF, &scene::other)};
     const frame_steps uses_then_drops{clear(0), quad(0, 0, 10, 10, 0xFFFFFFFF, &scene::other), quad(12, 0, 10, 10)};
@@ -218,8 +217,8 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
 
     // The back buffer's picture stays the same while a target it does not
     // show changes; then the target shows.
-    const frame_steps hidden{to_target(), quad(0, 0, 16, 16, 0x20FFFFFF, &scene::other), to_back(),
-                             clear(0xFF000000), quad(2, 2, 8, 8)};
+    const frame_steps hidden{to_target(), quad(0, 0, 16, 16, 0x20FFFFFF, &scene::other), to_back(), clear(0xFF000000),
+                             quad(2, 2, 8, 8)};
     frame_steps shown = hidden;
     shown.push_back(quad(20, 4, 16, 16, 0xFFFFFFFF, &scene::target));
     const frame_steps remade{clear(0xFF000000), fresh_quad(2, 2, 0xFF336699), quad(20, 2, 8, 8)};
@@ -232,17 +231,15 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
         // A frame that differs makes the device wait for more still frames
         // before it records one again.
         {"moved and back", then(then(times(still, 5), {moved}), times(still, 6)), 3},
-        {"a call more, a call fewer", then(then(then(times(still, 5), {with_more, with_more}), times(still, 4)),
-                                           then({shorter}, times(still, 5))),
-         2},
+        {"a call more, a call fewer",
+         then(then(then(times(still, 5), {with_more, with_more}), times(still, 4)), then({shorter}, times(still, 5))), 2},
         {"states differ", then(then(times(still, 5), {linear}), times(still, 3)), 2},
         {"texture rewritten between frames",
          then(then(times(still, 5), {{write_texel(&scene::picture, 3, 0xFFFF00FF)}}), times(still, 5)), 3},
         {"texture rewritten after it is drawn", then(times(still, 5), {rewritten_mid, still, still}), 2},
         {"picture read while the calls wait", then(times(still, 5), {read_mid, read_mid, still, read_mid}), 2},
-        {"drawn through a render target", then(then(times(through_target, 5), {{write_texel(&scene::picture, 0, 0)}}),
-                                               times(through_target, 5)),
-         4},
+        {"drawn through a render target",
+         then(then(times(through_target, 5), {{write_texel(&scene::picture, 0, 0)}}), times(through_target, 5)), 4},
         {"blended onto the frame before", times(blending, 100), 1},
         {"a target that is not shown changes", then(times(hidden, 12), {shown}), 0},
         {"a drawn texture let go", then(times(uses_then_drops, 5), {drops_then_differs, uses_then_drops}), 2},
