@@ -165,7 +165,11 @@ HALL = [
     ("lever", "click", (512, 630), WALL, HALL_LIT),
     ("vase's first half", "click", (610, 452), (610, 452), HALL_LIT),
     ("vase's second half", "click", (826, 332), (826, 332), HALL_LIT),
+    # The candle, and after it the coin, is listed once the name before it
+    # is struck out; a click on it before that takes nothing.
+    ("candle listed", None, None, None, None),
     ("candle", "click", (316, 450), (316, 450), HALL_LIT),
+    ("coin listed", None, None, None, None),
     ("coin", "click", (200, 612), (200, 612), HALL_FLOOR),
 ]
 STUDIO_PLAY = [
