@@ -146,11 +146,12 @@ bool device::log_drawing(const logged_call& call, const std::uint8_t* vertices)
         return false;
     const std::size_t size = call.d == 0 ? 0 : std::size_t(call.d - 1) * call.c + fvf_size_;
     std::array<std::uint64_t, device_state::sampler_slots> textures{};
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        if (const texture* t = state_.textures[i]) {
-            const detail::own_calls own(*repeat_);
-            textures[i] = t->fingerprint();
-        }
+    {
+        const detail::own_calls own(*repeat_);
+        for (std::size_t i = 0; i < textures.size(); ++i)
+            if (const texture* t = state_.textures[i])
+                textures[i] = t->fingerprint();
+    }
     return log_call(call, {std::span(vertices, size), detail::bytes_of(textures.data(), textures.size())});
 }
 
@@ -311,8 +312,7 @@ void device::catch_up()
         return;
     r.now = frame_repeat::mode::normal;
     core_->watching.store(false, std::memory_order_relaxed);
-    r.failures = std::min<std::uint32_t>(r.failures + 1, 6);
-    r.pause = 1u << r.failures;
+    r.wait_after_failure();
     if (r.matched > 0) {
         // The waiting calls, from the states the frame began with.
         const detail::own_calls own(r);
@@ -404,8 +404,7 @@ void device::repeat_after_present(bool same)
             core_->watching.store(true, std::memory_order_relaxed);
             return;
         }
-        r.failures = std::min<std::uint32_t>(r.failures + 1, 6);
-        r.pause = 1u << r.failures;
+        r.wait_after_failure();
     }
     bool record = r.enabled && same && rasterizer_ == own_rasterizer_.get() && loss_ == loss::none;
     if (record && r.pause > 0) {

@@ -137,6 +137,12 @@ struct frame_repeat {
     // (doubling with each failure in a row).
     std::uint32_t failures = 0;
     std::uint32_t pause = 0;
+
+    void wait_after_failure()
+    {
+        failures = failures < 6 ? failures + 1 : 6;
+        pause = 1u << failures;
+    }
 };
 
 // The device's own calls use texels as they please.
