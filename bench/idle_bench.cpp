@@ -54,13 +54,13 @@ struct Phase {
     {
         cpu_start = cpu_seconds();
         wall_start = Clock::now();
-        presents_start = app.mPresentCount.load();
+        presents_start = app.Clock().Presents();
     }
     void end(Kiln::KilnAppBase& app)
     {
         cpu = cpu_seconds() - cpu_start;
         wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
-        presents = app.mPresentCount.load() - presents_start;
+        presents = app.Clock().Presents() - presents_start;
     }
 };
 

@@ -62,8 +62,7 @@ KilnAppBase::KilnAppBase()
         mDesktopWidth = platform::get_system_metrics(platform::SM_CXSCREEN);
         mDesktopHeight = platform::get_system_metrics(platform::SM_CYSCREEN);
         mLoadTick = platform::get_tick_count();
-        mLastPresentTime = platform::time_get_time();
-        mEndOfLastPresent = mLastPresentTime;
+        mClock.StartPresentPacing();
         for (int i = 0; i < 512; ++i)
             mAdd8BitMaxTable[i] = static_cast<std::uint8_t>(i < 256 ? i : 255);
         mDemoFileName = mDemoPrefix + ".dmo";

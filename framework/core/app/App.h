@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/app/AppParts.h"
+#include "framework/core/app/LoopClock.h"
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
 #include "framework/core/types/IntRect.h"
@@ -62,14 +63,6 @@ struct MouseButtonOf {
     int code = 0;
 };
 MouseButtonOf MouseButtonOfMessage(std::uint32_t message);
-
-// Update states of UpdateAppStep.
-enum UpdateState : std::int32_t {
-    UPDATESTATE_MESSAGES = 0,
-    UPDATESTATE_PROCESS_1 = 1,
-    UPDATESTATE_PROCESS_2 = 2,
-    UPDATESTATE_DONE = 3,
-};
 
 constexpr int kCursorCount = 13;
 constexpr std::uintptr_t kWindowTimerId = 100;
@@ -328,6 +321,10 @@ public:
     // The window timer ticks at the frame rate, or at rest as often as the
     // loop looks at the picture.
     void SetWindowTimer(int intervalMs);
+    // The main loop's clock: pending time, update steps, the rest and the
+    // pacing of presents.
+    LoopClock& Clock() { return mClock; }
+    const LoopClock& Clock() const { return mClock; }
 
     // Fields, in declaration order.
     std::uint32_t mRandomSeed = 0;
@@ -391,36 +388,12 @@ public:
     int mAutoMuteCount = 0;
     bool mMuteOnLostFocus = true;
     std::set<MemoryImage*> mMemoryImageSet;
-    int mUpdatesInBatch = 0;
-    int mFrameTime = 10;
-    int mUpdateStep = 0;
-    bool mUnfixedTiming = true;
-    bool mUpdatedSinceDraw = true;
-    double mPendingTime = 0.0;
-    std::uint32_t mLastTimerTime = 0;
     bool mPurgeImages = true;
-    bool mAllowSleep = true;
-    int mSleepCount = 0;
-    // Presents in a row that showed the picture before them; input and a
-    // changed picture reset it.
-    int mUnchangedFrames = 0;
-    // The picture has stood still long enough: the loop waits for input or
-    // the next look at the picture, and the cursor thread waits too.
-    bool mAtRest = false;
-    // A tick of the window timer came while at rest: the next look is due.
-    bool mRestTickCame = false;
-    std::atomic<int> mPresentCount{0};
     int mUpdateCount = 0;
-    int mUpdateState = UPDATESTATE_MESSAGES;
     int mUpdateDepth = 0;
-    double mUpdateSpeed = 1.0;
-    bool mPaused = false;
     int mFastForwardTarget = 0;
     bool mRunToEnd = false;
     bool mSingleStep = false;
-    std::uint32_t mLastPresentTime = 0;
-    std::uint32_t mEndOfLastPresent = 0;
-    int mStepMode = 0;
     int mCursorNum = 0;
     std::unique_ptr<SoundManager> mSoundManager;
     platform::cursor* mHandCursor = nullptr;
@@ -432,10 +405,8 @@ public:
     bool mMinimized = false;
     bool mDisabled = false;
     bool mHasFocus = true;
-    int mDrawTimeTotal = 0;
     bool mShowOverlay = false;
     int mOverlayKind = 0;
-    int mLastPresentDuration = 0;
     std::atomic<bool> mCursorThreadRunning{false};
     bool mCustomCursorsEnabled = false;
     bool mCustomCursorChanged = false;
@@ -546,13 +517,13 @@ private:
     bool SleepOneFrame(bool allowSleep);
     bool WaitForDemoAnswer(bool allowSleep);
 
+    LoopClock mClock;
     std::thread mCursorThread;
     // The cursor thread waits on it while the loop is at rest.
     std::mutex mCursorGateLock;
     std::condition_variable mCursorGate;
     bool mCursorAtRest = false;
     int mD3DFailures = 0; // consecutive failures to start the 3-D device
-    std::uint32_t mLoopStartTime = 0;
     std::uint32_t mLastTimerTick = 0;
     std::uint32_t mLastStallTick = 0;
     bool mFastForwardTickTaken = false;

@@ -208,7 +208,7 @@ void KilnAppBase::ExecuteDemoCommand()
         mWidgetManager->HandleMouseLeftWindow();
         break;
     case DemoUnfixedStep:
-        mUpdateStep = c.value;
+        mClock.SetUpdateStep(c.value);
         break;
     default: // update markers, no-operations and codes never written
         break;
@@ -231,8 +231,7 @@ void KilnAppBase::SetDemoSuspended(bool suspended, const void* holder)
         mDemoSuspensionHolders.erase(holder);
     if (mDemoSuspensionHolders.empty() == !mDemoSuspended)
         return;
-    mPendingTime = 0.0;
-    mLastTimerTime = time_get_time();
+    mClock.ResetTimer();
     if (suspended) {
         // The updates run while suspended count for neither run: both go on
         // from the count they were suspended at, with the random numbers

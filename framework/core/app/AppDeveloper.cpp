@@ -103,13 +103,12 @@ bool KilnAppBase::OnDebugKey(int key)
         return true;
     case VK_F10:
         if (ctrl) {
-            mUpdateSpeed = mUpdateSpeed == 0.25 ? 1.0 : 0.25;
+            mClock.SetSpeed(mClock.Speed() == 0.25 ? 1.0 : 0.25);
         } else if (shift) {
-            mStepMode = 0;
-            mLastTimerTime = time_get_time();
-            mPendingTime = 0.0;
+            mClock.SetStepMode(0);
+            mClock.ResetTimer();
         } else {
-            mStepMode = 1;
+            mClock.SetStepMode(1);
         }
         return true;
     case VK_F11:
@@ -134,22 +133,21 @@ void KilnAppBase::OnPlaybackKey(int ch)
         if (step > mUpdateCount)
             mFastForwardTarget = static_cast<int>(std::min<std::int64_t>(step, INT_MAX));
     };
-    const int frameTime = mFrameTime > 0 ? mFrameTime : 1;
+    const int frameTime = std::max(mClock.FrameTime(), 1);
     switch (ch) {
     case '+':
-        mUpdateSpeed *= 1.5;
+        mClock.SetSpeed(mClock.Speed() * 1.5);
         return;
     case '-':
-        mUpdateSpeed /= 1.5;
+        mClock.SetSpeed(mClock.Speed() / 1.5);
         return;
     case '=':
-        mUpdateSpeed = 1.0;
+        mClock.SetSpeed(1.0);
         return;
     case 'p':
     case 'P':
-        mPaused = !mPaused;
-        mPendingTime = 0.0;
-        mLastTimerTime = time_get_time();
+        mClock.SetPaused(!mClock.Paused());
+        mClock.ResetTimer();
         return;
     case 'n':
     case 'N':

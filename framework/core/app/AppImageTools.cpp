@@ -216,8 +216,7 @@ void KilnAppBase::TakeScreenshot()
         !parts.writePng(file, pixels.data(), width, height))
         talvo::log_warning.write("The screenshot cannot be written to ") << file << '\n';
 
-    mPendingTime = 0.0;
-    mLastTimerTime = time_get_time();
+    mClock.ResetTimer();
 }
 
 int KilnAppBase::GetSystemInfoText()
@@ -368,8 +367,7 @@ void KilnAppBase::DumpImageList()
         talvo::log_error.write("The image dump writes no pictures: no image reader or writer is installed\n");
     }
 
-    mPendingTime = 0.0;
-    mLastTimerTime = time_get_time();
+    mClock.ResetTimer();
 }
 
 } // namespace Kiln

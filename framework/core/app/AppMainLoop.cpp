@@ -2,7 +2,6 @@
 // drawing and presenting, and the safe-delete list.
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "framework/core/app/App.h"
@@ -23,16 +22,6 @@
 namespace Kiln {
 
 namespace {
-
-constexpr double kPendingTimeCap = 1000.0;
-// After this many presents of an unchanged picture the loop is at rest: the
-// unfixed scheduler runs an update (a look at the picture) only every
-// kIdleFrameMs, until input or a changed picture comes. (Looks spaced out
-// further made replays of recorded runs differ from the runs.) A widget
-// whose look changes after a count of updates (a caret's blink) keeps the
-// loop from resting while it counts, so that it keeps its pace.
-constexpr int kIdleAfterFrames = 10;
-constexpr int kIdleFrameMs = 100;
 
 // Restores a value when the scope ends, however it ends.
 template <class T>
@@ -78,8 +67,8 @@ bool KilnAppBase::UpdateAppStep(bool* updated)
         *updated = false;
     if (mExitToTop)
         return false;
-    if (mUpdateState == UPDATESTATE_DONE)
-        mUpdateState = UPDATESTATE_MESSAGES;
+    if (mClock.UpdateState() == UPDATESTATE_DONE)
+        mClock.SetUpdateState(UPDATESTATE_MESSAGES);
 
     struct DepthGuard {
         int& depth;
@@ -87,7 +76,7 @@ bool KilnAppBase::UpdateAppStep(bool* updated)
         ~DepthGuard() { --depth; }
     } depth(mUpdateDepth);
 
-    if (mUpdateState == UPDATESTATE_MESSAGES) {
+    if (mClock.UpdateState() == UPDATESTATE_MESSAGES) {
         talvo::ProfileBlock messages("KilnAppBase::UpdateAppStep.UPDATESTATE_MESSAGES");
         platform::msg m;
         while (!mShutdown && platform::peek_message(m)) {
@@ -96,28 +85,28 @@ bool KilnAppBase::UpdateAppStep(bool* updated)
         }
         PlayDemoCommands();
         if (!HandleQueuedMessages(false))
-            mUpdateState = UPDATESTATE_PROCESS_1;
+            mClock.SetUpdateState(UPDATESTATE_PROCESS_1);
         return true;
     }
 
-    switch (mStepMode) {
+    switch (mClock.StepMode()) {
     case 0: {
         talvo::ProfileBlock process("KilnAppBase::UpdateAppStep.Process");
         const int before = mUpdateCount;
-        Process(mAllowSleep);
+        Process(mClock.SleepAllowed());
         if (updated && mUpdateCount != before)
             *updated = true;
         break;
     }
     case 2: {
         talvo::ProfileBlock sleep("KilnAppBase::UpdateAppStep.Sleep");
-        platform::sleep_ms(static_cast<std::uint32_t>(mFrameTime > 0 ? mFrameTime : 0));
-        mUpdateState = UPDATESTATE_DONE;
+        platform::sleep_ms(static_cast<std::uint32_t>(std::max(mClock.FrameTime(), 0)));
+        mClock.SetUpdateState(UPDATESTATE_DONE);
         break;
     }
     case 1: {
         talvo::ProfileBlock step("KilnAppBase::UpdateAppStep.DoUpdateFrames");
-        mStepMode = 2;
+        mClock.SetStepMode(2);
         DoUpdateFrames();
         UpdateFramesSmooth(1.0f);
         DrawDirtyStuff();
@@ -129,26 +118,17 @@ bool KilnAppBase::UpdateAppStep(bool* updated)
     return true;
 }
 
-void KilnAppBase::UpdateTimer()
-{
-    const std::uint32_t now = platform::time_get_time();
-    if (mLastTimerTime != 0) {
-        mPendingTime += static_cast<double>(now - mLastTimerTime) * mUpdateSpeed;
-        if (mPendingTime > kPendingTimeCap)
-            mPendingTime = kPendingTimeCap;
-    }
-    mLastTimerTime = now;
-}
+void KilnAppBase::UpdateTimer() { mClock.Tick(); }
 
 bool KilnAppBase::Process(bool allowSleep)
 {
-    if (mUnfixedTiming)
+    if (mClock.Unfixed())
         return ProcessUnfixed(allowSleep);
 
     talvo::ProfileBlock block("KilnAppBase::Process");
-    const bool running = mUpdateSpeed > 0.0;
-    const double stepLength = running ? mFrameTime / mUpdateSpeed : 0.0;
-    mUpdateStep = mFrameTime;
+    const bool running = mClock.Speed() > 0.0;
+    const double stepLength = mClock.FixedStepLength();
+    mClock.SetUpdateStep(mClock.FrameTime());
 
     if (IsPlayingDemo() && (mUpdateCount < mFastForwardTarget || mRunToEnd)) {
         if (!mMutedByFastForward && !mSingleStep) {
@@ -160,8 +140,7 @@ bool KilnAppBase::Process(bool allowSleep)
             mLastFastForwardTick = platform::get_tick_count();
         }
         while (mUpdateCount < mFastForwardTarget || mRunToEnd) {
-            mPendingTime = 0.0;
-            mLastTimerTime = platform::time_get_time();
+            mClock.ResetTimer();
             const int before = mUpdateCount;
             PlayDemoCommands();
             if (DoUpdateFrames()) {
@@ -186,55 +165,49 @@ bool KilnAppBase::Process(bool allowSleep)
         Unmute(true);
     }
 
-    if (mPaused || !running) {
+    if (mClock.Paused() || !running) {
         // Nothing to update: the pass ends, so that the next one reads the
         // input that resumes, and sleeps for a step instead of spinning.
-        mUpdateState = UPDATESTATE_DONE;
-        mUpdatesInBatch = 0;
+        mClock.EndBatch();
         ProcessSafeDeleteList();
         return SleepOneFrame(allowSleep);
     }
 
     UpdateTimer();
 
-    if (mUpdateState == UPDATESTATE_PROCESS_1) {
+    if (mClock.UpdateState() == UPDATESTATE_PROCESS_1) {
         talvo::ProfileBlock state("KilnAppBase::Process.UPDATESTATE_PROCESS_1");
-        ++mUpdatesInBatch;
-        // At least one update per batch, so that slow speeds (0.1 and below)
-        // still advance.
-        const int batchLimit = std::max(2, static_cast<int>(std::ceil(mUpdateSpeed * 10.0)));
-        if (mUpdatesInBatch < batchLimit && stepLength <= mPendingTime) {
+        if (mClock.NextUpdateInBatch(stepLength)) {
             if (!DoUpdateFrames())
                 return WaitForDemoAnswer(allowSleep);
-            mUpdateState = UPDATESTATE_PROCESS_2;
-            mUpdatedSinceDraw = true;
+            mClock.SetUpdateState(UPDATESTATE_PROCESS_2);
+            mClock.SetUpdatedSinceDraw(true);
             ProcessSafeDeleteList();
             return true;
         }
-    } else if (mUpdateState == UPDATESTATE_PROCESS_2) {
+    } else if (mClock.UpdateState() == UPDATESTATE_PROCESS_2) {
         talvo::ProfileBlock state("KilnAppBase::Process.UPDATESTATE_PROCESS_2");
-        mUpdateState = UPDATESTATE_DONE;
+        mClock.SetUpdateState(UPDATESTATE_DONE);
         ProcessSafeDeleteList();
         UpdateFramesSmooth(1.0f);
         ProcessSafeDeleteList();
-        mPendingTime -= stepLength;
+        mClock.SetPendingTime(mClock.PendingTime() - stepLength);
         ProcessSafeDeleteList();
         return true;
     }
 
     // The end of a batch: draw what the updates changed, or sleep for the
     // rest of the step.
-    mUpdateState = UPDATESTATE_DONE;
-    mUpdatesInBatch = 0;
-    if (mUpdatedSinceDraw) {
+    mClock.EndBatch();
+    if (mClock.UpdatedSinceDraw()) {
         DrawDirtyStuff();
     } else {
-        const int rest = static_cast<int>(stepLength - mPendingTime);
+        const int rest = mClock.RestOfStepMs(stepLength);
         if (rest > 0) {
             if (!allowSleep)
                 return false;
             talvo::ProfileBlock sleep("KilnAppBase::Process.Sleep");
-            ++mSleepCount;
+            mClock.NoteSleep();
             platform::sleep_ms(static_cast<std::uint32_t>(rest));
         }
     }
@@ -245,40 +218,30 @@ bool KilnAppBase::Process(bool allowSleep)
 bool KilnAppBase::ProcessUnfixed(bool allowSleep)
 {
     UpdateTimer();
-    mUpdateState = UPDATESTATE_DONE;
+    mClock.SetUpdateState(UPDATESTATE_DONE);
 
-    // An unknown refresh rate counts as the default one.
-    const int refreshRate = mRefreshRate > 0 ? mRefreshRate : 100;
-    int frameMs = 1000 / refreshRate;
-    if (mAtRest)
-        frameMs = std::max(frameMs, kIdleFrameMs);
-    // At rest the window timer ticks when the next look is due; a tick that
-    // comes a little before the pending time gets there is that look.
-    const bool restTick = std::exchange(mRestTickCame, false) && mAtRest;
-    if (allowSleep && frameMs > mPendingTime && !restTick) {
+    // At rest the window timer ticks when the next look is due.
+    if (const int wait = mClock.UnfixedWaitMs(mRefreshRate, allowSleep); wait > 0) {
         talvo::ProfileBlock sleep("KilnAppBase::ProcessUnfixed.Sleep");
         // Until the frame is due, or input comes first.
-        const double rest = (frameMs - mPendingTime) / (mUpdateSpeed > 0.0 ? mUpdateSpeed : 1.0);
-        platform::wait_message(static_cast<std::uint32_t>(std::max(1.0, std::ceil(rest))));
+        platform::wait_message(static_cast<std::uint32_t>(wait));
         return true;
     }
 
     talvo::ProfileBlock block("KilnAppBase::ProcessUnfixed");
-    if (!IsPlayingDemo())
-        mUpdateStep = static_cast<int>(mPendingTime);
+    const int updateStep = mClock.TakeUnfixedStep(IsPlayingDemo());
     if (IsRecordingDemo()) {
         DemoCommand step;
         step.code = DemoUnfixedStep;
-        step.value = mUpdateStep;
+        step.value = updateStep;
         RecordDemoCommand(step);
     }
-    mPendingTime -= mUpdateStep;
 
-    if (mAtRest)
-        SetWindowTimer(kIdleFrameMs);
-    if (!mPaused && mUpdateStep > 0) {
+    if (mClock.AtRest())
+        SetWindowTimer(mClock.WindowTimerMs());
+    if (!mClock.Paused() && updateStep > 0) {
         if (DoUpdateFrames()) {
-            if (mAtRest && ChangeDue())
+            if (mClock.AtRest() && ChangeDue())
                 LeaveRest();
             const bool shiftHeld = (platform::get_async_key_state(platform::VK_SHIFT) & 0x8000) != 0;
             if (!(IsPlayingDemo() && shiftHeld) && !mShutdown)
@@ -296,8 +259,8 @@ bool KilnAppBase::SleepOneFrame(bool allowSleep)
     if (!allowSleep)
         return false;
     talvo::ProfileBlock sleep("KilnAppBase::Process.Sleep");
-    ++mSleepCount;
-    platform::sleep_ms(static_cast<std::uint32_t>(mFrameTime > 0 ? mFrameTime : 1));
+    mClock.NoteSleep();
+    platform::sleep_ms(static_cast<std::uint32_t>(std::max(mClock.FrameTime(), 1)));
     return true;
 }
 
@@ -307,8 +270,7 @@ bool KilnAppBase::WaitForDemoAnswer(bool allowSleep)
     // updates takes (one of the drawing's, say): the pass ends with a
     // drawing and a step's sleep, so that the loop reads its input and
     // neither spins nor waits for ever.
-    mUpdateState = UPDATESTATE_DONE;
-    mUpdatesInBatch = 0;
+    mClock.EndBatch();
     DrawDirtyStuff();
     NoteDemoAnswerWait();
     ProcessSafeDeleteList();
@@ -371,34 +333,29 @@ bool KilnAppBase::DrawDirtyStuff()
         mMaxDrawPrimitives = std::max(mMaxDrawPrimitives, stats.drawPrimitives);
     }
 
-    const bool wanted = drawn || now - mLastPresentTime >= 1000 || mCustomCursorChanged;
-    const bool presentOver = static_cast<std::int32_t>(now - mEndOfLastPresent) >= 0;
-    if (!wanted || !presentOver) {
-        mUpdatedSinceDraw = false;
+    if (!mClock.PresentDue(now, drawn, mCustomCursorChanged)) {
+        mClock.SetUpdatedSinceDraw(false);
         return false;
     }
 
-    ++mPresentCount;
-    mUpdatedSinceDraw = false;
-    mDrawTimeTotal += static_cast<int>(platform::time_get_time() - now);
+    mClock.BeginPresent(now);
     if (mShowOverlay && mOverlayImage) {
         std::unique_ptr<Graphics> g = MakeGraphics(mD3DInterface->GetScreenImage());
         const int w = g->GetImageWidth(mOverlayImage.get());
         const int h = g->GetImageHeight(mOverlayImage.get());
         g->DrawImage(mOverlayImage.get(), mWidth - w - 10, mHeight - h - 10);
     }
-    mLastPresentTime = platform::time_get_time();
+    mClock.MarkPresentStart();
     Redraw(nullptr);
-    if (mD3DInterface->LastFrameChanged()) {
-        mUnchangedFrames = 0;
+    // A widget whose look changes after a count of updates (a caret's
+    // blink) keeps the loop from resting while it counts, so that it keeps
+    // its pace.
+    if (mD3DInterface->LastFrameChanged())
         LeaveRest();
-    } else if (++mUnchangedFrames >= kIdleAfterFrames && !ChangeDue()) {
+    else if (mClock.CountStillFrame() && !ChangeDue())
         EnterRest();
-    }
     UpdateTimer();
-    const std::uint32_t end = platform::time_get_time();
-    mLastPresentDuration = static_cast<int>(end - mLastPresentTime);
-    mEndOfLastPresent = end;
+    mClock.MarkPresentEnd();
     mCustomCursorChanged = false;
     return true;
 }
@@ -407,25 +364,21 @@ bool KilnAppBase::ChangeDue() const { return mWidgetManager && mWidgetManager->u
 
 void KilnAppBase::EnterRest()
 {
-    if (mAtRest)
+    if (!mClock.BeginRest())
         return;
-    mAtRest = true;
     {
         // A recording's mouse moves come as no input: while one plays, the
         // thread follows them still.
         std::lock_guard hold(mCursorGateLock);
         mCursorAtRest = !IsPlayingDemo();
     }
-    SetWindowTimer(kIdleFrameMs);
+    SetWindowTimer(mClock.WindowTimerMs());
 }
 
 void KilnAppBase::LeaveRest()
 {
-    mUnchangedFrames = 0;
-    if (!mAtRest)
+    if (!mClock.EndRest())
         return;
-    mAtRest = false;
-    mRestTickCame = false;
     // The drawn cursor is where the mouse is before the next present; the
     // cursor thread follows it from there.
     if (mCursorThreadRunning && mD3DInterface && mWidgetManager) {
@@ -434,7 +387,7 @@ void KilnAppBase::LeaveRest()
         FollowMouseWithDrawnCursor(x, y);
     }
     WakeCursorThread();
-    SetWindowTimer(mFrameTime);
+    SetWindowTimer(mClock.WindowTimerMs());
 }
 
 void KilnAppBase::SetWindowTimer(int intervalMs)

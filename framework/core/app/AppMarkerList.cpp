@@ -119,7 +119,7 @@ int KilnAppBase::ShowMarkerList()
 {
     if (mMarkerListOpen || !mWidgetManager)
         return -1;
-    const int frameTime = mFrameTime > 0 ? mFrameTime : 1;
+    const int frameTime = std::max(mClock.FrameTime(), 1);
     std::vector<MarkerEntry> entries;
     for (const DemoMarker& marker : mDemoMarkers)
         if (static_cast<std::int64_t>(marker.step) > mUpdateCount)
@@ -240,8 +240,7 @@ void KilnAppBase::RunDeveloperModalLoop(const std::vector<Widget*>& updated, con
         mWidgetManager->ReleaseCapturedButtons();
         release_capture();
     }
-    mPendingTime = 0.0;
-    mLastTimerTime = time_get_time();
+    mClock.ResetTimer();
 }
 
 } // namespace Kiln

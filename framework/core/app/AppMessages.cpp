@@ -318,7 +318,7 @@ void KilnAppBase::HandleMouseMessage(const QueuedMessage& m)
 
 void KilnAppBase::HandleTimerMessage(const QueuedMessage& m)
 {
-    mRestTickCame = mAtRest;
+    mClock.NoteWindowTimerTick();
     if (!mRunning || mHiddenAfterCrash)
         return;
     const std::uint32_t now = get_tick_count();

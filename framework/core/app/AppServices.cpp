@@ -102,8 +102,7 @@ void KilnAppBase::EndModalPopup()
 {
     if (!mPhysicallyWindowed)
         mNoDefer = false;
-    mPendingTime = 0.0;
-    mLastTimerTime = time_get_time();
+    mClock.ResetTimer();
     for (bool& down : mWidgetManager->keyDown)
         down = false;
     mCtrlDown = false;

@@ -316,28 +316,28 @@ void KilnAppBase::Start()
     time_begin_period(1);
 
     mRunning = true;
-    mLoopStartTime = time_get_time();
-    mInputTimeStamp = mLoopStartTime;
+    mClock.MarkLoopStart();
+    mInputTimeStamp = mClock.LoopStartTime();
     RunMainLoop();
     ProcessSafeDeleteList();
     mRunning = false;
 
     if (debugger_present()) {
-        const std::uint32_t loopTime = time_get_time() - mLoopStartTime;
+        const std::uint32_t loopTime = time_get_time() - mClock.LoopStartTime();
         char line[128];
         auto out = [&line](int n) {
             if (n > 0)
                 debug_output(std::string_view(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1)));
         };
         out(std::snprintf(line, sizeof line, "Seconds       = %g\r\n", loopTime / 1000.0));
-        out(std::snprintf(line, sizeof line, "Sleep Count   = %d\r\n", mSleepCount));
+        out(std::snprintf(line, sizeof line, "Sleep Count   = %d\r\n", mClock.Sleeps()));
         out(std::snprintf(line, sizeof line, "Update Count  = %d\r\n", mUpdateCount));
-        out(std::snprintf(line, sizeof line, "Draw Count    = %d\r\n", mPresentCount.load()));
-        out(std::snprintf(line, sizeof line, "Draw Time     = %d\r\n", mDrawTimeTotal));
-        out(std::snprintf(line, sizeof line, "Screen Blt    = %d\r\n", mLastPresentDuration));
-        const int total = mDrawTimeTotal + mLastPresentDuration;
+        out(std::snprintf(line, sizeof line, "Draw Count    = %d\r\n", mClock.Presents()));
+        out(std::snprintf(line, sizeof line, "Draw Time     = %d\r\n", mClock.DrawTimeTotal()));
+        out(std::snprintf(line, sizeof line, "Screen Blt    = %d\r\n", mClock.LastPresentDuration()));
+        const int total = mClock.DrawTimeTotal() + mClock.LastPresentDuration();
         if (total > 0)
-            out(std::snprintf(line, sizeof line, "Avg FPS       = %d\r\n", mPresentCount.load() * 1000 / total));
+            out(std::snprintf(line, sizeof line, "Avg FPS       = %d\r\n", mClock.Presents() * 1000 / total));
     }
 
     time_end_period(1);
@@ -562,7 +562,7 @@ void KilnAppBase::FollowMouseWithDrawnCursor(int& lastX, int& lastY)
         y = p.y;
         mWidgetManager->MapMouseCoords(x, y);
     }
-    if (mPresentCount > 0)
+    if (mClock.Presents() > 0)
         mD3DInterface->GetCursorPos(lastX, lastY);
     if (x != lastX || y != lastY) {
         mD3DInterface->SetCursorPos(x, y);

@@ -269,7 +269,7 @@ void KilnAppBase::MakeWindow()
     RebindImagesToDevice();
     mWidgetManager->screenImage = mD3DInterface->GetScreenImage();
     mWidgetManager->InvalidateAll();
-    set_timer(main, kWindowTimerId, static_cast<std::uint32_t>(mFrameTime > 0 ? mFrameTime : 1));
+    set_timer(main, kWindowTimerId, static_cast<std::uint32_t>(std::max(mClock.FrameTime(), 1)));
 }
 
 bool KilnAppBase::InitDirect3D()
@@ -441,8 +441,7 @@ lresult_t KilnAppBase::HandleWindowMessage(hwnd w, std::uint32_t m, wparam_t p, 
             return 1;
         case WM_NCLBUTTONDOWN: {
             const lresult_t result = def_window_proc(w, m, p, l);
-            app->mLastTimerTime = time_get_time();
-            app->mPendingTime = 0.0;
+            app->Clock().ResetTimer();
             return result;
         }
         case WM_SYSCHAR:

@@ -182,8 +182,7 @@ int ShowDemoJumpDialog()
             if (dialog.manager)
                 tool.RemoveChild(&dialog);
             app.mDemoToolOpen = false;
-            app.mPendingTime = 0.0;
-            app.mLastTimerTime = platform::time_get_time();
+            app.Clock().ResetTimer();
             if (app.mCursorNum != cursor) {
                 app.mCursorNum = cursor;
                 app.ApplyCursor();
@@ -210,7 +209,7 @@ int ShowDemoJumpDialog()
             app->HandleToolInput(tool);
             if (dialog.result != Dialog::kNoResult || app->mShutdown)
                 break;
-            platform::sleep_ms(static_cast<std::uint32_t>(std::max(app->mFrameTime, 1)));
+            platform::sleep_ms(static_cast<std::uint32_t>(std::max(app->Clock().FrameTime(), 1)));
         }
     } catch (const std::exception& e) {
         talvo::log_error.write("The jump dialog failed: ") << e.what() << '\n';
@@ -221,7 +220,7 @@ int ShowDemoJumpDialog()
         return DemoJumpDialog::kCancel;
     const std::string time = dialog.GetTime();
     StoreTime(*app, time);
-    app->mFastForwardTarget = DemoJumpTarget(app->mDemoLength, ParseDemoJumpTime(time), app->mFrameTime);
+    app->mFastForwardTarget = DemoJumpTarget(app->mDemoLength, ParseDemoJumpTime(time), app->Clock().FrameTime());
     return DemoJumpDialog::kOk;
 }
 

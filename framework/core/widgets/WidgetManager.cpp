@@ -583,7 +583,7 @@ bool WidgetManager::UpdateFrame()
     TraversalFlags flags;
     GetTraversalFlags(flags);
     if (faderEffect)
-        faderEffect->Update(app ? static_cast<float>(app->mUpdateStep / 1000.0) : 0.0f);
+        faderEffect->Update(app ? static_cast<float>(app->Clock().UpdateStep() / 1000.0) : 0.0f);
     ++updateCount;
     lastUpdateCount = updateCount;
     updatesToNextChange = -1;

@@ -154,7 +154,7 @@ void GameScreenSystem::push_game_screen()
     game_screen_->attach(*this);
 }
 
-float GameScreenSystem::step_seconds() const { return static_cast<float>(application_.mUpdateStep) / 1000.0f; }
+float GameScreenSystem::step_seconds() const { return static_cast<float>(application_.Clock().UpdateStep()) / 1000.0f; }
 
 GameScreenSystem* game_screen_system(const talvo::screens::Screen& screen)
 {

@@ -80,7 +80,7 @@ class App_Impl_ {
 
   // Once per framework update.
   void step() {
-    update_step = owner.mUpdateStep;
+    update_step = owner.Clock().UpdateStep();
     if (screen_system) screen_system->calculate();
     if (owner.is_finished()) owner.Shutdown();
   }
@@ -232,9 +232,9 @@ void App::Init() {
   load_config();
   impl_->update_step = step_of(app_dt());
   impl_->fixed_step = app_dt_fixed();
-  mAllowSleep = allow_sleep();
-  mFrameTime = static_cast<int>(impl_->update_step);
-  mUnfixedTiming = !impl_->fixed_step;
+  Clock().AllowSleep(allow_sleep());
+  Clock().SetFrameTime(static_cast<int>(impl_->update_step));
+  Clock().SetUnfixed(!impl_->fixed_step);
   mRegKey = mCompanyName + "\\" + mProductName;
 
   KilnAppBase::Init();
@@ -310,7 +310,7 @@ bool App::UpdateApp() {
     impl_->inactivity.resume();
   }
   // At rest the loop waits for its next look anyway.
-  if (impl_->inactivity.elapsed_ms() > idle_before_sleep_ms && !mAtRest) {
+  if (impl_->inactivity.elapsed_ms() > idle_before_sleep_ms && !Clock().AtRest()) {
     ProfileBlock sleep("sleep");
     platform::sleep_ms(idle_sleep_ms);
   }
@@ -353,10 +353,10 @@ void App::handle_developer_key(int key) {
       if (grm) grm->check_and_reload();
       break;
     case platform::VK_ADD:
-      mUpdateSpeed *= 2;
+      Clock().SetSpeed(Clock().Speed() * 2);
       break;
     case platform::VK_SUBTRACT:
-      mUpdateSpeed /= 2;
+      Clock().SetSpeed(Clock().Speed() / 2);
       break;
     case 'M':
       if (grm) {

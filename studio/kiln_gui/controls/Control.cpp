@@ -47,7 +47,7 @@ class FlagMasksScope {
 
 float update_step_seconds() {
   const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-  return app ? static_cast<float>(app->mUpdateStep) / 1000.0f : 0.0f;
+  return app ? static_cast<float>(app->Clock().UpdateStep()) / 1000.0f : 0.0f;
 }
 
 bool rectangle_contains(const math::Point2<int>& origin, const math::Dimensions2<int>& size,

@@ -121,8 +121,9 @@ TEST_F(TheoraClip, FilmsWithoutTheStreamsLastPageAreCutShort)
         TheoraVideoClip* clip = Open(manager, c.file);
         ASSERT_NE(clip, nullptr) << c.what;
         EXPECT_EQ(clip->IsCutShort(), c.cutShort) << c.what;
-        if (c.cutShort)
+        if (c.cutShort) {
             EXPECT_LT(clip->GetFrameCount(), 90) << c.what;
+        }
         manager.DestroyVideoClip(clip);
     }
 }

@@ -22,7 +22,7 @@ protected:
     {
         AppFixture::SetUp();
         app = std::make_unique<TestApp>();
-        app->mFrameTime = 10;
+        app->Clock().SetFrameTime(10);
         Kiln::ResetVideoDecodeTime();
     }
     void TearDown() override
@@ -89,25 +89,25 @@ TEST_F(Developer, F10WithCtrlSwitchesBetweenQuarterAndFullSpeed)
     parts.widgets->keyDown[VK_CONTROL] = true;
     const std::pair<double, double> cases[] = {{1.0, 0.25}, {0.25, 1.0}, {0.5, 0.25}, {2.0, 0.25}};
     for (const auto& [before, after] : cases) {
-        app->mUpdateSpeed = before;
+        app->Clock().SetSpeed(before);
         EXPECT_TRUE(app->OnDebugKey(VK_F10));
-        EXPECT_EQ(app->mUpdateSpeed, after) << before;
+        EXPECT_EQ(app->Clock().Speed(), after) << before;
     }
-    EXPECT_EQ(app->mStepMode, 0);
+    EXPECT_EQ(app->Clock().StepMode(), 0);
 }
 
 TEST_F(Developer, F10StepsOneUpdateAndShiftF10RunsAgain)
 {
     app->OnDebugKey(VK_F10);
-    EXPECT_EQ(app->mStepMode, 1);
+    EXPECT_EQ(app->Clock().StepMode(), 1);
 
-    app->mPendingTime = 400.0;
+    app->Clock().SetPendingTime(400.0);
     clock.advance_ms(123);
     parts.widgets->keyDown[VK_SHIFT] = true;
     app->OnDebugKey(VK_F10);
-    EXPECT_EQ(app->mStepMode, 0);
-    EXPECT_EQ(app->mPendingTime, 0.0);
-    EXPECT_EQ(app->mLastTimerTime, time_get_time());
+    EXPECT_EQ(app->Clock().StepMode(), 0);
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
+    EXPECT_EQ(app->Clock().LastTickTime(), time_get_time());
 }
 
 // Playback keys.
@@ -142,7 +142,7 @@ TEST_F(Developer, PlaybackNeverGoesBack)
     EXPECT_EQ(app->mFastForwardTarget, 7);
 
     // A frame time under 1 ms counts as 1 ms: nothing divides by zero.
-    app->mFrameTime = 0;
+    app->Clock().SetFrameTime(0);
     app->mUpdateCount = 0;
     app->OnPlaybackKey('9');
     EXPECT_EQ(app->mFastForwardTarget, 95000);
@@ -151,22 +151,22 @@ TEST_F(Developer, PlaybackNeverGoesBack)
 TEST_F(Developer, PlaybackKeysChangeSpeedPauseAndRunToTheEnd)
 {
     app->OnPlaybackKey('+');
-    EXPECT_DOUBLE_EQ(app->mUpdateSpeed, 1.5);
+    EXPECT_DOUBLE_EQ(app->Clock().Speed(), 1.5);
     app->OnPlaybackKey('+');
-    EXPECT_DOUBLE_EQ(app->mUpdateSpeed, 2.25);
+    EXPECT_DOUBLE_EQ(app->Clock().Speed(), 2.25);
     app->OnPlaybackKey('-');
-    EXPECT_DOUBLE_EQ(app->mUpdateSpeed, 1.5);
+    EXPECT_DOUBLE_EQ(app->Clock().Speed(), 1.5);
     app->OnPlaybackKey('=');
-    EXPECT_EQ(app->mUpdateSpeed, 1.0);
+    EXPECT_EQ(app->Clock().Speed(), 1.0);
 
-    app->mPendingTime = 300.0;
+    app->Clock().SetPendingTime(300.0);
     clock.advance_ms(40);
     app->OnPlaybackKey('P');
-    EXPECT_TRUE(app->mPaused);
-    EXPECT_EQ(app->mPendingTime, 0.0);
-    EXPECT_EQ(app->mLastTimerTime, time_get_time());
+    EXPECT_TRUE(app->Clock().Paused());
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
+    EXPECT_EQ(app->Clock().LastTickTime(), time_get_time());
     app->OnPlaybackKey('p');
-    EXPECT_FALSE(app->mPaused);
+    EXPECT_FALSE(app->Clock().Paused());
 
     app->OnPlaybackKey('M');
     EXPECT_TRUE(app->mRunToEnd);
@@ -194,13 +194,13 @@ TEST_F(Developer, DuringPlaybackTheWindowHandsKeysToBothKindsOfKeys)
     app->Init();
     app->mRecording = false;
     app->mPlaying = true;
-    app->mUpdateSpeed = 2.0;
+    app->Clock().SetSpeed(2.0);
     const hwnd main = app->mMainWindow.load();
     post_message(main, WM_KEYDOWN, VK_F5, 0);
     post_message(main, WM_CHAR, '=', 0);
     Pump(*app);
     EXPECT_TRUE(app->mWireframe);
-    EXPECT_EQ(app->mUpdateSpeed, 1.0);
+    EXPECT_EQ(app->Clock().Speed(), 1.0);
     EXPECT_TRUE(parts.widgets->keysDown.empty()) << "live keys still do not reach the widgets";
     app->mPlaying = false;
 }
@@ -345,7 +345,7 @@ protected:
         };
         app = std::make_unique<TestApp>();
         app->Init();
-        app->mFrameTime = 10;
+        app->Clock().SetFrameTime(10);
         app->mDemoLength = 7200;
         app->mUpdateCount = 1000;
         app->mDemoMarkers = {{"start", 500}, {"mid", 3600}, {"late", 7000}, {"now", 1000}};

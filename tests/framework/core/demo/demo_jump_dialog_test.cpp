@@ -53,7 +53,7 @@ protected:
         app->mRecording = false;
         app->mPlaying = true;
         app->mDemoLength = 5000;
-        app->mFrameTime = 10;
+        app->Clock().SetFrameTime(10);
         app->mFastForwardTarget = 0;
     }
     void TearDown() override

@@ -132,7 +132,7 @@ TEST_F(ImageTools, AScreenshotTakesTheNextNumberInItsFolder)
     for (const char* name : {"image1.png", "image7.png", "shot3.png", "image12x.png", "image-5.png", "image20.jpg"})
         std::ofstream(folder + "/" + name) << "x";
 
-    app->mPendingTime = 500.0;
+    app->Clock().SetPendingTime(500.0);
     clock.advance_ms(70);
     app->TakeScreenshot();
     app->TakeScreenshot();
@@ -145,8 +145,8 @@ TEST_F(ImageTools, AScreenshotTakesTheNextNumberInItsFolder)
     EXPECT_EQ(written[0].height, 480);
     EXPECT_EQ(made.size(), 2u) << "each screenshot draws into a fresh image";
     EXPECT_EQ(parts.widgets->draws, 0) << "the screen itself is not redrawn";
-    EXPECT_EQ(app->mPendingTime, 0.0);
-    EXPECT_EQ(app->mLastTimerTime, platform::time_get_time());
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
+    EXPECT_EQ(app->Clock().LastTickTime(), platform::time_get_time());
 }
 
 TEST_F(ImageTools, TheFirstScreenshotInAnEmptyFolderIsNumberOne)
@@ -338,13 +338,13 @@ TEST_F(ImageTools, ADumpStartsFromAnEmptyFolderAndSkipsImagesWithoutPixels)
     std::ofstream(dump + "/img0042.png") << "from the last dump";
     AddImage(Facts(0, 0));
 
-    app->mPendingTime = 200.0;
+    app->Clock().SetPendingTime(200.0);
     app->DumpImageList();
     EXPECT_FALSE(fs::exists(dump + "/img0042.png"));
     EXPECT_FALSE(fs::exists(dump + "/old"));
     EXPECT_TRUE(fs::exists(dump + "/imagelist.html"));
     EXPECT_TRUE(written.empty()) << "an image of no size gets no pictures";
-    EXPECT_EQ(app->mPendingTime, 0.0);
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
 }
 
 } // namespace app_image_tools_test

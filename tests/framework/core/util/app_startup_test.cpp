@@ -84,7 +84,7 @@ TEST_F(Startup, WithoutAUserDataFolderTheRunIsNotRecorded)
         app->Init();
         EXPECT_TRUE(app->mInitialized);
         EXPECT_FALSE(app->mRecording);
-        app->mPendingTime = 20;
+        app->Clock().SetPendingTime(20);
         app->UpdateAppStep();
         EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
     }
@@ -232,7 +232,7 @@ TEST_F(Startup, TheRecordingIsSavedWhenTheApplicationEnds)
 {
     auto app = MakeApp();
     app->Init();
-    app->mPendingTime = 20;
+    app->Clock().SetPendingTime(20);
     app->UpdateAppStep();
     app->UpdateAppStep();
     const std::string name = app->mDemoFileName;

@@ -170,7 +170,7 @@ TEST_F(Playback, InputCommandsReachTheWidgetsAtTheirSteps)
     EXPECT_EQ(widgets->keysDown, std::vector<int>{'A'});
     EXPECT_EQ(widgets->chars, std::vector<wchar_t>{0x0436});
     EXPECT_EQ(widgets->keysUp, std::vector<int>{'A'});
-    EXPECT_EQ(app->mUpdateStep, 17);
+    EXPECT_EQ(app->Clock().UpdateStep(), 17);
 
     app->mUpdateCount = 2;
     app->PlayDemoCommands();
@@ -259,8 +259,8 @@ protected:
         DemoCommand l = k;
         l.key = 'L';
         Play({{0, step}, {2, Registry(true, {9, 0, 0, 0})}, {4, k}, {8, l}});
-        app->mFrameTime = 10;
-        app->mUnfixedTiming = GetParam() == Scheduler::unfixed;
+        app->Clock().SetFrameTime(10);
+        app->Clock().SetUnfixed(GetParam() == Scheduler::unfixed);
         app->mRefreshRate = 100;
         app->mRunToEnd = GetParam() == Scheduler::fastForward;
         widgets->onUpdate = [this] { sleepsAtUpdate.push_back(clock.sleep_count()); };
@@ -464,7 +464,7 @@ TEST_F(Playback, SuspensionGoesBackToItsCountAndLeavesNoTraceInTheTwister)
 {
     Record();
     app->mUpdateCount = 5;
-    app->mPendingTime = 30;
+    app->Clock().SetPendingTime(30);
     Kiln::SaveRandomState();
     int next;
     {
@@ -476,7 +476,7 @@ TEST_F(Playback, SuspensionGoesBackToItsCountAndLeavesNoTraceInTheTwister)
     app->SetDemoSuspended(true);
     app->SetDemoSuspended(true); // nested suspends are one
     EXPECT_FALSE(app->IsRecordingDemo());
-    EXPECT_EQ(app->mPendingTime, 0.0);
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
     {
         Kiln::RandomSideScope side;
         for (int i = 0; i < 5; ++i)

@@ -281,8 +281,8 @@ protected:
         clock_.advance_ms(world_.clockStep * static_cast<std::uint64_t>(app->mUpdateCount % 5 + 1));
         StepSeen s;
         s.count = app->mUpdateCount;
-        s.stepLength = app->mUpdateStep;
-        s.unfixed = app->mUnfixedTiming;
+        s.stepLength = app->Clock().UpdateStep();
+        s.unfixed = app->Clock().Unfixed();
         s.input = widgets_->Take();
 
         if (app->mDemoSuspended) {
@@ -317,10 +317,10 @@ protected:
             app->RoundTripDemoText(s.clipboard);
             break;
         case 10:
-            app->mUnfixedTiming = false;
+            app->Clock().SetUnfixed(false);
             break;
         case 20:
-            app->mUnfixedTiming = true;
+            app->Clock().SetUnfixed(true);
             if (!world_.replay)
                 registry->SetDword(kKey, "Level", world_.level + 1);
             break;

@@ -19,8 +19,8 @@ protected:
     {
         AppFixture::SetUp();
         app = std::make_unique<TestApp>();
-        app->mFrameTime = 10;
-        app->mUnfixedTiming = false;
+        app->Clock().SetFrameTime(10);
+        app->Clock().SetUnfixed(false);
     }
     void TearDown() override
     {
@@ -57,8 +57,8 @@ class FixedStepScheduler : public MainLoop, public ::testing::WithParamInterface
 TEST_P(FixedStepScheduler, RunsBatchesOfUpdatesBetweenDraws)
 {
     const BatchCase c = GetParam();
-    app->mUpdateSpeed = c.speed;
-    app->mPendingTime = 1000.0;
+    app->Clock().SetSpeed(c.speed);
+    app->Clock().SetPendingTime(1000.0);
 
     RunUntilDraws(1);
     EXPECT_EQ(parts.widgets->updates, c.perBatch);
@@ -66,9 +66,9 @@ TEST_P(FixedStepScheduler, RunsBatchesOfUpdatesBetweenDraws)
 
     RunUntilDraws(c.draws);
     EXPECT_EQ(parts.widgets->updates, c.totalUpdates);
-    EXPECT_EQ(app->mSleepCount, 0);
+    EXPECT_EQ(app->Clock().Sleeps(), 0);
     EXPECT_EQ(parts.d3d3->presents, c.draws);
-    EXPECT_EQ(app->mUpdateStep, 10);
+    EXPECT_EQ(app->Clock().UpdateStep(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FixedStepScheduler,
@@ -86,18 +86,18 @@ TEST_F(MainLoop, FixedStepFollowsTheClock)
     clock.advance_ms(95);
     RunUntilDraws(2);
     EXPECT_EQ(parts.widgets->updates, 9);
-    EXPECT_NEAR(app->mPendingTime, 5.0, 1e-9);
+    EXPECT_NEAR(app->Clock().PendingTime(), 5.0, 1e-9);
     EXPECT_EQ(clock.sleep_count(), 0u);
 }
 
 TEST_F(MainLoop, FixedStepSleepsOutTheRestOfTheStep)
 {
-    app->mPendingTime = 1000.0;
+    app->Clock().SetPendingTime(1000.0);
     RunUntilDraws(12);
     EXPECT_EQ(parts.widgets->updates, 100);
     RunUntilDraws(13);
     EXPECT_EQ(parts.widgets->updates, 101);
-    EXPECT_EQ(app->mSleepCount, 1);
+    EXPECT_EQ(app->Clock().Sleeps(), 1);
     EXPECT_EQ(clock.slept_ms(), 10u);
     RunUntilDraws(20);
     EXPECT_EQ(parts.widgets->updates, 108);
@@ -113,11 +113,11 @@ TEST_F(MainLoop, SpeedZeroOrPausedNeitherUpdatesNorDrawsButReadsInputAndSleeps)
         SCOPED_TRACE(paused ? "paused" : "speed 0");
         app.reset();
         app = std::make_unique<TestApp>();
-        app->mFrameTime = 10;
-        app->mUnfixedTiming = false;
-        app->mUpdateSpeed = paused ? 1.0 : 0.0;
-        app->mPaused = paused;
-        app->mPendingTime = 1000.0;
+        app->Clock().SetFrameTime(10);
+        app->Clock().SetUnfixed(false);
+        app->Clock().SetSpeed(paused ? 1.0 : 0.0);
+        app->Clock().SetPaused(paused);
+        app->Clock().SetPendingTime(1000.0);
         const std::uint64_t sleepsBefore = clock.sleep_count();
         const std::uint64_t sleptBefore = clock.slept_ms();
         for (int i = 0; i < 50; ++i) {
@@ -135,12 +135,12 @@ TEST_F(MainLoop, SpeedZeroOrPausedNeitherUpdatesNorDrawsButReadsInputAndSleeps)
 
 TEST_F(MainLoop, ProcessRefusesToSleepWhenNotAllowed)
 {
-    app->mAllowSleep = false;
-    app->mUpdatedSinceDraw = false;
+    app->Clock().AllowSleep(false);
+    app->Clock().SetUpdatedSinceDraw(false);
     app->UpdateAppStep(); // messages
-    app->mUpdateState = Kiln::UPDATESTATE_PROCESS_1;
+    app->Clock().SetUpdateState(Kiln::UPDATESTATE_PROCESS_1);
     EXPECT_FALSE(app->Process(false));
-    app->mUpdateState = Kiln::UPDATESTATE_PROCESS_1;
+    app->Clock().SetUpdateState(Kiln::UPDATESTATE_PROCESS_1);
     EXPECT_TRUE(app->UpdateAppStep());
     EXPECT_EQ(clock.sleep_count(), 0u);
     EXPECT_EQ(parts.widgets->updates, 0);
@@ -151,12 +151,12 @@ TEST_F(MainLoop, PendingTimeIsCappedAtOneSecond)
     app->UpdateTimer();
     clock.advance_ms(5000);
     app->UpdateTimer();
-    EXPECT_EQ(app->mPendingTime, 1000.0);
-    app->mPendingTime = 0.0;
-    app->mUpdateSpeed = 2.0;
+    EXPECT_EQ(app->Clock().PendingTime(), 1000.0);
+    app->Clock().SetPendingTime(0.0);
+    app->Clock().SetSpeed(2.0);
     clock.advance_ms(100);
     app->UpdateTimer();
-    EXPECT_EQ(app->mPendingTime, 200.0);
+    EXPECT_EQ(app->Clock().PendingTime(), 200.0);
 }
 
 struct UnfixedCase {
@@ -173,14 +173,14 @@ class UnfixedScheduler : public MainLoop, public ::testing::WithParamInterface<U
 TEST_P(UnfixedScheduler, OneUpdateAndOneDrawPerFrameLength)
 {
     const UnfixedCase c = GetParam();
-    app->mUnfixedTiming = true;
-    app->mUpdateSpeed = c.speed;
+    app->Clock().SetUnfixed(true);
+    app->Clock().SetSpeed(c.speed);
     app->mRefreshRate = c.refreshRate;
     for (int guard = 0; parts.widgets->updates < 10; ++guard) {
         ASSERT_LT(guard, 10000);
         app->UpdateAppStep();
     }
-    EXPECT_EQ(app->mUpdateStep, c.step);
+    EXPECT_EQ(app->Clock().UpdateStep(), c.step);
     EXPECT_EQ(parts.widgets->draws, 10);
     EXPECT_EQ(parts.d3d3->presents, 10);
     EXPECT_EQ(clock.sleep_count(), static_cast<std::uint64_t>(10 * c.sleepsPerUpdate));
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, UnfixedScheduler,
 // full rate back at once.
 TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
 {
-    app->mUnfixedTiming = true;
+    app->Clock().SetUnfixed(true);
     app->mRefreshRate = 100;
     parts.d3d3->frameChanged = false;
     const auto updatesIn = [&](std::uint64_t ms) {
@@ -207,23 +207,23 @@ TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
     };
     while (parts.widgets->updates < 10)
         app->UpdateAppStep();
-    EXPECT_EQ(app->mUnchangedFrames, 10);
+    EXPECT_EQ(app->Clock().StillFrames(), 10);
     EXPECT_EQ(updatesIn(1050), 10);
-    EXPECT_EQ(app->mUpdateStep, 100);
+    EXPECT_EQ(app->Clock().UpdateStep(), 100);
 
     // A picture still for ten looks more is looked at as often.
     EXPECT_EQ(updatesIn(1000), 10);
-    EXPECT_EQ(app->mUpdateStep, 100);
+    EXPECT_EQ(app->Clock().UpdateStep(), 100);
 
     // A key: the next frames come at the refresh rate again.
     app->mDeferredMessages.push_back({nullptr, platform::WM_KEYDOWN, 'A', 0});
     EXPECT_EQ(updatesIn(50), 5);
-    EXPECT_EQ(app->mUpdateStep, 10);
+    EXPECT_EQ(app->Clock().UpdateStep(), 10);
 
     // A changed picture keeps the full rate.
     parts.d3d3->frameChanged = true;
     EXPECT_EQ(updatesIn(300), 30);
-    EXPECT_EQ(app->mUnchangedFrames, 0);
+    EXPECT_EQ(app->Clock().StillFrames(), 0);
 }
 
 // At rest the window timer ticks when the next look at the picture is due:
@@ -231,10 +231,10 @@ TEST_F(MainLoop, AnUnchangedPictureSlowsTheLoopUntilInputComes)
 // so the two never wake the loop apart.
 TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
 {
-    app->mUnfixedTiming = true;
+    app->Clock().SetUnfixed(true);
     app->mRefreshRate = 100;
     parts.d3d3->frameChanged = false;
-    for (int guard = 0; !app->mAtRest; ++guard) {
+    for (int guard = 0; !app->Clock().AtRest(); ++guard) {
         ASSERT_LT(guard, 10000);
         app->UpdateAppStep();
     }
@@ -245,7 +245,7 @@ TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
     app->UpdateAppStep(); // the messages: the tick
     app->UpdateAppStep(); // the look
     EXPECT_EQ(parts.widgets->updates, updates + 1);
-    EXPECT_EQ(app->mUpdateStep, 97);
+    EXPECT_EQ(app->Clock().UpdateStep(), 97);
     EXPECT_EQ(clock.sleep_count(), sleeps) << "the loop waited again after the tick";
 
     // Without a tick the look waits for the pending time.
@@ -262,7 +262,7 @@ TEST_F(MainLoop, AtRestTheWindowTimersTickIsTheNextLook)
 // makes it. Once nothing counts, the picture lets the loop rest.
 TEST_F(MainLoop, ACountOfUpdatesKeepsItsPaceAtRest)
 {
-    app->mUnfixedTiming = true;
+    app->Clock().SetUnfixed(true);
     app->mRefreshRate = 60;
     int counter = 0;
     int phases = 0;
@@ -294,10 +294,11 @@ TEST_F(MainLoop, ACountOfUpdatesKeepsItsPaceAtRest)
         const std::uint64_t end = clock.now_ms() + ms;
         int resting = 0;
         for (int x = 0; clock.now_ms() < end; ++x) {
-            if (moving && (app->mUpdateState == Kiln::UPDATESTATE_DONE || app->mUpdateState == Kiln::UPDATESTATE_MESSAGES))
+            if (moving && (app->Clock().UpdateState() == Kiln::UPDATESTATE_DONE ||
+                           app->Clock().UpdateState() == Kiln::UPDATESTATE_MESSAGES))
                 app->mDeferredMessages.push_back({nullptr, platform::WM_MOUSEMOVE, 0, platform::make_lparam(x % 500, 9)});
             app->UpdateAppStep();
-            resting += app->mAtRest ? 1 : 0;
+            resting += app->Clock().AtRest() ? 1 : 0;
         }
         return Counts{phases - phasesBefore, clock.sleep_count() - waits, resting};
     };
@@ -329,17 +330,17 @@ TEST_F(MainLoop, ShutdownEndsACursorThreadWaitingAtRest)
 
 TEST_F(MainLoop, UnfixedUpdatesDoNotDrawDuringShutdownOrPause)
 {
-    app->mUnfixedTiming = true;
-    app->mAllowSleep = false;
-    app->mPendingTime = 30.0;
-    app->mLastTimerTime = platform::time_get_time();
-    app->mPaused = true;
+    app->Clock().SetUnfixed(true);
+    app->Clock().AllowSleep(false);
+    app->Clock().ResetTimer();
+    app->Clock().SetPendingTime(30.0);
+    app->Clock().SetPaused(true);
     app->ProcessUnfixed(false);
     EXPECT_EQ(parts.widgets->updates, 0);
-    EXPECT_EQ(app->mPendingTime, 0.0);
+    EXPECT_EQ(app->Clock().PendingTime(), 0.0);
 
-    app->mPaused = false;
-    app->mPendingTime = 30.0;
+    app->Clock().SetPaused(false);
+    app->Clock().SetPendingTime(30.0);
     app->mShutdown = true;
     app->ProcessUnfixed(false);
     EXPECT_EQ(parts.widgets->updates, 1);
@@ -351,7 +352,7 @@ TEST_F(MainLoop, DrawPresentsEveryTimeButNeverWhileDrawingOrShutDown)
     EXPECT_TRUE(app->DrawDirtyStuff());
     EXPECT_TRUE(app->DrawDirtyStuff());
     EXPECT_EQ(parts.d3d3->presents, 2);
-    EXPECT_EQ(app->mPresentCount, 2);
+    EXPECT_EQ(app->Clock().Presents(), 2);
     EXPECT_EQ(app->mDrawAttempts, 2);
     EXPECT_FALSE(app->mDrawing);
 
@@ -383,24 +384,24 @@ TEST_F(MainLoop, UndrawnFramesArePresentedOncePerSecond)
     for (const Case& c : table) {
         clock.advance_ms(c.wait);
         app->mCustomCursorChanged = c.cursorChanged;
-        app->mUpdatedSinceDraw = true;
+        app->Clock().SetUpdatedSinceDraw(true);
         EXPECT_EQ(app->DrawDirtyStuff(), c.presents) << c.wait;
         expected += c.presents ? 1 : 0;
         EXPECT_EQ(parts.d3d3->presents, expected) << c.wait;
-        EXPECT_FALSE(app->mUpdatedSinceDraw);
+        EXPECT_FALSE(app->Clock().UpdatedSinceDraw());
     }
 
-    // Never before the end of the last present.
+    // Never before the end of the last present: a clock that reads earlier.
     parts.widgets->drawResult = true;
-    app->mEndOfLastPresent = platform::time_get_time() + 5;
+    platform::manual_clock earlier{app->Clock().EndOfLastPresent() - 5};
     EXPECT_FALSE(app->DrawDirtyStuff());
-    clock.advance_ms(5);
+    earlier.advance_ms(5);
     EXPECT_TRUE(app->DrawDirtyStuff());
 }
 
 TEST_F(MainLoop, UpdateAppReturnsOnceAnUpdateRan)
 {
-    app->mPendingTime = 1000.0;
+    app->Clock().SetPendingTime(1000.0);
     EXPECT_TRUE(app->UpdateApp());
     EXPECT_EQ(parts.widgets->updates, 1);
     EXPECT_TRUE(app->UpdateApp());
@@ -412,7 +413,7 @@ TEST_F(MainLoop, UpdateAppReturnsOnceAnUpdateRan)
 
 TEST_F(MainLoop, RunMainLoopEndsWithShutdown)
 {
-    app->mPendingTime = 1000.0;
+    app->Clock().SetPendingTime(1000.0);
     parts.widgets->onUpdate = [this] {
         if (parts.widgets->updates == 25)
             app->Shutdown();

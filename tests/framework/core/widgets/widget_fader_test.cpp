@@ -150,9 +150,9 @@ TEST_F(Fader, TheEffectIsUpdatedWithTheStepInSeconds)
     };
     auto effect = std::make_shared<Timed>();
     manager->SetFaderEffect(&faded, effect);
-    app->mUpdateStep = 20;
+    app->Clock().SetUpdateStep(20);
     manager->UpdateFrame();
-    app->mUpdateStep = 5;
+    app->Clock().SetUpdateStep(5);
     manager->UpdateFrame();
     EXPECT_EQ(effect->steps, (std::vector<float>{0.02f, 0.005f}));
 }

@@ -586,7 +586,7 @@ TEST_F(MenuScreens, AClickOnTheFirstFrameWithoutTheFadersPictureIsTaken)
     };
     for (const int step : {10, 16, 17, 23, 33}) {
         SCOPED_TRACE(step);
-        app->mUpdateStep = step;
+        app->Clock().SetUpdateStep(step);
         Log log;
         auto below = std::make_shared<guitest::ProbeScreen>("below", log);
         guitest::Probe button("button", log, {0, 0}, {800, 600});

@@ -168,8 +168,8 @@ TEST_P(AppStepTest, TheUpdateStepComesFromTheConfiguredSeconds) {
                     std::string("<root><app dt=\"") + GetParam().dt + "\" dt_fixed=\"" +
                         (GetParam().fixed ? "true" : "false") + "\"/></root>");
   StudioApp& a = MakeAndInit();
-  EXPECT_EQ(a.mFrameTime, GetParam().step);
-  EXPECT_EQ(a.mUnfixedTiming, !GetParam().fixed);
+  EXPECT_EQ(a.Clock().FrameTime(), GetParam().step);
+  EXPECT_EQ(a.Clock().Unfixed(), !GetParam().fixed);
   EXPECT_EQ(a.mRegKey, "Talvorin\\Product");
   EXPECT_EQ(a.mCompanyName, "Talvorin");
 }
@@ -285,7 +285,7 @@ TEST_F(AppTest, EachUpdateRunsTheScreensAndAnEmptyStackEndsTheApplication) {
   StudioApp& a = MakeAndInit();
   auto screen = std::make_shared<ProbeScreen>("S", log);
   a.screen_system()->push(screen);
-  a.mUpdateStep = 16;
+  a.Clock().SetUpdateStep(16);
   a.mWidgetManager->UpdateFrame();
   EXPECT_TRUE(screen->is_top());
   EXPECT_EQ(a.time_step(), 16);
@@ -330,7 +330,7 @@ TEST_F(AppTest, ControlKeysActOnlyWithControlHeld) {
   Key('P');
   Key(platform::VK_ADD);
   EXPECT_FALSE(std::filesystem::exists(report));
-  EXPECT_EQ(a.mUpdateSpeed, 1.0);
+  EXPECT_EQ(a.Clock().Speed(), 1.0);
 
   Key(platform::VK_CONTROL);
   Key('P');
@@ -339,13 +339,13 @@ TEST_F(AppTest, ControlKeysActOnlyWithControlHeld) {
   Key(platform::VK_ADD);
   Key(platform::VK_ADD);
   Key(platform::VK_SUBTRACT);
-  EXPECT_EQ(a.mUpdateSpeed, 2.0);
+  EXPECT_EQ(a.Clock().Speed(), 2.0);
   Key('R');
   Key('M');
   Key('G');
   KeyUp(platform::VK_CONTROL);
   Key(platform::VK_SUBTRACT);
-  EXPECT_EQ(a.mUpdateSpeed, 2.0);
+  EXPECT_EQ(a.Clock().Speed(), 2.0);
 }
 
 TEST_F(AppTest, CtrlHTogglesTheVisualHoldersEditor) {

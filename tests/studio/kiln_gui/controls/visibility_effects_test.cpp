@@ -27,7 +27,7 @@ class AlphaFadeTest : public a3d_scene::A3dPixelTest {
     A3dPixelTest::SetUp();
     Kiln::InstallD3DImages();
     StartDevice();
-    app->mUpdateStep = 100;
+    app->Clock().SetUpdateStep(100);
     panel = std::make_unique<Probe>("panel", log, Point2<int>{0, 0}, Dimensions2<int>{4, 4});
     panel->fill_on_draw = red;
     child = std::make_unique<Probe>("child", log, Point2<int>{1, 1}, Dimensions2<int>{1, 1});
@@ -125,7 +125,7 @@ TEST_F(AlphaFadeTest, AShowThatInterruptsAHideGoesOnFromTheCurrentOpacity) {
 }
 
 TEST_F(AlphaFadeTest, AFadeTimeOfZeroEndsInOneUpdateEvenWithoutElapsedTime) {
-  app->mUpdateStep = 0;
+  app->Clock().SetUpdateStep(0);
   panel->set_visible(false);
   auto effect = Install(0.0f, 0.0f);
   panel->set_visible(true);

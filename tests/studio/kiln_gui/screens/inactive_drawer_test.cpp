@@ -43,7 +43,7 @@ class InactiveDrawerTest : public ScreenFixture {
     ScreenFixture::SetUp();
     talvo::kiln::set_skin_animation_parts(std::make_shared<SkinAnimations>());
     talvo::kiln::set_on_demand_resources(true);
-    app->mUpdateStep = 10;
+    app->Clock().SetUpdateStep(10);
   }
   void TearDown() override {
     talvo::kiln::set_on_demand_resources(false);
@@ -192,7 +192,7 @@ TEST_F(InactiveDrawerTest, AFadeTimeOfZeroShowsThePictureWholeAtOnce) {
   auto menu = Menu();
   InactiveScreenDrawer_BlackAndWhite* drawer = DrawerOf(*menu);
   ASSERT_NE(drawer, nullptr);
-  app->mUpdateStep = 0;
+  app->Clock().SetUpdateStep(0);
   system->push_popup(Dialog());
   Step();
   Update();

@@ -51,7 +51,7 @@ class LoadingScreenTest : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    app->mUpdateStep = 100;
+    app->Clock().SetUpdateStep(100);
   }
 
   // A group of count members, each 1 ms by estimate.

@@ -80,7 +80,7 @@ class LogoScreenTest : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    app->mUpdateStep = 250;
+    app->Clock().SetUpdateStep(250);
   }
 
   std::shared_ptr<LogoFaderScreen> Pushed() {

@@ -126,7 +126,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        app->mUpdateStep = 10;
+        app->Clock().SetUpdateStep(10);
         UseGrm();
         games = std::make_unique<TestScreenSystem>(*app);
         games->start();

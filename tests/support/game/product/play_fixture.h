@@ -460,8 +460,8 @@ inline void run_sleep(std::uint32_t ms)
     }
     run.now_ms += step_ms;
     const platform::hwnd main = app->mMainWindow.load();
-    const bool fresh_frame = app->mPresentCount.load() != run.presents_seen;
-    run.presents_seen = app->mPresentCount.load();
+    const bool fresh_frame = app->Clock().Presents() != run.presents_seen;
+    run.presents_seen = app->Clock().Presents();
     if (run.replay) {
         // The demo drives the replay; its frames are kept at run 1's
         // updates. Updates run while the demo is suspended (a loading
