@@ -11,7 +11,7 @@
 #include "platform/win/win_dialogs.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/TrackSounds.h"
-#include "studio/kiln/PakIFStream.h"
+#include "studio/kiln/ContentReader.h"
 #include "studio/kiln/ResourceSound.h"
 #include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
