@@ -25,8 +25,8 @@
 //   };
 // (a one-image operation applies its implementation to *destination), and
 // define its ImageContext factory in the operation's source file. Row loops
-// of two-image routines go through walk_rows (tv/g/RowWalk.h); the copy's
-// cases (assign_case and friends, tv/g/Assign.h) serve any operation that
+// of two-image routines go through walk_rows (raster/RowWalk.h); the copy's
+// cases (assign_case and friends, raster/Assign.h) serve any operation that
 // copies some of its pairs.
 
 #include <cstdint>

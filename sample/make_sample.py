@@ -88,8 +88,8 @@ def menu_buttons_xml():
 ENGINE_SOUNDS = (("hint", 1200), ("recharged", 1600), ("take_inventory_item", 700), ("object_in_hand_fly_back", 500),
                  ("item_in_hand_fly_back", 450), ("item_in_hand_target_hint", 1400), ("take_item_by_type", 1100),
                  ("take_item_by_contour", 1050))
-# The sounds a button of a group plays at each of its events: pointed at
-# (selected), left (deselected), pressed (activated) and released
+# The sounds a button of a group plays at each of its events: pressed
+# (selected), released (deselected), pointed at (activated) and left
 # (deactivated). The menus' and the interface's buttons are of the groups
 # "default", "in_game_menu" and "game_menu"; the options' check boxes have
 # their own.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "framework/core/util/Paths.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/ResourceImage.h"
 #include "framework/graphics/image/ImageLoader.h"
@@ -11,7 +12,7 @@
 #include "platform/win/win_dialogs.h"
 #include "studio/a3d/Animation.h"
 #include "studio/a3d/TrackSounds.h"
-#include "studio/kiln/PakIFStream.h"
+#include "studio/kiln/ContentReader.h"
 #include "studio/kiln/ResourceSound.h"
 #include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
@@ -105,7 +106,7 @@ std::shared_ptr<Kiln::VideoImage> AnimationLoaderBase::open_video(const std::str
 }
 
 bool AnimationLoaderBase::file_exists(const std::string& path) {
-  return Kiln::VideoFileExists(path);
+  return Kiln::ContentFileExists(path);
 }
 
 std::shared_ptr<Kiln::Image> DefaultAnimationLoader::load_image(const std::string& path) {

@@ -65,8 +65,9 @@ class TextureCache {
 TextureCache& texture_cache();
 
 // Loads the file into the animation; false when it is absent or does not
-// open (the animation is then unchanged). A damaged file throws the stream
-// failure (talvo::io::Failure).
+// open (the animation is then unchanged). A damaged file gives false too,
+// with one line in the log that names it as left out (once a run), and no
+// textures or sounds are loaded for it.
 bool load_animation(Animation& animation, const std::string& path, int report_mode,
                     AnimationLoaderBase& loader);
 bool load_animation(Animation& animation, const std::string& path, int report_mode);

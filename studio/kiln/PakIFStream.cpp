@@ -1,11 +1,8 @@
 #include "studio/kiln/PakIFStream.h"
 
 #include <cstdint>
-#include <exception>
 
 #include "framework/pak/PakFileAccess.h"
-#include "talvo/Exception.h"
-#include "talvo/Log.h"
 
 namespace talvo::kiln {
 
@@ -46,38 +43,6 @@ void PakIFStream::close() {
   if (PakFile* file = buffer_.file()) {
     buffer_.set_file(nullptr);
     Kiln::ClosePakOrDiskFile(file);
-  }
-}
-
-namespace {
-
-// Random bytes and a file cut short fail alike: a count or a size that
-// the rest of the file cannot hold.
-constexpr const char* stream_failure_why = "it is damaged or cut short";
-
-void report_unreadable(const std::string& path, const StreamContentKind& kind) {
-  report_left_out_file(log_error, kind.name, path, kind.sense, false,
-                       std::string(kind.read_as) + " (" + stream_failure_why + ")");
-}
-
-}  // namespace
-
-bool read_content_stream(const std::string& path, const StreamContentKind& kind,
-                         const std::function<void(io::IStream&)>& read) {
-  const HeldExceptionReports held;
-  try {
-    PakIFStream stream(path);
-    if (!stream.is_open()) return false;
-    if (stream.bad()) {
-      report_unreadable(path, kind);
-      return false;
-    }
-    stream.exceptions(io::Stream::badbit);
-    read(stream);
-    return true;
-  } catch (const std::exception&) {
-    report_unreadable(path, kind);
-    return false;
   }
 }
 

@@ -4,12 +4,10 @@
 // disk. The buffer keeps no data of its own: every block read and every
 // seek goes to the file, and a block is read whole or not at all.
 
-#include <functional>
 #include <streambuf>
 #include <string>
 #include <string_view>
 
-#include "talvo/LeftOutFiles.h"
 #include "talvo/io/Stream.h"
 
 struct PakFile;
@@ -63,22 +61,5 @@ class PakIFStream : public io::IStream {
 
   PakIFStreamBuf buffer_;
 };
-
-// What a file read through an object stream is to the program, for the
-// line that names it when it cannot be read: "The <name> \"<path>\" is left
-// out: it cannot be read as <read_as> (<why>)".
-struct StreamContentKind {
-  const char* name;
-  const char* read_as;
-  FileSense sense;
-};
-
-// Opens the file (archives first, then the disk) and reads it by read,
-// with the stream's failures thrown. A file whose header or read fails is
-// named once a run in the log as left out, with no other report of the
-// failure, and false is returned. A file found nowhere gives false without
-// a line: the caller that resolved the name knows whether it may be absent.
-bool read_content_stream(const std::string& path, const StreamContentKind& kind,
-                         const std::function<void(io::IStream&)>& read);
 
 }  // namespace talvo::kiln

@@ -15,9 +15,9 @@ class Font;
 
 namespace talvo::kiln_game {
 
-// The progress of a loading renderable; the loading screens derive the
-// drawing (and, once the scene layers' renderables exist, these become one
-// of them).
+// The progress of a loading renderable; the loading screens' progress
+// renderables (game/gui/menus) derive from it and from the scene layers'
+// BaseRenderable (game/logic/RenderLayers.h), which draws them.
 class BaseProgressRenderable {
  public:
   virtual ~BaseProgressRenderable() = default;
@@ -74,6 +74,6 @@ bool parse_index_suffix(const std::string& name, int& index);
 // Cuts the trailing digits and, when it comes before them, the "_" (then
 // the separator); a name without trailing digits, or only digits, stays.
 void split_index_suffix(std::string& name, std::string& separator);
-// strip_index_suffix is the list texts' one (talvo/kiln/ListText.h).
+// strip_index_suffix is the list texts' one (studio/kiln/ListText.h).
 
 }  // namespace talvo::kiln_game

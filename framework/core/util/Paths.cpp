@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/pak/PakArchive.h"
 #include "platform/posix/dirs.h"
 #include "platform/posix/file.h"
 #include "platform/posix/folders.h"
@@ -88,6 +89,13 @@ bool FileExistsOnDisk(const std::string& path)
         if (WildcardMatch(name.c_str(), entry.name.c_str()))
             return true;
     return false;
+}
+
+bool ContentFileExists(const std::string& path)
+{
+    if (PakInterface* pak = SharedPakInterfacePtr())
+        return pak->Exists(path);
+    return FileExistsOnDisk(path);
 }
 
 // --- paths -------------------------------------------------------------------

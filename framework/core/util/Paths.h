@@ -1,6 +1,7 @@
 #pragma once
-// Path arithmetic, the application-data folder and disk lookups; both '/'
-// and '\' separate.
+// Path arithmetic, the application-data folder, disk lookups and the
+// content lookup over the published pak interface; both '/' and '\'
+// separate.
 
 #include <string>
 
@@ -34,5 +35,9 @@ void SetAppDataFolder(const std::string& folder);
 // Whether a disk file or folder matches the path (wildcards '*' and '?' in
 // the last component); the pak archives are not consulted.
 bool FileExistsOnDisk(const std::string& path);
+// Whether a content file is there: in the archives of the published pak
+// interface (or on the disk through it), else on the disk by
+// FileExistsOnDisk.
+bool ContentFileExists(const std::string& path);
 
 } // namespace Kiln

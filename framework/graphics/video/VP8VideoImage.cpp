@@ -3,6 +3,7 @@
 #include "framework/core/app/VideoDecodeTime.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/IntRect.h"
+#include "framework/core/util/Paths.h"
 #include "talvo/Profiler.h"
 #include "talvo/Timer.h"
 
@@ -68,7 +69,7 @@ void VP8VideoImage::OpenVideo(const std::string& path)
     } else {
         mColourStream = std::make_unique<VP8Stream>(path);
         const std::string companion = VideoCompanionPath(path);
-        if (VideoFileExists(companion))
+        if (ContentFileExists(companion))
             mAlphaStream = std::make_unique<VP8Stream>(companion);
         else
             mAlphaStream.reset();

@@ -5,7 +5,6 @@
 #include "framework/core/util/Paths.h"
 #include "framework/graphics/video/TheoraVideoImage.h"
 #include "framework/graphics/video/VP8VideoImage.h"
-#include "framework/pak/PakArchive.h"
 #include "platform/d3d9/machine.h"
 
 namespace Kiln {
@@ -63,13 +62,6 @@ void VideoImage::SetTime(float time)
     OnTimeChanged(mPreviousTime);
 }
 
-bool VideoFileExists(const std::string& path)
-{
-    if (PakInterface* pak = SharedPakInterfacePtr())
-        return pak->Exists(path);
-    return FileExistsOnDisk(path);
-}
-
 std::unique_ptr<VideoImage> CreateVideoImage(const std::string& texturePath, bool alphaMode)
 {
     const std::size_t sep = texturePath.find_last_of("/\\");
@@ -79,11 +71,11 @@ std::unique_ptr<VideoImage> CreateVideoImage(const std::string& texturePath, boo
 
     std::unique_ptr<VideoImage> image;
     std::string path = base + ".ogv";
-    if (VideoFileExists(path)) {
+    if (ContentFileExists(path)) {
         image = std::make_unique<TheoraVideoImage>();
     } else {
         path = base + ".ivf";
-        if (!VideoFileExists(path))
+        if (!ContentFileExists(path))
             return nullptr;
         image = std::make_unique<VP8VideoImage>();
     }

@@ -84,10 +84,6 @@ int GetVideoFrameMaximumHeight();
 // Throws VideoError when a frame of the size is larger than that.
 void CheckVideoFrameSize(const std::string& path, int width, int height);
 
-// Whether a file is there: in the archives of the published pak interface
-// (or on the disk through it), else on the disk.
-bool VideoFileExists(const std::string& path);
-
 // The video image for a material texture: the texture path without its
 // extension plus ".ogv" (a Theora image) or else ".ivf" (a VP8 image),
 // whichever exists first. A name holding "_loop" plays looped. Null when

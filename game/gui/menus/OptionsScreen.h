@@ -2,9 +2,12 @@
 // The options popup: effect and music volumes and the custom cursor apply
 // while the player changes them; full screen and wide screen apply on ok
 // or Enter, which also stores all five options. Cancel or Escape puts the
-// live changes back to the stored options.
+// live changes back to the stored options. The options are one table of
+// rows (option_rows in OptionsScreen.cpp); a new option is one more row.
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "game/gui/buttons/FaderPushScreenEffect.h"
 #include "studio/kiln_gui/screens/BasicScreen.h"
@@ -28,6 +31,8 @@ class GameScreenSystem;
 } // namespace talvo::kiln_game::gui
 
 namespace talvo::kiln_game::kv_engine {
+
+struct OptionRow;
 
 // What the options change outside the stored options; the application's
 // by default, tests record.
@@ -64,18 +69,25 @@ public:
     void on_music_changed(int percent);
     void on_custom_cursor_changed(bool checked);
 
-    talvo::kiln::ImageCheckButton& full_screen_box() const { return *boxes_[0].button; }
-    talvo::kiln::ImageCheckButton& wide_screen_box() const { return *boxes_[1].button; }
-    talvo::kiln::ImageCheckButton& custom_cursor_box() const { return *boxes_[2].button; }
-    talvo::kiln::Slidebar& sfx_slider() const { return *sliders_[0].slider; }
-    talvo::kiln::Slidebar& music_slider() const { return *sliders_[1].slider; }
+    // The control of an option by its node; throws std::logic_error for a
+    // node no option of that control binds to.
+    talvo::kiln::ImageCheckButton& check_box(std::string_view node) const;
+    talvo::kiln::Slidebar& slider(std::string_view node) const;
+    talvo::kiln::ImageCheckButton& full_screen_box() const { return check_box("full_screen"); }
+    talvo::kiln::ImageCheckButton& wide_screen_box() const { return check_box("wide_screen"); }
+    talvo::kiln::ImageCheckButton& custom_cursor_box() const { return check_box("custom_cursor"); }
+    talvo::kiln::Slidebar& sfx_slider() const { return slider("sfx_volume"); }
+    talvo::kiln::Slidebar& music_slider() const { return slider("music_volume"); }
 
 private:
     struct Box {
+        const OptionRow* row;
+        const talvo::kiln::TextSpotProp* label;
         std::shared_ptr<talvo::kiln::ImageCheckButton> button;
         std::unique_ptr<talvo::kiln::PropertyControlHolder> holder;
     };
     struct Slider {
+        const OptionRow* row;
         std::shared_ptr<talvo::kiln::Slidebar> slider;
         std::shared_ptr<talvo::kiln::BasicSpot> spot;
         std::unique_ptr<talvo::kiln::PropertySpotHolder> holder;
@@ -83,11 +95,13 @@ private:
 
     gui::GameScreenSystem& system_;
     std::shared_ptr<Kiln::Image> background_;
-    std::unique_ptr<talvo::kiln::TextSpotProp> labels_[6];
+    // The title's, then each option's in the table's order.
+    std::vector<std::unique_ptr<talvo::kiln::TextSpotProp>> labels_;
     std::shared_ptr<gui::ButtonWithSpots> ok_;
     std::shared_ptr<gui::ButtonWithSpots> cancel_;
-    Box boxes_[3];
-    Slider sliders_[2];
+    // In the table's order, boxes made before sliders.
+    std::vector<Box> boxes_;
+    std::vector<Slider> sliders_;
     std::shared_ptr<gui::FaderPushScreenEffect> push_effect_;
 };
 

@@ -9,6 +9,8 @@
 #include "framework/core/util/PerfTimer.h"
 #include "framework/core/util/Strings.h"
 #include "framework/core/util/System.h"
+#include "framework/pak/PakArchive.h"
+#include "framework/pak/PakArchiveWriter.h"
 #include "platform/posix/clock.h"
 #include "support/framework/core/TempFolder.h"
 
@@ -165,6 +167,31 @@ TEST(Utils, FileExistsOnDiskWithWildcards)
     EXPECT_FALSE(Kiln::FileExistsOnDisk(base + "/data/missing"));
     EXPECT_FALSE(Kiln::FileExistsOnDisk(base + "/nowhere/*.*"));
     EXPECT_FALSE(Kiln::FileExistsOnDisk(""));
+}
+
+TEST(Utils, ContentFileExistsAsksThePublishedInterfaceElseTheDisk)
+{
+    fwtest::TempFolder temp;
+    temp.Write("Data/Level1.XML", "x");
+    const std::string base = temp.Path();
+    Kiln::PakWriter writer;
+    ASSERT_TRUE(writer.AddFile("data/packed.xml", "x")) << writer.GetError();
+    ASSERT_TRUE(writer.Write(base + "/content.pak")) << writer.GetError();
+
+    PakInterface* const before = Kiln::SetSharedPakInterface(nullptr);
+    EXPECT_TRUE(Kiln::ContentFileExists(base + "/data/*.xml")) << "the disk, wildcards and all";
+    EXPECT_FALSE(Kiln::ContentFileExists("data/packed.xml"));
+    {
+        PakInterface pak;
+        Kiln::SetSharedPakInterface(&pak);
+        ASSERT_TRUE(pak.MountArchive(base + "/content.pak"));
+        EXPECT_TRUE(Kiln::ContentFileExists("data/packed.xml"));
+        EXPECT_TRUE(Kiln::ContentFileExists(base + "/Data/Level1.XML")) << "the disk through the interface";
+        EXPECT_FALSE(Kiln::ContentFileExists(base + "/data/*.xml")) << "the interface takes no wildcards";
+        EXPECT_FALSE(Kiln::ContentFileExists("data/missing.xml"));
+        Kiln::SetSharedPakInterface(nullptr);
+    }
+    Kiln::SetSharedPakInterface(before);
 }
 
 TEST(Utils, DXErrorTextNamesKnownCodes)
