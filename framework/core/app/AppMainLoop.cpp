@@ -150,16 +150,11 @@ bool KilnAppBase::Process(bool allowSleep)
     const double stepLength = running ? mFrameTime / mUpdateSpeed : 0.0;
     mUpdateStep = mFrameTime;
 
-    if (IsPlayingDemo() && (mUpdateCount < mFastForwardTarget || mRunToEnd)) {
-        if (!mMutedByFastForward && !mSingleStep) {
-            mMutedByFastForward = true;
+    if (IsPlayingDemo() && mDemo.IsFastForwarding(mUpdateCount)) {
+        if (mDemo.BeginFastForwardMute())
             Mute(true);
-        }
-        if (!mFastForwardTickTaken) {
-            mFastForwardTickTaken = true;
-            mLastFastForwardTick = platform::get_tick_count();
-        }
-        while (mUpdateCount < mFastForwardTarget || mRunToEnd) {
+        mDemo.StartFastForwardClock();
+        while (mDemo.IsFastForwarding(mUpdateCount)) {
             mPendingTime = 0.0;
             mLastTimerTime = platform::time_get_time();
             const int before = mUpdateCount;
@@ -171,16 +166,12 @@ bool KilnAppBase::Process(bool allowSleep)
             }
             if (mUpdateCount == before)
                 return WaitForDemoAnswer(allowSleep);
-            const std::uint32_t now = platform::get_tick_count();
-            if (now - mLastFastForwardTick < 1000 && !mSingleStep)
+            if (!mDemo.FastForwardFrameDue())
                 continue;
-            mSingleStep = false;
-            mLastFastForwardTick = now;
             DrawDirtyStuff();
             return true;
         }
-    } else if (mMutedByFastForward) {
-        mMutedByFastForward = false;
+    } else if (mDemo.EndFastForwardMute()) {
         if (mSoundManager)
             mSoundManager->StopAllSounds();
         Unmute(true);
@@ -318,9 +309,9 @@ bool KilnAppBase::WaitForDemoAnswer(bool allowSleep)
 bool KilnAppBase::DoUpdateFrames()
 {
     // During playback the commands of the current step come first.
-    if (IsPlayingDemo() && !mDemoCommandPending && mUpdateCount == mDemoNextStep)
+    if (IsPlayingDemo() && mDemo.CommandWaiting(mUpdateCount))
         return false;
-    mDemoAnswerWaits = 0;
+    mDemo.ClearAnswerWaits();
     if (IsRecordingDemo()) {
         DemoCommand update;
         update.code = DemoUpdate;

@@ -160,7 +160,7 @@ std::string DemoJumpDialog::GetTime() const
 int ShowDemoJumpDialog()
 {
     KilnAppBase* app = GetKilnApp();
-    if (!app || !app->IsPlayingDemo() || app->mDemoToolOpen || !app->mWidgetManager)
+    if (!app || !app->IsPlayingDemo() || app->Demo().IsToolOpen() || !app->mWidgetManager)
         return -1;
     WidgetManager& widgets = *app->mWidgetManager;
 
@@ -181,7 +181,7 @@ int ShowDemoJumpDialog()
         {
             if (dialog.manager)
                 tool.RemoveChild(&dialog);
-            app.mDemoToolOpen = false;
+            app.Demo().CloseTool();
             app.mPendingTime = 0.0;
             app.mLastTimerTime = platform::time_get_time();
             if (app.mCursorNum != cursor) {
@@ -196,7 +196,7 @@ int ShowDemoJumpDialog()
         dialog.Center(tool.width, tool.height);
         tool.AddChild(&dialog);
         tool.SetFocusTo(dialog.edit.get());
-        app->mDemoToolOpen = true;
+        app->Demo().OpenTool();
 
         for (;;) {
             tool.UpdateFrame();
@@ -221,7 +221,7 @@ int ShowDemoJumpDialog()
         return DemoJumpDialog::kCancel;
     const std::string time = dialog.GetTime();
     StoreTime(*app, time);
-    app->mFastForwardTarget = DemoJumpTarget(app->mDemoLength, ParseDemoJumpTime(time), app->mFrameTime);
+    app->Demo().FastForwardTo(DemoJumpTarget(app->Demo().Length(), ParseDemoJumpTime(time), app->mFrameTime));
     return DemoJumpDialog::kOk;
 }
 
