@@ -120,10 +120,11 @@ void replay_sync(const std::string& key, T& value) {
   Kiln::KilnAppBase* app = Kiln::GetKilnApp();
   if (!app) return;
   if (app->IsRecordingDemo()) {
-    app->mDemoValues[key] = recorded_text(value);
+    app->Demo().RecordValue(key, recorded_text(value));
   } else if (app->IsPlayingDemo()) {
-    const auto it = app->mDemoValues.find(key);
-    if (it != app->mDemoValues.end() && !parse_recorded(it->second, value)) {
+    const auto& recorded = app->Demo().RecordedValues();
+    const auto it = recorded.find(key);
+    if (it != recorded.end() && !parse_recorded(it->second, value)) {
       config_log() << "The recording's value of " << key << " (\"" << it->second
                    << "\") cannot be read; the configured value is used" << std::endl;
     }

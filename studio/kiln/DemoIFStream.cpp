@@ -94,7 +94,7 @@ DemoIFStream::~DemoIFStream() { close(); }
 
 bool replaying_recorded_input() {
   const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-  return app && app->mPlaying;
+  return app && app->Demo().IsPlaying();
 }
 
 bool recorded_answer(const std::function<bool()>& probe) {

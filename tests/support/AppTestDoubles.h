@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -462,6 +463,21 @@ inline std::vector<Kiln::DemoCommand> InputCommands(const Kiln::Buffer& buffer)
                           c.code != Kiln::DemoUnfixedStep))
             out.push_back(c);
     return out;
+}
+
+// A recording that carries these recorded files, or values, and no
+// commands: for StartPlaying.
+inline Kiln::DemoFileContents RecordingOfFiles(std::map<std::string, std::vector<std::uint8_t>> files)
+{
+    Kiln::DemoFileContents contents;
+    contents.files = std::move(files);
+    return contents;
+}
+inline Kiln::DemoFileContents RecordingOfValues(std::map<std::string, std::string> values)
+{
+    Kiln::DemoFileContents contents;
+    contents.values = std::move(values);
+    return contents;
 }
 
 } // namespace apptest

@@ -65,7 +65,6 @@ KilnAppBase::KilnAppBase()
         mClock.StartPresentPacing();
         for (int i = 0; i < 512; ++i)
             mAdd8BitMaxTable[i] = static_cast<std::uint8_t>(i < 256 ? i : 255);
-        mDemoFileName = mDemoPrefix + ".dmo";
 
         AppParts& parts = GetAppParts();
         mD3DInterface = RequirePart(parts.makeD3DInterface, "3-D interface")(*this);
@@ -274,10 +273,7 @@ void KilnAppBase::DropImageTextures(MemoryImage* image)
 
 std::pair<const std::string, std::vector<std::uint8_t>>& KilnAppBase::RegisterDemoFile(const std::string&)
 {
-    std::int32_t& counter = mDemoKeyCounters["any_file"];
-    const std::string key = "any_file" + std::to_string(counter);
-    ++counter;
-    return *mDemoFiles.try_emplace(key).first;
+    return mDemo.RegisterFile();
 }
 
 bool KilnAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer)

@@ -2,7 +2,7 @@
 // The framework's application object: one per process, from the start of
 // the program to its end. It owns the main and the invisible window, the
 // widget manager, the 3-D interface, sound and music, the resource managers,
-// the input recording state and the counters of the main loop.
+// the input recorder and player, and the counters of the main loop.
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +22,7 @@
 #include "framework/core/app/LoopClock.h"
 #include "framework/core/demo/DemoCommand.h"
 #include "framework/core/demo/DemoFile.h"
+#include "framework/core/demo/DemoRecorder.h"
 #include "framework/core/types/IntRect.h"
 #include "framework/core/util/Buffer.h"
 #include "framework/core/widgets/ButtonListener.h"
@@ -68,9 +69,6 @@ constexpr int kCursorCount = 13;
 constexpr std::uintptr_t kWindowTimerId = 100;
 // Largest game coordinate a recording can hold (12 bits).
 constexpr int kDemoMaxCoordinate = 4095;
-// Passes of the main loop an update waits for an operation to take the
-// recorded answer due before it; past them the replay has left its recording.
-constexpr int kDemoAnswerWaitPasses = 100;
 
 class KilnAppBase : public ButtonListener, public DialogListener {
 public:
@@ -186,8 +184,11 @@ public:
     bool IsWideScreen() const;
     std::pair<int, int> GetScreenOffset() const { return {mScreenOffsetX, mScreenOffsetY}; }
     bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
-    bool IsRecordingDemo() const { return mRecording && !mDemoSuspended; }
-    bool IsPlayingDemo() const { return mPlaying && !mDemoSuspended; }
+    bool IsRecordingDemo() const { return mDemo.IsRecording() && !mDemo.IsSuspended(); }
+    bool IsPlayingDemo() const { return mDemo.IsPlaying() && !mDemo.IsSuspended(); }
+    // The input recorder and player.
+    DemoRecorder& Demo() { return mDemo; }
+    const DemoRecorder& Demo() const { return mDemo; }
     bool IsKeyDown(int virtualKey) const;
     void ClearKeyStates();
     void AddMemoryImage(MemoryImage* image);
@@ -226,7 +227,7 @@ public:
     void PlayDemoCommands();
     // Playback: reads the next command's header unless it was read already
     // and returns whether the command is due at the current update count.
-    // The caller that takes the command sets mDemoCommandPending again.
+    // It does not take the command.
     bool ReadDemoCommandHeader();
     // Reads the screen set-up a recording starts with.
     void ReadDemoScreenSetup();
@@ -250,10 +251,7 @@ public:
     // Otherwise nothing.
     void KeepDemoSuspensionRandoms();
     // Whether the holder is the only one holding the demo suspended.
-    bool IsDemoSuspendedOnlyBy(const void* holder) const
-    {
-        return mDemoSuspensionHolders.size() == 1 && mDemoSuspensionHolders.count(holder) != 0;
-    }
+    bool IsDemoSuspendedOnlyBy(const void* holder) const { return mDemo.IsSuspendedOnlyBy(holder); }
     // Recording: stores the buffer's bytes; playback: replaces them with the
     // recorded ones; otherwise nothing.
     void RoundTripDemoBuffer(Buffer& buffer);
@@ -391,9 +389,6 @@ public:
     bool mPurgeImages = true;
     int mUpdateCount = 0;
     int mUpdateDepth = 0;
-    int mFastForwardTarget = 0;
-    bool mRunToEnd = false;
-    bool mSingleStep = false;
     int mCursorNum = 0;
     std::unique_ptr<SoundManager> mSoundManager;
     platform::cursor* mHandCursor = nullptr;
@@ -413,29 +408,6 @@ public:
     bool mLastRunEndedCleanly = true;
     bool mUnicodeWindows = true;
     bool mCloseRequested = false;
-    double mDemoMusicVolume = 0.0;
-    double mDemoSfxVolume = 0.0;
-    bool mMutedByFastForward = false;
-    std::atomic<bool> mRecording{false};
-    std::atomic<bool> mPlaying{false};
-    std::string mDemoPrefix = "kilnapp";
-    std::string mDemoFileName;
-    Buffer mDemoBuffer;
-    std::int32_t mDemoNextStep = 0;  // step of the last command written or read
-    bool mDemoCommandPending = true; // playback: the next header is unread
-    bool mDemoIsShort = false;
-    int mDemoCommand = 0;
-    int mDemoLength = 0;
-    // The demo mouse position as one (x, y) pair, so the cursor thread never
-    // reads half of an update.
-    std::pair<int, int> GetDemoMouse() const
-    {
-        const std::uint64_t v = mDemoMouse.load();
-        return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
-    }
-    void SetDemoMouse(int x, int y) { mDemoMouse.store((std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y)); }
-    std::atomic<std::uint64_t> mDemoMouse{0};
-    std::vector<DemoMarker> mDemoMarkers;
     bool mWireframe = false;
     int mMaxTriangles = 0;
     int mMaxRenderStates = 0;
@@ -457,24 +429,12 @@ public:
     int mAppHeight = 0;
     int mScreenOffsetX = 0;
     int mScreenOffsetY = 0;
-    std::map<std::string, std::int32_t> mDemoKeyCounters;
-    std::map<std::string, std::vector<std::uint8_t>> mDemoFiles;
-    std::map<std::string, std::string> mDemoValues;
-    std::atomic<bool> mDemoSuspended{false};
-    std::set<const void*> mDemoSuspensionHolders;
-    int mDemoSuspendedAt = 0;             // the update count when suspended
-    int mDemoAnswerWaits = 0;             // passes an update has waited for a recorded answer to be taken
-    std::uint32_t mDemoSuspendedRand = 0; // the C library generator's state when suspended
-    // A playback tool's dialog is open: the window procedure leaves the
-    // playback and developer keys alone.
-    bool mDemoToolOpen = false;
     // The developer overlays' image and frame-rate measure.
     std::shared_ptr<Image> mOverlayImage;
     std::uint32_t mOverlayWatchStart = 0;
     int mOverlayFrames = 0;
     int mOverlayFps = 0;
     bool mOverlayFirstMeasure = true;
-    bool mMarkerListOpen = false;
     bool mErrorLogStarted = false; // "ScrError.txt" was started this run
 
 private:
@@ -506,12 +466,7 @@ private:
     void HandleTimerMessage(const QueuedMessage& m);
     void QueueMessage(platform::hwnd window, std::uint32_t message, platform::wparam_t wparam, platform::lparam_t lparam);
     std::pair<int, int> MouseGamePosition(platform::lparam_t lparam);
-    // Playback: takes the next command when it is a long one of this code
-    // and due now; otherwise playback ends (the run no longer follows its
-    // recording) unless the recording is just used up.
-    bool TakeDemoCommand(int code);
-    void EndPlayback();
-    void ExecuteDemoCommand();
+    void ExecuteDemoCommand(const DemoCommand& c);
     // The scheduler's pass ends without an update: a step's sleep (false
     // when sleeping is not allowed), or the wait for a recorded answer.
     bool SleepOneFrame(bool allowSleep);
@@ -526,8 +481,7 @@ private:
     int mD3DFailures = 0; // consecutive failures to start the 3-D device
     std::uint32_t mLastTimerTick = 0;
     std::uint32_t mLastStallTick = 0;
-    bool mFastForwardTickTaken = false;
-    std::uint32_t mLastFastForwardTick = 0;
+    DemoRecorder mDemo;
     WidgetClipboardAccess mWidgetClipboard{*this};
     ClipboardAccess* mPreviousClipboard = nullptr;
 };

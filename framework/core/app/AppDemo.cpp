@@ -1,13 +1,13 @@
-// The player of a recording, suspension, and the operations whose answers
-// are recorded and replayed: registry values and data round trips.
+// What a played recording does to the application (its commands on the
+// widget manager and the window state), suspension around work of varying
+// length, and the operations whose answers are recorded and replayed:
+// registry values and data round trips.
 
 #include <algorithm>
 #include <vector>
 
 #include "framework/core/app/App.h"
-#include "framework/core/util/Random.h"
 #include "framework/core/widgets/WidgetManager.h"
-#include "platform/posix/crand.h"
 #include "platform/win/win_time.h"
 #include "talvo/Exception.h"
 #include "talvo/Log.h"
@@ -34,100 +34,36 @@ void SplitRegistryName(const std::string& regKey, const std::string& name, std::
 
 [[noreturn]] void NoRegistry() { TALVO_THROW(talvo::Exception("The registry is not available in this build")); }
 
-bool IsConsumedByItsOperation(bool isShort, int code)
-{
-    return !isShort &&
-           (code == DemoRegistryRead || code == DemoRegistryWrite || code == DemoHttpResult || code == DemoRoundTrip);
-}
-
 } // namespace
 
-bool KilnAppBase::ReadDemoCommandHeader()
-{
-    if (mDemoCommandPending) {
-        if (mDemoBuffer.ReadFinished())
-            return false;
-        Kiln::ReadDemoCommandHeader(mDemoBuffer, mDemoNextStep, mDemoIsShort, mDemoCommand);
-        mDemoCommandPending = false;
-    }
-    return mUpdateCount == mDemoNextStep;
-}
+bool KilnAppBase::ReadDemoCommandHeader() { return mDemo.ReadCommandHeader(mUpdateCount); }
 
-bool KilnAppBase::TakeDemoCommand(int code)
-{
-    // A used-up recording is no mismatch: the operation runs live, and the
-    // next update step ends playback.
-    if (mDemoCommandPending && mDemoBuffer.ReadFinished())
-        return false;
-    if (ReadDemoCommandHeader() && !mDemoIsShort && mDemoCommand == code) {
-        mDemoCommandPending = true;
-        return true;
-    }
-    // Taking another command would read its bits with the wrong layout and
-    // garble the rest of the stream.
-    talvo::log_error.write("The replayed run no longer follows its recording at update ")
-        << mUpdateCount << ": it asks for command " << code << " where the recording has "
-        << (mDemoIsShort ? "short " : "long ") << mDemoCommand << " at step " << mDemoNextStep << "; playback ends\n";
-    EndPlayback();
-    return false;
-}
-
-void KilnAppBase::NoteDemoAnswerWait()
-{
-    if (++mDemoAnswerWaits < kDemoAnswerWaitPasses)
-        return;
-    // Nothing in the replayed run asks for what the recording answered
-    // here: waiting longer would stop the run for good.
-    talvo::log_error.write("The replayed run no longer follows its recording at update ")
-        << mUpdateCount << ": nothing takes the recorded " << (mDemoIsShort ? "short " : "long ") << "command "
-        << mDemoCommand << " of step " << mDemoNextStep << "; playback ends\n";
-    EndPlayback();
-}
-
-void KilnAppBase::EndPlayback()
-{
-    mPlaying = false;
-    mDemoAnswerWaits = 0;
-    // Fast-forwarding belongs to the recording: the live run goes at its pace.
-    mRunToEnd = false;
-    mFastForwardTarget = 0;
-}
+void KilnAppBase::NoteDemoAnswerWait() { mDemo.NoteAnswerWait(mUpdateCount); }
 
 void KilnAppBase::PlayDemoCommands()
 {
     if (!IsPlayingDemo())
         return;
     // A header read but not yet due is a command still to come.
-    if (mDemoCommandPending && mDemoBuffer.ReadFinished()) {
-        EndPlayback();
+    if (mDemo.PlayedToEnd()) {
+        mDemo.EndPlayback();
         talvo::log_info.write("The recording has been played to its end at update ") << mUpdateCount << '\n';
         return;
     }
-    while (!mShutdown && IsPlayingDemo()) {
-        if (mDemoCommandPending && mDemoBuffer.ReadFinished())
-            break;
-        if (!ReadDemoCommandHeader())
-            break;
-        if (IsConsumedByItsOperation(mDemoIsShort, mDemoCommand))
-            break;
-        mDemoCommandPending = true;
-        ExecuteDemoCommand();
-    }
+    DemoCommand c;
+    while (!mShutdown && IsPlayingDemo() && mDemo.TakeDueCommand(mUpdateCount, c))
+        ExecuteDemoCommand(c);
 }
 
-void KilnAppBase::ExecuteDemoCommand()
+void KilnAppBase::ExecuteDemoCommand(const DemoCommand& c)
 {
-    DemoCommand c;
-    c.isShort = mDemoIsShort;
-    c.code = mDemoCommand;
-    ReadDemoCommandPayload(mDemoBuffer, c);
-    auto [x, y] = GetDemoMouse();
+    auto [x, y] = mDemo.Mouse();
 
     if (c.isShort) {
         if (c.code == DemoShortMouseDelta) {
             x += c.x;
             y += c.y;
-            SetDemoMouse(x, y);
+            mDemo.SetMouse(x, y);
             mWidgetManager->HandleMouseMove(x, y);
         } else if (c.flag) {
             mWidgetManager->HandleMouseDown(x, y, c.button);
@@ -138,7 +74,7 @@ void KilnAppBase::ExecuteDemoCommand()
     }
     switch (c.code) {
     case DemoMouseMove:
-        SetDemoMouse(c.x, c.y);
+        mDemo.SetMouse(c.x, c.y);
         mWidgetManager->HandleMouseMove(c.x, c.y);
         break;
     case DemoActivate:
@@ -219,52 +155,16 @@ void KilnAppBase::SetDemoSuspended(bool suspended) { SetDemoSuspended(suspended,
 
 void KilnAppBase::SetDemoSuspended(bool suspended, const void* holder)
 {
-    // Two pieces of work of unrelated lengths may overlap (a fade and a
-    // scene's loading): the end of one must not resume the demo while the
-    // other still runs, or the point of resumption would depend on which
-    // ended first, which differs between runs.
-    if (suspended == (mDemoSuspensionHolders.count(holder) != 0))
-        return;
-    if (suspended)
-        mDemoSuspensionHolders.insert(holder);
-    else
-        mDemoSuspensionHolders.erase(holder);
-    if (mDemoSuspensionHolders.empty() == !mDemoSuspended)
+    // Whenever the demo stops or goes on, the timer starts again: the time
+    // spent meanwhile is not caught up.
+    if (!(suspended ? mDemo.Suspend(holder, mUpdateCount) : mDemo.Resume(holder, mUpdateCount)))
         return;
     mClock.ResetTimer();
-    if (suspended) {
-        // The updates run while suspended count for neither run: both go on
-        // from the count they were suspended at, with the random numbers
-        // they had then. Their number differs between a recorded and a
-        // replayed run, so what they draw from the C library's sequence
-        // must leave no trace either.
-        mDemoSuspendedAt = mUpdateCount;
-        mDemoSuspendedRand = platform::crand_state();
-        SaveRandomState();
-        mDemoSuspended = true;
-    } else {
-        mDemoSuspended = false;
-        RestoreRandomState();
-        platform::csrand(mDemoSuspendedRand);
-        mUpdateCount = mDemoSuspendedAt;
-    }
 }
 
-void KilnAppBase::RestartDemoSuspensionRandoms()
-{
-    if (!mDemoSuspended)
-        return;
-    RestoreRandomState();
-    platform::csrand(mDemoSuspendedRand);
-}
+void KilnAppBase::RestartDemoSuspensionRandoms() { mDemo.RestartSuspensionRandoms(); }
 
-void KilnAppBase::KeepDemoSuspensionRandoms()
-{
-    if (!mDemoSuspended)
-        return;
-    SaveRandomState();
-    mDemoSuspendedRand = platform::crand_state();
-}
+void KilnAppBase::KeepDemoSuspensionRandoms() { mDemo.KeepSuspensionRandoms(); }
 
 void KilnAppBase::RoundTripDemoBuffer(Buffer& buffer)
 {
@@ -276,11 +176,9 @@ void KilnAppBase::RoundTripDemoBuffer(Buffer& buffer)
         RecordDemoCommand(c);
         return;
     }
-    if (!IsPlayingDemo() || mCloseRequested || !TakeDemoCommand(DemoRoundTrip))
-        return;
     DemoCommand c;
-    c.code = DemoRoundTrip;
-    ReadDemoCommandPayload(mDemoBuffer, c);
+    if (!IsPlayingDemo() || mCloseRequested || !mDemo.TakeAnswer(DemoRoundTrip, mUpdateCount, c))
+        return;
     buffer.Clear();
     buffer.WriteBytes(c.data.data(), c.data.size());
 }
@@ -378,10 +276,7 @@ bool KilnAppBase::RegistryRead(const std::string& name, std::uint32_t& type, voi
     if (IsPlayingDemo()) {
         if (mCloseRequested)
             return false;
-        if (TakeDemoCommand(DemoRegistryRead)) {
-            DemoCommand c;
-            c.code = DemoRegistryRead;
-            ReadDemoCommandPayload(mDemoBuffer, c);
+        if (DemoCommand c; mDemo.TakeAnswer(DemoRegistryRead, mUpdateCount, c)) {
             if (!c.flag)
                 return false;
             type = static_cast<std::uint32_t>(c.value);
@@ -426,8 +321,8 @@ bool KilnAppBase::RegistryWrite(const std::string& name, std::uint32_t type, con
     if (IsPlayingDemo()) {
         if (mCloseRequested)
             return true;
-        if (TakeDemoCommand(DemoRegistryWrite))
-            return mDemoBuffer.ReadBits(1) != 0;
+        if (DemoCommand c; mDemo.TakeAnswer(DemoRegistryWrite, mUpdateCount, c))
+            return c.flag;
     }
     const bool ok = WriteRegistryValue(name, type, data, length);
     if (IsRecordingDemo()) {

@@ -125,13 +125,13 @@ bool KilnAppBase::OnDebugKey(int key)
 void KilnAppBase::OnPlaybackKey(int ch)
 {
     // Keys typed into the marker list stay there.
-    if (mMarkerListOpen)
+    if (mDemo.IsMarkerListOpen())
         return;
     // Playback never goes back: a target at or before the current step is
     // ignored.
     auto target = [this](std::int64_t step) {
         if (step > mUpdateCount)
-            mFastForwardTarget = static_cast<int>(std::min<std::int64_t>(step, INT_MAX));
+            mDemo.FastForwardTo(static_cast<int>(std::min<std::int64_t>(step, INT_MAX)));
     };
     const int frameTime = std::max(mClock.FrameTime(), 1);
     switch (ch) {
@@ -152,11 +152,11 @@ void KilnAppBase::OnPlaybackKey(int ch)
     case 'n':
     case 'N':
         target(std::int64_t(mUpdateCount) + 1);
-        mSingleStep = true;
+        mDemo.SingleStep();
         return;
     case 'm':
     case 'M':
-        mRunToEnd = true;
+        mDemo.RunToEnd();
         return;
     case 'l':
     case 'L':
@@ -171,30 +171,20 @@ void KilnAppBase::OnPlaybackKey(int ch)
         ToggleDemoSound();
         return;
     case '0':
-        target(mDemoLength);
+        target(mDemo.Length());
         return;
     default:
         break;
     }
     for (const TimeKey& k : kTimeKeys)
         if (ch == k.ch)
-            target(std::int64_t(mDemoLength) - k.msBeforeEnd / frameTime);
+            target(std::int64_t(mDemo.Length()) - k.msBeforeEnd / frameTime);
 }
 
 void KilnAppBase::ToggleDemoSound()
 {
-    if (GetMusicVolume() != 0.0) {
-        mDemoMusicVolume = GetMusicVolume();
-        SetMusicVolume(0.0);
-    } else {
-        SetMusicVolume(mDemoMusicVolume);
-    }
-    if (GetSfxVolume() != 0.0) {
-        mDemoSfxVolume = GetSfxVolume();
-        SetSfxVolume(0.0);
-    } else {
-        SetSfxVolume(mDemoSfxVolume);
-    }
+    SetMusicVolume(mDemo.ToggleMusicVolume(GetMusicVolume()));
+    SetSfxVolume(mDemo.ToggleSfxVolume(GetSfxVolume()));
 }
 
 void KilnAppBase::ResetFrameStatistics()

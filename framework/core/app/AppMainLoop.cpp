@@ -130,16 +130,11 @@ bool KilnAppBase::Process(bool allowSleep)
     const double stepLength = mClock.FixedStepLength();
     mClock.SetUpdateStep(mClock.FrameTime());
 
-    if (IsPlayingDemo() && (mUpdateCount < mFastForwardTarget || mRunToEnd)) {
-        if (!mMutedByFastForward && !mSingleStep) {
-            mMutedByFastForward = true;
+    if (IsPlayingDemo() && mDemo.IsFastForwarding(mUpdateCount)) {
+        if (mDemo.BeginFastForwardMute())
             Mute(true);
-        }
-        if (!mFastForwardTickTaken) {
-            mFastForwardTickTaken = true;
-            mLastFastForwardTick = platform::get_tick_count();
-        }
-        while (mUpdateCount < mFastForwardTarget || mRunToEnd) {
+        mDemo.StartFastForwardClock();
+        while (mDemo.IsFastForwarding(mUpdateCount)) {
             mClock.ResetTimer();
             const int before = mUpdateCount;
             PlayDemoCommands();
@@ -150,16 +145,12 @@ bool KilnAppBase::Process(bool allowSleep)
             }
             if (mUpdateCount == before)
                 return WaitForDemoAnswer(allowSleep);
-            const std::uint32_t now = platform::get_tick_count();
-            if (now - mLastFastForwardTick < 1000 && !mSingleStep)
+            if (!mDemo.FastForwardFrameDue())
                 continue;
-            mSingleStep = false;
-            mLastFastForwardTick = now;
             DrawDirtyStuff();
             return true;
         }
-    } else if (mMutedByFastForward) {
-        mMutedByFastForward = false;
+    } else if (mDemo.EndFastForwardMute()) {
         if (mSoundManager)
             mSoundManager->StopAllSounds();
         Unmute(true);
@@ -280,9 +271,9 @@ bool KilnAppBase::WaitForDemoAnswer(bool allowSleep)
 bool KilnAppBase::DoUpdateFrames()
 {
     // During playback the commands of the current step come first.
-    if (IsPlayingDemo() && !mDemoCommandPending && mUpdateCount == mDemoNextStep)
+    if (IsPlayingDemo() && mDemo.CommandWaiting(mUpdateCount))
         return false;
-    mDemoAnswerWaits = 0;
+    mDemo.ClearAnswerWaits();
     if (IsRecordingDemo()) {
         DemoCommand update;
         update.code = DemoUpdate;

@@ -117,13 +117,13 @@ private:
 
 int KilnAppBase::ShowMarkerList()
 {
-    if (mMarkerListOpen || !mWidgetManager)
+    if (mDemo.IsMarkerListOpen() || !mWidgetManager)
         return -1;
     const int frameTime = std::max(mClock.FrameTime(), 1);
     std::vector<MarkerEntry> entries;
-    for (const DemoMarker& marker : mDemoMarkers)
+    for (const DemoMarker& marker : mDemo.Markers())
         if (static_cast<std::int64_t>(marker.step) > mUpdateCount)
-            entries.push_back({MarkerText(marker, mDemoLength, frameTime), static_cast<std::int32_t>(marker.step)});
+            entries.push_back({MarkerText(marker, mDemo.Length(), frameTime), static_cast<std::int32_t>(marker.step)});
 
     std::unique_ptr<Dialog> dialog;
     std::unique_ptr<MarkerListBox> list;
@@ -165,14 +165,14 @@ int KilnAppBase::ShowMarkerList()
         Dialog& dialog;
         ~Shown()
         {
-            app.mMarkerListOpen = false;
+            app.Demo().CloseMarkerList();
             app.mWidgetManager->PopModalWidget(&dialog);
             app.mWidgetManager->RemoveChild(&dialog);
         }
     };
     mWidgetManager->AddChild(dialog.get());
     mWidgetManager->PushModalWidget(dialog.get());
-    mMarkerListOpen = true;
+    mDemo.OpenMarkerList();
     {
         Shown shown{*this, *dialog};
         std::vector<Widget*> updated{dialog.get(), list.get()};
@@ -183,7 +183,7 @@ int KilnAppBase::ShowMarkerList()
     const std::int32_t step = list->ChosenStep();
     list.reset();
     if (step > mUpdateCount) {
-        mFastForwardTarget = step;
+        mDemo.FastForwardTo(step);
         return 1;
     }
     return 0;

@@ -58,12 +58,9 @@ std::pair<int, int> KilnAppBase::MouseGamePosition(lparam_t lparam)
     return {x, y};
 }
 
-void KilnAppBase::WriteDemoStepDelta() { Kiln::WriteDemoStepDelta(mDemoBuffer, mDemoNextStep, mUpdateCount); }
+void KilnAppBase::WriteDemoStepDelta() { mDemo.WriteStepDelta(mUpdateCount); }
 
-void KilnAppBase::RecordDemoCommand(const DemoCommand& command)
-{
-    WriteDemoCommand(mDemoBuffer, mDemoNextStep, mUpdateCount, command);
-}
+void KilnAppBase::RecordDemoCommand(const DemoCommand& command) { mDemo.RecordCommand(command, mUpdateCount); }
 
 bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
 {
@@ -74,7 +71,7 @@ bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
         if (m.message != WM_TIMER)
             LeaveRest();
 
-        if (mRecording && !mDemoSuspended && !mShutdown)
+        if (IsRecordingDemo() && !mShutdown)
             RecordQueuedMessage(m);
         if (!IsPlayingDemo())
             HandleQueuedMessage(m);
@@ -152,7 +149,7 @@ void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)
         return;
 
     const auto [x, y] = MouseGamePosition(m.lparam);
-    const auto [lastX, lastY] = GetDemoMouse();
+    const auto [lastX, lastY] = mDemo.Mouse();
     const int dx = x - lastX;
     const int dy = y - lastY;
     if (std::abs(dx) < 32 && std::abs(dy) < 32) {
@@ -180,7 +177,7 @@ void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)
         press.button = button.code;
         RecordDemoCommand(press);
     }
-    SetDemoMouse(x, y);
+    mDemo.SetMouse(x, y);
 }
 
 void KilnAppBase::HandleQueuedMessage(const QueuedMessage& m)
@@ -270,7 +267,7 @@ void KilnAppBase::HandleKeyDownMessage(const QueuedMessage& m)
     }
     if (mWidgetManager->keyDown[VK_CONTROL] && mWidgetManager->keyDown[VK_MENU]) {
         if (key == VK_RETURN) {
-            if (!(mRecording && mDemoSuspended)) {
+            if (!(mDemo.IsRecording() && mDemo.IsSuspended())) {
                 mUseNarrowSize = !mUseNarrowSize;
                 SwitchScreenMode(mWindowed, true, true);
             }
@@ -344,7 +341,7 @@ void KilnAppBase::HandleTimerMessage(const QueuedMessage& m)
                         cursor.y >= corner.y && cursor.y < far.y;
     if (inside == mMouseIn)
         return;
-    if (mRecording && !mDemoSuspended && !mShutdown) {
+    if (IsRecordingDemo() && !mShutdown) {
         DemoCommand c;
         c.code = inside ? DemoMouseEnter : DemoMouseLeave;
         RecordDemoCommand(c);

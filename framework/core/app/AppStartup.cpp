@@ -204,22 +204,21 @@ void KilnAppBase::Init()
             SetAppDataFolder(folder);
             if (made)
                 reportFolder = folder;
-            if (made && !IsAbsoluteDemoPath(mDemoFileName))
-                mDemoFileName = folder + mDemoFileName;
+            if (made && !IsAbsoluteDemoPath(mDemo.FileName()))
+                mDemo.SetFileName(folder + mDemo.FileName());
         }
     }
     talvo::Profiler::set_report_folder(reportFolder);
     SetCrashReportFile(reportFolder.empty() ? std::string() : reportFolder + "crash.txt");
 
     if (!mCmdLineParsed) {
-        mRecording = true;
-        mPlaying = false;
+        mDemo.StartRecording();
         ParseCommandLine();
     }
     // Without a user-data folder the recording would land in the working
     // folder, which is the program's own: the run is not recorded.
-    if (mRecording && !IsAbsoluteDemoPath(mDemoFileName)) {
-        mRecording = false;
+    if (mDemo.IsRecording() && !IsAbsoluteDemoPath(mDemo.FileName())) {
+        mDemo.StopRecording();
         talvo::log_warning.write("No user-data folder takes files: this run is not recorded\n");
     }
     if (mScreenSaverMode)
@@ -254,7 +253,7 @@ void KilnAppBase::Init()
     if (IsPlayingDemo()) {
         std::string message;
         if (!LoadDemoFile(message)) {
-            mPlaying = false;
+            mDemo.EndPlayback();
             ShowFatalError(message);
             // A replay that cannot run must not look like a successful one.
             exit_process(1);
@@ -353,8 +352,8 @@ void KilnAppBase::Shutdown()
     WakeCursorThread();
     OnShutdownStarted();
     if (IsPlayingDemo()) {
-        SetMusicVolume(mDemoMusicVolume);
-        SetSfxVolume(mDemoSfxVolume);
+        SetMusicVolume(mDemo.KeptMusicVolume());
+        SetSfxVolume(mDemo.KeptSfxVolume());
     }
     while (mCursorThreadRunning)
         sleep_ms(10);
@@ -419,29 +418,25 @@ void KilnAppBase::ParseCommandLineText(const std::string& text)
 void KilnAppBase::HandleCmdLineParam(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        mRecording = false;
-        mPlaying = true;
+        mDemo.StartPlaying();
     } else if (name == "-recnum") {
         int count = ParseDecimal(value);
         if (count <= 0)
             count = 5;
-        const std::string prefix = NumberedDemoPrefix(mDemoPrefix);
+        const std::string prefix = NumberedDemoPrefix(mDemo.Prefix());
         const int n = ScanNumberedDemoFiles(prefix, count, true);
-        mDemoFileName = prefix + std::to_string(n + 1) + ".dmo";
-        mRecording = true;
-        mPlaying = false;
+        mDemo.SetFileName(prefix + std::to_string(n + 1) + ".dmo");
+        mDemo.StartRecording();
     } else if (name == "-playnum") {
         const int i = std::max(ParseDecimal(value) - 1, 0);
-        const std::string prefix = NumberedDemoPrefix(mDemoPrefix);
+        const std::string prefix = NumberedDemoPrefix(mDemo.Prefix());
         const int n = ScanNumberedDemoFiles(prefix, i, false);
-        mDemoFileName = prefix + std::to_string(n - i) + ".dmo";
-        mRecording = false;
-        mPlaying = true;
+        mDemo.SetFileName(prefix + std::to_string(n - i) + ".dmo");
+        mDemo.StartPlaying();
     } else if (name == "-record") {
-        mRecording = true;
-        mPlaying = false;
+        mDemo.StartRecording();
     } else if (name == "-demofile") {
-        mDemoFileName = IsAbsoluteDemoPath(value) ? value : GetAppDataFolder() + value;
+        mDemo.SetFileName(IsAbsoluteDemoPath(value) ? value : GetAppDataFolder() + value);
     } else if (name == "-crash") {
         std::raise(SIGSEGV);
     } else if (name == "-screensaver") {
@@ -477,66 +472,18 @@ void KilnAppBase::OnNotifyMessage(wparam_t wparam, lparam_t)
     set_foreground_window(main);
 }
 
-void KilnAppBase::SaveDemoFile()
-{
-    if (!mRecording)
-        return;
-    DemoFileContents contents;
-    contents.seed = mRandomSeed;
-    contents.productVersion = mProductVersion;
-    contents.markers = mDemoMarkers;
-    contents.files = mDemoFiles;
-    contents.values = mDemoValues;
-    contents.demoLength = mUpdateCount;
-    if (!Kiln::SaveDemoFile(mDemoFileName, contents, mDemoBuffer))
-        talvo::log_warning.write("The recording cannot be saved to ") << mDemoFileName << '\n';
-}
+void KilnAppBase::SaveDemoFile() { mDemo.SaveFile(mRandomSeed, mProductVersion, mUpdateCount); }
 
-bool KilnAppBase::LoadDemoFile(std::string& message)
-{
-    DemoFileContents contents;
-    Buffer loaded;
-    if (!Kiln::LoadDemoFile(mDemoFileName, mProductVersion, contents, loaded, message))
-        return false;
-    // A damaged stream is refused whole rather than replayed in part.
-    std::int64_t end = 0;
-    if (!CheckDemoCommandStream(loaded, contents.demoLength, end)) {
-        talvo::log_error.write("The command stream of ")
-            << mDemoFileName << " is damaged at bit " << end << " of " << loaded.GetBitSize() << '\n';
-        message = "Invalid demo file.";
-        return false;
-    }
-    // The stream ends with its last command, not with the padding of its
-    // last byte.
-    const std::size_t whole = static_cast<std::size_t>(end / 8);
-    mDemoBuffer.Clear();
-    if (whole > 0)
-        mDemoBuffer.WriteBytes(loaded.GetData(), whole);
-    if (end % 8 != 0)
-        mDemoBuffer.WriteBits(loaded.GetData()[whole], static_cast<int>(end % 8));
-    mDemoBuffer.RewindRead();
-    mRandomSeed = contents.seed;
-    mDemoMarkers = std::move(contents.markers);
-    mDemoFiles = std::move(contents.files);
-    mDemoValues = std::move(contents.values);
-    mDemoLength = contents.demoLength;
-    mDemoNextStep = 0;
-    mDemoCommandPending = true;
-    return true;
-}
+bool KilnAppBase::LoadDemoFile(std::string& message) { return mDemo.LoadFile(mProductVersion, mRandomSeed, message); }
 
 void KilnAppBase::ReadDemoScreenSetup()
 {
-    std::int32_t step = mDemoNextStep;
     DemoCommand command;
-    if (!ReadDemoCommand(mDemoBuffer, step, command) || command.isShort || command.code != DemoScreenSetup) {
-        // Not a recording that starts with its screen: leave it unread.
-        mDemoBuffer.RewindRead();
+    if (!mDemo.ReadScreenSetup(command)) {
+        // Not a recording that starts with its screen: it is left unread.
         talvo::log_warning.write("The recording does not start with its screen set-up\n");
         return;
     }
-    mDemoNextStep = step;
-    mDemoCommandPending = true;
     mWindowed = command.flag;
     mRefreshRate = command.result;
     mAppWidth = command.logicalWidth;
@@ -553,7 +500,7 @@ void KilnAppBase::FollowMouseWithDrawnCursor(int& lastX, int& lastY)
     int x;
     int y;
     if (IsPlayingDemo()) {
-        std::tie(x, y) = GetDemoMouse();
+        std::tie(x, y) = mDemo.Mouse();
     } else {
         point p;
         get_cursor_pos(p);

@@ -475,7 +475,7 @@ lresult_t KilnAppBase::HandleWindowMessage(hwnd w, std::uint32_t m, wparam_t p, 
                 if (down && app->OnKeyDownFilter(static_cast<int>(p), app->mCtrlDown, app->mAltDown))
                     return 0;
             }
-            if (app->IsPlayingDemo() && !app->mDemoToolOpen) {
+            if (app->IsPlayingDemo() && !app->Demo().IsToolOpen()) {
                 if (m == WM_CHAR)
                     app->OnPlaybackKey(static_cast<int>(p));
                 else if (m == WM_KEYDOWN)

@@ -282,7 +282,8 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
     static char target[kMaxPath];
     static char temp[kMaxPath + 8];
     static char previous[kMaxPath + 8];
-    const std::size_t length = CopyText(app.mDemoFileName, target, kMaxPath - 1);
+    const DemoRecorder& demo = app.Demo();
+    const std::size_t length = CopyText(demo.FileName(), target, kMaxPath - 1);
     if (length == 0)
         return false;
     target[length] = 0;
@@ -307,10 +308,10 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
     // The stream as recorded, closed by a no-operation command at the
     // current step (gaps longer than a step delta holds take no-operation
     // commands of their own).
-    const Buffer& recording = app.mDemoBuffer;
+    const Buffer& recording = demo.Commands();
     const std::int64_t bits = recording.GetBitSize();
     const std::uint8_t* data = recording.GetData();
-    std::int64_t gap = static_cast<std::int64_t>(app.mUpdateCount) - app.mDemoNextStep;
+    std::int64_t gap = static_cast<std::int64_t>(app.mUpdateCount) - demo.NextCommandStep();
     if (gap < 0)
         gap = 0;
     const std::int64_t fillers = gap > kDemoMaxStepDelta ? (gap - 1) / kDemoMaxStepDelta : 0;
@@ -322,8 +323,8 @@ bool SaveDemoFileOnCrash(KilnAppBase& app, char* path, std::size_t pathSize)
     {
         crash::fd_writer out(fd);
         FdSink sink{out};
-        EmitDemoFileHead(sink, app.mRandomSeed, app.mProductVersion, app.mDemoMarkers, app.mDemoFiles, app.mDemoValues,
-                         app.mUpdateCount, streamLength);
+        EmitDemoFileHead(sink, app.mRandomSeed, app.mProductVersion, demo.Markers(), demo.RecordedFiles(),
+                         demo.RecordedValues(), app.mUpdateCount, streamLength);
         const auto whole = static_cast<std::size_t>(bits / 8);
         const int partialBits = static_cast<int>(bits % 8);
         if (whole > 0 && data)
@@ -371,9 +372,7 @@ void CrashFilter(const crash::facts& facts)
     demoPath[0] = 0;
     KilnAppBase* app = GetKilnApp();
     if (app) {
-        const bool wasRecording = app->mRecording.exchange(false);
-        app->mPlaying = false;
-        if (wasRecording)
+        if (app->Demo().StopAtCrash())
             SaveDemoFileOnCrash(*app, demoPath, sizeof demoPath);
     }
 

@@ -160,7 +160,7 @@ std::string DemoJumpDialog::GetTime() const
 int ShowDemoJumpDialog()
 {
     KilnAppBase* app = GetKilnApp();
-    if (!app || !app->IsPlayingDemo() || app->mDemoToolOpen || !app->mWidgetManager)
+    if (!app || !app->IsPlayingDemo() || app->Demo().IsToolOpen() || !app->mWidgetManager)
         return -1;
     WidgetManager& widgets = *app->mWidgetManager;
 
@@ -181,7 +181,7 @@ int ShowDemoJumpDialog()
         {
             if (dialog.manager)
                 tool.RemoveChild(&dialog);
-            app.mDemoToolOpen = false;
+            app.Demo().CloseTool();
             app.Clock().ResetTimer();
             if (app.mCursorNum != cursor) {
                 app.mCursorNum = cursor;
@@ -195,7 +195,7 @@ int ShowDemoJumpDialog()
         dialog.Center(tool.width, tool.height);
         tool.AddChild(&dialog);
         tool.SetFocusTo(dialog.edit.get());
-        app->mDemoToolOpen = true;
+        app->Demo().OpenTool();
 
         for (;;) {
             tool.UpdateFrame();
@@ -220,7 +220,7 @@ int ShowDemoJumpDialog()
         return DemoJumpDialog::kCancel;
     const std::string time = dialog.GetTime();
     StoreTime(*app, time);
-    app->mFastForwardTarget = DemoJumpTarget(app->mDemoLength, ParseDemoJumpTime(time), app->Clock().FrameTime());
+    app->Demo().FastForwardTo(DemoJumpTarget(app->Demo().Length(), ParseDemoJumpTime(time), app->Clock().FrameTime()));
     return DemoJumpDialog::kOk;
 }
 

@@ -98,7 +98,7 @@ void HTTPTransfer::Send(const std::string& url, const std::string& request)
     }
     mBusy = true;
     // During playback the outcome comes from the recording alone.
-    if (KilnAppBase* app = GetKilnApp(); app && app->mPlaying)
+    if (KilnAppBase* app = GetKilnApp(); app && app->Demo().IsPlaying())
         return;
     mStartMs = mClock.load() ? mClock.load()() : MonotonicMs();
     mThreadRunning = true;
@@ -278,21 +278,11 @@ void HTTPTransfer::DemoSync()
     KilnAppBase* app = GetKilnApp();
     if (!app)
         return;
-    if (app->mPlaying) {
-        if (!app->ReadDemoCommandHeader() || app->mDemoIsShort || app->mDemoCommand != DemoHttpResult)
-            return;
-        Buffer& stream = app->mDemoBuffer;
-        const std::int64_t start = stream.GetReadPosition();
-        if (stream.ReadInt32() != GetTransferId()) {
-            // Another transfer's outcome: leave it for that one.
-            stream.SetReadPosition(start);
-            return;
-        }
-        stream.SetReadPosition(start);
+    if (app->Demo().IsPlaying()) {
+        // Another transfer's outcome is left for that one.
         DemoCommand recorded;
-        recorded.code = DemoHttpResult;
-        ReadDemoCommandPayload(stream, recorded);
-        app->mDemoCommandPending = true;
+        if (!app->Demo().TakeHttpResult(GetTransferId(), app->mUpdateCount, recorded))
+            return;
         {
             std::lock_guard hold(mTextLock);
             mResponse = recorded.text;
@@ -305,7 +295,7 @@ void HTTPTransfer::DemoSync()
         return;
     }
     const int result = mResult;
-    if (app->mRecording && result != mLastDemoResult) {
+    if (app->Demo().IsRecording() && result != mLastDemoResult) {
         DemoCommand record;
         record.code = DemoHttpResult;
         record.value = GetTransferId();

@@ -419,7 +419,7 @@ void KelvaneGame::on_update(float elapsed)
 bool KelvaneGame::time_held() const
 {
     const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-    return app && app->mDemoSuspended && (app->mRecording || app->mPlaying);
+    return app && app->Demo().IsSuspended() && app->Demo().IsRecordingOrPlaying();
 }
 
 bool KelvaneGame::objects_held() const
@@ -440,7 +440,7 @@ void KelvaneGame::on_objects_updated()
     if (!std::exchange(scene_setup_pending_, false))
         return;
     // What the setup drew stays drawn when the hold ends.
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying))
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && app->Demo().IsRecordingOrPlaying())
         app->KeepDemoSuspensionRandoms();
 }
 
@@ -737,7 +737,7 @@ void KelvaneGame::enter_new_scene()
     // The old scene ran a number of updates under the change's hold that
     // follows the loading's real time: the new scene starts from the
     // random numbers the hold began with, the same in every run.
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying))
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && app->Demo().IsRecordingOrPlaying())
         app->RestartDemoSuspensionRandoms();
     const std::shared_ptr<logic::BaseScene> scene = current_scene_;
     add_game_object(scene);
@@ -776,9 +776,9 @@ void KelvaneGame::enter_new_scene()
     // What the entry drew, from the same numbers in every run, stays drawn
     // when the hold ends; the scene then sets itself up under the hold.
     scene_setup_pending_ = false;
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && (app->mRecording || app->mPlaying)) {
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp(); app && app->Demo().IsRecordingOrPlaying()) {
         app->KeepDemoSuspensionRandoms();
-        scene_setup_pending_ = app->mDemoSuspended && demo_held_;
+        scene_setup_pending_ = app->Demo().IsSuspended() && demo_held_;
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(D3dCursor, DuringPlaybackTheDrawerIsUsedAndTheLiveMouseShowsItCannotInter
     auto drawer = std::make_shared<CountingDrawer>();
     a.mCursorDrawers[0] = drawer;
     a.mCustomCursorsEnabled = false;
-    a.mPlaying = true;
+    a.Demo().StartPlaying();
     platform::rect outer;
     platform::get_window_rect(window, outer);
     platform::point inside{10, 10};
@@ -255,7 +255,7 @@ TEST_F(D3dCursor, DuringPlaybackTheDrawerIsUsedAndTheLiveMouseShowsItCannotInter
     platform::set_cursor_pos(platform::point{outer.right + 50, outer.bottom + 50});
     a.ApplyCursor();
     EXPECT_EQ(platform::get_cursor(), platform::load_cursor(platform::IDC_ARROW));
-    a.mPlaying = false;
+    a.Demo().EndPlayback();
 }
 
 TEST_F(D3dCursor, TheCursorPositionIsReadAsOnePair)

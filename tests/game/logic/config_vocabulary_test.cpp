@@ -259,7 +259,7 @@ TEST_F(ConfigVocabulary, AReplayTakesTheRecordedDemoValuesAndKeepsItsOwnReadOnly
     std::map<std::string, std::string> recorded;
     {
         apptest::TestApp app;
-        app.mRecording = true;
+        app.Demo().StartRecording();
         kv::register_config_values();
         app_config().set("app/@dt", "0.0123");
         app_config().set("app/@mouse_hover_time", "300");
@@ -275,16 +275,15 @@ TEST_F(ConfigVocabulary, AReplayTakesTheRecordedDemoValuesAndKeepsItsOwnReadOnly
         kv::unlimit_hint();
         kv::always_blink();
         kv::start_level();
-        recorded = app.mDemoValues;
-        app.mRecording = false;
+        recorded = app.Demo().RecordedValues();
+        app.Demo().StopRecording();
     }
     EXPECT_EQ(recorded.count("debug/@always_blink"), 0u) << "a read-only switch is not recorded";
     EXPECT_EQ(recorded.at("app/@dt"), "0.0122999996");
     Reset();
 
     apptest::TestApp app;
-    app.mPlaying = true;
-    app.mDemoValues = recorded;
+    app.Demo().StartPlaying({}, apptest::RecordingOfValues(recorded));
     kv::register_config_values();
     app_config().sync_values(); // this player's file: every key at its default
     EXPECT_EQ(kiln::app_dt(), 0.0123f);
@@ -294,7 +293,7 @@ TEST_F(ConfigVocabulary, AReplayTakesTheRecordedDemoValuesAndKeepsItsOwnReadOnly
     EXPECT_TRUE(kv::unlimit_hint());
     EXPECT_EQ(kv::start_level(), "crypt");
     EXPECT_FALSE(kv::always_blink()) << "the player's own setting";
-    app.mPlaying = false;
+    app.Demo().EndPlayback();
 }
 
 } // namespace

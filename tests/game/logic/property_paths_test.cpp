@@ -152,27 +152,27 @@ TEST_F(EngineAppTest, AMissingSwitchReadsItsDefaultAndWritesItIntoTheConfigurati
 TEST_F(EngineAppTest, APlaybackRunsWithTheRecordedSwitchesFromTheirFirstRead)
 {
     apptest::TestApp app;
-    app.mPlaying = true;
-    app.mDemoValues = {{"debug/@design_mode", "true"}, {"debug/@start_level", "attic"}};
+    app.Demo().StartPlaying({},
+                            apptest::RecordingOfValues({{"debug/@design_mode", "true"}, {"debug/@start_level", "attic"}}));
     kv::register_config_switches();
     talvo::kiln::app_config().sync_values();
     EXPECT_TRUE(kv::design_mode());
     EXPECT_EQ(kv::start_level(), "attic");
     EXPECT_TRUE(kv::show_logo()); // not in the recording
-    app.mPlaying = false;
+    app.Demo().EndPlayback();
 }
 
 TEST_F(EngineAppTest, ARecordingStoresEachSwitchAtItsFirstRead)
 {
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     kv::register_config_switches();
     talvo::kiln::app_config().set("debug/@unlimit_hint", "true");
     talvo::kiln::app_config().sync_values();
     EXPECT_TRUE(kv::unlimit_hint());
-    EXPECT_EQ(app.mDemoValues.at("debug/@unlimit_hint"), "true");
-    EXPECT_EQ(app.mDemoValues.count("debug/@fast_start"), 0u); // not read yet
-    app.mRecording = false;
+    EXPECT_EQ(app.Demo().RecordedValues().at("debug/@unlimit_hint"), "true");
+    EXPECT_EQ(app.Demo().RecordedValues().count("debug/@fast_start"), 0u); // not read yet
+    app.Demo().StopRecording();
 }
 
 } // namespace

@@ -529,14 +529,14 @@ TEST_F(UsersReplayTest, PlaybackChangesNoFileButTheListInMemory)
     }
     const std::string list = core_test::read_file(Profiles() + "/user_names.dat");
     apptest::TestApp app;
-    app.mPlaying = true;
+    app.Demo().StartPlaying();
     Users users(Profiles()); // reads the (empty) recorded slot
     users.add_user(L"Boris");
     users.delete_user(L"Anna");
     users.set_last_user(L"Boris");
     users.save_user(users.add_user(L"Clara"));
     EXPECT_EQ(users.names(), (Users::Names{L"Boris", L"Clara"}));
-    app.mPlaying = false;
+    app.Demo().EndPlayback();
     EXPECT_EQ(core_test::read_file(Profiles() + "/user_names.dat"), list);
     EXPECT_TRUE(fs::exists(Profiles() + "/0/user.dat"));
     EXPECT_FALSE(fs::exists(Profiles() + "/1"));
@@ -555,24 +555,23 @@ TEST_F(UsersReplayTest, AReplayReadsTheRecordedProfilesAfterTheyChanged)
     std::map<std::string, std::vector<std::uint8_t>> store;
     {
         apptest::TestApp app;
-        app.mRecording = true;
+        app.Demo().StartRecording();
         Users users(Profiles());
         EXPECT_EQ(users.last_user(), L"Anna");
         EXPECT_EQ(users.load_user(L"Anna")->strings(), (std::set<std::string>{"recorded"}));
-        app.mRecording = false;
-        store = app.mDemoFiles;
+        app.Demo().StopRecording();
+        store = app.Demo().RecordedFiles();
     }
     EXPECT_EQ(store.size(), 3u);
     fs::remove_all(Profiles());
     apptest::TestApp app;
-    app.mDemoFiles = store;
-    app.mPlaying = true;
+    app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
     Users users(Profiles());
     EXPECT_EQ(users.last_user(), L"Anna");
     const auto user = users.load_user(L"Anna");
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->strings(), (std::set<std::string>{"recorded"}));
-    app.mPlaying = false;
+    app.Demo().EndPlayback();
     EXPECT_FALSE(fs::exists(Profiles()));
 }
 
@@ -591,21 +590,20 @@ TEST_F(UsersReplayTest, AReplayOverADamagedListFindsThePlayersTheRecordingFound)
     std::vector<std::pair<std::wstring, std::string>> recorded;
     {
         apptest::TestApp app;
-        app.mRecording = true;
+        app.Demo().StartRecording();
         Users users(Profiles());
         for (std::size_t i = 0; i < users.entry_count(); ++i)
             recorded.push_back(users.entry(i));
-        app.mRecording = false;
-        store = app.mDemoFiles;
+        app.Demo().StopRecording();
+        store = app.Demo().RecordedFiles();
     }
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[1], (std::pair<std::wstring, std::string>{L"Player 2", "1"}));
     const std::string written = core_test::read_file(Profiles() + "/user_names.dat");
     apptest::TestApp app;
-    app.mDemoFiles = store;
-    app.mPlaying = true;
+    app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
     Users users(Profiles());
-    app.mPlaying = false;
+    app.Demo().EndPlayback();
     EXPECT_EQ(users.entry_count(), 2u);
     for (std::size_t i = 0; i < users.entry_count() && i < recorded.size(); ++i)
         EXPECT_EQ(users.entry(i), recorded[i]);

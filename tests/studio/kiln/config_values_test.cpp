@@ -148,7 +148,7 @@ class ReplaySyncTest : public apptest::AppFixture {
 
 TEST_F(ReplaySyncTest, RecordingStoresTheValueTextsOnceAtTheFirstRead) {
   apptest::TestApp app;
-  app.mRecording = true;
+  app.Demo().StartRecording();
   DemoConfigValueReadOnly<bool> design("debug/@design_mode", false);
   DemoConfigValueReadOnly<float> dt("app/@dt", 0.032f);
   DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", -1);
@@ -159,31 +159,31 @@ TEST_F(ReplaySyncTest, RecordingStoresTheValueTextsOnceAtTheFirstRead) {
   app_config().set("debug/@design_mode", "1");
   app_config().sync_values();
 
-  app.mDemoValues["debug/@design_mode"] = "stale";
+  app.Demo().RecordValue("debug/@design_mode", "stale");
   EXPECT_TRUE(design.get());
   EXPECT_FLOAT_EQ(dt.get(), 0.032f);
   EXPECT_EQ(hover.get(), -1);
   EXPECT_EQ(level.get(), "scene_2");
-  EXPECT_EQ(app.mDemoValues.at("debug/@design_mode"), "true");
+  EXPECT_EQ(app.Demo().RecordedValues().at("debug/@design_mode"), "true");
   // Nine significant digits: a replay runs with exactly this step.
-  EXPECT_EQ(app.mDemoValues.at("app/@dt"), "0.0320000015");
-  EXPECT_EQ(app.mDemoValues.at("app/@mouse_hover_time"), "-1");
-  EXPECT_EQ(app.mDemoValues.at("debug/@start_level"), "scene_2");
+  EXPECT_EQ(app.Demo().RecordedValues().at("app/@dt"), "0.0320000015");
+  EXPECT_EQ(app.Demo().RecordedValues().at("app/@mouse_hover_time"), "-1");
+  EXPECT_EQ(app.Demo().RecordedValues().at("debug/@start_level"), "scene_2");
 
-  app.mDemoValues.clear();
+  // Read again, it is not stored again.
+  app.Demo().RecordValue("debug/@design_mode", "stale");
   EXPECT_TRUE(design.get());
-  EXPECT_TRUE(app.mDemoValues.empty());
-  app.mRecording = false;
+  EXPECT_EQ(app.Demo().RecordedValues().at("debug/@design_mode"), "stale");
+  app.Demo().StopRecording();
 }
 
 TEST_F(ReplaySyncTest, PlaybackTakesTheRecordedTexts) {
   apptest::TestApp app;
-  app.mPlaying = true;
-  app.mDemoValues = {{"debug/@design_mode", "true"},
-                     {"app/@dt", "0.03"},
-                     {"app/@mouse_hover_time", "250"},
-                     {"debug/@start_level", "cellar"},
-                     {"debug/@unlimit_hint", "maybe"}};
+  app.Demo().StartPlaying({}, apptest::RecordingOfValues({{"debug/@design_mode", "true"},
+                                                          {"app/@dt", "0.03"},
+                                                          {"app/@mouse_hover_time", "250"},
+                                                          {"debug/@start_level", "cellar"},
+                                                          {"debug/@unlimit_hint", "maybe"}}));
   DemoConfigValueReadOnly<bool> design("debug/@design_mode", false);
   DemoConfigValueReadOnly<float> dt("app/@dt", 0.032f);
   DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", -1);
@@ -196,7 +196,7 @@ TEST_F(ReplaySyncTest, PlaybackTakesTheRecordedTexts) {
   EXPECT_EQ(level.get(), "cellar");
   EXPECT_TRUE(hint.get());   // an unreadable recorded text keeps the configured value
   EXPECT_TRUE(blink.get());  // not in the recording
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 TEST_F(ReplaySyncTest, AReplayRunsWithExactlyTheRecordedValueOfEachClass) {
@@ -204,7 +204,7 @@ TEST_F(ReplaySyncTest, AReplayRunsWithExactlyTheRecordedValueOfEachClass) {
   std::map<std::string, std::string> recorded;
   {
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     DemoConfigValueReadOnly<float> dt("app/@dt", 0.0123456789f);
     DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", 1234);
     DemoConfigValueReadOnly<bool> design("debug/@design_mode", true);
@@ -213,12 +213,11 @@ TEST_F(ReplaySyncTest, AReplayRunsWithExactlyTheRecordedValueOfEachClass) {
     hover.get();
     design.get();
     level.get();
-    recorded = app.mDemoValues;
-    app.mRecording = false;
+    recorded = app.Demo().RecordedValues();
+    app.Demo().StopRecording();
   }
   apptest::TestApp app;
-  app.mPlaying = true;
-  app.mDemoValues = recorded;
+  app.Demo().StartPlaying({}, apptest::RecordingOfValues(recorded));
   DemoConfigValueReadOnly<float> dt("app/@dt", 0.5f);
   DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", -1);
   DemoConfigValueReadOnly<bool> design("debug/@design_mode", false);
@@ -227,12 +226,11 @@ TEST_F(ReplaySyncTest, AReplayRunsWithExactlyTheRecordedValueOfEachClass) {
   EXPECT_EQ(hover.get(), 1234);
   EXPECT_TRUE(design.get());
   EXPECT_EQ(level.get(), "level_01");
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 TEST_F(ReplaySyncTest, ARecordedTextReplaysAsItsFirstWord) {
   apptest::TestApp app;
-  app.mPlaying = true;
   const struct {
     std::string recorded;
     std::string replayed;
@@ -243,17 +241,17 @@ TEST_F(ReplaySyncTest, ARecordedTextReplaysAsItsFirstWord) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    app.mDemoValues = {{"debug/@start_level", c.recorded}};
+    app.Demo().StartPlaying({}, apptest::RecordingOfValues({{"debug/@start_level", c.recorded}}));
     DemoConfigValueReadOnly<std::string> level("debug/@start_level", "configured");
     EXPECT_EQ(level.get(), c.replayed) << c.recorded;
   }
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 TEST_F(ReplaySyncTest, WithoutRecordingOrPlaybackTheConfiguredValueStays) {
   apptest::TestApp app;
   DemoConfigValueReadOnly<int> hover("app/@mouse_hover_time", 7);
-  app.mDemoValues["app/@mouse_hover_time"] = "1";
+  app.Demo().RecordValue("app/@mouse_hover_time", "1");
   EXPECT_EQ(hover.get(), 7);
   EXPECT_TRUE(hover.replay_synced());
 }

@@ -63,13 +63,13 @@ TEST_F(DemoStreamTest, ReplayHandsOutTheRecordedBytesInOpeningOrderAfterTheFiles
   std::map<std::string, std::vector<std::uint8_t>> store;
   {
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     DemoIFStream a(profile.c_str());
     DemoIFStream b(saved.c_str());
     EXPECT_EQ(ReadWords(a), (std::vector<std::uint32_t>{10, 11}));
     EXPECT_EQ(ReadWords(b), (std::vector<std::uint32_t>{20, 21, 22}));
-    app.mRecording = false;
-    store = app.mDemoFiles;
+    app.Demo().StopRecording();
+    store = app.Demo().RecordedFiles();
   }
   ASSERT_EQ(store.size(), 2u);
   EXPECT_EQ(store.at("any_file0").size(), 21u + 8u);  // header and two words
@@ -78,14 +78,13 @@ TEST_F(DemoStreamTest, ReplayHandsOutTheRecordedBytesInOpeningOrderAfterTheFiles
   std::filesystem::remove(profile);
   std::filesystem::remove(saved);
   apptest::TestApp app;
-  app.mDemoFiles = store;
-  app.mPlaying = true;
+  app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
   DemoIFStream a(profile.c_str());
   DemoIFStream b(saved.c_str());
   EXPECT_TRUE(a.is_open());
   EXPECT_EQ(ReadWords(a), (std::vector<std::uint32_t>{10, 11}));
   EXPECT_EQ(ReadWords(b), (std::vector<std::uint32_t>{20, 21, 22}));
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 TEST_F(DemoStreamTest, AFileWithoutHeaderIsRewoundAndReplaysTheSame) {
@@ -96,19 +95,18 @@ TEST_F(DemoStreamTest, AFileWithoutHeaderIsRewoundAndReplaysTheSame) {
   std::map<std::string, std::vector<std::uint8_t>> store;
   {
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     DemoIFStream in(path.c_str());
     EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{0x11111111, 0x22222222, 0x33333333}));
-    app.mRecording = false;
-    store = app.mDemoFiles;
+    app.Demo().StopRecording();
+    store = app.Demo().RecordedFiles();
   }
   EXPECT_EQ(store.at("any_file0").size(), sizeof words);
   apptest::TestApp app;
-  app.mDemoFiles = store;
-  app.mPlaying = true;
+  app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
   DemoIFStream in(path.c_str());
   EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{0x11111111, 0x22222222, 0x33333333}));
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 // A buffer test needs the block reads and seeks themselves.
@@ -124,7 +122,7 @@ TEST_F(DemoStreamTest, RecordingAShortReadHandsOutAndStoresNothing) {
   const std::string path = folder / "five.bin";
   core_test::write_file(path, "abcde");
   apptest::TestApp app;
-  app.mRecording = true;
+  app.Demo().StartRecording();
   ProbeBuf buf;
   buf.open(path.c_str());
   char bytes[8] = {};
@@ -132,13 +130,13 @@ TEST_F(DemoStreamTest, RecordingAShortReadHandsOutAndStoresNothing) {
   EXPECT_EQ(buf.Read(bytes, 8), 0);
   ASSERT_NE(buf.data(), nullptr);
   EXPECT_EQ(std::string(buf.data()->begin(), buf.data()->end()), "abc");
-  app.mRecording = false;
+  app.Demo().StopRecording();
 }
 
 TEST_F(DemoStreamTest, ReplaySeeksWithinTheSlotAndHandsOutTheRest) {
   apptest::TestApp app;
-  app.mDemoFiles["any_file0"] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  app.mPlaying = true;
+  app.Demo().StartPlaying(
+      {}, apptest::RecordingOfFiles({{"any_file0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}));
   ProbeBuf buf;
   buf.open("not-on-disk.dat");
   EXPECT_TRUE(buf.is_open());
@@ -152,17 +150,17 @@ TEST_F(DemoStreamTest, ReplaySeeksWithinTheSlotAndHandsOutTheRest) {
   EXPECT_EQ(buf.Seek(3, std::ios_base::cur), 5);
   EXPECT_EQ(buf.Seek(-9, std::ios_base::cur), -4);
   EXPECT_EQ(buf.Read(bytes, 1), 0);  // before the start
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 TEST_F(DemoStreamTest, ReplayOfAnUnrecordedSlotIsOpenAndEmpty) {
   apptest::TestApp app;
-  app.mPlaying = true;
+  app.Demo().StartPlaying();
   DemoIFStream in("nowhere.dat");
   EXPECT_TRUE(in.is_open());
   std::uint32_t w = 0;
   EXPECT_FALSE(in.read_uint32(w));
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
 }
 
 // A question about the disk gets on replay the answers the recording got,
@@ -180,14 +178,14 @@ TEST_F(DemoStreamTest, ReplayGetsTheRecordedAnswersAndLeavesTheDiskUnasked) {
   std::map<std::string, std::vector<std::uint8_t>> store;
   {
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     EXPECT_TRUE(talvo::kiln::recorded_answer(probe));
     DemoIFStream in(profile.c_str());
     EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{10, 11}));
     disk = false;
     EXPECT_FALSE(talvo::kiln::recorded_answer(probe));
-    app.mRecording = false;
-    store = app.mDemoFiles;
+    app.Demo().StopRecording();
+    store = app.Demo().RecordedFiles();
   }
   EXPECT_EQ(asked, 3);
   ASSERT_EQ(store.size(), 3u);
@@ -198,15 +196,14 @@ TEST_F(DemoStreamTest, ReplayGetsTheRecordedAnswersAndLeavesTheDiskUnasked) {
   disk = true;
   std::filesystem::remove(profile);
   apptest::TestApp app;
-  app.mDemoFiles = store;
-  app.mPlaying = true;
+  app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
   EXPECT_TRUE(talvo::kiln::recorded_answer(probe));
   DemoIFStream in(profile.c_str());
   EXPECT_EQ(ReadWords(in), (std::vector<std::uint32_t>{10, 11}));
   EXPECT_FALSE(talvo::kiln::recorded_answer(probe))
       << "the disk's answer came back instead of the recorded one";
   EXPECT_FALSE(talvo::kiln::recorded_answer(probe)) << "a question past the recording's gets no";
-  app.mPlaying = false;
+  app.Demo().EndPlayback();
   EXPECT_EQ(asked, 3) << "the replay asked the disk";
 }
 

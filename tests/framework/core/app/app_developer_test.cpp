@@ -27,8 +27,17 @@ protected:
     }
     void TearDown() override
     {
+        app->Demo().EndPlayback();
         app.reset();
         AppFixture::TearDown();
+    }
+
+    // A recording of this many update steps plays.
+    void PlayOfLength(std::int32_t length)
+    {
+        Kiln::DemoFileContents recording;
+        recording.demoLength = length;
+        app->Demo().StartPlaying(Kiln::Buffer(), recording);
     }
 
     // Memory images made for the overlay draw into logs of their own.
@@ -122,30 +131,30 @@ TEST_F(Developer, PlaybackKeysSetTheFastForwardTarget)
                           {'8', 99000},  {'9', 99500}, {'n', 5001},  {'N', 5001}};
     for (const Case& c : cases) {
         app->mUpdateCount = 5000;
-        app->mDemoLength = 100000;
-        app->mFastForwardTarget = 0;
+        PlayOfLength(100000);
+        app->Demo().FastForwardTo(0);
         app->OnPlaybackKey(c.ch);
-        EXPECT_EQ(app->mFastForwardTarget, c.target) << static_cast<char>(c.ch);
+        EXPECT_EQ(app->Demo().FastForwardTarget(), c.target) << static_cast<char>(c.ch);
     }
-    EXPECT_TRUE(app->mSingleStep);
+    EXPECT_TRUE(app->Demo().IsSingleStepping());
 }
 
 TEST_F(Developer, PlaybackNeverGoesBack)
 {
-    app->mDemoLength = 100000;
+    PlayOfLength(100000);
     app->mUpdateCount = 99600;
-    app->mFastForwardTarget = 7;
+    app->Demo().FastForwardTo(7);
     app->OnPlaybackKey('8'); // 99000 lies behind
-    EXPECT_EQ(app->mFastForwardTarget, 7);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 7);
     app->mUpdateCount = 100000;
     app->OnPlaybackKey('0'); // the end itself is no step ahead
-    EXPECT_EQ(app->mFastForwardTarget, 7);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 7);
 
     // A frame time under 1 ms counts as 1 ms: nothing divides by zero.
     app->Clock().SetFrameTime(0);
     app->mUpdateCount = 0;
     app->OnPlaybackKey('9');
-    EXPECT_EQ(app->mFastForwardTarget, 95000);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 95000);
 }
 
 TEST_F(Developer, PlaybackKeysChangeSpeedPauseAndRunToTheEnd)
@@ -169,10 +178,10 @@ TEST_F(Developer, PlaybackKeysChangeSpeedPauseAndRunToTheEnd)
     EXPECT_FALSE(app->Clock().Paused());
 
     app->OnPlaybackKey('M');
-    EXPECT_TRUE(app->mRunToEnd);
+    EXPECT_TRUE(app->Demo().RunsToEnd());
     // The jump dialog is not there yet: it says so and nothing changes.
     app->OnPlaybackKey('j');
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
 }
 
 TEST_F(Developer, TheSoundKeySilencesAndRestoresMusicAndSounds)
@@ -182,8 +191,8 @@ TEST_F(Developer, TheSoundKeySilencesAndRestoresMusicAndSounds)
     app->OnPlaybackKey('s');
     EXPECT_EQ(app->GetMusicVolume(), 0.0);
     EXPECT_EQ(app->GetSfxVolume(), 0.0);
-    EXPECT_EQ(app->mDemoMusicVolume, 0.7);
-    EXPECT_EQ(app->mDemoSfxVolume, 0.4);
+    EXPECT_EQ(app->Demo().KeptMusicVolume(), 0.7);
+    EXPECT_EQ(app->Demo().KeptSfxVolume(), 0.4);
     app->OnPlaybackKey('S');
     EXPECT_EQ(app->GetMusicVolume(), 0.7);
     EXPECT_EQ(app->GetSfxVolume(), 0.4);
@@ -192,8 +201,7 @@ TEST_F(Developer, TheSoundKeySilencesAndRestoresMusicAndSounds)
 TEST_F(Developer, DuringPlaybackTheWindowHandsKeysToBothKindsOfKeys)
 {
     app->Init();
-    app->mRecording = false;
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     app->Clock().SetSpeed(2.0);
     const hwnd main = app->mMainWindow.load();
     post_message(main, WM_KEYDOWN, VK_F5, 0);
@@ -202,7 +210,7 @@ TEST_F(Developer, DuringPlaybackTheWindowHandsKeysToBothKindsOfKeys)
     EXPECT_TRUE(app->mWireframe);
     EXPECT_EQ(app->Clock().Speed(), 1.0);
     EXPECT_TRUE(parts.widgets->keysDown.empty()) << "live keys still do not reach the widgets";
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
 }
 
 // Frame statistics and overlays.
@@ -346,9 +354,11 @@ protected:
         app = std::make_unique<TestApp>();
         app->Init();
         app->Clock().SetFrameTime(10);
-        app->mDemoLength = 7200;
+        Kiln::DemoFileContents recording;
+        recording.demoLength = 7200;
+        recording.markers = {{"start", 500}, {"mid", 3600}, {"late", 7000}, {"now", 1000}};
+        app->Demo().StartPlaying(Kiln::Buffer(), recording);
         app->mUpdateCount = 1000;
-        app->mDemoMarkers = {{"start", 500}, {"mid", 3600}, {"late", 7000}, {"now", 1000}};
         driver.window = app->mMainWindow.load();
         gDriver = &driver;
         oldSleep = set_sleep_hook(&DriverPause);
@@ -396,7 +406,7 @@ TEST_F(MarkerList, ADoubleClickOnAMarkerAheadFastForwardsToIt)
         Click(at.x + 10, at.y + 4, true);
     };
     EXPECT_EQ(app->ShowMarkerList(), 1);
-    EXPECT_EQ(app->mFastForwardTarget, 3600);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 3600);
 
     // Only the marks ahead are listed, with the time from each to the end.
     std::vector<std::string> shown;
@@ -412,7 +422,7 @@ TEST_F(MarkerList, ADoubleClickOnAMarkerAheadFastForwardsToIt)
     EXPECT_EQ(ShownDialog(), nullptr);
     EXPECT_EQ(app->mWidgetManager->baseModalWidget, nullptr);
     EXPECT_TRUE(app->mWidgetManager->modalStack.empty());
-    EXPECT_FALSE(app->mMarkerListOpen);
+    EXPECT_FALSE(app->Demo().IsMarkerListOpen());
 }
 
 TEST_F(MarkerList, TheCloseButtonLeavesWithoutAJump)
@@ -424,29 +434,26 @@ TEST_F(MarkerList, TheCloseButtonLeavesWithoutAJump)
         const Kiln::ButtonWidget& close = *dialog->yesButton;
         Click(close.x + close.width / 2, close.y + close.height / 2, false);
     };
-    app->mFastForwardTarget = 0;
+    app->Demo().FastForwardTo(0);
     EXPECT_EQ(app->ShowMarkerList(), 0);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
     EXPECT_TRUE(app->pressed.empty() && app->clicked.empty()) << "the game hears nothing of the list's button";
 }
 
 TEST_F(MarkerList, ClosingTheProgramEndsTheListAndReachesTheMainLoop)
 {
-    app->mRecording = false;
-    app->mPlaying = true;
     driver.action = [this] {
         const hwnd main = app->mMainWindow.load();
         post_message(main, WM_CHAR, '0', 0); // a playback key: not while the list is open
         post_message(main, WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(app->ShowMarkerList(), 0);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
     EXPECT_FALSE(app->mShutdown);
     ASSERT_FALSE(app->mDeferredMessages.empty());
     EXPECT_EQ(app->mDeferredMessages.back().message, WM_CLOSE);
     app->HandleQueuedMessages(false);
     EXPECT_TRUE(app->mShutdown);
-    app->mPlaying = false;
 }
 
 } // namespace app_developer_test

@@ -24,8 +24,7 @@ protected:
         app->Init();
         app->mRunning = true;
         main = app->mMainWindow.load();
-        app->mDemoBuffer.Clear();
-        app->mDemoNextStep = 0;
+        app->Demo().StartRecording(); // the commands of the test alone
         Events().clear();
     }
     void TearDown() override
@@ -40,7 +39,7 @@ protected:
     }
     void Mouse(std::uint32_t message, int x, int y) { Post(message, 0, make_lparam(x, y)); }
 
-    std::vector<DemoCommand> Recorded() { return InputCommands(app->mDemoBuffer); }
+    std::vector<DemoCommand> Recorded() { return InputCommands(app->Demo().Commands()); }
 
     platform::manual_clock clock{5000};
     std::unique_ptr<TestApp> app;
@@ -91,7 +90,7 @@ TEST_F(Messages, MouseMovesAreRecordedAsDeltasOrPositions)
     Mouse(WM_MOUSEMOVE, 171, 69); // no movement, nothing recorded
     Pump(*app);
     EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L0 100,100", "L7", "S0 31,-31", "L0 171,69"}));
-    EXPECT_EQ(app->GetDemoMouse(), std::make_pair(171, 69));
+    EXPECT_EQ(app->Demo().Mouse(), std::make_pair(171, 69));
     EXPECT_TRUE(app->mMouseIn);
     EXPECT_EQ(parts.widgets->moves.size(), 4u);
 }
@@ -100,7 +99,7 @@ TEST_F(Messages, ClickWithoutMovementRecordsOnlyTheButton)
 {
     Mouse(WM_MOUSEMOVE, 10, 10);
     Pump(*app);
-    app->mDemoBuffer.Clear();
+    app->Demo().StartRecording();
     Mouse(WM_LBUTTONDOWN, 10, 10);
     Mouse(WM_LBUTTONUP, 10, 10);
     Mouse(WM_RBUTTONDBLCLK, 10, 10);
@@ -120,7 +119,7 @@ TEST_F(Messages, PositionsOutsideTheRecordableRangeAreClampedForEveryone)
     EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"L0 4095,0", "L7", "S0 0,3"}));
     using Point = FakeWidgetManager::Point;
     EXPECT_EQ(parts.widgets->moves, (std::vector<Point>{{4095, 0}, {4095, 3}}));
-    EXPECT_EQ(app->GetDemoMouse(), std::make_pair(4095, 3));
+    EXPECT_EQ(app->Demo().Mouse(), std::make_pair(4095, 3));
 }
 
 TEST_F(Messages, CaptureIsKeptWhileAnotherButtonIsDown)
@@ -198,12 +197,12 @@ TEST_F(Messages, CtrlAltDSavesTheRecordingAndGoesOn)
     Post(WM_KEYDOWN, 'D');
     Pump(*app);
     EXPECT_TRUE(app->mDebugKeysEnabled);
-    EXPECT_TRUE(app->mRecording);
+    EXPECT_TRUE(app->Demo().IsRecording());
 
     std::string message;
     Kiln::DemoFileContents contents;
     Kiln::Buffer saved;
-    ASSERT_TRUE(Kiln::LoadDemoFile(app->mDemoFileName, app->mProductVersion, contents, saved, message)) << message;
+    ASSERT_TRUE(Kiln::LoadDemoFile(app->Demo().FileName(), app->mProductVersion, contents, saved, message)) << message;
     const auto commands = DecodeCommands(saved);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back().second.code, Kiln::DemoNoOp);
@@ -216,8 +215,7 @@ TEST_F(Messages, CtrlAltDSavesTheRecordingAndGoesOn)
 
 TEST_F(Messages, PlaybackIgnoresLiveInputButNotClosing)
 {
-    app->mRecording = false;
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     Mouse(WM_LBUTTONDOWN, 3, 3);
     Post(WM_KEYUP, 'A');
     Pump(*app);
@@ -228,7 +226,7 @@ TEST_F(Messages, PlaybackIgnoresLiveInputButNotClosing)
     Pump(*app);
     EXPECT_TRUE(app->mCloseRequested);
     EXPECT_TRUE(app->mShutdown);
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
 }
 
 TEST_F(Messages, CloseOfTheInvisibleWindowShutsDownToo)
@@ -247,8 +245,7 @@ TEST_F(Messages, ATerminationSignalClosesAsTheWindowsCloseButtonDoes)
     testsupport::ErrorLogCapture warnings(talvo::log_warning);
     show_window(main, SW_SHOW);
     Pump(*app);
-    app->mDemoBuffer.Clear();
-    app->mDemoNextStep = 0;
+    app->Demo().StartRecording();
     ASSERT_TRUE(Kiln::InstallCloseSignals());
     ASSERT_EQ(::raise(SIGTERM), 0);
     EXPECT_FALSE(app->mShutdown) << "the handler itself does nothing";
@@ -265,7 +262,7 @@ TEST_F(Messages, MinimizingMutesAndRestoringRedraws)
 {
     show_window(main, SW_SHOW);
     Pump(*app);
-    app->mDemoBuffer.Clear();
+    app->Demo().StartRecording();
     const int invalidations = parts.widgets->invalidations;
     show_window(main, SW_MINIMIZE);
     Pump(*app);
@@ -288,7 +285,7 @@ TEST_F(Messages, TimerNoticesTheMouseEnteringAndLeaving)
 {
     show_window(main, SW_SHOW);
     Pump(*app);
-    app->mDemoBuffer.Clear();
+    app->Demo().StartRecording();
     point corner{0, 0};
     client_to_screen(main, corner);
     set_cursor_pos({corner.x + 5, corner.y + 5});

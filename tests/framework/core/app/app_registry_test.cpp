@@ -121,7 +121,7 @@ TEST_F(AppRegistry, InScreenSaverModeTheRunIsNotMarked)
 TEST_F(AppRegistry, AnEmptyKeySwitchesTheRegistryOff)
 {
     app->mRegKey.clear();
-    app->mRecording = true;
+    app->Demo().StartRecording();
     const std::uint32_t v = 1;
     EXPECT_FALSE(app->RegistryWrite("A", platform::REG_DWORD, &v, 4));
     std::uint32_t type = 0, length = 4;
@@ -131,7 +131,7 @@ TEST_F(AppRegistry, AnEmptyKeySwitchesTheRegistryOff)
     app->KilnAppBase::ReadSettingsFromRegistry();
     EXPECT_TRUE(app->mSettingsRead);
     EXPECT_FALSE(std::filesystem::exists(platform::registry_file()));
-    EXPECT_TRUE(InputCommands(app->mDemoBuffer).empty()) << "nothing recorded";
+    EXPECT_TRUE(InputCommands(app->Demo().Commands()).empty()) << "nothing recorded";
 }
 
 TEST_F(AppRegistry, ABackslashInTheNameNamesASubKey)
@@ -150,7 +150,7 @@ TEST_F(AppRegistry, ABackslashInTheNameNamesASubKey)
 
 TEST_F(AppRegistry, RegistryAccessIsRecorded)
 {
-    app->mRecording = true;
+    app->Demo().StartRecording();
     const std::uint32_t v = 42;
     ASSERT_TRUE(app->RegistryWrite("Answer", platform::REG_DWORD, &v, 4));
     std::uint32_t type = 0, out = 0, length = 4;
@@ -161,7 +161,7 @@ TEST_F(AppRegistry, RegistryAccessIsRecorded)
     EXPECT_FALSE(app->RegistryWrite("Answer", platform::REG_DWORD, &v, 4));
     platform::set_registry_file("");
 
-    const auto commands = InputCommands(app->mDemoBuffer);
+    const auto commands = InputCommands(app->Demo().Commands());
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[0].code, Kiln::DemoRegistryWrite);
     EXPECT_TRUE(commands[0].flag);
@@ -177,10 +177,10 @@ TEST_F(AppRegistry, RegistryAccessIsRecorded)
 
 TEST_F(AppRegistry, TheSettingsAreReadInTheirRecordedOrder)
 {
-    app->mRecording = true;
+    app->Demo().StartRecording();
     PutDword("", "CustomCursors", 1);
     app->KilnAppBase::ReadSettingsFromRegistry();
-    const auto commands = InputCommands(app->mDemoBuffer);
+    const auto commands = InputCommands(app->Demo().Commands());
     ASSERT_EQ(commands.size(), 9u);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(commands[i].code, Kiln::DemoRegistryRead) << i;

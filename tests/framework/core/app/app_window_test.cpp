@@ -48,7 +48,7 @@ TEST_F(AppWindow, ConstructionSetsDefaultsAndTheGlobalPointer)
         EXPECT_EQ(app.mHeight, 480);
         EXPECT_EQ(app.mProductName, "Product");
         EXPECT_EQ(app.mTitle, L"KilnApp");
-        EXPECT_EQ(app.mDemoFileName, "kilnapp.dmo");
+        EXPECT_EQ(app.Demo().FileName(), "kilnapp.dmo");
         EXPECT_EQ(app.mDesktopWidth, 1600);
         EXPECT_EQ(app.mAdd8BitMaxTable[200], 200);
         EXPECT_EQ(app.mAdd8BitMaxTable[300], 255);
@@ -198,12 +198,11 @@ TEST_F(AppWindow, ScreenModeSwitchesRespectForcedModes)
 TEST_F(AppWindow, PlaybackAlwaysUsesAFramedWindow)
 {
     auto app = InitApp();
-    app->mRecording = false;
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     app->SwitchScreenMode(false);
     EXPECT_TRUE(app->mWindowed);
     EXPECT_TRUE(app->mPhysicallyWindowed);
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
 }
 
 // The live window's activation at its making is an input like the later
@@ -212,17 +211,16 @@ TEST_F(AppWindow, PlaybackAlwaysUsesAFramedWindow)
 TEST_F(AppWindow, TheWindowsActivationIsRecordedAndAPlaybackKeepsTheRecordedOne)
 {
     auto app = InitApp();
-    app->mRecording = true;
-    app->mDemoBuffer.Clear();
+    app->Demo().StartRecording();
     app->SwitchScreenMode();
     std::vector<bool> recorded;
-    for (const Kiln::DemoCommand& c : InputCommands(app->mDemoBuffer))
+    for (const Kiln::DemoCommand& c : InputCommands(app->Demo().Commands()))
         if (!c.isShort && c.code == Kiln::DemoActivate)
             recorded.push_back(c.flag);
     ASSERT_FALSE(recorded.empty()) << "the activation at the window's making is recorded";
-    app->mRecording = false;
+    app->Demo().StopRecording();
 
-    app->mPlaying = true;
+    app->Demo().StartPlaying(Kiln::Buffer(app->Demo().Commands()));
     app->mActive = false;
     const int made = Count("MakeWindow");
     app->SwitchScreenMode();
@@ -231,7 +229,7 @@ TEST_F(AppWindow, TheWindowsActivationIsRecordedAndAPlaybackKeepsTheRecordedOne)
     ASSERT_NE(app->mMainWindow.load(), nullptr);
     EXPECT_EQ(get_active_window(), app->mMainWindow.load()) << "the live window is active";
     EXPECT_FALSE(app->mActive) << "yet the playback keeps the recorded state";
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
 }
 
 TEST_F(AppWindow, SwitchingWhileAUrlOpensDoesNotActivate)
@@ -451,7 +449,7 @@ TEST_F(AppWindow, RecordedFilesAreNumberedPerRun)
     auto& second = app.RegisterDemoFile("profile.xml");
     EXPECT_EQ(first.first, "any_file0");
     EXPECT_EQ(second.first, "any_file1");
-    EXPECT_EQ(app.mDemoFiles.at("any_file0"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(app.Demo().RecordedFiles().at("any_file0"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST_F(AppWindow, MissingSubsystemsFailLoudly)

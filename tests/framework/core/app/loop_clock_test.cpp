@@ -1,10 +1,9 @@
 // The main loop's clock on its own: pending time, batches, the rest and the
 // pacing of presents, on a manual clock.
 
-#include "framework/core/app/LoopClock.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/core/app/LoopClock.h"
 #include "platform/win/win_time.h"
 
 namespace loop_clock_test {

@@ -148,10 +148,8 @@ TEST_F(CrashCatcherEndToEnd, TheRecordingIsSavedClosedAtTheCrashStep)
 {
     const int status = CrashInChild([] {
         auto* app = new apptest::TestApp; // never destroyed: the process crashes
-        app->mRecording = true;
-        app->mDemoBuffer.Clear();
-        app->mDemoNextStep = 0;
-        app->mDemoFileName = "crash.dmo";
+        app->Demo().StartRecording();
+        app->Demo().SetFileName("crash.dmo");
         DemoCommand key;
         key.code = DemoKeyDown;
         key.key = 13;

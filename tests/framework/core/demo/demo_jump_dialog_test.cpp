@@ -47,22 +47,26 @@ protected:
     {
         AppFixture::SetUp();
         app = std::make_unique<TestApp>();
-        app->mDemoFileName = Folder() + "/unused.dmo";
+        app->Demo().SetFileName(Folder() + "/unused.dmo");
         app->Init();
         app->mRegKey = "Studio\\Product";
-        app->mRecording = false;
-        app->mPlaying = true;
-        app->mDemoLength = 5000;
+        PlayOfLength(5000);
         app->Clock().SetFrameTime(10);
-        app->mFastForwardTarget = 0;
     }
     void TearDown() override
     {
-        app->mPlaying = false;
+        app->Demo().EndPlayback();
         app.reset();
         AppFixture::TearDown();
     }
 
+    // A recording of this many update steps plays.
+    void PlayOfLength(std::int32_t length)
+    {
+        Kiln::DemoFileContents recording;
+        recording.demoLength = length;
+        app->Demo().StartPlaying(Kiln::Buffer(), recording);
+    }
     void Post(std::uint32_t message, wparam_t wparam = 0, lparam_t lparam = 0)
     {
         post_message(app->mMainWindow.load(), message, wparam, lparam);
@@ -98,7 +102,7 @@ TEST_F(JumpDialog, ATypedTimeSetsTheTargetAndIsKept)
     Type("0:10");
     Key(13);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kOk);
-    EXPECT_EQ(app->mFastForwardTarget, 3900);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 3900);
     EXPECT_EQ(Stored(), std::string("0:10", 5)); // with its terminating zero
     const auto kept = registry.values.find({kKey, "DemoJumpTime"});
     ASSERT_NE(kept, registry.values.end());
@@ -109,23 +113,23 @@ TEST_F(JumpDialog, ATypedTimeSetsTheTargetAndIsKept)
     // The replayed run's widgets saw none of it, and the tool is closed.
     EXPECT_TRUE(parts.widgets->chars.empty());
     EXPECT_TRUE(parts.widgets->keysDown.empty());
-    EXPECT_FALSE(app->mDemoToolOpen);
+    EXPECT_FALSE(app->Demo().IsToolOpen());
     EXPECT_TRUE(app->IsPlayingDemo());
 }
 
 TEST_F(JumpDialog, TheKeptTimeIsOfferedSelected)
 {
     registry.SetString(kKey, "DemoJumpTime", std::string("1:30", 5));
-    app->mDemoLength = 20000;
+    PlayOfLength(20000);
     Key(13);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kOk);
-    EXPECT_EQ(app->mFastForwardTarget, 20000 - 9100);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 20000 - 9100);
 
     // Typing replaces the whole offered text.
     Type("5");
     Key(13);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kOk);
-    EXPECT_EQ(app->mFastForwardTarget, 20000 - 600);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 20000 - 600);
     EXPECT_EQ(Stored(), std::string("5", 2));
 }
 
@@ -134,13 +138,13 @@ TEST_F(JumpDialog, EscapeCancelsAndClosingEndsTheProgram)
     Type("0:10");
     Key(27);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kCancel);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
     EXPECT_EQ(Stored(), "(none)");
 
     Type("0:10");
     Post(WM_CLOSE);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kCancel);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
     EXPECT_TRUE(app->mCloseRequested);
     EXPECT_TRUE(app->mShutdown);
 }
@@ -161,18 +165,18 @@ TEST_F(JumpDialog, TheOkButtonTakesAClick)
     Post(WM_CLOSE); // ends the wait should the click go astray
     app->mCursorNum = 7;
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), Kiln::DemoJumpDialog::kOk);
-    EXPECT_EQ(app->mFastForwardTarget, 3900);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 3900);
     EXPECT_TRUE(parts.widgets->downs.empty());
     EXPECT_EQ(app->mCursorNum, 7); // the replayed run's cursor, whatever the dialog showed
 }
 
 TEST_F(JumpDialog, OnlyAPlayingRecordingJumps)
 {
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
     Type("0:10");
     Key(13);
     EXPECT_EQ(Kiln::ShowDemoJumpDialog(), -1);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
     EXPECT_FALSE(ScreenShows("Jump To Time"));
 }
 

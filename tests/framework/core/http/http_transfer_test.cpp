@@ -269,9 +269,7 @@ class HttpTransferDemo : public apptest::AppFixture {};
 TEST_F(HttpTransferDemo, OutcomesAreRecordedWhenTheyChange)
 {
     apptest::TestApp app;
-    app.mRecording = true;
-    app.mDemoBuffer.Clear();
-    app.mDemoNextStep = 0;
+    app.Demo().StartRecording();
 
     HeldServer held;
     HTTPTransfer transfer;
@@ -283,7 +281,7 @@ TEST_F(HttpTransferDemo, OutcomesAreRecordedWhenTheyChange)
     transfer.PollOutcome();
 
     std::vector<DemoCommand> http;
-    for (const auto& [step, c] : apptest::DecodeCommands(app.mDemoBuffer))
+    for (const auto& [step, c] : apptest::DecodeCommands(app.Demo().Commands()))
         if (!c.isShort && c.code == DemoHttpResult)
             http.push_back(c);
     ASSERT_EQ(http.size(), 2u);
@@ -297,7 +295,7 @@ TEST_F(HttpTransferDemo, OutcomesAreRecordedWhenTheyChange)
 TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRecording)
 {
     apptest::TestApp app;
-    app.mPlaying = true;
+    app.Demo().StartPlaying();
     LocalServer server(Reply("HTTP/1.1 200 OK\r\n\r\nlive"));
     HTTPTransfer first;
     HTTPTransfer second;
@@ -307,6 +305,7 @@ TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRec
     EXPECT_TRUE(first.IsBusy());
 
     // The second transfer's outcome was recorded first.
+    Kiln::Buffer recorded;
     std::int32_t last = 0;
     for (const auto* t : {&second, &first}) {
         DemoCommand outcome;
@@ -314,8 +313,9 @@ TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRec
         outcome.value = t->GetTransferId();
         outcome.result = HTTP_RESULT_DONE;
         outcome.text = t == &first ? "first" : "second";
-        Kiln::WriteDemoCommand(app.mDemoBuffer, last, 0, outcome);
+        Kiln::WriteDemoCommand(recorded, last, 0, outcome);
     }
+    app.Demo().StartPlaying(recorded);
     first.PollOutcome(); // not its outcome: left for the other transfer
     EXPECT_TRUE(first.IsBusy());
     second.PollOutcome();
@@ -326,8 +326,8 @@ TEST_F(HttpTransferDemo, DuringPlaybackNothingIsSentAndTheOutcomeComesFromTheRec
     }
     EXPECT_EQ(first.GetResponse(), "first");
     EXPECT_EQ(second.GetResponse(), "second");
-    EXPECT_TRUE(app.mDemoBuffer.ReadFinished());
-    app.mPlaying = false;
+    EXPECT_TRUE(app.Demo().Commands().ReadFinished());
+    app.Demo().EndPlayback();
     EXPECT_TRUE(server.Requests().empty());
 }
 

@@ -368,11 +368,11 @@ TEST_F(Services, TheWidgetsUseTheApplicationsClipboardWhileItLives)
 TEST_F(Services, ARecordingKeepsTheClipboardTextThatWasRead)
 {
     ASSERT_TRUE(platform::set_clipboard_text("pasted"));
-    app->mDemoFileName = Folder() + "/clip.dmo";
-    app->mRecording = true;
+    app->Demo().SetFileName(Folder() + "/clip.dmo");
+    app->Demo().StartRecording();
     EXPECT_EQ(app->GetClipboard(), "pasted");
 
-    const auto commands = InputCommands(app->mDemoBuffer);
+    const auto commands = InputCommands(app->Demo().Commands());
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].code, Kiln::DemoRoundTrip);
     Kiln::Buffer kept;
@@ -383,7 +383,7 @@ TEST_F(Services, ARecordingKeepsTheClipboardTextThatWasRead)
 TEST_F(Services, APlayingRecordingLeavesTheClipboardAlone)
 {
     ASSERT_TRUE(platform::set_clipboard_text("mine"));
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     app->CopyToClipboard("replayed");
     Kiln::GetWidgetClipboard().CopyToClipboard("replayed");
     std::string text;

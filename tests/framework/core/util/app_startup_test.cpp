@@ -53,8 +53,8 @@ TEST_F(Startup, InitRunsItsStepsInOrder)
                                                   "OnBeforeWindow", "MakeWindow", "d3d.init(windowed)", "sound.make",
                                                   "CreateMusicInterface", "music.make", "OnInitDone"}));
     EXPECT_TRUE(app->mInitialized);
-    EXPECT_TRUE(app->mRecording);
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_TRUE(app->Demo().IsRecording());
+    EXPECT_FALSE(app->Demo().IsPlaying());
     EXPECT_EQ(app->mRandomSeed, 1u);
     EXPECT_NE(app->mMainWindow.load(), nullptr);
     EXPECT_NE(app->mInvisWindow, nullptr);
@@ -65,7 +65,7 @@ TEST_F(Startup, InitRunsItsStepsInOrder)
     EXPECT_EQ(parts.sound->volume, 0.85);
     EXPECT_EQ(parts.music->volume, 0.85);
     EXPECT_EQ(Kiln::GetAppDataFolder(), UserFolder());
-    EXPECT_EQ(app->mDemoFileName, UserFolder() + "kilnapp.dmo");
+    EXPECT_EQ(app->Demo().FileName(), UserFolder() + "kilnapp.dmo");
     EXPECT_TRUE(std::filesystem::is_directory(UserFolder()));
 }
 
@@ -83,10 +83,10 @@ TEST_F(Startup, WithoutAUserDataFolderTheRunIsNotRecorded)
         auto app = MakeApp();
         app->Init();
         EXPECT_TRUE(app->mInitialized);
-        EXPECT_FALSE(app->mRecording);
+        EXPECT_FALSE(app->Demo().IsRecording());
         app->Clock().SetPendingTime(20);
         app->UpdateAppStep();
-        EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
+        EXPECT_EQ(app->Demo().Commands().GetBitSize(), 0);
     }
     EXPECT_EQ(talvo::Profiler::report_folder(), "") << "no profile report";
     EXPECT_EQ(Kiln::GetCrashReportFile(), "") << "the crash report on the error output only";
@@ -208,7 +208,7 @@ TEST_F(Startup, HeadlessLoopRecordsEveryStep)
     EXPECT_EQ(parts.widgets->updates, 50);
     EXPECT_EQ(parts.widgets->draws, 50);
     EXPECT_EQ(clock.sleep_count(), 50u);
-    const auto commands = DecodeCommands(app->mDemoBuffer);
+    const auto commands = DecodeCommands(app->Demo().Commands());
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0].second.code, Kiln::DemoScreenSetup);
     EXPECT_TRUE(commands[0].second.flag);
@@ -235,7 +235,7 @@ TEST_F(Startup, TheRecordingIsSavedWhenTheApplicationEnds)
     app->Clock().SetPendingTime(20);
     app->UpdateAppStep();
     app->UpdateAppStep();
-    const std::string name = app->mDemoFileName;
+    const std::string name = app->Demo().FileName();
     app.reset();
     std::string message;
     Kiln::DemoFileContents contents;
@@ -285,7 +285,7 @@ TEST_F(Startup, DemoFileNamesAreMadeAbsoluteUnderTheUserFolder)
     };
     for (const auto& [value, expected] : table) {
         app->HandleCmdLineParam("-demofile", value);
-        EXPECT_EQ(app->mDemoFileName, expected) << value;
+        EXPECT_EQ(app->Demo().FileName(), expected) << value;
     }
 }
 
@@ -293,13 +293,13 @@ TEST_F(Startup, SwitchesChooseRecordingOrPlayback)
 {
     auto app = MakeApp();
     // The application saves its recording when it ends: keep it in the test folder.
-    app->mDemoFileName = Folder() + "/kilnapp.dmo";
+    app->Demo().SetFileName(Folder() + "/kilnapp.dmo");
     app->HandleCmdLineParam("-play", "");
-    EXPECT_TRUE(app->mPlaying);
-    EXPECT_FALSE(app->mRecording);
+    EXPECT_TRUE(app->Demo().IsPlaying());
+    EXPECT_FALSE(app->Demo().IsRecording());
     app->HandleCmdLineParam("-record", "");
-    EXPECT_FALSE(app->mPlaying);
-    EXPECT_TRUE(app->mRecording);
+    EXPECT_FALSE(app->Demo().IsPlaying());
+    EXPECT_TRUE(app->Demo().IsRecording());
     app->HandleCmdLineParam("-screensaver", "");
     EXPECT_TRUE(app->mScreenSaverMode);
     app->HandleCmdLineParam("-changedir", "/elsewhere");
@@ -311,27 +311,27 @@ TEST_F(Startup, NumberedRecordingsRotate)
     auto app = MakeApp();
     Kiln::SetAppDataFolder(Folder() + "/");
     app->HandleCmdLineParam("-recnum", "3");
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp1.dmo");
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp1.dmo");
 
     for (int n : {3, 4, 5, 6, 7})
         std::ofstream(Folder() + "/kilnapp" + std::to_string(n) + ".dmo") << "x";
     std::ofstream(Folder() + "/kilnappx.dmo") << "x";
     app->HandleCmdLineParam("-recnum", "5");
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp8.dmo");
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp8.dmo");
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/kilnapp3.dmo"));
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/kilnapp4.dmo"));
 
     app->HandleCmdLineParam("-recnum", "0"); // like 5: 4 files left, none deleted
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp8.dmo");
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp8.dmo");
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/kilnapp4.dmo"));
 
     app->HandleCmdLineParam("-playnum", "1");
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp7.dmo");
-    EXPECT_TRUE(app->mPlaying);
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp7.dmo");
+    EXPECT_TRUE(app->Demo().IsPlaying());
     app->HandleCmdLineParam("-playnum", "0");
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp7.dmo");
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp7.dmo");
     app->HandleCmdLineParam("-playnum", "2");
-    EXPECT_EQ(app->mDemoFileName, Folder() + "/kilnapp6.dmo");
+    EXPECT_EQ(app->Demo().FileName(), Folder() + "/kilnapp6.dmo");
 }
 
 TEST_F(Startup, NumberedRecordingsStayInOneFolderWithoutAUserFolder)
@@ -347,10 +347,10 @@ TEST_F(Startup, NumberedRecordingsStayInOneFolderWithoutAUserFolder)
     std::filesystem::current_path(here);
     auto app = MakeApp();
     app->HandleCmdLineParam("-playnum", "1");
-    const std::string played = app->mDemoFileName;
+    const std::string played = app->Demo().FileName();
     app->HandleCmdLineParam("-recnum", "2");
     std::filesystem::current_path(Folder() + "/elsewhere");
-    const std::string recording = app->mDemoFileName;
+    const std::string recording = app->Demo().FileName();
     std::filesystem::current_path(old);
 
     const std::string folder = std::filesystem::canonical(here).string();
@@ -358,7 +358,7 @@ TEST_F(Startup, NumberedRecordingsStayInOneFolderWithoutAUserFolder)
     EXPECT_EQ(recording, folder + "/kilnapp3.dmo");
     EXPECT_FALSE(std::filesystem::exists(here + "/kilnapp1.dmo"));
     EXPECT_TRUE(std::filesystem::exists(here + "/kilnapp2.dmo"));
-    app->mRecording = false;
+    app->Demo().StopRecording();
 }
 
 TEST_F(Startup, UnknownSwitchIsFatalWithANonZeroExitCode)
@@ -388,7 +388,7 @@ TEST_F(Startup, UnreadableRecordingIsFatalWithANonZeroExitCode)
     } catch (const ExitCalled& e) {
         EXPECT_NE(e.code, 0);
     }
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_FALSE(app->Demo().IsPlaying());
     ASSERT_EQ(app->fatalErrors.size(), 1u);
     const std::string folder = UserFolder();
     EXPECT_EQ(app->fatalErrors[0], L"Demo file not found: " + std::wstring(folder.begin(), folder.end()) + L"missing.dmo");

@@ -50,15 +50,15 @@ protected:
     {
         AppFixture::SetUp();
         app = std::make_unique<TestApp>();
-        app->mDemoFileName = Folder() + "/unused.dmo";
+        app->Demo().SetFileName(Folder() + "/unused.dmo");
         app->Init();
         app->mRegKey = "Studio\\Product";
         widgets = parts.widgets;
     }
     void TearDown() override
     {
-        app->mRecording = false;
-        app->mPlaying = false;
+        app->Demo().StopRecording();
+        app->Demo().EndPlayback();
         app.reset();
         AppFixture::TearDown();
     }
@@ -74,24 +74,16 @@ protected:
     }
     void PlayStream(const Kiln::Buffer& stream)
     {
-        app->mDemoBuffer = stream;
-        app->mDemoBuffer.RewindRead();
-        app->mRecording = false;
-        app->mPlaying = true;
-        app->mDemoNextStep = 0;
-        app->mDemoCommandPending = true;
+        app->Demo().StartPlaying(stream);
         app->mUpdateCount = 0;
     }
     void Record()
     {
-        app->mPlaying = false;
-        app->mRecording = true;
-        app->mDemoBuffer.Clear();
-        app->mDemoNextStep = 0;
+        app->Demo().StartRecording();
         app->mUpdateCount = 0;
     }
     // Plays what was just recorded.
-    void Replay() { PlayStream(Kiln::Buffer(app->mDemoBuffer)); }
+    void Replay() { PlayStream(Kiln::Buffer(app->Demo().Commands())); }
 
     std::string ReadDword(const std::string& name)
     {
@@ -193,11 +185,11 @@ TEST_F(Playback, TheLastCommandIsPlayedEvenWhenItsHeaderWasReadEarly)
     Play({{0, key}, {5, Long(Kiln::DemoClose)}});
     app->PlayDemoCommands();
     // The close has no payload: its header ends the stream, but it is yet to come.
-    EXPECT_TRUE(app->mDemoBuffer.ReadFinished());
+    EXPECT_TRUE(app->Demo().Commands().ReadFinished());
     for (int count = 1; count < 5; ++count) {
         app->mUpdateCount = count;
         app->PlayDemoCommands();
-        EXPECT_TRUE(app->mPlaying);
+        EXPECT_TRUE(app->Demo().IsPlaying());
     }
     app->mUpdateCount = 5;
     app->PlayDemoCommands();
@@ -209,16 +201,16 @@ TEST_F(Playback, AfterTheLastCommandLiveInputTakesOver)
     DemoCommand key = Long(Kiln::DemoKeyDown);
     key.key = 'K';
     Play({{0, key}});
-    app->mRunToEnd = true;
-    app->mFastForwardTarget = 100;
+    app->Demo().RunToEnd();
+    app->Demo().FastForwardTo(100);
     app->PlayDemoCommands();
-    EXPECT_TRUE(app->mPlaying);
+    EXPECT_TRUE(app->Demo().IsPlaying());
     app->mUpdateCount = 1;
     app->PlayDemoCommands();
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_FALSE(app->Demo().IsPlaying());
     // Fast-forwarding ends with the recording.
-    EXPECT_FALSE(app->mRunToEnd);
-    EXPECT_EQ(app->mFastForwardTarget, 0);
+    EXPECT_FALSE(app->Demo().RunsToEnd());
+    EXPECT_EQ(app->Demo().FastForwardTarget(), 0);
 
     platform::post_message(app->mMainWindow.load(), platform::WM_KEYDOWN, 'L', 0);
     Pump(*app);
@@ -262,7 +254,8 @@ protected:
         app->Clock().SetFrameTime(10);
         app->Clock().SetUnfixed(GetParam() == Scheduler::unfixed);
         app->mRefreshRate = 100;
-        app->mRunToEnd = GetParam() == Scheduler::fastForward;
+        if (GetParam() == Scheduler::fastForward)
+            app->Demo().RunToEnd();
         widgets->onUpdate = [this] { sleepsAtUpdate.push_back(clock.sleep_count()); };
     }
     // Runs loop passes until n updates ran; false when they never do.
@@ -304,12 +297,12 @@ TEST_P(PlaybackLoop, AnAnswerNothingTakesEndsPlaybackWithoutSpinning)
 {
     PlayAnswerAfterUpdateTwo();
     ASSERT_TRUE(RunUntilUpdates(6)) << "the loop stopped updating";
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_FALSE(app->Demo().IsPlaying());
     EXPECT_TRUE(widgets->keysDown.empty()) << "input behind the lost answer is not played";
     ASSERT_GE(sleepsAtUpdate.size(), 3u);
     EXPECT_GE(sleepsAtUpdate[2] - sleepsAtUpdate[1], static_cast<std::uint64_t>(Kiln::kDemoAnswerWaitPasses) / 2)
         << "the waiting passes do not sleep";
-    EXPECT_FALSE(app->mRunToEnd);
+    EXPECT_FALSE(app->Demo().RunsToEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackLoop,
@@ -328,7 +321,7 @@ TEST_F(Playback, RegistryAnswersComeFromTheRecordingInTheirOrder)
     const std::uint8_t score[4] = {9, 0, 0, 0};
     EXPECT_TRUE(app->RegistryWrite("Score", Kiln::REGISTRY_DWORD, score, 4));
 
-    const auto recorded = DecodeCommands(app->mDemoBuffer);
+    const auto recorded = DecodeCommands(app->Demo().Commands());
     ASSERT_EQ(recorded.size(), 4u);
     for (const auto& [step, c] : recorded)
         EXPECT_EQ(step, 1); // one step: deltas 1, 0, 0, 0
@@ -350,7 +343,7 @@ TEST_F(Playback, RegistryAnswersComeFromTheRecordingInTheirOrder)
     EXPECT_EQ(ReadDword("Missing"), "fail");
     EXPECT_TRUE(app->RegistryWrite("Score", Kiln::REGISTRY_DWORD, score, 4));
     EXPECT_TRUE(registry.log.empty());
-    EXPECT_TRUE(app->mDemoBuffer.ReadFinished());
+    EXPECT_TRUE(app->Demo().Commands().ReadFinished());
 }
 
 TEST_F(Playback, ARecordedValueIsCutToTheCallersBuffer)
@@ -376,8 +369,8 @@ TEST_F(Playback, ARecordedValueIsCutToTheCallersBuffer)
     EXPECT_EQ(length, 16u);
     // The rest of the stream is still in step.
     EXPECT_TRUE(app->RegistryWrite("Level", Kiln::REGISTRY_DWORD, data, 4));
-    EXPECT_TRUE(app->mPlaying);
-    EXPECT_TRUE(app->mDemoBuffer.ReadFinished());
+    EXPECT_TRUE(app->Demo().IsPlaying());
+    EXPECT_TRUE(app->Demo().Commands().ReadFinished());
 }
 
 TEST_F(Playback, AValueLargerThanTheBufferIsRecordedAsAFailedRead)
@@ -388,7 +381,7 @@ TEST_F(Playback, AValueLargerThanTheBufferIsRecordedAsAFailedRead)
     std::uint32_t type = 0;
     std::uint32_t length = sizeof data;
     EXPECT_FALSE(app->RegistryRead("Name", type, data, length));
-    const auto recorded = DecodeCommands(app->mDemoBuffer);
+    const auto recorded = DecodeCommands(app->Demo().Commands());
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_FALSE(recorded[0].second.flag);
 }
@@ -403,7 +396,7 @@ TEST_F(Playback, AfterACloseRequestTheRecordedAnswersStayUnread)
     std::string text = "live";
     app->RoundTripDemoText(text);
     EXPECT_EQ(text, "live");
-    EXPECT_EQ(app->mDemoBuffer.GetReadPosition(), 0);
+    EXPECT_EQ(app->Demo().Commands().GetReadPosition(), 0);
     EXPECT_TRUE(registry.log.empty());
 }
 
@@ -414,7 +407,7 @@ TEST_F(Playback, AnAnswerTheRecordingDoesNotHoldEndsPlaybackInsteadOfMisreadingI
     key.key = 'A';
     Play({{0, key}});
     EXPECT_EQ(ReadDword("Level"), "4:4:7"); // the registry's own answer
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_FALSE(app->Demo().IsPlaying());
     EXPECT_EQ(registry.log, std::vector<std::string>{"read " + std::string(kKey) + "|Level"});
 }
 
@@ -435,7 +428,7 @@ TEST_F(Playback, RegistryNamesWithABackslashNameASubKey)
     EXPECT_FALSE(app->RegistryWrite("Title", Kiln::REGISTRY_DWORD, one, 4));
     EXPECT_EQ(ReadDword("Title"), "fail");
     EXPECT_TRUE(registry.log.empty());
-    EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
+    EXPECT_EQ(app->Demo().Commands().GetBitSize(), 0);
 }
 
 TEST_F(Playback, RoundTripsCarryTheRecordedText)
@@ -454,7 +447,7 @@ TEST_F(Playback, RoundTripsCarryTheRecordedText)
         EXPECT_EQ(text, expected);
     }
     // Neither recording nor playing: nothing changes.
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
     std::string text = "as is";
     app->RoundTripDemoText(text);
     EXPECT_EQ(text, "as is");
@@ -584,18 +577,18 @@ TEST_F(Playback, PaddingAfterTheLastCommandIsNotReplayed)
     key.key = 'P';
     app->RecordDemoCommand(key); // 18 bits: six bits of padding follow
     app->SaveDemoFile();
-    app->mRecording = false;
+    app->Demo().StopRecording();
 
     std::string message;
     ASSERT_TRUE(app->LoadDemoFile(message)) << message;
-    EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 18);
-    app->mPlaying = true;
+    EXPECT_EQ(app->Demo().Commands().GetBitSize(), 18);
+    ASSERT_TRUE(app->Demo().IsPlaying()) << "the loaded recording plays";
     app->mUpdateCount = 0;
     app->PlayDemoCommands();
     app->PlayDemoCommands();
     app->mUpdateCount = 1;
     app->PlayDemoCommands();
-    EXPECT_FALSE(app->mPlaying);
+    EXPECT_FALSE(app->Demo().IsPlaying());
     EXPECT_EQ(widgets->keysDown, std::vector<int>{'P'});
     EXPECT_TRUE(widgets->moves.empty());
 }
@@ -604,20 +597,20 @@ TEST_F(Playback, ADamagedStreamIsRefusedWhole)
 {
     Record();
     app->RecordDemoCommand(Registry(true, {1, 2, 3, 4}));
-    const Kiln::Buffer whole = app->mDemoBuffer;
-    app->mRecording = false;
+    const Kiln::Buffer whole = app->Demo().Commands();
+    app->Demo().StopRecording();
     // The container is sound; the stream ends inside the registry answer.
     Kiln::DemoFileContents contents;
     contents.productVersion = app->mProductVersion;
     Kiln::Buffer cut;
     cut.WriteBytes(whole.GetData(), whole.GetByteLength() - 2);
-    ASSERT_TRUE(Kiln::SaveDemoFile(app->mDemoFileName, contents, cut));
+    ASSERT_TRUE(Kiln::SaveDemoFile(app->Demo().FileName(), contents, cut));
 
-    app->mDemoBuffer.Clear();
     std::string message;
     EXPECT_FALSE(app->LoadDemoFile(message));
     EXPECT_EQ(message, "Invalid demo file.");
-    EXPECT_EQ(app->mDemoBuffer.GetBitSize(), 0);
+    EXPECT_EQ(app->Demo().Commands().GetBitSize(), whole.GetBitSize()) << "the recording stays as it was";
+    EXPECT_FALSE(app->Demo().IsPlaying());
 }
 
 } // namespace demo_playback_test

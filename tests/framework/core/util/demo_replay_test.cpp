@@ -285,7 +285,7 @@ protected:
         s.unfixed = app->Clock().Unfixed();
         s.input = widgets_->Take();
 
-        if (app->mDemoSuspended) {
+        if (app->Demo().IsSuspended()) {
             // Loading: its length differs between the runs, and so do the
             // random numbers it draws in side scopes.
             Kiln::RandomSideScope side;
@@ -371,8 +371,8 @@ TEST_F(DemoReplay, TheReplayedRunSeesWhatTheRecordedRunSaw)
     // Playback ended with the recorded close, every command taken.
     EXPECT_TRUE(app->mShutdown);
     EXPECT_FALSE(app->mCloseRequested);
-    EXPECT_TRUE(app->mDemoBuffer.ReadFinished());
-    EXPECT_TRUE(app->mDemoCommandPending);
+    EXPECT_TRUE(app->Demo().Commands().ReadFinished());
+    EXPECT_TRUE(app->Demo().PlayedToEnd()) << "no command waits";
     // The replay never touched the registry.
     EXPECT_TRUE(registry->log.empty());
 
@@ -460,7 +460,7 @@ TEST_F(DemoReplay, ADamagedRecordingEndsTheProgramBeforeAnyUpdate)
         } catch (const ExitCalled& e) {
             EXPECT_NE(e.code, 0);
         }
-        EXPECT_FALSE(player->mPlaying);
+        EXPECT_FALSE(player->Demo().IsPlaying());
         EXPECT_EQ(player->mUpdateCount, 0);
         EXPECT_EQ(parts.widgets->updates, 0);
         ASSERT_EQ(player->fatalErrors.size(), 1u);

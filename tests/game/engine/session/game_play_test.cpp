@@ -113,7 +113,7 @@ private:
     void draw()
     {
         const Kiln::KilnAppBase* app = Kiln::GetKilnApp();
-        draws.emplace_back(app && app->mDemoSuspended, Kiln::NextRandomInt());
+        draws.emplace_back(app && app->Demo().IsSuspended(), Kiln::NextRandomInt());
     }
 };
 
@@ -688,13 +688,13 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
     game->with_thread = false;
     game->with_effect = true;
     change_to("attic");
-    EXPECT_TRUE(app.mDemoSuspended) << "during the effect";
+    EXPECT_TRUE(app.Demo().IsSuspended()) << "during the effect";
     game->effect->finished = true;
     session->update(0.1f);
     settle();
     ASSERT_EQ(current(), "attic") << "its resources were not loaded: the change ran at once";
     EXPECT_EQ(game->shown, nullptr) << "no picture of the old scene";
-    EXPECT_FALSE(app.mDemoSuspended);
+    EXPECT_FALSE(app.Demo().IsSuspended());
 
     // Back to the loaded hall: its picture fades, then the suspension ends.
     game->with_effect = false;
@@ -704,14 +704,14 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
     session->update(0.1f);
     settle();
     EXPECT_EQ(current(), "hall");
-    EXPECT_FALSE(app.mDemoSuspended);
+    EXPECT_FALSE(app.Demo().IsSuspended());
 
     // While resources load, the change keeps its hold.
     kv::testing::set_resources_idle_probe([] { return false; });
     change_to("cellar");
     session->update(0.1f);
     EXPECT_EQ(current(), "cellar");
-    EXPECT_TRUE(app.mDemoSuspended);
+    EXPECT_TRUE(app.Demo().IsSuspended());
     // The game goes before the application.
     session.reset();
     game.reset();
@@ -728,7 +728,7 @@ TEST_F(GamePlay, TheChangeEndsWithTheFrameThatShowsItsEnd)
     core_test::write_file(attic + "/a.png", "x");
     const apptest::FakeParts parts;
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     Kiln::ImageGraphics nowhere;
     start();
     change_to("attic");
@@ -737,7 +737,7 @@ TEST_F(GamePlay, TheChangeEndsWithTheFrameThatShowsItsEnd)
     // Its setup.
     session->update(0.1f);
     ASSERT_EQ(current(), "attic");
-    ASSERT_FALSE(app.mDemoSuspended);
+    ASSERT_FALSE(app.Demo().IsSuspended());
 
     for (const bool worker : {false, true}) {
         const std::string there = worker ? "attic" : "hall";
@@ -752,16 +752,16 @@ TEST_F(GamePlay, TheChangeEndsWithTheFrameThatShowsItsEnd)
         session->update(0.1f);
         shown->draw(nowhere);
         EXPECT_TRUE(game->is_changing_scene()) << there << ": the picture still fades";
-        EXPECT_TRUE(app.mDemoSuspended) << there;
+        EXPECT_TRUE(app.Demo().IsSuspended()) << there;
 
         shown->finished = true;
         EXPECT_TRUE(game->is_changing_scene()) << there << ": its last frame is not drawn yet";
         shown->draw(nowhere);
         EXPECT_FALSE(game->is_changing_scene()) << there;
-        EXPECT_FALSE(app.mDemoSuspended) << there;
+        EXPECT_FALSE(app.Demo().IsSuspended()) << there;
         EXPECT_TRUE(shown->removed) << there;
         session->update(0.1f);
-        EXPECT_FALSE(app.mDemoSuspended) << there;
+        EXPECT_FALSE(app.Demo().IsSuspended()) << there;
     }
     // The game goes before the application.
     session.reset();
@@ -785,7 +785,7 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     }
     const apptest::FakeParts parts;
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     start();
     game->with_thread = false;
     const char fade = 0;
@@ -795,26 +795,26 @@ TEST_F(GamePlay, TheChangeOfSceneLetsGoOnlyOfItsOwnHoldOnTheDemo)
     session->update(0.1f);
     settle();
     ASSERT_EQ(current(), "attic");
-    EXPECT_TRUE(app.mDemoSuspended) << "the change ended the fade's hold";
+    EXPECT_TRUE(app.Demo().IsSuspended()) << "the change ended the fade's hold";
     EXPECT_TRUE(game->objects_held());
     app.SetDemoSuspended(false, &fade);
-    EXPECT_TRUE(app.mDemoSuspended) << "the scene has not set itself up";
+    EXPECT_TRUE(app.Demo().IsSuspended()) << "the scene has not set itself up";
     EXPECT_FALSE(game->objects_held()) << "the scene's setup";
     session->update(0.1f);
-    EXPECT_FALSE(app.mDemoSuspended);
+    EXPECT_FALSE(app.Demo().IsSuspended());
     EXPECT_FALSE(game->objects_held());
 
     kv::testing::set_resources_idle_probe([] { return false; });
     change_to("cellar");
     session->update(0.1f);
     ASSERT_EQ(current(), "cellar");
-    EXPECT_TRUE(app.mDemoSuspended) << "while the resources load";
+    EXPECT_TRUE(app.Demo().IsSuspended()) << "while the resources load";
     EXPECT_TRUE(game->objects_held()) << "while the resources load";
     session->update(0.1f);
-    EXPECT_TRUE(app.mDemoSuspended);
+    EXPECT_TRUE(app.Demo().IsSuspended());
     kv::testing::set_resources_idle_probe([] { return true; });
     session->update(0.1f);
-    EXPECT_FALSE(app.mDemoSuspended) << "the resources have loaded";
+    EXPECT_FALSE(app.Demo().IsSuspended()) << "the resources have loaded";
     // The game goes before the application.
     session.reset();
     game.reset();
@@ -832,7 +832,7 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
     plan().visit_once = {"attic"};
     const apptest::FakeParts parts;
     apptest::TestApp app;
-    app.mRecording = true;
+    app.Demo().StartRecording();
     std::atomic<bool> idle{true};
     kv::testing::set_resources_idle_probe([&idle] { return idle.load(); });
     start();
@@ -845,7 +845,7 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
             change_to("cellar");
             settle();
             session->update(0.1f);
-            ASSERT_FALSE(app.mDemoSuspended);
+            ASSERT_FALSE(app.Demo().IsSuspended());
             Kiln::SeedRandom(7);
             platform::csrand(7);
             idle = loading == 0;
@@ -857,9 +857,9 @@ TEST_F(GamePlay, ASceneEnteredUnderTheChangesHoldDrawsTheSameHoweverLongItsLoadi
             for (int i = 0; i < loading; ++i)
                 session->update(hold_step);
             idle = true;
-            for (int i = 0; i < 10 && app.mDemoSuspended; ++i)
+            for (int i = 0; i < 10 && app.Demo().IsSuspended(); ++i)
                 session->update(hold_step);
-            ASSERT_FALSE(app.mDemoSuspended);
+            ASSERT_FALSE(app.Demo().IsSuspended());
             for (int i = 0; i < 3; ++i)
                 session->update(0.1f);
             const auto drawer = kv::find_scene_object_of<Drawer>(*game->current_scene_);

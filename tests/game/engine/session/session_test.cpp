@@ -293,9 +293,9 @@ TEST_F(SavedGames, AFullDiskOrAFileInTheWayChangesNothingAndSaysWhy)
     // Nothing to save is no failure to tell of.
     talvo::kiln::WriteFailure none;
     EXPECT_FALSE(kv::save_game(nullptr, player, &none));
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     EXPECT_FALSE(kv::save_game(MakeGame(3.0f), player, &none));
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
     EXPECT_FALSE(none.failed());
 }
 
@@ -520,9 +520,9 @@ TEST_F(SavedGames, APlaybackWritesNothing)
 {
     ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
     const auto before = Files();
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     EXPECT_FALSE(kv::save_game(MakeGame(2.0f), player));
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
     EXPECT_EQ(Files(), before);
 }
 
@@ -570,29 +570,27 @@ TEST_F(SavedGames, DeletingRemovesTheSaveAndItsBackups)
 // deletes none: it writes no saves, so the disk does not follow it.
 TEST_F(SavedGames, APlaybackFindsTheSavesItsRecordingFoundAndDeletesNone)
 {
-    app->mRecording = true;
+    app->Demo().StartRecording();
     EXPECT_FALSE(kv::save_exists(player));
     ASSERT_TRUE(kv::save_game(MakeGame(1.0f), player));
     EXPECT_TRUE(kv::save_exists(player));
-    app->mRecording = false;
-    const auto recorded = app->mDemoFiles;
+    app->Demo().StopRecording();
+    const auto recorded = app->Demo().RecordedFiles();
 
     kv::delete_save(player);
     ASSERT_TRUE(Files().empty());
     // The replay starts over in the recording's store, as a new run would.
-    app->mDemoFiles = recorded;
-    app->mDemoKeyCounters.clear();
-    app->mPlaying = true;
+    app->Demo().StartPlaying({}, apptest::RecordingOfFiles(recorded));
     EXPECT_FALSE(kv::save_exists(player));
     EXPECT_FALSE(kv::save_game(MakeGame(1.0f), player));
     EXPECT_TRUE(kv::save_exists(player)) << "the replay found no save where its recording found one";
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
 
     ASSERT_TRUE(kv::save_game(MakeGame(2.0f), player));
     const auto before = Files();
-    app->mPlaying = true;
+    app->Demo().StartPlaying();
     kv::delete_save(player);
-    app->mPlaying = false;
+    app->Demo().EndPlayback();
     EXPECT_EQ(Files(), before) << "the replay deleted the player's saves";
 }
 

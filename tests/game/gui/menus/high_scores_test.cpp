@@ -297,25 +297,24 @@ TEST_F(HighScoresReplayTest, AReplayReadsTheTableTheRecordedRunRead)
         std::map<std::string, std::vector<std::uint8_t>> store;
         {
             apptest::TestApp app;
-            app.mRecording = true;
+            app.Demo().StartRecording();
             {
                 kv::HighScores recorded;
                 recorded.load(path, defaults);
                 EXPECT_EQ(rows(recorded), c.expected);
             }
-            app.mRecording = false;
-            store = app.mDemoFiles;
+            app.Demo().StopRecording();
+            store = app.Demo().RecordedFiles();
         }
         ASSERT_TRUE(std::filesystem::exists(path)) << "the recorded run saves its table";
         apptest::TestApp app;
-        app.mDemoFiles = store;
-        app.mPlaying = true;
+        app.Demo().StartPlaying({}, apptest::RecordingOfFiles(store));
         {
             kv::HighScores replayed;
             replayed.load(path, defaults);
             EXPECT_EQ(rows(replayed), c.expected);
         }
-        app.mPlaying = false;
+        app.Demo().EndPlayback();
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(LoadingScreenTest, WhileOnTheStackInputRecordingWaitsAndEveryUpdateSleeps
   auto loading = Loading({"g"});
   system->push(loading);
   Step();
-  EXPECT_TRUE(app->mDemoSuspended);
+  EXPECT_TRUE(app->Demo().IsSuspended());
   const std::uint64_t sleeps = clock.sleep_count();
   const std::uint64_t slept = clock.slept_ms();
   Step(3);
@@ -168,7 +168,7 @@ TEST_F(LoadingScreenTest, WhileOnTheStackInputRecordingWaitsAndEveryUpdateSleeps
   EXPECT_EQ(clock.slept_ms() - slept, 30u);
   loading->close();
   Step();
-  EXPECT_FALSE(app->mDemoSuspended);
+  EXPECT_FALSE(app->Demo().IsSuspended());
 }
 
 TEST_F(LoadingScreenTest, TheBarsShowTheShownAndTheRealProgress) {

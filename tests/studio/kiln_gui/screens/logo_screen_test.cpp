@@ -201,10 +201,10 @@ TEST_F(LogoScreenTest, TheFinishingFunctionRunsOnceInPlaceOfClosing) {
 
 TEST_F(LogoScreenTest, AScreenWithoutLogosClosesAtItsFirstUpdateAndRecordingWaitsMeanwhile) {
   auto screen = Pushed();
-  ASSERT_FALSE(app->mDemoSuspended);
+  ASSERT_FALSE(app->Demo().IsSuspended());
   Step();
   EXPECT_EQ(system->top(), below);
-  EXPECT_FALSE(app->mDemoSuspended);
+  EXPECT_FALSE(app->Demo().IsSuspended());
   EXPECT_EQ(screen->control().position(), Point2<int>(0, 0));
   EXPECT_EQ(screen->control().dimensions(), Dimensions2<int>(800, 600));
 }

@@ -189,7 +189,7 @@ inline Condition in_scene(std::string name)
     return [name](App& app) {
         const kv::KelvaneGame* game = running_game();
         return game && current_scene_name() == name && !game->next_scene() && !game->is_changing_scene() &&
-               !game->is_scene_change_thread_running() && !app.mDemoSuspended;
+               !game->is_scene_change_thread_running() && !app.Demo().IsSuspended();
     };
 }
 
@@ -368,7 +368,7 @@ inline void keep_frame(PlayRun& run, App& app, const std::string& name)
 
 inline void timed_step(PlayRun& run, App& app, platform::hwnd main, bool fresh_frame)
 {
-    if (fresh_frame && !app.mDemoSuspended) {
+    if (fresh_frame && !app.Demo().IsSuspended()) {
         for (const std::string& name : run.waiting)
             keep_frame(run, app, name);
         run.waiting.clear();
@@ -428,7 +428,7 @@ inline void waiting_step(PlayRun& run, App& app, platform::hwnd main, bool fresh
         return;
     case Phase::frame:
         // The frame kept is one drawn after the step came.
-        if (!fresh_frame || (app.mDemoSuspended && !step.during_change))
+        if (!fresh_frame || (app.Demo().IsSuspended() && !step.during_change))
             return;
         keep_frame(run, app, step.name);
         run.phase = Phase::input;
@@ -471,7 +471,7 @@ inline void run_sleep(std::uint32_t ms)
         // the input of that count is replayed (a frame not drawn anew since
         // shows the same state).
         const auto it = run.capture_at.begin();
-        if ((fresh_frame || run.steps) && !app->mDemoSuspended && it != run.capture_at.end() &&
+        if ((fresh_frame || run.steps) && !app->Demo().IsSuspended() && it != run.capture_at.end() &&
             app->mUpdateCount >= it->first) {
             keep_frame(run, *app, it->second);
             run.replay_updates[it->second] = app->mUpdateCount;
