@@ -182,7 +182,7 @@ bool KilnAppBase::Process(bool allowSleep)
         ProcessSafeDeleteList();
         UpdateFramesSmooth(1.0f);
         ProcessSafeDeleteList();
-        mClock.SetPendingTime(mClock.PendingTime() - stepLength);
+        mClock.SpendPending(stepLength);
         ProcessSafeDeleteList();
         return true;
     }

@@ -52,7 +52,7 @@ int LoopClock::TakeUnfixedStep(bool stepGiven)
 {
     if (!stepGiven)
         mUpdateStep = static_cast<int>(mPendingTime);
-    mPendingTime -= mUpdateStep;
+    SpendPending(mUpdateStep);
     return mUpdateStep;
 }
 

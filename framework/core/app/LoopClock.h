@@ -28,6 +28,8 @@ public:
     void ResetTimer();
     double PendingTime() const { return mPendingTime; }
     void SetPendingTime(double ms) { mPendingTime = ms; }
+    // An update spent this much of the pending time.
+    void SpendPending(double ms) { mPendingTime -= ms; }
     // The time of the last tick (0 before the first).
     std::uint32_t LastTickTime() const { return mLastTimerTime; }
 

@@ -124,7 +124,7 @@ bool DemoRecorder::ReadCommandHeader(std::int32_t updateCount)
 
 bool DemoRecorder::TakeDueCommand(std::int32_t updateCount, DemoCommand& command)
 {
-    if (PlayedToEnd() || !ReadCommandHeader(updateCount) || IsAnswerOfItsOperation(mIsShort, mCommand))
+    if (!ReadCommandHeader(updateCount) || IsAnswerOfItsOperation(mIsShort, mCommand))
         return false;
     mCommandPending = true;
     command = DemoCommand();
