@@ -237,7 +237,9 @@ void MainMenuScreen::refresh_logoff_button()
     std::wstring caption = L"%name%";
     if (talvo::kiln::Skin* skin = talvo::kiln::skin())
         caption = skin->text("root/main_menu/@logoff");
-    talvo::replace_all_by_map_w(caption, talvo::WTextMap().set(L"%name%", session->user()->name()));
+    // A long name from an edited player list is shown as the list shows it.
+    const std::wstring name = shown_player_name(session->user()->name(), player_name_chars());
+    talvo::replace_all_by_map_w(caption, talvo::WTextMap().set(L"%name%", name));
     logoff_->set_label(caption);
     logoff_->set_visible(true);
     logoff_->center();

@@ -1,6 +1,9 @@
 #include "game/gui/menus/PlayerScreens.h"
 
+#include <algorithm>
+
 #include "framework/core/app/App.h"
+#include "framework/core/util/Strings.h"
 #include "framework/core/widgets/WidgetManager.h"
 #include "framework/graphics/Image.h"
 #include "game/gui/buttons/GameResourcesLoaders.h"
@@ -35,6 +38,8 @@ namespace {
 
 const std::string select_node = "root/gui/select_player";
 const std::string new_player_node = "root/gui/new_player";
+const std::string name_field_node = new_player_node + "/edit";
+constexpr int default_name_chars = 12;
 
 // Code points from UTF-16 units.
 std::wstring wide_of(const std::u16string& units)
@@ -46,6 +51,19 @@ std::wstring wide_of(const std::u16string& units)
 }
 
 int utf16_units(wchar_t c) { return static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1; }
+
+// What two names that look alike in the list have in common.
+std::wstring look_of(const std::wstring& name, int max_chars)
+{
+    talvo::kiln::TextSpot line;
+    line.set_text(shown_player_name(name, max_chars));
+    std::wstring look = Kiln::WStringToUpper(line.text());
+    // The one letter of code page 1251 that the upper-casing leaves.
+    std::replace(look.begin(), look.end(), L'\u0491', L'\u0490');
+    while (!look.empty() && look.back() == L' ')
+        look.pop_back();
+    return look;
+}
 
 } // namespace
 
@@ -64,6 +82,24 @@ std::wstring cut_to_utf16_units(const std::wstring& text, int max_units)
             break;
     }
     return text.substr(0, end);
+}
+
+int player_name_chars()
+{
+    talvo::kiln::KilnPropertyHolder field(name_field_node, talvo::kiln::common_property_manager_id);
+    return field.get_int("max_chars", default_name_chars);
+}
+
+std::wstring shown_player_name(const std::wstring& name, int max_chars)
+{
+    if (max_chars < 0 || name.size() <= static_cast<std::size_t>(max_chars))
+        return name;
+    return name.substr(0, static_cast<std::size_t>(max_chars));
+}
+
+bool shown_alike(const std::wstring& a, const std::wstring& b, int max_chars)
+{
+    return look_of(a, max_chars) == look_of(b, max_chars);
 }
 
 // The player list. ---------------------------------------------------------------
@@ -118,6 +154,14 @@ SelectPlayerScreen::SelectPlayerScreen(gui::GameScreenSystem& system, bool use_p
         "root/screens/select_player/@title", talvo::kiln::common_property_manager_id, talvo::kiln::lang_property_manager_id);
     common_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(select_node, talvo::kiln::common_property_manager_id);
     language_ = std::make_unique<talvo::kiln::KilnPropertyHolder>(select_node, talvo::kiln::lang_property_manager_id);
+    name_field_ =
+        std::make_unique<talvo::kiln::KilnPropertyHolder>(name_field_node, talvo::kiln::common_property_manager_id);
+    name_chars_ =
+        name_field_->get_int("max_chars", default_name_chars, talvo::kiln::make_int_value_updater([this](int count) {
+                                 name_chars_ = count;
+                                 for (const auto& [name, slot] : slots_)
+                                     slot->spot->set_text(shown_player_name(name, count));
+                             }));
     const std::string& style = select_player_button_style_path();
     ok_ = gui::make_menu_button(&control(), select_node + "/ok", style, talvo::kiln::common_property_manager_id);
     new_ = gui::make_menu_button(&control(), select_node + "/new", style, talvo::kiln::common_property_manager_id);
@@ -162,6 +206,7 @@ SelectPlayerScreen::SelectPlayerScreen(gui::GameScreenSystem& system, bool use_p
 SelectPlayerScreen::~SelectPlayerScreen()
 {
     slots_.clear();
+    name_field_.reset();
     language_.reset();
     common_.reset();
     title_.reset();
@@ -195,7 +240,7 @@ void SelectPlayerScreen::update_slots(logic::Users* users)
             slot->spot->set_rect_alignment_ver(1);
             slot->spot->set_font(font_);
             slot->spot->set_color(normal_color_);
-            slot->spot->set_text(name);
+            slot->spot->set_text(shown_player_name(name, name_chars_));
             slot->holder = std::make_shared<talvo::kiln::PropertySpotHolder>(slot->spot.get(), &control(), path,
                                                                              talvo::kiln::common_property_manager_id);
             const std::weak_ptr<Slot> weak = slot;
@@ -388,13 +433,13 @@ NewPlayerScreen::NewPlayerScreen(gui::GameScreenSystem& system, bool may_cancel)
         cancel_->disable();
     edit_ = std::make_shared<talvo::kiln::EditBox>(control().widget());
     edit_spot_ = std::make_shared<talvo::kiln::BasicSpot>();
-    const std::string edit_node = new_player_node + "/edit";
-    edit_common_ = std::make_shared<talvo::kiln::PropertySpotHolder>(edit_spot_.get(), &control(), edit_node,
+    edit_common_ = std::make_shared<talvo::kiln::PropertySpotHolder>(edit_spot_.get(), &control(), name_field_node,
                                                                      talvo::kiln::common_property_manager_id);
-    edit_language_ = std::make_shared<talvo::kiln::KilnPropertyHolder>(edit_node, talvo::kiln::lang_property_manager_id);
+    edit_language_ =
+        std::make_shared<talvo::kiln::KilnPropertyHolder>(name_field_node, talvo::kiln::lang_property_manager_id);
     edit_->set_enter_callback([this](const std::wstring& text) { on_text_entered(text); });
     talvo::kiln::EditBox* box = edit_.get();
-    edit_common_->get_int("max_chars", 12,
+    edit_common_->get_int("max_chars", default_name_chars,
                           talvo::kiln::make_int_value_updater([box](int count) { box->set_max_chars(count); }));
     edit_language_->get_string(
         "font", "",
@@ -442,12 +487,21 @@ void NewPlayerScreen::on_focus()
         manager->SetFocusTo(edit_.get());
 }
 
+bool NewPlayerScreen::name_taken(const std::wstring& name) const
+{
+    const logic::Users* users = session_users(system_);
+    if (!users)
+        return false;
+    const logic::Users::Names& names = users->names();
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::wstring& other) { return shown_alike(other, name, edit_->maxChars); });
+}
+
 void NewPlayerScreen::update()
 {
     talvo::kiln::BasicScreen::update();
-    logic::Users* users = session_users(system_);
     const std::wstring& text = edit_->text();
-    ok_->set_enabled(!text.empty() && !(users && users->has_user(text)));
+    ok_->set_enabled(!text.empty() && !name_taken(text));
 }
 
 void NewPlayerScreen::on_escape()
@@ -470,7 +524,7 @@ void NewPlayerScreen::accept()
     if (!ok_->enabled() || !users)
         return;
     const std::wstring name = edit_->text();
-    if (name.empty() || users->has_user(name))
+    if (name.empty() || name_taken(name))
         return;
     std::shared_ptr<logic::User> user = users->add_user(name);
     // The list is written with the profile too: whether add_user could write

@@ -41,6 +41,21 @@ logic::Users* session_users(gui::GameScreenSystem& system);
 // units; a pair is never split.
 std::wstring cut_to_utf16_units(const std::wstring& text, int max_units);
 
+// The most characters the new player's name field takes ("max_chars" of
+// its node; negative: no limit).
+int player_name_chars();
+
+// A player's name as a line of the player list shows it: cut to its first
+// max_chars characters, as the name field cuts a typed one (a negative
+// count keeps it whole).
+std::wstring shown_player_name(const std::wstring& name, int max_chars);
+
+// Whether two names would look alike in the player list: their shown names,
+// as a text line reads them (its escapes), are equal but for letter case
+// (ASCII, Latin-1 and the letters of code page 1251, as the list's fonts
+// may draw one case for both) and blanks at the end, which draw nothing.
+bool shown_alike(const std::wstring& a, const std::wstring& b, int max_chars);
+
 class NewPlayerScreen;
 
 class SelectPlayerScreen : public talvo::kiln::BasicScreen {
@@ -98,6 +113,9 @@ private:
     Kiln::Color hovered_color_{0, 0, 0, 255};
     std::unique_ptr<talvo::kiln::KilnPropertyHolder> common_;
     std::unique_ptr<talvo::kiln::KilnPropertyHolder> language_;
+    // The new player's name field, whose limit cuts the shown names.
+    std::unique_ptr<talvo::kiln::KilnPropertyHolder> name_field_;
+    int name_chars_ = 12;
     std::unique_ptr<gui::StringPushButtonProp> ok_;
     std::unique_ptr<gui::StringPushButtonProp> new_;
     std::unique_ptr<gui::StringPushButtonProp> delete_;
@@ -113,7 +131,7 @@ public:
     ~NewPlayerScreen() override;
 
     void on_focus() override;
-    // Enables ok for a name that is not empty and not a player's.
+    // Enables ok for a name that is not empty and not taken.
     void update() override;
     void on_escape() override;
     // Accepts, unless the name field has the keyboard focus: its own Enter
@@ -138,6 +156,8 @@ public:
     gui::StringPushButtonProp& ok_button() const { return *ok_; }
     gui::StringPushButtonProp& cancel_button() const { return *cancel_; }
     bool may_cancel() const { return may_cancel_; }
+    // Whether a player's name would look like this one in the player list.
+    bool name_taken(const std::wstring& name) const;
 
 private:
     // Whether the player asks to try the save again.

@@ -1,7 +1,7 @@
 // The main menus built whole: the plain menu's 3-D start button and image
 // buttons, the engine menu's 3-D buttons (credits included), each wired to
-// its handler, and the property window's editor commands registered only
-// in design mode.
+// its handler, the log-off button's name, and the property window's editor
+// commands registered only in design mode.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +109,23 @@ TEST_F(MenuBuild, TheEngineMenuMakesEveryButtonAThreeDButtonUnderTheParent)
     EXPECT_TRUE(engine.log.empty());
     EXPECT_NE(std::dynamic_pointer_cast<TestGame>(menu.create_game()), nullptr);
     EXPECT_EQ(engine.log, std::vector<std::string>{"create ambrith3 game"});
+}
+
+TEST_F(MenuBuild, TheLogOffButtonCutsALongNameAsThePlayerListDoes)
+{
+    MakeTexts("<root><main_menu logoff=\"NOT %name%? LOG OFF\"/></root>");
+    kv::MainMenuScreen menu(*games);
+    menu.build_menu(parent);
+    const struct {
+        std::wstring name;
+        std::wstring label;
+    } cases[] = {{std::wstring(300, L'B'), L"NOT BBBBBBBBBBBB? LOG OFF"}, {L"Anna", L"NOT Anna? LOG OFF"}};
+    for (const auto& c : cases) {
+        Session().set_user(std::make_shared<logic::User>(c.name, "0"));
+        menu.refresh_logoff_button();
+        ASSERT_NE(menu.logoff_button(), nullptr);
+        EXPECT_EQ(menu.logoff_button()->label(), c.label);
+    }
 }
 
 TEST_F(MenuBuild, TheEditorCommandsAreRegisteredOnlyInDesignMode)

@@ -337,14 +337,14 @@ TEST_F(NewPlayerTest, ProposesTheUserNameCutToTheLimitAndAcceptsOnce)
     EXPECT_EQ(Users().last_user(), L"operator-wit");
 }
 
-TEST_F(NewPlayerTest, EmptyAndTakenNamesAreRefusedButCaseAndSpacesAreNot)
+TEST_F(NewPlayerTest, EmptyAndTakenNamesAreRefusedButSpacesAreNot)
 {
     Users().add_user(L"Anna");
     auto screen = Open(false);
     const struct {
         const wchar_t* text;
         bool enabled;
-    } cases[] = {{L"", false}, {L"Anna", false}, {L"anna", true}, {L" ", true}};
+    } cases[] = {{L"", false}, {L"Anna", false}, {L" ", true}};
     for (const auto& c : cases) {
         screen->edit_box().set_text(c.text);
         games->calculate();
@@ -353,6 +353,97 @@ TEST_F(NewPlayerTest, EmptyAndTakenNamesAreRefusedButCaseAndSpacesAreNot)
     screen->on_escape();
     games->calculate();
     EXPECT_EQ(games->top(), screen) << "may not be cancelled";
+}
+
+// A name is taken when the list would show a player's name like it: the
+// same but for letter case (its fonts may draw one case for both), blanks
+// at the end, a line's escapes, or what the list cuts off a long name.
+// A taken name leaves ok disabled, and Enter makes no player.
+TEST_F(NewPlayerTest, ANameTheListWouldShowLikeAPlayersIsTaken)
+{
+    const struct {
+        std::vector<std::wstring> players;
+        std::wstring typed;
+        bool accepted;
+    } cases[] = {
+        {{L"BORIS"}, L"boris", false},
+        {{L"BORIS"}, L"Boris", false},
+        {{L"boris", L"Anna"}, L"BORIS", false},
+        {{L"Anna"}, L"Anna ", false},
+        {{L"Anna  "}, L"ANNA", false},
+        {{L"\u0411\u043E\u0440\u0438\u0441"}, L"\u0411\u041E\u0420\u0418\u0421", false}, // Cyrillic
+        {{L"\u0451\u0436"}, L"\u0401\u0416", false},
+        {{L"\u045E\u0457\u0491"}, L"\u040E\u0407\u0490", false},
+        {{L"\u00E9lan"}, L"\u00C9LAN", false}, // Latin-1
+        {{L"A&quot;B"}, L"a\"b", false},
+        {{L"Boris the Great"}, L"BORIS THE GR", false}, // the list shows twelve characters
+        {{L"BORIS"}, L" BORIS", true},
+        {{L"BORIS"}, L"BORIS2", true},
+        {{L"Boris the Great"}, L"BORIS THE G", true},
+        {{L"\u0411\u043E\u0440\u0438\u0441"}, L"\u0411\u043E\u0440\u0438", true},
+        {{L"Anna", L"BORIS"}, L"carl", true},
+    };
+    for (const auto& c : cases) {
+        std::string typed;
+        for (wchar_t ch : c.typed)
+            platform::append_utf8(typed, static_cast<char32_t>(ch));
+        SCOPED_TRACE(typed);
+        std::filesystem::remove_all(engine.profiles);
+        engine.players.reset();
+        Session().set_user(nullptr);
+        for (const std::wstring& name : c.players)
+            Users().add_user(name);
+        auto screen = Open(true);
+        screen->edit_box().set_text(c.typed);
+        games->calculate();
+        EXPECT_EQ(screen->ok_button().enabled(), c.accepted);
+        screen->on_text_entered(c.typed);
+        games->calculate();
+        EXPECT_EQ(Users().has_user(c.typed), c.accepted);
+        EXPECT_EQ(Users().names().size(), c.players.size() + (c.accepted ? 1 : 0));
+        EXPECT_EQ(games->top() == screen, !c.accepted) << "a refused name keeps the screen";
+        if (games->top() == screen) {
+            games->pop();
+            games->calculate();
+        }
+    }
+}
+
+// A name longer than the name field takes, read from the list, is drawn
+// cut as a typed one is, on one line; the list keeps it whole.
+TEST_F(MenuScreens, ALongNameFromTheListIsDrawnCutAndKeptWhole)
+{
+    std::wstring long_name;
+    for (int i = 0; i < 300; ++i)
+        long_name.push_back(static_cast<wchar_t>(L'A' + i % 26));
+    Users().add_user(L"Anna");
+    Users().add_user(long_name);
+    const std::filesystem::path list = std::filesystem::path(engine.profiles) / "user_names.dat";
+    const auto written = std::filesystem::last_write_time(list);
+    const auto size = std::filesystem::file_size(list);
+
+    auto screen = std::make_shared<kv::SelectPlayerScreen>(*games, false);
+    games->push_popup(screen);
+    games->calculate();
+    // Five pixels a letter: twenty letters to the 100 pixels of a line.
+    auto font = std::make_shared<guitest::TestFont>(20, 15, 5);
+    for (const auto& entry : screen->slots())
+        entry.second->spot->set_font(font);
+    auto image = guitest::BlankImage(800, 600);
+    Kiln::ImageGraphics g(image.get());
+    screen->draw(&g);
+    std::vector<std::wstring> drawn;
+    for (const auto& line : font->drawn)
+        drawn.push_back(line.text);
+    EXPECT_EQ(drawn, (std::vector<std::wstring>{long_name.substr(0, 12), L"Anna"}));
+
+    ASSERT_EQ(screen->slots().count(long_name), 1u) << "the line stands for the whole name";
+    screen->on_select_press({5, 5});
+    EXPECT_EQ(screen->selected_name(), long_name);
+    EXPECT_EQ(std::filesystem::last_write_time(list), written);
+    EXPECT_EQ(std::filesystem::file_size(list), size);
+    logic::Users reread(engine.profiles);
+    EXPECT_TRUE(reread.has_user(long_name));
 }
 
 // The OK is a text button as large as its label, centred in its layout
