@@ -47,7 +47,9 @@ work area with the picture's shape; in the room of mini games the key goes
 into the inventory, the pointer on the picture's last row opens the
 inventory and a click takes the key from it into the hand; Alt+Enter to full
 screen and back gives a window that fits again, and the menus end the
-program with status 0.
+program with status 0. Started again, the program keeps the window, which
+must fit as well, and after PLAY and CONTINUE the pointer on the picture's
+last row opens the inventory.
 
 usage: xvfb-play.py BUILD [WIDTHxHEIGHT ...] [--out OUT] [--display N] [--managed [WIDTHxHEIGHT ...]]
 
@@ -862,7 +864,10 @@ def window_on_a_desktop(desktop, program):
     inventory; the pointer on the picture's last row opens the inventory,
     and a click on the key's slot takes it into the hand. Alt+Enter to full
     screen and back to a window again, which must fit as well; then the
-    pause menu's MAIN MENU and the exit end the program with status 0."""
+    pause menu's MAIN MENU and the exit end the program with status 0.
+    Started again, the program keeps the window, which must fit as well
+    after PLAY and CONTINUE, and the pointer on the picture's last row
+    above the panel opens the inventory."""
     home = tempfile.mkdtemp(prefix="orvelle-xvfb-wm-")
     try:
         game = Game(desktop, program, home, errors=os.path.join(home, "errors.txt"))
@@ -915,8 +920,48 @@ def window_on_a_desktop(desktop, program):
         log = player_log(home)
         if "error: " in log:
             raise Failure("the play in a window logged errors:\n%s" % log)
+        start_in_a_window(desktop, program, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
+
+
+def start_in_a_window(desktop, program, home):
+    """The program started again after a run that ended in a window: the
+    window, frame and all, lies in the work area; after PLAY and CONTINUE
+    the pointer on the picture's last row opens the inventory; the menus
+    end the program with status 0."""
+    game = Game(desktop, program, home, errors=os.path.join(home, "errors.txt"))
+    try:
+        game.find_window()
+        game.wait_until("wm_start_menu", (100, 100), MENU_BACKGROUND, timeout=180.0)
+        if game.full_screen():
+            raise Failure("the program started again in full screen, not in the window it ended in")
+        window_fits(desktop, game)
+        game.click(MENU_PLAY)
+        game.wait_until("wm_start_continue", *NEW_OR_CONTINUE)
+        game.click(CONTINUE)
+        game.wait_until("wm_start_garden", (100, 100), GARDEN_GRASS)
+        window_fits(desktop, game)
+        x, y, w, h = game.client()
+        desktop.xdotool("mousemove", str(x + w // 2), str(y + h - 1))
+        game.wait_until("wm_start_inventory", *INVENTORY_STRIP)
+        print("  started again in a window: the inventory opened from the last row above the panel")
+        game.point_at(GARDEN_REST)
+        desktop.xdotool("key", "Escape")
+        game.wait_until("wm_start_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
+        game.click(SAVE_AND_EXIT)
+        game.wait_until("wm_start_main_menu", (100, 100), MENU_BACKGROUND)
+        game.click(MENU_EXIT)
+        status = game.end(60, "the exit button after a start in a window")
+        if status != 0:
+            raise Failure("the program started in a window ended with status %d%s" % (status, game.error_tail(40)))
+    finally:
+        if game.process.poll() is None:
+            game.process.kill()
+            game.process.wait()
+    log = player_log(home)
+    if "error: " in log:
+        raise Failure("the start in a window logged errors:\n%s" % log)
 
 
 def lose_the_server(number, size, program, out):

@@ -182,8 +182,21 @@ public:
         // The window manager puts the frame's corner where the window is
         // made.
         const window_frame assumed = params.framed && x11_ ? params.frame : window_frame{};
+        // The renderer SDL takes first on X draws with OpenGL and remakes a
+        // window made without it when it first draws, where SDL last heard
+        // the client was; the window manager puts the new frame's corner
+        // there, a frame lower and to the right than placed once the window's
+        // move was read. Made for OpenGL at once, the window is never remade.
+        if (x11_)
+            flags |= SDL_WINDOW_OPENGL;
         SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), params.x - assumed.left, params.y - assumed.top, params.width,
                                            params.height, flags);
+        if (!sdl && (flags & SDL_WINDOW_OPENGL) != 0) {
+            // No OpenGL on this display: the renderer draws without it.
+            flags &= ~static_cast<std::uint32_t>(SDL_WINDOW_OPENGL);
+            sdl = SDL_CreateWindow(utf8.c_str(), params.x - assumed.left, params.y - assumed.top, params.width,
+                                   params.height, flags);
+        }
         if (!sdl) {
             std::fprintf(stderr, "create_window: %s\n", SDL_GetError());
             return nullptr;

@@ -1,12 +1,17 @@
 // Framed windows on a display whose window manager tells its frame, at
 // once or only after the window is made, and whose work area leaves room
-// for a panel.
+// for a panel; and a window started framed in a real X server, drawn into
+// by SDL's renderer.
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "platform/win/win_backend_headless.h"
 #include "platform/win/win_window.h"
+#include "platform/win/win_x11.h"
 #include "support/platform/win/win_test_support.h"
 
 namespace win_frame_test {
@@ -171,6 +176,64 @@ TEST_F(FramedDisplay, APopupTakesNoFrame)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(display_->outer_area(w), (rect{0, 0, 1366, 768}));
     EXPECT_EQ(display_->client_area(w), (rect{0, 0, 1366, 768}));
+}
+
+// In a real X server (under xvfb-run, ORVELLE_REAL_DISPLAY set), over SDL's
+// display.
+class RealDisplayFramedWindow : public wintest::WindowLayer {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ORVELLE_REAL_DISPLAY"))
+            GTEST_SKIP() << "needs a real display (run under xvfb-run with ORVELLE_REAL_DISPLAY=1)";
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(select_window_backend(nullptr));
+        ASSERT_TRUE(ensure_video()) << video_failure();
+        // SDL keeps the driver it started first in the process.
+        if (video_is_headless())
+            GTEST_SKIP() << "SDL's video runs on another driver in this process; run this test alone";
+        reset_window_system();
+        set_display_override(0, 0, {});
+        log().clear();
+        ASSERT_TRUE(register_class("MainWindow", 0, &recording_proc));
+    }
+};
+
+// A start in a window: the window is made hidden, placed, shown, and its
+// move is read before the first picture, for which SDL's renderer takes the
+// window. The X window stays the one shown, where the window manager placed
+// it: a window remade then would be put where the client stood, with the
+// frame's corner there.
+TEST_F(RealDisplayFramedWindow, TheFirstPictureKeepsTheShownWindow)
+{
+    const rect work = get_work_area();
+    const rect outer = adjust_window_rect({0, 0, 320, 240}, framed, 0);
+    const int x = work.left + (work.width() - outer.width()) / 2;
+    const int y = work.top + (work.height() - outer.height()) / 2;
+    hwnd w = create_window(0, "MainWindow", u"Main", framed, 64, 64, outer.width(), outer.height());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(set_window_pos(w, x, y, outer.width(), outer.height()));
+    show_window(w, SW_SHOW);
+    auto* sdl = static_cast<SDL_Window*>(sdl_window_of(w));
+    ASSERT_NE(sdl, nullptr);
+    // The window shows when SDL has heard the server map it.
+    SDL_PumpEvents();
+    drain();
+    const unsigned long shown = x_window_of(sdl);
+    ASSERT_NE(shown, 0u);
+
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    EXPECT_EQ(x_window_of(sdl), shown) << "the renderer remade the shown window";
+    SDL_PumpEvents();
+    drain();
+    rect r;
+    ASSERT_TRUE(get_window_rect(w, r));
+    EXPECT_EQ(r, (rect{x, y, x + outer.width(), y + outer.height()}));
+    SDL_DestroyRenderer(renderer);
+    EXPECT_TRUE(destroy_window(w));
 }
 
 } // namespace win_frame_test
