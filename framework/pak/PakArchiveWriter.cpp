@@ -1,5 +1,6 @@
 #include "framework/pak/PakArchiveWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -218,10 +219,23 @@ bool PakWriter::AddDiskFileUnderItsName(const std::string& path)
 
 bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
 {
+    std::vector<std::filesystem::path> open;
+    return AddFolderBelow(folder, prefix, open);
+}
+
+bool PakWriter::AddFolderBelow(const std::string& folder, const std::string& prefix,
+                               std::vector<std::filesystem::path>& open)
+{
     const std::string resolved = platform::resolve_path(folder);
+    // A link back to a folder being packed would lead round for ever.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(resolved, error);
+    if (!error && std::find(open.begin(), open.end(), real) != open.end())
+        return Fail("cannot store " + folder + ": it is a link to a folder that holds it");
     std::vector<platform::folder_entry> entries;
     if (!platform::list_folder(resolved.c_str(), entries))
         return Fail("cannot list " + folder);
+    open.push_back(real);
     for (const platform::folder_entry& entry : entries) {
         if (entry.name == "." || entry.name == "..")
             continue;
@@ -229,9 +243,10 @@ bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
         if (!CheckDiskName(entry.name, path))
             return false;
         const std::string name = prefix.empty() ? entry.name : prefix + "\\" + entry.name;
-        if (!(entry.is_folder ? AddFolder(path, name) : AddDiskFile(name, path)))
+        if (!(entry.is_folder ? AddFolderBelow(path, name, open) : AddDiskFile(name, path)))
             return false;
     }
+    open.pop_back();
     return true;
 }
 

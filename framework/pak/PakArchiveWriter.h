@@ -2,6 +2,7 @@
 // Builds pak archives (the format is described in PakArchive.h).
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,9 @@ public:
     // Adds a disk file under its own name (the text after the last "/").
     bool AddDiskFileUnderItsName(const std::string& path);
     // Adds every file below the folder, named prefix + the path below it;
-    // links are followed. A file or folder whose disk name holds "\" is
-    // refused, and so is anything AddDiskFile refuses.
+    // links are followed, but not back to a folder that holds them. A file
+    // or folder whose disk name holds "\" is refused, and so is anything
+    // AddDiskFile refuses.
     bool AddFolder(const std::string& folder, const std::string& prefix = {});
 
     // Writes the archive (through a temporary file that replaces the target
@@ -61,6 +63,9 @@ private:
     // false when no lookup could find it.
     bool StoredName(const std::string& name, std::string& stored);
     bool CheckDiskName(const std::string& name, const std::string& path);
+    // AddFolder below the folders open (their real paths), which a link
+    // must not lead back to.
+    bool AddFolderBelow(const std::string& folder, const std::string& prefix, std::vector<std::filesystem::path>& open);
     // Whether the disk path (resolved) is a regular file or a link to one.
     bool CheckRegularFile(const std::string& resolved, const std::string& path);
     bool Add(File file);

@@ -559,6 +559,13 @@ TEST_F(PakArchiveTest, WriterRefusesWhatIsNoFileOrFolderWithoutWaiting)
         EXPECT_EQ(writer.GetError(), "cannot read " + mTemp.Path("unreadable/bad") + ": Permission denied");
     }
 
+    // A link back to a folder that holds it would lead round for ever.
+    mTemp.Write("loop/sub/a.txt", "a");
+    ASSERT_EQ(::symlink("..", mTemp.Path("loop/sub/up").c_str()), 0);
+    Kiln::PakWriter loop;
+    EXPECT_FALSE(loop.AddFolder(mTemp.Path("loop")));
+    EXPECT_EQ(loop.GetError(), "cannot store " + mTemp.Path("loop/sub/up") + ": it is a link to a folder that holds it");
+
     // Links to a file and to a folder are packed as what they lead to.
     mTemp.Write("links/plain.txt", "plain");
     ASSERT_EQ(::symlink(mTemp.Path("elsewhere/file.txt").c_str(), mTemp.Path("links/file.txt").c_str()), 0);
