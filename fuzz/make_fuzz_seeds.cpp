@@ -141,6 +141,19 @@ void PakSeeds(const fs::path& root)
     if (!writer.Build(bytes))
         throw std::runtime_error(writer.GetError());
     seeds.Add(Unscrambled(bytes));
+
+    // Twins, as another tool may write them: one name twice, and again in
+    // another case (the writer refuses both).
+    std::string twins = Raw("\xC0\x4A\xC0\xBA\0\0\0\0");
+    for (const std::string name : {"data\\a.txt", "DATA\\A.TXT", "b.txt", "data\\a.txt"}) {
+        twins += '\0';
+        twins += static_cast<char>(name.size());
+        twins += name;
+        twins += Raw("\x02\0\0\0\0\0\0\0\0\0\0\0");
+    }
+    twins += '\x80';
+    twins += "a1A2b3a4";
+    seeds.Add(twins);
 }
 
 // Archives holding trees of global inventory item pictures.

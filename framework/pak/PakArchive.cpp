@@ -2,10 +2,12 @@
 
 #include "framework/pak/PakArchive.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/error.h"
@@ -107,6 +109,77 @@ struct DirectoryRecord {
 void LogMountError(const std::string& path, const std::string& reason)
 {
     talvo::log_error.write("Pak archive '") << path << "' rejected: " << reason << '\n';
+}
+
+// A name an archive holds in more than one record (in any case).
+struct TwinName {
+    std::string mFirst;                  // as the first record stores it
+    std::vector<std::string> mSpellings; // other cases of later records, the first few
+    bool mMoreSpellings = false;         // and others beyond those
+    std::size_t mRecords = 1;
+};
+
+// Names at most in the line about an archive's twins, and other cases of
+// each; the rest are counted or only mentioned.
+constexpr std::size_t kTwinNamesShown = 5;
+constexpr std::size_t kTwinSpellingsShown = 3;
+
+// The names of the directory held by more than one record, in the order of
+// their first records.
+std::vector<TwinName> FindTwins(const std::vector<DirectoryRecord>& records)
+{
+    std::unordered_map<std::string, std::size_t> first;  // key to record index
+    std::unordered_map<std::size_t, std::size_t> twinOf; // first record to twins index
+    std::vector<TwinName> twins;
+    first.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto [slot, fresh] = first.try_emplace(PakStoredNameKey(records[i].mName), i);
+        if (fresh)
+            continue;
+        const auto [twin, newTwin] = twinOf.try_emplace(slot->second, twins.size());
+        if (newTwin)
+            twins.push_back(TwinName{.mFirst = records[slot->second].mName});
+        TwinName& name = twins[twin->second];
+        ++name.mRecords;
+        const std::string& spelling = records[i].mName;
+        if (spelling == name.mFirst ||
+            std::find(name.mSpellings.begin(), name.mSpellings.end(), spelling) != name.mSpellings.end())
+            continue;
+        if (name.mSpellings.size() < kTwinSpellingsShown)
+            name.mSpellings.push_back(spelling);
+        else
+            name.mMoreSpellings = true;
+    }
+    return twins;
+}
+
+// One line names the twins (the first few) and says which record is read.
+void LogTwins(const std::string& path, const std::vector<TwinName>& twins)
+{
+    if (twins.empty())
+        return;
+    talvo::LogEntry e = talvo::log_warning.open_entry();
+    if (!e.stream)
+        return;
+    *e.stream << "Pak archive '" << path << "' holds " << twins.size() << (twins.size() == 1 ? " name" : " names")
+              << " in more than one record (names differ in case alone or not at all); the last record of each is read: ";
+    for (std::size_t i = 0; i < twins.size() && i < kTwinNamesShown; ++i) {
+        const TwinName& twin = twins[i];
+        *e.stream << (i ? ", \"" : "\"") << twin.mFirst << "\" ";
+        if (twin.mRecords == 2)
+            *e.stream << "twice";
+        else
+            *e.stream << twin.mRecords << " times";
+        for (std::size_t k = 0; k < twin.mSpellings.size(); ++k)
+            *e.stream << (k ? ", \"" : " (also as \"") << twin.mSpellings[k] << '"';
+        if (twin.mMoreSpellings)
+            *e.stream << " and in other cases";
+        if (!twin.mSpellings.empty())
+            *e.stream << ')';
+    }
+    if (twins.size() > kTwinNamesShown)
+        *e.stream << ", and " << twins.size() - kTwinNamesShown << " more";
+    *e.stream << '\n';
 }
 
 // Reads and checks the whole directory. The data offset is the position
@@ -288,6 +361,7 @@ bool PakInterface::MountArchive(const std::string& path, std::string& damage)
         return reject(reason); // the mapping goes with the local archive
     const auto dataStart = static_cast<std::int32_t>(reader.Position());
 
+    LogTwins(path, FindTwins(records));
     PakArchive& mounted = mArchives.emplace_back(std::move(archive));
 
     // The archive itself, under its bare file name: the whole file.

@@ -139,7 +139,9 @@ public:
 
     // Mounts one archive file: its entries replace those of the same names.
     // False when the file is missing or not a valid archive; a damaged
-    // archive is logged, unmapped, and changes nothing.
+    // archive is logged, unmapped, and changes nothing. Names the archive
+    // holds in more than one record (the last of which is read) are named
+    // in one warning of the log.
     bool MountArchive(const std::string& path);
     // The same; when the file is there but cannot be mounted, damage says
     // why (it stays empty for a missing file and a mounted one).

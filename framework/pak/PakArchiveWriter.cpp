@@ -1,10 +1,12 @@
 #include "framework/pak/PakArchiveWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 
 #include "platform/posix/dirs.h"
+#include "platform/posix/error.h"
 #include "platform/posix/file.h"
 #include "talvo/Folder.h"
 
@@ -48,6 +50,36 @@ private:
     std::uint8_t mKey;
 };
 
+// Files are read without waiting on a pipe or device that stands in for one.
+constexpr platform::file_open_options kReadRegular{.read = true, .lock_for_writing = false, .regular_only = true};
+
+// What a disk entry that is no file or folder is, for a message.
+std::string KindOf(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::fifo:
+        return "a named pipe";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    case std::filesystem::file_type::block:
+        return "a block device";
+    case std::filesystem::file_type::character:
+        return "a character device";
+    case std::filesystem::file_type::directory:
+        return "a folder";
+    default:
+        return "no regular file";
+    }
+}
+
+// The message of a file that cannot be opened for reading, with the text of
+// the error (errno by default).
+std::string CannotRead(const std::string& path, std::uint32_t code = platform::last_error())
+{
+    const std::string why = platform::error_text(code);
+    return "cannot read " + path + (why.empty() ? std::string() : ": " + why);
+}
+
 } // namespace
 
 bool PakWriter::Fail(const std::string& text)
@@ -74,8 +106,12 @@ bool PakWriter::StoredName(const std::string& name, std::string& stored)
             return Fail("file name with an empty component: " + name);
         if (component == "..")
             return Fail("file name with a '..' component: " + name);
-        if (component == ".")
+        if (component == ".") {
+            // "a/." names the folder "a", as "a/" does.
+            if (start > name.size() && !stored.empty())
+                return Fail("file name ending in a '.' component, which names a folder: " + name);
             continue;
+        }
         if (!stored.empty())
             stored += '\\';
         stored += component;
@@ -91,6 +127,22 @@ bool PakWriter::StoredName(const std::string& name, std::string& stored)
     if (NormalizePakPath(stored) != PakStoredNameKey(stored))
         return Fail("file name with a component starting with '..', which lookups read as the parent folder: " + name);
     return true;
+}
+
+bool PakWriter::CheckRegularFile(const std::string& resolved, const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status link = std::filesystem::symlink_status(resolved, error);
+    if (error)
+        return Fail(CannotRead(path, static_cast<std::uint32_t>(error.value())));
+    if (!std::filesystem::is_symlink(link))
+        return std::filesystem::is_regular_file(link) ||
+               Fail("cannot store " + path + ": it is " + KindOf(link.type()) + ", not a file or a folder");
+    const std::filesystem::file_status target = std::filesystem::status(resolved, error);
+    if (error || !std::filesystem::exists(target))
+        return Fail("cannot store " + path + ": it is a link to nothing");
+    return std::filesystem::is_regular_file(target) ||
+           Fail("cannot store " + path + ": it is a link to " + KindOf(target.type()) + ", not to a file or a folder");
 }
 
 bool PakWriter::CheckDiskName(const std::string& name, const std::string& path)
@@ -137,9 +189,12 @@ bool PakWriter::AddFile(const std::string& name, std::string_view bytes, PakFile
 bool PakWriter::AddDiskFile(const std::string& name, const std::string& path)
 {
     const std::string resolved = platform::resolve_path(path);
-    const platform::file_handle handle = platform::open_file(resolved.c_str(), {.read = true, .lock_for_writing = false});
+    if (!CheckRegularFile(resolved, path))
+        return false;
+    // Opened without waiting: what was replaced by a pipe since is refused.
+    const platform::file_handle handle = platform::open_file(resolved.c_str(), kReadRegular);
     if (handle == platform::invalid_file)
-        return Fail("cannot open " + path);
+        return Fail(CannotRead(path));
     const std::int64_t size = platform::file_size(handle);
     platform::close_file(handle);
     if (size < 0)
@@ -164,10 +219,23 @@ bool PakWriter::AddDiskFileUnderItsName(const std::string& path)
 
 bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
 {
+    std::vector<std::filesystem::path> open;
+    return AddFolderBelow(folder, prefix, open);
+}
+
+bool PakWriter::AddFolderBelow(const std::string& folder, const std::string& prefix,
+                               std::vector<std::filesystem::path>& open)
+{
     const std::string resolved = platform::resolve_path(folder);
+    // A link back to a folder being packed would lead round for ever.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(resolved, error);
+    if (!error && std::find(open.begin(), open.end(), real) != open.end())
+        return Fail("cannot store " + folder + ": it is a link to a folder that holds it");
     std::vector<platform::folder_entry> entries;
     if (!platform::list_folder(resolved.c_str(), entries))
         return Fail("cannot list " + folder);
+    open.push_back(real);
     for (const platform::folder_entry& entry : entries) {
         if (entry.name == "." || entry.name == "..")
             continue;
@@ -175,9 +243,10 @@ bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
         if (!CheckDiskName(entry.name, path))
             return false;
         const std::string name = prefix.empty() ? entry.name : prefix + "\\" + entry.name;
-        if (!(entry.is_folder ? AddFolder(path, name) : AddDiskFile(name, path)))
+        if (!(entry.is_folder ? AddFolderBelow(path, name, open) : AddDiskFile(name, path)))
             return false;
     }
+    open.pop_back();
     return true;
 }
 
@@ -213,27 +282,32 @@ bool PakWriter::Emit(Sink&& sink)
                 return false;
             continue;
         }
-        std::FILE* in = std::fopen(file.mPath.c_str(), "rb");
-        if (!in)
-            return Fail("cannot open " + file.mPath);
+        const platform::file_handle in = platform::open_file(file.mPath.c_str(), kReadRegular);
+        if (in == platform::invalid_file)
+            return Fail(CannotRead(file.mPath));
         std::int64_t left = file.mSize;
         char buffer[1 << 16];
         bool ok = true;
         while (ok && left > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof buffer));
-            const std::size_t got = std::fread(buffer, 1, want, in);
-            if (got != want) {
+            const std::int64_t got = platform::read_file(in, buffer, want);
+            if (got < 0) {
+                ok = Fail(CannotRead(file.mPath));
+                break;
+            }
+            if (got == 0) {
                 ok = Fail(file.mPath + " changed while it was packed");
                 break;
             }
             chunk.clear();
-            scramble.Bytes(chunk, std::string_view(buffer, got));
+            scramble.Bytes(chunk, std::string_view(buffer, static_cast<std::size_t>(got)));
             ok = sink(chunk.data(), chunk.size());
-            left -= static_cast<std::int64_t>(got);
+            left -= got;
         }
-        if (ok && std::fgetc(in) != EOF)
+        char more = 0;
+        if (ok && platform::read_file(in, &more, 1) != 0)
             ok = Fail(file.mPath + " changed while it was packed");
-        std::fclose(in);
+        platform::close_file(in);
         if (!ok)
             return false;
     }

@@ -2,6 +2,7 @@
 // Builds pak archives (the format is described in PakArchive.h).
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,16 +21,22 @@ public:
     // The same name added again replaces the earlier file. False (reason in
     // GetError, nothing added) for a name no lookup could find: empty, longer
     // than 255 bytes, with a drive, a NUL byte, an empty or ".." component or
-    // one starting with ".."; for a name that differs from one already added
-    // only in case (the archive's names ignore case); and for a second disk
-    // file under a name a different disk file already has.
+    // one starting with ".."; for a name of a folder (ending in "." or "/");
+    // for a name that differs from one already added only in case (the
+    // archive's names ignore case); and for a second disk file under a name a
+    // different disk file already has.
     bool AddFile(const std::string& name, std::string_view bytes, PakFileTime time = {});
-    // Adds a disk file; its last-write time becomes the file time.
+    // Adds a disk file; its last-write time becomes the file time. A link is
+    // followed to its file. What is no regular file (a pipe, a socket, a
+    // device, a link to one or to nothing) and a file that cannot be read
+    // are refused, never waited on.
     bool AddDiskFile(const std::string& name, const std::string& path);
     // Adds a disk file under its own name (the text after the last "/").
     bool AddDiskFileUnderItsName(const std::string& path);
-    // Adds every file below the folder, named prefix + the path below it.
-    // A file or folder whose disk name holds "\" is refused.
+    // Adds every file below the folder, named prefix + the path below it;
+    // links are followed, but not back to a folder that holds them. A file
+    // or folder whose disk name holds "\" is refused, and so is anything
+    // AddDiskFile refuses.
     bool AddFolder(const std::string& folder, const std::string& prefix = {});
 
     // Writes the archive (through a temporary file that replaces the target
@@ -56,6 +63,11 @@ private:
     // false when no lookup could find it.
     bool StoredName(const std::string& name, std::string& stored);
     bool CheckDiskName(const std::string& name, const std::string& path);
+    // AddFolder below the folders open (their real paths), which a link
+    // must not lead back to.
+    bool AddFolderBelow(const std::string& folder, const std::string& prefix, std::vector<std::filesystem::path>& open);
+    // Whether the disk path (resolved) is a regular file or a link to one.
+    bool CheckRegularFile(const std::string& resolved, const std::string& path);
     bool Add(File file);
     // Calls sink(data, size) with the scrambled archive bytes in order.
     template <class Sink>

@@ -67,6 +67,9 @@ file_handle open_file(const char* path, const file_open_options& options)
         flags |= O_CREAT;
     if (options.append)
         flags |= O_APPEND;
+    // Without O_NONBLOCK, opening a pipe waits for its other end.
+    if (options.regular_only)
+        flags |= O_NONBLOCK;
 
     int fd;
     do {
@@ -89,6 +92,18 @@ file_handle open_file(const char* path, const file_open_options& options)
         ::close(fd);
         errno = EACCES;
         return invalid_file;
+    }
+    if (options.regular_only) {
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return invalid_file;
+        }
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            close_keeping_error(fd);
+            return invalid_file;
+        }
     }
     if (options.write && options.lock_for_writing) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

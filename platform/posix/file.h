@@ -25,6 +25,9 @@ struct file_open_options {
     // Refuse symbolic links and files owned by another user; create new
     // files exclusively.
     bool private_file = false;
+    // Refuse anything but a regular file (EINVAL; a folder EISDIR), never
+    // waiting on a pipe or device to open.
+    bool regular_only = false;
 };
 
 file_handle open_file(const char* path, const file_open_options& options);

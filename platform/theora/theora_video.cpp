@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/theora/theora_stream.h"
@@ -12,9 +11,8 @@ namespace {
 
 std::atomic<TheoraVideoManager*> gInstance{nullptr};
 
-void LogToStandardError(const std::string& line) { std::fprintf(stderr, "[theora] %s\n", line.c_str()); }
-
-std::atomic<TheoraVideoManager::LogFunction> gLog{&LogToStandardError};
+// Where the kit's lines go; none until a log is given.
+std::atomic<TheoraVideoManager::LogFunction> gLog{nullptr};
 
 // Pictures larger than this are refused: sixteen frames of them already
 // take a gigabyte.
@@ -425,9 +423,15 @@ TheoraVideoManager::~TheoraVideoManager()
 
 TheoraVideoManager* TheoraVideoManager::GetInstance() { return gInstance.load(); }
 
-void TheoraVideoManager::SetLogFunction(LogFunction log) { gLog.store(log ? log : &LogToStandardError); }
+void TheoraVideoManager::SetLogFunction(LogFunction log) { gLog.store(log); }
 
-void TheoraVideoManager::Log(const std::string& line) { gLog.load()(line); }
+TheoraVideoManager::LogFunction TheoraVideoManager::GetLogFunction() { return gLog.load(); }
+
+void TheoraVideoManager::Log(const std::string& line)
+{
+    if (const LogFunction log = gLog.load())
+        log(line);
+}
 
 TheoraVideoClip* TheoraVideoManager::CreateVideoClip(TheoraDataSource* source, int outputMode, int framesAhead,
                                                      bool powerOfTwoStride, std::string* why)

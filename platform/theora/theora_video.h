@@ -206,9 +206,11 @@ public:
     // did work.
     int DecodeFrames(int steps);
 
-    // Where the kit's log lines go (standard error by default).
+    // Where the kit's log lines go: nowhere until a function is given (null
+    // again: nowhere).
     using LogFunction = void (*)(const std::string& line);
     static void SetLogFunction(LogFunction log);
+    static LogFunction GetLogFunction();
     static void Log(const std::string& line);
 
 private:

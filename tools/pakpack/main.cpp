@@ -6,7 +6,9 @@
 // A folder's files are stored under their paths below the folder; a file is
 // stored under its own name. KEY is the archive key (decimal or 0x..). Names
 // the archive cannot hold (twins that differ only in case, names holding
-// "\", which separates folders in an archive) end it with status 1.
+// "\", which separates folders in an archive) and what is no regular file or
+// folder (a pipe, a socket, a device, a link to one or to nothing) or cannot
+// be read end it with status 1; it never waits on such a file.
 
 #include <charconv>
 #include <cstdio>

@@ -7,15 +7,21 @@
 
 #include "framework/core/types/IntRect.h"
 #include "framework/pak/PakFileAccess.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 
 namespace {
 
+void LogTheoraLine(const std::string& line) { TheoraLog() << line << '\n'; }
+
 // The process-wide manager, or one with a worker thread made when none was
-// published; that one lives until the process exits.
+// published; that one lives until the process exits. The kit's lines go to
+// the log, not to the error output.
 TheoraVideoManager* ProcessManager()
 {
+    if (!TheoraVideoManager::GetLogFunction())
+        TheoraVideoManager::SetLogFunction(&LogTheoraLine);
     static std::unique_ptr<TheoraVideoManager> owned;
     if (TheoraVideoManager* manager = TheoraVideoManager::GetInstance())
         return manager;
@@ -25,6 +31,12 @@ TheoraVideoManager* ProcessManager()
 }
 
 } // namespace
+
+talvo::LogChannel& TheoraLog()
+{
+    static talvo::LogChannel channel("theora", talvo::log_info_flag);
+    return channel;
+}
 
 // ---- data source ----
 

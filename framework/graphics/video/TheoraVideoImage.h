@@ -11,7 +11,15 @@
 
 struct PakFile;
 
+namespace talvo {
+class LogChannel;
+}
+
 namespace Kiln {
+
+// The log channel of the clip kit's lines ("theora", information): every
+// image's opening gives the kit this log unless another is given.
+talvo::LogChannel& TheoraLog();
 
 // Reads a file for the clip kit through the pak layer (archives first, then
 // the disk).

@@ -25,6 +25,14 @@ std::uint32_t U32(const std::uint8_t* p)
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// The frames an IVF header promises. A writer that cannot seek back to the
+// header (one writing to a pipe) leaves 0 or all ones there: no promise.
+std::uint32_t PromisedFrames(const std::uint8_t* header)
+{
+    const std::uint32_t count = U32(header + 24);
+    return count == 0xFFFFFFFFu ? 0 : count;
+}
+
 std::int64_t Position(PakFile* file) { return std::max<std::int64_t>(0, TellPakOrDisk(file)); }
 
 // Whether the frame is a key frame announcing a picture wider or taller
@@ -132,7 +140,7 @@ void VP8Stream::ReadHeader()
         std::fputs("Error: Unrecognized IVF version! This file may not decode properly.", stderr);
     mWidth = static_cast<int>(U16(header + 12));
     mHeight = static_cast<int>(U16(header + 14));
-    const IvfTiming timing = ComputeIvfTiming(U32(header + 16), U32(header + 20), U32(header + 24));
+    const IvfTiming timing = ComputeIvfTiming(U32(header + 16), U32(header + 20), PromisedFrames(header));
     mFrameDuration = timing.frameDuration;
     mDuration = timing.duration;
 }
@@ -159,7 +167,7 @@ bool VP8Stream::HoldsWholeFrames()
     std::uint8_t header[kIvfHeaderSize];
     if (SeekPakOrDisk(mFile.get(), 0, 0) != 0 || ReadPakOrDisk(header, 1, sizeof header, mFile.get()) != sizeof header)
         return false;
-    const std::uint32_t promised = U32(header + 24);
+    const std::uint32_t promised = PromisedFrames(header);
     std::uint32_t count = 0;
     bool whole = true;
     std::int64_t position = kIvfHeaderSize;

@@ -5,7 +5,8 @@
 // The IVF file: a 32-byte header ("DKIF", version, header length, codec,
 // width, height, rate, scale, frame count, unused; little-endian), then per
 // frame a 12-byte frame header (frame size, time stamp) and frame size bytes
-// of VP8 data.
+// of VP8 data. A frame count of 0 or 0xFFFFFFFF (what a writer to a pipe
+// leaves) is unknown: the frames are counted.
 
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,7 @@ public:
     bool GetAlphaFlag() const { return mAlphaFlag; }
     bool IsOpen() const { return mFile != nullptr; }
     // Whether the file holds each frame whole, and as many as its header
-    // gives: false for a file cut short. The stream stands where it stood.
+    // promises: false for a file cut short. The stream stands where it stood.
     bool HoldsWholeFrames();
     const std::string& GetPath() const { return mPath; }
     // Bytes the frame buffer holds room for.

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakArchiveWriter.h"
 #include "platform/posix/folders.h"
+#include "support/ErrorLogCapture.h"
 #include "support/framework/core/TempFolder.h"
 #include "support/framework/pak/pak_fixture.h"
 
@@ -127,6 +131,58 @@ TEST_F(PakArchiveTest, LaterRecordOfTheSameKeyWins)
     EXPECT_EQ(ReadFile(mPak, "data/a.png"), "two");
     EXPECT_EQ(ReadFile(mPak, "data/x.txt"), "X!");
     EXPECT_EQ(mPak.GetDirectory().at("DATA\\X.TXT").mName, "Data\\X.TXT");
+}
+
+// Another tool's archive may hold a name twice: the mount names it once in
+// the log, however many twins, and the last record is still read.
+TEST_F(PakArchiveTest, TwinRecordsAreNamedOnceInTheLogWhenMounted)
+{
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    {
+        RawPak raw;
+        raw.Add("DATA\\A.PNG", "one").Add("data\\x.txt", "x").Add("DATA\\A.PNG", "two").Add("Data\\X.TXT", "X!");
+        raw.Add("data\\only.txt", "o").Add("DATA\\A.PNG", "three");
+        testsupport::ErrorLogCapture log(talvo::log_warning);
+        const std::string path = WriteArchive("twins.pak", raw.Bytes());
+        ASSERT_TRUE(mPak.MountArchive(path));
+        const std::string text = log.Text();
+        EXPECT_EQ(lines(text), 1) << text;
+        EXPECT_NE(text.find("'" + path + "' holds 2 names in more than one record"), std::string::npos) << text;
+        EXPECT_NE(text.find("the last record of each is read: \"DATA\\A.PNG\" 3 times, \"data\\x.txt\" twice (also as "
+                            "\"Data\\X.TXT\")\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("only.txt"), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(mPak, "data/a.png"), "three");
+        EXPECT_EQ(ReadFile(mPak, "data/x.txt"), "X!");
+    }
+    {
+        RawPak raw;
+        for (int i = 0; i < 2000; ++i)
+            raw.Add("f" + std::to_string(i), "a").Add("F" + std::to_string(i), "b");
+        testsupport::ErrorLogCapture log(talvo::log_warning);
+        ASSERT_TRUE(mPak.MountArchive(WriteArchive("many.pak", raw.Bytes())));
+        const std::string text = log.Text();
+        EXPECT_EQ(lines(text), 1) << text;
+        EXPECT_NE(text.find("holds 2000 names"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"f4\" twice (also as \"F4\"), and 1995 more\n"), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(mPak, "f1999"), "b");
+    }
+    {
+        RawPak raw;
+        for (const char* name : {"abc", "abC", "aBc", "aBC", "Abc", "abc"})
+            raw.Add(name, name);
+        testsupport::ErrorLogCapture log(talvo::log_warning);
+        ASSERT_TRUE(mPak.MountArchive(WriteArchive("cases.pak", raw.Bytes())));
+        EXPECT_NE(log.Text().find("\"abc\" 6 times (also as \"abC\", \"aBc\", \"aBC\" and in other cases)\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    {
+        testsupport::ErrorLogCapture log(talvo::log_warning);
+        ASSERT_TRUE(mPak.MountArchive(Pack("single.pak", {{"a.txt", "a"}, {"b/a.txt", "b"}})));
+        EXPECT_EQ(log.Text(), "");
+    }
 }
 
 TEST_F(PakArchiveTest, StoredNameWithSlashIsNeverFound)
@@ -381,6 +437,13 @@ TEST_F(PakArchiveTest, WriterStoresNamesAsLookupsFindThemOrRefusesThem)
         {"a component starting with '..'", {{"a/..b.txt", "x"}}, false, nullptr, "starting with '..'", 0},
         {"a first component starting with '..'", {{"..b.txt", "x"}}, true, "..b.txt", "", 1},
         {"'.' alone", {{".", "x"}}, false, nullptr, "'.' components alone", 0},
+        {"a '.' at the end", {{"a/.", "x"}}, false, nullptr, "ending in a '.' component, which names a folder", 0},
+        {"a '.' at the end beside the folder",
+         {{"a/b.txt", "b"}, {"a\\.", "x"}},
+         false,
+         "a/b.txt",
+         "ending in a '.' component, which names a folder",
+         1},
         {"empty", {{"", "x"}}, false, nullptr, "empty file name", 0},
         {"a NUL byte", {{std::string("a\0b.txt", 7), "x"}}, false, nullptr, "NUL byte", 0},
         {"a drive after '.'", {{"./c:/a.txt", "x"}}, false, nullptr, "drive", 0},
@@ -441,6 +504,80 @@ TEST_F(PakArchiveTest, WriterRefusesAFolderItCannotStoreWhole)
     EXPECT_FALSE(two.AddDiskFileUnderItsName(mTemp.Path("two/same.txt")));
     EXPECT_NE(two.GetError().find("would both be stored as same.txt"), std::string::npos) << two.GetError();
     EXPECT_EQ(two.GetFileCount(), 1u);
+}
+
+// What is no file or folder in the folder (or a link to one) is refused with
+// its name and never waited on; links to files and folders are followed.
+TEST_F(PakArchiveTest, WriterRefusesWhatIsNoFileOrFolderWithoutWaiting)
+{
+    mTemp.Write("elsewhere/file.txt", "linked file");
+    mTemp.Write("elsewhere/folder/in.txt", "linked folder");
+    paktest::HeldPipe elsewhere(mTemp.Path("elsewhere/pipe"));
+    ASSERT_TRUE(elsewhere.Ready());
+    // The pipes and sockets made, held open while the writers look.
+    std::vector<std::shared_ptr<void>> held;
+    const auto hold = [&held](auto made) {
+        const bool ready = made->Ready();
+        held.push_back(std::move(made));
+        return ready;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> make; // makes the entry "bad" at the path
+        const char* reason;
+    } cases[] = {
+        {"a named pipe", [&](const std::string& at) { return hold(std::make_shared<paktest::HeldPipe>(at)); },
+         ": it is a named pipe, not a file or a folder"},
+        {"a socket", [&](const std::string& at) { return hold(std::make_shared<paktest::BoundSocket>(at)); },
+         ": it is a socket, not a file or a folder"},
+        {"a link to a named pipe",
+         [&](const std::string& at) { return ::symlink(mTemp.Path("elsewhere/pipe").c_str(), at.c_str()) == 0; },
+         ": it is a link to a named pipe, not to a file or a folder"},
+        {"a link to a device", [](const std::string& at) { return ::symlink("/dev/null", at.c_str()) == 0; },
+         ": it is a link to a character device, not to a file or a folder"},
+        {"a link to nothing",
+         [&](const std::string& at) { return ::symlink(mTemp.Path("elsewhere/none").c_str(), at.c_str()) == 0; },
+         ": it is a link to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = mTemp.Path(std::string("kinds/") + c.what);
+        mTemp.Write(std::string("kinds/") + c.what + "/a.txt", "a");
+        ASSERT_TRUE(c.make(folder + "/bad"));
+        Kiln::PakWriter writer;
+        EXPECT_FALSE(writer.AddFolder(folder));
+        EXPECT_EQ(writer.GetError(), "cannot store " + folder + "/bad" + c.reason);
+        Kiln::PakWriter single;
+        EXPECT_FALSE(single.AddDiskFileUnderItsName(folder + "/bad"));
+        EXPECT_EQ(single.GetFileCount(), 0u);
+    }
+    if (::geteuid() != 0) {
+        mTemp.Write("unreadable/bad", "secret");
+        ::chmod(mTemp.Path("unreadable/bad").c_str(), 0);
+        Kiln::PakWriter writer;
+        EXPECT_FALSE(writer.AddFolder(mTemp.Path("unreadable")));
+        EXPECT_EQ(writer.GetError(), "cannot read " + mTemp.Path("unreadable/bad") + ": Permission denied");
+    }
+
+    // A link back to a folder that holds it would lead round for ever.
+    mTemp.Write("loop/sub/a.txt", "a");
+    ASSERT_EQ(::symlink("..", mTemp.Path("loop/sub/up").c_str()), 0);
+    Kiln::PakWriter loop;
+    EXPECT_FALSE(loop.AddFolder(mTemp.Path("loop")));
+    EXPECT_EQ(loop.GetError(), "cannot store " + mTemp.Path("loop/sub/up") + ": it is a link to a folder that holds it");
+
+    // Links to a file and to a folder are packed as what they lead to.
+    mTemp.Write("links/plain.txt", "plain");
+    ASSERT_EQ(::symlink(mTemp.Path("elsewhere/file.txt").c_str(), mTemp.Path("links/file.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(mTemp.Path("elsewhere/folder").c_str(), mTemp.Path("links/folder").c_str()), 0);
+    Kiln::PakWriter writer;
+    ASSERT_TRUE(writer.AddFolder(mTemp.Path("links"))) << writer.GetError();
+    std::string bytes;
+    ASSERT_TRUE(writer.Build(bytes)) << writer.GetError();
+    ASSERT_TRUE(mPak.MountArchive(WriteArchive("links.pak", bytes)));
+    EXPECT_EQ(ReadFile(mPak, "file.txt"), "linked file");
+    EXPECT_EQ(ReadFile(mPak, "folder/in.txt"), "linked folder");
+    EXPECT_EQ(ReadFile(mPak, "plain.txt"), "plain");
 }
 
 TEST_F(PakArchiveTest, WriterPacksAFolderWithFileTimes)

@@ -51,10 +51,17 @@ TEST(Pakpack, RefusesWhatTheArchiveCannotHold)
     temp.Write("slash/a\\b.txt", "x");
     temp.Write("one/same.txt", "one");
     temp.Write("two/same.txt", "two");
+    // Pipes a packer that opened them as files would read at once (each
+    // once: a read takes what waits in it), so none can hold the tool.
+    temp.Write("piped/a.txt", "a");
+    std::filesystem::create_directories(temp.Path("given"));
+    paktest::HeldPipe pipeInFolder(temp.Path("piped/pipe"));
+    paktest::HeldPipe pipeGiven(temp.Path("given/pipe"));
+    ASSERT_TRUE(pipeInFolder.Ready() && pipeGiven.Ready());
     const struct {
         const char* what;
         std::vector<std::string> sources;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"twins by case", {temp.Path("twins")}, "twins/README and "},
         {"a '\\' in a folder's file", {temp.Path("slash")}, "a\\b.txt: its name holds '\\'"},
@@ -62,6 +69,12 @@ TEST(Pakpack, RefusesWhatTheArchiveCannotHold)
         {"two files of one name",
          {temp.Path("one/same.txt"), temp.Path("two/same.txt")},
          "would both be stored as same.txt"},
+        {"a named pipe in the folder",
+         {temp.Path("piped")},
+         "pakpack: cannot store " + temp.Path("piped/pipe") + ": it is a named pipe, not a file or a folder\n"},
+        {"a named pipe given",
+         {temp.Path("given/pipe")},
+         "pakpack: cannot store " + temp.Path("given/pipe") + ": it is a named pipe, not a file or a folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

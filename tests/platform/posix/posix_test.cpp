@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -179,6 +182,37 @@ TEST(PosixFiles, PrivateFilesRefuseLinksAndFolders)
     std::filesystem::create_directory_symlink(folder / "private", folder / "linked");
     EXPECT_FALSE(platform::ensure_private_folder((folder / "linked").c_str()));
     EXPECT_FALSE(platform::ensure_private_folder((folder / "target.txt").c_str()));
+}
+
+// A pipe with no writer would hold a plain open for good.
+TEST(PosixFiles, RegularOnlyRefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    core_test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    core_test::write_file(folder / "file.txt", "x");
+    platform::file_open_options options;
+    options.read = true;
+    options.lock_for_writing = false;
+    options.regular_only = true;
+    const struct {
+        std::string path;
+        int error;
+    } refused[] = {
+        {folder / "pipe", EINVAL},
+        {"/dev/null", EINVAL},
+        {folder.path(), EISDIR},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(platform::open_file(c.path.c_str(), options), platform::invalid_file) << c.path;
+        EXPECT_EQ(platform::last_error(), static_cast<std::uint32_t>(c.error)) << c.path;
+    }
+    const platform::file_handle file = platform::open_file((folder / "file.txt").c_str(), options);
+    ASSERT_NE(file, platform::invalid_file);
+    EXPECT_EQ(::fcntl(file, F_GETFL) & O_NONBLOCK, 0) << "reads wait as on any file";
+    char byte = 0;
+    EXPECT_EQ(platform::read_file(file, &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    platform::close_file(file);
 }
 
 } // namespace posix_test

@@ -86,6 +86,19 @@ TEST_F(TheoraClip, ReadsSizeRateAndLengthFromTheFile)
     EXPECT_EQ(TheoraVideoManager::GetInstance(), &manager);
 }
 
+// Without a log given, the kit's lines go nowhere: not to the error output.
+TEST_F(TheoraClip, WithoutALogTheKitSaysNothing)
+{
+    TheoraVideoManager::SetLogFunction(nullptr);
+    TheoraVideoManager manager(0);
+    testing::internal::CaptureStderr();
+    TheoraVideoClip* clip = Open(manager, EncodeTheora(NumberedFrames(3)));
+    EXPECT_EQ(manager.CreateVideoClip(new TheoraMemoryDataSource(Bytes(100, 'x'), "text.ogv")), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(TheoraVideoManager::GetLogFunction(), nullptr);
+}
+
 // A film cut anywhere, at a page's start too, lacks the stream's last page;
 // bytes after that page, or damage that stops the index early, say nothing
 // of a cut.

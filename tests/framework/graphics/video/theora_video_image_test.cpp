@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/graphics/video/TheoraVideoImage.h"
+#include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "support/video_fixtures.h"
 
@@ -294,6 +295,19 @@ TEST_F(TheoraImage, CreateVideoImagePrefersTheTheoraFile)
     EXPECT_EQ(theora->GetPlayMode(), 3);
     ASSERT_NE(theora->GetClip(), nullptr);
     EXPECT_TRUE(theora->GetClip()->GetAutoRestart());
+}
+
+// What the kit says of a film goes to the log, never to the error output.
+TEST_F(TheoraImage, TheKitsLinesGoToTheLogNotTheErrorOutput)
+{
+    const std::string path = WriteNumbered("quiet.ogv", 3);
+    TheoraVideoManager::SetLogFunction(nullptr);
+    testsupport::ErrorLogCapture log(Kiln::TheoraLog());
+    testing::internal::CaptureStderr();
+    auto image = Open(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(image->GetClip(), nullptr);
+    EXPECT_NE(log.Text().find("opened " + path + " (16x16, 3 frames)"), std::string::npos) << log.Text();
 }
 
 TEST(TheoraImageThreads, WithoutAManagerTheImageMakesOneWithAWorker)

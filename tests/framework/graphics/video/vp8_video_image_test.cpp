@@ -142,6 +142,33 @@ TEST_F(VP8Video, HeaderWithoutFrameCountIsTimedByCountingFrames)
     EXPECT_FLOAT_EQ(stream.GetDuration(), 4.0f / 15.0f);
 }
 
+// A writer that cannot seek back to the header (one writing to a pipe)
+// leaves 0 or all ones in its frame count: the film plays every frame it
+// holds, and one that ends inside a frame is still refused.
+TEST_F(VP8Video, StreamedFilmsPlayEveryFrameTheyHold)
+{
+    for (const std::uint32_t count : {0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        IvfHeader header;
+        header.frameCount = count;
+        const Bytes whole = MakeIvf(header, EncodeVp8(NumberedFrames(6)));
+        auto image = Open(Write("streamed.ivf", whole));
+        EXPECT_FLOAT_EQ(image->GetDuration(), 6.0f / 15.0f);
+        image->SetTime(0.5f);
+        EXPECT_EQ(image->GetFramesDecoded(), 6);
+        EXPECT_EQ(PixelAt(*image, 0, 0), GreyPixel(LumaOfFrame(5)));
+        EXPECT_EQ(image->GetPlayMode(), 0) << "played to its end";
+
+        const std::string cut = Write("cut.ivf", Bytes(whole.begin(), whole.end() - 3));
+        try {
+            Open(cut);
+            ADD_FAILURE() << "a film cut inside a frame opened";
+        } catch (const Kiln::VideoError& e) {
+            EXPECT_EQ(std::string(e.what()), cut + " ends before its last frame.");
+        }
+    }
+}
+
 TEST_F(VP8Video, UnknownVersionWarnsAtEveryOpenAndPlays)
 {
     IvfHeader header;

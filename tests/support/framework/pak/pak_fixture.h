@@ -2,7 +2,14 @@
 // Helpers of the pak layer tests: archives built byte by byte (also
 // damaged ones), and publishing a test's own pak interface.
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,5 +132,65 @@ inline std::string ReadFile(PakInterface& pak, const std::string& name)
     pak.Close(file);
     return out;
 }
+
+// A named pipe whose both ends the test holds open, with a byte waiting in
+// it: a packer that opens it as a file neither waits for a writer nor, on
+// reading, for data, so a packer that takes it for a file fails the test
+// instead of hanging it.
+class HeldPipe {
+public:
+    explicit HeldPipe(const std::string& path)
+    {
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            return;
+        mRead = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        mWrite = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        mReady = mRead >= 0 && mWrite >= 0 && ::write(mWrite, "x", 1) == 1;
+    }
+    ~HeldPipe()
+    {
+        if (mWrite >= 0)
+            ::close(mWrite);
+        if (mRead >= 0)
+            ::close(mRead);
+    }
+    HeldPipe(const HeldPipe&) = delete;
+    HeldPipe& operator=(const HeldPipe&) = delete;
+
+    bool Ready() const { return mReady; }
+
+private:
+    int mRead = -1;
+    int mWrite = -1;
+    bool mReady = false;
+};
+
+// A bound Unix socket at the path, for the lifetime of the object.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        mReady = mSocket >= 0 && ::bind(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (mSocket >= 0)
+            ::close(mSocket);
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+    bool Ready() const { return mReady; }
+
+private:
+    int mSocket = -1;
+    bool mReady = false;
+};
 
 } // namespace paktest
