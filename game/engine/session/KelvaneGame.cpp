@@ -352,7 +352,7 @@ void KelvaneGame::enter_start_scene()
     std::uint32_t index = 0;
     if (const std::string level = start_level(); !level.empty() && names_scene(level))
         index = scenario_->scene_index(level);
-    if (index < scenario_->scene_count()) {
+    if (scenario_ && index < scenario_->scene_count()) {
         const std::string& name = scenario_->scene_at(index).name;
         if (const auto kept = scene_states_.find(name); kept != scene_states_.end() && kept->second.scene)
             next_scene_ = kept->second.scene;

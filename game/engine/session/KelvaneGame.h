@@ -127,9 +127,11 @@ public:
     // The saved-game body (version 7).
     void save(talvo::io::OStream& stream) const override;
     // Reads a body of version 0 to 7 (fields a version lacks keep their
-    // values). The scene names and the scene index must name the scenario's
-    // entries; a body that does not, a newer one, and one whose counts do
-    // not fit in the stream are refused (talvo::io::Failure or
+    // values). A scene the scenario no longer names is left out with a line
+    // in the log; when it was the game's scene, the scene a new game starts
+    // in is the next one. A scene index past the scenario, a scene name that
+    // leads out of the content, a newer body and one whose counts do not fit
+    // in the stream are refused (talvo::io::Failure or
     // talvo::io::IOVersionException).
     void load(talvo::io::IStream& stream) override;
 
