@@ -1062,7 +1062,8 @@ void LuaGameScriptSeeds(const fs::path& root)
 }
 
 // Saved games written by the engine's writer: an empty game, one with
-// every field, and older backups of the same player.
+// every field, older backups of the same player, and a game in a scene the
+// scenario no longer names.
 void SavedGameSeeds(const fs::path& root)
 {
     namespace kv = talvo::kiln_game::kv_engine;
@@ -1119,6 +1120,22 @@ void SavedGameSeeds(const fs::path& root)
     game->scene_index_ = 2;
     kv::save_game(game, player);
     seeds.Add(ReadAll(kv::save_file_path(player->id(), 1)));
+
+    // A game in a scene the scenario no longer names: it goes on in the
+    // kept first scene.
+    auto moved = std::make_shared<fuzz::SavedGame>();
+    auto gone = std::make_shared<fuzz::SavedScene>("garden");
+    auto kept = std::make_shared<fuzz::SavedScene>("hall");
+    moved->add_game_object(gone);
+    moved->current_scene_ = gone;
+    moved->scene_states_["garden"] = {gone, true};
+    moved->scene_states_["hall"] = {kept, true};
+    moved->scenario_path_ = "root/kv_engine/scenario";
+    moved->global_marks_ = {"door_open"};
+    moved->scene_index_ = 0;
+    if (!kv::save_game(moved, player))
+        throw std::runtime_error("the game in a dropped scene was not saved");
+    seeds.Add(ReadAll(path));
 
     fs::current_path(previous);
     fs::remove_all(folder);

@@ -1,5 +1,6 @@
 #include "game/engine/session/KelvaneGame.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "game/engine/developer/DesignMarks.h"
@@ -269,6 +270,7 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     if (version >= 4)
         read_set(stream, no_auto_load_scenes_);
     scene_states_.clear();
+    std::set<std::string> left_out;
     for (std::uint32_t n = read_count(stream, min_scene_state_bytes); n > 0; --n) {
         std::string name = read_text(stream);
         check_scene_path(name);
@@ -281,15 +283,14 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
         check(stream);
         if (version >= 1)
             state.visited = read<std::uint8_t>(stream) != 0;
-        if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
-            prepare_scene_resources(*scene);
         // A content update may drop or rename a scene: the rest of the game
         // still loads.
-        if (!scenario_ || scenario_->scene_index(name) == KelvaneGameScenario::no_scene) {
-            talvo::log_warning << "The saved game keeps the state of scene \"" << name
-                               << "\", which the scenario no longer names; that state is left out" << std::endl;
+        if (!names_scene(name)) {
+            log_left_out_scene(name, left_out);
             continue;
         }
+        if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
+            prepare_scene_resources(*scene);
         scene_states_[std::move(name)] = std::move(state);
     }
     talvo::io::read_shared_ref(stream, current_scene_);
@@ -301,6 +302,25 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     if (version >= 6)
         game_start_actions_pending_ = read<std::uint8_t>(stream) != 0;
 
+    // The scene the game was in may be one of those: the game goes on where
+    // a new game starts, with the other scenes' states.
+    if (next_scene_ && !names_scene(next_scene_->name())) {
+        log_left_out_scene(next_scene_->name(), left_out);
+        next_scene_.reset();
+    }
+    if (current_scene_ && !names_scene(current_scene_->name())) {
+        log_left_out_scene(current_scene_->name(), left_out);
+        // Unlinked as the base part's load linked it, without hooks.
+        if (const auto it = std::find(objects_.begin(), objects_.end(), current_scene_); it != objects_.end()) {
+            set_owner(**it, nullptr);
+            objects_.erase(it);
+        }
+        current_scene_.reset();
+        if (next_scene_)
+            scene_index_ = static_cast<std::int32_t>(scenario_->scene_index(next_scene_->name()));
+        else if (!scenario_completed_)
+            enter_start_scene();
+    }
     if (scene_index_ >= 0) {
         if (!scenario_ || static_cast<std::uint32_t>(scene_index_) >= scenario_->scene_count())
             throw talvo::io::Failure(
@@ -312,6 +332,36 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
     }
     scenes_scheme_.clear();
     prepare_next_scenes_resources();
+}
+
+bool KelvaneGame::names_scene(const std::string& name) const
+{
+    return scenario_ && scenario_->scene_index(name) != KelvaneGameScenario::no_scene;
+}
+
+void KelvaneGame::log_left_out_scene(const std::string& name, std::set<std::string>& left_out)
+{
+    if (left_out.insert(name).second)
+        talvo::log_warning << "The saved game keeps the state of scene \"" << name
+                           << "\", which the scenario no longer names; that state is left out" << std::endl;
+}
+
+void KelvaneGame::enter_start_scene()
+{
+    // The scene a new game starts in, as the main menu picks it.
+    std::uint32_t index = 0;
+    if (const std::string level = start_level(); !level.empty() && names_scene(level))
+        index = scenario_->scene_index(level);
+    if (scenario_ && index < scenario_->scene_count()) {
+        const std::string& name = scenario_->scene_at(index).name;
+        if (const auto kept = scene_states_.find(name); kept != scene_states_.end() && kept->second.scene)
+            next_scene_ = kept->second.scene;
+        else
+            next_scene_ = create_scenario_scene(index);
+    }
+    if (!next_scene_)
+        throw talvo::io::Failure("The saved game's scene is gone and the scenario's first scene cannot be made");
+    scene_index_ = static_cast<std::int32_t>(index);
 }
 
 void KelvaneGame::check_scene_path(const std::string& name)

@@ -127,9 +127,11 @@ public:
     // The saved-game body (version 7).
     void save(talvo::io::OStream& stream) const override;
     // Reads a body of version 0 to 7 (fields a version lacks keep their
-    // values). The scene names and the scene index must name the scenario's
-    // entries; a body that does not, a newer one, and one whose counts do
-    // not fit in the stream are refused (talvo::io::Failure or
+    // values). A scene the scenario no longer names is left out with a line
+    // in the log; when it was the game's scene, the scene a new game starts
+    // in is the next one. A scene index past the scenario, a scene name that
+    // leads out of the content, a newer body and one whose counts do not fit
+    // in the stream are refused (talvo::io::Failure or
     // talvo::io::IOVersionException).
     void load(talvo::io::IStream& stream) override;
 
@@ -304,6 +306,16 @@ private:
     void reconcile_conditions();
 
     void load_body(talvo::io::IStream& stream, std::int32_t version);
+    // Whether the scenario has an entry of that name.
+    bool names_scene(const std::string& name) const;
+    // One line per scene of a saved game that the scenario no longer names.
+    static void log_left_out_scene(const std::string& name, std::set<std::string>& left_out);
+    // A loaded game whose scene is gone: the scene a new game starts in (its
+    // kept state when there is one) becomes the next scene.
+    void enter_start_scene();
+    // A next scene the scenario does not name is refused with a line in the
+    // log and forgotten; true when it may be entered.
+    bool may_enter_next_scene();
     // Refuses a saved scene name that would lead out of the content folders.
     static void check_scene_path(const std::string& name);
 

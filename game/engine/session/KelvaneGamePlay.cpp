@@ -616,9 +616,22 @@ void KelvaneGame::collect_prepared_scenes()
 
 // The change of scene.
 
+bool KelvaneGame::may_enter_next_scene()
+{
+    if (next_scene_ && names_scene(next_scene_->name()))
+        return true;
+    if (next_scene_)
+        talvo::log_warning << "Scene \"" << next_scene_->name() << "\" is not entered: the scenario does not name it"
+                           << std::endl;
+    next_scene_.reset();
+    return false;
+}
+
 void KelvaneGame::start_scene_change()
 {
     if (change_scene_effect_ && !finished_or_removed(*change_scene_effect_))
+        return;
+    if (!may_enter_next_scene())
         return;
     ActionDispatcher& dispatcher = logic::game_dispatcher(*this);
     dispatcher.dispatch(logic::SetCursorAction(""));
@@ -662,6 +675,8 @@ void KelvaneGame::start_scene_change()
 
 void KelvaneGame::change_scene()
 {
+    if (!may_enter_next_scene())
+        return;
     leave_old_scene();
     load_next_scene_resources();
     enter_new_scene();

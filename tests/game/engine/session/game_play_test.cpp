@@ -1339,6 +1339,101 @@ TEST_F(GamePlay, AGameReadFromItsSaveHasItsSceneResourcesLoadedWhenAttached)
     EXPECT_NE(resources->image("a"), nullptr);
 }
 
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// A save from before a content update that dropped the scene the player was
+// in (its name changed in the file, as the update leaves it): the game goes
+// on in the scene a new game starts in, with its kept state, the other
+// scenes' states, the marks and the inventory. One line names the scene,
+// the next save keeps nothing of it and the continue after that is plain.
+TEST_F(GamePlay, ASaveWhoseSceneTheScenarioNoLongerNamesGoesOnWhereANewGameStarts)
+{
+    session->set_user(std::make_shared<logic::User>(L"Anna", "0"));
+    game->real_save = true;
+    start();
+    custom(packet("set_global_mark", {{"name", "lit"}}));
+    change_to("attic");
+    settle();
+    session->update(0.1f);
+    change_to("cellar");
+    settle();
+    session->update(0.1f);
+    ASSERT_EQ(current(), "cellar");
+    const std::string path = kv::save_file_path("0", 0);
+    std::string bytes = core_test::read_file(path);
+    ASSERT_GT(count_of(bytes, "cellar"), 0u);
+    for (std::size_t at = bytes.find("cellar"); at != std::string::npos; at = bytes.find("cellar", at))
+        bytes.replace(at, 6, "cellax");
+    core_test::write_file(path, bytes);
+    session->detach_game();
+    taken();
+
+    const auto continue_game = [this] {
+        session->dispatcher().dispatch(logic::BaseAction(actions::load_game));
+        session->update(0.1f);
+        game = std::dynamic_pointer_cast<PlayGame>(session->game());
+    };
+    continue_game();
+    ASSERT_NE(game, nullptr);
+    const std::string left_out = "The saved game keeps the state of scene \"cellax\", which the scenario no longer names";
+    EXPECT_EQ(count_of(log_text(), left_out), 1u) << log_text();
+    EXPECT_EQ(count_of(log_text(), "no longer names"), 1u) << "one line for the scene";
+    EXPECT_EQ(current(), "-") << "the dropped scene is not the game's";
+    ASSERT_NE(game->next_scene(), nullptr);
+    EXPECT_EQ(game->next_scene()->name(), "hall");
+    EXPECT_EQ(game->next_scene(), game->scene_states_.at("hall").scene) << "the kept hall";
+    EXPECT_EQ(game->scene_index(), 0);
+    settle();
+    session->update(0.1f);
+    EXPECT_EQ(current(), "hall");
+    const Lines entered = taken();
+    EXPECT_EQ(std::count(entered.begin(), entered.end(), "execute:on_start"), 0) << "a visited scene";
+    EXPECT_NE(std::find(entered.begin(), entered.end(), "attach_scene hall"), entered.end());
+    EXPECT_EQ(game->scene_states_.count("cellax"), 0u);
+    EXPECT_EQ(game->scene_states_.count("attic"), 1u);
+    EXPECT_TRUE(game->scene_states_.at("attic").visited);
+    EXPECT_TRUE(game->have_global_mark("lit"));
+    EXPECT_NE(logic::find_game_object_of<InventoryDouble>(*game), nullptr);
+    for (std::size_t i = 0; i < game->object_count(); ++i) {
+        const auto* scene = dynamic_cast<const logic::BaseScene*>(game->object_at(i).get());
+        EXPECT_TRUE(!scene || scene->name() == "hall") << scene->name();
+    }
+
+    session->dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session->update(0.1f);
+    EXPECT_EQ(count_of(core_test::read_file(path), "cellax"), 0u) << "the close saves none of it";
+    session->detach_game();
+    continue_game();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(current(), "hall");
+    EXPECT_EQ(count_of(log_text(), "no longer names"), 1u) << "the later continue is plain";
+    session->set_user(nullptr);
+}
+
+// However a scene the scenario does not name becomes the next scene, the
+// change refuses it with a line and the game stays where it is.
+TEST_F(GamePlay, ASceneTheScenarioDoesNotNameIsNeverEntered)
+{
+    start();
+    ASSERT_EQ(current(), "hall");
+    for (const bool direct : {false, true}) {
+        game->next_scene_ = std::make_shared<Scene>("nowhere");
+        if (direct)
+            game->change_scene();
+        else
+            session->update(0.1f);
+        EXPECT_EQ(current(), "hall") << direct;
+        EXPECT_EQ(game->next_scene(), nullptr) << direct;
+        EXPECT_EQ(game->scene_states_.count("nowhere"), 0u) << direct;
+    }
+    EXPECT_EQ(count_of(log_text(), "Scene \"nowhere\" is not entered: the scenario does not name it"), 2u) << log_text();
+}
 } // namespace
 
 } // namespace game_play_test
