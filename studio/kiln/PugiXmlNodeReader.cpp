@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "studio/kiln/PakFiles.h"
@@ -115,15 +116,33 @@ thread_local std::size_t nul_reference_at = no_nul_reference;
 constexpr const char* nul_reference_why = "a character reference to NUL, which XML does not allow";
 
 // The offset of the first "&#0;" (any count of zeros, decimal or "x"
-// hexadecimal) in text of a single-byte or UTF-8 encoding.
+// hexadecimal) in text of a single-byte or UTF-8 encoding; comments, CDATA
+// sections and processing instructions hold no references.
 std::size_t find_nul_reference(std::string_view bytes) {
-  for (std::size_t at = bytes.find("&#"); at != std::string_view::npos;
-       at = bytes.find("&#", at + 2)) {
-    std::size_t i = at + 2;
-    if (i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X')) ++i;
-    const std::size_t digits = i;
-    while (i < bytes.size() && bytes[i] == '0') ++i;
-    if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
+  static constexpr std::pair<std::string_view, std::string_view> literal[] = {
+      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+  std::size_t at = 0;
+  while ((at = bytes.find_first_of("<&", at)) != std::string_view::npos) {
+    if (bytes[at] == '<') {
+      std::size_t next = at + 1;
+      for (const auto& [open, close] : literal) {
+        if (bytes.substr(at, open.size()) != open) continue;
+        const std::size_t end = bytes.find(close, at + open.size());
+        next = end == std::string_view::npos ? bytes.size() : end + close.size();
+        break;
+      }
+      at = next;
+      continue;
+    }
+    std::size_t i = at + 1;
+    if (i < bytes.size() && bytes[i] == '#') {
+      ++i;
+      if (i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X')) ++i;
+      const std::size_t digits = i;
+      while (i < bytes.size() && bytes[i] == '0') ++i;
+      if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
+    }
+    at = at + 1;
   }
   return no_nul_reference;
 }

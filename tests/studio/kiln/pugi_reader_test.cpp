@@ -71,6 +71,7 @@ TEST_F(PugiReaderTest, ACharacterReferenceToNulDoesNotParseInsteadOfCuttingTheVa
       {"<root>a&#00;b</root>",
        "it does not parse: at byte 7: a character reference to NUL, which XML does not allow"},
       {"<root><a image=\"reel&#10;&#x20;&#;x\"/></root>", ""},
+      {"<?pi &#0;?><root><!-- &#0; --><![CDATA[&#0;]]>&amp;#0;</root>", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
