@@ -75,16 +75,25 @@ std::string left_out_file_reason(std::string_view path, FileSense sense) {
   return found == state.files.end() ? std::string() : found->second;
 }
 
-bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
-                          FileSense sense, bool missing, std::string_view read_as,
-                          std::string_view owner) {
-  const std::string reason = left_out_reason(missing, read_as);
-  if (!claim_with_reason(path, sense, reason)) return false;
+namespace {
+
+void write_left_out_line(LogChannel& channel, std::string_view kind, std::string_view path,
+                         std::string_view owner, std::string_view reason) {
   if (LogEntry e = channel.open_entry(); e.stream) {
     *e.stream << "The " << kind << " \"" << path << '"';
     if (!owner.empty()) *e.stream << " of " << owner;
     *e.stream << " is left out: " << reason << std::endl;
   }
+}
+
+}  // namespace
+
+bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
+                          FileSense sense, bool missing, std::string_view read_as,
+                          std::string_view owner) {
+  const std::string reason = left_out_reason(missing, read_as);
+  if (!claim_with_reason(path, sense, reason)) return false;
+  write_left_out_line(channel, kind, path, owner, reason);
   return true;
 }
 
@@ -164,6 +173,15 @@ bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string
   if (LogEntry e = channel.open_entry(); e.stream)
     *e.stream << "The " << kind << " \"" << path << "\" names \"" << shown_name(name)
               << "\", which is left out: " << reason << std::endl;
+  return true;
+}
+
+bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
+                         FileSense sense, std::string_view owner) {
+  const std::string reason = content_name_fault(path);
+  if (reason.empty()) return false;
+  if (claim_with_reason(path, sense, reason))
+    write_left_out_line(channel, kind, shown_name(path), owner, reason);
   return true;
 }
 

@@ -52,6 +52,13 @@ std::string content_name_fault(std::string_view name, std::string_view folder = 
 bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
                          std::string_view name, std::string_view folder = {});
 
+// The same for a file whose whole path comes from content, where the file
+// that named it is not known: the path is named once a run as a file left
+// out, "The <kind> \"<path>\"[ of <owner>] is left out: <reason>". True
+// when the path is refused.
+bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
+                         FileSense sense, std::string_view owner = {});
+
 namespace left_out_testing {
 // Forgets the files named, as a new run would.
 void reset();
