@@ -1,7 +1,9 @@
 #include "talvo/LeftOutFiles.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "talvo/Log.h"
@@ -13,6 +15,8 @@ struct Named {
   std::mutex lock;
   // The reason each file was named with.
   std::map<std::pair<std::string, FileSense>, std::string> files;
+  // The names refused, by the file that holds them.
+  std::set<std::pair<std::string, std::string>> names;
 };
 
 Named& named() {
@@ -71,16 +75,113 @@ std::string left_out_file_reason(std::string_view path, FileSense sense) {
   return found == state.files.end() ? std::string() : found->second;
 }
 
-bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
-                          FileSense sense, bool missing, std::string_view read_as,
-                          std::string_view owner) {
-  const std::string reason = left_out_reason(missing, read_as);
-  if (!claim_with_reason(path, sense, reason)) return false;
+namespace {
+
+void write_left_out_line(LogChannel& channel, std::string_view kind, std::string_view path,
+                         std::string_view owner, std::string_view reason) {
   if (LogEntry e = channel.open_entry(); e.stream) {
     *e.stream << "The " << kind << " \"" << path << '"';
     if (!owner.empty()) *e.stream << " of " << owner;
     *e.stream << " is left out: " << reason << std::endl;
   }
+}
+
+}  // namespace
+
+bool report_left_out_file(LogChannel& channel, std::string_view kind, std::string_view path,
+                          FileSense sense, bool missing, std::string_view read_as,
+                          std::string_view owner) {
+  const std::string reason = left_out_reason(missing, read_as);
+  if (!claim_with_reason(path, sense, reason)) return false;
+  write_left_out_line(channel, kind, path, owner, reason);
+  return true;
+}
+
+namespace {
+
+bool is_name_separator(char c) { return c == '/' || c == '\\'; }
+
+// The names of a path, as many as ".." may climb out of.
+int path_depth(std::string_view path) {
+  int depth = 0;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !is_name_separator(path[end])) ++end;
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..")
+      depth = depth > 0 ? depth - 1 : 0;
+    else if (!part.empty() && part != ".")
+      ++depth;
+    start = end + 1;
+  }
+  return depth;
+}
+
+std::string shown_name(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", code);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string content_name_fault(std::string_view name, std::string_view folder) {
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 0) return "it holds a NUL character";
+    if (code < 0x20 || code == 0x7F) return "it holds a control character";
+  }
+  constexpr const char* outside = "it leads outside the game's folders";
+  if (!name.empty() && is_name_separator(name.front())) return outside;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.size() >= 2 && letter(name[0]) && name[1] == ':') return outside;
+  int depth = path_depth(folder);
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_name_separator(name[end])) ++end;
+    const std::string_view part = name.substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return outside;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
+                         std::string_view name, std::string_view folder) {
+  const std::string reason = content_name_fault(name, folder);
+  if (reason.empty()) return false;
+  {
+    Named& state = named();
+    std::lock_guard hold(state.lock);
+    if (!state.names.emplace(key_of(path), std::string(name)).second) return true;
+  }
+  if (LogEntry e = channel.open_entry(); e.stream)
+    *e.stream << "The " << kind << " \"" << path << "\" names \"" << shown_name(name)
+              << "\", which is left out: " << reason << std::endl;
+  return true;
+}
+
+bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
+                         FileSense sense, std::string_view owner) {
+  const std::string reason = content_name_fault(path);
+  if (reason.empty()) return false;
+  if (claim_with_reason(path, sense, reason))
+    write_left_out_line(channel, kind, shown_name(path), owner, reason);
   return true;
 }
 
@@ -90,6 +191,7 @@ void reset() {
   Named& state = named();
   std::lock_guard hold(state.lock);
   state.files.clear();
+  state.names.clear();
 }
 
 }  // namespace left_out_testing

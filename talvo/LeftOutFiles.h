@@ -37,6 +37,28 @@ bool report_left_out_file(LogChannel& channel, std::string_view kind, std::strin
                           FileSense sense, bool missing, std::string_view read_as,
                           std::string_view owner = {});
 
+// Why a name read from content names nothing, or empty when it may be
+// looked up: it holds a NUL or another control character, or it leads
+// outside the game's folders (an absolute path, a drive such as "C:", or
+// ".." past the top). The name is taken inside folder, a path from the
+// game's folder, so each of folder's names may be climbed out of; "/" and
+// "\" both separate, "." and empty names stay where they are.
+std::string content_name_fault(std::string_view name, std::string_view folder = {});
+
+// Refuses a name read from content that content_name_fault finds at
+// fault: the file that holds it is named once a run for that name,
+// "The <kind> \"<path>\" names \"<name>\", which is left out: <reason>",
+// with control characters shown as \xNN. True when the name is refused.
+bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
+                         std::string_view name, std::string_view folder = {});
+
+// The same for a file whose whole path comes from content, where the file
+// that named it is not known: the path is named once a run as a file left
+// out, "The <kind> \"<path>\"[ of <owner>] is left out: <reason>". True
+// when the path is refused.
+bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
+                         FileSense sense, std::string_view owner = {});
+
 namespace left_out_testing {
 // Forgets the files named, as a new run would.
 void reset();

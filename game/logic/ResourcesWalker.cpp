@@ -75,8 +75,9 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 std::string narrow_lower(const std::wstring& text)
 {
+    // The whole text: a NUL inside must not cut the name.
     std::string narrow;
-    to_narrow(text.c_str(), narrow, CP_ACP);
+    to_narrow(text.data(), text.size(), narrow, CP_ACP);
     return ResourcesWalker::to_lower(std::move(narrow));
 }
 
@@ -140,9 +141,13 @@ bool ResourcesWalker::walk_a3d_folder(const std::string& root, const std::string
 void ResourcesWalker::read_resource_list(const std::string& root, const std::string& sub)
 {
     kiln::xml::Document document;
-    if (!kiln::xml::load_needed(document, folder_of(root, sub) + "/" + resource_list_name, "resource list",
-                                kiln::xml::Need::line))
+    const std::string list = folder_of(root, sub) + "/" + resource_list_name;
+    if (!kiln::xml::load_needed(document, list, "resource list", kiln::xml::Need::line))
         return;
+    // Its paths are complete paths from the game's folder.
+    const auto refused = [&](const std::string& path) {
+        return talvo::refuse_content_name(log_error, "resource list", list, path);
+    };
 
     static constexpr std::array<std::pair<const char*, bool>, 2> objects = {
         {{"root/objects", false}, {"root/delay_load_objects", true}}};
@@ -153,6 +158,8 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
         for (const auto& [attribute_name, attribute] : node->attributes) {
             const std::string key = to_lower(attribute_name);
             std::string path = narrow_lower(attribute.text());
+            if (refused(path))
+                continue;
             const std::int32_t type = type_of(path);
             if (type == ResourceDescription::image)
                 path = without_extension(path);
@@ -170,6 +177,8 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
         for (const auto& [attribute_name, attribute] : node->attributes) {
             const std::string key = to_lower(attribute_name);
             std::string path = without_extension(narrow_lower(attribute.text()));
+            if (refused(path))
+                continue;
             const bool music = contains(path, "music");
             if (music) {
                 bool found = false;

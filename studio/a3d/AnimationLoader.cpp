@@ -159,6 +159,29 @@ std::size_t TextureCache::live_count() {
   return n;
 }
 
+namespace {
+
+// The maps' names are looked up in the animation's folder: a name that
+// names nothing there (a control character, a way outside) is dropped,
+// and the animation named once for it.
+void refuse_faulty_names(Animation& animation, const std::string& path, const std::string& folder) {
+  const auto refused = [&](const std::string& name) {
+    return refuse_content_name(log_error, "3-D animation", path, name, folder);
+  };
+  const auto check = [&](Map& map) {
+    if (refused(map.file_name)) map.file_name.clear();
+    for (MapFrame& frame : map.frames)
+      if (refused(frame.name)) frame.name.clear();
+  };
+  for (const auto& object : animation.objects) {
+    if (!object) continue;
+    check(object->material.map);
+    check(object->material.second_map);
+  }
+}
+
+}  // namespace
+
 void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode) {
   folder = dir;
   if (file_name.find('.') != std::string::npos) file_name = without_extension(file_name);
@@ -226,6 +249,7 @@ bool load_animation(Animation& animation, const std::string& path, int report_mo
   const std::string stem = without_extension(file);
 
   const std::string texture_folder = folder.empty() ? folder : folder + "/";
+  refuse_faulty_names(animation, path, folder);
   animation.load_textures(loader, texture_folder, report_mode);
 
   // The animation plays without the sounds of a damaged track list.
@@ -236,6 +260,9 @@ bool load_animation(Animation& animation, const std::string& path, int report_mo
       !read_content_stream(companion, sounds_kind,
                            [&](io::IStream& in) { animation.read_sounds(in); }))
     animation.sounds.clear();
+  for (auto& track : animation.sounds)
+    if (track && refuse_content_name(log_error, "3-D animation", path, track->name, folder))
+      track.reset();
   for (const auto& track : animation.sounds) {
     if (!track || find_track_sounds(*track, texture_folder, loader)) continue;
     report_left_out_file(log_error, sounds_kind.name, companion, sounds_kind.sense, false,

@@ -203,6 +203,10 @@ std::string ParticleSettings::why_unusable() const {
 }
 
 bool ParticleSettings::load_named(const std::string& path) {
+  if (refuse_content_path(log_error, "particle settings", path, FileSense::read)) {
+    *this = ParticleSettings{};
+    return false;
+  }
   if (load(path)) return true;
   if (!Kiln::ExistsPakOrDisk(path))
     report_left_out_file(log_error, "particle settings", path, FileSense::read, true, {});

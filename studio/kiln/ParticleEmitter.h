@@ -63,7 +63,9 @@ struct ParticleSettings {
   // the lifetime -1 (endless) or not negative. Else which value is not.
   std::string why_unusable() const;
   // The same for settings the content names: a file found nowhere is named
-  // once a run in the log as missing.
+  // once a run in the log as missing, and a path that names nothing (a
+  // control character, a way outside the game's folders) is not opened and
+  // named with why.
   bool load_named(const std::string& path);
   // The 128 bytes load reads back into the same record (the image aside).
   std::string to_bytes() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "studio/kiln/PakFiles.h"
@@ -106,6 +107,55 @@ unsigned long append_bound(const std::string& component, std::size_t open, std::
   return std::min(position, max_xpath_appends);
 }
 
+constexpr std::size_t no_nul_reference = static_cast<std::size_t>(-1);
+
+// Where the last read on this thread met a character reference to NUL:
+// XML allows none, and the parser would end the value there.
+thread_local std::size_t nul_reference_at = no_nul_reference;
+
+constexpr const char* nul_reference_why = "a character reference to NUL, which XML does not allow";
+
+// The offset of the first "&#0;" (any count of zeros, decimal or "x"
+// hexadecimal) in text of a single-byte or UTF-8 encoding; comments, CDATA
+// sections and processing instructions hold no references.
+std::size_t find_nul_reference(std::string_view bytes) {
+  static constexpr std::pair<std::string_view, std::string_view> literal[] = {
+      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+  std::size_t at = 0;
+  while ((at = bytes.find_first_of("<&", at)) != std::string_view::npos) {
+    if (bytes[at] == '<') {
+      std::size_t next = at + 1;
+      for (const auto& [open, close] : literal) {
+        if (bytes.substr(at, open.size()) != open) continue;
+        const std::size_t end = bytes.find(close, at + open.size());
+        next = end == std::string_view::npos ? bytes.size() : end + close.size();
+        break;
+      }
+      at = next;
+      continue;
+    }
+    std::size_t i = at + 1;
+    if (i < bytes.size() && bytes[i] == '#') {
+      ++i;
+      if (i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X')) ++i;
+      const std::size_t digits = i;
+      while (i < bytes.size() && bytes[i] == '0') ++i;
+      if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
+    }
+    at = at + 1;
+  }
+  return no_nul_reference;
+}
+
+bool is_nul_reference_failure(const pugi::xml_parse_result& result) {
+  return result.status == pugi::status_bad_pcdata && result.offset >= 0 &&
+         static_cast<std::size_t>(result.offset) == nul_reference_at;
+}
+
+std::string failure_description(const pugi::xml_parse_result& result) {
+  return is_nul_reference_failure(result) ? nul_reference_why : result.description();
+}
+
 }  // namespace
 
 PugiXmlNodeReader::PugiXmlNodeReader(const std::string& path) {
@@ -125,6 +175,13 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
     result.status = pugi::status_io_error;
     return result;
   }
+  nul_reference_at = find_nul_reference(bytes);
+  if (nul_reference_at != no_nul_reference) {
+    document.reset();
+    result.status = pugi::status_bad_pcdata;
+    result.offset = static_cast<std::ptrdiff_t>(nul_reference_at);
+    return result;
+  }
   return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
 }
 
@@ -132,7 +189,7 @@ std::string xml_failure_reason(const pugi::xml_parse_result& result) {
   if (result.status == pugi::status_file_not_found) return "it is missing";
   if (result.status == pugi::status_io_error) return "it cannot be read";
   return "it does not parse: at byte " + std::to_string(result.offset) + ": " +
-         result.description();
+         failure_description(result);
 }
 
 void require_xml_file(const std::string& path) {
@@ -148,7 +205,7 @@ bool PugiXmlNodeReader::load(const std::string& path) {
   } else if (result.status != pugi::status_ok) {
     const std::string text = "Error loading " + path +
                              " error offset: " + std::to_string(result.offset) +
-                             " error description: " + result.description();
+                             " error description: " + failure_description(result);
     // The location names the file as reports have always named it ("src/..."):
     // stored reports and tests compare it.
     throw_runtime_error(SourceLocation{"src/talvo/kiln/PugiXmlNodeReader", __LINE__,

@@ -83,4 +83,55 @@ TEST_F(LeftOutFiles, TheLineNamesTheFileItsOwnerAndWhyOnce) {
   EXPECT_EQ(talvo::left_out_reason(false, "music"), "it cannot be read as music");
 }
 
+TEST_F(LeftOutFiles, ANameFromContentThatHoldsAControlOrLeadsOutsideIsRefusedOnce) {
+  constexpr const char* outside = "it leads outside the game's folders";
+  struct Case {
+    std::string name;
+    const char* folder;
+    const char* fault;  // empty: the name may be looked up
+  };
+  const Case cases[] = {
+      {std::string("reel\0x", 6), "", "it holds a NUL character"},
+      {"reel\x01x", "", "it holds a control character"},
+      {"reel\tx", "", "it holds a control character"},
+      {"reel\x7F", "", "it holds a control character"},
+      {"../outside/evil", "", outside},
+      {"../../../../../../../outside/evil", "data/objects/garden", outside},
+      {"data/../../outside/evil", "", outside},
+      {"data\\..\\..\\outside", "", outside},
+      {"/outside/evil", "", outside},
+      {"\\outside\\evil", "", outside},
+      {"C:\\outside\\evil", "", outside},
+      {"c:evil", "", outside},
+      {"a/../b", "", ""},
+      {"./a//b/.", "", ""},
+      {"../hall/door", "data/objects/garden", ""},
+      {"../../../x", "data/objects/garden", ""},
+      {"../../../../x", "data/objects/garden", outside},
+      {"data/objects/garden/apple", "", ""},
+      {"\xE0\xE1 name; with:colon", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(talvo::content_name_fault(c.name, c.folder), c.fault);
+    EXPECT_EQ(talvo::refuse_content_name(talvo::log_error, "level", "data/levels/a.xml", c.name,
+                                         c.folder),
+              *c.fault != 0);
+  }
+  const std::size_t before = log_text().size();
+  EXPECT_TRUE(talvo::refuse_content_name(talvo::log_error, "level", "data\\levels\\A.xml",
+                                         std::string("reel\0x", 6)));
+  EXPECT_TRUE(talvo::refuse_content_name(talvo::log_error, "resource list", "data/b/common.xml",
+                                         std::string("reel\0x", 6)));
+  EXPECT_EQ(log_text().substr(before),
+            "[] error: The resource list \"data/b/common.xml\" names \"reel\\x00x\", which is "
+            "left out: it holds a NUL character\n")
+      << "each file is named once for each name";
+  EXPECT_NE(log_text().find("[] error: The level \"data/levels/a.xml\" names "
+                            "\"../outside/evil\", which is left out: it leads outside the "
+                            "game's folders\n"),
+            std::string::npos);
+}
+
 }  // namespace left_out_files_test

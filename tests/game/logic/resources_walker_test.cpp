@@ -13,6 +13,7 @@
 #include "game/logic/ResourcesWalker.h"
 #include "studio/kiln/Sounds.h"
 #include "support/game/logic/resources_fixture.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace resources_walker_test {
 
@@ -227,9 +228,47 @@ TEST_F(ResourcesWalkerTest, ResourceListsCannotPlacePlaceholdersOutsideTheConten
 {
     Write("data/gui/common.xml", "<root><sounds tune=\"../../escaped_music\"/></root>");
     const Found found = Walk("data/gui");
-    EXPECT_EQ(found.at("tune").path, "../../escaped_music.wav");
+    EXPECT_EQ(found.count("tune"), 0u);
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::path(folder.path()).parent_path().parent_path() / "escaped_music.wav"));
+}
+
+TEST_F(ResourcesWalkerTest, AListedPathThatHoldsAControlOrLeadsOutsideNamesNothing)
+{
+    constexpr const char* outside = "it leads outside the game's folders";
+    struct Case {
+        std::string value;
+        const char* fault; // empty: listed
+    };
+    const Case cases[] = {
+        {std::string("data/gui/reel\0x", 15), "it holds a NUL character"},
+        {"data/gui/reel\x01x", "it holds a control character"},
+        {"../../../../../../../outside/evil", outside},
+        {"data/../../outside/evil", outside},
+        {"/outside/evil", outside},
+        {"\\outside\\evil", outside},
+        {"C:\\outside\\evil", outside},
+        {"data/x/../gui/fine", ""},
+    };
+    for (const char* element : {"objects", "sounds"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(element) + " " + c.value);
+            talvo::left_out_testing::reset();
+            Write("data/gui/common.xml", "<root><" + std::string(element) + " item=\"" + c.value + "\"/></root>");
+            const std::size_t before = log_text().size();
+            const Found found = Walk("data/gui");
+            EXPECT_EQ(found.count("item"), *c.fault ? 0u : 1u);
+            const std::string line = log_text().substr(before);
+            if (*c.fault) {
+                EXPECT_NE(line.find("The resource list \"data/gui/common.xml\" names \""), std::string::npos) << line;
+                EXPECT_NE(line.find(std::string("\", which is left out: ") + c.fault + "\n"), std::string::npos) << line;
+            } else {
+                EXPECT_EQ(line, "");
+            }
+            Walk("data/gui");
+            EXPECT_EQ(log_text().size(), before + line.size()) << "named once";
+        }
+    }
 }
 
 TEST_F(ResourcesWalkerTest, ArchivedFilesAreWalkedToo)

@@ -269,6 +269,51 @@ TEST_F(AnimationLoaderLog, MissingFilesAnswerFalseAndDamagedOnesAreNamedOnce) {
   }
 }
 
+// A map naming a picture by a way outside the game's folders loads no
+// picture of it: the animation is named once for it (a name holding a
+// control character makes the file damaged).
+TEST_F(AnimationLoaderLog, MapNamesThatHoldAControlOrLeadOutsideNameNothing) {
+  struct Case {
+    const char* name;
+    const char* why;  // empty: looked up
+  };
+  constexpr const char* outside = "it leads outside the game's folders";
+  const Case cases[] = {
+      {"../../../../../../../../../../outside/evil", outside},
+      {"/outside/evil", outside},
+      {"\\outside\\evil", outside},
+      {"C:\\outside\\evil", outside},
+      {"sub/../wall.png", ""},
+  };
+  TempFolder dir;
+  write_png(dir / "data/anim/wall.png", 2, 2, 0xFF112233);
+  std::filesystem::create_directories(dir / "data/anim/sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    talvo::left_out_testing::reset();
+    Animation source;
+    source.objects = {textured(c.name)};
+    const std::string path = dir / "data/anim/intro.a3d";
+    write(path, a3d_fixture::write_a3d(source));
+    DiskLoader loader;
+    const std::size_t before = log_text().size();
+    std::shared_ptr<Animation> a = load_animation(path, report_nothing, loader);
+    ASSERT_TRUE(a);
+    const std::string line = log_text().substr(before);
+    if (*c.why) {
+      EXPECT_TRUE(loader.asked.empty());
+      EXPECT_FALSE(a->objects[0]->material.map.texture);
+      EXPECT_EQ(line.find("[] error: The 3-D animation \"" + path + "\" names \""), 0u) << line;
+      EXPECT_NE(line.find(std::string("\", which is left out: ") + c.why + "\n"), std::string::npos)
+          << line;
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+    } else {
+      EXPECT_FALSE(loader.asked.empty()) << "looked up";
+      EXPECT_EQ(line.find(" names \""), std::string::npos) << line;
+    }
+  }
+}
+
 // A track list naming its sounds by a name no file can have (a NUL after the
 // name of a file that is there, a NUL alone, a control byte) is damaged, and
 // one with a track of more numbered sounds than any track may have cannot be

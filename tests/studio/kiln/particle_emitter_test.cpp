@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,45 @@ TEST_F(ParticleSettingsTest, MissingAndShortFilesLeaveZeros) {
   EXPECT_FALSE(s.load("fx/short.psi"));
   EXPECT_EQ(s.lifetime, 2.0f);
   EXPECT_EQ(s.life_min, 0.0f);
+}
+
+// Settings named by a path that names nothing are not read: they stay zero
+// and the path is named once, with why.
+TEST_F(ParticleSettingsTest, NamedSettingsOutsideTheGamesFoldersAreNotRead) {
+  constexpr const char* outside = "it leads outside the game's folders";
+  struct Case {
+    const char* path;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {"data/particles/../../../outside/evil.psi", outside},
+      {"/outside/evil.psi", outside},
+      {"data/particles/sp\x01ark.psi", "it holds a control character"},
+      {"data/particles/../fx/spark.psi", ""},
+  };
+  std::string bytes(128, '\0');
+  bytes[4] = 30;
+  Write("outside/evil.psi", bytes);
+  Write("data/fx/spark.psi", bytes);
+  std::filesystem::create_directories(folder / "data/particles");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    talvo::left_out_testing::reset();
+    ParticleSettings s = Still(9);
+    const std::size_t before = log_text().size();
+    EXPECT_EQ(s.load_named(c.path), *c.why == 0);
+    EXPECT_EQ(s.emission, *c.why ? 0 : 30);
+    s.load_named(c.path);
+    const std::string line = log_text().substr(before);
+    if (*c.why) {
+      EXPECT_NE(line.find("error: The particle settings \""), std::string::npos) << line;
+      EXPECT_NE(line.find(std::string("\" is left out: ") + c.why + "\n"), std::string::npos)
+          << line;
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << "once";
+    } else {
+      EXPECT_EQ(line, "");
+    }
+  }
 }
 
 // Settings the effect cannot draw with are refused whole: the record stays

@@ -58,6 +58,35 @@ TEST_F(PugiReaderTest, AFileThatDoesNotParseThrowsWithOffsetAndDescription) {
   EXPECT_NE(log_text().find("talvo::kiln::xml::PugiXmlNodeReader::load"), std::string::npos);
 }
 
+TEST_F(PugiReaderTest, ACharacterReferenceToNulDoesNotParseInsteadOfCuttingTheValue) {
+  struct Case {
+    const char* text;
+    const char* reason;  // empty: it parses
+  };
+  const Case cases[] = {
+      {"<root><a image=\"reel&#0;x\"/></root>",
+       "it does not parse: at byte 20: a character reference to NUL, which XML does not allow"},
+      {"<root><a image=\"reel&#x000;x\"/></root>",
+       "it does not parse: at byte 20: a character reference to NUL, which XML does not allow"},
+      {"<root>a&#00;b</root>",
+       "it does not parse: at byte 7: a character reference to NUL, which XML does not allow"},
+      {"<root><a image=\"reel&#10;&#x20;&#;x\"/></root>", ""},
+      {"<?pi &#0;?><root><!-- &#0; --><![CDATA[&#0;]]>&amp;#0;</root>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("level.xml", c.text);
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = read_xml_file(folder / "level.xml", document);
+    if (*c.reason) {
+      EXPECT_EQ(xml_failure_reason(result), c.reason);
+      EXPECT_FALSE(document.first_child());
+    } else {
+      EXPECT_EQ(result.status, pugi::status_ok);
+    }
+  }
+}
+
 TEST_F(PugiReaderTest, TheDetectedEncodingIsKeptForSaving) {
   Write("le.xml", std::string("\xFF\xFE<\0r\0/\0>\0", 10));
   PugiXmlNodeReader reader(folder / "le.xml");
