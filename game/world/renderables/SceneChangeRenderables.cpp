@@ -36,6 +36,12 @@ void fill_screen(Kiln::Graphics& graphics, int alpha)
 
 bool is_pending(const ChangePending& pending) { return pending && pending(); }
 
+// A fade towards nothing drawn at this alpha byte looks as its end does
+// (a level of difference rounds away in most colours): it ends there, so
+// that the first frame that shows the next scene whole is the first drawn
+// finished.
+bool within_a_level_of_nothing(int alpha) { return alpha <= 1; }
+
 } // namespace
 
 PointI change_effect_screen_size()
@@ -78,6 +84,8 @@ void FadeInCurrentSceneRenderable::update(float dt)
     if (!drawn_ || is_finished())
         return;
     remaining_ = std::max(0.0f, remaining_ - dt);
+    if (within_a_level_of_nothing(fade_alpha_byte(remaining_ / total_)))
+        remaining_ = 0.0f;
     drawn_ = false;
 }
 
@@ -90,7 +98,8 @@ void FadeInCurrentSceneRenderable::draw_effect(Kiln::Graphics& graphics)
 ShowSceneRenderable::ShowSceneRenderable(std::shared_ptr<Kiln::Image> picture, ChangePending pending, float picture_time,
                                          float black_time)
     : pending_(std::move(pending)), picture_(std::move(picture), 0, 1.0f, 0.0f, picture_time, true),
-      black_total_(black_time > 0.0f ? black_time : 1.0f), black_remaining_(black_time > 0.0f ? black_time : 0.0f)
+      picture_time_(picture_time), black_total_(black_time > 0.0f ? black_time : 1.0f),
+      black_remaining_(black_time > 0.0f ? black_time : 0.0f)
 {
 }
 
@@ -98,9 +107,15 @@ void ShowSceneRenderable::update(float dt)
 {
     if (is_finished())
         return;
-    if (!is_pending(pending_) && black_remaining_ > 0.0f)
+    if (!is_pending(pending_) && black_remaining_ > 0.0f) {
         black_remaining_ = std::max(0.0f, black_remaining_ - dt);
+        if (within_a_level_of_nothing(fade_alpha_byte(black_remaining_ / black_total_)))
+            black_remaining_ = 0.0f;
+    }
     picture_.update(dt);
+    // The rest of its time at once: the fader ends and removes itself.
+    if (!picture_.is_removed() && within_a_level_of_nothing(alpha_byte(picture_.alpha())))
+        picture_.update(std::max(picture_time_, 0.0f));
 }
 
 void ShowSceneRenderable::draw_effect(Kiln::Graphics& graphics)
@@ -152,6 +167,8 @@ void ShowSceneZoomInRenderable::update(float dt)
     if (elapsed_ > duration_ - fade_time_ && is_pending(pending_))
         elapsed_ = duration_ - fade_time_;
     if (elapsed_ > duration_)
+        elapsed_ = duration_;
+    if (!is_pending(pending_) && within_a_level_of_nothing(talvo::kiln::opacity_byte(opacity())))
         elapsed_ = duration_;
 }
 

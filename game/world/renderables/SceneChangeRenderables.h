@@ -4,7 +4,9 @@
 // veil, and a flight into the clicked point of the old scene. The last two
 // hold their last phase while the next scene is still being prepared (the
 // flag they are given answers true), and each of their frames then waits
-// 15 ms so the preparing thread gets the processor.
+// 15 ms so the preparing thread gets the processor. Those that end on the
+// next scene end at the update after which they would be drawn within a
+// level of nothing, so no frame before their end looks like it.
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,7 @@ public:
 private:
     ChangePending pending_;
     AlphaFaderImageRenderable picture_;
+    float picture_time_;
     float black_total_;
     float black_remaining_;
 };

@@ -117,7 +117,10 @@ const WaitScript& script()
     return steps;
 }
 
-class WholeGamePlay : public SamplePlay {};
+class WholeGamePlay : public SamplePlay {
+protected:
+    void PlayHurried(std::uint64_t sleep_ms, bool frame_repeat);
+};
 
 // The colour as a 16-bit picture (5, 6 and 5 bits) shows it.
 std::uint32_t as_16_bit(std::uint32_t rgb)
@@ -368,6 +371,32 @@ TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTaken)
     ASSERT_EQ(recorded.next_step, hurried_script().size());
     EXPECT_EQ(recorded.seen["hall_last"].scene, "hall");
     ExpectReplaySame(recorded);
+}
+
+// The hurried player's run at a pace of its own, not recorded.
+void WholeGamePlay::PlayHurried(std::uint64_t sleep_ms, bool frame_repeat)
+{
+    PlayRun run;
+    run.steps = &hurried_script();
+    run.give_up_ms = 60000;
+    run.sleep_ms = sleep_ms;
+    run.frame_repeat = frame_repeat;
+    ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
+    EXPECT_FALSE(run.gave_up) << "the run stopped at step " << run.next_step;
+    ASSERT_EQ(run.next_step, hurried_script().size());
+    EXPECT_EQ(run.seen["hall_last"].scene, "hall");
+}
+
+// At 83 ms an update each fade comes a level short of its end at an update
+// (the veils' 250 ms and the picture's 500 ms leave 1 and 2 ms), a frame
+// that looks as the room alone does: the change ends with that update, so
+// the click right after its frame is taken, whether the device repeats
+// still frames or draws each one.
+TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenWhenAFadeEndsALevelShort) { PlayHurried(83, true); }
+
+TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenWhenAFadeEndsALevelShortWithEveryFrameDrawn)
+{
+    PlayHurried(83, false);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/renderables/SceneChangeRenderables.h"
@@ -154,6 +156,54 @@ TEST(SceneChange, TheEndIsToldOnceWithTheFirstFrameDrawnFinished)
         effect.draw(*canvas.graphics);
         effect.update(0.1f);
         EXPECT_EQ(told, 1) << c.what << ": told again";
+    }
+}
+
+// No frame drawn before the end of an effect that ends on the next scene
+// looks like the next scene alone: at a pace that leaves a fade a level from
+// its end, that update ends it, so a click right after the first frame that
+// shows the room whole comes after the end. The old scene's picture over
+// the new scene's wall in the sample's colours, where a level rounds away.
+TEST(SceneChange, NoFrameBeforeTheEndLooksLikeTheNextScene)
+{
+    platform::manual_clock clock;
+    Kiln::InstallSoftwareRasterizer();
+    constexpr std::uint32_t wall = 0xFF504070;
+    constexpr std::uint32_t grass = 0xFF306030;
+    struct Case {
+        const char* what;
+        std::shared_ptr<kv::BaseChangeSceneRenderable> effect;
+        // Frames drawn while the next scene is still prepared.
+        int pending_frames;
+        float pace;
+    };
+    const Case cases[] = {
+        {"fade in", std::make_shared<kv::FadeInCurrentSceneRenderable>(0.25f), 0, 0.083f},
+        {"picture", nullptr, 0, 0.083f},
+        {"veil after the picture", nullptr, 8, 0.083f},
+        {"zoom", nullptr, 0, 0.0749f},
+        {"zoom after the preparation", nullptr, 12, 0.083f},
+    };
+    for (const Case& c : cases) {
+        int pending = c.pending_frames;
+        const kv::ChangePending still_pending = [&pending] { return pending > 0; };
+        std::shared_ptr<kv::BaseChangeSceneRenderable> effect = c.effect;
+        if (!effect && std::string(c.what).starts_with("zoom"))
+            effect = std::make_shared<kv::ShowSceneZoomInRenderable>(still_pending, solid(800, 600, grass), nullptr,
+                                                                     PointI{400, 300}, 256, 0.75f, 0.25f);
+        else if (!effect)
+            effect = std::make_shared<kv::ShowSceneRenderable>(solid(800, 600, grass), still_pending, 0.5f, 0.25f);
+        int frames = 0;
+        for (; frames < 40 && !effect->is_finished(); ++frames) {
+            Canvas canvas(800, 600);
+            canvas.graphics->SetColor(Kiln::Color(wall));
+            canvas.graphics->FillRect(0, 0, 800, 600);
+            effect->draw(*canvas.graphics);
+            EXPECT_NE(canvas.at(400, 300), wall) << c.what << ": frame " << frames << " looks finished";
+            effect->update(c.pace);
+            --pending;
+        }
+        EXPECT_TRUE(effect->is_finished()) << c.what;
     }
 }
 

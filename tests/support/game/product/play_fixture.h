@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "compose/Compose.h"
@@ -66,8 +67,8 @@ using Display = platform::headless_window_backend;
 using App = Kiln::KilnAppBase;
 using Input = std::function<void(Display&, platform::hwnd)>;
 
-// Virtual milliseconds each sleep of the main loop lasts: a few updates per
-// drawn frame keep the run short.
+// Virtual milliseconds each sleep of the main loop lasts, unless the run
+// sets its own: a few updates per drawn frame keep the run short.
 constexpr std::uint64_t step_ms = 40;
 
 inline void click(Display& display, platform::hwnd w, int x, int y)
@@ -275,6 +276,12 @@ struct PlayRun {
     std::thread::id main_thread;
     std::atomic<std::uint64_t> now_ms{1000};
     std::uint64_t start_ms = 1000;
+    // What each sleep of the main loop moves the clock on by.
+    std::uint64_t sleep_ms = step_ms;
+    // Off: the device draws every frame, still ones too (the device it was
+    // switched off on).
+    bool frame_repeat = true;
+    const void* repeat_off_on = nullptr;
     std::size_t next_step = 0;
     bool gave_up = false;
     Display* display = nullptr;
@@ -458,7 +465,12 @@ inline void run_sleep(std::uint32_t ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    run.now_ms += step_ms;
+    run.now_ms += run.sleep_ms;
+    if (Kiln::D3DInterfaceImpl* d3d = Kiln::InterfaceOf(app); !run.frame_repeat && d3d && d3d->HasDevice()) {
+        platform::d3d9::device* device = d3d->GetDevice().d3d_device();
+        if (std::exchange(run.repeat_off_on, device) != device)
+            device->set_frame_repeat(false);
+    }
     const platform::hwnd main = app->mMainWindow.load();
     const bool fresh_frame = app->Clock().Presents() != run.presents_seen;
     run.presents_seen = app->Clock().Presents();
