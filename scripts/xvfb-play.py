@@ -9,13 +9,17 @@ variant's main.pak in place of the sample's. It makes the new player (a
 click on OK, without a mouse motion just before it on the first desktop,
 with one on the others), checks the menu's pixels, clicks Play, chooses
 casual with the mouse where the difficulty is asked (its title and
-captions checked), checks the garden's and its interface's pixels, opens
-the guide and closes it by its back button (its title, words and caption
-checked), plays the garden to its end as the headless play test does, turns
-full screen off in the options when the window fills the desktop (the
-window must then stand in the middle of the desktop) and leaves by the
-menu's exit button. The program must end with status 0, leave its folder as
-it was and log no error in the player's log.
+captions checked), checks the garden's and its interface's pixels; on the
+first desktop, where the sound goes to a file (SDL's disk driver), it
+presses and releases the strip's MENU button and then the pause menu's
+RESUME with the pointer still, and each press and release must put sound
+into the file within SOUND_BOUND seconds; it opens the guide and closes
+it by its back button (its title, words and caption checked), plays the
+garden to its end as the headless play test does, turns full screen off
+in the options when the window fills the desktop (the window must then
+stand in the middle of the desktop) and leaves by the menu's exit button.
+The program must end with status 0, leave its folder as it was and log no
+error in the player's log.
 
 Then, on the first size, it runs a copy of the game whose main script does
 not compile: the error box must show with two buttons, its first (Yes) is
@@ -415,10 +419,11 @@ def changes(before, after):
 
 
 class Game:
-    def __init__(self, desktop, program, home, folders=None, temp=None, errors=None):
+    def __init__(self, desktop, program, home, folders=None, temp=None, errors=None, sound=None):
         """folders: the user-data and runtime folders when they are not
         under the home folder; temp: the temporary folder when not the
-        system's; errors: a file that takes the error output."""
+        system's; errors: a file that takes the error output; sound: a file
+        that takes the sound output (SDL's disk driver) instead of none."""
         self.desktop = desktop
         self.home = home
         data, runtime = folders or (os.path.join(home, "data"), home)
@@ -426,6 +431,8 @@ class Game:
                    SDL_AUDIODRIVER="dummy")
         if temp:
             env["TMPDIR"] = temp
+        if sound:
+            env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound)
         error_output = open(errors, "ab") if errors else subprocess.DEVNULL
         # A session of its own: every process of the program is found by it.
         try:
@@ -607,6 +614,62 @@ def visit_guide(game):
     game.wait_until("guide_closed", (100, 100), GARDEN_GRASS)
 
 
+# The pause menu's RESUME button; the longest a pressed or released
+# button's sound may take to reach the sound output on a busy machine.
+PAUSE_RESUME = (512, 324)
+SOUND_BOUND = 2.0
+
+
+def sound_bytes(path):
+    return os.path.getsize(path) if os.path.exists(path) else 0
+
+
+def quiet_sound(path, rest=0.3, timeout=10.0):
+    """The sound file's size once it has not grown for rest seconds (the
+    output writes nothing while nothing plays)."""
+    size, since = sound_bytes(path), time.monotonic()
+    end = since + timeout
+    while time.monotonic() < end:
+        time.sleep(0.02)
+        now = sound_bytes(path)
+        if now != size:
+            size, since = now, time.monotonic()
+        elif time.monotonic() - since >= rest:
+            return size
+    raise Failure("the sound output did not go quiet within %d s" % timeout)
+
+
+def sounded(game, path, what, action):
+    """Runs the action once the output is quiet; it must put a non-silent
+    sample into the sound file within SOUND_BOUND seconds."""
+    start = quiet_sound(path)
+    began = time.monotonic()
+    action()
+    while True:
+        with open(path, "rb") as f:
+            f.seek(start)
+            if any(f.read()):
+                break
+        if time.monotonic() - began > SOUND_BOUND:
+            raise Failure("%s played no sound within %.1f s" % (what, SOUND_BOUND))
+        time.sleep(0.005)
+    print("  %s sounded after %.3f s" % (what, time.monotonic() - began))
+
+
+def pause_and_resume_sound(game, path):
+    """In the garden: the strip's MENU button pressed and released (the
+    pause menu opens), then the pause menu's RESUME (it closes), the pointer
+    kept still: each press and each release is heard at once."""
+    desktop = game.desktop
+    for button, point, shown, (probe, colour) in (("MENU", STRIP_MENU, "pause_menu", (GAME_MENU_BACKGROUND, GAME_MENU)),
+                                                  ("RESUME", PAUSE_RESUME, "resumed", ((100, 100), GARDEN_GRASS))):
+        game.point_at(point)
+        time.sleep(0.3)
+        sounded(game, path, button + " pressed", lambda: desktop.xdotool("mousedown", "1"))
+        sounded(game, path, button + " released", lambda: desktop.xdotool("mouseup", "1"))
+        game.wait_until(shown, probe, colour)
+
+
 def choose_difficulty(game):
     """The difficulty choice after Play: its title and its buttons'
     captions show; casual is clicked with the mouse."""
@@ -705,7 +768,8 @@ def play(desktop, program, first, difficulty):
     folder = os.path.dirname(program)
     before = folder_state(folder)
     try:
-        game = Game(desktop, program, home)
+        sound = os.path.join(home, "sound.raw") if first else None
+        game = Game(desktop, program, home, sound=sound)
         try:
             game.find_window()
             x, y, w, h = game.client()
@@ -738,6 +802,8 @@ def play(desktop, program, first, difficulty):
             for what, point, colour in INTERFACE:
                 if not near(game.probe(garden, point), colour):
                     raise Failure("the garden shows no interface %s (%s)" % (what, garden.path))
+            if sound:
+                pause_and_resume_sound(game, sound)
             visit_guide(game)
             for name, point in GARDEN_PLAY:
                 if name == "credits":
