@@ -422,20 +422,29 @@ void interpolate_color(const prim& p, const plane* ch, shade_buffers& buf, std::
         }
         return;
     }
-    // 16.16 values: a start within 1024 and n steps within 16384 keep the
-    // sums within 32 bits (a span that steps further left 0..255 long before).
     std::int32_t start[4], step[4];
-    const double step_bound = std::min(1024.0, 16384.0 / n);
+    // 16.16 values: a start within 1024 and a run's steps within 16384 sum
+    // within 32 bits; steeper planes (far beyond 0..255 within the run) sum
+    // in 64 bits.
+    bool wide = false;
     for (int c = 0; c < 4; ++c) {
         start[c] = std::int32_t(round_int(bounded(ch[c].at(x, y), -1024.0, 1024.0) * 65536.0)) + 32768;
-        step[c] = std::int32_t(round_int(bounded(ch[c].dx, -step_bound, step_bound) * 65536.0));
+        step[c] = std::int32_t(round_int(bounded(ch[c].dx, -1024.0, 1024.0) * 65536.0));
+        wide |= std::abs(step[c]) > (std::int32_t(1) << 30) / n;
     }
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v = 0;
-        for (int c = 0; c < 4; ++c)
-            v |= std::uint32_t(std::clamp((start[c] + step[c] * i) >> 16, 0, 255)) << (8 * c);
-        out[i] = v;
-    }
+    const auto pack_run = [&](auto zero) {
+        using sum = decltype(zero);
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= std::uint32_t(std::clamp<sum>((sum(start[c]) + sum(step[c]) * i) >> 16, 0, 255)) << (8 * c);
+            out[i] = v;
+        }
+    };
+    if (wide)
+        pack_run(std::int64_t{});
+    else
+        pack_run(std::int32_t{});
 }
 
 // Texel coordinates of an affine run: steps within 1/1024 texel over the

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "platform/d3d9/pipeline_internal.h"
 #include "support/platform/d3d9/d3d9_pipeline_fixture.h"
 
 namespace d3d9_pipeline_range_test {
@@ -171,6 +173,62 @@ TEST_F(PipelineRangeTest, TransformedVerticesOutOfRangeDrawDefinedPictures)
                     }
                     EXPECT_TRUE(sane(filtered));
                 }
+}
+
+// The span shader with planes that no sane triangle makes: colours and fog
+// far out of range, steep, or divided by a w of 0, are held at 0..255.
+TEST(PipelineRangeSpanTest, ColourAndFogPlanesAreHeldInRange)
+{
+    namespace pipe = platform::d3d9::pipe;
+    constexpr int n = 1024;
+    constexpr std::uint32_t fog_color = 0xFF102030;
+    const double nan_d = std::numeric_limits<double>::quiet_NaN(), inf_d = std::numeric_limits<double>::infinity();
+    struct span_case {
+        const char* name;
+        bool perspective;
+        bool fog;
+        pipe::plane channel;
+        pipe::plane fog_plane;
+        // Pixel 0 and the pixels after it.
+        std::uint32_t first, rest;
+    };
+    const span_case cases[] = {
+        {"a colour climbing 1000 a pixel", false, false, {0, 1000, 0}, {}, 0x00000000, 0xFFFFFFFF},
+        {"a colour falling 1000 a pixel", false, false, {255, -1000, 0}, {}, 0xFFFFFFFF, 0x00000000},
+        {"a colour that is not a number", false, false, {nan_d, 0, 0}, {}, 0x00000000, 0x00000000},
+        {"a colour over a w of 0", true, false, {1, 0, 0}, {}, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"no colour over a w of 0", true, false, {0, 0, 0}, {}, 0x00000000, 0x00000000},
+        {"fog that is not a number", false, true, {255, 0, 0}, {nan_d, 0, 0}, fog_color, fog_color},
+        {"infinite fog", false, true, {255, 0, 0}, {inf_d, 0, 0}, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"fog over a w of 0", true, true, {1, 0, 0}, {1, 0, 0}, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    std::vector<std::uint32_t> target(n);
+    const auto buf = std::make_unique<pipe::shade_buffers>();
+    for (const span_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipe::draw_cfg cfg;
+        cfg.bits = reinterpret_cast<std::uint8_t*>(target.data());
+        cfg.fmt = fmt_a8r8g8b8;
+        cfg.pitch = n * 4;
+        cfg.argb32 = true;
+        cfg.x1 = n;
+        cfg.y1 = 1;
+        cfg.k = &pipe::active_kernels();
+        cfg.fog = c.fog;
+        cfg.fog_color = fog_color;
+        pipe::prim p;
+        p.perspective = c.perspective;
+        p.w = {0, 0, 0};
+        p.const_diffuse = false;
+        for (pipe::plane& d : p.dif)
+            d = c.channel;
+        p.const_fog = false;
+        p.fogp = c.fog_plane;
+        std::fill(target.begin(), target.end(), 0x12345678u);
+        pipe::shade_span(cfg, p, *buf, 0, 0, n);
+        EXPECT_EQ(target[0], c.first);
+        EXPECT_EQ(std::count(target.begin() + 1, target.end(), c.rest), n - 1);
+    }
 }
 
 } // namespace
