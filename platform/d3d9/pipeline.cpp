@@ -1251,7 +1251,8 @@ void pipeline::impl::shade_pixel(const svert& v, std::int32_t x, std::int32_t y)
 
 void pipeline::impl::draw_point(const svert& v)
 {
-    if (!finite(v))
+    // A point beyond the guard band lies off every target.
+    if (!finite(v) || std::abs(v.x) > guard || std::abs(v.y) > guard)
         return;
     shade_pixel(v, std::int32_t(std::ceil(v.x - 0.5f)), std::int32_t(std::ceil(v.y - 0.5f)));
 }
@@ -1272,14 +1273,17 @@ void pipeline::impl::draw_line(const svert& a0, const svert& b0)
     const svert& b = reverse ? a0 : b0;
     const double from = x_major ? a.x : a.y, to = x_major ? b.x : b.y;
     const double length = to - from;
-    const auto first = std::int64_t(std::floor(from - 0.5)) + 1;
-    const auto last = std::int64_t(std::floor(to - 0.5));
+    // Ends beyond the guard band are held at it for the pixel walk, which
+    // stops at the draw's pixels.
+    constexpr double band = guard;
+    const auto first = std::int64_t(std::floor(bounded(from, -band, band) - 0.5)) + 1;
+    const auto last = std::int64_t(std::floor(bounded(to, -band, band) - 0.5));
     const std::int64_t lo = x_major ? cfg.x0 : cfg.y0, hi = (x_major ? cfg.x1 : cfg.y1) - 1;
     for (std::int64_t i = std::max(first, lo); i <= std::min(last, hi); ++i) {
         const float t = float((double(i) - from) / length);
         const svert v = lerp_screen(a, b, std::clamp(t, 0.0f, 1.0f));
         const double minor = x_major ? v.y : v.x;
-        const auto m = std::int32_t(std::floor(minor + 0.5));
+        const auto m = std::int32_t(std::floor(bounded(minor, -band, band) + 0.5));
         if (x_major)
             shade_pixel(v, std::int32_t(i), m);
         else

@@ -157,7 +157,12 @@ struct svert {
 
 // Nearest integer, halves away from zero, without a library call (a half
 // of x's sign added and the sum truncated).
+// x must lie well within the range of std::int64_t.
 inline std::int64_t round_int(double x) { return std::int64_t(x + std::copysign(0.5, x)); }
+
+// x held within [lo, hi], NaN at lo (std::clamp passes NaN through). As
+// cheap as std::clamp: a max and a min.
+inline double bounded(double x, double lo, double hi) { return std::min(hi, std::max(lo, x)); }
 
 // std::lround and std::llround, without the library call where the
 // fraction can be read exactly (every value below 2^23 or 2^52).

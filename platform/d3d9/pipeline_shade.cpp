@@ -397,11 +397,15 @@ void output(const draw_cfg& cfg, shade_buffers& buf, int n, const std::uint32_t*
             encode_texel(cfg.fmt, d[i], row + std::size_t(x + i) * bytes);
 }
 
-std::int64_t to_fixed(double texels)
-{
-    constexpr double limit = 1e9;
-    return round_int(std::clamp(texels, -limit, limit) * 4294967296.0);
-}
+// Texel coordinates in 32.32 fixed point are held within a billion texels
+// and their steps along a run within 2^20 texels a pixel (NaN at the low
+// end), so that a coordinate plus a run's steps stays within 64 bits.
+constexpr double coord_limit = 1e9, step_limit = 1048576.0;
+static_assert((coord_limit + step_limit * (chunk + 1)) * 4294967296.0 < 9.2e18);
+
+std::int64_t to_fixed(double texels) { return round_int(bounded(texels, -coord_limit, coord_limit) * 4294967296.0); }
+
+std::int64_t step_to_fixed(double texels) { return round_int(bounded(texels, -step_limit, step_limit) * 4294967296.0); }
 
 // Packs four per-channel values of 0..255 (b, g, r, a) at each pixel.
 void interpolate_color(const prim& p, const plane* ch, shade_buffers& buf, std::int32_t y, std::int32_t x, int n,
@@ -412,23 +416,35 @@ void interpolate_color(const prim& p, const plane* ch, shade_buffers& buf, std::
             std::uint32_t v = 0;
             for (int c = 0; c < 4; ++c) {
                 const double f = ch[c].at(x + i, y) * buf.inv_w[i];
-                v |= std::uint32_t(std::clamp<std::int64_t>(round_int(f), 0, 255)) << (8 * c);
+                v |= std::uint32_t(round_int(bounded(f, 0, 255))) << (8 * c);
             }
             out[i] = v;
         }
         return;
     }
     std::int32_t start[4], step[4];
+    // 16.16 values: a start within 1024 and a run's steps within 16384 sum
+    // within 32 bits; steeper planes (far beyond 0..255 within the run) sum
+    // in 64 bits.
+    bool wide = false;
     for (int c = 0; c < 4; ++c) {
-        start[c] = std::int32_t(round_int(std::clamp(ch[c].at(x, y), -1024.0, 1024.0) * 65536.0)) + 32768;
-        step[c] = std::int32_t(round_int(std::clamp(ch[c].dx, -1024.0, 1024.0) * 65536.0));
+        start[c] = std::int32_t(round_int(bounded(ch[c].at(x, y), -1024.0, 1024.0) * 65536.0)) + 32768;
+        step[c] = std::int32_t(round_int(bounded(ch[c].dx, -1024.0, 1024.0) * 65536.0));
+        wide |= std::abs(step[c]) > (std::int32_t(1) << 30) / n;
     }
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v = 0;
-        for (int c = 0; c < 4; ++c)
-            v |= std::uint32_t(std::clamp((start[c] + step[c] * i) >> 16, 0, 255)) << (8 * c);
-        out[i] = v;
-    }
+    const auto pack_run = [&](auto zero) {
+        using sum = decltype(zero);
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= std::uint32_t(std::clamp<sum>((sum(start[c]) + sum(step[c]) * i) >> 16, 0, 255)) << (8 * c);
+            out[i] = v;
+        }
+    };
+    if (wide)
+        pack_run(std::int64_t{});
+    else
+        pack_run(std::int32_t{});
 }
 
 // Texel coordinates of an affine run: steps within 1/1024 texel over the
@@ -442,9 +458,9 @@ void affine_run(const plane& u, const plane& v, std::int32_t y, std::int32_t x, 
     if (std::abs(sv) * n < 1.0 / 1024)
         sv = 0.0;
     u0 = to_fixed(u.at(x, y));
-    du = to_fixed(su);
+    du = step_to_fixed(su);
     v0 = to_fixed(v.at(x, y));
-    dv = to_fixed(sv);
+    dv = step_to_fixed(sv);
 }
 
 void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::int32_t y, std::int32_t x, int n)
@@ -577,7 +593,7 @@ void shade_chunk(const draw_cfg& cfg, const prim& p, shade_buffers& buf, std::in
                 double f = p.fogp.at(x + i, y);
                 if (p.perspective)
                     f *= buf.inv_w[i];
-                buf.fog[i] = std::uint32_t(std::clamp<std::int64_t>(round_int(f), 0, 255));
+                buf.fog[i] = std::uint32_t(round_int(bounded(f, 0, 255)));
             }
             cfg.k->fog(color, buf.fog, cfg.fog_color, std::size_t(n));
         }
@@ -671,7 +687,7 @@ struct rect_plan {
     if (std::abs(su - 1.0) * n < 1.0 / 1024)
         su = 1.0;
     r.u0 = to_fixed(p.u[0].at(x0, y0));
-    r.du = to_fixed(su);
+    r.du = step_to_fixed(su);
     const sampler_cfg& sampler = cfg.stage[0].sampler;
     r.in_place = cfg.in_place;
     // Whole texels of a stored 0xAARRGGBB row are read where they lie. With
