@@ -702,7 +702,7 @@ hresult device::set_render_target(std::uint32_t index, surface* target)
         return finish(err_invalid_call);
     if (!target || target->core_ != core_ || !render_target_usage(*target))
         return finish(err_invalid_call);
-    const logged_call call{call_kind::render_target, 0, 0, 0, 0, target, reinterpret_cast<std::uintptr_t>(target)};
+    const logged_call call{call_kind::render_target, 0, 0, 0, 0, target, target->serial()};
     log_call(call, {});
     target->add_ref();
     state_.render_target->release();
@@ -728,7 +728,7 @@ hresult device::set_depth_stencil_surface(surface* depth)
     std::lock_guard lock(core_->mutex);
     if (depth && (depth->core_ != core_ || !(depth->usage() & usage_depth_stencil)))
         return done(this, "set_depth_stencil_surface", err_invalid_call, depth);
-    const logged_call call{call_kind::depth_stencil, 0, 0, 0, 0, depth, reinterpret_cast<std::uintptr_t>(depth)};
+    const logged_call call{call_kind::depth_stencil, 0, 0, 0, 0, depth, depth ? depth->serial() : 0};
     log_call(call, {});
     if (depth)
         depth->add_ref();

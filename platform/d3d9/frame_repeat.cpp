@@ -57,15 +57,23 @@ bool same_bytes(const std::array<T, N>& a, const std::array<T, N>& b)
 
 } // namespace
 
-bool same_state(const device_state& a, const device_state& b)
+surface_serials serials_of(const device_state& s)
 {
+    return {s.render_target ? s.render_target->serial() : 0, s.depth_stencil ? s.depth_stencil->serial() : 0};
+}
+
+bool same_state(const device_state& a, const device_state& b, surface_serials b_serials)
+{
+    const surface_serials a_serials = serials_of(a);
+    if (a_serials.render_target != b_serials.render_target || a_serials.depth_stencil != b_serials.depth_stencil)
+        return false;
     if (!same_bytes(a.render, b.render) || !same_bytes(a.stage, b.stage) || !same_bytes(a.sampler, b.sampler) ||
         !same_bytes(a.transforms, b.transforms))
         return false;
     return same_viewport(a.view, b.view) && a.scissor.left == b.scissor.left && a.scissor.top == b.scissor.top &&
            a.scissor.right == b.scissor.right && a.scissor.bottom == b.scissor.bottom && a.fvf == b.fvf &&
-           a.software_vertex_processing == b.software_vertex_processing && a.render_target == b.render_target &&
-           a.depth_stencil == b.depth_stencil && a.current_palette == b.current_palette && a.in_scene == b.in_scene;
+           a.software_vertex_processing == b.software_vertex_processing && a.current_palette == b.current_palette &&
+           a.in_scene == b.in_scene;
 }
 
 std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size, std::uint64_t seed)
@@ -365,7 +373,7 @@ bool device::repeat_at_present()
     frame_repeat& r = *repeat_;
     if (r.now != frame_repeat::mode::repeating)
         return false;
-    if (r.matched != r.reference.size() || !detail::same_state(state_, r.frame_start)) {
+    if (r.matched != r.reference.size() || !detail::same_state(state_, r.frame_start, r.frame_start_serials)) {
         catch_up();
         return false;
     }
@@ -373,6 +381,7 @@ bool device::repeat_at_present()
     r.matched = 0;
     r.frame.clear();
     r.frame_start = state_;
+    r.frame_start_serials = detail::serials_of(state_);
     let_go_held();
     r.failures = 0;
     ++r.repeated;
@@ -383,7 +392,8 @@ void device::repeat_after_present(bool same)
 {
     frame_repeat& r = *repeat_;
     if (r.now == frame_repeat::mode::recording) {
-        bool still = same && !r.spoiled && r.frame.size() > 0 && detail::same_state(state_, r.frame_start);
+        bool still =
+            same && !r.spoiled && r.frame.size() > 0 && detail::same_state(state_, r.frame_start, r.frame_start_serials);
         {
             const detail::own_calls own(r);
             for (auto& [s, before] : r.kept) {
@@ -399,6 +409,7 @@ void device::repeat_after_present(bool same)
             r.reference.swap(r.frame);
             r.frame.clear();
             r.frame_start = state_;
+            r.frame_start_serials = detail::serials_of(state_);
             r.now = frame_repeat::mode::repeating;
             r.matched = 0;
             core_->watching.store(true, std::memory_order_relaxed);
@@ -415,6 +426,7 @@ void device::repeat_after_present(bool same)
     if (record) {
         r.frame.clear();
         r.frame_start = state_;
+        r.frame_start_serials = detail::serials_of(state_);
         r.spoiled = false;
     }
     core_->watching.store(record, std::memory_order_relaxed);

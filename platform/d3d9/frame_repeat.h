@@ -51,7 +51,9 @@ constexpr bool draws(call_kind k) { return k == call_kind::draw || k == call_kin
 // One call of a frame: its numbers, the object it names and its bytes (a
 // matrix, a rectangle, the vertices and the fingerprints of the bound
 // textures, the rectangles of a clear). Calls match by everything but the
-// object, which only a replay uses; `identity` stands for it.
+// object, which only a replay uses; `identity` stands for it: the serial
+// number of a render target or depth surface (never its address, which a
+// surface made later may have), whether a texture or buffer is bound.
 struct logged_call {
     call_kind kind{};
     std::uint32_t a = 0;
@@ -62,6 +64,12 @@ struct logged_call {
     std::uint64_t identity = 0;
     std::uint32_t offset = 0; // of the bytes in the log
     std::uint32_t size = 0;
+};
+
+// The serial numbers of the surfaces a state draws into (0 for none).
+struct surface_serials {
+    std::uint64_t render_target = 0;
+    std::uint64_t depth_stencil = 0;
 };
 
 using byte_pieces = std::initializer_list<std::span<const std::uint8_t>>;
@@ -123,6 +131,7 @@ struct frame_repeat {
     // This frame's calls, and the states it began with.
     frame_log frame;
     device_state frame_start;
+    surface_serials frame_start_serials;
     // Surfaces the recording frame draws into, as they were before.
     std::vector<std::pair<surface*, std::vector<std::uint8_t>>> kept;
     // Calls of `reference` the frame has repeated so far.
@@ -162,8 +171,10 @@ constexpr std::size_t max_logged_bytes = 64u << 20;
 
 // The states equal for the calls of a frame: their versions, the bound
 // textures (each draw logs their fingerprints) and the stream sources (each
-// draw logs its vertices) aside.
-bool same_state(const device_state& a, const device_state& b);
+// draw logs its vertices) aside. The surfaces are compared by their serial
+// numbers, `b`'s as `b_serials` gives them (its surfaces may be gone).
+surface_serials serials_of(const device_state& s);
+bool same_state(const device_state& a, const device_state& b, surface_serials b_serials);
 
 // A 64-bit fingerprint of bytes, continuing from `seed`.
 std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size, std::uint64_t seed);

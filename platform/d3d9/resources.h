@@ -55,6 +55,9 @@ public:
     pool pool_kind() const { return pool_; }
     std::uint32_t usage() const { return usage_; }
     format fmt() const { return format_; }
+    // Given at creation and never again in the process: names the resource
+    // where an address, reused once it is deleted, would not.
+    std::uint64_t serial() const { return serial_; }
 
 protected:
     friend class device;
@@ -70,6 +73,7 @@ private:
     std::uint32_t usage_;
     format format_;
     bool counted_;
+    std::uint64_t serial_;
 };
 
 // Stored texels of one surface.
