@@ -34,6 +34,7 @@
 #include "game/world/renderables/InputMasks.h"
 #include "game/world/scene/SceneActionFaces.h"
 #include "game/world/scene/SceneLua.h"
+#include "platform/posix/process.h"
 #include "resources/GroupResourceManager.h"
 #include "scripting/bindings/LuaProperties.h"
 #include "scripting/wrappers/LuaProfileBlocks.h"
@@ -41,6 +42,15 @@
 
 namespace compose {
 namespace {
+
+// ORVELLE_DRAW_EVERY_FRAME=1 draws and presents every frame, a still one
+// too, as a way to tell a stale picture from a shortcut's fault.
+Kiln::D3DInterfaceSettings D3DInterfaceSettingsFromEnvironment()
+{
+    Kiln::D3DInterfaceSettings settings;
+    settings.drawEveryFrame = platform::environment_variable("ORVELLE_DRAW_EVERY_FRAME") == "1";
+    return settings;
+}
 
 // Picture files, image links, image resources and the group resource
 // manager the application makes, with the image and font loaders.
@@ -107,7 +117,7 @@ void InstallParts()
     talvo::kiln_game::kv_engine::register_lua_profile_switch();
     Kiln::InstallWidgetManagerMaker();
     Kiln::InstallGraphicsParts();
-    Kiln::InstallD3DInterface();
+    Kiln::InstallD3DInterface(D3DInterfaceSettingsFromEnvironment());
     Kiln::InstallSoftwareRasterizer();
     Kiln::InstallSoundParts();
     InstallImageParts();

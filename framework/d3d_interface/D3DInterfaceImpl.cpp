@@ -42,9 +42,9 @@ bool DescriptionContains(const d3d9::adapter_identifier& id, std::string_view te
 
 D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app) : D3DInterfaceImpl(app, &MakeD3dScreenImage) {}
 
-D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen)
+D3DInterfaceImpl::D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen, D3DInterfaceSettings settings)
     : mApp(app), mDevice(std::make_unique<d3d::Device>()), mMakeScreen(std::move(makeScreen)),
-      mMainThread(std::this_thread::get_id())
+      mMainThread(std::this_thread::get_id()), mSettings(settings)
 {
     GetTextureLimits() = TextureLimits{};
     ResetLinearFilter();
@@ -154,6 +154,8 @@ bool D3DInterfaceImpl::InitD3D()
         if (reference)
             mode.m_device_kind = d3d::kind_ref;
         mDevice->create(mode);
+        if (mSettings.drawEveryFrame)
+            mDevice->d3d_device()->set_frame_repeat(false);
     } catch (const std::exception& e) {
         mInitFailure = e.what();
         return false;
@@ -259,7 +261,8 @@ bool D3DInterfaceImpl::Flush()
     bool kept = false;
     if (mFrameBegun) {
         // Only a still picture is compared, so frames that move cost nothing more.
-        kept = mScreenImage && !mPictureCleared && !LastFrameChanged() && mScreenImage->SameAsLastFrame();
+        kept = !mSettings.drawEveryFrame && mScreenImage && !mPictureCleared && !LastFrameChanged() &&
+               mScreenImage->SameAsLastFrame();
         if (mScreenImage && !kept)
             mScreenImage->PresentToBackBuffer();
         EndScene();
@@ -406,10 +409,10 @@ std::set<MemoryImage*> D3DInterfaceImpl::GetRTImageSet()
     return result;
 }
 
-void InstallD3DInterface()
+void InstallD3DInterface(D3DInterfaceSettings settings)
 {
-    GetAppParts().makeD3DInterface = [](KilnAppBase& app) -> std::unique_ptr<D3DInterface> {
-        return std::make_unique<D3DInterfaceImpl>(app);
+    GetAppParts().makeD3DInterface = [settings](KilnAppBase& app) -> std::unique_ptr<D3DInterface> {
+        return std::make_unique<D3DInterfaceImpl>(app, &MakeD3dScreenImage, settings);
     };
     GetAppParts().applyCursor = [](KilnAppBase& app) { ApplyAppCursor(app); };
     InstallD3DImages();

@@ -39,7 +39,7 @@ public:
     explicit D3DInterfaceImpl(KilnAppBase& app);
     // Draws the screen with what the maker makes; without a maker Init
     // fails.
-    D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen);
+    D3DInterfaceImpl(KilnAppBase& app, ScreenImageMaker makeScreen, D3DInterfaceSettings settings = {});
     D3DInterfaceImpl(const D3DInterfaceImpl&) = delete;
     D3DInterfaceImpl& operator=(const D3DInterfaceImpl&) = delete;
     ~D3DInterfaceImpl() override;
@@ -151,6 +151,7 @@ private:
     std::unique_ptr<ScreenImageBase> mScreenImage;
     ScreenImageMaker mMakeScreen;
     std::thread::id mMainThread;
+    D3DInterfaceSettings mSettings;
 };
 
 // The rectangle from (x, y) to (x + width, y + height).

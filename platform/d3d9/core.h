@@ -70,6 +70,8 @@ struct device_core {
 
 // A number unique in the process, for versions of texels.
 std::uint64_t next_version();
+// Serial numbers of resources, never given twice in the process.
+std::uint64_t next_serial();
 
 // Allocates zeroed texels with the row alignment of the core.
 texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::uint32_t alignment);

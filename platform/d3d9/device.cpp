@@ -109,7 +109,8 @@ device::device(direct3d* owner, std::uint32_t adapter, device_type type, window_
                const present_parameters& params, const adapter_config& config, std::uint32_t pitch_alignment)
     : d3d_(owner), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior), params_(params),
       kind_(*config.kind(type)), core_(std::make_shared<detail::device_core>()),
-      repeat_(std::make_unique<detail::frame_repeat>())
+      repeat_(std::make_unique<detail::frame_repeat>(
+          [this](const detail::frame_log& calls, const device_state& from) { replay(calls, from); }, core_->watching))
 {
     d3d_->add_ref();
     core_->owner = this;
@@ -132,7 +133,7 @@ device::~device()
 {
     {
         std::lock_guard lock(core_->mutex);
-        stop_repeat(false);
+        repeat_->stop(false);
         unbind_all();
         release_swap_chain();
         core_->owner = nullptr;
@@ -273,7 +274,7 @@ hresult device::test_cooperative_level()
 void device::simulate_loss(std::uint32_t lost_checks)
 {
     std::lock_guard lock(core_->mutex);
-    stop_repeat(true);
+    repeat_->stop(true);
     loss_ = loss::lost;
     lost_checks_ = lost_checks;
     done(this, "simulate_loss", ok, lost_checks);
@@ -300,7 +301,7 @@ hresult device::reset(present_parameters* params)
     if (!params)
         return finish(err_invalid_call);
     // What a waiting call holds is not the application's.
-    stop_repeat(false);
+    repeat_->stop(false);
     if (loss_ == loss::lost) {
         // Still lost: the device cannot be reset before it reports not reset.
         if (lost_checks_ > 0)
@@ -346,7 +347,7 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
         return finish(err_device_lost);
     if ((source || dest || dirty_region) && params_.swap != swap_effect_copy)
         return finish(err_invalid_call);
-    const bool repeated = repeat_at_present();
+    const bool repeated = repeat_->at_present(state_);
     const detail::own_calls own(*repeat_);
     surface& back = *back_buffers_.front();
     texels& drawn = back.pixels();
@@ -373,7 +374,7 @@ hresult device::present(const rect* source, const rect* dest, window_handle over
     if (flip)
         presented_.bytes.swap(drawn.bytes);
     if (!repeated)
-        repeat_after_present(same);
+        repeat_->after_present(same, rasterizer_ == own_rasterizer_.get() && loss_ == loss::none, state_);
     return finish(ok);
 }
 
@@ -395,7 +396,7 @@ frame device::last_presented() const
 void device::set_rasterizer(rasterizer* r)
 {
     std::lock_guard lock(core_->mutex);
-    stop_repeat(true);
+    repeat_->stop(true);
     rasterizer_ = r;
 }
 
@@ -702,7 +703,7 @@ hresult device::set_render_target(std::uint32_t index, surface* target)
         return finish(err_invalid_call);
     if (!target || target->core_ != core_ || !render_target_usage(*target))
         return finish(err_invalid_call);
-    const logged_call call{call_kind::render_target, 0, 0, 0, 0, target, reinterpret_cast<std::uintptr_t>(target)};
+    const logged_call call{call_kind::render_target, 0, 0, 0, 0, target, target->serial()};
     log_call(call, {});
     target->add_ref();
     state_.render_target->release();
@@ -728,7 +729,7 @@ hresult device::set_depth_stencil_surface(surface* depth)
     std::lock_guard lock(core_->mutex);
     if (depth && (depth->core_ != core_ || !(depth->usage() & usage_depth_stencil)))
         return done(this, "set_depth_stencil_surface", err_invalid_call, depth);
-    const logged_call call{call_kind::depth_stencil, 0, 0, 0, 0, depth, reinterpret_cast<std::uintptr_t>(depth)};
+    const logged_call call{call_kind::depth_stencil, 0, 0, 0, 0, depth, depth ? depth->serial() : 0};
     log_call(call, {});
     if (depth)
         depth->add_ref();
@@ -1028,7 +1029,7 @@ hresult device::stretch_rect(surface* source, const rect* source_rect, surface* 
         return finish(err_invalid_call);
     if (loss_ != loss::none)
         return finish(ok);
-    unrepeatable_call();
+    repeat_->unrepeatable();
     stretch_texels(source->pixels(), sr, dest->pixels(), dr, filter);
     return finish(ok);
 }
@@ -1048,7 +1049,7 @@ hresult device::get_render_target_data(surface* render_target, surface* dest)
         return finish(err_invalid_call);
     if (loss_ != loss::none)
         return finish(err_device_lost);
-    unrepeatable_call();
+    repeat_->unrepeatable();
     const texels& s = render_target->pixels();
     texels& d = dest->pixels();
     const std::size_t row = std::size_t(s.width) * s.bytes_per_texel;
@@ -1078,7 +1079,7 @@ hresult device::update_texture(texture* source, texture* dest)
             return finish(err_invalid_call);
     if (!source->has_dirty_region())
         return finish(ok);
-    unrepeatable_call();
+    repeat_->unrepeatable();
     const rect dirty = source->dirty_region();
     for (std::uint32_t i = 0; i < dest->get_level_count(); ++i) {
         const std::uint32_t shift = first + i;
@@ -1111,7 +1112,7 @@ hresult device::update_surface(surface* source, const rect* source_rect, surface
     const rect dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
     if (!inside(sr, *source) || !inside(dr, *dest))
         return finish(err_invalid_call);
-    unrepeatable_call();
+    repeat_->unrepeatable();
     const std::size_t bytes = std::size_t(sr.right - sr.left) * source->pixels().bytes_per_texel;
     for (std::int32_t y = 0; y < sr.bottom - sr.top; ++y)
         std::memcpy(dest->pixels().at(std::uint32_t(dr.left), std::uint32_t(dr.top + y)),
@@ -1133,7 +1134,7 @@ hresult device::set_palette_entries(std::uint32_t slot, const palette_entry* ent
         for (std::uint32_t i = 0; i < 256; ++i)
             if (entries[i].flags != 0xFF)
                 return finish(err_invalid_call);
-    unrepeatable_call();
+    repeat_->unrepeatable();
     if (palettes_.size() <= slot)
         palettes_.resize(slot + 1);
     palettes_[slot].emplace();
@@ -1166,6 +1167,148 @@ hresult device::get_current_texture_palette(std::uint32_t* out)
         return done(this, "get_current_texture_palette", err_invalid_call);
     *out = state_.current_palette;
     return done(this, "get_current_texture_palette", ok);
+}
+
+// Frames repeated without drawing.
+
+void device::change(const logged_call& call, std::span<const std::uint8_t> bytes)
+{
+    log_call(call, {bytes});
+    apply(call, bytes.data());
+}
+
+bool device::log_call(const logged_call& call, detail::byte_pieces pieces) { return repeat_->log(call, pieces, state_); }
+
+bool device::log_drawing(const logged_call& call, const std::uint8_t* vertices)
+{
+    return repeat_->log_drawing(call, vertices, fvf_size_, state_);
+}
+
+void device::apply(const logged_call& c, const std::uint8_t* bytes)
+{
+    switch (c.kind) {
+    case call_kind::render_state:
+        state_.render[c.a] = c.b;
+        break;
+    case call_kind::stage_state:
+        state_.stage[c.a][c.b] = c.c;
+        break;
+    case call_kind::sampler_state:
+        state_.sampler[c.a][c.b] = c.c;
+        break;
+    case call_kind::texture:
+        // Bindings are not part of the version.
+        state_.textures[c.a] = static_cast<texture*>(const_cast<void*>(c.object));
+        return;
+    case call_kind::stream:
+        state_.streams[c.a] = {static_cast<vertex_buffer*>(const_cast<void*>(c.object)), c.b, c.c};
+        return;
+    case call_kind::transform:
+        std::memcpy(&state_.transforms[c.a], bytes, sizeof(matrix));
+        break;
+    case call_kind::viewport:
+        std::memcpy(&state_.view, bytes, sizeof(viewport));
+        break;
+    case call_kind::scissor:
+        std::memcpy(&state_.scissor, bytes, sizeof(rect));
+        break;
+    case call_kind::fvf:
+        state_.fvf = c.a;
+        fvf_size_ = fvf_vertex_size(c.a);
+        break;
+    case call_kind::software_vertex_processing:
+        state_.software_vertex_processing = c.a != 0;
+        break;
+    case call_kind::render_target: {
+        // A new render target resets the viewport and the scissor rectangle
+        // to its whole size.
+        surface* target = static_cast<surface*>(const_cast<void*>(c.object));
+        state_.render_target = target;
+        state_.view = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
+        state_.scissor = {0, 0, static_cast<std::int32_t>(target->width()), static_cast<std::int32_t>(target->height())};
+        break;
+    }
+    case call_kind::depth_stencil:
+        state_.depth_stencil = static_cast<surface*>(const_cast<void*>(c.object));
+        break;
+    case call_kind::texture_palette:
+        state_.current_palette = c.a;
+        break;
+    case call_kind::begin_scene:
+        state_.in_scene = true;
+        return;
+    case call_kind::end_scene:
+        state_.in_scene = false;
+        return;
+    case call_kind::draw_up:
+        state_.streams[0] = {};
+        return;
+    case call_kind::draw:
+    case call_kind::clear:
+        return;
+    }
+    state_changed();
+}
+
+void device::execute(const logged_call& c, const std::uint8_t* bytes)
+{
+    if (c.kind == call_kind::clear) {
+        float z = 0.0f;
+        std::memcpy(&z, bytes, sizeof z);
+        std::vector<clear_rect> rects(c.a);
+        if (c.a > 0)
+            std::memcpy(rects.data(), bytes + sizeof z, sizeof(clear_rect) * c.a);
+        execute_clear(c.a, rects.data(), c.b, c.c, z, c.d);
+        return;
+    }
+    draw_call call;
+    call.type = static_cast<primitive_type>(c.a);
+    call.primitive_count = c.b;
+    call.vertices = bytes;
+    call.vertex_count = c.d;
+    call.stride = c.c;
+    call.fvf = state_.fvf;
+    call.state = &state_;
+    call.render_target = state_.render_target;
+    call.depth_stencil = state_.depth_stencil;
+    draw(call);
+}
+
+void device::replay(const detail::frame_log& calls, const device_state& from)
+{
+    const device_state live = state_;
+    state_ = from;
+    state_changed();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const logged_call& c = calls[i];
+        const std::uint8_t* bytes = calls.bytes(c);
+        if (detail::draws(c.kind))
+            execute(c, bytes);
+        apply(c, bytes);
+    }
+    state_ = live;
+    fvf_size_ = fvf_vertex_size(state_.fvf);
+    state_changed();
+}
+
+void device::texels_used(const surface& s, bool write) { repeat_->texels_used(s, write); }
+
+void device::set_frame_repeat(bool on)
+{
+    std::lock_guard lock(core_->mutex);
+    repeat_->enable(on);
+}
+
+bool device::repeats_so_far() const
+{
+    std::lock_guard lock(core_->mutex);
+    return repeat_->repeats_so_far();
+}
+
+std::uint32_t device::repeated_presents() const
+{
+    std::lock_guard lock(core_->mutex);
+    return repeat_->repeated();
 }
 
 } // namespace platform::d3d9

@@ -23,7 +23,8 @@ namespace platform::d3d9 {
 class direct3d;
 
 namespace detail {
-struct frame_repeat;
+class frame_repeat;
+class frame_log;
 struct logged_call;
 } // namespace detail
 
@@ -241,11 +242,12 @@ private:
     void draw(const draw_call& call);
     void capture_frame();
 
-    // Frames repeated without drawing (frame_repeat.h).
-    // Logs a call that changes a frame, after its checks and before it acts;
-    // true when it is a drawing call that repeats and waits.
+    // Frames repeated without drawing (frame_repeat.h): the repeat logs a
+    // call that changes a frame, after its checks and before it acts; true
+    // when it is a drawing call that repeats and waits.
     bool log_call(const detail::logged_call& call, std::initializer_list<std::span<const std::uint8_t>> pieces);
-    // log_call of a draw, its vertices and the versions of the bound textures.
+    // log_call of a draw: its vertices and the fingerprints of the bound
+    // textures.
     bool log_drawing(const detail::logged_call& call, const std::uint8_t* vertices);
     // log_call and apply of a call that changes states alone.
     void change(const detail::logged_call& call, std::span<const std::uint8_t> bytes = {});
@@ -255,18 +257,10 @@ private:
     void execute(const detail::logged_call& call, const std::uint8_t* bytes);
     void execute_clear(std::uint32_t count, const clear_rect* rects, std::uint32_t flags, std::uint32_t color, float z,
                        std::uint32_t stencil);
-    // Draws the calls that wait, and draws the rest of the frame as it comes.
-    void catch_up();
-    // Ends the repeat: the waiting calls are drawn, nothing is logged.
-    void stop_repeat(bool draw_waiting);
-    // A call the log cannot hold: the frame is drawn and not repeated.
-    void unrepeatable_call();
-    void hold_what_waits(const detail::logged_call& call);
-    void let_go_held();
-    void keep_before_drawing(surface* s);
-    // At a present: true when the frame repeated the last still one.
-    bool repeat_at_present();
-    void repeat_after_present(bool same);
+    // What the repeat draws of the calls it let wait: the calls of the log
+    // from the states given, the device's own states taken back after.
+    void replay(const detail::frame_log& calls, const device_state& from);
+    // Texels used from outside the device's calls (the repeat hears of it).
     void texels_used(const surface& s, bool write);
 
     direct3d* d3d_;

@@ -57,15 +57,23 @@ bool same_bytes(const std::array<T, N>& a, const std::array<T, N>& b)
 
 } // namespace
 
-bool same_state(const device_state& a, const device_state& b)
+surface_serials serials_of(const device_state& s)
 {
+    return {s.render_target ? s.render_target->serial() : 0, s.depth_stencil ? s.depth_stencil->serial() : 0};
+}
+
+bool same_state(const device_state& a, const device_state& b, surface_serials b_serials)
+{
+    const surface_serials a_serials = serials_of(a);
+    if (a_serials.render_target != b_serials.render_target || a_serials.depth_stencil != b_serials.depth_stencil)
+        return false;
     if (!same_bytes(a.render, b.render) || !same_bytes(a.stage, b.stage) || !same_bytes(a.sampler, b.sampler) ||
         !same_bytes(a.transforms, b.transforms))
         return false;
     return same_viewport(a.view, b.view) && a.scissor.left == b.scissor.left && a.scissor.top == b.scissor.top &&
            a.scissor.right == b.scissor.right && a.scissor.bottom == b.scissor.bottom && a.fvf == b.fvf &&
-           a.software_vertex_processing == b.software_vertex_processing && a.render_target == b.render_target &&
-           a.depth_stencil == b.depth_stencil && a.current_palette == b.current_palette && a.in_scene == b.in_scene;
+           a.software_vertex_processing == b.software_vertex_processing && a.current_palette == b.current_palette &&
+           a.in_scene == b.in_scene;
 }
 
 std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size, std::uint64_t seed)
@@ -89,304 +97,206 @@ std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size, std::uint
     return h ^ (h >> 33);
 }
 
-} // namespace platform::d3d9::detail
-
-namespace platform::d3d9 {
-
-using detail::call_kind;
-using detail::frame_repeat;
-using detail::logged_call;
-
-void device::change(const logged_call& call, std::span<const std::uint8_t> bytes)
+frame_repeat::frame_repeat(replay_calls replay, std::atomic<bool>& watching)
+    : replay_(std::move(replay)), watching_(watching)
 {
-    log_call(call, {bytes});
-    apply(call, bytes.data());
 }
 
-bool device::log_call(const logged_call& call, detail::byte_pieces pieces)
+frame_repeat::~frame_repeat() { stop(false); }
+
+void frame_repeat::watch(bool on) { watching_.store(on, std::memory_order_relaxed); }
+
+void frame_repeat::wait_after_failure()
 {
-    frame_repeat& r = *repeat_;
-    switch (r.now) {
-    case frame_repeat::mode::normal:
+    failures_ = failures_ < 6 ? failures_ + 1 : 6;
+    pause_ = 1u << failures_;
+}
+
+void frame_repeat::start_frame(const device_state& state)
+{
+    frame_start_ = state;
+    frame_start_serials_ = serials_of(state);
+}
+
+bool frame_repeat::same_as_start(const device_state& state) const
+{
+    return same_state(state, frame_start_, frame_start_serials_);
+}
+
+bool frame_repeat::log(const logged_call& call, byte_pieces pieces, const device_state& state)
+{
+    switch (now_) {
+    case mode::normal:
         return false;
-    case frame_repeat::mode::recording: {
-        if (r.spoiled)
+    case mode::recording: {
+        if (spoiled_)
             return false;
         std::size_t size = 0;
         for (const std::span<const std::uint8_t>& piece : pieces)
             size += piece.size();
-        if (r.frame.byte_count() + size > detail::max_logged_bytes) {
-            r.spoiled = true;
+        if (frame_.byte_count() + size > max_logged_bytes) {
+            spoiled_ = true;
             return false;
         }
-        r.frame.append(call, pieces);
-        if (detail::draws(call.kind)) {
-            keep_before_drawing(state_.render_target);
-            if (state_.depth_stencil)
-                keep_before_drawing(state_.depth_stencil);
+        frame_.append(call, pieces);
+        if (draws(call.kind)) {
+            keep_before_drawing(state.render_target);
+            if (state.depth_stencil)
+                keep_before_drawing(state.depth_stencil);
         }
         return false;
     }
-    case frame_repeat::mode::repeating:
-        if (!r.reference.matches(r.matched, call, pieces)) {
+    case mode::repeating:
+        if (!reference_.matches(matched_, call, pieces)) {
             catch_up();
             return false;
         }
-        r.frame.append(call, pieces);
-        ++r.matched;
-        hold_what_waits(call);
-        return detail::draws(call.kind);
+        frame_.append(call, pieces);
+        ++matched_;
+        hold_what_waits(call, state);
+        return draws(call.kind);
     }
     return false;
 }
 
-bool device::log_drawing(const logged_call& call, const std::uint8_t* vertices)
+bool frame_repeat::log_drawing(const logged_call& call, const std::uint8_t* vertices, std::uint32_t vertex_size,
+                               const device_state& state)
 {
-    if (repeat_->now == frame_repeat::mode::normal)
+    if (now_ == mode::normal)
         return false;
-    const std::size_t size = call.d == 0 ? 0 : std::size_t(call.d - 1) * call.c + fvf_size_;
+    const std::size_t size = call.d == 0 ? 0 : std::size_t(call.d - 1) * call.c + vertex_size;
     std::array<std::uint64_t, device_state::sampler_slots> textures{};
     {
-        const detail::own_calls own(*repeat_);
+        const own_calls own(*this);
         for (std::size_t i = 0; i < textures.size(); ++i)
-            if (const texture* t = state_.textures[i])
+            if (const texture* t = state.textures[i])
                 textures[i] = t->fingerprint();
     }
-    return log_call(call, {std::span(vertices, size), detail::bytes_of(textures.data(), textures.size())});
+    return log(call, {std::span(vertices, size), bytes_of(textures.data(), textures.size())}, state);
 }
 
-void device::apply(const logged_call& c, const std::uint8_t* bytes)
+void frame_repeat::hold_what_waits(const logged_call& call, const device_state& state)
 {
-    switch (c.kind) {
-    case call_kind::render_state:
-        state_.render[c.a] = c.b;
-        break;
-    case call_kind::stage_state:
-        state_.stage[c.a][c.b] = c.c;
-        break;
-    case call_kind::sampler_state:
-        state_.sampler[c.a][c.b] = c.c;
-        break;
-    case call_kind::texture:
-        // Bindings are not part of the version.
-        state_.textures[c.a] = static_cast<texture*>(const_cast<void*>(c.object));
-        return;
-    case call_kind::stream:
-        state_.streams[c.a] = {static_cast<vertex_buffer*>(const_cast<void*>(c.object)), c.b, c.c};
-        return;
-    case call_kind::transform:
-        std::memcpy(&state_.transforms[c.a], bytes, sizeof(matrix));
-        break;
-    case call_kind::viewport:
-        std::memcpy(&state_.view, bytes, sizeof(viewport));
-        break;
-    case call_kind::scissor:
-        std::memcpy(&state_.scissor, bytes, sizeof(rect));
-        break;
-    case call_kind::fvf:
-        state_.fvf = c.a;
-        fvf_size_ = fvf_vertex_size(c.a);
-        break;
-    case call_kind::software_vertex_processing:
-        state_.software_vertex_processing = c.a != 0;
-        break;
-    case call_kind::render_target: {
-        // A new render target resets the viewport and the scissor rectangle
-        // to its whole size.
-        surface* target = static_cast<surface*>(const_cast<void*>(c.object));
-        state_.render_target = target;
-        state_.view = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
-        state_.scissor = {0, 0, static_cast<std::int32_t>(target->width()), static_cast<std::int32_t>(target->height())};
-        break;
-    }
-    case call_kind::depth_stencil:
-        state_.depth_stencil = static_cast<surface*>(const_cast<void*>(c.object));
-        break;
-    case call_kind::texture_palette:
-        state_.current_palette = c.a;
-        break;
-    case call_kind::begin_scene:
-        state_.in_scene = true;
-        return;
-    case call_kind::end_scene:
-        state_.in_scene = false;
-        return;
-    case call_kind::draw_up:
-        state_.streams[0] = {};
-        return;
-    case call_kind::draw:
-    case call_kind::clear:
-        return;
-    }
-    state_changed();
-}
-
-void device::execute(const logged_call& c, const std::uint8_t* bytes)
-{
-    if (c.kind == call_kind::clear) {
-        float z = 0.0f;
-        std::memcpy(&z, bytes, sizeof z);
-        std::vector<clear_rect> rects(c.a);
-        if (c.a > 0)
-            std::memcpy(rects.data(), bytes + sizeof z, sizeof(clear_rect) * c.a);
-        execute_clear(c.a, rects.data(), c.b, c.c, z, c.d);
-        return;
-    }
-    draw_call call;
-    call.type = static_cast<primitive_type>(c.a);
-    call.primitive_count = c.b;
-    call.vertices = bytes;
-    call.vertex_count = c.d;
-    call.stride = c.c;
-    call.fvf = state_.fvf;
-    call.state = &state_;
-    call.render_target = state_.render_target;
-    call.depth_stencil = state_.depth_stencil;
-    draw(call);
-}
-
-void device::hold_what_waits(const logged_call& call)
-{
-    frame_repeat& r = *repeat_;
     const auto hold_surface = [&](surface* s) {
         if (!s || s->awaited_)
             return;
         s->awaited_ = true;
         s->add_ref();
-        r.held_surfaces.push_back(s);
+        held_surfaces_.push_back(s);
     };
     if (call.kind == call_kind::render_target) {
         // A replay asks it for its size before anything draws into it.
         hold_surface(static_cast<surface*>(const_cast<void*>(call.object)));
         return;
     }
-    if (!detail::draws(call.kind))
+    if (!draws(call.kind))
         return;
-    hold_surface(state_.render_target);
-    hold_surface(state_.depth_stencil);
+    hold_surface(state.render_target);
+    hold_surface(state.depth_stencil);
     if (call.kind == call_kind::clear)
         return;
     // Every bound texture, sampled or not: a replayed draw reads their levels.
-    for (texture* t : state_.textures) {
+    for (texture* t : state.textures) {
         if (!t || t->level(0)->awaited_)
             continue;
         for (std::uint32_t i = 0; i < t->get_level_count(); ++i)
             t->level(i)->awaited_ = true;
         t->bind();
-        r.held_textures.push_back(t);
+        held_textures_.push_back(t);
     }
 }
 
-void device::let_go_held()
+void frame_repeat::let_go_held()
 {
-    frame_repeat& r = *repeat_;
-    for (texture* t : r.held_textures)
+    for (texture* t : held_textures_)
         for (std::uint32_t i = 0; i < t->get_level_count(); ++i)
             t->level(i)->awaited_ = false;
-    for (surface* s : r.held_surfaces)
+    for (surface* s : held_surfaces_)
         s->awaited_ = false;
-    const std::vector<texture*> textures = std::exchange(r.held_textures, {});
-    const std::vector<surface*> surfaces = std::exchange(r.held_surfaces, {});
+    const std::vector<texture*> textures = std::exchange(held_textures_, {});
+    const std::vector<surface*> surfaces = std::exchange(held_surfaces_, {});
     for (texture* t : textures)
         t->unbind();
     for (surface* s : surfaces)
         s->release();
 }
 
-void device::keep_before_drawing(surface* s)
+void frame_repeat::keep_before_drawing(surface* s)
 {
-    frame_repeat& r = *repeat_;
-    for (const auto& kept : r.kept)
+    for (const auto& kept : kept_)
         if (kept.first == s)
             return;
-    const detail::own_calls own(r);
+    const own_calls own(*this);
     s->add_ref();
     s->settle_fill();
-    r.kept.emplace_back(s, s->texels_.bytes);
+    kept_.emplace_back(s, s->texels_.bytes);
 }
 
-void device::catch_up()
+void frame_repeat::catch_up()
 {
-    frame_repeat& r = *repeat_;
-    if (r.now != frame_repeat::mode::repeating)
+    if (now_ != mode::repeating)
         return;
-    r.now = frame_repeat::mode::normal;
-    core_->watching.store(false, std::memory_order_relaxed);
-    r.wait_after_failure();
-    if (r.matched > 0) {
+    now_ = mode::normal;
+    watch(false);
+    wait_after_failure();
+    if (matched_ > 0) {
         // The waiting calls, from the states the frame began with.
-        const detail::own_calls own(r);
-        const device_state live = state_;
-        state_ = r.frame_start;
-        state_changed();
-        for (std::size_t i = 0; i < r.frame.size(); ++i) {
-            const logged_call& c = r.frame[i];
-            const std::uint8_t* bytes = r.frame.bytes(c);
-            if (detail::draws(c.kind))
-                execute(c, bytes);
-            apply(c, bytes);
-        }
-        state_ = live;
-        fvf_size_ = fvf_vertex_size(state_.fvf);
-        state_changed();
+        const own_calls own(*this);
+        replay_(frame_, frame_start_);
     }
-    r.matched = 0;
-    r.frame.clear();
+    matched_ = 0;
+    frame_.clear();
     let_go_held();
 }
 
-void device::stop_repeat(bool draw_waiting)
+void frame_repeat::stop(bool draw_waiting)
 {
-    frame_repeat& r = *repeat_;
     if (draw_waiting)
         catch_up();
-    r.now = frame_repeat::mode::normal;
-    core_->watching.store(false, std::memory_order_relaxed);
-    r.matched = 0;
+    now_ = mode::normal;
+    watch(false);
+    matched_ = 0;
     let_go_held();
-    for (auto& kept : r.kept)
+    for (auto& kept : kept_)
         kept.first->release();
-    r.kept.clear();
-    r.reference.clear();
-    r.frame.clear();
+    kept_.clear();
+    reference_.clear();
+    frame_.clear();
 }
 
-void device::unrepeatable_call()
+void frame_repeat::unrepeatable()
 {
-    frame_repeat& r = *repeat_;
-    if (r.now == frame_repeat::mode::repeating)
+    if (now_ == mode::repeating)
         catch_up();
-    else if (r.now == frame_repeat::mode::recording)
-        r.spoiled = true;
+    else if (now_ == mode::recording)
+        spoiled_ = true;
 }
 
-bool device::repeat_at_present()
+bool frame_repeat::at_present(const device_state& state)
 {
-    frame_repeat& r = *repeat_;
-    if (r.now != frame_repeat::mode::repeating)
+    if (now_ != mode::repeating)
         return false;
-    if (r.matched != r.reference.size() || !detail::same_state(state_, r.frame_start)) {
+    if (matched_ != reference_.size() || !same_as_start(state)) {
         catch_up();
         return false;
     }
     // The waiting calls would leave every surface as it is.
-    r.matched = 0;
-    r.frame.clear();
-    r.frame_start = state_;
+    matched_ = 0;
+    frame_.clear();
+    start_frame(state);
     let_go_held();
-    r.failures = 0;
-    ++r.repeated;
+    failures_ = 0;
+    ++repeated_;
     return true;
 }
 
-void device::repeat_after_present(bool same)
+void frame_repeat::after_present(bool same, bool may_record, const device_state& state)
 {
-    frame_repeat& r = *repeat_;
-    if (r.now == frame_repeat::mode::recording) {
-        bool still = same && !r.spoiled && r.frame.size() > 0 && detail::same_state(state_, r.frame_start);
+    if (now_ == mode::recording) {
+        bool still = same && !spoiled_ && frame_.size() > 0 && same_as_start(state);
         {
-            const detail::own_calls own(r);
-            for (auto& [s, before] : r.kept) {
+            const own_calls own(*this);
+            for (auto& [s, before] : kept_) {
                 if (still) {
                     s->settle_fill();
                     still = s->texels_.bytes == before;
@@ -394,66 +304,54 @@ void device::repeat_after_present(bool same)
                 s->release();
             }
         }
-        r.kept.clear();
+        kept_.clear();
         if (still) {
-            r.reference.swap(r.frame);
-            r.frame.clear();
-            r.frame_start = state_;
-            r.now = frame_repeat::mode::repeating;
-            r.matched = 0;
-            core_->watching.store(true, std::memory_order_relaxed);
+            reference_.swap(frame_);
+            frame_.clear();
+            start_frame(state);
+            now_ = mode::repeating;
+            matched_ = 0;
+            watch(true);
             return;
         }
-        r.wait_after_failure();
+        wait_after_failure();
     }
-    bool record = r.enabled && same && rasterizer_ == own_rasterizer_.get() && loss_ == loss::none;
-    if (record && r.pause > 0) {
-        --r.pause;
+    bool record = enabled_ && same && may_record;
+    if (record && pause_ > 0) {
+        --pause_;
         record = false;
     }
-    r.now = record ? frame_repeat::mode::recording : frame_repeat::mode::normal;
+    now_ = record ? mode::recording : mode::normal;
     if (record) {
-        r.frame.clear();
-        r.frame_start = state_;
-        r.spoiled = false;
+        frame_.clear();
+        start_frame(state);
+        spoiled_ = false;
     }
-    core_->watching.store(record, std::memory_order_relaxed);
+    watch(record);
 }
 
-void device::texels_used(const surface& s, bool write)
+void frame_repeat::texels_used(const surface& s, bool write)
 {
-    frame_repeat& r = *repeat_;
-    if (r.inside > 0 || r.now == frame_repeat::mode::normal)
+    if (inside_ > 0 || now_ == mode::normal)
         return;
     const bool target = (s.usage() & (usage_render_target | usage_depth_stencil)) != 0 ||
                         s.surface_kind() == surface::kind::back_buffer || s.surface_kind() == surface::kind::depth_stencil;
-    if (r.now == frame_repeat::mode::recording) {
+    if (now_ == mode::recording) {
         if (write && target)
-            r.spoiled = true;
+            spoiled_ = true;
         return;
     }
     if (s.awaited_ || (write && target))
         catch_up();
 }
 
-void device::set_frame_repeat(bool on)
+void frame_repeat::enable(bool on)
 {
-    std::lock_guard lock(core_->mutex);
     if (!on)
-        stop_repeat(true);
-    repeat_->enabled = on;
+        stop(true);
+    enabled_ = on;
 }
 
-bool device::repeats_so_far() const
-{
-    std::lock_guard lock(core_->mutex);
-    return repeat_->now == frame_repeat::mode::repeating && repeat_->matched >= repeat_->reference.drawing_end();
-}
+bool frame_repeat::repeats_so_far() const { return now_ == mode::repeating && matched_ >= reference_.drawing_end(); }
 
-std::uint32_t device::repeated_presents() const
-{
-    std::lock_guard lock(core_->mutex);
-    return repeat_->repeated;
-}
-
-} // namespace platform::d3d9
+} // namespace platform::d3d9::detail

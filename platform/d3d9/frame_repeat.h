@@ -13,7 +13,9 @@
 // so a picture remade into a new texture every frame still repeats.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -51,7 +53,9 @@ constexpr bool draws(call_kind k) { return k == call_kind::draw || k == call_kin
 // One call of a frame: its numbers, the object it names and its bytes (a
 // matrix, a rectangle, the vertices and the fingerprints of the bound
 // textures, the rectangles of a clear). Calls match by everything but the
-// object, which only a replay uses; `identity` stands for it.
+// object, which only a replay uses; `identity` stands for it: the serial
+// number of a render target or depth surface (never its address, which a
+// surface made later may have), whether a texture or buffer is bound.
 struct logged_call {
     call_kind kind{};
     std::uint32_t a = 0;
@@ -62,6 +66,12 @@ struct logged_call {
     std::uint64_t identity = 0;
     std::uint32_t offset = 0; // of the bytes in the log
     std::uint32_t size = 0;
+};
+
+// The serial numbers of the surfaces a state draws into (0 for none).
+struct surface_serials {
+    std::uint64_t render_target = 0;
+    std::uint64_t depth_stencil = 0;
 };
 
 using byte_pieces = std::initializer_list<std::span<const std::uint8_t>>;
@@ -103,7 +113,57 @@ private:
     std::size_t drawing_end_ = 0;
 };
 
-struct frame_repeat {
+// The repeat of one device. The device tells it of every call that changes
+// a frame (`log`, `log_drawing`), of its presents (`at_present`,
+// `after_present`) and of uses of texels from outside its calls
+// (`texels_used`); the repeat answers whether a drawing call waits, and
+// draws the waiting calls through the replay it was given.
+class frame_repeat {
+public:
+    // Draws the calls of a log (its drawing calls executed, every call's
+    // states applied) from the states given, then takes back the device's
+    // own states.
+    using replay_calls = std::function<void(const frame_log& calls, const device_state& from)>;
+
+    // `watching` tells the device's surfaces to report uses of their texels.
+    frame_repeat(replay_calls replay, std::atomic<bool>& watching);
+    frame_repeat(const frame_repeat&) = delete;
+    frame_repeat& operator=(const frame_repeat&) = delete;
+    ~frame_repeat();
+
+    // A call that changes a frame, after its checks and before it acts, in
+    // the states it finds; true when it is a drawing call that repeats and
+    // waits.
+    bool log(const logged_call& call, byte_pieces pieces, const device_state& state);
+    // log of a draw: its vertices (`vertex_size` bytes for the last one)
+    // and the fingerprints of the bound textures.
+    bool log_drawing(const logged_call& call, const std::uint8_t* vertices, std::uint32_t vertex_size,
+                     const device_state& state);
+    // At a present: true when the frame repeated the last still one (its
+    // waiting calls are dropped).
+    bool at_present(const device_state& state);
+    // After a present that did not repeat: `same` when it showed the picture
+    // of the one before, `may_record` when the device draws with its own
+    // rasteriser and is not lost.
+    void after_present(bool same, bool may_record, const device_state& state);
+    // The texels of a surface are used from outside the device's calls.
+    void texels_used(const surface& s, bool write);
+    // A call the log cannot hold: the frame is drawn and not repeated.
+    void unrepeatable();
+    // Ends the repeat: the waiting calls are drawn or dropped, nothing is
+    // logged until a later still present.
+    void stop(bool draw_waiting);
+    // Off ends the repeat (the waiting calls drawn) until it is on again.
+    void enable(bool on);
+    // Every call since the present repeats, and none of the still frame's
+    // drawing calls is still to come.
+    bool repeats_so_far() const;
+    // Presents that showed a repeated frame without drawing it.
+    std::uint32_t repeated() const { return repeated_; }
+
+private:
+    friend class own_calls;
+
     enum class mode : std::uint8_t {
         // Frames are drawn as they come.
         normal,
@@ -111,45 +171,53 @@ struct frame_repeat {
         // are logged, and the surfaces they draw into kept as they were
         // before the first.
         recording,
-        // The calls so far are those of `reference`; the drawing ones wait.
+        // The calls so far are those of `reference_`; the drawing ones wait.
         repeating,
     };
 
-    mode now = mode::normal;
-    bool enabled = true;
+    // Draws the calls that wait, and lets the rest of the frame be drawn as
+    // it comes.
+    void catch_up();
+    void hold_what_waits(const logged_call& call, const device_state& state);
+    void let_go_held();
+    void keep_before_drawing(surface* s);
+    void start_frame(const device_state& state);
+    bool same_as_start(const device_state& state) const;
+    void wait_after_failure();
+    void watch(bool on);
+
+    replay_calls replay_;
+    std::atomic<bool>& watching_;
+    mode now_ = mode::normal;
+    bool enabled_ = true;
     // The recording frame did something the log does not hold.
-    bool spoiled = false;
-    frame_log reference;
+    bool spoiled_ = false;
+    frame_log reference_;
     // This frame's calls, and the states it began with.
-    frame_log frame;
-    device_state frame_start;
+    frame_log frame_;
+    device_state frame_start_;
+    surface_serials frame_start_serials_;
     // Surfaces the recording frame draws into, as they were before.
-    std::vector<std::pair<surface*, std::vector<std::uint8_t>>> kept;
-    // Calls of `reference` the frame has repeated so far.
-    std::size_t matched = 0;
+    std::vector<std::pair<surface*, std::vector<std::uint8_t>>> kept_;
+    // Calls of `reference_` the frame has repeated so far.
+    std::size_t matched_ = 0;
     // What the waiting calls use, held until they are drawn or dropped.
-    std::vector<texture*> held_textures;
-    std::vector<surface*> held_surfaces;
+    std::vector<texture*> held_textures_;
+    std::vector<surface*> held_surfaces_;
     // Depth of the device's own calls, whose uses of texels are its own.
-    std::uint32_t inside = 0;
-    std::uint32_t repeated = 0;
+    std::uint32_t inside_ = 0;
+    std::uint32_t repeated_ = 0;
     // After a repeat fails, still presents to wait before recording again
     // (doubling with each failure in a row).
-    std::uint32_t failures = 0;
-    std::uint32_t pause = 0;
-
-    void wait_after_failure()
-    {
-        failures = failures < 6 ? failures + 1 : 6;
-        pause = 1u << failures;
-    }
+    std::uint32_t failures_ = 0;
+    std::uint32_t pause_ = 0;
 };
 
 // The device's own calls use texels as they please.
 class own_calls {
 public:
-    explicit own_calls(frame_repeat& r) : repeat_(r) { ++repeat_.inside; }
-    ~own_calls() { --repeat_.inside; }
+    explicit own_calls(frame_repeat& r) : repeat_(r) { ++repeat_.inside_; }
+    ~own_calls() { --repeat_.inside_; }
     own_calls(const own_calls&) = delete;
     own_calls& operator=(const own_calls&) = delete;
 
@@ -162,8 +230,10 @@ constexpr std::size_t max_logged_bytes = 64u << 20;
 
 // The states equal for the calls of a frame: their versions, the bound
 // textures (each draw logs their fingerprints) and the stream sources (each
-// draw logs its vertices) aside.
-bool same_state(const device_state& a, const device_state& b);
+// draw logs its vertices) aside. The surfaces are compared by their serial
+// numbers, `b`'s as `b_serials` gives them (its surfaces may be gone).
+surface_serials serials_of(const device_state& s);
+bool same_state(const device_state& a, const device_state& b, surface_serials b_serials);
 
 // A 64-bit fingerprint of bytes, continuing from `seed`.
 std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size, std::uint64_t seed);

@@ -30,7 +30,7 @@ std::uint32_t object::ref_count() const { return refs_; }
 resource::resource(std::shared_ptr<detail::device_core> core, resource_type type, pool p, std::uint32_t usage, format fmt,
                    bool counted_in_pool)
     : core_(std::move(core)), type_(type), pool_(p), usage_(usage), format_(fmt),
-      counted_(counted_in_pool && p == pool_default)
+      counted_(counted_in_pool && p == pool_default), serial_(detail::next_serial())
 {
     if (counted_) {
         std::lock_guard lock(core_->mutex);
@@ -62,6 +62,12 @@ std::uint64_t next_version()
 {
     static std::atomic<std::uint64_t> versions{0};
     return ++versions;
+}
+
+std::uint64_t next_serial()
+{
+    static std::atomic<std::uint64_t> serials{0};
+    return ++serials;
 }
 
 texels make_texels(std::uint32_t width, std::uint32_t height, format fmt, std::uint32_t alignment)

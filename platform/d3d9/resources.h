@@ -18,7 +18,8 @@ class texture;
 
 namespace detail {
 struct device_core;
-}
+class frame_repeat;
+} // namespace detail
 
 // Base of every object of the stand-in. A new object holds one reference;
 // the last release deletes it.
@@ -55,6 +56,9 @@ public:
     pool pool_kind() const { return pool_; }
     std::uint32_t usage() const { return usage_; }
     format fmt() const { return format_; }
+    // Given at creation and never again in the process: names the resource
+    // where an address, reused once it is deleted, would not.
+    std::uint64_t serial() const { return serial_; }
 
 protected:
     friend class device;
@@ -70,6 +74,7 @@ private:
     std::uint32_t usage_;
     format format_;
     bool counted_;
+    std::uint64_t serial_;
 };
 
 // Stored texels of one surface.
@@ -172,6 +177,7 @@ public:
 private:
     friend class device;
     friend class texture;
+    friend class detail::frame_repeat;
     surface(std::shared_ptr<detail::device_core> core, kind k, texture* container, std::uint32_t level, std::uint32_t width,
             std::uint32_t height, format fmt, pool p, std::uint32_t usage, multisample_type ms, bool counted_in_pool);
 
@@ -240,6 +246,7 @@ public:
 private:
     friend class device;
     friend class surface;
+    friend class detail::frame_repeat;
     texture(std::shared_ptr<detail::device_core> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
             std::uint32_t usage, format fmt, pool p);
     ~texture() override;

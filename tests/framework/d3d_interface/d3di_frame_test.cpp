@@ -279,6 +279,35 @@ TEST_F(D3DInterfaceFrame, AnUnchangedLogicalFrameStaysInTheBackBuffer)
     }
 }
 
+// With every frame drawn, a still picture is stretched and presented each
+// time, without asking the screen image, and the device repeats nothing.
+TEST_F(D3DInterfaceFrame, DrawingEveryFrameTakesNoShortcut)
+{
+    for (const bool every : {false, true}) {
+        for (const bool offScreen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (every ? "every frame" : "shortcuts") << (offScreen ? " off screen" : ""));
+            app.reset();
+            settings.drawEveryFrame = every;
+            Kiln::D3DInterfaceImpl& i = Start();
+            ASSERT_TRUE(started);
+            screen->offScreen = offScreen;
+            screen->same = true;
+            Kiln::ImageGraphics graphics(nullptr);
+            for (int f = 0; f < 12; ++f) {
+                ASSERT_TRUE(i.PreDraw(&graphics));
+                app->mDrawAttempts = 1;
+                EXPECT_TRUE(i.Flush());
+            }
+            EXPECT_EQ(screen->presents, every || !offScreen ? 12 : 2);
+            EXPECT_FALSE(i.LastFrameChanged());
+            if (every)
+                EXPECT_EQ(Direct3DDevice().repeated_presents(), 0u);
+            else if (!offScreen)
+                EXPECT_GT(Direct3DDevice().repeated_presents(), 0u);
+        }
+    }
+}
+
 TEST_F(D3DInterfaceFrame, NestedScenesReachTheDeviceOnce)
 {
     Kiln::D3DInterfaceImpl& i = Start();

@@ -144,6 +144,17 @@ step drop(held<texture> scene::*which)
     return [=](scene& s) { (s.*which).reset(); };
 }
 
+// The scene lets its render target go and makes one of the same size and
+// format, which the allocator may place where the old one was.
+step remake_target()
+{
+    return [](scene& s) {
+        s.target.reset();
+        ASSERT_EQ(s.dev->create_texture(16, 16, 1, usage_render_target, fmt_x8r8g8b8, pool_default, s.target.out(), nullptr),
+                  ok);
+    };
+}
+
 using frame_steps = std::vector<step>;
 
 struct script {
@@ -246,6 +257,19 @@ TEST_F(FrameRepeat, RepeatedFramesShowWhatDrawingThemShows)
     };
     for (const script& s : scripts)
         run(s);
+}
+
+// A render target made after a still frame that drew into the one before is
+// another surface, wherever it lies: the drawing into it is not dropped.
+// The allocator hands the old target's memory to the new one unless a
+// sanitizer holds freed memory back (ctest runs this with that off too).
+TEST_F(FrameRepeat, ATargetMadeAnewIsNotTheOldOne)
+{
+    const frame_steps fill{to_target(), clear(0xFF00FF00), to_back(), clear(0xFF203040), quad(2, 2, 8, 8)};
+    frame_steps remade = fill;
+    remade.insert(remade.begin(), remake_target());
+    const frame_steps shown{to_back(), clear(0xFF203040), quad(4, 4, 16, 16, 0xFFFFFFFF, &scene::target)};
+    run({"a render target remade", then(times(fill, 6), {remade, shown}), 2});
 }
 
 // Runs of still frames broken by every kind of change, in an order drawn

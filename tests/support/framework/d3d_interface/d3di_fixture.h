@@ -71,7 +71,7 @@ protected:
 
         Kiln::InstallGraphicsParts();
         Kiln::GetAppParts().makeD3DInterface = [this](Kiln::KilnAppBase& app) -> std::unique_ptr<Kiln::D3DInterface> {
-            return std::make_unique<Kiln::D3DInterfaceImpl>(app, screenMaker);
+            return std::make_unique<Kiln::D3DInterfaceImpl>(app, screenMaker, settings);
         };
         Kiln::D3DReportHooks& hooks = Kiln::GetD3DReportHooks();
         savedHooks_ = hooks;
@@ -170,6 +170,8 @@ protected:
     }
 
     d3d9::rect presentation{0, 0, 800, 600};
+    // What the interfaces the application makes are started with.
+    Kiln::D3DInterfaceSettings settings;
     // What the interfaces the application makes draw the screen with.
     Kiln::ScreenImageMaker screenMaker = [this](Kiln::D3DInterfaceImpl&) {
         auto made = std::make_unique<FakeScreen>();
