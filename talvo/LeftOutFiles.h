@@ -45,6 +45,9 @@ bool report_left_out_file(LogChannel& channel, std::string_view kind, std::strin
 // "\" both separate, "." and empty names stay where they are.
 std::string content_name_fault(std::string_view name, std::string_view folder = {});
 
+// The name as a log line shows it: control characters as \xNN.
+std::string shown_content_name(std::string_view name);
+
 // Refuses a name read from content that content_name_fault finds at
 // fault: the file that holds it is named once a run for that name,
 // "The <kind> \"<path>\" names \"<name>\", which is left out: <reason>",
