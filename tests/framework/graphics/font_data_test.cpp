@@ -89,7 +89,7 @@ std::string LastMessage(const Kiln::FontData& font)
 
 struct DescriptorCase {
     const char* what;
-    const char* text;
+    std::string text;
     bool loads;
     const char* lastError; // a part of the last report; empty when none
 };
@@ -115,6 +115,8 @@ const DescriptorCase kCases[] = {
     {"image missing", "CreateLayer L; LayerSetImage L missing.png;", false, "Failed to Load Image"},
     {"image name with a control character", "CreateLayer L; LayerSetImage L 'gl\x01yphs.png';", false,
      "Image Name \"gl\\x01yphs.png\" Names Nothing: it holds a control character"},
+    {"image name with a NUL", std::string("CreateLayer L; LayerSetImage L 'gl\0yphs.png';", 45), false,
+     "Image Name \"gl\\x00yphs.png\" Names Nothing: it holds a NUL character"},
     {"image name leading outside", "CreateLayer L; LayerSetImage L '../../../../../../../../../../outside/evil.png';", false,
      "Names Nothing: it leads outside the game's folders"},
     {"absolute image name", "CreateLayer L; LayerSetImage L '/outside/evil.png';", false,
@@ -141,7 +143,7 @@ TEST_F(FontDataTest, DescriptorCases)
 {
     for (const DescriptorCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        const bool withLayer = std::string(c.text).find("Main") != std::string::npos;
+        const bool withLayer = c.text.find("Main") != std::string::npos;
         bool result = false;
         auto font = Load((withLayer ? kLayer : std::string()) + c.text, &result);
         EXPECT_EQ(result, c.loads);
