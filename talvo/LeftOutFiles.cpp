@@ -185,6 +185,18 @@ bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string
   return true;
 }
 
+bool refuse_content_path_in(LogChannel& channel, std::string_view kind, std::string_view folder,
+                            std::string_view name, FileSense sense, std::string_view owner) {
+  const std::string reason = content_name_fault(name, folder);
+  if (reason.empty()) return false;
+  std::string path(folder);
+  path += '/';
+  path += name;
+  if (claim_with_reason(path, sense, reason))
+    write_left_out_line(channel, kind, shown_content_name(path), owner, reason);
+  return true;
+}
+
 namespace left_out_testing {
 
 void reset() {

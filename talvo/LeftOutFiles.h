@@ -62,6 +62,11 @@ bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string
 bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
                          FileSense sense, std::string_view owner = {});
 
+// The same for a name from content taken inside folder: the file
+// "<folder>/<name>" is named when the name is at fault there.
+bool refuse_content_path_in(LogChannel& channel, std::string_view kind, std::string_view folder,
+                            std::string_view name, FileSense sense, std::string_view owner = {});
+
 namespace left_out_testing {
 // Forgets the files named, as a new run would.
 void reset();
