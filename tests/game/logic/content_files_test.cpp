@@ -377,7 +377,7 @@ TEST_F(ContentFiles, NamesThatHoldAControlOrLeadOutsideAreNamedWithWhy)
         {"do\x01or", false, "it holds a control character"},
         {std::string("do\0or", 5), false, "it holds a NUL character"},
         {"../../../outside/evil", true, outside},
-        {"reel/re\x1F" "el", true, "it holds a control character"},
+        {"reel/re\x1F_el", true, "it holds a control character"},
     };
     StartResources();
     WriteWholeGame();

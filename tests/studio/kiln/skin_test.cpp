@@ -294,7 +294,7 @@ TEST_F(SkinTest, PathsThatHoldAControlOrLeadOutsideNameNothing) {
       {"/outside/evil.png", "", outside},
       {"C:\\outside\\evil.png", "", outside},
       {"%up%/outside/evil.png", "", outside},
-      {"gui/a\x01" "b.png", "", "it holds a control character"},
+      {"gui/a\x01_b.png", "", "it holds a control character"},
   };
   RegisterManagers();
   talvo::TextMap map;
