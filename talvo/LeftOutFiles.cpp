@@ -80,7 +80,7 @@ namespace {
 void write_left_out_line(LogChannel& channel, std::string_view kind, std::string_view path,
                          std::string_view owner, std::string_view reason) {
   if (LogEntry e = channel.open_entry(); e.stream) {
-    *e.stream << "The " << kind << " \"" << path << '"';
+    *e.stream << "The " << kind << " \"" << shown_content_name(path) << '"';
     if (!owner.empty()) *e.stream << " of " << owner;
     *e.stream << " is left out: " << reason << std::endl;
   }
@@ -181,7 +181,7 @@ bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string
   const std::string reason = content_name_fault(path);
   if (reason.empty()) return false;
   if (claim_with_reason(path, sense, reason))
-    write_left_out_line(channel, kind, shown_content_name(path), owner, reason);
+    write_left_out_line(channel, kind, path, owner, reason);
   return true;
 }
 
@@ -193,7 +193,7 @@ bool refuse_content_path_in(LogChannel& channel, std::string_view kind, std::str
   path += '/';
   path += name;
   if (claim_with_reason(path, sense, reason))
-    write_left_out_line(channel, kind, shown_content_name(path), owner, reason);
+    write_left_out_line(channel, kind, path, owner, reason);
   return true;
 }
 
