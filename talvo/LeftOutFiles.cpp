@@ -80,7 +80,7 @@ namespace {
 void write_left_out_line(LogChannel& channel, std::string_view kind, std::string_view path,
                          std::string_view owner, std::string_view reason) {
   if (LogEntry e = channel.open_entry(); e.stream) {
-    *e.stream << "The " << kind << " \"" << path << '"';
+    *e.stream << "The " << kind << " \"" << shown_content_name(path) << '"';
     if (!owner.empty()) *e.stream << " of " << owner;
     *e.stream << " is left out: " << reason << std::endl;
   }
@@ -118,7 +118,9 @@ int path_depth(std::string_view path) {
   return depth;
 }
 
-std::string shown_name(std::string_view name) {
+}  // namespace
+
+std::string shown_content_name(std::string_view name) {
   std::string shown;
   for (const char c : name) {
     const auto code = static_cast<unsigned char>(c);
@@ -132,8 +134,6 @@ std::string shown_name(std::string_view name) {
   }
   return shown;
 }
-
-}  // namespace
 
 std::string content_name_fault(std::string_view name, std::string_view folder) {
   for (const char c : name) {
@@ -171,7 +171,7 @@ bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string
     if (!state.names.emplace(key_of(path), std::string(name)).second) return true;
   }
   if (LogEntry e = channel.open_entry(); e.stream)
-    *e.stream << "The " << kind << " \"" << path << "\" names \"" << shown_name(name)
+    *e.stream << "The " << kind << " \"" << path << "\" names \"" << shown_content_name(name)
               << "\", which is left out: " << reason << std::endl;
   return true;
 }
@@ -181,7 +181,19 @@ bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string
   const std::string reason = content_name_fault(path);
   if (reason.empty()) return false;
   if (claim_with_reason(path, sense, reason))
-    write_left_out_line(channel, kind, shown_name(path), owner, reason);
+    write_left_out_line(channel, kind, path, owner, reason);
+  return true;
+}
+
+bool refuse_content_path_in(LogChannel& channel, std::string_view kind, std::string_view folder,
+                            std::string_view name, FileSense sense, std::string_view owner) {
+  const std::string reason = content_name_fault(name, folder);
+  if (reason.empty()) return false;
+  std::string path(folder);
+  path += '/';
+  path += name;
+  if (claim_with_reason(path, sense, reason))
+    write_left_out_line(channel, kind, path, owner, reason);
   return true;
 }
 

@@ -45,6 +45,9 @@ bool report_left_out_file(LogChannel& channel, std::string_view kind, std::strin
 // "\" both separate, "." and empty names stay where they are.
 std::string content_name_fault(std::string_view name, std::string_view folder = {});
 
+// The name as a log line shows it: control characters as \xNN.
+std::string shown_content_name(std::string_view name);
+
 // Refuses a name read from content that content_name_fault finds at
 // fault: the file that holds it is named once a run for that name,
 // "The <kind> \"<path>\" names \"<name>\", which is left out: <reason>",
@@ -58,6 +61,11 @@ bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string
 // when the path is refused.
 bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,
                          FileSense sense, std::string_view owner = {});
+
+// The same for a name from content taken inside folder: the file
+// "<folder>/<name>" is named when the name is at fault there.
+bool refuse_content_path_in(LogChannel& channel, std::string_view kind, std::string_view folder,
+                            std::string_view name, FileSense sense, std::string_view owner = {});
 
 namespace left_out_testing {
 // Forgets the files named, as a new run would.

@@ -38,10 +38,15 @@ std::shared_ptr<Kiln::Image> GameResources::named_image(const std::string& name,
 {
     if (name.empty())
         return nullptr;
+    const std::string folder = data_folder_ + "/" + gui_folder_;
+    // A name that names nothing is not looked up: it is named with why.
+    if (talvo::refuse_content_path_in(talvo::log_error, "picture", folder, name, talvo::FileSense::seen, owner))
+        return nullptr;
+    const std::string file = folder + "/" + name;
     std::shared_ptr<Kiln::Image> found = gui_.image(name);
     ResourceDescription description;
     if (!found && !gui_.find_description(name, description))
-        report_left_out_picture(data_folder_ + "/" + gui_folder_ + "/" + name, owner);
+        report_left_out_picture(file, owner);
     return found;
 }
 
@@ -59,6 +64,9 @@ std::string GameResources::gui_animation_file(const std::string& name) const
 std::shared_ptr<kiln::a3d::Animation> GameResources::named_animation(const std::string& name, const std::string& owner)
 {
     if (name.empty())
+        return nullptr;
+    if (talvo::refuse_content_path_in(talvo::log_error, "3-D animation", data_folder_ + "/" + gui_folder_, name,
+                                      talvo::FileSense::read, owner))
         return nullptr;
     // Another file of the name (such as the track list beside it) is no
     // animation.

@@ -91,18 +91,22 @@ std::int32_t take_handle() {
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
-// Relative, without a drive or stream colon and without ".." steps.
-bool stays_below_content_folder(std::string_view path) {
-  if (path.empty() || is_path_separator(path.front())) return false;
-  if (path.find(':') != std::string_view::npos) return false;
+// Why a placeholder may not be written at the path, or empty: it must be
+// a name from content that stays in the game's folders, and, as a file
+// written, relative, without any colon (a drive or a stream) and without
+// ".." steps.
+std::string placeholder_path_fault(std::string_view path) {
+  if (std::string fault = content_name_fault(path); !fault.empty()) return fault;
+  constexpr const char* outside = "it leads outside the game's folders";
+  if (path.empty() || path.find(':') != std::string_view::npos) return outside;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !is_path_separator(path[end])) ++end;
-    if (path.substr(start, end - start) == "..") return false;
+    if (path.substr(start, end - start) == "..") return outside;
     start = end + 1;
   }
-  return true;
+  return {};
 }
 
 // Whether a file of the sound is there at all: the path as given, or with
@@ -133,9 +137,10 @@ void report_left_out(const std::string& path) {
                        sound_read_as);
 }
 
-void log_refused_placeholder(const std::string& path) {
+void log_refused_placeholder(const std::string& path, const std::string& fault) {
   if (LogEntry e = log_error.open_entry(); e.stream)
-    *e.stream << "placeholder sound not written outside the content folder: " << path << std::endl;
+    *e.stream << "placeholder sound not written outside the content folder: "
+              << shown_content_name(path) << "; " << fault << std::endl;
 }
 
 bool write_new_file(const std::string& path, const std::string& bytes) {
@@ -192,6 +197,8 @@ std::int32_t load_sound_(const std::string& path, bool required, bool report) {
   SoundState& s = sound_state();
   std::lock_guard hold(s.lock);
   const std::string p = to_backslashes(path);
+  // A name from content that names nothing is neither looked for nor made.
+  if (refuse_content_path(log_error, "sound", p, FileSense::heard)) return -1;
   Kiln::SoundManager* manager = sound_manager();
   const bool placeholders = s.placeholders.load();
   // Only a placeholder could change what an earlier load found.
@@ -269,6 +276,8 @@ std::int32_t play_sound_by_name(const std::string& path, bool looping, bool requ
 }
 
 std::int32_t play_random_sound_variant(const std::string& path, bool looping) {
+  // A name that names nothing has no variants to look for: the load names it.
+  if (!content_name_fault(path).empty()) return play_sound(load_sound(path, true), looping);
   const PathParts parts = split_path(path);
   std::string stem;
   if (!parts.folder.empty()) {
@@ -446,8 +455,8 @@ std::string placeholder_wav_bytes() {
 
 bool make_placeholder_wav(const std::string& path) {
   if (!sound_placeholders()) return Kiln::ExistsPakOrDisk(path);
-  if (!stays_below_content_folder(path)) {
-    log_refused_placeholder(path);
+  if (const std::string fault = placeholder_path_fault(path); !fault.empty()) {
+    log_refused_placeholder(path, fault);
     return false;
   }
   if (Kiln::ExistsPakOrDisk(path)) return true;

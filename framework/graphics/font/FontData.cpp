@@ -12,6 +12,7 @@
 #include "framework/graphics/GraphicsMath.h"
 #include "framework/graphics/Image.h"
 #include "framework/pak/PakFileAccess.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace Kiln {
 
@@ -630,7 +631,14 @@ bool FontData::HandleCommand(ListDataElement& command)
                 invalid = true;
                 return true;
             }
-            const std::string path = ResolveRelativePath(WStringToString(file), FolderOfPath(mSourceFile));
+            // The picture is named from the descriptor's folder: a name that
+            // holds a control character or leads outside names nothing.
+            const std::string name = WStringToString(file);
+            const std::string folder = FolderOfPath(mSourceFile);
+            if (const std::string fault = talvo::content_name_fault(name, folder); !fault.empty())
+                return ReportError(
+                    StringToWString("Image Name \"" + talvo::shown_content_name(name) + "\" Names Nothing: " + fault));
+            const std::string path = ResolveRelativePath(name, folder);
             if (const auto cached = mImageMap.find(path); cached != mImageMap.end()) {
                 layer.mImage = cached->second;
                 return true;

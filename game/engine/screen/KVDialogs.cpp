@@ -18,6 +18,8 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/win_dialogs.h"
 #include "studio/kiln/properties/KilnPropertyHolder.h"
+#include "talvo/LeftOutFiles.h"
+#include "talvo/Log.h"
 #include "talvo/Text.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
@@ -156,7 +158,11 @@ void DialogResources::report_missing_image(const std::string& name, bool common,
             game->named_image(name, owner);
         return;
     }
-    report_left_out_picture(set->resource_file(name), owner);
+    const std::string file = set->resource_file(name);
+    // A name that names nothing is named with why, not as missing.
+    if (talvo::refuse_content_path(talvo::log_error, "picture", file, talvo::FileSense::seen, owner))
+        return;
+    report_left_out_picture(file, owner);
 }
 
 std::shared_ptr<talvo::kiln::a3d::Animation> DialogResources::animation(const std::string& name, bool common) const

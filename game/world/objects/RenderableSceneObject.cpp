@@ -29,6 +29,7 @@
 #include "studio/kiln/properties/ValueText.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/EditorSelecters.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Text.h"
 #include "talvo/io/Containers.h"
 #include "talvo/io/Stream.h"
@@ -317,7 +318,11 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
     const logic::BaseScene* owner = scene();
     if (!owner)
         return;
-    const std::string path = scene_objects_folder(owner->name()) + "/" + id;
+    const std::string folder = scene_objects_folder(owner->name());
+    // A name that names nothing had the level's line when it was read.
+    if (!talvo::content_name_fault(id, folder).empty())
+        return;
+    const std::string path = folder + "/" + id;
     // A file that is there but cannot be read (a picture, an animation or
     // its video) was named by the scene's loader.
     if (!ImageLib::FindImageFiles(path, false).mImagePath.empty())

@@ -21,6 +21,7 @@
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueText.h"
 #include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 #include "talvo/properties/PropertySet.h"
@@ -170,6 +171,7 @@ const char* Skin::property_manager_id() const {
 }
 
 void Skin::load_documents(const std::string& properties_path, const std::string& document_path) {
+  properties_path_ = properties_path;
   if (!properties_path.empty()) read_text_map(properties_path);
   if (!document_path.empty()) {
     close_document_lock();
@@ -480,7 +482,14 @@ int Skin::int_variator_or(const std::string& path, const std::string& key, int d
 std::string Skin::data_path(const std::string& path, const TextMap& map) {
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
+  if (refuses_name(text)) return {};
   return settings().data_folder + text;
+}
+
+bool Skin::refuses_name(const std::string& name) const {
+  return refuse_content_name(log_error, "skin",
+                             properties_path_.empty() ? document_path_ : properties_path_, name,
+                             settings().data_folder);
 }
 
 std::shared_ptr<a3d::AnimationRender> Skin::animation_render(const std::string& path,
@@ -490,7 +499,8 @@ std::shared_ptr<a3d::AnimationRender> Skin::animation_render(const std::string& 
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
   std::shared_ptr<a3d::Animation> animation;
-  if (!text.empty()) animation = load_a3d_animation(settings().data_folder + text);
+  if (!text.empty() && !refuses_name(text))
+    animation = load_a3d_animation(settings().data_folder + text);
   return parts->create_render(animation);
 }
 
@@ -504,7 +514,7 @@ std::shared_ptr<Kiln::Image> Skin::image_by_path(const std::string& path, const 
                                                  bool no_cache) {
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
-  if (text.empty()) return {};
+  if (text.empty() || refuses_name(text)) return {};
   return get_image(settings().data_folder + text, no_cache);
 }
 

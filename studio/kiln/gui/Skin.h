@@ -179,9 +179,14 @@ class Skin {
                         float default_value);
   std::wstring read_text(const std::string& path, bool& found);
   Kiln::KilnAppBase* app() const;
+  // A file's name read from the skin that names nothing (a control
+  // character, a way outside the game's folders): true, and the skin's
+  // file named once with why.
+  bool refuses_name(const std::string& name) const;
 
   bool common_;
   bool read_only_ = false;
+  std::string properties_path_;
   std::string document_path_;
   std::string fallback_path_;
   std::map<std::string, std::wstring> text_map_;

@@ -17,6 +17,7 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/PropertyWnd.h"
 #include "talvo/File.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 
@@ -78,6 +79,23 @@ void read_elements(PropertyManager& manager, const pugi::xml_node& top) {
     }
     for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
       if (child.type() == pugi::node_element) pending.push_back({child, path});
+  }
+}
+
+// The values that name a file or resource (a picture, an animation, a
+// sound, particles' picture and settings), each looked up below the data
+// folder: one that holds a control character or leads outside the game's
+// folders names nothing, and the file is named once for it. The value stays
+// as written, so a save keeps it.
+void refuse_faulty_names(const PropertyManager& manager, const std::string& file_name) {
+  static constexpr std::string_view name_keys[] = {"image",     "image_id", "resource_id", "anim",
+                                                   "animation", "sound",    "psi"};
+  for (const auto& [id, set] : manager.sets()) {
+    for (const Property* property : set->order()) {
+      if (std::find(std::begin(name_keys), std::end(name_keys), property->name()) !=
+          std::end(name_keys))
+        refuse_content_name(log_error, "file", file_name, property->value(), "data");
+    }
   }
 }
 
@@ -207,6 +225,7 @@ void KilnPropertyManager::load_file(const char* file_name) {
     throw;
   }
   read_elements(*this, reader);
+  refuse_faulty_names(*this, file_name);
 }
 
 std::string property_file_text(const PropertyManager& manager) {

@@ -89,7 +89,7 @@ std::string LastMessage(const Kiln::FontData& font)
 
 struct DescriptorCase {
     const char* what;
-    const char* text;
+    std::string text;
     bool loads;
     const char* lastError; // a part of the last report; empty when none
 };
@@ -113,6 +113,15 @@ const DescriptorCase kCases[] = {
      "Invalid Paramater Type"},
     {"image map without image", "CreateLayer L; LayerSetImageMap L ('a') ((0 0 1 1));", false, "Layer image not set"},
     {"image missing", "CreateLayer L; LayerSetImage L missing.png;", false, "Failed to Load Image"},
+    {"image name with a control character", "CreateLayer L; LayerSetImage L 'gl\x01yphs.png';", false,
+     "Image Name \"gl\\x01yphs.png\" Names Nothing: it holds a control character"},
+    {"image name with a NUL", std::string("CreateLayer L; LayerSetImage L 'gl\0yphs.png';", 45), false,
+     "Image Name \"gl\\x00yphs.png\" Names Nothing: it holds a NUL character"},
+    {"image name leading outside", "CreateLayer L; LayerSetImage L '../../../../../../../../../../outside/evil.png';", false,
+     "Names Nothing: it leads outside the game's folders"},
+    {"absolute image name", "CreateLayer L; LayerSetImage L '/outside/evil.png';", false,
+     "Names Nothing: it leads outside the game's folders"},
+    {"image name climbing within the folders", "CreateLayer L; LayerSetImage L '../fonts/glyphs.png';", true, ""},
     {"rectangle to the right edge", "LayerSetImageMap Main ('a') ((60 0 4 32));", true, ""},
     {"rectangle one past the right edge", "LayerSetImageMap Main ('a') ((60 0 5 32));", false,
      "Image rectangle out of bounds"},
@@ -134,7 +143,7 @@ TEST_F(FontDataTest, DescriptorCases)
 {
     for (const DescriptorCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        const bool withLayer = std::string(c.text).find("Main") != std::string::npos;
+        const bool withLayer = c.text.find("Main") != std::string::npos;
         bool result = false;
         auto font = Load((withLayer ? kLayer : std::string()) + c.text, &result);
         EXPECT_EQ(result, c.loads);

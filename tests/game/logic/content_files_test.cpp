@@ -360,6 +360,45 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
     }
 }
 
+// A picture or animation asked for by a name that names nothing (a control
+// character, a way outside the game's folders) is not looked up: it is named
+// once with why, not as missing.
+TEST_F(ContentFiles, NamesThatHoldAControlOrLeadOutsideAreNamedWithWhy)
+{
+    constexpr const char* outside = "it leads outside the game's folders";
+    struct Case {
+        std::string name;
+        bool animation;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"../../../outside/evil", false, outside},
+        {"/outside/evil", false, outside},
+        {"do\x01or", false, "it holds a control character"},
+        {std::string("do\0or", 5), false, "it holds a NUL character"},
+        {"../../../outside/evil", true, outside},
+        {"reel/re\x1F_el", true, "it holds a control character"},
+    };
+    StartResources();
+    WriteWholeGame();
+    GameResources resources("data", "data_en", "fonts", "gui", "sounds");
+    resources.load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        talvo::left_out_testing::reset();
+        const std::size_t before = log_text().size();
+        for (int round = 0; round < 2; ++round) {
+            if (c.animation)
+                EXPECT_FALSE(resources.named_animation(c.name, "the test"));
+            else
+                EXPECT_FALSE(resources.named_image(c.name, "the test"));
+        }
+        const std::string line = log_text().substr(before);
+        EXPECT_NE(line.find(std::string("\" of the test is left out: ") + c.why + "\n"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+    }
+}
+
 // The language's property file and texts, which every screen's texts come
 // from: each missing, damaged or cut short ends the start with the error the
 // program's box shows, naming the file, before the skin and the language's

@@ -10,6 +10,7 @@
 
 #include "studio/kiln/ConfigStore.h"
 #include "support/studio/kiln/skin_fixture.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace skin_test {
 
@@ -274,6 +275,50 @@ TEST_F(SkinTest, DataPathsJoinTheDataFolderAndTheReplacedValue) {
   EXPECT_EQ(talvo::kiln::data_folder(), "");
   EXPECT_EQ(skin->data_path("root/none"), "");
   EXPECT_EQ(skin->image_by_path("root/none"), nullptr);
+}
+
+// A file named by the skin by a name that holds a control character or
+// leads outside the game's folders (as written or once replaced) names
+// nothing: the skin's file is named once for it, with why.
+TEST_F(SkinTest, PathsThatHoldAControlOrLeadOutsideNameNothing) {
+  constexpr const char* outside = "it leads outside the game's folders";
+  struct Case {
+    const char* path;
+    const char* joined;  // empty: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"gui/ok.png", "data/gui/ok.png", ""},
+      {"../data/gui/ok.png", "data/../data/gui/ok.png", ""},
+      {"../../outside/evil.png", "", outside},
+      {"/outside/evil.png", "", outside},
+      {"C:\\outside\\evil.png", "", outside},
+      {"%up%/outside/evil.png", "", outside},
+      {"gui/a\x01_b.png", "", "it holds a control character"},
+  };
+  RegisterManagers();
+  talvo::TextMap map;
+  map.set("%up%", "../..");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    talvo::left_out_testing::reset();
+    // A node of its own: the property system keeps what an earlier skin read.
+    const std::string node = "pic" + std::to_string(++n);
+    const auto skin = MainSkin("<root><" + node + " path=\"" + c.path + "\"/></root>", "<root/>");
+    const std::size_t before = log_text().size();
+    EXPECT_EQ(skin->data_path("root/" + node, map), c.joined);
+    const std::string line = log_text().substr(before);
+    if (*c.why) {
+      EXPECT_EQ(skin->image_by_path("root/" + node, map), nullptr);
+      EXPECT_EQ(line.find("[] error: The skin \"xml_en/properties_en.xml\" names \""), 0u) << line;
+      EXPECT_NE(line.find(std::string("\", which is left out: ") + c.why + "\n"), std::string::npos)
+          << line;
+      EXPECT_EQ(log_text().size(), before + line.size()) << "named once";
+    } else {
+      EXPECT_EQ(line, "");
+    }
+  }
 }
 
 TEST_F(SkinTest, TheModuleMakesBothSkinsFromItsSettings) {

@@ -171,6 +171,10 @@ TEST_F(SoundsTest, ARequiredSoundThatCannotBeHadIsNamedOnceWithWhy) {
        "can't load sound: data\\sounds\\cut num loaded sources: 1; it cannot be read as a sound "
        "(it is damaged)\n"},
       {"data/sounds/whole", true, ""},
+      {"data/sounds/wh\x01ole", false,
+       "The sound \"data\\sounds\\wh\\x01ole\" is left out: it holds a control character\n"},
+      {"../../outside/evil", false,
+       "The sound \"..\\..\\outside\\evil\" is left out: it leads outside the game's folders\n"},
   };
   EXPECT_NE(kiln::load_sound("data/sounds/whole", true), -1);
   for (const Case& c : cases) {
@@ -194,6 +198,17 @@ TEST_F(SoundsTest, PlaceholdersAreWrittenOnlyBelowTheContentFolder) {
       "c:\\sounds\\x.wav",
   };
   for (const char* path : refused) EXPECT_FALSE(kiln::make_placeholder_wav(path)) << path;
+  // Names no file can have.
+  for (const std::string& path :
+       {std::string("data/sounds/do\x01or.wav"), std::string("data/do\0or.wav", 15)}) {
+    EXPECT_FALSE(kiln::make_placeholder_wav(path)) << path;
+    EXPECT_FALSE(Exists("data/sounds/do\x01or.wav"));
+    EXPECT_FALSE(Exists("data/do"));
+  }
+  EXPECT_NE(log_text().find("placeholder sound not written outside the content folder: "
+                            "data/sounds/do\\x01or.wav; it holds a control character\n"),
+            std::string::npos)
+      << log_text();
   EXPECT_FALSE(kiln::make_placeholder_wav(outside));
   EXPECT_FALSE(Exists("outside.wav"));
   EXPECT_FALSE(

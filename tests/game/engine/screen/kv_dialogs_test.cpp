@@ -11,7 +11,9 @@
 #include "game/engine/screen/KVDialogs.h"
 #include "game/gui/dialogs/DialogSpotChanges.h"
 #include "game/world/scene/SceneResourcesObject.h"
+#include "support/ErrorLogCapture.h"
 #include "support/game/engine/engine_objects_fixture.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/io/SharedPtr.h"
 #include "talvo/io/Stream.h"
 
@@ -71,6 +73,34 @@ TEST(KVDialogs, ResourcesOfAGoneSceneGiveNothingAndReleaseNothing)
     resources.release("a", true);
     resources.release("a", false);
     EXPECT_TRUE(kv::DialogPageSceneActionDispatcher().check_conditions("root/x")) << "no scene, no conditions";
+}
+
+// A page's picture named by a name that names nothing is named with why,
+// not as missing, and once.
+TEST(KVDialogs, APictureNameThatNamesNothingIsNamedWithWhy)
+{
+    struct Case {
+        std::string name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"reel\x01x", "The picture \"reel\\x01x\" of the test is left out: it holds a control character\n"},
+        {"../outside/evil",
+         "The picture \"../outside/evil\" of the test is left out: it leads outside the game's folders\n"},
+        {"gone", "The picture \"gone\" of the test is left out: it is missing\n"},
+    };
+    auto set = std::make_shared<kv::SceneResourcesObject>();
+    kv::DialogResources resources(set);
+    testsupport::ErrorLogCapture errors(talvo::log_error);
+    talvo::left_out_testing::reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = errors.Text().size();
+        resources.report_missing_image(c.name, false, "the test");
+        resources.report_missing_image(c.name, false, "the test");
+        EXPECT_EQ(errors.Text().substr(before), std::string("[] error: ") + c.line);
+    }
+    talvo::left_out_testing::reset();
 }
 
 TEST(KVDialogs, TheScenesRequestsQueueWithTheEnginesDispatchersAndControl)

@@ -14,6 +14,7 @@
 #include "game/world/objects/LuaRenderableSceneObject.h"
 #include "game/world/objects/PhantomOwnerSceneObject.h"
 #include "support/game/world/objects_fixture.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace renderable_object_test {
 
@@ -430,6 +431,27 @@ TEST_F(RenderableObjects, AnObjectWithoutItsPictureIsLoggedOnceWithTheFile)
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
     EXPECT_EQ(text.find("pot"), std::string::npos) << text;
     EXPECT_EQ(text.find("cracked_urn"), std::string::npos) << text;
+}
+
+// A state's picture named by a name that names nothing (a control
+// character, a way outside the game's folders) had the level's line when
+// the level was read: it is not looked for, and no "missing" line follows.
+TEST_F(RenderableObjects, APictureNameThatNamesNothingIsNotNamedAsMissing)
+{
+    for (const std::string id : {"../../../../outside/evil", "/outside/evil", "bo\x01x", "../hall/gone"}) {
+        SCOPED_TRACE(id);
+        talvo::left_out_testing::reset();
+        set_value(path_of("box") + "/states/open", "resource_id", id);
+        auto box = add(std::make_shared<RenderableSceneObject>("box", 0));
+        const std::size_t before = log_text().size();
+        box->set_state("open");
+        EXPECT_TRUE(std::dynamic_pointer_cast<kv::EmptySceneObjectRenderable>(box->renderable()));
+        const std::string text = log_text().substr(before);
+        if (id == "../hall/gone")
+            EXPECT_NE(text.find("hall/../hall/gone\" of the scene object \"box\""), std::string::npos) << text;
+        else
+            EXPECT_EQ(text, "");
+    }
 }
 
 TEST_F(RenderableObjects, PlayOverRules)

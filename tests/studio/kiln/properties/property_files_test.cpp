@@ -17,6 +17,7 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "support/studio/kiln/kiln_fixture.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/properties/PropertySet.h"
 
 namespace property_files_test {
@@ -84,6 +85,48 @@ TEST_F(PropertyFilesTest, CountedElementsAreNumberedPerPath) {
                                     {"root/empty.00002", {"c=5"}},
                                 }));
   EXPECT_FALSE(manager->is_changed());
+}
+
+// A level's names of pictures, animations, sounds and particles that hold a
+// control character or lead outside the game's folders name nothing: the
+// file is named once for each with why, and the value stays as written.
+TEST_F(PropertyFilesTest, NamesThatHoldAControlOrLeadOutsideNameTheFileOnce) {
+  constexpr const char* outside = "it leads outside the game's folders";
+  struct Case {
+    const char* attribute;
+    const char* shown;  // in the line
+    const char* why;    // empty: no line
+  };
+  const Case cases[] = {
+      {"image=\"reel&#1;x\"", "reel\\x01x", "it holds a control character"},
+      {"image_id=\"spark&#x7F;\"", "spark\\x7F", "it holds a control character"},
+      {"anim=\"../../outside/evil\"", "../../outside/evil", outside},
+      {"resource_id=\"../objects/x\"", "", ""},
+      {"animation=\"reel&#9;\"", "reel\\x09", "it holds a control character"},
+      {"sound=\"/outside/evil\"", "/outside/evil", outside},
+      {"psi=\"C:\\outside\\evil.psi\"", "C:\\outside\\evil.psi", outside},
+      {"image=\"data/../../../outside/evil\"", "data/../../../outside/evil", outside},
+      {"image=\"reel\"", "", ""},
+      {"anim=\"sub/../reel\"", "", ""},
+      {"text=\"a&#1;b\"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    talvo::left_out_testing::reset();
+    Write("xml/levels/a.xml", std::string("<root><scenes><a><objects><o ") + c.attribute +
+                                  "/></objects></a></scenes></root>");
+    const std::size_t before = log_text().size();
+    const auto manager = Load("xml/levels/a.xml");
+    Load("xml/levels/a.xml");
+    const std::string line = log_text().substr(before);
+    if (*c.why)
+      EXPECT_EQ(line, std::string("[] error: The file \"xml/levels/a.xml\" names \"") + c.shown +
+                          "\", which is left out: " + c.why + "\n");
+    else
+      EXPECT_EQ(line, "");
+    ASSERT_EQ(manager->sets().size(), 1u);
+    EXPECT_EQ(manager->sets().begin()->second->order().size(), 1u) << "kept as written";
+  }
 }
 
 TEST_F(PropertyFilesTest, ASecondElementOfTheSameIdGivesNoPropertiesButItsChildrenAreRead) {
