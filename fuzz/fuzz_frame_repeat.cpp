@@ -111,7 +111,7 @@ constexpr slot_kind kinds[] = {
     {0, fmt_a8r8g8b8, pool_system_mem},
     {usage_dynamic, fmt_a8r8g8b8, pool_default},
     {0, fmt_r5g6b5, pool_managed},
-    {usage_depth_stencil, fmt_d16, pool_default},
+    {usage_render_target, fmt_r5g6b5, pool_default},
 };
 constexpr std::uint32_t kind_count = sizeof(kinds) / sizeof(kinds[0]);
 
