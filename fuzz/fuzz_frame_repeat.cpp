@@ -229,7 +229,12 @@ public:
             const std::uint8_t code = data[begin] % op_codes;
             if (code == op_repeat) {
                 in.u8();
-                const std::uint32_t times = 1 + in.u8() % 8;
+                // Played 1-8 times, a slot's texture made again first
+                // when bit 3 is set.
+                const std::uint8_t how = in.u8();
+                if (how & 8)
+                    remake(std::uint32_t(how >> 4) % slots);
+                const std::uint32_t times = 1 + how % 8;
                 for (std::uint32_t t = 0; t < times && steps_ < max_steps; ++t)
                     for (const auto& [from, to] : last_frame) {
                         reader again(data + from, to - from);
@@ -271,6 +276,14 @@ private:
         s = {nullptr, kind, width, height, levels};
         const slot_kind& k = kinds[kind];
         see_result("create_texture", dev_->create_texture(width, height, levels, k.usage, k.fmt, k.where, &s.tex, nullptr));
+    }
+
+    // Lets a slot's texture go and makes one like it.
+    void remake(std::uint32_t index)
+    {
+        const slot s = slots_[index];
+        if (s.tex)
+            make(index, s.kind, s.width, s.height, s.levels);
     }
 
     void make_buffer()
@@ -466,13 +479,9 @@ private:
             s.tex = nullptr;
             break;
         }
-        case op_remake: {
-            const std::uint32_t index = in.u8() % slots;
-            const slot s = slots_[index];
-            if (s.tex)
-                make(index, s.kind, s.width, s.height, s.levels);
+        case op_remake:
+            remake(in.u8() % slots);
             break;
-        }
         case op_write: {
             const std::uint8_t which = in.u8();
             write(which, in);
