@@ -937,6 +937,11 @@ void pipeline::impl::fill_triangle(const svert& a, const svert& b, const svert& 
 
 void pipeline::impl::raster_triangle(const svert& a, const svert& b, const svert& c)
 {
+    // Clipping vertices near the float range's end can leave a piece where
+    // no pixel grid holds it (its numbers overflow): it is left out.
+    const auto held = [](const svert& v) { return std::abs(v.x) <= guard && std::abs(v.y) <= guard; };
+    if (!held(a) || !held(b) || !held(c))
+        return;
     prim p;
     if (!setup_prim(cfg, a, b, c, p))
         return;

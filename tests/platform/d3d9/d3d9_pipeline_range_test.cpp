@@ -146,6 +146,28 @@ TEST_F(PipelineRangeTest, ScreenVerticesOutOfRangeDrawDefinedPictures)
                         }
 }
 
+// Triangles the fuzzer found: clipped at the guard band, their far vertices
+// (x or y near the float range's end) came back where no pixel grid holds
+// them.
+TEST_F(PipelineRangeTest, TrianglesClippedFromNearTheFloatRangesEndAreLeftOutOrDrawn)
+{
+    const float cases[][6] = {
+        {std::ldexp(0x1.f8f9f8p0f, 121), std::ldexp(0x1.04022p0f, -111), -std::ldexp(0x1.fdf21p0f, 122), 0, 0, 0},
+        {std::ldexp(0x1.06p0f, 23), std::ldexp(0x1.05febep0f, 63), 0, -std::ldexp(0x1.be80bep0f, 127), 0, 0},
+    };
+    for (const auto& c : cases) {
+        dev->clear(0, nullptr, clear_target, background, 1.0f, 0);
+        use_texture(false);
+        std::vector<tl_vertex> v(3);
+        for (int i = 0; i < 3; ++i) {
+            v[i].x = c[2 * i];
+            v[i].y = c[2 * i + 1];
+        }
+        draw(pt_triangle_list, v, 1);
+        EXPECT_TRUE(sane(false));
+    }
+}
+
 TEST_F(PipelineRangeTest, TransformedVerticesOutOfRangeDrawDefinedPictures)
 {
     // Identity transforms: a square in the middle of the view volume.
