@@ -970,22 +970,12 @@ def window_on_a_desktop(desktop, program):
                     print("  the key was taken from the inventory opened from the last row")
                     game.click(ROOM_DOOR)
                     game.wait_until("wm_garden_again", (100, 100), GARDEN_GRASS)
-            game.point_at(GARDEN_REST)
-            desktop.xdotool("key", "Escape")
-            game.wait_until("wm_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
-            game.click(SAVE_AND_EXIT)
-            game.wait_until("wm_main_menu", (100, 100), MENU_BACKGROUND)
-            game.click(MENU_EXIT)
-            status = game.end(60, "the exit button")
-            if status != 0:
-                raise Failure("the program ended with status %d%s" % (status, game.error_tail(40)))
+            leave_by_the_menus(desktop, game, "wm", "the exit button", "the program")
         finally:
             if game.process.poll() is None:
                 game.process.kill()
                 game.process.wait()
-        log = player_log(home)
-        if "error: " in log:
-            raise Failure("the play in a window logged errors:\n%s" % log)
+        no_errors_logged(home, "the play in a window")
         start_in_a_window(desktop, program, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
@@ -1012,22 +1002,33 @@ def start_in_a_window(desktop, program, home):
         desktop.xdotool("mousemove", str(x + w // 2), str(y + h - 1))
         game.wait_until("wm_start_inventory", *INVENTORY_STRIP)
         print("  started again in a window: the inventory opened from the last row above the panel")
-        game.point_at(GARDEN_REST)
-        desktop.xdotool("key", "Escape")
-        game.wait_until("wm_start_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
-        game.click(SAVE_AND_EXIT)
-        game.wait_until("wm_start_main_menu", (100, 100), MENU_BACKGROUND)
-        game.click(MENU_EXIT)
-        status = game.end(60, "the exit button after a start in a window")
-        if status != 0:
-            raise Failure("the program started in a window ended with status %d%s" % (status, game.error_tail(40)))
+        leave_by_the_menus(desktop, game, "wm_start", "the exit button after a start in a window",
+                           "the program started in a window")
     finally:
         if game.process.poll() is None:
             game.process.kill()
             game.process.wait()
+    no_errors_logged(home, "the start in a window")
+
+
+def leave_by_the_menus(desktop, game, tag, what, who):
+    """From the garden by Escape, SAVE AND EXIT and EXIT: the program must
+    end with status 0."""
+    game.point_at(GARDEN_REST)
+    desktop.xdotool("key", "Escape")
+    game.wait_until(tag + "_pause_menu", GAME_MENU_BACKGROUND, GAME_MENU)
+    game.click(SAVE_AND_EXIT)
+    game.wait_until(tag + "_main_menu", (100, 100), MENU_BACKGROUND)
+    game.click(MENU_EXIT)
+    status = game.end(60, what)
+    if status != 0:
+        raise Failure("%s ended with status %d%s" % (who, status, game.error_tail(40)))
+
+
+def no_errors_logged(home, play):
     log = player_log(home)
     if "error: " in log:
-        raise Failure("the start in a window logged errors:\n%s" % log)
+        raise Failure("%s logged errors:\n%s" % (play, log))
 
 
 def lose_the_server(number, size, program, out):
