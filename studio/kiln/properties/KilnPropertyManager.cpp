@@ -51,7 +51,19 @@ std::string counter_text(int counter) {
   return buffer;
 }
 
-void read_elements(PropertyManager& manager, const pugi::xml_node& top) {
+// The values that name a file or resource (a picture, an animation, a
+// sound, particles' picture and settings), each looked up below the data
+// folder: one that holds a control character or leads outside the game's
+// folders names nothing, and the file is named once for it. The value stays
+// as written, so a save keeps it.
+bool names_a_file(const std::string& key) {
+  static constexpr std::string_view name_keys[] = {"image",     "image_id", "resource_id", "anim",
+                                                   "animation", "sound",    "psi"};
+  return std::find(std::begin(name_keys), std::end(name_keys), key) != std::end(name_keys);
+}
+
+void read_elements(PropertyManager& manager, const pugi::xml_node& top,
+                   const std::string& file_name) {
   struct Level {
     pugi::xml_node node;
     std::string path;
@@ -73,29 +85,15 @@ void read_elements(PropertyManager& manager, const pugi::xml_node& top) {
     if (node.first_attribute() && !manager.find(path)) {
       Properties* set = manager.create(path);
       for (const pugi::xml_attribute attribute : node.attributes()) {
-        set->add_property(std::make_shared<Property>(detail::narrow_from_utf8(attribute.name()),
-                                                     detail::narrow_from_utf8(attribute.value())));
+        auto property = std::make_shared<Property>(detail::narrow_from_utf8(attribute.name()),
+                                                   detail::narrow_from_utf8(attribute.value()));
+        if (names_a_file(property->name()))
+          refuse_content_name(log_error, "file", file_name, property->value(), "data");
+        set->add_property(std::move(property));
       }
     }
     for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
       if (child.type() == pugi::node_element) pending.push_back({child, path});
-  }
-}
-
-// The values that name a file or resource (a picture, an animation, a
-// sound, particles' picture and settings), each looked up below the data
-// folder: one that holds a control character or leads outside the game's
-// folders names nothing, and the file is named once for it. The value stays
-// as written, so a save keeps it.
-void refuse_faulty_names(const PropertyManager& manager, const std::string& file_name) {
-  static constexpr std::string_view name_keys[] = {"image",     "image_id", "resource_id", "anim",
-                                                   "animation", "sound",    "psi"};
-  for (const auto& [id, set] : manager.sets()) {
-    for (const Property* property : set->order()) {
-      if (std::find(std::begin(name_keys), std::end(name_keys), property->name()) !=
-          std::end(name_keys))
-        refuse_content_name(log_error, "file", file_name, property->value(), "data");
-    }
   }
 }
 
@@ -224,8 +222,7 @@ void KilnPropertyManager::load_file(const char* file_name) {
     set_read_only();
     throw;
   }
-  read_elements(*this, reader);
-  refuse_faulty_names(*this, file_name);
+  read_elements(*this, reader, file_name);
 }
 
 std::string property_file_text(const PropertyManager& manager) {
