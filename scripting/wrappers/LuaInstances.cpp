@@ -67,6 +67,8 @@ bool lua_class_implements(lua_State* state, int index, const std::string& name)
     return implemented;
 }
 
+namespace {
+
 bool weak_ref_bound(const luabind::weak_ref& ref)
 {
     // The reference is one pointer to its shared record, null while unbound.
@@ -74,6 +76,19 @@ bool weak_ref_bound(const luabind::weak_ref& ref)
     void* record = nullptr;
     std::memcpy(&record, static_cast<const void*>(&ref), sizeof record);
     return record != nullptr;
+}
+
+} // namespace
+
+lua_State* wrapper_lua_state(const luabind::wrap_base& wrapper)
+{
+    const luabind::weak_ref& self = luabind::detail::wrap_access::ref(wrapper);
+    return weak_ref_bound(self) ? self.state() : nullptr;
+}
+
+void push_wrapper_object(const luabind::wrap_base& wrapper, lua_State* state)
+{
+    luabind::detail::wrap_access::ref(wrapper).get(state);
 }
 
 void orphan_lua_instance(lua_State* state, int index)

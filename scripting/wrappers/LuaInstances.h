@@ -7,7 +7,6 @@
 struct lua_State;
 
 namespace luabind {
-class weak_ref;
 class wrap_base;
 } // namespace luabind
 
@@ -19,9 +18,13 @@ namespace talvo::kiln_game::kv_engine {
 // is no class instance, have no implementation. The stack is left as found.
 bool lua_class_implements(lua_State* state, int index, const std::string& name);
 
-// Whether the weak reference refers to anything (luabind's wrappers made
-// outside Lua have none).
-bool weak_ref_bound(const luabind::weak_ref& ref);
+// The Lua state of the wrapper's own Lua object; null while it has none
+// (luabind's wrappers made outside Lua have none).
+lua_State* wrapper_lua_state(const luabind::wrap_base& wrapper);
+
+// Pushes the wrapper's own Lua object onto the state's stack; the wrapper
+// must have one (wrapper_lua_state not null).
+void push_wrapper_object(const luabind::wrap_base& wrapper, lua_State* state);
 
 // Cuts the instance at the index off its engine object, which is going
 // away: later member accesses raise a Lua error, and collecting the

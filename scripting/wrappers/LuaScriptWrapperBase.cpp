@@ -82,18 +82,14 @@ void release_lua_script_objects(lua_State* state)
     }
 }
 
-lua_State* LuaScriptWrapperBase::lua_state() const
-{
-    const luabind::weak_ref& self = luabind::detail::wrap_access::ref(*this);
-    return weak_ref_bound(self) ? self.state() : nullptr;
-}
+lua_State* LuaScriptWrapperBase::lua_state() const { return wrapper_lua_state(*this); }
 
 bool LuaScriptWrapperBase::has_lua_object() const { return lua_state() != nullptr; }
 
 void LuaScriptWrapperBase::push_lua_object(lua_State* state) const
 {
     if (lua_state())
-        luabind::detail::wrap_access::ref(*this).get(state);
+        push_wrapper_object(*this, state);
     else
         lua_pushnil(state);
 }

@@ -300,10 +300,11 @@ TEST_F(D3DInterfaceFrame, DrawingEveryFrameTakesNoShortcut)
             }
             EXPECT_EQ(screen->presents, every || !offScreen ? 12 : 2);
             EXPECT_FALSE(i.LastFrameChanged());
-            if (every)
+            if (every) {
                 EXPECT_EQ(Direct3DDevice().repeated_presents(), 0u);
-            else if (!offScreen)
+            } else if (!offScreen) {
                 EXPECT_GT(Direct3DDevice().repeated_presents(), 0u);
+            }
         }
     }
 }
