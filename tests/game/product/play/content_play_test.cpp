@@ -218,6 +218,26 @@ std::string TheoraCutAtTwoThirds()
     return std::string(film.begin(), film.begin() + static_cast<std::ptrdiff_t>(film.size() * 2 / 3));
 }
 
+// The studio's film as its "_" alpha companion: its first `frames` frames
+// (the header saying so), or with `cut` bytes less at the end.
+std::string FilmCompanion(std::size_t frames, std::size_t cut = 0)
+{
+    std::string film = SampleFile("data.pak", "data/objects/studio/screen/film.ivf");
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(film[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    std::size_t end = 32;
+    for (std::size_t n = 0; n < frames && end + 12 <= film.size(); ++n)
+        end += 12 + u32(end);
+    film.resize(std::min(end, film.size()) - cut);
+    for (int i = 0; i < 4; ++i)
+        film[24 + static_cast<std::size_t>(i)] = static_cast<char>((frames >> (8 * i)) & 0xFF);
+    return film;
+}
+
 struct Case {
     const char* what;
     Damage damage;
@@ -484,6 +504,12 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
         {"a Theora film beside the screen's animation, cut short",
          AddLooseFile("data/objects/studio/screen/film.ogv", TheoraCutAtTwoThirds), "data/objects/studio/screen/film.ogv",
          "ends before its last frame", 2},
+        {"the video's alpha companion cut in its last frame",
+         AddLooseFile("data/objects/studio/screen/_film.ivf", [] { return FilmCompanion(50, 3); }),
+         "data/objects/studio/screen/_film.ivf", "ends before its last frame", 2},
+        {"the video's alpha companion holding half its frames",
+         AddLooseFile("data/objects/studio/screen/_film.ivf", [] { return FilmCompanion(25); }),
+         "data/objects/studio/screen/_film.ivf", "holds 25 frames, fewer than the 50 of", 2},
         {"the sparks' settings random", ChangeInArchive("data.pak", "data/psi/spark.psi", Random), "data/psi/spark",
          "it cannot be read as particle settings (it is damaged: ", 4},
         {"the screen's animation damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", Random),
