@@ -1,5 +1,8 @@
 // Feeds arbitrary bytes to the IVF reader and the VP8 video image through a
-// file, as the video texture does.
+// file, as the video texture does; then plays them again with an alpha
+// companion beside them: the same bytes, or (for an input of odd size) their
+// first two thirds, so that companions cut short or shorter than the film
+// are met.
 
 #include <unistd.h>
 
@@ -15,14 +18,19 @@
 namespace fuzz_ivf {
 namespace {
 
-std::string WriteInput(const uint8_t* data, size_t size)
+void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    const std::string path = "/tmp/orvelle-fuzz-" + std::to_string(getpid()) + ".ivf";
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         if (size > 0)
             std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
+}
+
+std::string WriteInput(const uint8_t* data, size_t size)
+{
+    const std::string path = "/tmp/orvelle-fuzz-" + std::to_string(getpid()) + ".ivf";
+    WriteFile(path, data, size);
     return path;
 }
 
@@ -78,6 +86,13 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_ivf)(const uint8_t* data, size_t
             PlayImage(path);
         } catch (const Kiln::VideoError&) {
         }
+        const std::string companion = Kiln::VideoCompanionPath(path);
+        WriteFile(companion, data, size % 2 == 0 ? size : size * 2 / 3);
+        try {
+            PlayImage(path);
+        } catch (const Kiln::VideoError&) {
+        }
+        std::remove(companion.c_str());
     }
     std::remove(path.c_str());
     return 0;

@@ -7,6 +7,7 @@
 
 #include "framework/pak/PakArchive.h"
 #include "framework/pak/PakFileAccess.h"
+#include "game/logic/PropertyPaths.h"
 #include "studio/kiln/Sounds.h"
 #include "studio/kiln/SplitList.h"
 #include "studio/kiln/XmlDocument.h"
@@ -92,20 +93,37 @@ void ResourcesWalker::walk(const std::string& sub_folder, const std::string& exc
     descriptions_.clear();
     std::vector<std::string> excludes;
     kiln::split_list(excludes, exclude_list);
-    walk_folder(root_, to_lower(sub_folder), pattern, excludes, 0);
+    start_ = to_lower(sub_folder);
+    walk_folder(root_, start_, pattern, excludes, 0);
+}
+
+bool ResourcesWalker::holds_objects(const std::string& sub) const
+{
+    if (sub == start_)
+        return true;
+    const std::string sub_scenes =
+        start_.empty() ? kv_engine::sub_scenes_folder() : start_ + "/" + kv_engine::sub_scenes_folder();
+    if (!sub.starts_with(sub_scenes))
+        return false;
+    if (sub.size() == sub_scenes.size())
+        return true;
+    return sub[sub_scenes.size()] == '/' && sub.size() > sub_scenes.size() + 1 &&
+           sub.find('/', sub_scenes.size() + 1) == std::string::npos;
 }
 
 void ResourcesWalker::walk_folder(const std::string& root, const std::string& sub, const std::string& pattern,
                                   const std::vector<std::string>& excludes, int depth)
 {
-    if (walk_a3d_folder(root, sub, excludes))
+    if (!holds_objects(sub) && walk_a3d_folder(root, sub, excludes))
         return;
     const std::string folder = folder_of(root, sub);
     for (const Entry& entry : find_entries(folder + "/" + pattern)) {
         const std::string name = to_lower(entry.name);
         if (!accept_name(name, excludes) || is_companion(folder, name) || is_font_image(folder, name))
             continue;
-        if (entry.folder) {
+        // A folder named as an animation is taken as one, as in a folder of
+        // animations, so that its load names it for what it is.
+        if (entry.folder && type_of(name) != ResourceDescription::animation) {
             if (depth + 1 > max_depth) {
                 if (LogEntry e = log_error.open_entry(); e.stream)
                     *e.stream << "resources below " << folder << "/" << name << " are nested too deep" << std::endl;

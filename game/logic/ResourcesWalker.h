@@ -1,8 +1,11 @@
 #pragma once
 // Resource walkers: turn a content folder into resource descriptions, one
 // per usable file, found through the pak file system (or the disk) and
-// through the resource lists "common.xml" of its folders. A folder that
-// holds 3-D animation files contributes those files alone.
+// through the resource lists "common.xml" of its folders. A folder below
+// the one walked that holds 3-D animation files contributes those files
+// alone; the folder walked and its sub-scenes' folders ("sub_scenes" and
+// "sub_scenes/<name>"), whose files are a scene's objects, are always
+// walked whole, an animation there being one file among the others.
 
 #include <cstdint>
 #include <string>
@@ -54,6 +57,10 @@ public:
 protected:
     void walk_folder(const std::string& root, const std::string& sub, const std::string& pattern,
                      const std::vector<std::string>& excludes, int depth);
+    // Whether the folder (a path below the root) is walked whole: the
+    // folder the walk started from, "sub_scenes" below it and the folders
+    // in that.
+    bool holds_objects(const std::string& sub) const;
     // Takes the folder when it holds ".a3d" files: appends those and
     // returns true.
     bool walk_a3d_folder(const std::string& root, const std::string& sub, const std::vector<std::string>& excludes);
@@ -62,6 +69,8 @@ protected:
     void read_resource_list(const std::string& root, const std::string& sub);
 
     std::string root_;
+    // The sub-folder the last walk started from, lower-cased.
+    std::string start_;
     std::vector<ResourceDescription> descriptions_;
 };
 

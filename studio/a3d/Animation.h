@@ -163,8 +163,10 @@ class Animation {
   // Reads the ".snd" companion body into the sound tracks.
   void read_sounds(io::IStream& s);
   // Loads the textures of every object's maps from the folder (empty or
-  // ending in "/").
-  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode);
+  // ending in "/"); a file left out is named as the owner's when one is
+  // given.
+  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode,
+                     const std::string& owner = {});
 
   // The size an animation resource reports.
   std::size_t memory_size() const;

@@ -182,7 +182,8 @@ void refuse_faulty_names(Animation& animation, const std::string& path, const st
 
 }  // namespace
 
-void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode) {
+void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode,
+                        const std::string& owner) {
   folder = dir;
   if (file_name.find('.') != std::string::npos) file_name = without_extension(file_name);
   if (loader.file_exists(dir + file_name + ".ogv")) {
@@ -199,7 +200,7 @@ void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int
       } catch (const Kiln::VideoError& e) {
         // The animation goes on without its film, which is named once.
         report_left_out_file(log_error, "video", dir + video_name, FileSense::seen, false,
-                             std::string("a video (") + e.what() + ")");
+                             std::string("a video (") + e.what() + ")", owner);
       }
       if (video) {
         texture = video;
@@ -210,7 +211,7 @@ void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int
       // it is named as either, once.
       if (ImageLib::FindImageFiles(dir + file_name, false).mImagePath.empty())
         report_left_out_file(log_error, "picture or video", dir + file_name, FileSense::seen, true,
-                             {});
+                             {}, owner);
       texture = texture_cache().get(file_name, dir, loader, report_mode);
     }
     return;
@@ -221,16 +222,17 @@ void Map::load_textures(AnimationLoaderBase& loader, const std::string& dir, int
   texture = images.front();
 }
 
-void Material::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode) {
-  map.load_textures(loader, dir, report_mode);
-  second_map.load_textures(loader, dir, report_mode);
+void Material::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode,
+                             const std::string& owner) {
+  map.load_textures(loader, dir, report_mode, owner);
+  second_map.load_textures(loader, dir, report_mode, owner);
 }
 
-void Animation::load_textures(AnimationLoaderBase& loader, const std::string& dir,
-                              int report_mode) {
+void Animation::load_textures(AnimationLoaderBase& loader, const std::string& dir, int report_mode,
+                              const std::string& owner) {
   ProfileBlock block("Animation::load_textures");
   for (const auto& object : objects)
-    if (object) object->material.load_textures(loader, dir, report_mode);
+    if (object) object->material.load_textures(loader, dir, report_mode, owner);
 }
 
 bool load_animation(Animation& animation, const std::string& path, int report_mode,
@@ -250,7 +252,10 @@ bool load_animation(Animation& animation, const std::string& path, int report_mo
 
   const std::string texture_folder = folder.empty() ? folder : folder + "/";
   refuse_faulty_names(animation, path, folder);
-  animation.load_textures(loader, texture_folder, report_mode);
+  // Its maps name their files in its own folder: a copy or a link of
+  // another folder's animation finds them only where it lies.
+  animation.load_textures(loader, texture_folder, report_mode,
+                          "the 3-D animation \"" + path + "\"");
 
   // The animation plays without the sounds of a damaged track list.
   static constexpr StreamContentKind sounds_kind{

@@ -87,8 +87,10 @@ class Map : public g::ControlledObj {
 
   void read(io::IStream& s);
   // Loads the texture (a video beside it, the frames' images or the file)
-  // from the folder, which is empty or ends in "/".
-  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode);
+  // from the folder, which is empty or ends in "/". A file left out is
+  // named as the owner's ("the 3-D animation \"...\"") when one is given.
+  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode,
+                     const std::string& owner = {});
 
   // Gives a map whose texture is a video one video controller (replacing
   // an earlier one) spanning the video, looping when asked.
@@ -115,7 +117,8 @@ class Material : public g::ControlledObj {
   void update(float time) override;
 
   void read(io::IStream& s);
-  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode);
+  void load_textures(AnimationLoaderBase& loader, const std::string& folder, int report_mode,
+                     const std::string& owner = {});
 
   void set_alpha(float a) { alpha = a; }
   void set_diffuse_color(RgbaF c) { diffuse_color = opaque_color(c); }

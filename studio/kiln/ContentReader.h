@@ -25,7 +25,8 @@ struct StreamContentKind {
 // Opens the file (archives first, then the disk) and reads it by read,
 // with the stream's failures thrown. A file whose header or read fails is
 // named once a run in the log as left out, with no other report of the
-// failure, and false is returned. A file found nowhere gives false without
+// failure (a folder of the file's name as a folder), and false is
+// returned. A file found nowhere gives false without
 // a line: the caller that resolved the name knows whether it may be absent.
 bool read_content_stream(const std::string& path, const StreamContentKind& kind,
                          const std::function<void(io::IStream&)>& read);

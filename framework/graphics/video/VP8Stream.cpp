@@ -159,14 +159,14 @@ std::uint32_t VP8Stream::CountFrames()
     return count;
 }
 
-bool VP8Stream::HoldsWholeFrames()
+std::optional<std::uint32_t> VP8Stream::WholeFrameCount()
 {
     if (!mFile)
-        return false;
+        return std::nullopt;
     const std::int64_t start = Position(mFile.get());
     std::uint8_t header[kIvfHeaderSize];
     if (SeekPakOrDisk(mFile.get(), 0, 0) != 0 || ReadPakOrDisk(header, 1, sizeof header, mFile.get()) != sizeof header)
-        return false;
+        return std::nullopt;
     const std::uint32_t promised = PromisedFrames(header);
     std::uint32_t count = 0;
     bool whole = true;
@@ -186,7 +186,9 @@ bool VP8Stream::HoldsWholeFrames()
         position = next;
     }
     SeekPakOrDisk(mFile.get(), static_cast<std::int32_t>(start), 0);
-    return whole && count >= promised;
+    if (!whole || count < promised)
+        return std::nullopt;
+    return count;
 }
 
 bool VP8Stream::DecodeNextFrame()

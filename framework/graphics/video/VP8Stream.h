@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,10 @@ public:
     void SetAlphaFlag(bool alpha) { mAlphaFlag = alpha; }
     bool GetAlphaFlag() const { return mAlphaFlag; }
     bool IsOpen() const { return mFile != nullptr; }
-    // Whether the file holds each frame whole, and as many as its header
-    // promises: false for a file cut short. The stream stands where it stood.
-    bool HoldsWholeFrames();
+    // The frames the file holds when it holds each of them whole, and as
+    // many as its header promises; none for a file cut short. The stream
+    // stands where it stood.
+    std::optional<std::uint32_t> WholeFrameCount();
     const std::string& GetPath() const { return mPath; }
     // Bytes the frame buffer holds room for.
     std::size_t GetFrameBufferCapacity() const { return mFrameBuffer.size(); }

@@ -1,5 +1,8 @@
 #include "framework/graphics/video/VP8VideoImage.h"
 
+#include <optional>
+#include <string>
+
 #include "framework/core/app/VideoDecodeTime.h"
 #include "framework/core/types/Color.h"
 #include "framework/core/types/IntRect.h"
@@ -75,11 +78,25 @@ void VP8VideoImage::OpenVideo(const std::string& path)
             mAlphaStream.reset();
         main = mColourStream.get();
     }
-    // A film cut short is refused, not played up to its cut.
-    if (!main->HoldsWholeFrames()) {
+    // A film cut short is refused, not played up to its cut; so is one
+    // whose alpha companion is cut short or ends before the film, which
+    // would stop the video at the companion's end.
+    const std::optional<std::uint32_t> frames = main->WholeFrameCount();
+    std::string fault;
+    if (!frames) {
+        fault = path + " ends before its last frame.";
+    } else if (mAlphaStream && main != mAlphaStream.get()) {
+        const std::string& companion = mAlphaStream->GetPath();
+        if (const std::optional<std::uint32_t> alphaFrames = mAlphaStream->WholeFrameCount(); !alphaFrames)
+            fault = companion + " ends before its last frame.";
+        else if (*alphaFrames < *frames)
+            fault = companion + " holds " + std::to_string(*alphaFrames) + " frames, fewer than the " +
+                    std::to_string(*frames) + " of " + path + ".";
+    }
+    if (!fault.empty()) {
         mAlphaStream.reset();
         mColourStream.reset();
-        throw VideoError(path + " ends before its last frame.");
+        throw VideoError(fault);
     }
     if (main->GetWidth() > GetVideoFrameMaximumWidth() || main->GetHeight() > GetVideoFrameMaximumHeight()) {
         const int width = main->GetWidth();
@@ -111,9 +128,10 @@ void VP8VideoImage::CloseVideo()
 
 bool VP8VideoImage::DecodeStreams()
 {
-    // Both streams advance, whichever ends first.
+    // The companion advances with the film: past the film's last frame it
+    // would give that picture the alpha of a frame the film does not have.
     const bool colour = !mColourStream || mColourStream->DecodeNextFrame();
-    const bool alpha = !mAlphaStream || mAlphaStream->DecodeNextFrame();
+    const bool alpha = colour && (!mAlphaStream || mAlphaStream->DecodeNextFrame());
     return colour && alpha;
 }
 

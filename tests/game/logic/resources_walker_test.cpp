@@ -150,6 +150,45 @@ TEST_F(ResourcesWalkerTest, AFolderOfAnimationsGivesItsAnimationsAlone)
     EXPECT_EQ(found, expected);
 }
 
+// The folder walked and its sub-scenes' folders hold a scene's objects, one
+// per file: an animation put among them (a copy of another object's, or a
+// folder of that name) is one resource more, and hides none of the others.
+// A folder below them that holds animations still gives those alone.
+TEST_F(ResourcesWalkerTest, TheWalkedFolderAndItsSubScenesAreWalkedWholeBesideAnAnimation)
+{
+    Write("data/objects/studio/lnk.a3d");
+    Write("data/objects/studio/background.png");
+    Write("data/objects/studio/sounds/hum.wav");
+    Write("data/objects/studio/screen/screen.a3d");
+    Write("data/objects/studio/screen/film.png");
+    Write("data/objects/studio/sub_scenes/desk/drawer.a3d");
+    Write("data/objects/studio/sub_scenes/desk/pen.png");
+    Write("data/objects/studio/sub_scenes/desk/lid/lid.a3d");
+    Write("data/objects/studio/sub_scenes/desk/lid/lid_skin.png");
+    Write("data/objects/studio/sub_scenes/kept.a3d");
+    std::filesystem::create_directories(folder / "data/objects/studio/Folder.a3d");
+    const Found found = Walk("data/objects/studio");
+    const Found expected = {
+        {"lnk", Desc(2, "lnk", "data/objects/studio/lnk.a3d")},
+        {"background", Desc(1, "background", "data/objects/studio/background")},
+        {"sounds/hum", Desc(4, "sounds/hum", "data/objects/studio/sounds/hum.wav")},
+        {"screen/screen", Desc(2, "screen/screen", "data/objects/studio/screen/screen.a3d")},
+        {"sub_scenes/desk/drawer", Desc(2, "sub_scenes/desk/drawer", "data/objects/studio/sub_scenes/desk/drawer.a3d")},
+        {"sub_scenes/desk/pen", Desc(1, "sub_scenes/desk/pen", "data/objects/studio/sub_scenes/desk/pen")},
+        {"sub_scenes/desk/lid/lid", Desc(2, "sub_scenes/desk/lid/lid", "data/objects/studio/sub_scenes/desk/lid/lid.a3d")},
+        {"sub_scenes/kept", Desc(2, "sub_scenes/kept", "data/objects/studio/sub_scenes/kept.a3d")},
+        // Named as an animation, it is one, and its load names it a folder.
+        {"folder", Desc(2, "folder", "data/objects/studio/folder.a3d")},
+    };
+    EXPECT_EQ(found, expected);
+
+    // A walk from a sub-folder takes that folder whole in the same way.
+    const Found below = Walk("data/objects", "Studio");
+    EXPECT_EQ(below.count("studio/background"), 1u);
+    EXPECT_EQ(below.count("studio/lnk"), 1u);
+    EXPECT_EQ(below.count("studio/screen/film"), 0u);
+}
+
 TEST_F(ResourcesWalkerTest, SkippedNamesFontImagesAndCompanions)
 {
     Write("data/fonts/texture_1.png");

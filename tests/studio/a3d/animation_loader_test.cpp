@@ -269,6 +269,57 @@ TEST_F(AnimationLoaderLog, MissingFilesAnswerFalseAndDamagedOnesAreNamedOnce) {
   }
 }
 
+// Another object's animation copied or linked into a folder of its own
+// plays there when the folder holds its maps' pictures; where it does not,
+// each picture is named once as that animation's, with why. A folder of an
+// animation's name is named as a folder.
+TEST_F(AnimationLoaderLog, AnAnimationElsewhereFindsItsMapsInItsOwnFolderOrNamesThem) {
+  TempFolder dir;
+  Animation source;
+  source.objects = {textured("lock_skin")};
+  const std::string bytes = a3d_fixture::write_a3d(source);
+  write_png(dir / "data/lock/lock_skin.png", 2, 2, 0xFF707888);
+  write(dir / "data/lock/open_lock.a3d", bytes);
+  write(dir / "data/studio/copy.a3d", bytes);
+  write(dir / "data/there/copy.a3d", bytes);
+  write_png(dir / "data/there/lock_skin.png", 2, 2, 0xFF707888);
+  std::filesystem::create_symlink("../lock/open_lock.a3d", dir / "data/studio/link.a3d");
+  std::filesystem::create_directories(dir / "data/studio/folder.a3d");
+
+  DiskLoader loader;
+  {
+    std::shared_ptr<Animation> there =
+        load_animation(dir / "data/there/copy.a3d", report_nothing, loader);
+    ASSERT_TRUE(there);
+    EXPECT_TRUE(there->objects[0]->material.map.texture) << "a copy beside the pictures plays";
+  }
+  EXPECT_EQ(log_text(), "");
+
+  const std::string skin = dir / "data/studio/lock_skin";
+  for (const char* name : {"copy.a3d", "link.a3d"}) {
+    SCOPED_TRACE(name);
+    talvo::left_out_testing::reset();
+    const std::string path = dir / ("data/studio/" + std::string(name));
+    const std::size_t before = log_text().size();
+    std::shared_ptr<Animation> a = load_animation(path, report_nothing, loader);
+    ASSERT_TRUE(a) << "the animation loads without its picture";
+    EXPECT_FALSE(a->objects[0]->material.map.texture);
+    load_animation(path, report_nothing, loader);
+    EXPECT_EQ(log_text().substr(before), "[] error: The picture or video \"" + skin +
+                                             "\" of the 3-D animation \"" + path +
+                                             "\" is left out: it is missing\n");
+  }
+
+  const std::string folder = dir / "data/studio/folder.a3d";
+  const std::size_t before = log_text().size();
+  EXPECT_FALSE(load_animation(folder, report_nothing, loader));
+  EXPECT_FALSE(load_animation(folder, report_nothing, loader));
+  EXPECT_EQ(log_text().substr(before),
+            "[] error: The 3-D animation \"" + folder +
+                "\" is left out: it cannot be read as a 3-D animation (it is a folder, not a "
+                "file)\n");
+}
+
 // A map naming a picture by a way outside the game's folders loads no
 // picture of it: the animation is named once for it (a name holding a
 // control character makes the file damaged).

@@ -335,6 +335,62 @@ TEST_F(VP8Video, CompanionPicturesBecomeTheAlphaChannel)
     EXPECT_EQ(PixelAt(*image, 7, 7), GreyPixel(126, 255));
 }
 
+// The companion is checked as the film is: one cut short (inside a frame,
+// or before the frames its header promises) or holding fewer frames than
+// the film leaves the video out, naming the companion; one of as many
+// frames or more plays, and past the film's last frame the alpha stays
+// that frame's.
+TEST_F(VP8Video, ACompanionCutShortOrShorterThanTheFilmLeavesTheVideoOut)
+{
+    const std::vector<Bytes> frames = EncodeVp8(NumberedFrames(6));
+    const std::vector<Bytes> first3(frames.begin(), frames.begin() + 3);
+    const Bytes whole = MakeIvf({}, frames);
+    IvfHeader six;
+    six.frameCount = 6;
+    IvfHeader three;
+    three.frameCount = 3;
+    IvfHeader unknown;
+    unknown.frameCount = 0;
+    // Two frames more: its key frame again.
+    std::vector<Bytes> eight = frames;
+    eight.insert(eight.end(), 2, frames.front());
+    struct Case {
+        const char* what;
+        Bytes companion;
+        const char* fault; // after the companion's path; empty: it plays
+    };
+    const Case cases[] = {
+        {"cut inside its last frame", Bytes(whole.begin(), whole.end() - 3), " ends before its last frame."},
+        {"half its promised frames", MakeIvf(six, first3), " ends before its last frame."},
+        {"fewer frames, as promised", MakeIvf(three, first3), " holds 3 frames, fewer than the 6 of "},
+        {"fewer frames, none promised", MakeIvf(unknown, first3), " holds 3 frames, fewer than the 6 of "},
+        {"as many frames", whole, ""},
+        {"more frames", MakeIvf({}, eight), ""},
+    };
+    const std::string path = Write("film.ivf", MakeIvf(six, frames));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string companion = Write("_film.ivf", c.companion);
+        if (!*c.fault) {
+            auto image = Open(path);
+            ASSERT_NE(image->GetAlphaStream(), nullptr);
+            image->SetTime(1.0f);
+            EXPECT_EQ(image->GetFramesDecoded(), 6);
+            EXPECT_EQ(PixelAt(*image, 3, 3), GreyPixel(LumaOfFrame(5), Grey(LumaOfFrame(5))));
+            continue;
+        }
+        try {
+            Open(path);
+            ADD_FAILURE() << "the video opened";
+        } catch (const Kiln::VideoError& e) {
+            std::string expected = companion + c.fault;
+            if (expected.back() != '.')
+                expected += path + ".";
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+}
+
 TEST_F(VP8Video, AlphaModeShowsWhiteWithTheVideosAlpha)
 {
     const std::string path = Write("mask.ivf", MakeIvf({}, EncodeVp8({FlatYuv(16, 16, 235), FlatYuv(16, 16, 16)})));

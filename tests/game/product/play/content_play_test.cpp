@@ -115,26 +115,48 @@ Damage ArchiveAsPipe(const char* archive)
     };
 }
 
+// The files of an archive, by their names with "/".
+std::vector<std::pair<std::string, std::string>> PakFiles(const fs::path& source)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    PakInterface original;
+    EXPECT_TRUE(original.MountArchive(source.string())) << source;
+    for (const auto& [key, entry] : original.GetDirectory()) {
+        if (entry.mStart == 0 && entry.mName == source.filename().string())
+            continue; // the whole archive
+        std::string name = entry.mName;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::string bytes(static_cast<std::size_t>(entry.mSize), '\0');
+        PakFile* in = original.Open(name.c_str(), "rb");
+        EXPECT_NE(in, nullptr) << name;
+        if (!in)
+            continue;
+        original.Read(bytes.data(), 1, bytes.size(), in);
+        original.Close(in);
+        files.emplace_back(std::move(name), std::move(bytes));
+    }
+    return files;
+}
+
+// One file of the sample's archive.
+std::string SampleFile(const char* archive, const std::string& file)
+{
+    for (auto& [name, bytes] : PakFiles(fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive))
+        if (name == file)
+            return bytes;
+    ADD_FAILURE() << file << " is not in " << archive;
+    return {};
+}
+
 // One file of an archive of the sample (the program's archive, or any
 // other the sample writes) changed (or, with no change, left out), written
 // anew as `archive` of the program's folder.
 Damage ChangeInPak(fs::path source, fs::path archive, std::string file, Change change)
 {
     return [source, archive, file, change](const fs::path& program) {
-        PakInterface original;
-        ASSERT_TRUE(original.MountArchive(source.string()));
         Kiln::PakWriter writer;
         bool found = false;
-        for (const auto& [key, entry] : original.GetDirectory()) {
-            if (entry.mStart == 0 && entry.mName == source.filename().string())
-                continue; // the whole archive
-            std::string name = entry.mName;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            std::string bytes(static_cast<std::size_t>(entry.mSize), '\0');
-            PakFile* in = original.Open(name.c_str(), "rb");
-            ASSERT_NE(in, nullptr) << name;
-            original.Read(bytes.data(), 1, bytes.size(), in);
-            original.Close(in);
+        for (auto& [name, bytes] : PakFiles(source)) {
             if (name == file) {
                 found = true;
                 if (!change)
@@ -146,6 +168,29 @@ Damage ChangeInPak(fs::path source, fs::path archive, std::string file, Change c
         ASSERT_TRUE(found) << file << " is not in " << source;
         fs::remove(program / archive);
         ASSERT_TRUE(writer.Write((program / archive).string())) << writer.GetError();
+    };
+}
+
+// An archive of the program written anew with one file more.
+Damage AddToArchive(const char* archive, std::string file, std::function<std::string()> bytes)
+{
+    return [archive, file, bytes](const fs::path& program) {
+        const fs::path source = fs::path(ORVELLE_SAMPLE_DIR) / "packages" / archive;
+        Kiln::PakWriter writer;
+        for (const auto& [name, content] : PakFiles(source))
+            ASSERT_TRUE(writer.AddFile(name, content)) << writer.GetError();
+        ASSERT_TRUE(writer.AddFile(file, bytes())) << writer.GetError();
+        fs::remove(program / "packages" / archive);
+        ASSERT_TRUE(writer.Write((program / "packages" / archive).string())) << writer.GetError();
+    };
+}
+
+// Two damages, one after the other.
+Damage Both(Damage first, Damage second)
+{
+    return [first, second](const fs::path& program) {
+        first(program);
+        second(program);
     };
 }
 
@@ -171,6 +216,26 @@ std::string TheoraCutAtTwoThirds()
     options.pagePerFrame = true;
     const video_test::Bytes film = video_test::EncodeTheora(video_test::NumberedFrames(90), options);
     return std::string(film.begin(), film.begin() + static_cast<std::ptrdiff_t>(film.size() * 2 / 3));
+}
+
+// The studio's film as its "_" alpha companion: its first `frames` frames
+// (the header saying so), or with `cut` bytes less at the end.
+std::string FilmCompanion(std::size_t frames, std::size_t cut = 0)
+{
+    std::string film = SampleFile("data.pak", "data/objects/studio/screen/film.ivf");
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(film[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    std::size_t end = 32;
+    for (std::size_t n = 0; n < frames && end + 12 <= film.size(); ++n)
+        end += 12 + u32(end);
+    film.resize(std::min(end, film.size()) - cut);
+    for (int i = 0; i < 4; ++i)
+        film[24 + static_cast<std::size_t>(i)] = static_cast<char>((frames >> (8 * i)) & 0xFF);
+    return film;
 }
 
 struct Case {
@@ -439,6 +504,12 @@ TEST_F(ContentPlay, FilesTheGameGoesOnWithoutAreNamedOnceInTheLog)
         {"a Theora film beside the screen's animation, cut short",
          AddLooseFile("data/objects/studio/screen/film.ogv", TheoraCutAtTwoThirds), "data/objects/studio/screen/film.ogv",
          "ends before its last frame", 2},
+        {"the video's alpha companion cut in its last frame",
+         AddLooseFile("data/objects/studio/screen/_film.ivf", [] { return FilmCompanion(50, 3); }),
+         "data/objects/studio/screen/_film.ivf", "ends before its last frame", 2},
+        {"the video's alpha companion holding half its frames",
+         AddLooseFile("data/objects/studio/screen/_film.ivf", [] { return FilmCompanion(25); }),
+         "data/objects/studio/screen/_film.ivf", "holds 25 frames, fewer than the 50 of", 2},
         {"the sparks' settings random", ChangeInArchive("data.pak", "data/psi/spark.psi", Random), "data/psi/spark",
          "it cannot be read as particle settings (it is damaged: ", 4},
         {"the screen's animation damaged", ChangeInArchive("data.pak", "data/objects/studio/screen/screen.a3d", Random),
@@ -666,6 +737,80 @@ TEST_F(ContentPlay, TheLocksResourceListRemovedOrCutIsNamedOnce)
             EXPECT_EQ(line.find("KilnWrapper.Xml"), std::string::npos) << line;
         for (const std::string& line : LeftOutLines(home_))
             if (line.find(list) == std::string::npos) {
+                EXPECT_NE(line.find("it is missing"), std::string::npos) << "another file named: " << line;
+            }
+        fs::current_path(home_);
+    }
+}
+
+// The studio's screen showing another object's animation put in the
+// studio's folder as "lnk.a3d": a copy of the lock's (whose map names its
+// picture in the lock's folder), a link to one, a copy of the screen's own
+// (whose video lies in the screen's folder) and a folder of that name. The
+// studio is entered with its pictures and sounds, and the log names only
+// what the animation cannot have, once, with why.
+TEST_F(ContentPlay, ASceneObjectShowingAnotherObjectsAnimationEntersItsScene)
+{
+    const std::string lock = "data/mini_games/lock/open_lock.a3d";
+    const Damage to_lnk = ChangeInArchive("xml.pak", "xml/levels/studio.xml", [](std::string level) {
+        const std::string from = "resource_id=\"screen/screen\"";
+        const std::size_t at = level.find(from);
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? level : level.replace(at, from.size(), "resource_id=\"lnk\"");
+    });
+    const auto copy_of = [](std::string file) { return [file]() { return SampleFile("data.pak", file); }; };
+    const Damage linked = [&](const fs::path& program) {
+        fs::create_directories(program / "elsewhere");
+        std::ofstream(program / "elsewhere/open_lock.a3d", std::ios::binary) << SampleFile("data.pak", lock);
+        fs::create_directories(program / "data/objects/studio");
+        fs::create_symlink(program / "elsewhere/open_lock.a3d", program / "data/objects/studio/lnk.a3d");
+    };
+    const Damage folder = [](const fs::path& program) { fs::create_directories(program / "data/objects/studio/lnk.a3d"); };
+    const std::string lnk = "data/objects/studio/lnk.a3d";
+    const std::string of_lnk = "\" of the 3-D animation \"" + lnk + "\" is left out: it is missing";
+    const struct {
+        const char* what;
+        Damage damage;
+        std::string line;
+    } cases[] = {
+        {"a copy of the lock's", AddToArchive("data.pak", lnk, copy_of(lock)),
+         "The picture or video \"data/objects/studio/lock_skin" + of_lnk},
+        {"a link to the lock's", linked, "The picture or video \"data/objects/studio/lock_skin" + of_lnk},
+        {"a copy of the screen's", AddToArchive("data.pak", lnk, copy_of("data/objects/studio/screen/screen.a3d")),
+         "The picture or video \"data/objects/studio/film" + of_lnk},
+        {"a folder", folder,
+         "The 3-D animation \"" + lnk + "\" is left out: it cannot be read as a 3-D animation (it is a folder, not a file)"},
+    };
+    const WaitScript steps = {
+        {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
+        {"menu", top_screen_is("MainMenu"), 500, Click(512, 330)},
+        {"garden", in_scene("garden"), 800, Click(60, 300)},
+        {"hall", in_scene("hall"), 800, Click(700, 150)},
+        {"studio", in_scene("studio"), 800, Key(platform::VK_ESCAPE)},
+        {nullptr, top_screen_is("GameMenuScreen"), 600, Click(512, 484)},
+        {"menu_end", top_screen_is("MainMenu"), 1000, Click(512, 570)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram(Both(to_lnk, c.damage));
+        if (HasFatalFailure())
+            return;
+        talvo::log_file_stream()->buffer().close();
+        PlayRun run;
+        EXPECT_EQ(PlayDamaged(run, steps), ov::exit_normal);
+        EXPECT_FALSE(run.gave_up);
+        EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(run.boxes);
+        EXPECT_TRUE(run.seen.count("menu_end")) << "the walk did not come back to the menu";
+        // The studio's wall, its bell and its door are there.
+        EXPECT_EQ(run.seen["studio"].scene, "studio");
+        EXPECT_TRUE(Shows(run, "studio", 300, 100, 0x1C3A3Au));
+        EXPECT_TRUE(Shows(run, "studio", 300, 340, 0xC03070u)) << "the bell";
+        EXPECT_TRUE(Shows(run, "studio", 450, 230, 0x40C0E0u)) << "the block";
+        const std::vector<std::string> named = LinesNaming(home_, "data/objects/studio/");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(named);
+        EXPECT_NE(named[0].find(c.line), std::string::npos) << named[0];
+        for (const std::string& line : LeftOutLines(home_))
+            if (line.find("data/objects/studio/") == std::string::npos) {
                 EXPECT_NE(line.find("it is missing"), std::string::npos) << "another file named: " << line;
             }
         fs::current_path(home_);
