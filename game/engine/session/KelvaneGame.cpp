@@ -289,6 +289,12 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
             log_left_out_scene(name, left_out);
             continue;
         }
+        // A state is kept under its scene's own name, which is what the
+        // scene is entered, prepared and saved by.
+        if (state.scene && state.scene->name() != name) {
+            log_misnamed_scene(name, state.scene->name(), left_out);
+            continue;
+        }
         if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
             prepare_scene_resources(*scene);
         scene_states_[std::move(name)] = std::move(state);
@@ -344,6 +350,16 @@ void KelvaneGame::log_left_out_scene(const std::string& name, std::set<std::stri
     if (left_out.insert(name).second)
         talvo::log_warning << "The saved game keeps the state of scene \"" << name
                            << "\", which the scenario no longer names; that state is left out" << std::endl;
+}
+
+void KelvaneGame::log_misnamed_scene(const std::string& key, const std::string& name, std::set<std::string>& left_out) const
+{
+    if (!names_scene(name)) {
+        log_left_out_scene(name, left_out);
+        return;
+    }
+    talvo::log_warning << "The saved game keeps the state of scene \"" << name << "\" as that of scene \"" << key
+                       << "\"; that state is left out" << std::endl;
 }
 
 void KelvaneGame::enter_start_scene()
