@@ -1561,6 +1561,35 @@ TEST_F(GamePlay, ASaveWhoseSceneObjectsAloneNameNoSceneGoesOnInASceneItEnters)
         session->set_user(nullptr);
     }
 }
+
+// A save of a game in no scene at all, with none to go to, goes on where a
+// new game starts too, with its marks.
+TEST_F(GamePlay, ASaveInNoSceneGoesOnWhereANewGameStarts)
+{
+    session->set_user(std::make_shared<logic::User>(L"Anna", "0"));
+    session->attach_game(game, true);
+    custom(packet("set_global_mark", {{"name", "lit"}}));
+    session->update(0.1f);
+    ASSERT_EQ(current(), "-");
+    ASSERT_EQ(game->next_scene(), nullptr);
+    session->dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session->update(0.1f);
+    session->detach_game();
+    game.reset();
+
+    session->dispatcher().dispatch(logic::BaseAction(actions::load_game));
+    session->update(0.1f);
+    game = std::dynamic_pointer_cast<PlayGame>(session->game());
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->next_scene(), nullptr);
+    EXPECT_EQ(game->scene_index(), 0);
+    settle();
+    session->update(0.1f);
+    EXPECT_EQ(current(), "hall");
+    EXPECT_TRUE(game->have_global_mark("lit"));
+    session->detach_game();
+    session->set_user(nullptr);
+}
 } // namespace
 
 } // namespace game_play_test
