@@ -12,6 +12,7 @@
 #include "talvo/Exception.h"
 #include "talvo/File.h"
 #include "talvo/Folder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 
@@ -48,6 +49,11 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
+// Why a name of the publisher file cannot be a folder below the one it is
+// taken in (the player's folder, the language's): the check of every name
+// read from content. Empty when it can.
+std::string folder_name_fault(const std::string& name) { return content_name_fault(name); }
+
 // Why a language code cannot name the language's folders and archives
 // ("xml_" + code, ...): a separator or a byte no file name holds would name
 // other files or none. Empty when it can.
@@ -65,6 +71,8 @@ std::string language_code_fault(const std::string& code) {
       return "its language \"" + shown + "\" cannot be a file name";
     }
   }
+  if (const std::string fault = folder_name_fault(code); !fault.empty())
+    return "its language \"" + code + "\" cannot be a folder: " + fault;
   return {};
 }
 
@@ -255,7 +263,15 @@ void read_publisher_file(std::string& publisher) {
     if (!fault.empty()) TALVO_THROW(ContentError(path.substr(2), fault));
     set_language(code);
   }
-  if (publisher.empty()) publisher = read("publisher", L"talvorin");
+  if (publisher.empty()) {
+    // The player's folder below the product's: a name that leads elsewhere
+    // would put every file of the player's there.
+    const std::string name = read("publisher", L"talvorin");
+    if (const std::string fault = folder_name_fault(name); !fault.empty())
+      TALVO_THROW(ContentError(path.substr(2), "its publisher \"" + shown_content_name(name) +
+                                                   "\" cannot be the player's folder: " + fault));
+    publisher = name;
+  }
 }
 
 namespace paths_testing {

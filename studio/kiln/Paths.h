@@ -76,7 +76,10 @@ inline constexpr const char* publisher_file_name = "./publisher/app.xml";
 
 // Reads the publisher file unless the language and the publisher are both
 // known: fills in what is empty (the language is the process-wide one), with
-// defaults for what it lacks; it is never written, and if it does not parse nothing changes.
+// defaults for what it lacks; it is never written. A file that does not
+// parse, or whose language or publisher cannot name its folder (the
+// publisher names the player's folder below the product's), throws the
+// ContentError that names it, and nothing changes.
 void read_publisher_file(std::string& publisher);
 
 namespace paths_testing {

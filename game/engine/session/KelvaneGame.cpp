@@ -289,6 +289,12 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
             log_left_out_scene(name, left_out);
             continue;
         }
+        // A state is kept under its scene's own name, which is what the
+        // scene is entered, prepared and saved by.
+        if (state.scene && state.scene->name() != name) {
+            log_misnamed_scene(name, state.scene->name(), left_out);
+            continue;
+        }
         if (auto* scene = dynamic_cast<KelvaneSceneFace*>(state.scene.get()); scene && scene->resources_object())
             prepare_scene_resources(*scene);
         scene_states_[std::move(name)] = std::move(state);
@@ -308,7 +314,8 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
         log_left_out_scene(next_scene_->name(), left_out);
         next_scene_.reset();
     }
-    if (current_scene_ && !names_scene(current_scene_->name())) {
+    const bool in_unnamed_scene = current_scene_ && !names_scene(current_scene_->name());
+    if (in_unnamed_scene) {
         log_left_out_scene(current_scene_->name(), left_out);
         // Unlinked as the base part's load linked it, without hooks.
         if (const auto it = std::find(objects_.begin(), objects_.end(), current_scene_); it != objects_.end()) {
@@ -318,9 +325,10 @@ void KelvaneGame::load_body(talvo::io::IStream& stream, std::int32_t version)
         current_scene_.reset();
         if (next_scene_)
             scene_index_ = static_cast<std::int32_t>(scenario_->scene_index(next_scene_->name()));
-        else if (!scenario_completed_)
-            enter_start_scene();
     }
+    // Nor does a game in play with no scene to be in stay without one.
+    if (!current_scene_ && !next_scene_ && !scenario_completed_ && (in_unnamed_scene || scene_index_ >= 0))
+        enter_start_scene();
     if (scene_index_ >= 0) {
         if (!scenario_ || static_cast<std::uint32_t>(scene_index_) >= scenario_->scene_count())
             throw talvo::io::Failure(
@@ -344,6 +352,16 @@ void KelvaneGame::log_left_out_scene(const std::string& name, std::set<std::stri
     if (left_out.insert(name).second)
         talvo::log_warning << "The saved game keeps the state of scene \"" << name
                            << "\", which the scenario no longer names; that state is left out" << std::endl;
+}
+
+void KelvaneGame::log_misnamed_scene(const std::string& key, const std::string& name, std::set<std::string>& left_out) const
+{
+    if (!names_scene(name)) {
+        log_left_out_scene(name, left_out);
+        return;
+    }
+    talvo::log_warning << "The saved game keeps the state of scene \"" << name << "\" as that of scene \"" << key
+                       << "\"; that state is left out" << std::endl;
 }
 
 void KelvaneGame::enter_start_scene()

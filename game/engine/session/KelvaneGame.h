@@ -310,6 +310,9 @@ private:
     bool names_scene(const std::string& name) const;
     // One line per scene of a saved game that the scenario no longer names.
     static void log_left_out_scene(const std::string& name, std::set<std::string>& left_out);
+    // The line of a kept state whose scene carries another name than the
+    // state's own.
+    void log_misnamed_scene(const std::string& key, const std::string& name, std::set<std::string>& left_out) const;
     // A loaded game whose scene is gone: the scene a new game starts in (its
     // kept state when there is one) becomes the next scene.
     void enter_start_scene();

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/posix/process.h"
 #include "studio/kiln/XmlDocument.h"
 #include "support/studio/kiln/kiln_fixture.h"
 #include "talvo/Exception.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace paths_test {
 
@@ -215,6 +218,88 @@ TEST_F(PathsTest, APublisherLanguageThatCannotBeAFileNameEndsTheStart) {
   std::string publisher;
   kiln::read_publisher_file(publisher);
   EXPECT_EQ(kiln::language(), "pt-BR_2");
+}
+
+// Every path below the folder, but the log the fixture keeps there.
+std::set<std::string> tree_of(const std::filesystem::path& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.path().filename() != "game.log")
+      paths.insert(std::filesystem::relative(entry.path(), root).string());
+  return paths;
+}
+
+// The publisher names the player's folder below the product's folder in the
+// user-data folder. A plain name, or folders that stay inside, keep the
+// folder they give today; a name that leads elsewhere (a climb out, an
+// absolute path, a drive, a share, a control character) ends the start
+// with the file and why, before any folder is made.
+TEST_F(PathsTest, ThePublisherNamesThePlayersFolderOnlyBelowTheProductFolder) {
+  const std::string outside = "it leads outside the game's folders";
+  const std::string control = "it holds a control character";
+  const struct {
+    const char* what;
+    std::string name;    // the folder below "Talvorin/Orvelle/"
+    std::string reason;  // empty when the name is taken
+  } cases[] = {
+      {"the default", "talvorin", ""},
+      {"with spaces and a dot", "Big Fish Games.", ""},
+      {"two folders", "big/fish", ""},
+      {"a climb that stays inside", "a/../b", ""},
+      {"a climb out", "x/../../../../outside", outside},
+      {"the product's own parent", "..", outside},
+      {"back slashes", "x\\..\\..\\..\\..\\outside", outside},
+      {"an absolute path", folder / "outside", outside},
+      {"a drive", "C:x", outside},
+      {"a share", "\\\\host\\share", outside},
+      {"a control byte",
+       "a\x01"
+       "b",
+       control},
+      {"an escape", "a\x1B[2J", control},
+      {"DEL", "a\x7F", control},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kiln::paths_testing::reset_paths();
+    Write("publisher/app.xml", "<app language=\"en\" publisher=\"" + c.name + "\"/>");
+    const std::set<std::string> before = tree_of(folder.path());
+    std::string publisher;
+    try {
+      kiln::read_publisher_file(publisher);
+      kiln::set_user_folder_postfix("Talvorin/Orvelle/" + publisher);
+      EXPECT_EQ(c.reason, "") << "taken";
+      EXPECT_EQ(publisher, c.name);
+      EXPECT_EQ(kiln::product_path(), AppData() + "Talvorin/Orvelle/" + c.name + "/");
+      EXPECT_TRUE(core_test::exists(AppData() + "Talvorin/Orvelle/" + c.name));
+    } catch (const talvo::ContentError& error) {
+      EXPECT_NE(c.reason, "") << error.what();
+      EXPECT_EQ(error.file(), "publisher/app.xml");
+      EXPECT_EQ(error.reason(), "its publisher \"" + talvo::shown_content_name(c.name) +
+                                    "\" cannot be the player's folder: " + c.reason);
+      EXPECT_EQ(publisher, "");
+      EXPECT_EQ(kiln::product_path(), "");
+      EXPECT_EQ(tree_of(folder.path()), before) << "nothing is made";
+    }
+  }
+  EXPECT_FALSE(core_test::exists(folder / "outside"));
+}
+
+// The language names folders below the game's "data" folder, "xml_" + code
+// and others: one that climbs out of them is refused as one with a
+// separator is.
+TEST_F(PathsTest, APublisherLanguageThatClimbsOutOfItsFolderEndsTheStart) {
+  Write("publisher/app.xml", "<app language=\"..\" publisher=\"x\"/>");
+  std::string publisher;
+  try {
+    kiln::read_publisher_file(publisher);
+    ADD_FAILURE() << "no error; the language is \"" << kiln::language() << "\"";
+  } catch (const talvo::ContentError& error) {
+    EXPECT_EQ(error.file(), "publisher/app.xml");
+    EXPECT_EQ(error.reason(),
+              "its language \"..\" cannot be a folder: it leads outside the game's folders");
+  }
+  EXPECT_EQ(kiln::language(), "");
 }
 
 }  // namespace

@@ -1434,6 +1434,162 @@ TEST_F(GamePlay, ASceneTheScenarioDoesNotNameIsNeverEntered)
     }
     EXPECT_EQ(count_of(log_text(), "Scene \"nowhere\" is not entered: the scenario does not name it"), 2u) << log_text();
 }
+
+// A save whose scene objects alone carry names the scenario does not name,
+// while the kept states still name their scenes: the current scene
+// ("cellar" as the first object of the game, saved before the kept states),
+// the scene of a change under way ("attic", made anew and named only there)
+// or both. The game goes on in a scene it enters: the pending one while it is
+// named, else the current one while that is named, else where a new game
+// starts. A kept state under another name than its scene's is left out,
+// also one that holds another scene of the scenario. Nothing of the renamed
+// scenes is entered, kept or saved again.
+TEST_F(GamePlay, ASaveWhoseSceneObjectsAloneNameNoSceneGoesOnInASceneItEnters)
+{
+    struct Case {
+        bool pending;
+        bool rename_current;
+        bool rename_pending;
+        bool misfiled; // the attic's state holds the hall
+        const char* goes_on_in;
+        std::set<std::string> kept; // once loaded
+    };
+    const Case cases[] = {
+        {false, true, false, false, "hall", {"attic", "hall"}},
+        {true, false, true, false, "cellar", {"cellar", "hall"}},
+        {true, true, true, false, "hall", {"hall"}},
+        {true, true, false, false, "attic", {"hall"}},
+        {false, false, false, true, "cellar", {"cellar", "hall"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.goes_on_in) + (c.pending ? " with a change under way" : "") +
+                     (c.rename_current ? ", current renamed" : "") + (c.rename_pending ? ", pending renamed" : "") +
+                     (c.misfiled ? ", misfiled" : ""));
+        const std::string player = std::to_string(&c - cases);
+        session->set_user(std::make_shared<logic::User>(L"Anna", player));
+        game = std::make_shared<PlayGame>();
+        game->log = &log;
+        game->real_save = true;
+        ASSERT_TRUE(game->init("root/kv_engine/scenario"));
+        start();
+        custom(packet("set_global_mark", {{"name", "lit"}}));
+        change_to("attic");
+        settle();
+        session->update(0.1f);
+        change_to("cellar");
+        settle();
+        session->update(0.1f);
+        ASSERT_EQ(current(), "cellar");
+        if (c.misfiled)
+            game->scene_states_.at("attic").scene = game->scene_states_.at("hall").scene;
+        if (c.pending) {
+            game->with_effect = true;
+            change_to("attic", true);
+            ASSERT_NE(game->next_scene(), nullptr);
+        }
+        session->dispatcher().dispatch(logic::BaseAction(actions::save_game));
+        session->update(0.1f);
+        const std::string path = kv::save_file_path(player, 0);
+        std::string bytes = core_test::read_file(path);
+        ASSERT_GT(count_of(bytes, "cellar"), 1u) << "the object and its kept state";
+        if (c.rename_current)
+            bytes.replace(bytes.find("cellar"), 6, "cellax");
+        if (c.rename_pending) {
+            ASSERT_EQ(count_of(bytes, "attic"), 1u) << "the new attic alone";
+            bytes.replace(bytes.find("attic"), 5, "attix");
+        }
+        core_test::write_file(path, bytes);
+        session->detach_game();
+        game.reset();
+        taken();
+        const std::size_t log_before = log_text().size();
+        const auto new_lines = [&](const std::string& part) { return count_of(log_text().substr(log_before), part); };
+
+        const auto continue_game = [this] {
+            session->dispatcher().dispatch(logic::BaseAction(actions::load_game));
+            session->update(0.1f);
+            game = std::dynamic_pointer_cast<PlayGame>(session->game());
+        };
+        continue_game();
+        ASSERT_NE(game, nullptr);
+        const std::size_t renamed = (c.rename_current ? 1u : 0u) + (c.rename_pending ? 1u : 0u);
+        EXPECT_EQ(new_lines("no longer names"), renamed) << log_text();
+        if (c.rename_current) {
+            EXPECT_EQ(new_lines("keeps the state of scene \"cellax\", which the scenario no longer names"), 1u);
+        }
+        if (c.rename_pending) {
+            EXPECT_EQ(new_lines("keeps the state of scene \"attix\", which the scenario no longer names"), 1u);
+        }
+        EXPECT_EQ(new_lines("keeps the state of scene \"hall\" as that of scene \"attic\"; that state is left out"),
+                  c.misfiled ? 1u : 0u);
+        EXPECT_EQ(new_lines("is not entered"), 0u);
+        std::set<std::string> kept;
+        for (const auto& [name, state] : game->scene_states_) {
+            ASSERT_NE(state.scene, nullptr) << name;
+            EXPECT_EQ(state.scene->name(), name) << "a kept state is its scene's";
+            kept.insert(name);
+        }
+        EXPECT_EQ(kept, c.kept);
+        game->with_effect = false;
+        settle();
+        session->update(0.1f);
+        EXPECT_EQ(current(), c.goes_on_in);
+        const Lines entered = taken();
+        for (const std::string& line : entered)
+            EXPECT_TRUE(line.rfind("attach_scene ", 0) != 0 || line == "attach_scene " + std::string(c.goes_on_in)) << line;
+        EXPECT_TRUE(game->have_global_mark("lit"));
+        EXPECT_NE(logic::find_game_object_of<InventoryDouble>(*game), nullptr);
+        for (std::size_t i = 0; i < game->object_count(); ++i) {
+            const auto* scene = dynamic_cast<const logic::BaseScene*>(game->object_at(i).get());
+            EXPECT_TRUE(!scene || scene->name() == c.goes_on_in) << scene->name();
+        }
+
+        // The close saves none of it, and the continue after it is plain.
+        session->dispatcher().dispatch(logic::BaseAction(actions::save_game));
+        session->update(0.1f);
+        bytes = core_test::read_file(path);
+        EXPECT_EQ(count_of(bytes, "cellax"), 0u);
+        EXPECT_EQ(count_of(bytes, "attix"), 0u);
+        session->detach_game();
+        continue_game();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(current(), c.goes_on_in);
+        EXPECT_EQ(new_lines("no longer names"), renamed) << "the later continue is plain";
+        EXPECT_EQ(new_lines("is not entered"), 0u);
+        session->detach_game();
+        game.reset();
+        session->set_user(nullptr);
+    }
+}
+
+// A save of a game in no scene at all, with none to go to, goes on where a
+// new game starts too, with its marks.
+TEST_F(GamePlay, ASaveInNoSceneGoesOnWhereANewGameStarts)
+{
+    session->set_user(std::make_shared<logic::User>(L"Anna", "0"));
+    session->attach_game(game, true);
+    custom(packet("set_global_mark", {{"name", "lit"}}));
+    session->update(0.1f);
+    ASSERT_EQ(current(), "-");
+    ASSERT_EQ(game->next_scene(), nullptr);
+    session->dispatcher().dispatch(logic::BaseAction(actions::save_game));
+    session->update(0.1f);
+    session->detach_game();
+    game.reset();
+
+    session->dispatcher().dispatch(logic::BaseAction(actions::load_game));
+    session->update(0.1f);
+    game = std::dynamic_pointer_cast<PlayGame>(session->game());
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->next_scene(), nullptr);
+    EXPECT_EQ(game->scene_index(), 0);
+    settle();
+    session->update(0.1f);
+    EXPECT_EQ(current(), "hall");
+    EXPECT_TRUE(game->have_global_mark("lit"));
+    session->detach_game();
+    session->set_user(nullptr);
+}
 } // namespace
 
 } // namespace game_play_test

@@ -201,6 +201,34 @@ TEST_F(AppTest, TheConfigurationIsLoadedOnceAndOnlyTheUserFileIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(ProductFolder() + "config/config_user.cfg.xml"));
 }
 
+// A publisher that would put the player's folder outside the product's
+// ends the loading with the publisher file and why, before the user file or
+// any folder of the player's is made; the next plain name is taken.
+TEST_F(AppTest, APublisherThatLeadsOutsideEndsTheLoadingBeforeAnythingIsWritten) {
+  std::filesystem::create_directories(Folder() + "/publisher");
+  core_paths::write(Folder() + "/publisher/app.xml",
+                    "<app language=\"en\" publisher=\"p/../../../../elsewhere\"/>");
+  try {
+    Make().load_config();
+    ADD_FAILURE() << "the loading went on";
+  } catch (const talvo::ContentError& error) {
+    EXPECT_EQ(error.file(), "publisher/app.xml");
+    EXPECT_NE(error.reason().find("it leads outside the game's folders"), std::string::npos)
+        << error.reason();
+  }
+  EXPECT_EQ(app->publisher(), "");
+  EXPECT_EQ(app->configs_loaded, 0);
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "/elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "/data/Talvorin"));
+
+  core_paths::write(Folder() + "/publisher/app.xml", "<app language=\"en\" publisher=\"p\"/>");
+  ResetKiln();
+  Make().load_config();
+  EXPECT_EQ(talvo::kiln::product_path(), Folder() + "/data/Talvorin/Product/p/");
+  EXPECT_TRUE(
+      std::filesystem::exists(Folder() + "/data/Talvorin/Product/p/config/config_user.cfg.xml"));
+}
+
 TEST_F(AppTest, AnApplicationFileIsReadAndNeverRewritten) {
   std::filesystem::create_directories(Folder() + "/config");
   const std::string text = "<root><app dt=\"0.02\"/></root>";
