@@ -50,10 +50,29 @@ MENU_FACE_POINTED = 0xFF5068A0
 MENU_CAPTION = 0xFFFFFFFF
 MENU_CAPTION_POINTED = 0xFFF0D060
 CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
-# The new-player panel: its size, and the name field and OK button in it.
+# The new-player panel: its size, the name field in it, and its OK and
+# CANCEL text buttons below (faces of the button font, a space's cell at
+# each end of a caption), in a row with equal gaps between them and the
+# panel's edges. CANCEL is greyed out where there is no list to go back to.
 NEW_PLAYER = (480, 240)
 NEW_PLAYER_EDIT = (40, 100, 400, 40)
-NEW_PLAYER_OK = (160, 170, 160, 50)
+NEW_PLAYER_CAPTIONS = [("ok", " OK "), ("cancel", " CANCEL ")]
+
+
+def spaced_buttons(captions, panel_width, y):
+    """Each text button's rectangle: its face's (a cell of the button font
+    per character of its caption), the faces spaced evenly across a panel."""
+    widths = [len(caption) * BUTTON_CELL[0] for _, caption in captions]
+    gap = (panel_width - sum(widths)) // (len(widths) + 1)
+    buttons, x = [], gap
+    for (name, _), width in zip(captions, widths):
+        buttons.append((name, (x, y, width, BUTTON_CELL[1])))
+        x += width + gap
+    return buttons
+
+
+def new_player_buttons():
+    return spaced_buttons(NEW_PLAYER_CAPTIONS, NEW_PLAYER[0], 171)
 
 
 def menu_background():
@@ -290,7 +309,7 @@ def properties_xml():
     </main_menu>
     <new_player>
       <edit %s max_chars="12"/>
-      <ok %s text_key="root/new_player_buttons/@ok"/>
+%s
     </new_player>
     <credits>
       <exit_button %s>
@@ -310,7 +329,9 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT),
+       "\n".join('      <%s %s text_key="root/new_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
+                 for name, rect in new_player_buttons()), rect_keys(CREDITS_BACK),
        "\n".join((menus_gui_xml(), sample_world.gui_xml(minigame_room.skip_xml(sample_world.HINT_BUTTON),
                                                           story.interface_xml()),
                   story.gui_xml(), task_rooms.gui_xml())),
@@ -507,14 +528,7 @@ SELECT_PLAYER_CAPTIONS = [("ok", " OK "), ("new", " NEW "), ("delete", " DELETE 
 
 
 def select_player_buttons():
-    """Each button's rectangle: its face's, the faces spaced evenly."""
-    widths = [len(caption) * BUTTON_CELL[0] for _, caption in SELECT_PLAYER_CAPTIONS]
-    gap = (SELECT_PLAYER[0] - sum(widths)) // (len(widths) + 1)
-    buttons, x = [], gap
-    for (name, _), width in zip(SELECT_PLAYER_CAPTIONS, widths):
-        buttons.append((name, (x, 236, width, BUTTON_CELL[1])))
-        x += width + gap
-    return buttons
+    return spaced_buttons(SELECT_PLAYER_CAPTIONS, SELECT_PLAYER[0], 236)
 
 
 def menus_main_menu_xml():
@@ -524,7 +538,7 @@ def menus_main_menu_xml():
 def menus_texts_xml():
     return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n' +
             ('  <select_player_buttons %s/>\n' % " ".join('%s="%s"' % entry for entry in SELECT_PLAYER_CAPTIONS)) +
-            '  <new_player_buttons ok=" OK "/>\n'
+            ('  <new_player_buttons %s/>\n' % " ".join('%s="%s"' % entry for entry in NEW_PLAYER_CAPTIONS)) +
             '  <screens><select_player title="CHOOSE A PLAYER"/>'
             '<new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
             'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
