@@ -64,7 +64,110 @@ GLYPHS = {
     "-": "00000 00000 00000 11111 00000 00000 00000",
     ".": "00000 00000 00000 00000 00000 01100 01100",
     ",": "00000 00000 00000 00000 01100 00100 01000",
+    # Latin-1 letters without a mark of their own.
+    "\u00c6": "01111 10100 10100 11110 10100 10100 10111",  # AE
+    "\u00c7": "01110 10001 10000 10000 10001 01110 00100",  # C cedilla
+    "\u00d0": "01110 01001 01001 11101 01001 01001 01110",  # Eth
+    "\u00d8": "01111 10011 10101 10101 10101 11001 11110",  # O stroke
+    "\u00de": "10000 11110 10001 10001 11110 10000 10000",  # Thorn
+    "\u00df": "01110 10001 10010 10110 10001 10001 10110",  # sharp s
+    "\u00b5": "00000 00000 10001 10001 10011 11101 10000",  # micro
+    "\u00aa": "01110 00001 01111 10001 01111 00000 11111",  # feminine ordinal
+    "\u00ba": "01110 10001 10001 10001 01110 00000 11111",  # masculine ordinal
+    "\u00c5": "00100 01010 00100 01010 10001 11111 10001",  # A ring
+    # Cyrillic capitals whose shapes the Latin ones do not give.
+    "\u0411": "11111 10000 10000 11110 10001 10001 11110",  # Be
+    "\u0413": "11111 10000 10000 10000 10000 10000 10000",  # Ghe
+    "\u0414": "00110 01010 01010 01010 01010 11111 10001",  # De
+    "\u0416": "10101 10101 01110 00100 01110 10101 10101",  # Zhe
+    "\u0417": "01110 10001 00001 00110 00001 10001 01110",  # Ze
+    "\u0418": "10001 10001 10011 10101 11001 10001 10001",  # I
+    "\u041b": "00111 01001 01001 01001 01001 01001 11001",  # El
+    "\u041f": "11111 10001 10001 10001 10001 10001 10001",  # Pe
+    "\u0423": "10001 10001 10001 01111 00001 10001 01110",  # U
+    "\u0424": "00100 01110 10101 10101 10101 01110 00100",  # Ef
+    "\u0426": "10010 10010 10010 10010 10010 11111 00001",  # Tse
+    "\u0427": "10001 10001 10001 01111 00001 00001 00001",  # Che
+    "\u0428": "10101 10101 10101 10101 10101 10101 11111",  # Sha
+    "\u0429": "10101 10101 10101 10101 10101 11111 00001",  # Shcha
+    "\u042a": "11000 01000 01000 01110 01001 01001 01110",  # Hard sign
+    "\u042b": "10001 10001 10001 11101 10011 10011 11101",  # Yeru
+    "\u042c": "10000 10000 10000 11110 10001 10001 11110",  # Soft sign
+    "\u042d": "01110 10001 00001 00111 00001 10001 01110",  # E
+    "\u042e": "10010 10101 10101 11101 10101 10101 10010",  # Yu
+    "\u042f": "01111 10001 10001 01111 00101 01001 10001",  # Ya
+    "\u0402": "11100 01000 01110 01001 01001 01001 00110",  # Dje
+    "\u0404": "01110 10001 10000 11100 10000 10001 01110",  # Ukrainian Ie
+    "\u0409": "01100 10100 10100 10110 10101 10101 10110",  # Lje
+    "\u040a": "10100 10100 10100 11110 10101 10101 10110",  # Nje
+    "\u040b": "11100 01000 01110 01001 01001 01001 01001",  # Tshe
+    "\u040f": "10001 10001 10001 10001 10001 11111 00100",  # Dzhe
+    "\u0490": "00001 11111 10000 10000 10000 10000 10000",  # Ghe with upturn
 }
+
+# Letters drawn as a mark over a letter of five rows.
+SHORT_LETTERS = {
+    "A": "01110 10001 11111 10001 10001",
+    "C": "01111 10000 10000 10000 01111",
+    "E": "11111 10000 11110 10000 11111",
+    "I": "01110 00100 00100 00100 01110",
+    "N": "10001 11001 10101 10011 10001",
+    "O": "01110 10001 10001 10001 01110",
+    "U": "10001 10001 10001 10001 01110",
+    "Y": "10001 01010 00100 00100 00100",
+    "\u0413": "11111 10000 10000 10000 10000",
+    "\u0418": "10001 10011 10101 11001 10001",
+    "\u041a": "10010 10100 11000 10100 10010",
+    "\u0423": "10001 10001 01111 00001 01110",
+}
+MARKS = {
+    "grave": "01000 00100",
+    "acute": "00010 00100",
+    "circumflex": "00100 01010",
+    "tilde": "01101 10110",
+    "diaeresis": "01010 00000",
+    "breve": "01010 00100",
+}
+MARKED_LETTERS = {
+    "\u00c0": ("grave", "A"), "\u00c1": ("acute", "A"), "\u00c2": ("circumflex", "A"), "\u00c3": ("tilde", "A"),
+    "\u00c4": ("diaeresis", "A"), "\u00c8": ("grave", "E"), "\u00c9": ("acute", "E"),
+    "\u00ca": ("circumflex", "E"), "\u00cb": ("diaeresis", "E"), "\u00cc": ("grave", "I"),
+    "\u00cd": ("acute", "I"), "\u00ce": ("circumflex", "I"), "\u00cf": ("diaeresis", "I"),
+    "\u00d1": ("tilde", "N"), "\u00d2": ("grave", "O"), "\u00d3": ("acute", "O"), "\u00d4": ("circumflex", "O"),
+    "\u00d5": ("tilde", "O"), "\u00d6": ("diaeresis", "O"), "\u00d9": ("grave", "U"), "\u00da": ("acute", "U"),
+    "\u00db": ("circumflex", "U"), "\u00dc": ("diaeresis", "U"), "\u00dd": ("acute", "Y"),
+    "\u0178": ("diaeresis", "Y"),
+    "\u0400": ("grave", "E"), "\u0401": ("diaeresis", "E"), "\u0403": ("acute", "\u0413"),
+    "\u0407": ("diaeresis", "I"), "\u040c": ("acute", "\u041a"), "\u040d": ("grave", "\u0418"),
+    "\u040e": ("breve", "\u0423"), "\u0419": ("breve", "\u0418"),
+}
+for _letter, (_mark, _base) in MARKED_LETTERS.items():
+    GLYPHS[_letter] = MARKS[_mark] + " " + SHORT_LETTERS[_base]
+
+# Cyrillic capitals drawn as the Latin letter of the same shape.
+SAME_SHAPE = {
+    "\u0410": "A", "\u0412": "B", "\u0415": "E", "\u041a": "K", "\u041c": "M", "\u041d": "H", "\u041e": "O",
+    "\u0420": "P", "\u0421": "C", "\u0422": "T", "\u0425": "X", "\u0405": "S", "\u0406": "I", "\u0408": "J",
+}
+
+
+def shape_of(char):
+    """The drawn character a character takes its glyph from: a small
+    letter its capital's (the sample draws capitals only), a Cyrillic
+    capital of a Latin shape that Latin letter's."""
+    if char not in GLYPHS and char not in SAME_SHAPE and len(char.upper()) == 1:
+        char = char.upper()
+    return SAME_SHAPE.get(char, char)
+
+
+def font_chars():
+    """The characters of the sample's fonts, the space first: every drawn
+    character, the Cyrillic capitals of Latin shapes, and the small letter
+    of every capital (ASCII, Latin-1 and Cyrillic of page 4)."""
+    chars = [" "] + sorted(c for c in list(GLYPHS) + list(SAME_SHAPE) if c != " ")
+    smalls = [chr(c) for c in list(range(0x61, 0x7B)) + list(range(0xE0, 0x100)) + list(range(0x430, 0x460)) + [0x491]]
+    chars += [c for c in smalls if c not in GLYPHS and len(c.upper()) == 1 and c.upper() in chars]
+    return chars
 
 
 class Picture:
@@ -85,7 +188,7 @@ class Picture:
 
     def text(self, x, y, caption, scale, argb):
         for index, char in enumerate(caption):
-            rows = GLYPHS.get(char, GLYPHS[" "]).split()
+            rows = GLYPHS.get(shape_of(char), GLYPHS[" "]).split()
             for r, bits in enumerate(rows):
                 for c, bit in enumerate(bits):
                     if bit == "1":

@@ -23,8 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-from common import (GLYPHS, HEIGHT, OFFSET, OPTIONS_SLIDERS, SCREEN_WIDTH, Picture, caption_keys, caption_width,
-                    rect_keys, scene_picture, write, write_sound)
+from common import (HEIGHT, OFFSET, OPTIONS_SLIDERS, SCREEN_WIDTH, Picture, caption_keys, caption_width, font_chars,
+                    rect_keys, scene_picture, shape_of, write, write_sound)
 import difficulty
 import media_room
 import minigame_room
@@ -50,10 +50,29 @@ MENU_FACE_POINTED = 0xFF5068A0
 MENU_CAPTION = 0xFFFFFFFF
 MENU_CAPTION_POINTED = 0xFFF0D060
 CREDITS_BACK = (OFFSET + 812, 668, 180, 60)
-# The new-player panel: its size, and the name field and OK button in it.
+# The new-player panel: its size, the name field in it, and its OK and
+# CANCEL text buttons below (faces of the button font, a space's cell at
+# each end of a caption), in a row with equal gaps between them and the
+# panel's edges. CANCEL is greyed out where there is no list to go back to.
 NEW_PLAYER = (480, 240)
 NEW_PLAYER_EDIT = (40, 100, 400, 40)
-NEW_PLAYER_OK = (160, 170, 160, 50)
+NEW_PLAYER_CAPTIONS = [("ok", " OK "), ("cancel", " CANCEL ")]
+
+
+def spaced_buttons(captions, panel_width, y):
+    """Each text button's rectangle: its face's (a cell of the button font
+    per character of its caption), the faces spaced evenly across a panel."""
+    widths = [len(caption) * BUTTON_CELL[0] for _, caption in captions]
+    gap = (panel_width - sum(widths)) // (len(widths) + 1)
+    buttons, x = [], gap
+    for (name, _), width in zip(captions, widths):
+        buttons.append((name, (x, y, width, BUTTON_CELL[1])))
+        x += width + gap
+    return buttons
+
+
+def new_player_buttons():
+    return spaced_buttons(NEW_PLAYER_CAPTIONS, NEW_PLAYER[0], 171)
 
 
 def menu_background():
@@ -160,31 +179,61 @@ def new_player_picture():
     return picture
 
 
-def font_picture():
-    """The glyph table as a strip of 12-pixel cells, one per character, and
-    its font descriptor: the cells, widths and ascent of the one layer."""
-    chars = sorted(c for c in GLYPHS if c != " ")
-    # Small letters take the capitals' shapes.
-    chars += [c.lower() for c in chars if c.isalpha()]
-    picture = Picture(len(chars) * 12, 16, 0x00000000)
-    for index, char in enumerate(chars):
-        picture.text(index * 12 + 1, 1, char.upper(), 2, 0xFFFFFFFF)
-    descriptor = """# The sample's bitmap font: one 12 x 16 cell per character.
+# The fonts' glyphs stand in rows of this many cells.
+FONT_ROW = 32
+
+
+def font_cells(chars):
+    """Each character's cell index in a font picture: one cell for each
+    drawing, shared by the characters drawn alike (a capital and its small
+    letter, a Cyrillic capital and the Latin letter of its shape)."""
+    cells, shapes = {}, {}
+    for char in chars:
+        cells[char] = shapes.setdefault(shape_of(char), len(shapes))
+    return cells, list(shapes)
+
+
+def font_descriptor(chars, cells, cell, lines):
+    """The descriptor of a font's one layer (its picture's name left as
+    %s): the characters, their cells and widths, then the given lines. It is
+    UTF-16 with a byte-order mark, so each character is one of the
+    descriptor's (8-bit text would split the letters past ASCII)."""
+    cw, ch = cell
+    text = """# One %d x %d cell per character.
 Define Chars (%s);
 Define Cells (%s);
 Define Widths (%s);
 CreateLayer Main;
-LayerSetImage Main 'sample.png';
-LayerSetAscent Main 14;
-LayerSetDefaultHeight Main 16;
-LayerSetPointSize Main 14;
+LayerSetImage Main '%%s';
+%s
 LayerSetImageMap Main Chars Cells;
 LayerSetCharWidths Main Chars Widths;
-LayerSetCharWidths Main (' ') (12);
+""" % (cw, ch, " ".join("'%s'" % c for c in chars),
+       " ".join("(%d %d %d %d)" % (cells[c] % FONT_ROW * cw, cells[c] // FONT_ROW * ch, cw, ch) for c in chars),
+       " ".join(str(cw) for _ in chars), lines)
+    return "\ufeff" + text
+
+
+def font_grid(count, cell, face):
+    cw, ch = cell
+    rows = (count + FONT_ROW - 1) // FONT_ROW
+    return Picture(min(count, FONT_ROW) * cw, rows * ch, face)
+
+
+def font_picture():
+    """The glyph table as 12 x 16 cells, the glyphs white on nothing, and
+    its font descriptor: the cells, widths and ascent of the one layer."""
+    chars = [c for c in font_chars() if c != " "]
+    cells, shapes = font_cells(chars)
+    picture = font_grid(len(shapes), (12, 16), 0x00000000)
+    for index, shape in enumerate(shapes):
+        picture.text(index % FONT_ROW * 12 + 1, index // FONT_ROW * 16 + 1, shape, 2, 0xFFFFFFFF)
+    descriptor = font_descriptor(chars, cells, (12, 16), """LayerSetAscent Main 14;
+LayerSetDefaultHeight Main 16;
+LayerSetPointSize Main 14;""") + """LayerSetCharWidths Main (' ') (12);
 SetDefaultPointSize 14;
-""" % (" ".join("'%s'" % c for c in chars), " ".join("(%d 0 12 16)" % (i * 12) for i in range(len(chars))),
-       " ".join("12" for _ in chars))
-    return picture, descriptor
+"""
+    return picture, descriptor % "sample.png"
 
 
 # The faces of the text buttons' fonts: each glyph fills an opaque cell of
@@ -197,28 +246,17 @@ BUTTON_FACES = [("button", 0xFF405080, 0xFFFFFFFF), ("button_active", 0xFF5870B0
 
 def button_font_picture(face, ink):
     """The glyph table at four times its size, centred in cells of the face
-    colour, the space included, and the descriptor of its one layer."""
-    chars = sorted(GLYPHS)
-    chars += [c.lower() for c in chars if c.isalpha()]
+    colour, the space included, and the descriptor of its one layer (its
+    picture's name left as %s)."""
+    chars = font_chars()
+    cells, shapes = font_cells(chars)
     cw, ch = BUTTON_CELL
-    picture = Picture(len(chars) * cw, ch, face)
-    for index, char in enumerate(chars):
-        picture.text(index * cw + (cw - 20) // 2, (ch - 28) // 2, char.upper(), 4, ink)
-    descriptor = """# A text button's face: one %d x %d cell per character.
-Define Chars (%s);
-Define Cells (%s);
-Define Widths (%s);
-CreateLayer Main;
-LayerSetImage Main '%%s.png';
-LayerSetAscent Main %d;
+    picture = font_grid(len(shapes), BUTTON_CELL, face)
+    for index, shape in enumerate(shapes):
+        picture.text(index % FONT_ROW * cw + (cw - 20) // 2, index // FONT_ROW * ch + (ch - 28) // 2, shape, 4, ink)
+    descriptor = font_descriptor(chars, cells, BUTTON_CELL, """LayerSetAscent Main %d;
 LayerSetDefaultHeight Main %d;
-LayerSetPointSize Main %d;
-LayerSetImageMap Main Chars Cells;
-LayerSetCharWidths Main Chars Widths;
-SetDefaultPointSize %d;
-""" % (cw, ch, " ".join("'%s'" % c for c in chars), " ".join("(%d 0 %d %d)" % (i * cw, cw, ch) for i in
-                                                            range(len(chars))),
-       " ".join(str(cw) for _ in chars), ch, ch, ch, ch)
+LayerSetPointSize Main %d;""" % (ch, ch, ch)) + "SetDefaultPointSize %d;\n" % ch
     return picture, descriptor
 
 
@@ -271,7 +309,7 @@ def properties_xml():
     </main_menu>
     <new_player>
       <edit %s max_chars="12"/>
-      <ok %s text_key="root/new_player_buttons/@ok"/>
+%s
     </new_player>
     <credits>
       <exit_button %s>
@@ -291,7 +329,9 @@ def properties_xml():
     </scenario>
   </kv_engine>
 </root>
-""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT), rect_keys(NEW_PLAYER_OK), rect_keys(CREDITS_BACK),
+""" % (buttons, menus_main_menu_xml(), rect_keys(NEW_PLAYER_EDIT),
+       "\n".join('      <%s %s text_key="root/new_player_buttons/@%s"/>' % (name, rect_keys(rect), name)
+                 for name, rect in new_player_buttons()), rect_keys(CREDITS_BACK),
        "\n".join((menus_gui_xml(), sample_world.gui_xml(minigame_room.skip_xml(sample_world.HINT_BUTTON),
                                                           story.interface_xml()),
                   story.gui_xml(), task_rooms.gui_xml())),
@@ -488,14 +528,7 @@ SELECT_PLAYER_CAPTIONS = [("ok", " OK "), ("new", " NEW "), ("delete", " DELETE 
 
 
 def select_player_buttons():
-    """Each button's rectangle: its face's, the faces spaced evenly."""
-    widths = [len(caption) * BUTTON_CELL[0] for _, caption in SELECT_PLAYER_CAPTIONS]
-    gap = (SELECT_PLAYER[0] - sum(widths)) // (len(widths) + 1)
-    buttons, x = [], gap
-    for (name, _), width in zip(SELECT_PLAYER_CAPTIONS, widths):
-        buttons.append((name, (x, 236, width, BUTTON_CELL[1])))
-        x += width + gap
-    return buttons
+    return spaced_buttons(SELECT_PLAYER_CAPTIONS, SELECT_PLAYER[0], 236)
 
 
 def menus_main_menu_xml():
@@ -505,7 +538,7 @@ def menus_main_menu_xml():
 def menus_texts_xml():
     return ('  <main_menu logoff="NOT %name%? LOG OFF"/>\n' +
             ('  <select_player_buttons %s/>\n' % " ".join('%s="%s"' % entry for entry in SELECT_PLAYER_CAPTIONS)) +
-            '  <new_player_buttons ok=" OK "/>\n'
+            ('  <new_player_buttons %s/>\n' % " ".join('%s="%s"' % entry for entry in NEW_PLAYER_CAPTIONS)) +
             '  <screens><select_player title="CHOOSE A PLAYER"/>'
             '<new_or_continue_game title="NEW GAME OR CONTINUE"/><options full_screen="FULL SCREEN" '
             'wide_screen="WIDE SCREEN" custom_cursor="GAME CURSOR" sfx="SOUND" music="MUSIC"/></screens>\n' +
@@ -646,13 +679,13 @@ def generate(out, pakpack, config, a3dquad, ivfplain):
         write(data, "data/objects/garden/mini_games/blocks/background.png", blocks_background().png())
         for name, colour in BLOCKS:
             write(data, "data/objects/garden/mini_games/blocks/%s.png" % name, block_picture(colour).png())
-        font, widths = font_picture()
+        font, descriptor = font_picture()
         write(data, "data/fonts/sample.png", font.png())
-        write(data, "data/fonts/sample.txt", widths)
+        write(data, "data/fonts/sample.txt", descriptor.encode("utf-16-le"))
         for name, face, ink in BUTTON_FACES:
             font, descriptor = button_font_picture(face, ink)
             write(data, "data/fonts/%s.png" % name, font.png())
-            write(data, "data/fonts/%s.txt" % name, descriptor % name)
+            write(data, "data/fonts/%s.txt" % name, (descriptor % (name + ".png")).encode("utf-16-le"))
         # take_item_by_name and miss_click: the engine's sounds for an item
         # taken by its name and for a click on nothing in a scene;
         # hint_exits: the hint's for the way to another room.

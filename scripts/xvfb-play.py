@@ -140,9 +140,21 @@ NEW_PLAYER_EDIT = (312, 364, 400, 40)
 # where the counts begin and end).
 CARET_PACE = 1.5
 # The new-player panel's OK: the middle of its face, and a point of the
-# face beside its caption.
-NEW_PLAYER_OK = (512, 459)
-NEW_PLAYER_OK_FACE = (470, 440)
+# face beside its caption; its face (x, y, width, height).
+NEW_PLAYER_OK = (384, 459)
+NEW_PLAYER_OK_FACE = (342, 440)
+NEW_PLAYER_OK_RECT = (336, 435, 96, 48)
+# Its CANCEL beside it, the same way.
+NEW_PLAYER_CANCEL = (592, 459)
+NEW_PLAYER_CANCEL_FACE = (502, 440)
+NEW_PLAYER_CANCEL_RECT = (496, 435, 192, 48)
+# The main menu's log-off button, and the player list it opens: a point of
+# the list's background (which the new-player panel covers when it shows
+# over the list), its OK and its NEW.
+MENU_LOGOFF = (512, 640)
+PLAYER_LIST_BACKGROUND = ((280, 300), 0x283850)
+PLAYER_LIST_OK = (308, 494)
+PLAYER_LIST_NEW = (464, 494)
 
 # The game's pause menu (Escape or the strip's MENU): a point of its
 # background, and its save and exit (its MAIN MENU button); the choice a

@@ -608,9 +608,21 @@ def expect_clean_log(home, what):
 def new_player_and_play(game):
     game.wait_until("new_player", play.NEW_PLAYER_OK_FACE, play.MENU_BUTTON, timeout=180.0)
     panel = game.settle("new_player")
-    game.expect_text(panel, (432, 434, 160, 50), play.CAPTION, "the new player's OK")
+    game.expect_text(panel, play.NEW_PLAYER_OK_RECT, play.CAPTION, "the new player's OK")
     game.click(play.NEW_PLAYER_OK)
     game.wait_until("menu", (100, 100), play.MENU_BACKGROUND)
+    # The list's NEW opens the panel again, and its CANCEL leads back to the
+    # list, whose OK logs the player in again.
+    game.click(play.MENU_LOGOFF)
+    game.wait_until("player list", *play.PLAYER_LIST_BACKGROUND)
+    game.click(play.PLAYER_LIST_NEW)
+    game.wait_until("new player over the list", play.NEW_PLAYER_CANCEL_FACE, play.MENU_BUTTON)
+    panel = game.settle("new player over the list")
+    game.expect_text(panel, play.NEW_PLAYER_CANCEL_RECT, play.CAPTION, "the new player's CANCEL")
+    game.click(play.NEW_PLAYER_CANCEL)
+    game.wait_until("player list again", *play.PLAYER_LIST_BACKGROUND)
+    game.click(play.PLAYER_LIST_OK)
+    game.wait_until("menu again", (100, 100), play.MENU_BACKGROUND)
     game.click(play.MENU_PLAY)
 
 

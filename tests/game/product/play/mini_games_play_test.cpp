@@ -540,7 +540,7 @@ TEST_F(WideMiniGames, EachGameLeavesByTheWayOutItShowsOnAWideDesktop)
         steps.push_back({back, in_scene("room"), 800, nothing});
     };
     WaitScript steps = {
-        {"new_player", clickable_screen("NewPlayerScreen"), 600, At(512, 459)},
+        {"new_player", clickable_screen("NewPlayerScreen"), 600, At(384, 459)},
         {"menu", clickable_screen("MainMenu"), 600, At(512, 330)},
         {"garden", in_scene("garden"), 800, At(door_x, door_y)},
         {"room", in_scene("room"), 800, nothing},

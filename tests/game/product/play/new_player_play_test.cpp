@@ -7,9 +7,13 @@
 // client area; full screen shows it stretched over the desktop when the
 // shapes differ by less than 0.2, else kept in shape with bars. A click just beside the
 // button's face leaves the panel; a click near a corner of the face, with
-// or without a motion before it, makes the player.
+// or without a motion before it, makes the player. CANCEL goes back to the
+// player list when the panel was opened over it, and is greyed out at the
+// first start, when there is nothing to go back to.
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "support/game/product/play_fixture.h"
 
@@ -22,13 +26,20 @@ namespace fs = std::filesystem;
 
 constexpr int area_w = 1024, area_h = 768;
 // The OK's face in the play area: the 480 x 240 panel in the middle, its
-// button centred in (160, 170, 160, 50); the label " OK " is four 24 x 48
-// cells of the button font (sample/make_sample.py).
-constexpr int face_x = (area_w - 480) / 2 + 160 + (160 - 96) / 2;
-constexpr int face_y = (area_h - 240) / 2 + 170 + (50 - 48) / 2;
+// button at (64, 171); the label " OK " is four 24 x 48 cells of the button
+// font (sample/make_sample.py). CANCEL's " CANCEL " stands at (224, 171).
+constexpr int panel_x = (area_w - 480) / 2, panel_y = (area_h - 240) / 2;
+constexpr int face_x = panel_x + 64;
+constexpr int face_y = panel_y + 171;
 constexpr int face_w = 96, face_h = 48;
-// The menu's exit button.
-constexpr int exit_x = 512, exit_y = 570;
+constexpr int cancel_x = panel_x + 224, cancel_w = 192;
+// The button font's faces: enabled, greyed out; the panel's colour.
+constexpr std::uint32_t button_face = 0x405080u, button_face_disabled = 0x404858u, panel_colour = 0x304060u;
+// The menu's exit and log-off buttons.
+constexpr int exit_x = 512, exit_y = 570, logoff_x = 512, logoff_y = 640;
+// The player list (600 x 300, centred): its ok and new buttons' middles.
+constexpr int list_x = (area_w - 600) / 2, list_y = (area_h - 300) / 2;
+constexpr int list_ok_x = list_x + 96, list_new_x = list_x + 252, list_buttons_y = list_y + 260;
 
 struct Desktop {
     int width, height;
@@ -129,6 +140,85 @@ TEST_F(NewPlayerPlay, OkTakesAClickOnItsFaceOnEveryDesktop)
             EXPECT_TRUE(w < desktop.width && h < desktop.height - 40) << client;
         }
     }
+}
+
+// The faces of the panel's buttons, each where its layout puts it: the
+// colours of its corners inside, and the panel's just outside.
+::testing::AssertionResult Face(const PlayRun& run, const std::string& name, int x, int width, std::uint32_t face)
+{
+    for (const int at : {x + 1, x + width - 2})
+        for (const int y : {face_y + 1, face_y + face_h - 2})
+            if (!Shows(run, name, at, y, face))
+                return Shows(run, name, at, y, face);
+    for (const int at : {x - 1, x + width})
+        if (!Shows(run, name, at, face_y + face_h / 2, panel_colour))
+            return Shows(run, name, at, face_y + face_h / 2, panel_colour);
+    return ::testing::AssertionSuccess();
+}
+
+// At the first start CANCEL shows greyed out and takes no click; OK makes
+// the player. Opened by NEW over the player list, the panel proposes that
+// player's name again, so OK is greyed out and a click on it does nothing;
+// CANCEL is not, and its click leads back to the list as it was, with no
+// player made.
+TEST_F(NewPlayerPlay, CancelLeadsBackToThePlayerListAndIsGreyedOutAtTheFirstStart)
+{
+    const platform::user_name_hook previous = platform::set_user_name_hook([] { return std::string("ANNA"); });
+    const WaitScript steps = {
+        {"first", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerCancel()},
+        {"first_cancelled", nullptr, 600, ClickNewPlayerOk()},
+        {"menu", clickable_screen("MainMenu"), 600, Click(logoff_x, logoff_y)},
+        {"list", clickable_screen("SelectPlayerScreen"), 600, Click(list_new_x, list_buttons_y)},
+        {"over_list", clickable_screen("NewPlayerScreen"), 600, ClickNewPlayerOk()},
+        {"taken", nullptr, 600, ClickNewPlayerCancel()},
+        {"back", clickable_screen("SelectPlayerScreen"), 600, Click(list_ok_x, list_buttons_y)},
+        {"menu_after", clickable_screen("MainMenu"), 600, Click(exit_x, exit_y)},
+    };
+    PlayRun run;
+    run.steps = &steps;
+    run.give_up_ms = 40000;
+    std::string list_file;
+    run.read_state = [&](std::map<std::string, std::string>& state) {
+        std::error_code error;
+        int profiles = 0;
+        for (fs::recursive_directory_iterator it(home_, error), end; it != end; it.increment(error)) {
+            if (it->path().filename() == "user.dat")
+                ++profiles;
+            if (it->path().filename() == "user_names.dat") {
+                std::ifstream in(it->path(), std::ios::binary);
+                state["list"] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        state["profiles"] = std::to_string(profiles);
+    };
+    const int code = Play(run, "orvelle");
+    platform::set_user_name_hook(previous);
+    ASSERT_EQ(code, ov::exit_normal);
+    ASSERT_FALSE(run.gave_up) << "stopped before step " << run.next_step;
+    EXPECT_TRUE(Face(run, "first", face_x, face_w, button_face)) << "OK at the first start";
+    EXPECT_TRUE(Face(run, "first", cancel_x, cancel_w, button_face_disabled)) << "CANCEL at the first start";
+    EXPECT_TRUE(On(run, "first_cancelled", "NewPlayerScreen")) << "CANCEL left the first start's panel";
+    EXPECT_EQ(run.seen["first_cancelled"].state["profiles"], "0");
+    EXPECT_EQ(run.seen["menu"].state["profiles"], "1");
+    EXPECT_TRUE(Face(run, "over_list", face_x, face_w, button_face_disabled)) << "OK over a taken name";
+    EXPECT_TRUE(Face(run, "over_list", cancel_x, cancel_w, button_face)) << "CANCEL over the list";
+    EXPECT_TRUE(On(run, "taken", "NewPlayerScreen")) << "the grey OK closed the panel";
+    EXPECT_TRUE(On(run, "back", "SelectPlayerScreen")) << "CANCEL did not lead back to the list";
+    EXPECT_TRUE(On(run, "menu_after", "MainMenu"));
+    for (const char* name : {"taken", "back", "menu_after"}) {
+        EXPECT_EQ(run.seen[name].state["profiles"], "1") << name;
+        EXPECT_EQ(run.seen[name].state["list"], run.seen["list"].state["list"]) << name;
+    }
+    // The list shows as it did before NEW: its names, its selection and its
+    // buttons.
+    const Checkpoint& before = run.seen["list"];
+    const Checkpoint& after = run.seen["back"];
+    ASSERT_EQ(before.width, after.width);
+    int differing = 0;
+    for (int y = list_y; y < list_y + 300; ++y)
+        for (int x = list_x; x < list_x + 600; ++x)
+            differing += pixel(run, "list", x, y) != pixel(run, "back", x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels of the list changed";
 }
 
 } // namespace

@@ -64,9 +64,9 @@ TEST_F(SamplePlay, RecordedFromTheStartToTheExitAndReplayedExactly)
     // background beside the buttons and the first and last buttons' faces,
     // one to one: the window shows the middle of the wider screen.
     EXPECT_TRUE(Shows(recorded, "new_player", 500, 385, 0xE0E0E0u));
-    EXPECT_TRUE(Shows(recorded, "new_player", 470, 440, 0x405080u));
-    EXPECT_TRUE(Shows(recorded, "new_player", 458, 440, 0x304060u)) << "the OK's face is as large as its label";
-    EXPECT_GT(white_pixels(recorded, "new_player", 432, 434, 160, 50), 40) << "the OK shows no caption";
+    EXPECT_TRUE(Shows(recorded, "new_player", 342, 440, 0x405080u));
+    EXPECT_TRUE(Shows(recorded, "new_player", 330, 440, 0x304060u)) << "the OK's face is as large as its label";
+    EXPECT_GT(white_pixels(recorded, "new_player", 336, 435, 96, 48), 40) << "the OK shows no caption";
     EXPECT_TRUE(Shows(recorded, "menu", 100, 600, 0x203050u));
     EXPECT_TRUE(Shows(recorded, "menu", 420, 305, 0x405080u));
     EXPECT_TRUE(Shows(recorded, "menu", 605, 595, 0x405080u));

@@ -125,11 +125,12 @@ inline Input Key(int vk)
 }
 inline void nothing(Display&, platform::hwnd) {}
 
-// The new-player panel's OK, as a player clicks it: the middle of its face
-// on the 4:3 play area that fills the display's 1024 x 768 full screen.
-// The panel takes clicks once it has faded in, so a timed step waits for
-// it to settle on top.
-inline Input ClickNewPlayerOk() { return Click(512, 459); }
+// The new-player panel's OK and CANCEL, as a player clicks them: the
+// middles of their faces on the 4:3 play area that fills the display's
+// 1024 x 768 full screen. The panel takes clicks once it has faded in, so a
+// timed step waits for it to settle on top.
+inline Input ClickNewPlayerOk() { return Click(384, 459); }
+inline Input ClickNewPlayerCancel() { return Click(592, 459); }
 
 inline std::string top_screen(App& app)
 {
