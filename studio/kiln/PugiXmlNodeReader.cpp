@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -115,37 +117,186 @@ thread_local std::size_t nul_reference_at = no_nul_reference;
 
 constexpr const char* nul_reference_why = "a character reference to NUL, which XML does not allow";
 
-// The offset of the first "&#0;" (any count of zeros, decimal or "x"
-// hexadecimal) in text of a single-byte or UTF-8 encoding; comments, CDATA
-// sections and processing instructions hold no references.
-std::size_t find_nul_reference(std::string_view bytes) {
-  static constexpr std::pair<std::string_view, std::string_view> literal[] = {
-      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-  std::size_t at = 0;
-  while ((at = bytes.find_first_of("<&", at)) != std::string_view::npos) {
-    if (bytes[at] == '<') {
-      std::size_t next = at + 1;
-      for (const auto& [open, close] : literal) {
-        if (bytes.substr(at, open.size()) != open) continue;
-        const std::size_t end = bytes.find(close, at + open.size());
-        next = end == std::string_view::npos ? bytes.size() : end + close.size();
-        break;
-      }
-      at = next;
-      continue;
-    }
-    std::size_t i = at + 1;
-    if (i < bytes.size() && bytes[i] == '#') {
-      ++i;
-      if (i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X')) ++i;
-      const std::size_t digits = i;
-      while (i < bytes.size() && bytes[i] == '0') ++i;
-      if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
-    }
-    at = at + 1;
+// pugixml's parse with its reference decoding left to decode_references:
+// everything else (the encodings, what holds references, line ends and
+// blanks in attributes) is pugixml's own.
+constexpr unsigned int parse_raw_references = pugi::parse_default & ~pugi::parse_escapes;
+
+// Code points as pugixml writes them: up to four bytes, the first of a
+// four-byte form cut to eight bits for values past U+10FFFF.
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return no_nul_reference;
 }
+
+int digit_value(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The offset of the first mismatch of the word at the position, or the
+// offset past it when it is all there.
+std::size_t match_word(std::string_view text, std::size_t at, std::string_view word) {
+  for (const char c : word) {
+    if (at >= text.size() || text[at] != c) return at;
+    ++at;
+  }
+  return at;
+}
+
+class ReferenceDecoder {
+ public:
+  ReferenceDecoder(std::string_view bytes, pugi::xml_encoding encoding)
+      : bytes_(bytes), raw_offsets_(encoding == pugi::encoding_utf8) {}
+
+  // Decodes the references of every value that holds one, as pugixml
+  // would have. The offset of the first reference to NUL goes to nul_at.
+  void decode_all(pugi::xml_node top, std::size_t& nul_at) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+      if (node.type() == pugi::node_pcdata) {
+        decode(node, node, node.value(), nul_at);
+      } else if (node.type() == pugi::node_element) {
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+          decode(attribute, node, attribute.value(), nul_at);
+        }
+      }
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != top && !node.next_sibling()) node = node.parent();
+      if (node == top) break;
+      node = node.next_sibling();
+    }
+  }
+
+ private:
+  // The value of a text node or of an attribute of an element node.
+  template <class Holder>
+  void decode(Holder holder, pugi::xml_node node, const char* value, std::size_t& nul_at) {
+    if (!std::strchr(value, '&')) return;
+    const std::string_view raw(value);
+    std::size_t nul = no_nul_reference;
+    decoded_.clear();
+    decode_references(raw, decoded_, nul);
+    if (nul != no_nul_reference && nul_at == no_nul_reference) {
+      nul_at = locate(offset_in_text(node, value), raw, nul);
+    }
+    holder.set_value(decoded_.data(), decoded_.size());
+  }
+
+  // Where the value starts in the text pugixml parsed (the name of an
+  // element and its attributes' values lie in it in place), or
+  // no_nul_reference when pugixml has no offset for the node.
+  static std::size_t offset_in_text(pugi::xml_node node, const char* value) {
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0) return no_nul_reference;
+    const char* start = node.type() == pugi::node_pcdata ? node.value() : node.name();
+    return static_cast<std::size_t>(offset + (value - start));
+  }
+
+  // The offset of the reference at index `at` of the value in the file: in
+  // UTF-8 the value's "&"s stand where pugixml found them; line ends it
+  // joined before them moved the rest.
+  std::size_t locate(std::size_t value_offset, std::string_view raw, std::size_t at) const {
+    if (value_offset == no_nul_reference) return at;
+    if (!raw_offsets_ || value_offset > bytes_.size()) return value_offset + at;
+    std::size_t before = static_cast<std::size_t>(std::count(raw.begin(), raw.begin() + at, '&'));
+    for (std::size_t i = value_offset; i < bytes_.size(); ++i) {
+      if (bytes_[i] != '&') continue;
+      if (before == 0) return i;
+      --before;
+    }
+    return value_offset + at;
+  }
+
+  std::string_view bytes_;
+  bool raw_offsets_;
+  std::string decoded_;
+};
+
+}  // namespace
+
+void decode_references(std::string_view raw, std::string& out, std::size_t& nul_at) {
+  std::size_t at = 0;
+  while (at < raw.size()) {
+    const std::size_t amp = raw.find('&', at);
+    if (amp == std::string_view::npos) break;
+    out.append(raw.substr(at, amp - at));
+    // Where decoding resumes when the text is no reference: the first
+    // character that does not fit, which may start the next one.
+    std::size_t stop = amp + 1;
+    const char next = stop < raw.size() ? raw[stop] : '\0';
+    const auto entity = [&](std::size_t from, std::string_view rest, char text) {
+      stop = match_word(raw, from, rest);
+      if (stop != from + rest.size()) return false;
+      out += text;
+      return true;
+    };
+    bool done = false;
+    if (next == '#') {
+      // "&#x" in lower case alone is hexadecimal; the value wraps at 2^32.
+      const bool hex = amp + 2 < raw.size() && raw[amp + 2] == 'x';
+      std::size_t i = amp + (hex ? 3 : 2);
+      if (i < raw.size() && raw[i] != ';') {
+        std::uint32_t value = 0;
+        for (; i < raw.size(); ++i) {
+          const int digit = digit_value(raw[i], hex);
+          if (digit < 0) break;
+          value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
+        }
+        if (i < raw.size() && raw[i] == ';') {
+          if (value == 0 && nul_at == static_cast<std::size_t>(-1)) nul_at = amp;
+          append_utf8(out, value);
+          stop = i + 1;
+          done = true;
+        } else {
+          stop = i;
+        }
+      } else {
+        stop = i;
+      }
+    } else if (next == 'a') {
+      const std::size_t i = amp + 2;
+      if (i < raw.size() && raw[i] == 'm') {
+        done = entity(i + 1, "p;", '&');
+      } else if (i < raw.size() && raw[i] == 'p') {
+        done = entity(i + 1, "os;", '\'');
+      } else {
+        stop = i;
+      }
+    } else if (next == 'g') {
+      done = entity(amp + 2, "t;", '>');
+    } else if (next == 'l') {
+      done = entity(amp + 2, "t;", '<');
+    } else if (next == 'q') {
+      done = entity(amp + 2, "uot;", '"');
+    }
+    if (!done) out.append(raw.substr(amp, stop - amp));
+    at = stop;
+  }
+  if (at < raw.size()) out.append(raw.substr(at));
+}
+
+namespace {
 
 bool is_nul_reference_failure(const pugi::xml_parse_result& result) {
   return result.status == pugi::status_bad_pcdata && result.offset >= 0 &&
@@ -175,14 +326,27 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
     result.status = pugi::status_io_error;
     return result;
   }
-  nul_reference_at = find_nul_reference(bytes);
-  if (nul_reference_at != no_nul_reference) {
-    document.reset();
-    result.status = pugi::status_bad_pcdata;
-    result.offset = static_cast<std::ptrdiff_t>(nul_reference_at);
-    return result;
+  return parse_xml_bytes(bytes, document);
+}
+
+pugi::xml_parse_result parse_xml_bytes(std::string_view bytes, pugi::xml_document& document) {
+  nul_reference_at = no_nul_reference;
+  // Every encoding pugixml reads writes "&" as a byte of its own value:
+  // without one there is no reference, and the parse is pugixml's own.
+  if (std::memchr(bytes.data(), '&', bytes.size()) == nullptr) {
+    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
+                                pugi::encoding_auto);
   }
-  return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+  pugi::xml_parse_result result =
+      document.load_buffer(bytes.data(), bytes.size(), parse_raw_references, pugi::encoding_auto);
+  std::size_t nul_at = no_nul_reference;
+  ReferenceDecoder(bytes, result.encoding).decode_all(document, nul_at);
+  if (nul_at == no_nul_reference || result.status != pugi::status_ok) return result;
+  document.reset();
+  nul_reference_at = nul_at;
+  result.status = pugi::status_bad_pcdata;
+  result.offset = static_cast<std::ptrdiff_t>(nul_at);
+  return result;
 }
 
 std::string xml_failure_reason(const pugi::xml_parse_result& result) {
